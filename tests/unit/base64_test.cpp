@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "records/base64.h"
+
+using namespace ecg;
+
+TEST(Base64, EncodesWithStandardPadding) {
+    struct Case { std::string in, out; } cases[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"ошибка обработки ЭКГ. Отказ.", "0L7RiNC40LHQutCwINC+0LHRgNCw0LHQvtGC0LrQuCDQrdCa0JMuINCe0YLQutCw0Lcu"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TEncDecHelper::EncodeString(c.in), c.out);
+        EXPECT_EQ(TEncDecHelper::DecodeToString(c.out), c.in);
+    }
+    EXPECT_EQ(TEncDecHelper::EncodeBytes({0xFF, 0xFE, 0x00}), "//4A");
+}
+
+TEST(Base64, DecodingSkipsForeignCharactersAndStopsAtPadding) {
+    EXPECT_EQ(TEncDecHelper::DecodeToString("Zm9v\r\nYmFy"), "foobar");
+    EXPECT_EQ(TEncDecHelper::DecodeToString(" Z m 9 v\tY\nm\nF\ny "), "foobar");
+    EXPECT_EQ(TEncDecHelper::DecodeToString("Zg==Zm9v"), "f");
+    EXPECT_EQ(TEncDecHelper::DecodeToString("Zm8"), "fo");  // unpadded final group
+    EXPECT_TRUE(TEncDecHelper::DecodeToBytes("").empty());
+    EXPECT_TRUE(TEncDecHelper::DecodeToBytes("!!!").empty());
+}
+
+TEST(Base64, StreamIsPositionedAtItsEnd) {
+    auto s = TEncDecHelper::DecodeToStream("Zm9vYmFy");
+    EXPECT_EQ(s.Size(), 6u);
+    EXPECT_EQ(s.Position(), 6u);
+    s.SetPosition(0);
+    char buf[6];
+    EXPECT_EQ(s.Read(buf, 10), 6u);
+    EXPECT_EQ(std::string(buf, 6), "foobar");
+    auto empty = TEncDecHelper::DecodeToStream("");
+    EXPECT_EQ(empty.Size(), 0u);
+}
+
+TEST(Base64, AllByteValuesRoundTrip) {
+    TByteArray all;
+    for (int i = 0; i < 256; ++i) all.push_back(static_cast<uint8_t>(i));
+    for (std::size_t n = 0; n < all.size(); n += 37) {
+        TByteArray part(all.begin(), all.begin() + static_cast<long>(n));
+        EXPECT_EQ(TEncDecHelper::DecodeToBytes(TEncDecHelper::EncodeBytes(part)), part);
+    }
+}
