@@ -8,7 +8,9 @@
 
 #include <cstdint>
 
+#include "analysis/measurement/tpar.h"
 #include "base/checked.h"
+#include "conclusion/conclusion_state.h"
 
 namespace ecg {
 
@@ -34,9 +36,19 @@ struct RunFlags {
     int32_t EcgNumber = 0;
 };
 
+// Measurement records: the ECG being analysed and the earlier ECG of a
+// comparison.  Cleared by the analysis driver (values and codes, not the ECG
+// number), filled by the final stage.
+struct MeasurementRecords {
+    Tpar Measurements;
+    Tpar PreviousMeasurements;
+};
+
 struct WorkArea {
     LeadLayoutState layout;
     RunFlags run;
+    MeasurementRecords meas;
+    ConclusionState concl;
 };
 
 WorkArea& WA();
