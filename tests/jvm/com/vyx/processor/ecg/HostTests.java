@@ -1,18 +1,193 @@
 package com.vyx.processor.ecg;
 
-/** Tests of the native library through a real JVM. */
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.nio.file.attribute.PosixFilePermission;
+import java.util.ArrayList;
+import java.util.Base64;
+import java.util.List;
+import java.util.Set;
+import java.util.regex.Pattern;
+
+/** Tests of the native library through a real JVM, run in a fresh working directory. */
 public class HostTests {
     static int passed = 0, failed = 0;
+    static final TECGProcessor P = new TECGProcessor();
+    static final Path LOG = Paths.get("log", "vuzodarovaza.log");
+    static final Pattern LINE = Pattern.compile(
+        "^\\d{1,2}-\\d{1,2}-\\d{2}( \\d{2}:\\d{2}:\\d{2})? libvyxprocessorserver ver20240607 .*");
+    static Path examples;
 
     static void check(String name, boolean ok) {
-        if (ok) { passed++; } else { failed++; System.out.println("FAILED: " + name); }
+        if (ok) {
+            passed++;
+        } else {
+            failed++;
+            System.out.println("FAILED: " + name);
+        }
+    }
+
+    static byte[] utf8(String s) { return s.getBytes(StandardCharsets.UTF_8); }
+    static String text(byte[] b) { return b == null ? null : new String(b, StandardCharsets.UTF_8); }
+
+    static List<String> logLines() throws Exception {
+        return Files.exists(LOG) ? Files.readAllLines(LOG, StandardCharsets.UTF_8) : new ArrayList<>();
+    }
+
+    /** Message part of a log line (after the version stamp). */
+    static String msg(String line) {
+        int i = line.indexOf(" libvyxprocessorserver ver20240607 ");
+        return i < 0 ? line : line.substring(i + " libvyxprocessorserver ver20240607 ".length());
+    }
+
+    /** Index of the first (newest) line whose message starts with prefix, or -1. */
+    static int find(List<String> lines, String prefix) {
+        for (int i = 0; i < lines.size(); i++) if (msg(lines.get(i)).startsWith(prefix)) return i;
+        return -1;
+    }
+
+    static final String ITEM_NO_DATA =
+        "{\"InputDateTime\":\"07.06.2024 10:15:00\",\"Description\":\"d\",\"PrintFrom\":\"1\",\"Type\":\"3\"}";
+
+    static String quote(String s) {
+        return "\"" + s.replace("\\", "\\\\").replace("\"", "\\\"") + "\"";
+    }
+
+    static String loadableItem() throws Exception {
+        Path p = examples.resolve("item-short.json");
+        return new String(Files.readAllBytes(p), StandardCharsets.UTF_8);
+    }
+
+    static void versionAndSum() {
+        check("version", P.getVersion() == 20240607);
+        check("summ", P.summ(2, 3) == 5);
+        check("summ overflow returns", P.summ(Integer.MAX_VALUE, 1) == Integer.MIN_VALUE);
+    }
+
+    static void refusalDocument() throws Exception {
+        String answer = text(P.ProcessShortECG(utf8(ITEM_NO_DATA)));
+        check("refusal: answered", answer != null);
+        if (answer == null) return;
+        byte[] all = utf8(answer);
+        check("refusal: head prefix", answer.startsWith(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><ROOT><Items><I0><ID>1_2_3</ID><Value>0</Value><Code>0</Code></I0>"));
+        String headEnd = "</Items><RRIntervals></RRIntervals><Log>";
+        int h = answer.indexOf(headEnd) + headEnd.length();
+        check("refusal: head is 2990 bytes", utf8(answer.substring(0, h)).length == 2990);
+        check("refusal: item 11", answer.contains(
+            "<I11><ID>2_1_1_1</ID><Exists>0</Exists><Value>\u0420\u0405\u0420\u00b5\u0421\u201a</Value><Code>at0002</Code></I11>"));
+        check("refusal: item 35", answer.contains(
+            "<I35><ID>999</ID><Value>0L7RiNC40LHQutCwINC+0LHRgNCw0LHQvtGC0LrQuCDQrdCa0JMuINCe0YLQutCw0Lcu</Value></I35>"));
+        check("refusal: tail", answer.endsWith("</Log></ROOT>"));
+        String payload = answer.substring(h, answer.length() - "</Log></ROOT>".length());
+        String decoded = new String(Base64.getDecoder().decode(payload), StandardCharsets.UTF_8);
+        check("refusal: payload " + decoded, decoded.startsWith(
+            "Error: ошибка обработки ЭКГ. Отказ. ERROR LoadECGDataORVEX ") && decoded.contains("Data"));
+
+        List<String> lines = logLines();
+        for (String l : lines) check("log line format: " + l, LINE.matcher(l).matches());
+        int fin = find(lines, "finished ProcessShortECG.");
+        int proc = find(lines, "finished Processing");
+        int err = find(lines, "ERROR LoadECGDataORVEX ");
+        int start = find(lines, "----starting ProcessShortECG!");
+        check("refusal: log order", fin == 0 && proc > fin && err > proc && start > err);
+    }
+
+    static void emptyList() throws Exception {
+        String req = "{\"ItemsCount\":0}";
+        String answer = text(P.ProcessListECG(utf8(req)));
+        check("list 0: answer", "ERROR Processing List ECG".equals(answer));
+        List<String> lines = logLines();
+        int failedLine = find(lines, "ERROR Processing List ECG ");
+        int count = find(lines, "ItemsCount: 0");
+        int start = find(lines, "starting ProcessListECG!");
+        int sep = find(lines, "=====================================================");
+        check("list 0: log order", failedLine >= 0 && count > failedLine && start > count && sep == start + 1);
+        check("list 0: separator is 53 characters", sep >= 0 && msg(lines.get(sep)).equals("=".repeat(53)));
+        Path copy = Paths.get("input_.json");
+        check("input_.json identical", Files.exists(copy) && new String(Files.readAllBytes(copy), StandardCharsets.UTF_8).equals(req));
+        Set<PosixFilePermission> perms = Files.getPosixFilePermissions(copy);
+        check("input_.json owner-only", perms.equals(Set.of(PosixFilePermission.OWNER_READ, PosixFilePermission.OWNER_WRITE)));
+    }
+
+    static void countAsTextOrNumber() throws Exception {
+        String item = quote(ITEM_NO_DATA);
+        String a = text(P.ProcessListECG(utf8("{\"ItemsCount\":2,\"Item0\":" + item + ",\"Item1\":" + item + "}")));
+        String b = text(P.ProcessListECG(utf8("{\"ItemsCount\":\"2\",\"Item0\":" + item + ",\"Item1\":" + item + "}")));
+        check("ItemsCount 2 and \"2\" alike: " + a, a != null && a.equals(b));
+        String badDate = quote(ITEM_NO_DATA.replace("07.06.2024 10:15:00", "2024-06-07"));
+        String c = text(P.ProcessListECG(utf8("{\"ItemsCount\":1,\"Item0\":" + badDate + "}")));
+        check("bad date: " + c, "ERROR processing list ECG".equals(c));
+        check("next call works", "ERROR Processing List ECG".equals(text(P.ProcessListECG(utf8("{\"ItemsCount\":0}")))));
+    }
+
+    static void badInput() throws Exception {
+        String[] requests = {
+            "", "not json", "{}", "{\"ItemsCount\":-1}", "{\"ItemsCount\":2000000000}", "{\"ItemsCount\":\"x\"}",
+            "{\"ItemsCount\":1}", "{\"ItemsCount\":1,\"Item0\":{}}", "{\"ItemsCount\":1,\"Item0\":null}",
+            "{\"ItemsCount\":1,\"Item0\":[1]}", "[1,2]", "{\"ItemsCount\":1,\"Item0\":\"{]\"}",
+            "{\"ItemsCount\":99999999999}",
+        };
+        for (String r : requests) {
+            String a = text(P.ProcessListECG(utf8(r)));
+            check("bad list input answered: " + r + " -> " + a,
+                  a == null || a.equals("ERROR processing list ECG") || a.equals("ERROR Processing List ECG"));
+            check("lock released after: " + r,
+                  "ERROR Processing List ECG".equals(text(P.ProcessListECG(utf8("{\"ItemsCount\":0}")))));
+        }
+        for (String r : new String[] {"", "not json", "{}", "null", "{\"Data\":5}"}) {
+            String a = text(P.ProcessShortECG(utf8(r)));
+            check("bad short input answered: " + r, a != null && a.endsWith("</Log></ROOT>"));
+        }
+        check("null array", P.ProcessShortECG(null) != null);
+        check("null list array", "ERROR processing list ECG".equals(text(P.ProcessListECG(null))));
+    }
+
+    static void logKeepsAtMost500Lines() throws Exception {
+        List<String> seeded = new ArrayList<>();
+        for (int i = 0; i < 500; i++) seeded.add("1-1-24 00:00:01 libvyxprocessorserver ver20240607 seeded " + i);
+        Files.write(LOG, seeded, StandardCharsets.UTF_8);
+        P.ProcessListECG(utf8("{\"ItemsCount\":0}"));
+        List<String> lines = logLines();
+        check("log keeps 500 lines: " + lines.size(), lines.size() == 500);
+        check("newest on top", msg(lines.get(0)).startsWith("ERROR Processing List ECG"));
+        check("oldest dropped", !lines.get(lines.size() - 1).endsWith("seeded 499"));
+    }
+
+    static void envelopeAfterInitialize() throws Exception {
+        P.Finalize();  // no processor: nothing happens
+        P.Initialize(0);
+        P.Initialize(0);
+        String answer = text(P.ProcessShortECG(utf8(loadableItem())));
+        String p1 = "<?xml version=\"1.0\" encoding=\"windows-1251\"?><ROOT><ComputerDiagnose1251 "
+            + "xmlns:dt=\"urn:schemas-microsoft-com:datatypes\" dt:dt=\"bin.base64\">";
+        check("envelope: " + answer, answer != null && answer.startsWith(p1) && answer.endsWith("</Diagnose1251></ROOT>"));
+        if (answer != null && answer.startsWith(p1)) {
+            int e1 = answer.indexOf("</ComputerDiagnose1251>");
+            String b = answer.substring(p1.length(), e1);
+            String p4 = "<Diagnose1251 xmlns:dt=\"urn:schemas-microsoft-com:datatypes\" dt:dt=\"bin.base64\">";
+            check("envelope carries B twice",
+                  answer.equals(p1 + b + "</ComputerDiagnose1251>" + p4 + b + "</Diagnose1251></ROOT>"));
+            String html = new String(Base64.getDecoder().decode(b), StandardCharsets.UTF_8);
+            check("envelope payload is the conclusion text", html.contains("<html"));
+        }
+        String refused = text(P.ProcessShortECG(utf8(ITEM_NO_DATA)));
+        check("refusal still answered after Initialize", refused != null && refused.endsWith("</Log></ROOT>"));
+        P.Finalize();
+        P.Finalize();
     }
 
     public static void main(String[] args) throws Exception {
-        TECGProcessor p = new TECGProcessor();
-        check("version", p.getVersion() == 20240607);
-        check("summ", p.summ(2, 3) == 5);
-        check("summ overflow returns", p.summ(Integer.MAX_VALUE, 1) == Integer.MIN_VALUE);
+        examples = Paths.get(args.length > 0 ? args[0] : "examples");
+        versionAndSum();
+        refusalDocument();
+        emptyList();
+        countAsTextOrNumber();
+        badInput();
+        logKeepsAtMost500Lines();
+        envelopeAfterInitialize();
         System.out.println(passed + " passed, " + failed + " failed");
         System.exit(failed == 0 ? 0 : 1);
     }

@@ -1,0 +1,31 @@
+// The processing calls of the library, below the JNI layer: each takes the
+// process lock for its whole duration, creates the log object and a fresh
+// request processor, and turns every failure into an answer.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "records/base64.h"
+
+namespace ecg {
+
+class TCGMProcessor;
+
+// The processor of the running call, or the one Initialize created.
+extern std::unique_ptr<TCGMProcessor> ProcessorInstance;
+
+// A list request: the answer text; nullopt when there is none to give.
+std::optional<std::string> ProcessListRequest(const TByteArray& request);
+// A single item: the answer text (the refusal document on failure).
+std::optional<std::string> ProcessShortRequest(const TByteArray& item);
+// A list request whose answer goes nowhere; makes "CurrentDir" current first.
+void ProcessListRequestInPlace(const TByteArray& request);
+
+// Initialize / Finalize of the host; failures are exceptions with the
+// message the host receives.
+void InitializeProcessor();
+void FinalizeProcessor();
+
+}  // namespace ecg

@@ -1,0 +1,29 @@
+#include "results/answer_documents.h"
+
+#include <nlohmann/json.hpp>
+
+#include "records/base64.h"
+#include "service/conclusion_store.h"
+#include "service/processor.h"
+
+namespace ecg {
+
+uint8_t ClientType = 0;
+
+// Interim answer: the client type and the conclusion lines of channel 0.
+void CreateDiagnJSON(TCGMProcessor&, std::string& answer) {
+    nlohmann::ordered_json doc;
+    doc["clientType"] = ClientType;
+    doc["conclusion"] = TConclLogger::GetInstance().Lines(ONEECG);
+    answer = doc.dump();
+}
+
+void ComposeConclusionHtml(std::string& out, uint8_t mode) {
+    const std::string html = mode == 0 ? std::string("<html><body><p>Заключение</p></body></html>")
+                                       : "<html><body><p>Error " + std::to_string(mode) + "</p></body></html>";
+    out = TEncDecHelper::EncodeString(html);
+}
+
+void FormatRRIntervals(TCGMProcessor&, std::string& out) { out.clear(); }
+
+}  // namespace ecg

@@ -1,0 +1,20 @@
+// Answer documents of a request.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ecg {
+
+class TCGMProcessor;
+
+// Written into the JSON answer as "clientType"; 0 while the standards are
+// prepared, 1 afterwards.
+extern uint8_t ClientType;
+
+void CreateDiagnJSON(TCGMProcessor& proc, std::string& answer);
+// Mode 0: the base64 of the composed conclusion text (HTML).
+void ComposeConclusionHtml(std::string& out, uint8_t mode);
+void FormatRRIntervals(TCGMProcessor& proc, std::string& out);
+
+}  // namespace ecg

@@ -1,0 +1,40 @@
+// Reading members of the request documents.  A required member that is
+// absent is an error naming the member, never an empty value.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace ecg {
+
+using Json = nlohmann::json;
+
+// A member of a request document that is missing or of an unusable kind.
+class JsonMemberError : public std::runtime_error {
+public:
+    explicit JsonMemberError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// Parses UTF-8 JSON text; a syntax error is a JsonMemberError.
+Json ParseJsonText(const std::string& text);
+
+bool HasMember(const Json& doc, const char* name);
+
+// The member as text: a string gives its value, a number or Boolean its
+// textual form.  An object, array, null or absent member is an error.
+std::string ReadTextMember(const Json& doc, const char* name);
+
+// A JSON integer, or a string holding a decimal 32-bit integer.
+int32_t ReadIntMember(const Json& doc, const char* name);
+
+// JSON true/false; a number is true when it is not zero; a string follows the
+// Boolean text rules ("true"/"false" in any case, or a decimal number).
+bool ReadBoolMember(const Json& doc, const char* name);
+
+// Decimal 32-bit integer text (optional sign, digits, surrounding blanks).
+bool TryParseInt32(const std::string& text, int32_t& out);
+
+}  // namespace ecg

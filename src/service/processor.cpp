@@ -1,0 +1,195 @@
+#include "service/processor.h"
+
+#include <cfenv>
+#include <cstdio>
+#include <filesystem>
+
+#include "analysis/work_area.h"
+#include "conclusion/decision_tables.h"
+#include "service/conclusion_store.h"
+#include "service/edf_import.h"
+#include "service/json_fields.h"
+#include "service/log.h"
+#include "service/phrase_table.h"
+
+namespace ecg {
+
+std::vector<TDateTime> SeriesItemDates;
+std::vector<int32_t> SeriesItemNumbers;
+std::string DataFolder;
+
+std::string CurrentDirectory() {
+    std::error_code ec;
+    auto p = std::filesystem::current_path(ec);
+    if (ec) throw std::runtime_error("cannot read the current directory: " + ec.message());
+    return p.string();
+}
+
+TCGMProcessor::TCGMProcessor() {
+    // Every request starts from round-to-nearest.
+    std::fesetround(FE_TONEAREST);
+    DebugLog = true;
+    CurrentPatient = std::make_unique<TPacientInfo>();
+    PreviousPatient = std::make_unique<TPacientInfo>();
+}
+
+TCGMProcessor::~TCGMProcessor() {
+    PreviousPatient.reset();
+    CurrentPatient.reset();
+    ClearPhrases();
+    WorkList.clear();
+    ClearFindingFlags();
+}
+
+void SetWorkPaths(TCGMProcessor& proc) {
+    ConclClear(ONEECG);
+    const std::string cwd = CurrentDirectory();
+    DataFolder = cwd + "/us/";
+    proc.WorkDir = cwd;
+    proc.PathSeparator = "/";
+}
+
+namespace {
+
+Json ParseItem(const TByteArray& item) { return ParseJsonText(std::string(item.begin(), item.end())); }
+
+// Decodes the base64 recording and imports it into the patient object.
+void ImportData(TCGMProcessor& proc, const std::string& data, TPacientInfo& patient) {
+    TMemoryStream stream = TEncDecHelper::DecodeToStream(data);
+    stream.SetPosition(0);
+    ImportEDFData(stream, patient, proc.EdfBirthDate);
+}
+
+// "ivr": exactly "1" marks an artificial pacemaker.
+void ApplyPacemakerSwitch(TCGMProcessor& proc, const Json& doc, TPacientInfo& patient) {
+    auto& run = WA().run;
+    if (HasMember(doc, "ivr")) {
+        proc.IvrText = ReadTextMember(doc, "ivr");
+        const bool paced = proc.IvrText == "1";
+        patient.AnalysisPatientRecord.SetDiagnosisCode1(paced ? 21 : 0);
+        run.PacemakerMode = paced ? 1 : 0;
+    } else {
+        patient.AnalysisPatientRecord.SetDiagnosisCode1(0);
+        proc.IvrText = "0";
+        run.PacemakerMode = 0;
+    }
+}
+
+int32_t ReadEcgId(const Json& doc) {
+    const int32_t id = HasMember(doc, "Id") ? ReadIntMember(doc, "Id") : 1;
+    if (id < 0) throw JsonMemberError("JSON member \"Id\" is negative: " + std::to_string(id));
+    return id;
+}
+
+// Lead groups, channel mode and the global lead layout of the loaded item.
+void ApplyLeadLayout(TCGMProcessor& proc, int32_t is_group, TPacientInfo& patient, bool current_item) {
+    auto& lay = WA().layout;
+    int16_t& g = patient.LeadLayout.GroupLeadCount;
+    if (is_group == 0 && patient.LeadGroupCount > 0) {
+        proc.GroupMode = patient.LeadGroupCount;
+        g = patient.LeadsPerGroup;
+    } else if (is_group == 1) {
+        proc.GroupMode = 2;
+        g = 6;
+        if (current_item) {
+            patient.LeadGroupCount = 2;
+            WriteLog("2_Pac.groupscount=2");
+        }
+    } else {
+        proc.GroupMode = 1;
+        g = ToInt16(patient.ChannelCount);
+    }
+    if (patient.LeadGroupCount == 3) proc.GroupMode = 3;
+
+    proc.ChannelMode = patient.ChannelCount == 12 ? 8 : patient.ChannelCount;
+    proc.CurrentPatient->LeadLayout.LayoutMode = 1;
+
+    if (proc.GroupMode != 1) {
+        lay.LeadLayoutMode = 0;
+    } else if (proc.ChannelMode == 3 || proc.ChannelMode == 1) {
+        lay.LeadLayoutMode = 5;
+        lay.GroupCount = 1;
+    } else if (proc.ChannelMode == 8) {
+        lay.LeadLayoutMode = 0;
+    } else if (proc.ChannelMode == 6) {
+        lay.LeadLayoutMode = 1;
+    }
+    if (proc.GroupMode == 3) {
+        lay.ChannelsPerGroup = 4;
+        lay.LeadLayoutMode = 2;
+        lay.GroupCount = 3;
+        g = 4;
+        patient.LeadLayout.LayoutMode = 8;
+    }
+    for (int slot = 1; slot <= 12; ++slot) {
+        lay.LeadOrder[slot] = patient.ChannelLeadCodes[slot];
+        patient.LeadLayout.LeadOrderList[slot] = patient.ChannelLeadCodes[slot];
+    }
+}
+
+}  // namespace
+
+void LoadECGDataORVEX(TCGMProcessor& proc, const TByteArray& item, TPacientInfo& patient) {
+    const Json doc = ParseItem(item);
+    proc.InputDateTimeText = ReadTextMember(doc, "InputDateTime");
+    proc.DescriptionText = ReadTextMember(doc, "Description");
+    proc.PrintFromText = ReadTextMember(doc, "PrintFrom");
+    proc.EcgTypeText = ReadTextMember(doc, "Type");
+    proc.TypeOriginText = HasMember(doc, "TypeOrigin") ? ReadTextMember(doc, "TypeOrigin") : std::string();
+
+    auto& run = WA().run;
+    run.VerificationMode = 0;
+    proc.TestSignalFlag = false;
+    if (HasMember(doc, "Poverka") && ReadBoolMember(doc, "Poverka")) run.VerificationMode = 1;
+    if (!proc.TypeOriginText.empty()) proc.EcgTypeText = proc.TypeOriginText;
+
+    const std::string data = ReadTextMember(doc, "Data");
+    if (HasMember(doc, "debug")) proc.DebugLog = ReadBoolMember(doc, "debug");
+
+    int32_t is_group = 0;
+    if (HasMember(doc, "IsGroup")) {
+        is_group = ReadIntMember(doc, "IsGroup");
+        if (proc.DebugLog) WriteLog("isgroup_: " + std::to_string(is_group));
+    }
+    patient.EcgId = ReadEcgId(doc);
+    ApplyPacemakerSwitch(proc, doc, patient);
+
+    ImportData(proc, data, patient);
+    if (proc.DebugLog) {
+        WriteLog("isgroup=" + std::to_string(is_group));
+        WriteLog("Pac.groupscount=" + std::to_string(patient.LeadGroupCount));
+        WriteLog("Pac.strok=" + std::to_string(patient.LeadsPerGroup));
+    }
+    ApplyLeadLayout(proc, is_group, patient, true);
+}
+
+void LoadPreviousECGData(TCGMProcessor& proc, const TByteArray& item, TPacientInfo& patient) {
+    const Json doc = ParseItem(item);
+    const std::string data = ReadTextMember(doc, "Data");
+    int32_t is_group = 0;
+    if (HasMember(doc, "IsGroup")) {
+        is_group = ReadIntMember(doc, "IsGroup");
+        WriteLog("isgroup_: " + std::to_string(is_group));
+    }
+    patient.EcgId = ReadEcgId(doc);
+    ApplyPacemakerSwitch(proc, doc, patient);
+    ImportData(proc, data, patient);
+    ApplyLeadLayout(proc, is_group, patient, false);
+}
+
+TDateTime ReadInputDateTime(TCGMProcessor&, const TByteArray& item) {
+    const Json doc = ParseItem(item);
+    return ParseFixedDateTime(ReadTextMember(doc, "InputDateTime"));
+}
+
+std::string FormatItemDate(int k) {
+    if (k < 0 || k >= static_cast<int>(SeriesItemDates.size()))
+        ThrowIndexError(k, 0, static_cast<long long>(SeriesItemDates.size()) - 1);
+    int y, m, d;
+    DecodeDate(SeriesItemDates[static_cast<std::size_t>(k)], y, m, d);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%02d", d, m, y % 100);
+    return buf;
+}
+
+}  // namespace ecg

@@ -1,0 +1,69 @@
+// The per-request processor: owns the two patient objects of a request (the
+// ECG being interpreted and the earlier ECG), the raw bytes of every request
+// item, one analysis snapshot per item and the descriptive texts of the item
+// last loaded.  Also the readers of the request documents.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/datetime.h"
+#include "records/base64.h"
+#include "records/patient_info.h"
+#include "service/snapshot.h"
+
+namespace ecg {
+
+class TCGMProcessor {
+public:
+    TCGMProcessor();
+    virtual ~TCGMProcessor();
+    TCGMProcessor(const TCGMProcessor&) = delete;
+    TCGMProcessor& operator=(const TCGMProcessor&) = delete;
+
+    int32_t GroupMode = 0;    // lead groups of the item last loaded: 1, 2 or 3
+    int32_t ChannelMode = 0;  // 8 for a 12-channel recording, else the channel count
+    int32_t ExamObjectId = 0;
+    std::unique_ptr<TPacientInfo> CurrentPatient;
+    std::unique_ptr<TPacientInfo> PreviousPatient;  // EcgId 0: there is none
+    std::string PathSeparator;
+    std::string WorkDir;
+    std::string InputDateTimeText;
+    std::string PrintFromText;
+    std::string EcgTypeText;
+    std::string DescriptionText;
+    std::string IvrText;
+    std::string TypeOriginText;
+    TDateTime EdfBirthDate = 0;
+    TDateTime ExamDateTime = 0;
+    std::string RrIntervalsPrevious;
+    std::string RrIntervals2Text;
+    std::vector<TDinamicParams> Snapshots;  // one per request item
+    bool TestSignalFlag = false;
+    std::vector<std::string> WorkList;
+    int32_t SeriesPreviousNumber = 0;
+    TDateTime SeriesPreviousDate = 0;
+    std::vector<TByteArray> Items;  // the item documents, in request order
+    bool DebugLog = true;
+    int32_t NormCategory = 0;
+};
+
+// Unit-level lists of the last list request: each item's "InputDateTime" and
+// its position counted from 1.
+extern std::vector<TDateTime> SeriesItemDates;
+extern std::vector<int32_t> SeriesItemNumbers;
+// Folder of the decision-table files.
+extern std::string DataFolder;
+
+void SetWorkPaths(TCGMProcessor& proc);
+void LoadECGDataORVEX(TCGMProcessor& proc, const TByteArray& item, TPacientInfo& patient);
+void LoadPreviousECGData(TCGMProcessor& proc, const TByteArray& item, TPacientInfo& patient);
+TDateTime ReadInputDateTime(TCGMProcessor& proc, const TByteArray& item);
+// Element k of SeriesItemDates as "dd.MM.yy".
+std::string FormatItemDate(int k);
+
+std::string CurrentDirectory();
+
+}  // namespace ecg

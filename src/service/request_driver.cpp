@@ -1,0 +1,99 @@
+#include "service/request_driver.h"
+
+#include "analysis/work_area.h"
+#include "conclusion/decision_tables.h"
+#include "results/answer_documents.h"
+#include "service/analysis_runner.h"
+#include "service/conclusion_store.h"
+#include "service/log.h"
+#include "service/phrase_table.h"
+#include "service/processor.h"
+#include "service/xml_documents.h"
+
+namespace ecg {
+
+bool XmlEnvelopeMode = false;
+
+namespace {
+
+// Runs one stage: a failure is logged with the stage text and raised again
+// with the same text.
+template <typename F>
+void Stage(const char* text, F&& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        const std::string msg = std::string(text) + e.what();
+        WriteLog(msg);
+        throw StageError(msg);
+    }
+}
+
+// Releases the conclusion store however the driver ends.
+struct ConclusionStoreRelease {
+    bool armed = true;
+    ~ConclusionStoreRelease() {
+        if (armed) TConclLogger::Destroy();
+    }
+};
+
+}  // namespace
+
+void InitStandardECGORVEX(TCGMProcessor& proc) {
+    ClientType = 0;
+    LoadPhrases();
+    try {
+        LoadDecisionTables();
+    } catch (const std::exception& e) {
+        WriteLog(std::string("ERROR loadus ") + e.what());
+    }
+    proc.GroupMode = 1;
+    proc.ChannelMode = 8;
+    for (int slot = 1; slot <= 12; ++slot) {
+        WA().layout.LeadOrder[slot] = static_cast<int16_t>(slot);
+        proc.CurrentPatient->LeadLayout.LeadOrderList[slot] = static_cast<int16_t>(slot);
+        proc.PreviousPatient->LeadLayout.LeadOrderList[slot] = static_cast<int16_t>(slot);
+    }
+    proc.CurrentPatient->SignalSeconds = 10;
+    proc.PreviousPatient->LeadLayout.GroupLeadCount = proc.CurrentPatient->LeadLayout.GroupLeadCount;
+    proc.PreviousPatient->LeadLayout.LayoutMode = proc.CurrentPatient->LeadLayout.LayoutMode;
+    proc.PreviousPatient->SignalSeconds = proc.CurrentPatient->SignalSeconds;
+}
+
+void ProcessECG(TCGMProcessor& proc, std::string& answer, const TByteArray& item, const TByteArray* earlier) {
+    ConclClear(ONEECG);
+    ConclusionStoreRelease release;
+    DataFolder = CurrentDirectory() + "/us";
+
+    Stage("ERROR InitStandardECGORVEX ", [&] {
+        InitStandardECGORVEX(proc);
+        ClientType = 1;
+    });
+    Stage("ERROR LoadECGDataORVEX ", [&] {
+        LoadECGDataORVEX(proc, item, *proc.CurrentPatient);
+        if (proc.DebugLog) WriteLog("path2=" + DataFolder);
+        if (earlier) LoadPreviousECGData(proc, *earlier, *proc.PreviousPatient);
+    });
+    Stage("ERROR Processing ", [&] {
+        RunAnalysis(proc);
+        if (proc.Snapshots.empty()) proc.Snapshots.emplace_back();
+        StoreAnalysisSnapshot(proc.Snapshots[0]);
+    });
+    std::string result;
+    Stage("error in CreateDiagn ", [&] { CreateDiagnJSON(proc, result); });
+    if (XmlEnvelopeMode) {
+        std::string b64;
+        ComposeConclusionHtml(b64, 0);
+        result = BuildXmlEnvelope(b64);
+    }
+    release.armed = false;
+    try {
+        TConclLogger::Destroy();
+    } catch (const std::exception& e) {
+        WriteLog("error in destroy TConclLogger.");
+        throw StageError(std::string("error in destroy TConclLogger.") + e.what());
+    }
+    answer = result;
+}
+
+}  // namespace ecg

@@ -1,0 +1,31 @@
+// One request from its item documents to its answer text.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "records/base64.h"
+
+namespace ecg {
+
+class TCGMProcessor;
+
+// A failed stage of the request driver; the message starts with the stage's
+// fixed text.
+class StageError : public std::runtime_error {
+public:
+    explicit StageError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// Prepares the phrase table, the decision tables and the default lead layout.
+void InitStandardECGORVEX(TCGMProcessor& proc);
+
+// Loads the item (and the earlier item, when given), analyses, and builds the
+// answer: the JSON answer, or the XML envelope after Initialize.  On failure
+// the answer is untouched and a StageError carries the stage text + message.
+void ProcessECG(TCGMProcessor& proc, std::string& answer, const TByteArray& item, const TByteArray* earlier);
+
+// Set by Initialize, never cleared: answers are XML envelopes.
+extern bool XmlEnvelopeMode;
+
+}  // namespace ecg

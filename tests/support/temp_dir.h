@@ -1,0 +1,28 @@
+// A fresh temporary folder made current for the life of the object; the
+// library writes its log, "input_.json" and "uss.tmp" under the current
+// directory.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace ecg::testing {
+
+class ScopedWorkDir {
+public:
+    ScopedWorkDir();
+    ~ScopedWorkDir();
+    const std::filesystem::path& path() const { return dir_; }
+
+private:
+    std::filesystem::path old_;
+    std::filesystem::path dir_;
+};
+
+// Creates every decision-table file of the "us" folder, empty, except those
+// named in `skip`.
+void MakeTableFolder(const std::filesystem::path& us, std::initializer_list<const char*> skip = {});
+
+std::string ReadFile(const std::filesystem::path& p);
+
+}  // namespace ecg::testing
