@@ -4,17 +4,20 @@
 
 #include "records/base64.h"
 #include "service/conclusion_store.h"
+#include "service/full_param.h"
 #include "service/processor.h"
 
 namespace ecg {
 
 uint8_t ClientType = 0;
 
-// Interim answer: the client type and the conclusion lines of channel 0.
-void CreateDiagnJSON(TCGMProcessor&, std::string& answer) {
+// Interim answer: the client type, the conclusion lines of channel 0 and the
+// snapshot of the last item.
+void CreateDiagnJSON(TCGMProcessor& proc, std::string& answer) {
     nlohmann::ordered_json doc;
     doc["clientType"] = ClientType;
     doc["conclusion"] = TConclLogger::GetInstance().Lines(ONEECG);
+    doc["FullParam"] = WriteFullParam(proc);
     answer = doc.dump();
 }
 

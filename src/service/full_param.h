@@ -1,0 +1,34 @@
+// "FullParam": the JSON form of an analysis snapshot, written into every JSON
+// answer and read back from a later request's item.  A stored, exchanged
+// format: member names, nesting and index conventions are fixed.
+//
+//   indexed list   [{"1":"v1"},{"2":"v2"},...]     member = element index
+//   row list       [{"0":"a","1":"b"},...]           members = column from 0
+//   two-level list [indexed list, indexed list, ...]
+//
+// Every value is decimal text, except the measurement reals of "Tc", which are
+// fixed-point text that reads back to the same single-precision value.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "records/base64.h"
+#include "service/snapshot.h"
+
+namespace ecg {
+
+class TCGMProcessor;
+
+// The object of the last snapshot of the processor.
+nlohmann::ordered_json WriteFullParam(const TCGMProcessor& proc);
+nlohmann::ordered_json SnapshotToFullParam(const TDinamicParams& snap);
+
+// Restores the snapshot from the item's "FullParam"; false when the item has
+// none or it is malformed (values read before the fault stay stored).
+bool ReadFullParam(TCGMProcessor& proc, const TByteArray& item, TDinamicParams& snap);
+bool RestoreFullParam(const nlohmann::json& full, TDinamicParams& snap);
+
+// Shortest fixed-point text that reads back to the same float.
+std::string FloatToFixedText(float v);
+
+}  // namespace ecg
