@@ -3,38 +3,59 @@
 #include <array>
 
 #include "base/checked.h"
+#include "service/phrase_texts.h"
 
 namespace ecg {
 namespace {
 
-std::array<std::string, kPhraseSlots>& Table() {
-    static std::array<std::string, kPhraseSlots> table;
+// Process-wide; used only inside a processing call, under the process lock.
+struct PhraseTableState {
+    std::array<std::string, kPhraseSlots> text;
+    std::array<bool, kPhraseSlots> filled{};
+};
+
+PhraseTableState& Table() {
+    static PhraseTableState table;
     return table;
 }
 
-// The texts the analysis driver needs until the full table is in place.
-void Fill() {
-    auto& t = Table();
-    t[740] = "Отказ";
-    t[741] = " Мало нормальных комплексов, ЭКГ не подлежит анализу ";
-    t[742] = " Мало нормальных комплексов в отведении ";
-    t[743] = "Трудно разобраться с отв.";
+std::size_t SlotIndex(int slot) {
+    if (slot < 0 || slot >= kPhraseSlots) ThrowIndexError(slot, 0, kPhraseSlots - 1);
+    return static_cast<std::size_t>(slot);
 }
 
 }  // namespace
 
 void LoadPhrases() {
-    ClearPhrases();
-    Fill();
+    auto& t = Table();
+    for (const PhraseRun& run : kPhraseRuns) {
+        for (std::size_t i = 0; i < run.texts.size(); ++i) {
+            const std::size_t slot = SlotIndex(run.first_slot + static_cast<int>(i));
+            t.text[slot].assign(run.texts[i]);
+            t.filled[slot] = true;
+        }
+    }
 }
 
 void ClearPhrases() {
-    for (auto& s : Table()) s.clear();
+    auto& t = Table();
+    for (const PhraseRun& run : kPhraseRuns) {
+        for (std::size_t i = 0; i < run.texts.size(); ++i) {
+            const std::size_t slot = SlotIndex(run.first_slot + static_cast<int>(i));
+            t.text[slot].clear();
+            t.filled[slot] = false;
+        }
+    }
 }
 
-const std::string& Phrase(int slot) {
-    if (slot < 0 || slot >= kPhraseSlots) ThrowIndexError(slot, 0, kPhraseSlots - 1);
-    return Table()[static_cast<std::size_t>(slot)];
+const std::string& Phrase(int slot) { return Table().text[SlotIndex(slot)]; }
+
+bool PhraseFilled(int slot) { return Table().filled[SlotIndex(slot)]; }
+
+std::string_view TextRun::operator[](long long i) const {
+    if (i < 0 || i >= static_cast<long long>(texts_.size()))
+        ThrowIndexError(i, 0, static_cast<long long>(texts_.size()) - 1);
+    return texts_[static_cast<std::size_t>(i)];
 }
 
 }  // namespace ecg
