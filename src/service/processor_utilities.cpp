@@ -35,16 +35,20 @@ std::string DemangledClassName(const std::exception& e) {
     return status == 0 && readable ? std::string(readable.get()) : std::string(mangled);
 }
 
-// Readable forms of the current call stack, innermost first, without the
-// frame of this function itself.
-std::vector<std::string> CallStackFrames() {
+// Readable forms of the current call stack, innermost first, from the
+// caller of ExceptionReportText on (this function and the report builder
+// itself are left out).
+[[gnu::noinline]] std::vector<std::string> CallStackFrames() {
+    constexpr int kOwnFrames = 2;
     constexpr int kMaxFrames = 64;
     void* addresses[kMaxFrames];
     const int n = ::backtrace(addresses, kMaxFrames);
     std::vector<std::string> frames;
-    if (n <= 1) return frames;
-    std::unique_ptr<char*, decltype(&std::free)> symbols(::backtrace_symbols(addresses + 1, n - 1), &std::free);
-    for (int i = 0; i < n - 1; ++i) frames.emplace_back(symbols ? symbols.get()[i] : "?");
+    if (n <= kOwnFrames) return frames;
+    const int count = n - kOwnFrames;
+    std::unique_ptr<char*, decltype(&std::free)> symbols(::backtrace_symbols(addresses + kOwnFrames, count),
+                                                         &std::free);
+    for (int i = 0; i < count; ++i) frames.emplace_back(symbols ? symbols.get()[i] : "?");
     return frames;
 }
 
