@@ -142,7 +142,8 @@ bool FindIniValue(const std::string& text, std::string_view section, std::string
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             const std::size_t close = line.find(']');
-            const std::string_view name = TrimBlanks(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
+            const std::size_t length = close == std::string_view::npos ? line.npos : close - 1;
+            const std::string_view name = TrimBlanks(line.substr(1, length));
             if (in_section) return false;  // only the first section of that name counts
             in_section = SameNameIgnoringCase(name, section);
             continue;

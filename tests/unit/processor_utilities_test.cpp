@@ -32,7 +32,9 @@ using ecg::testing::ScopedWorkDir;
 
 namespace {
 
-TDateTime At(int y, int mo, int d, int h, int mi, int s, int ms = 0) { return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, ms); }
+TDateTime At(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
+    return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, ms);
+}
 
 TByteArray Bytes(const std::string& s) { return TByteArray(s.begin(), s.end()); }
 
