@@ -124,13 +124,11 @@ int OpenEntry(int lead, int c) {
     return i;
 }
 
-struct Window {
-    int32_t start, end;
-};
+}  // namespace
 
 // Step 7.2, window: around the cycle's position, after the lead's previous
 // complex and before its next one, widened to the consensus onset and end.
-Window RefillWindow(int lead, int i, int c) {
+RefillWindow RefillWindowOf(int lead, int i, int c) {
     const WorkArea& wa = WA();
     const CandidateTables& t = wa.cand;
     const int32_t pos = wa.cycles.CyclePosition[c];
@@ -153,13 +151,17 @@ Window RefillWindow(int lead, int i, int c) {
     return {s, e};
 }
 
+int AnchorRankCount(int channels) { return RoundHalfEven(0.6 * channels); }
+
+namespace {
+
 void Refill(RScanState& state, int group, int c) {
     WorkArea& wa = WA();
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int l = LeadOfSlot(group, k);
         if (HasEntryForCycle(l, c)) continue;
         const int i = OpenEntry(l, c);
-        const Window w = RefillWindow(l, i, c);
+        const RefillWindow w = RefillWindowOf(l, i, c);
         // No small-complex rejection in the refill.
         wa.refs.LeadReferenceAmplitude[l] = 0;
         state.Lead = static_cast<int16_t>(l);
@@ -177,7 +179,7 @@ void Refill(RScanState& state, int group, int c) {
 
 void AnchorAndRefillCycles(RScanState& state, int group) {
     WorkArea& wa = WA();
-    const int K = RoundHalfEven(0.6 * wa.layout.ChannelsPerGroup);
+    const int K = AnchorRankCount(wa.layout.ChannelsPerGroup);
     for (int c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
         SetAnchors(group, c, K);
         Refill(state, group, c);

@@ -28,4 +28,14 @@ void BuildCycleList(RScanState& state, int group, int m);
 // refill scan of every lead that has no complex for it.
 void AnchorAndRefillCycles(RScanState& state, int group);
 
+// Leading ranks whose onsets and ends vote on the cycle anchors:
+// round(0.6 x ChannelsPerGroup).
+int AnchorRankCount(int channels);
+
+// Window of the refill scan of cycle c for the lead's entry i (just opened).
+struct RefillWindow {
+    int32_t start, end;
+};
+RefillWindow RefillWindowOf(int lead, int i, int c);
+
 }  // namespace ecg::detection
