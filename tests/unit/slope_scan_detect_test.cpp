@@ -270,3 +270,20 @@ TEST(SurveyReferences, RegularRrLimit) {
         {100, 90}, {95, 90}, {94, 89}, {80, 76}, {10, 10}, {0, 0}, {300, 90}};
     for (const auto& [mean, limit] : rows) EXPECT_EQ(RegularRrLimitFor(mean), limit) << mean;
 }
+
+TEST(SlopeScan, TallDeflectionAtTheStartOfTheRecordDoesNotReadBeforeIt) {
+    // The record starts on a tall deflection that falls steeply to sample 7
+    // and then declines slowly: the peak climb ends at sample 4 and the
+    // trough lies 3 samples after it.  The short-descent shape test has no
+    // sample 5 before such a peak; the candidate is judged without it (and
+    // rejected as a baseline step) instead of failing the scan.
+    WorkArea& wa = WA();
+    DrawWorkLead({{1, 0}, {2000, 0}});
+    const int16_t start[] = {300, 300, 300, 300, 167, 33, -100};
+    for (int n = 1; n <= 7; ++n) wa.sig.LeadWorkBuffer[n] = start[n - 1];
+    for (int n = 8; n <= 40; ++n) wa.sig.LeadWorkBuffer[n] = static_cast<int16_t>(-50 - (n - 8));
+    for (int n = 41; n <= 2000; ++n) wa.sig.LeadWorkBuffer[n] = -82;
+    RScanState st;
+    EXPECT_NO_THROW(st = Scan(kScanDetect, {}));
+    EXPECT_EQ(st.CandidateCount, 0);
+}
