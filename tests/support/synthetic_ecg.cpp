@@ -161,7 +161,7 @@ SyntheticEcg GenerateSyntheticEcg(const SyntheticEcgOptions& o) {
         ecg.leads[kLeadAVR][s] = ToUnits(-(I[s] + II[s]) / 2);
         ecg.leads[kLeadAVL][s] = ToUnits(I[s] - II[s] / 2);
         ecg.leads[kLeadAVF][s] = ToUnits(II[s] - I[s] / 2);
-        for (int v = 0; v < 6; ++v) ecg.leads[static_cast<std::size_t>(kLeadV1 + v)][s] = ToUnits(drawn[static_cast<std::size_t>(2 + v)][s]);
+        for (std::size_t v = 0; v < 6; ++v) ecg.leads[kLeadV1 + v][s] = ToUnits(drawn[2 + v][s]);
     }
     return ecg;
 }

@@ -13,7 +13,9 @@ using namespace ecg::test;
 
 namespace {
 
-int16_t At(const SyntheticEcg& e, int lead, int sample) { return e.leads[static_cast<std::size_t>(lead)][static_cast<std::size_t>(sample - 1)]; }
+int16_t At(const SyntheticEcg& e, int lead, int sample) {
+    return e.leads[static_cast<std::size_t>(lead)][static_cast<std::size_t>(sample - 1)];
+}
 
 }  // namespace
 

@@ -91,11 +91,11 @@ void SetRecordLength(SampleTimeBase& tb) {
 
 void SetDiagnosisGroupFlag(WorkArea& wa) {
     const Ishod& r = wa.patient.CorePatientRecord;
-    wa.params.DiagnosisGroupFlag =
-        (IsDiagnosisGroupCode(r.Get16(Ishod::kDiagnosisCode1)) || IsDiagnosisGroupCode(r.Get16(Ishod::kDiagnosisCode2)) ||
-         IsDiagnosisGroupCode(wa.patient.CarriedDiagnosisCode1) || IsDiagnosisGroupCode(wa.patient.CarriedDiagnosisCode2))
-            ? 1
-            : 0;
+    const bool own = IsDiagnosisGroupCode(r.Get16(Ishod::kDiagnosisCode1)) ||
+                     IsDiagnosisGroupCode(r.Get16(Ishod::kDiagnosisCode2));
+    const bool carried = IsDiagnosisGroupCode(wa.patient.CarriedDiagnosisCode1) ||
+                         IsDiagnosisGroupCode(wa.patient.CarriedDiagnosisCode2);
+    wa.params.DiagnosisGroupFlag = own || carried ? 1 : 0;
 }
 
 }  // namespace

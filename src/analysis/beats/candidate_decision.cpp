@@ -55,7 +55,7 @@ Facts Gather(ScanContext& cx) {
     return f;
 }
 
-// Block 1: two candidates within 30 samples of a single lead are one
+// Two candidates within 30 samples of a single lead are one
 // complex; the larger survives and keeps the earlier onset.
 void MergeWithPrevious(ScanContext& cx, const Facts& f) {
     Candidate& c = cx.c;
@@ -70,10 +70,10 @@ void MergeWithPrevious(ScanContext& cx, const Facts& f) {
     }
 }
 
-// Block 2: shape and the lead's reference amplitude.
+// Shape and the lead's reference amplitude.
 void CheckShapeAndReference(ScanContext& cx, const Facts& f) {
     Candidate& c = cx.c;
-    // 2.1: a descent of fewer than 4 samples.  The shape test looks 5
+    // A descent of fewer than 4 samples.  The shape test looks 5
     // samples before the peak; a peak closer to the start of the record has
     // no such sample and skips that test.
     if (f.t - f.p < 4) {
@@ -81,13 +81,13 @@ void CheckShapeAndReference(ScanContext& cx, const Facts& f) {
         if (f.p - 5 >= 1 && cx.x(f.p - 5) - cx.x(f.p - 2) > f.A / 2 && cx.x(f.p + 5) - cx.x(f.p + 7) > f.A / 2)
             c.reject = true;
     }
-    // 2.2: small against the lead's reference amplitude.
+    // Small against the lead's reference amplitude.
     const long double A = f.A, Ref = f.Ref;
     if ((A < Ref / 1.4L && A < 15) || (A < Ref / 1.6L && A < 18) || (A < Ref / 2.0L && A < 25) ||
         (A < Ref / 1.6L && A < 26 && !f.single) || (A < Ref / 1.85L && A < 50 && !f.single) ||
         (A < Ref / 1.85L && A < 50 && 3 * A < f.N && f.single))
         c.reject = true;
-    // 2.3: a step candidate of a single lead whose rise or fall is small.
+    // A step candidate of a single lead whose rise or fall is small.
     if (c.cls > 0 && !f.refill && f.single && (f.rise < 0.1L * A || f.tail < 0.15L * A)) {
         if (c.cls == 2 && f.rise < 0.1L * A && f.tail < 0.15L * A) c.reject = true;
         if (f.rise < 0.6L * f.S && f.tail < 0.6L * f.S) c.reject = true;
@@ -95,7 +95,7 @@ void CheckShapeAndReference(ScanContext& cx, const Facts& f) {
     }
 }
 
-// Block 4: against the previous candidate, single lead outside the refill.
+// Against the previous candidate, single lead outside the refill.
 void CheckAgainstPreviousSingle(ScanContext& cx, const Facts& f, const PreviousCandidate& prev) {
     Candidate& c = cx.c;
     if (f.refill || !f.single) return;
@@ -110,7 +110,7 @@ bool FarFromPrevious(const Facts& f, const PreviousCandidate& prev) {
     return f.a - prev.end >= 60 && f.p - prev.peak >= 88;
 }
 
-// Block 5: a wide complex that repeats the previous one.
+// A wide complex that repeats the previous one.
 void AcceptRepeatedWideComplex(ScanContext& cx, const Facts& f, const PreviousCandidate& prev) {
     Candidate& c = cx.c;
     if (!(f.t - f.a > 30 && prev.trough - prev.onset > 30 && !FarFromPrevious(f, prev))) return;
@@ -119,7 +119,7 @@ void AcceptRepeatedWideComplex(ScanContext& cx, const Facts& f, const PreviousCa
         c.accept = true;
 }
 
-// Block 6: a candidate that overlaps the previous complex.  The scan then
+// A candidate that overlaps the previous complex.  The scan then
 // resumes after the last flat stretch of the descent instead of after the
 // trough.
 void RejectOverlap(ScanContext& cx, const Facts& f, const PreviousCandidate& prev) {
@@ -134,7 +134,7 @@ void RejectOverlap(ScanContext& cx, const Facts& f, const PreviousCandidate& pre
     c.reject = true;
 }
 
-// Blocks 7 and 8: close to the previous complex, or a large candidate near
+// Close to the previous complex, or a large candidate near
 // its trough: the larger one (by 13 %) wins.
 void ReplaceOrRejectClose(ScanContext& cx, const Facts& f, const PreviousCandidate& prev) {
     Candidate& c = cx.c;
@@ -146,12 +146,12 @@ void ReplaceOrRejectClose(ScanContext& cx, const Facts& f, const PreviousCandida
     }
 }
 
-// Block 10: a candidate near the previous complex.
+// A candidate near the previous complex.
 void DecideNearPrevious(ScanContext& cx, const Facts& f, const PreviousCandidate& prev) {
     Candidate& c = cx.c;
     const long double A = f.A;
     const int32_t width = f.t - f.a;
-    // 10.1: too small or too wide, unless steep or sharp.
+    // Too small or too wide, unless steep or sharp.
     if (!((f.D >= 65 && A >= prev.amplitude / 1.4L) || f.C >= 65 || (f.C >= 45 && 1.5L * prev.width >= width))) {
         if (A < prev.amplitude / 1.4L) c.reject = true;
         if (width > 38 && A < 200) c.reject = true;
@@ -162,13 +162,13 @@ void DecideNearPrevious(ScanContext& cx, const Facts& f, const PreviousCandidate
                 c.reject = true;
         }
     }
-    // 10.2: a small single-lead candidate on a step.
+    // A small single-lead candidate on a step.
     if (f.single && width > 15 && A < 40 && std::abs(f.S) > 0.5L * std::abs(A)) {
         if (width > 20) c.reject = true;
         else if (std::abs(f.S) > 0.8L * std::abs(A)) c.reject = true;
         else if (f.p - prev.peak < 60) c.reject = true;
     }
-    // 10.3: one regular interval after the candidate before the previous:
+    // One regular interval after the candidate before the previous:
     // the previous one is suspect.
     if (Open(c) && f.single && f.RR > 0 && cx.k() >= 2) {
         const int32_t d = f.p - cx.PeakBeforePrevious();
@@ -176,9 +176,9 @@ void DecideNearPrevious(ScanContext& cx, const Facts& f, const PreviousCandidate
             if (2 * prev.amplitude < prev.activity || (prev.amplitude < A && prev.amplitude < 26)) Replace(cx);
         }
     }
-    // 10.4: clearly a complex.
+    // Clearly a complex.
     if (Open(c) && ((1.5L * prev.width > width && c.cls == 0) || A > 160 || f.D > 120)) c.accept = true;
-    // 10.5: blunt and wide, or mostly step.
+    // Blunt and wide, or mostly step.
     if (Open(c)) {
         if (f.D < 65 && f.C < 65 && f.single) {
             if (width > 30 && A < 100) c.reject = true;
@@ -187,13 +187,13 @@ void DecideNearPrevious(ScanContext& cx, const Facts& f, const PreviousCandidate
         }
         if (std::abs(f.S) > 0.7L * std::abs(A)) c.reject = true;
     }
-    // 10.6: what is left replaces a very close previous complex.
+    // What is left replaces a very close previous complex.
     if (Open(c)) {
         if (f.p - prev.peak < 50) Replace(cx); else c.accept = true;
     }
 }
 
-// Block 11: slope test of a single lead, far from the previous complex.
+// Slope test of a single lead, far from the previous complex.
 void SlopeTest(ScanContext& cx, const Facts& f, const PreviousCandidate& prev) {
     Candidate& c = cx.c;
     if (!f.single) return;
@@ -226,7 +226,7 @@ void SlopeTest(ScanContext& cx, const Facts& f, const PreviousCandidate& prev) {
     }
 }
 
-// Block 12: the onset leaves a flat lead-in.
+// The onset leaves a flat lead-in.
 void RefineOnset(ScanContext& cx, const Facts& f, const PreviousCandidate& prev) {
     Candidate& c = cx.c;
     const int32_t p = f.p;
@@ -235,7 +235,7 @@ void RefineOnset(ScanContext& cx, const Facts& f, const PreviousCandidate& prev)
     while (c.a < p - 5 && std::abs(cx.x(c.a + 2) - cx.x(c.a)) < 4) c.a += 2;
 }
 
-// Block 13: final checks against the previous complex.
+// Final checks against the previous complex.
 void FinalChecks(ScanContext& cx, const Facts& f, const PreviousCandidate& prev) {
     Candidate& c = cx.c;
     const long double A = f.A;
@@ -267,7 +267,8 @@ void DecideCandidate(ScanContext& cx) {
     if (Open(c)) AcceptRepeatedWideComplex(cx, f, prev);
     if (Open(c)) RejectOverlap(cx, f, prev);
     if (Open(c)) ReplaceOrRejectClose(cx, f, prev);
-    if (Open(c) && c.C < 50 && f.t - f.a > 65 && f.p - prev.peak < 70) c.reject = true;  // block 9
+    // Wide and blunt, close to the previous complex.
+    if (Open(c) && c.C < 50 && f.t - f.a > 65 && f.p - prev.peak < 70) c.reject = true;
     if (Open(c) && !FarFromPrevious(f, prev)) DecideNearPrevious(cx, f, prev);
     if (Open(c)) SlopeTest(cx, f, prev);
     if (Open(c)) RefineOnset(cx, f, prev);

@@ -14,7 +14,7 @@
 namespace ecg::slope {
 namespace {
 
-// Step 1. Peak climb, p to the left, never below the end of the last
+// Peak climb, p to the left, never below the end of the last
 // evaluated candidate.
 void ClimbToPeak(ScanContext& cx) {
     int32_t& p = cx.p();
@@ -28,7 +28,7 @@ void ClimbToPeak(ScanContext& cx) {
     }
 }
 
-// Step 2. Descent walk, t to the right.
+// Descent walk, t to the right.
 void WalkDescent(ScanContext& cx) {
     int32_t& t = cx.c.t;
     const int32_t E = cx.E;
@@ -43,7 +43,7 @@ void WalkDescent(ScanContext& cx) {
     }
 }
 
-// Step 3. The peak becomes the last sample holding the maximum over p..t-1,
+// The peak becomes the last sample holding the maximum over p..t-1,
 // the trough the first sample holding the minimum over p+1..t.
 void SettleApexAndTrough(ScanContext& cx) {
     int32_t& p = cx.p();
@@ -56,7 +56,7 @@ void SettleApexAndTrough(ScanContext& cx) {
         if (cx.x(n) <= cx.x(t)) t = n;
 }
 
-// Step 4. End walk, e to the right, along a rise out of the trough.
+// End walk, e to the right, along a rise out of the trough.
 void WalkEnd(ScanContext& cx) {
     int32_t& e = cx.c.e;
     while (e <= cx.E - 5) {
@@ -73,8 +73,8 @@ bool StopsAtPreviousComplex(ScanContext& cx) {
     return cx.PreviousAvailable() && cx.Previous().end >= cx.c.a && cx.c.a < cx.p() - 10;
 }
 
-// Step 5.1. Onset walk, a to the left, down the rising flank.  Cases 8 to 11
-// do not follow a descent below the level of the end minus 15.
+// Onset walk, a to the left, down the rising flank.  The long look-backs
+// (17 to 25 samples) do not follow a descent below the level of the end minus 15.
 void WalkOnset(ScanContext& cx) {
     int32_t& a = cx.c.a;
     const int32_t xe = cx.x(cx.c.e);
@@ -106,7 +106,7 @@ void WalkOnset(ScanContext& cx) {
     }
 }
 
-// Step 5.4, the climb: a to the left, up an earlier rise.
+// First-peak climb: a to the left, up an earlier rise.
 void ClimbFirstPeak(ScanContext& cx) {
     int32_t& a = cx.c.a;
     while (a >= 7) {
@@ -121,7 +121,7 @@ void ClimbFirstPeak(ScanContext& cx) {
     }
 }
 
-// Step 5.4: whether an earlier peak, reached by a steep flank, lies before
+// Whether an earlier peak, reached by a steep flank, lies before
 // the onset.  On success p1 and t1 are set and a stands on the first peak.
 bool FindFirstPeak(ScanContext& cx) {
     Candidate& c = cx.c;
@@ -141,7 +141,7 @@ bool FindFirstPeak(ScanContext& cx) {
     return true;
 }
 
-// Step 5. Onset phase; repeated once more when a first peak is found, so
+// Onset phase; repeated once more when a first peak is found, so
 // that the onset walk then finds the foot of the first peak.
 void FindOnset(ScanContext& cx) {
     Candidate& c = cx.c;
@@ -156,7 +156,7 @@ void FindOnset(ScanContext& cx) {
     }
 }
 
-// Step 6.1 case 11: whether a bump follows the trough.
+// Whether a bump follows the trough.
 bool BumpFollows(const ScanContext& cx, int32_t t) {
     const int32_t x0 = cx.x(t), x5 = cx.x(t + 5), x10 = cx.x(t + 10), x15 = cx.x(t + 15);
     if ((x15 < x0 - 15 && (x15 < x10 - 10 || x15 < x5 - 20)) || (x15 < x0 - 5 && x15 < x10 - 20)) return true;
@@ -165,7 +165,7 @@ bool BumpFollows(const ScanContext& cx, int32_t t) {
 
 enum class WalkStep { kMoved, kStop };
 
-// Step 6.1 case 11 once a bump follows: a higher or steeper bump takes over
+// Once a bump follows: a higher or steeper bump takes over
 // the candidate; a steep fall past it carries the trough on.
 WalkStep FollowBump(ScanContext& cx) {
     int32_t& p = cx.p();
@@ -193,7 +193,7 @@ WalkStep FollowBump(ScanContext& cx) {
     return WalkStep::kStop;
 }
 
-// Step 6.1. Trough walk, t to the right, down the rest of the complex.
+// Trough walk, t to the right, down the rest of the complex.
 void WalkTrough(ScanContext& cx) {
     int32_t& p = cx.p();
     Candidate& c = cx.c;
@@ -228,8 +228,8 @@ void WalkTrough(ScanContext& cx) {
     }
 }
 
-// Step 6.3. End walk, extended: besides the rise out of the trough, cases 13
-// to 16 follow a slow rise when the end still lies far below the onset level.
+// End walk, extended: besides the rise out of the trough, the last cases
+// follow a slow rise when the end still lies far below the onset level.
 void WalkEndExtended(ScanContext& cx) {
     const int32_t p = cx.p();
     Candidate& c = cx.c;
@@ -263,7 +263,7 @@ void WalkEndExtended(ScanContext& cx) {
     }
 }
 
-// Step 6. Tail phase: trough, end, and a second peak after the end; repeated
+// Tail phase: trough, end, and a second peak after the end; repeated
 // while a second peak is taken up.
 void FindTail(ScanContext& cx) {
     int32_t& p = cx.p();

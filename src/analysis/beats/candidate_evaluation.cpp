@@ -10,7 +10,7 @@
 namespace ecg::slope {
 namespace {
 
-// Step 2: the candidate's highest peak and lowest trough, and its amplitude.
+// The candidate's highest peak and lowest trough, and its amplitude.
 void MeasureAmplitude(ScanContext& cx, int32_t& top, int32_t& low) {
     const int32_t p = cx.p();
     Candidate& c = cx.c;
@@ -21,7 +21,7 @@ void MeasureAmplitude(ScanContext& cx, int32_t& top, int32_t& low) {
     c.A = ToInt16(cx.x(top) - cx.x(low));
 }
 
-// Step 3: a first peak that is too small and flat to belong to the complex
+// A first peak that is too small and flat to belong to the complex
 // is dropped; the onset moves to it.
 void CheckFirstPeak(ScanContext& cx, int32_t top, bool& again) {
     Candidate& c = cx.c;
@@ -36,7 +36,7 @@ void CheckFirstPeak(ScanContext& cx, int32_t top, bool& again) {
     }
 }
 
-// Step 4: the largest fall over 5 to 10 samples between peak and trough.
+// The largest fall over 5 to 10 samples between peak and trough.
 void MeasureSteepestDrop(ScanContext& cx, int32_t top, int32_t low) {
     Candidate& c = cx.c;
     const int32_t lo = std::min(top, low), hi = std::max(top, low);
@@ -50,7 +50,7 @@ void MeasureSteepestDrop(ScanContext& cx, int32_t top, int32_t low) {
     c.D = ToInt16(best);
 }
 
-// Step 5: baseline-step class 0 (none), 1 or 2 (large).
+// Baseline-step class 0 (none), 1 or 2 (large).
 void ClassifyBaselineStep(ScanContext& cx) {
     Candidate& c = cx.c;
     const int32_t p = cx.p();
@@ -64,7 +64,7 @@ void ClassifyBaselineStep(ScanContext& cx) {
     }
 }
 
-// Step 6.2: the largest rise between peak and trough, as (start, top).
+// The largest rise between peak and trough, as (start, top).
 bool LargestRise(const ScanContext& cx, int32_t p, int32_t t, int32_t& start, int32_t& topOfRise) {
     bool found = false;
     int32_t bestRise = 0;
@@ -86,7 +86,7 @@ bool LargestRise(const ScanContext& cx, int32_t p, int32_t t, int32_t& start, in
     return found && bestRise > 4;
 }
 
-// Step 6.3: the largest fall before the peak; returns its lower end.
+// The largest fall before the peak; returns its lower end.
 bool LargestFall(const ScanContext& cx, int32_t a, int32_t p, int32_t& lowerEnd) {
     bool found = false;
     int32_t bestFall = 0;
@@ -107,7 +107,7 @@ bool LargestFall(const ScanContext& cx, int32_t a, int32_t p, int32_t& lowerEnd)
     return found;
 }
 
-// Step 6: adjustments of a candidate on a baseline step (groups of fewer
+// Adjustments of a candidate on a baseline step (groups of fewer
 // than six channels, outside the refill).
 void AdjustStepCandidate(ScanContext& cx, bool& again) {
     Candidate& c = cx.c;
@@ -151,7 +151,7 @@ void AdjustStepCandidate(ScanContext& cx, bool& again) {
     }
 }
 
-// Step 7: curvature at the apex of the larger side.
+// Curvature at the apex of the larger side.
 void MeasureCurvature(ScanContext& cx) {
     Candidate& c = cx.c;
     const int32_t p = cx.p();
@@ -162,7 +162,7 @@ void MeasureCurvature(ScanContext& cx) {
     }
 }
 
-// Step 8: the summed prominence of the small peaks within 50 samples around
+// The summed prominence of the small peaks within 50 samples around
 // the complex (the complex itself is not counted).
 void MeasureSurroundActivity(ScanContext& cx) {
     Candidate& c = cx.c;
@@ -188,7 +188,7 @@ void MeasureSurroundActivity(ScanContext& cx) {
     }
 }
 
-// Step 10: a first peak no larger than the activity around the complex is
+// A first peak no larger than the activity around the complex is
 // noise; the onset moves to the first trough.
 void CheckFirstPeakAgainstActivity(ScanContext& cx, bool& again) {
     Candidate& c = cx.c;

@@ -38,7 +38,8 @@ struct LeadingLeads {
     int B = 0;  // strong lead with the second most (A itself when none)
 };
 
-// Step 1.
+// The two leading leads among the strong ones (references above 45 % of
+// the leader's): A with the most complexes, B with the second most.
 LeadingLeads ChooseLeadingLeads(int group, int m) {
     const WorkArea& wa = WA();
     const auto& rank = wa.ranking.LeadOrderByHS0[group];
@@ -79,7 +80,7 @@ struct Chosen {
     int32_t next;
 };
 
-// Step 3.4: entry i of lead l matches the chosen complex when it has no
+// Entry i of lead l matches the chosen complex when it has no
 // cycle yet, lies within the tolerance, is closer to it than the chosen
 // lead's next complex, and its own next complex is not closer.
 bool Matches(int l, int i, const Chosen& ch) {
@@ -99,7 +100,8 @@ int FirstMatch(int l, const Chosen& ch) {
     return 0;
 }
 
-// Step 3.4 and 3.5: the vote of the other leads, and the new cycle.
+// The vote of the other leads on the chosen complex, and the new cycle
+// when enough of them see it.
 void VoteAndOpen(int group, const Chosen& ch) {
     WorkArea& wa = WA();
     const int channels = wa.layout.ChannelsPerGroup;
@@ -120,7 +122,7 @@ void VoteAndOpen(int group, const Chosen& ch) {
     }
 }
 
-// Step 3: merge of the complexes of A and B in time order.  A complex of
+// Merge of the complexes of A and B in time order.  A complex of
 // the other lead within the tolerance is the same beat and is passed over.
 void MergeLeadingLeads(int group, const LeadingLeads& ll) {
     WorkArea& wa = WA();
@@ -147,7 +149,7 @@ void MergeLeadingLeads(int group, const LeadingLeads& ll) {
     }
 }
 
-// Step 4: intervals between the merged cycles and their mean.
+// Intervals between the merged cycles and their mean.
 void MeasureCycleIntervals(int group) {
     WorkArea& wa = WA();
     auto& iv = wa.detect.CycleIntervals;
@@ -194,7 +196,7 @@ bool InLongGap(int32_t peak) {
     return last > 0 && wa.detect.CycleIntervals[last] > kLongGap * wa.cycles.MeanRrInterval;
 }
 
-// Step 5.3: a new cycle at cur, numbered in time order.
+// A new cycle at cur, numbered in time order.
 void InsertCycle(int group, int32_t cur) {
     WorkArea& wa = WA();
     int16_t& count = wa.cycles.CycleCount[group];
@@ -220,7 +222,7 @@ void InsertCycle(int group, int32_t cur) {
     }
 }
 
-// Step 5: complexes of the leading ranks that no cycle took.  One that
+// Complexes of the leading ranks that no cycle took.  One that
 // enough other leads see opens a cycle; with just enough, or when it is a
 // complex of A, it needs a gap that is too long.
 void AddOrphanCycles(int group, const LeadingLeads& ll) {
@@ -240,7 +242,7 @@ void AddOrphanCycles(int group, const LeadingLeads& ll) {
     }
 }
 
-// Step 6: every entry without a cycle is removed; the entries that follow
+// Every entry without a cycle is removed; the entries that follow
 // move down, and the entry left vacant at the end is cleared.
 void RemoveUnassigned(int group) {
     WorkArea& wa = WA();

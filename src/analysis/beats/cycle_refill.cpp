@@ -31,7 +31,7 @@ int EntryForCycle(int lead, int group, int c) {
     return 0;
 }
 
-// Step 7.1: the onset (end) on which the leading ranks 1..K agree best,
+// The onset (end) on which the leading ranks 1..K agree best,
 // each pair weighted by the ranks of its two leads.
 void SetAnchors(int group, int c, int K) {
     WorkArea& wa = WA();
@@ -78,7 +78,7 @@ bool HasEntryForCycle(int lead, int c) {
     return false;
 }
 
-// Step 7.2, first part: an empty entry for cycle c in time order.  A full
+// An empty entry for cycle c in time order.  A full
 // list loses its last entry.
 int OpenEntry(int lead, int c) {
     CandidateTables& t = WA().cand;
@@ -126,7 +126,7 @@ int OpenEntry(int lead, int c) {
 
 }  // namespace
 
-// Step 7.2, window: around the cycle's position, after the lead's previous
+// Window of the refill scan: around the cycle's position, after the lead's previous
 // complex and before its next one, widened to the consensus onset and end.
 RefillWindow RefillWindowOf(int lead, int i, int c) {
     const WorkArea& wa = WA();

@@ -66,7 +66,7 @@ void ClearLeadEntries(int lead, int from, int to) {
     }
 }
 
-// Step 1.
+// Every table of the group's leads cleared before the scans.
 void ClearGroupTables(int group) {
     WorkArea& wa = WA();
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
@@ -83,7 +83,7 @@ void StartScan(RScanState& state, int lead) {
     state.RefillCycle = 0;
 }
 
-// Step 3.1 and 3.2: the survey and the amplitude references from it.
+// The survey and the amplitude references from it.
 int Survey(RScanState& state, int lead) {
     WorkArea& wa = WA();
     wa.refs.LeadReferenceAmplitude[lead] = 0;
@@ -101,7 +101,7 @@ int Survey(RScanState& state, int lead) {
     return n;
 }
 
-// Step 3.4: the full detection scan of the lead.
+// The full detection scan of the lead.
 void Detect(RScanState& state, int lead) {
     WorkArea& wa = WA();
     ClearLeadEntries(lead, 1, kSurveyComplexes);
@@ -111,7 +111,7 @@ void Detect(RScanState& state, int lead) {
     wa.cand.LeadCandidateCount[lead] = ToInt16(state.CandidateCount);
 }
 
-// Step 3.5: R and S references from the complexes of the first 10 s.
+// R and S references from the complexes of the first 10 s.
 void SetRAndSReferences(int lead) {
     WorkArea& wa = WA();
     TopThree hr, hs;
@@ -124,7 +124,7 @@ void SetRAndSReferences(int lead) {
     wa.refs.HS0[lead] = hs.t3;
 }
 
-// Step 4: ranks 1..ChannelsPerGroup, strongest reference first; on equal
+// Ranks 1..ChannelsPerGroup, strongest reference first; on equal
 // values the later slot wins.
 void RankLeads(int group) {
     WorkArea& wa = WA();
@@ -150,7 +150,7 @@ void RankLeads(int group) {
     }
 }
 
-// Step 5: the number of leading ranks (at most 3) down to the last one with
+// The number of leading ranks (at most 3) down to the last one with
 // an R or S reference; 0 refuses the ECG.
 int LeadingRanks(int group) {
     WorkArea& wa = WA();

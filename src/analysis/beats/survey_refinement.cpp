@@ -45,7 +45,7 @@ float Slope(int32_t rise, int32_t from, int32_t to) {
     return from < to ? static_cast<float>(static_cast<long double>(rise) / static_cast<long double>(to - from)) : 0.0f;
 }
 
-// Step a: regular RR of the survey.
+// Regular RR of the survey.
 void MeasureSurveyRr(int lead, int n) {
     DetectionWork& d = WA().detect;
     const CandidateTables& t = WA().cand;
@@ -63,7 +63,7 @@ void MeasureSurveyRr(int lead, int n) {
     d.RegularRrLimit = RegularRrLimitFor(d.SurveyRrMean);
 }
 
-// Step b.3: a flat small complex (gentle slopes, no sharp corner).
+// A flat small complex (gentle slopes, no sharp corner).
 bool FlatSmallComplex(const SurveyComplex& c) {
     const int32_t E = WA().detect.SlopeScanEnd;
     float s1, s2;
@@ -82,7 +82,7 @@ bool FlatSmallComplex(const SurveyComplex& c) {
     return s1 < 2.3L && s2 < 2.3L && c.amplitude < 40 && std::abs(d1) < 8 && std::abs(d2) < 8;
 }
 
-// Step b.5: a baseline that slopes by more than one unit per sample towards
+// A baseline that slopes by more than one unit per sample towards
 // a neighbouring complex.
 bool SlopingBaseline(int lead, int i) {
     const CandidateTables& t = WA().cand;
@@ -98,7 +98,7 @@ bool SlopingBaseline(int lead, int i) {
     return std::abs(b1) > 1.0L || std::abs(b2) > 1.0L;
 }
 
-// Step b: whether survey complex i (1..n - 1) is skipped as irregular, small
+// Whether survey complex i (1..n - 1) is skipped as irregular, small
 // or disturbed.
 bool Skipped(int lead, int i) {
     const DetectionWork& d = WA().detect;
@@ -127,7 +127,7 @@ void RefineSingleChannelSurvey(int lead, int n) {
     WorkArea& wa = WA();
     MeasureSurveyRr(lead, n);
 
-    // Step b: the smallest amplitude of the accepted complexes, and the mean
+    // The smallest amplitude of the accepted complexes, and the mean
     // of their regular intervals.
     int32_t m1 = 1000;
     int64_t sum = 0;
@@ -142,7 +142,8 @@ void RefineSingleChannelSurvey(int lead, int n) {
         }
     }
 
-    // Step c.
+    // The smallest regular complex is the lower amplitude reference, never
+    // above the survey's reference amplitude.
     if (m1 < 1000) wa.refs.LeadReferenceAmplitude[lead] = m1;
     if (wa.refs.RefBeatAmplitude[lead] < wa.refs.LeadReferenceAmplitude[lead])
         wa.refs.LeadReferenceAmplitude[lead] = wa.refs.RefBeatAmplitude[lead];
