@@ -8,14 +8,21 @@
 
 #include <cstdint>
 
+#include "analysis/beats/beat_state.h"
 #include "analysis/measurement/tpar.h"
 #include "base/checked.h"
 #include "conclusion/conclusion_state.h"
+#include "records/patient_info.h"
 
 namespace ecg {
 
+// A short lead name as the patient-record fields hold text: a length byte
+// (element 0) followed by at most 3 Windows-1251 bytes.
+using ShortLeadName = CheckedArray<uint8_t, 0, 3>;
+
 // Lead layout of the ECG being analysed.  Set by the item loaders, the
-// analysis runner and the lead-layout setup; read by every stage.
+// analysis runner and the lead-layout setup (SetupLeadLayout) for every ECG;
+// read by every stage.
 struct LeadLayoutState {
     // 0 by channel count, 1 one group in channel order, 2 three groups of
     // four, other values (5) one group in the order as loaded.
@@ -25,6 +32,21 @@ struct LeadLayoutState {
     // Lead number of each channel slot; slot (g-1) x ChannelsPerGroup + k is
     // lead k of group g.
     CheckedArray<int16_t, 1, 12> LeadOrder;
+    uint8_t LeadCount = 0;        // leads of the ECG: 12 for grouped layouts, else the channel count
+    uint8_t LayoutLeadCount = 0;  // copy of LeadCount taken by the lead-layout setup
+    // Short names of the leads in lead-number order ("I" .. "V6", "AVR" in capitals).
+    CheckedArray<ShortLeadName, 1, 12> LeadNames;
+};
+
+// The patient values the analysis reads.  CorePatientRecord is copied from
+// the patient object by the signal preparation; the carried diagnosis codes
+// (0 = none) are set by the analysis runner from an earlier ECG.  The
+// analysis parameters sanitise two fields of the record, the analysis driver
+// clears the diagnosis codes in verification mode.
+struct PatientInputs {
+    Ishod CorePatientRecord;
+    int16_t CarriedDiagnosisCode1 = 0;
+    int16_t CarriedDiagnosisCode2 = 0;
 };
 
 // Run flags of the analysis.
@@ -49,6 +71,20 @@ struct WorkArea {
     RunFlags run;
     MeasurementRecords meas;
     ConclusionState concl;
+    PatientInputs patient;
+
+    // Signal preparation and beat detection (analysis/beats/beat_state.h).
+    SampleTimeBase time;
+    SignalArrays sig;
+    AnalysisParameters params;
+    PacingSpikeState spikes;
+    CandidateTables cand;
+    LeadReferences refs;
+    LeadRanking ranking;
+    CycleList cycles;
+    DetectionWork detect;
+    BeatPassTables beatpass;
+    PersistentDetectionSettings persistent_detection;
 };
 
 WorkArea& WA();

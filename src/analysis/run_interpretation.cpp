@@ -1,0 +1,67 @@
+#include "analysis/run_interpretation.h"
+
+#include <string>
+
+#include "analysis/analysis_stages.h"
+#include "analysis/work_area.h"
+#include "service/conclusion_store.h"
+#include "service/phrase_table.h"
+
+namespace ecg {
+
+void ClearMeasurementRecord(Tpar& record) {
+    for (int row = 0; row <= 12; ++row)
+        for (int field = 1; field <= 46; ++field) record.Values[row][field] = 0.0f;
+    for (int lead = 1; lead <= 12; ++lead)
+        for (int code = 1; code <= 15; ++code) record.LeadCodes[lead][code] = 0;
+    // The whole-ECG codes start from their "nothing found" values: the codes
+    // whose neutral value is 1 are set, the others cleared.
+    for (int code = 1; code <= 10; ++code) record.EcgCodes[code] = 0;
+    record.EcgCodes[7] = 1;
+    record.EcgCodes[9] = 1;
+    for (int code = 11; code <= 34; ++code) record.EcgCodes[code] = 1;
+    record.EcgCodes[15] = 0;
+    record.EcgCodes[16] = 0;
+}
+
+namespace {
+
+void ClearConclusionResult() {
+    auto& concl = WA().concl;
+    for (int i = 1; i <= 10; ++i) concl.CoreConclusion.Codes[i] = 0;
+    concl.CoreConclusion.Level = 0;
+    for (int i = 1; i <= 16; ++i) concl.CategorySeverity[i] = 0;
+}
+
+bool Refused() { return WA().run.AbortFlag != 0; }
+
+}  // namespace
+
+void RunInterpretation() {
+    WorkArea& wa = WA();
+
+    TConclLogger::GetInstance().AppendTrueMark(ONEECG);
+    if (wa.run.VerificationMode) {
+        wa.patient.CorePatientRecord.Set16(Ishod::kDiagnosisCode1, 0);
+        wa.patient.CorePatientRecord.Set16(Ishod::kDiagnosisCode2, 0);
+    }
+    // A refusal raised while the signals were prepared is cleared: the beat
+    // pass repeats the detection and refuses again where the signal calls
+    // for it.
+    wa.run.AbortFlag = 0;
+    ClearMeasurementRecord(wa.meas.Measurements);
+    ClearConclusionResult();
+
+    PrepareGroupBeats();
+    if (!Refused()) ProcessCycleTWaves();
+    if (!Refused()) DelineateCycles();
+    if (!Refused()) FinishAnalysis();
+
+    if (Refused() && wa.layout.LeadLayoutMode != kLayoutModeWithoutRefusalText) {
+        ConclWriteLn(ONEECG, std::to_string(kRefusalMarkerLine));
+        ConclWriteLn(ONEECG, Phrase(kRefusalPhraseSlot));
+        wa.concl.CoreConclusion.Level = 0;
+    }
+}
+
+}  // namespace ecg

@@ -1,0 +1,37 @@
+// Loads a synthetic ECG straight into the analysis work area at 250 samples
+// per second, as the signal preparation leaves it for the detection: lead
+// layout and analysis parameters set, every lead in InputSignal250 and
+// AnalysisSignal (the group-signal smoothing and the complex restoration
+// are not applied).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "support/synthetic_ecg.h"
+
+namespace ecg::test {
+
+struct WorkAreaLoadOptions {
+    uint8_t layout_mode = 0;        // LeadLayoutMode (0 by channel count, 1 one group, 2 three groups, 5 as loaded)
+    int16_t channels_per_group = 12;
+    // Lead of each channel slot, used as it stands by layout mode 5 (the
+    // other modes set their own order).
+    std::array<int16_t, 12> lead_order{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    bool pacemaker = false;
+    bool verification = false;
+};
+
+// Pairwise means of a 500-per-second lead (1000 is halved twice), rounded
+// half to even; 250 is returned as it is.
+std::vector<int16_t> ReduceTo250(const std::vector<int16_t>& samples, int sample_rate);
+
+// Resets the flags, sets the layout, the sample counts and the analysis
+// parameters, and writes every lead (positions past the record cleared).
+void LoadIntoWorkArea(const SyntheticEcg& ecg, const WorkAreaLoadOptions& options = {});
+
+// Sample number at 250 per second of a sample number at the ECG's own rate.
+int At250(int sample, int sample_rate);
+
+}  // namespace ecg::test

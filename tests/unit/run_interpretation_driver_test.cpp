@@ -1,0 +1,175 @@
+// The analysis driver with the stand-in stages: the conclusion lines of
+// channel 0, the cleared measurement record and conclusion result, and the
+// refusals of the beat pass.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/run_interpretation.h"
+#include "analysis/work_area.h"
+#include "service/conclusion_store.h"
+#include "service/phrase_table.h"
+#include "support/synthetic_ecg.h"
+#include "support/work_area_loader.h"
+
+using namespace ecg;
+using namespace ecg::test;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+const std::string kTooFewComplexes = " Мало нормальных комплексов, ЭКГ не подлежит анализу ";
+
+class Driver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadPhrases();
+        TConclLogger::Destroy();
+    }
+    void TearDown() override {
+        TConclLogger::Destroy();
+        WA().layout.LeadLayoutMode = 0;
+    }
+    static Lines Channel0() { return TConclLogger::GetInstance().Lines(ONEECG); }
+
+    // Leaves junk in everything the driver clears.
+    static void SoilResults() {
+        WorkArea& wa = WA();
+        wa.meas.Measurements.EcgNumber = 4711;
+        wa.meas.Measurements.Values.Fill(3.5f);
+        wa.meas.Measurements.LeadCodes.Fill(int16_t{9});
+        wa.meas.Measurements.EcgCodes.Fill(int16_t{9});
+        wa.concl.CoreConclusion.Level = 5;
+        wa.concl.CoreConclusion.Codes.Fill(uint8_t{7});
+        wa.concl.CategorySeverity.Fill(uint8_t{6});
+    }
+
+    static void ExpectClearedResults() {
+        const WorkArea& wa = WA();
+        const Tpar& m = wa.meas.Measurements;
+        EXPECT_EQ(m.EcgNumber, 4711);
+        for (int row = 0; row <= 12; ++row)
+            for (int f = 1; f <= 46; ++f) ASSERT_EQ(m.Values[row][f], 0.0f);
+        for (int lead = 1; lead <= 12; ++lead)
+            for (int c = 1; c <= 15; ++c) ASSERT_EQ(m.LeadCodes[lead][c], 0);
+        for (int c = 1; c <= 34; ++c) {
+            const bool one = c == 7 || c == 9 || (c >= 11 && c <= 14) || c >= 17;
+            EXPECT_EQ(m.EcgCodes[c], one ? 1 : 0) << "code " << c;
+        }
+        EXPECT_EQ(wa.concl.CoreConclusion.Level, 0);
+        for (int i = 1; i <= 10; ++i) EXPECT_EQ(wa.concl.CoreConclusion.Codes[i], 0);
+        for (int i = 1; i <= 16; ++i) EXPECT_EQ(wa.concl.CategorySeverity[i], 0);
+    }
+};
+
+SyntheticEcg Regular(double rate = 75) {
+    SyntheticEcgOptions o;
+    o.heart_rate_bpm = rate;
+    return GenerateSyntheticEcg(o);
+}
+
+// Beats only in V1 and V2: every other lead is flat.
+SyntheticEcg BeatsInTwoLeads() {
+    SyntheticEcgOptions o;
+    o.lead_i = {};
+    o.lead_ii = {};
+    for (int v = 2; v < 6; ++v) o.chest[static_cast<std::size_t>(v)] = {};
+    o.lead_in_noise_uv = 0;
+    return GenerateSyntheticEcg(o);
+}
+
+}  // namespace
+
+TEST_F(Driver, AcceptedEcgLeavesTheTrueMarkAndClearedResults) {
+    LoadIntoWorkArea(Regular());
+    SoilResults();
+    WA().run.AbortFlag = 1;  // a refusal of the signal preparation is cleared
+    RunInterpretation();
+    EXPECT_EQ(WA().run.AbortFlag, 0);
+    EXPECT_EQ(Channel0(), (Lines{"", "1", ""}));
+    ExpectClearedResults();
+    EXPECT_EQ(WA().cycles.CycleCount[1], 12);
+}
+
+TEST_F(Driver, TrueMarkFollowsEarlierLinesOfTheChannel) {
+    LoadIntoWorkArea(Regular());
+    ConclWrite(ONEECG, "earlier");
+    RunInterpretation();
+    EXPECT_EQ(Channel0(), (Lines{"earlier", "1", ""}));
+}
+
+TEST_F(Driver, GroupWithTooFewCyclesIsRefusedWithTheBeatPassMessage) {
+    LoadIntoWorkArea(BeatsInTwoLeads());
+    SoilResults();
+    RunInterpretation();
+    EXPECT_EQ(WA().run.AbortFlag, 1);
+    EXPECT_EQ(WA().cycles.CycleCount[1], 0);
+    EXPECT_EQ(Channel0(), (Lines{"", "1", kTooFewComplexes, "2", "Отказ", ""}));
+    ExpectClearedResults();
+}
+
+TEST_F(Driver, RecordWithoutComplexesInItsFirstTenSecondsIsRefusedWithoutMessage) {
+    for (const auto& [first_r, beats] : {std::pair{10.3, -1}, std::pair{0.5, 2}}) {
+        SyntheticEcgOptions o;
+        o.first_r_s = first_r;
+        o.duration_s = 20;
+        o.max_beats = beats;
+        LoadIntoWorkArea(GenerateSyntheticEcg(o));
+        TConclLogger::Destroy();
+        RunInterpretation();
+        EXPECT_EQ(WA().run.AbortFlag, 1);
+        EXPECT_EQ(Channel0(), (Lines{"", "1", "2", "Отказ", ""}));
+    }
+}
+
+TEST_F(Driver, LayoutModeFourRefusesWithoutRefusalLines) {
+    LoadIntoWorkArea(BeatsInTwoLeads());
+    WA().layout.LeadLayoutMode = kLayoutModeWithoutRefusalText;
+    WA().concl.CoreConclusion.Level = 3;
+    RunInterpretation();
+    EXPECT_EQ(WA().run.AbortFlag, 1);
+    EXPECT_EQ(Channel0(), (Lines{"", "1", kTooFewComplexes, ""}));
+}
+
+TEST_F(Driver, VerificationModeClearsTheDiagnosisCodes) {
+    for (const bool verification : {true, false}) {
+        WorkAreaLoadOptions lo;
+        lo.verification = verification;
+        LoadIntoWorkArea(Regular(), lo);
+        Ishod& record = WA().patient.CorePatientRecord;
+        record.Set16(Ishod::kDiagnosisCode1, 21);
+        record.Set16(Ishod::kDiagnosisCode2, 6);
+        RunInterpretation();
+        EXPECT_EQ(record.Get16(Ishod::kDiagnosisCode1), verification ? 0 : 21);
+        EXPECT_EQ(record.Get16(Ishod::kDiagnosisCode2), verification ? 0 : 6);
+    }
+    WA().patient = PatientInputs{};
+}
+
+TEST_F(Driver, EveryGroupOfAGroupedLayoutIsDetected) {
+    for (const auto& [mode, channels, groups] : {std::tuple<uint8_t, int16_t, int>{0, 6, 2}, {2, 12, 3}}) {
+        WorkAreaLoadOptions lo;
+        lo.layout_mode = mode;
+        lo.channels_per_group = channels;
+        LoadIntoWorkArea(Regular(120), lo);
+        RunInterpretation();
+        EXPECT_EQ(WA().run.AbortFlag, 0);
+        for (int g = 1; g <= groups; ++g) EXPECT_EQ(WA().cycles.CycleCount[g], 19) << "group " << g;
+    }
+}
+
+TEST_F(Driver, BeatPassStandInResetsItsTables) {
+    LoadIntoWorkArea(Regular());
+    WorkArea& wa = WA();
+    wa.beatpass.LeadIsolineSlope[3][7] = 2.5f;
+    wa.beatpass.BeatBaselineDisturbed[4][0] = 1;
+    wa.beatpass.VentricularEctopyCode = 1;
+    wa.cycles.CycleStatus[3][300] = 4;
+    RunInterpretation();
+    EXPECT_EQ(wa.beatpass.LeadIsolineSlope[3][7], -100.0f);
+    EXPECT_EQ(wa.beatpass.LeadIsolineSlope[12][0], -100.0f);
+    EXPECT_EQ(wa.beatpass.BeatBaselineDisturbed[4][0], 0);
+    EXPECT_EQ(wa.beatpass.VentricularEctopyCode, 0);
+    EXPECT_EQ(wa.cycles.CycleStatus[3][300], 0);
+}
