@@ -233,16 +233,27 @@ void TEDFImportHelper::ReadSignalHeaders(std::span<const uint8_t> text) {
         if (label.find("Annotation") != std::string::npos) ++annotation_count_;
         labels_.push_back(label);
     }
+    const int ecg_signals = signal_count_ - annotation_count_;
+    if (ecg_signals < 1) throw EdfFormatError("signals", "EDF file holds no ECG signal, only annotations");
+    if (ecg_signals > kMaxEcgSignals)
+        throw EdfFormatError("signals", "EDF file holds " + std::to_string(ecg_signals) +
+                                            " ECG signals: lead-code position beyond 12");
     for (int i = 1; i <= ns; ++i)
         physical_min_ = RoundedDecimal(SignalFieldText(text, ns, kPhysicalMin, i), SignalName("physical minimum", i));
+    // The scale comes from the first ECG signal whose maximum is not 0; an
+    // annotation signal's ranges scale nothing.
     physical_max_ = 0;
     for (int i = 1; i <= ns && physical_max_ == 0; ++i)
-        physical_max_ = RoundedDecimal(SignalFieldText(text, ns, kPhysicalMax, i), SignalName("physical maximum", i));
+        if (!IsAnnotation(i))
+            physical_max_ =
+                RoundedDecimal(SignalFieldText(text, ns, kPhysicalMax, i), SignalName("physical maximum", i));
     for (int i = 1; i <= ns; ++i)
         digital_min_ = RoundedDecimal(SignalFieldText(text, ns, kDigitalMin, i), SignalName("digital minimum", i));
     digital_max_ = 0;
     for (int i = 1; i <= ns && digital_max_ == 0; ++i)
-        digital_max_ = RoundedDecimal(SignalFieldText(text, ns, kDigitalMax, i), SignalName("digital maximum", i));
+        if (!IsAnnotation(i))
+            digital_max_ =
+                RoundedDecimal(SignalFieldText(text, ns, kDigitalMax, i), SignalName("digital maximum", i));
     samples_per_record_.clear();
     for (int i = 1; i <= ns; ++i) {
         const std::string field = SignalName("samples per data record", i);
@@ -293,11 +304,6 @@ void TEDFImportHelper::CheckRecordLayout(std::size_t streamSize) {
                                                  std::to_string(announced_record_count_) + " announced");
     record_count_ = static_cast<int32_t>(records);
 
-    const int ecg_signals = signal_count_ - annotation_count_;
-    if (ecg_signals < 1) throw EdfFormatError("signals", "EDF file holds no ECG signal, only annotations");
-    if (ecg_signals > kMaxEcgSignals)
-        throw EdfFormatError("signals", "EDF file holds " + std::to_string(ecg_signals) +
-                                            " ECG signals: lead-code position beyond 12");
     const long long seconds = records * record_seconds_;
     if (seconds > kMaxRecordingSeconds)
         throw EdfFormatError("number of data records", "EDF recording of " + std::to_string(seconds) +

@@ -156,6 +156,9 @@ TEST(EdfImport, PatientField) {
         {"aa_bb_cc_M_xx", "М", 2000, 1, 1},           // part 5 without a year
         {"a_bb_cc_M", "Ж", 2000, 1, 1},               // the first one-letter part gives the sex
         {"", "М", 2000, 1, 1},
+        // An EDF+ name of several words has "_" between them: the "_" form
+        // applies, and its parts hold no date.
+        {"X F 02-JAN-1951 Anna_Petrova", "М", 2000, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
