@@ -109,7 +109,11 @@ void TKxECGObj::ClearBuffers() {
 }
 
 void TKxECGObj::PackLeads() {
-    const int blocks = std::min<int>(StoredBlockCount(), static_cast<int>(packed_leads_.size()));
+    // The kind may have changed since the buffers were sized (a 12-lead
+    // record keeps 10 or 12 blocks): keep one block per stored lead.
+    const int blocks = StoredBlockCount();
+    packed_leads_.resize(static_cast<std::size_t>(blocks),
+                         std::vector<uint8_t>(static_cast<std::size_t>(packed_lead_bytes_)));
     for (int s = 1; s <= blocks; ++s) {
         const int lead = BlockLead(s);
         if (lead > static_cast<int>(leads_.size())) continue;
