@@ -47,7 +47,9 @@ enum TECG_Type : int32_t {
 inline constexpr int kMaxLeadCode = 15;
 inline constexpr int kNehbFirstCode = 13;
 
-#pragma pack(push, 1)
+// Header record of the ECG record.  It has no binary form of its own (it is
+// copied as a whole), so it keeps natural alignment: a packed record would
+// make every reference to its 16-bit fields misaligned.
 struct TKxECGInfo {
     TDateTime RecordDateTime = 0;     // start of the recording
     int32_t EcgType = UNKNOWN_ECG;    // a TECG_Type
@@ -62,8 +64,6 @@ struct TKxECGInfo {
     int32_t AuxValue = 0;
     uint8_t RecordGroupCount = 0;     // lead groups
 };
-#pragma pack(pop)
-static_assert(sizeof(TKxECGInfo) == 49);
 
 // One lead's samples, counted from 1 in the accessors.
 using TUnPackedLead = std::vector<int16_t>;

@@ -10,7 +10,7 @@
 
 namespace ecg {
 
-#pragma pack(push, 1)
+// Every field lies at its natural alignment, so the record needs no packing.
 struct TQRSInfo {
     int32_t QrsLong1 = 0;
     int32_t QrsLong2 = 0;
@@ -31,7 +31,6 @@ struct TQRSInfo {
     CheckedArray<int8_t, 1, 12> QrsLeadValues;   // one per lead
     CheckedArray<uint8_t, 1, 12> QrsLeadFlags;   // one per lead
 };
-#pragma pack(pop)
 static_assert(sizeof(TQRSInfo) == 56);
 
 using PQRSInfo = TQRSInfo*;

@@ -125,7 +125,6 @@ TEST(SharedDeclarations, RecordSizesAndHelpers) {
     static_assert(sizeof(Tpos) == 10);
     static_assert(sizeof(TECG_Unique_Descriptor) == 14);
     static_assert(sizeof(TECG) == 1694464);
-    static_assert(sizeof(TKxECGInfo) == 49);
     EXPECT_EQ(MinutesToText(75), "01:15");
     EXPECT_EQ(MinutesToText(1500), "25:00");
     EXPECT_EQ(MinutesToText(-1), "");
