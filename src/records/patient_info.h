@@ -136,8 +136,6 @@ public:
     // Zero-filled container: `LeadsPerGroup` 12, `EcgFlag1` 1, then
     // `ClearPacientInfo`.
     TPacientInfo();
-    TPacientInfo(const TPacientInfo&) = delete;
-    TPacientInfo& operator=(const TPacientInfo&) = delete;
 
     // Life.
     // ClearPatientRecord, ResetEcgDateTime, EcgId 0, stored and prepared

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <type_traits>
 
 #include "records/patient_info.h"
 #include "records/patient_text_fields.h"
@@ -246,3 +247,6 @@ TEST(PatientInfo, ClearingAndPreparedSignals) {
     EXPECT_EQ((*p.RawSignal)[1][1], 9);  // not touched
     EXPECT_EQ(p.AnalysisPatientRecord.DiagnosisCode1(), 21);
 }
+
+static_assert(std::is_nothrow_move_constructible_v<TPacientInfo>);
+static_assert(!std::is_copy_constructible_v<TPacientInfo>);
