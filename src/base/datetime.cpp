@@ -92,6 +92,27 @@ void DecodeTime(TDateTime t, int& hour, int& minute, int& second, int& msec) {
     msec = static_cast<int>(ms % 1000);
 }
 
+TDateTime ComposeDateTime(TDateTime date, TDateTime time) { return std::floor(date) + time; }
+
+void DecodeDateTime(TDateTime t, int& year, int& month, int& day, int& hour, int& minute, int& second,
+                    int& msec) {
+    if (!std::isfinite(t) || t < -700000.0 || t > 3000000.0) {  // no calendar date of years 1..9999
+        year = month = day = hour = minute = second = msec = 0;
+        return;
+    }
+    double days = std::floor(t);
+    long long ms = std::llround((t - days) * 86400000.0);
+    if (ms >= 86400000) {  // rounds up to the next midnight
+        days += 1;
+        ms = 0;
+    }
+    CivilFromDays(static_cast<long long>(days) + kEpochOffset, year, month, day);
+    hour = static_cast<int>(ms / 3600000);
+    minute = static_cast<int>(ms / 60000 % 60);
+    second = static_cast<int>(ms / 1000 % 60);
+    msec = static_cast<int>(ms % 1000);
+}
+
 TDateTime ParseFixedDateTime(const std::string& text) {
     const auto fail = [&]() -> DateConvertError {
         return DateConvertError("'" + text + "' is not a valid date and time");

@@ -26,6 +26,15 @@ TDateTime EncodeTime(int hour, int minute, int second, int msec);
 void DecodeDate(TDateTime t, int& year, int& month, int& day);
 void DecodeTime(TDateTime t, int& hour, int& minute, int& second, int& msec);
 
+// A date (whole days, any sign) plus a time of day; the inverse of
+// DecodeDateTime for every year 1..9999, those before 1899 included.
+TDateTime ComposeDateTime(TDateTime date, TDateTime time);
+// Date and time of day of a value built by ComposeDateTime: the day is the
+// whole part rounded down, the time of day the rest (to the millisecond).
+// A value outside years 1..9999 (or not finite) gives all parts 0.
+void DecodeDateTime(TDateTime t, int& year, int& month, int& day, int& hour, int& minute, int& second,
+                    int& msec);
+
 // "dd.MM.yyyy" optionally followed by a blank and "hh:nn[:ss]"; day, month,
 // hour, minute and second take one or two digits, the year one to four (a
 // year below 100 is taken as 2000 + year).  Fails with DateConvertError.

@@ -1,13 +1,22 @@
 // The patient and sample-buffer container of one ECG, with the patient
 // record `Ishod` and the lead-layout record `Otved`.
+//
+// A container is created once per request for the ECG being interpreted and
+// once for the earlier ECG, and is filled anew for every item loaded into it
+// without being cleared in between: what one item writes and the next does
+// not keeps the earlier value.  The sample arrays (12 leads x 70000 samples,
+// 1.7 MB each) live on the heap.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "base/checked.h"
+#include "base/datetime.h"
 #include "conclusion/records.h"
+#include "records/shared_declarations.h"
 
 namespace ecg {
 
@@ -23,6 +32,19 @@ struct Otved {
 // Patient record: 616 bytes, little-endian, no padding; texts are a length
 // byte followed by Windows-1251 bytes.  Kept as raw bytes, read and written
 // at the fixed offsets.
+//
+//   offset size field                   offset size field
+//      0    2   DayCount                  396    2   DiagnosisCode1 (21 = pacemaker)
+//      2   91   Text1 (90)                398    2   DiagnosisCode2
+//     93    2   BirthYearYY               400  101   CommentText (100)
+//     95    2   SexLetter (1) "Ж"/"М"     501  101   Text7 (100)
+//     97    2   Systolic                  602    2   ExtraCode1
+//     99    2   Diastolic                 604    2   LongEcgLead
+//    101   41   Text2 (40)                606    2   TestEcgKind
+//    142   51   Text3 (50)                608    2   Constitution
+//    193  101   Text4 (100)               610    2   ExtraCode2
+//    294   51   Text5 (50)                612    2   ExtraCode3
+//    345   51   Text6 (50)                614    2   ExtraCode4
 class Ishod {
 public:
     static constexpr std::size_t kSize = 616;
@@ -33,6 +55,10 @@ public:
                                  kCommentText = 400, kText7 = 501, kExtraCode1 = 602, kLongEcgLead = 604,
                                  kTestEcgKind = 606, kConstitution = 608, kExtraCode2 = 610, kExtraCode3 = 612,
                                  kExtraCode4 = 614;
+    // Text capacities in bytes (the field is one byte longer).
+    static constexpr std::size_t kText1Capacity = 90, kSexLetterCapacity = 1, kText2Capacity = 40,
+                                 kText3Capacity = 50, kText4Capacity = 100, kText5Capacity = 50,
+                                 kText6Capacity = 50, kCommentTextCapacity = 100, kText7Capacity = 100;
 
     int16_t Get16(std::size_t off) const {
         if (off + 2 > kSize) ThrowIndexError(static_cast<long long>(off), 0, kSize - 2);
@@ -44,6 +70,13 @@ public:
         if (off + 2 > kSize) ThrowIndexError(static_cast<long long>(off), 0, kSize - 2);
         std::memcpy(bytes_ + off, &v, 2);
     }
+    // Text field at `off` of the given capacity, as UTF-8.
+    std::string GetText(std::size_t off, std::size_t capacity) const;
+    // Stores a UTF-8 text as it stands (no case change), cut to the capacity.
+    void SetText(std::size_t off, std::size_t capacity, const std::string& utf8);
+    // Empties a text field (length byte 0, the other bytes kept).
+    void ClearText(std::size_t off) { Set8(off, 0); }
+
     uint8_t* Data() { return bytes_; }
     const uint8_t* Data() const { return bytes_; }
 
@@ -51,30 +84,189 @@ public:
     void SetDiagnosisCode1(int16_t v) { Set16(kDiagnosisCode1, v); }
 
 private:
+    void Set8(std::size_t off, uint8_t v) {
+        if (off >= kSize) ThrowIndexError(static_cast<long long>(off), 0, kSize - 1);
+        bytes_[off] = v;
+    }
     uint8_t bytes_[kSize]{};
 };
 static_assert(sizeof(Ishod) == 616);
 
 using LeadSamples = CheckedArray<CheckedArray<int16_t, 1, 70000>, 1, 12>;
 
+// Recording date and time as the container keeps it: one byte each, the year
+// modulo 100.
+struct EcgDateTimeFields {
+    uint8_t Year = 0;
+    uint8_t Month = 1;
+    uint8_t Day = 1;
+    uint8_t Hour = 0;
+    uint8_t Minute = 0;
+    uint8_t Second = 0;
+    bool operator==(const EcgDateTimeFields&) const = default;
+};
+
+// Fields of the patient-file store (packed ECG blocks, test and long ECGs,
+// the stored layout).  No part of the request road reads or writes them.
+struct TPatientFileStore {
+    int32_t PatientFileRecordCount = 0;
+    std::string PatientFileFolder;
+    uint8_t EcgFlag1 = 1;
+    uint8_t EcgFlag2 = 0;
+    CheckedArray<CheckedArray<uint8_t, 1, 2813>, 1, 10> PackedStandardEcg;  // 10 leads x 2500 samples packed
+    CheckedArray<CheckedArray<uint8_t, 1, 2813>, 1, 3> PackedLongEcg;       // three packed segments
+    CheckedArray<CheckedArray<uint8_t, 1, 1404>, 1, 3> PackedTestEcg;       // 3 leads x 1248 samples packed
+    LeadSamples StoredSignal;                                               // unpacked PackedStandardEcg
+    uint8_t PatientFileMark = 0;
+    Ishod SecondPatientRecord;
+    TDateTime EcgStamp = 0;
+    Otved FileLeadLayout;
+    int16_t StoredLayoutMode = 0;
+    CheckedArray<CheckedArray<int16_t, 1, 300>, 1, 12> BlockMinima;  // per lead, blocks of 25 samples
+    CheckedArray<CheckedArray<int16_t, 1, 300>, 1, 12> BlockMaxima;
+    int32_t StoredGroupSize = 0;
+    TDateTime StoredEcgDateTime = 0;
+    CheckedArray<int16_t, 1, 12> LeadMeans;
+    CheckedArray<CheckedArray<int16_t, 1, 15000>, 1, 12> TestEcgSignal;
+    CheckedArray<int16_t, 1, 22500> LongEcgSignal;
+};
+
 class TPacientInfo {
 public:
+    // Zero-filled container: `LeadsPerGroup` 12, `EcgFlag1` 1, then
+    // `ClearPacientInfo`.
     TPacientInfo();
 
+    // Life.
+    // ClearPatientRecord, ResetEcgDateTime, EcgId 0, stored and prepared
+    // signals 0.  Leaves RawSignal, AnalysisPatientRecord and LeadLayout.
+    void ClearPacientInfo();
+    // Every number of PatientRecord 0 and its texts empty (Text3 and Text7
+    // keep their bytes).
+    void ClearPatientRecord();
+    // 00-01-01 00:00:00, both extra bytes 0.
+    void ResetEcgDateTime();
+    // Copies the prepared signal into PreparedSignal and PreparedSignalCopy.
+    void StorePreparedSignals(const LeadSamples& signal);
+
+    // Dates.  Two-digit years read with a pivot on the current year of the
+    // local date: yy not above the current yy is 20yy, else 19yy.
+    int16_t GetBirthYear() const;   // a birth later than the ECG year loses 100 years
+    TDateTime GetBirthDate() const;  // 2000-01-01 when not a valid date
+    int16_t GetEcgYear() const;
+    int16_t GetEcgMonth() const { return EcgDateTime.Month; }
+    int16_t GetEcgDay() const { return EcgDateTime.Day; }
+    TDateTime GetEcgDateTime() const;  // 2000-01-01 00:00:00 when not valid
+    void SetEcgDateTime(TDateTime t);
+    void SetBirthYear(int16_t year);  // 0..99 as given, 1000..9999 modulo 100, else ignored
+    void SetBirthDate(TDateTime date);
+    int16_t GetBirthYearYY() const { return PatientRecord.Get16(Ishod::kBirthYearYY); }
+
+    // Patient record fields.
+    TSex IsFemale() const;
+    std::string GetSexLetter() const;
+    void SetSex(TSex sex);
+    int16_t GetSystolic() const { return PatientRecord.Get16(Ishod::kSystolic); }
+    int16_t GetDiastolic() const { return PatientRecord.Get16(Ishod::kDiastolic); }
+    void SetSystolic(int16_t v) { SetIfAtLeastZero(Ishod::kSystolic, v); }
+    void SetDiastolic(int16_t v) { SetIfAtLeastZero(Ishod::kDiastolic, v); }
+    int16_t GetDiagnosisCode1() const { return PatientRecord.Get16(Ishod::kDiagnosisCode1); }
+    int16_t GetDiagnosisCode2() const { return PatientRecord.Get16(Ishod::kDiagnosisCode2); }
+    void SetDiagnosisCode1(int16_t v) { SetIfAtLeastZero(Ishod::kDiagnosisCode1, v); }
+    void SetDiagnosisCode2(int16_t v) { SetIfAtLeastZero(Ishod::kDiagnosisCode2, v); }
+    int16_t GetConstitution() const;
+    void SetConstitution(int16_t v) { SetIfInRange(Ishod::kConstitution, v, 0, 2); }
+    int16_t GetDayCount() const;
+    void SetDayCount(int16_t v) { SetIfAtLeastZero(Ishod::kDayCount, v); }
+    int16_t GetExtraCode1() const { return PatientRecord.Get16(Ishod::kExtraCode1); }
+    int16_t GetExtraCode2() const { return PatientRecord.Get16(Ishod::kExtraCode2); }
+    int16_t GetExtraCode3() const { return PatientRecord.Get16(Ishod::kExtraCode3); }
+    int16_t GetExtraCode4() const { return PatientRecord.Get16(Ishod::kExtraCode4); }
+    void SetExtraCode1(int16_t v) { SetIfAtLeastZero(Ishod::kExtraCode1, v); }
+    void SetExtraCode2(int16_t v) { SetIfAtLeastZero(Ishod::kExtraCode2, v); }
+    void SetExtraCode3(int16_t v) { SetIfInRange(Ishod::kExtraCode3, v, 0, 2); }
+    void SetExtraCode4(int16_t v) { SetIfAtLeastZero(Ishod::kExtraCode4, v); }
+    int16_t GetLongEcgLead() const { return PatientRecord.Get16(Ishod::kLongEcgLead); }
+    void SetLongEcgLead(int16_t v) { PatientRecord.Set16(Ishod::kLongEcgLead, v); }
+    int16_t GetTestEcgKind() const { return PatientRecord.Get16(Ishod::kTestEcgKind); }
+    void SetTestEcgKind(int16_t v) { SetIfAtLeastZero(Ishod::kTestEcgKind, v); }
+    void SetTestEcgKindChecked(int16_t v) { SetIfInRange(Ishod::kTestEcgKind, v, 0, 6); }
+
+    // Texts: read as UTF-8; setters store the upper-case text.
+    std::string GetCommentText() const;
+    void SetCommentText(const std::string& text);
+    std::string GetText1() const;
+    std::string GetText2() const;
+    std::string GetText4() const;
+    std::string GetText5() const;
+    std::string GetText6() const;
+    void SetText1(const std::string& text);
+    void SetText2(const std::string& text);
+    void SetText4(const std::string& text);
+    void SetText5(const std::string& text);
+    void SetText6(const std::string& text);
+
+    // Other fields.
+    void SetEcgId(int32_t id) {
+        if (EcgId != id) EcgId = id;
+    }
+    uint8_t GetEcgExtra1() const { return EcgExtra1; }
+    uint8_t GetEcgExtra2() const { return EcgExtra2; }
+    void SetEcgExtra1(uint8_t v) { EcgExtra1 = v; }
+    void SetEcgExtra2(uint8_t v) { EcgExtra2 = v; }
+    void SetEcgFlag1(uint8_t v) { FileStore->EcgFlag1 = v; }
+    void SetEcgFlag2(uint8_t v) { FileStore->EcgFlag2 = v; }
+    void SetPatientFileMark(uint8_t v) { FileStore->PatientFileMark = v; }
+
+    // Identity of the ECG: the item's "Id"; 0 = nothing loaded yet.
     int32_t EcgId = 0;
+    // Birth day and month from the EDF patient field (the year is in
+    // PatientRecord).
+    uint16_t BirthDay = 0;
+    uint16_t BirthMonth = 0;
+    // The patient record behind the accessors.
     Ishod PatientRecord;
-    Ishod AnalysisPatientRecord;
+    EcgDateTimeFields EcgDateTime;
+    uint8_t EcgExtra1 = 0;
+    uint8_t EcgExtra2 = 0;
+    // Lead number (1..12: I, II, III, aVR, aVL, aVF, V1..V6) of each channel.
     CheckedArray<int16_t, 1, 12> ChannelLeadCodes;
+    // Conclusion result of the analysed ECG.
     Zaklu ConclusionCodes;
-    int32_t SignalSeconds = 0;
-    int32_t ChannelCount = 0;
+    // Urgency codes of the patient; nothing writes them.
+    int16_t PatientCode1 = 0;
+    int16_t PatientCode2 = 0;
+    int32_t SignalSeconds = 0;   // record length in seconds
+    int32_t ChannelCount = 0;    // recorded channels (12, 6, 3 or 1)
+    // The patient record copied into the analysis core (sex letter,
+    // first diagnosis code).
+    Ishod AnalysisPatientRecord;
     Otved LeadLayout;
+    // Input ECG from the EDF import, 10 uV units relative to each lead's
+    // first sample, at SignalSampleRate.
     std::unique_ptr<LeadSamples> RawSignal;
+    // Prepared (filtered, 250 samples per second) signal of the analysed ECG
+    // and its second copy.
     std::unique_ptr<LeadSamples> PreparedSignal;
-    int32_t SignalSampleRate = 0;
-    int32_t SeriesItemNumber = 0;
+    std::unique_ptr<LeadSamples> PreparedSignalCopy;
+    int32_t SignalSampleRate = 0;  // samples per second of RawSignal: 250, 500 or 1000
+    // Samples per lead that the last EDF import wrote into RawSignal; the
+    // analysis never reads beyond them.
+    int32_t ImportedSampleCount = 0;
+    int32_t SeriesItemNumber = 0;  // 1-based position in the request's series
     uint8_t LeadsPerGroup = 12;
     uint8_t LeadGroupCount = 0;
+    // Patient-file store fields.
+    std::unique_ptr<TPatientFileStore> FileStore;
+
+private:
+    void SetIfAtLeastZero(std::size_t off, int16_t v) {
+        if (v >= 0) PatientRecord.Set16(off, v);
+    }
+    void SetIfInRange(std::size_t off, int16_t v, int16_t lo, int16_t hi) {
+        if (v >= lo && v <= hi) PatientRecord.Set16(off, v);
+    }
+    void SetUpperText(std::size_t off, std::size_t capacity, const std::string& text);
 };
 
 }  // namespace ecg

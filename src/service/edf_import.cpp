@@ -1,8 +1,284 @@
 #include "service/edf_import.h"
 
-namespace ecg {
+#include <algorithm>
+#include <cmath>
 
-// Interim: the recording is accepted without being read.
-void ImportEDFData(TMemoryStream&, TPacientInfo&, TDateTime&) {}
+#include "records/edf_reader.h"
+#include "service/log.h"
+#include "service/rounding.h"
+
+namespace ecg {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Sex and birth date from the patient field.
+//
+// EDF+ writes "code sex birthdate name" separated by blanks, the birth date
+// as dd-MMM-yyyy ("02-JAN-1951"); other writers separate parts with "_" and
+// put the sex in part 4 and the date dd.mm.yyyy in part 5.  The sex letter
+// is "М" for the Latin "M" and "Ж" for anything else; a date not given is
+// 1 January 2000.
+
+struct BirthDate {
+    int year = 2000;
+    int month = 1;
+    int day = 1;
+    bool year_given = false;
+};
+
+int IntegerOr(std::string_view text, int fallback) {
+    int32_t v;
+    return TryParseEdfInteger(text, v) ? v : fallback;
+}
+
+std::string_view Chars(std::string_view s, std::size_t first, std::size_t count) {
+    if (first - 1 >= s.size()) return {};
+    return s.substr(first - 1, count);
+}
+
+// Number of characters of a UTF-8 text.
+std::size_t CharCount(std::string_view s) {
+    return static_cast<std::size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// Month of an English month name, compared without regard to case; 0 when
+// it is none.
+int MonthOfName(std::string_view name) {
+    static const char* const kNames[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                         "jul", "aug", "sep", "oct", "nov", "dec"};
+    if (name.size() != 3) return 0;
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (int m = 0; m < 12; ++m)
+        if (lower == kNames[m]) return m + 1;
+    return 0;
+}
+
+// "dd.mm.yyyy" by character positions.
+BirthDate ReadFixedDateText(std::string_view text) {
+    BirthDate d;
+    d.day = IntegerOr(Chars(text, 1, 2), 1);
+    d.month = IntegerOr(Chars(text, 4, 2), 1);
+    int32_t y;
+    d.year_given = TryParseEdfInteger(Chars(text, 7, 4), y);
+    d.year = d.year_given ? y : 2000;
+    return d;
+}
+
+// "dd-MMM-yyyy", "dd-mm-yyyy" or "dd.mm.yyyy".
+BirthDate ReadEdfPlusDateText(std::string_view text) {
+    std::vector<std::string> pieces = SplitByCharSet(text, '-');
+    BirthDate d;
+    const auto piece = [&](std::size_t i) {
+        return i < pieces.size() ? std::string_view(pieces[i]) : std::string_view();
+    };
+    if (pieces.size() <= 1) {
+        pieces = SplitByCharSet(piece(0), '.');
+        d.day = IntegerOr(piece(0), 1);
+        d.month = IntegerOr(piece(1), 1);
+        d.year = IntegerOr(piece(2), 2000);
+        return d;
+    }
+    d.day = IntegerOr(piece(0), 1);
+    int32_t month;
+    if (TryParseEdfInteger(piece(1), month))
+        d.month = month;
+    else if (const int named = MonthOfName(piece(1)); named != 0)
+        d.month = named;
+    else
+        d.month = 1;
+    d.year = IntegerOr(piece(2), 2000);
+    return d;
+}
+
+void StoreSex(TPacientInfo& patient, std::string_view part) {
+    patient.AnalysisPatientRecord.SetText(Ishod::kSexLetter, Ishod::kSexLetterCapacity, part == "M" ? "М" : "Ж");
+}
+
+void StoreBirthDate(TPacientInfo& patient, TDateTime& edfBirthDate, const BirthDate& d) {
+    patient.SetBirthYear(ToInt16(d.year));
+    edfBirthDate = EncodeDate(d.year, d.month, d.day);
+    patient.BirthMonth = static_cast<uint16_t>(d.month);
+    patient.BirthDay = static_cast<uint16_t>(d.day);
+    patient.SetBirthDate(edfBirthDate);
+}
+
+// The blank-separated form: code, sex, birth date, name.
+void ReadBlankSeparatedField(std::string_view field, TPacientInfo& patient, TDateTime& edfBirthDate) {
+    const std::vector<std::string> parts = SplitByCharSet(field, ' ');
+    if (parts.size() >= 2) StoreSex(patient, parts[1]);
+    if (parts.size() >= 3) StoreBirthDate(patient, edfBirthDate, ReadEdfPlusDateText(parts[2]));
+}
+
+// The "_"-separated form (or an empty field): sex in part 4, date in part 5;
+// without a date there, the first one-character part gives the sex and the
+// part after it the date.
+void ReadUnderscoreSeparatedField(const std::vector<std::string>& parts, TPacientInfo& patient,
+                                  TDateTime& edfBirthDate) {
+    if (parts.size() >= 4)
+        StoreSex(patient, parts[3]);
+    else
+        StoreSex(patient, "M");
+    bool found = false;
+    if (parts.size() >= 5) {
+        const BirthDate d = ReadFixedDateText(TrimEdf(parts[4]));
+        found = d.year_given;
+        StoreBirthDate(patient, edfBirthDate, d);
+    } else {
+        patient.SetBirthDate(EncodeDate(2000, 1, 1));
+    }
+    if (found) return;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (CharCount(TrimEdf(parts[i])) != 1) continue;
+        StoreSex(patient, parts[i]);
+        const std::string_view date_text = i + 1 < parts.size() ? TrimEdf(parts[i + 1]) : std::string_view();
+        StoreBirthDate(patient, edfBirthDate, ReadFixedDateText(date_text));
+        return;
+    }
+    StoreBirthDate(patient, edfBirthDate, BirthDate{});
+}
+
+void ReadSexAndBirthDate(const std::string& field, TPacientInfo& patient, TDateTime& edfBirthDate) {
+    const std::vector<std::string> parts = SplitByCharSet(field, '_');
+    if (parts.size() == 1)
+        ReadBlankSeparatedField(field, patient, edfBirthDate);
+    else
+        ReadUnderscoreSeparatedField(parts, patient, edfBirthDate);
+}
+
+// ---------------------------------------------------------------------------
+// Samples.
+
+// value / divisor rounded half to even into 16 bits; false when it does not
+// fit (0 / 0 gives 0, like any other 0 difference).
+bool ScaleSample(double value, double divisor, int16_t& out) {
+    const double q = value / divisor;
+    if (std::isnan(q)) {
+        out = 0;
+        return true;
+    }
+    if (!(q > -40000.0 && q < 40000.0)) return false;
+    const int32_t r = RoundHalfEven(q);
+    if (r < -32768 || r > 32767) return false;
+    out = static_cast<int16_t>(r);
+    return true;
+}
+
+[[noreturn]] void SampleRangeError(int lead, long long index) {
+    throw RangeError("Range check error: sample " + std::to_string(index) + " of lead " + std::to_string(lead) +
+                     " does not fit 16 bits");
+}
+
+// 250, 500 and 1000 samples per second are kept at their rate, each lead
+// relative to its first sample.  At 250 a sample that does not fit fails the
+// import; at 500 and 1000 it is skipped and keeps what its position held.
+int ImportAtOwnRate(const TKxECGObj& ecg, int32_t divisor, TPacientInfo& patient) {
+    const TKxECGInfo& info = ecg.Info();
+    const long long n = std::min<long long>(static_cast<long long>(info.RecordSeconds) * info.SampleRate,
+                                            kMaxImportedSamples);
+    LeadSamples& raw = *patient.RawSignal;
+    for (int lead = 1; lead <= info.RecordLeadCount; ++lead) {
+        const int first = ecg.GetSample(lead, 1);
+        for (long long i = 1; i <= n; ++i) {
+            int16_t v;
+            if (ScaleSample(ecg.GetSample(lead, i) - first, divisor, v))
+                raw[lead][i] = v;
+            else if (info.SampleRate == kImportBaseRate)
+                SampleRangeError(lead, i);
+        }
+    }
+    return static_cast<int>(n);
+}
+
+// Any other rate of 250 or more is brought to 250 samples per second: each
+// output sample is the mean of the input over its 4 ms, every input sample
+// weighted by the time it shares with that interval.  On a time axis of
+// 1 / (250 x rate) s, input sample j spans [250 j, 250 j + 250) and output
+// sample q spans [rate q, rate q + rate); for a multiple of 250 this is the
+// plain mean of rate / 250 consecutive samples.  Only complete output
+// intervals are kept, and the first sample is not subtracted.
+int ImportResampled(const TKxECGObj& ecg, int32_t divisor, TPacientInfo& patient) {
+    const TKxECGInfo& info = ecg.Info();
+    const long long rate = info.SampleRate;
+    const long long n_in = static_cast<long long>(info.RecordSeconds) * rate;
+    const long long n_out = std::min<long long>(n_in * kImportBaseRate / rate, kMaxImportedSamples);
+    const double denominator = static_cast<double>(rate) * divisor;
+    LeadSamples& raw = *patient.RawSignal;
+    for (int lead = 1; lead <= info.RecordLeadCount; ++lead) {
+        for (long long q = 0; q < n_out; ++q) {
+            const long long lo = q * rate, hi = lo + rate;
+            long long weighted_sum = 0;
+            for (long long j = lo / kImportBaseRate; j * kImportBaseRate < hi; ++j) {
+                const long long overlap =
+                    std::min(hi, (j + 1) * kImportBaseRate) - std::max(lo, j * kImportBaseRate);
+                weighted_sum += overlap * ecg.GetSample(lead, j + 1);
+            }
+            int16_t v;
+            if (!ScaleSample(static_cast<double>(weighted_sum), denominator, v)) SampleRangeError(lead, q + 1);
+            raw[lead][q + 1] = v;
+        }
+    }
+    return static_cast<int>(n_out);
+}
+
+void ImportSamples(const TKxECGObj& ecg, int32_t divisor, TPacientInfo& patient) {
+    const int rate = ecg.Info().SampleRate;
+    patient.SignalSampleRate = kImportBaseRate;
+    patient.ImportedSampleCount = 0;
+    if (rate < kImportBaseRate)
+        throw EdfFormatError("samples per data record", "EDF sample rate of " + std::to_string(rate) +
+                                                            " per second is below 250");
+    if (rate == 250 || rate == 500 || rate == 1000) {
+        patient.ImportedSampleCount = ImportAtOwnRate(ecg, divisor, patient);
+        patient.SignalSampleRate = rate;
+    } else {
+        patient.ImportedSampleCount = ImportResampled(ecg, divisor, patient);
+    }
+}
+
+void Import(TMemoryStream& stream, TPacientInfo& patient, TDateTime& edfBirthDate) {
+    TEDFImportHelper helper;
+    helper.LoadFromStream(stream);
+    ReadSexAndBirthDate(helper.GetPatientField(), patient, edfBirthDate);
+    patient.SetEcgDateTime(helper.GetStartDateTime());
+    const TKxECGObj& ecg = *helper.GetEcg();
+    const TKxECGInfo& info = ecg.Info();
+    patient.SignalSeconds = info.RecordSeconds;
+    patient.ChannelCount = info.RecordLeadCount;
+    patient.LeadsPerGroup = info.GroupSize;
+    patient.LeadGroupCount = info.RecordGroupCount;
+    WriteLog("kxECGObj.GroupsCount=" + std::to_string(info.RecordGroupCount));
+    ImportSamples(ecg, helper.SampleDivisor(), patient);
+    for (int ch = 1; ch <= info.RecordLeadCount; ++ch) patient.ChannelLeadCodes[ch] = ecg.GetLeadCode(ch);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitByCharSet(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    std::string current;
+    for (const char c : text) {
+        if (c != separator) {
+            current += c;
+        } else if (!current.empty()) {
+            parts.push_back(std::move(current));
+            current.clear();
+        }
+    }
+    if (!current.empty()) parts.push_back(std::move(current));
+    return parts;
+}
+
+void ImportEDFData(TMemoryStream& stream, TPacientInfo& patient, TDateTime& edfBirthDate) {
+    try {
+        Import(stream, patient, edfBirthDate);
+    } catch (const std::exception& e) {
+        const std::string text = std::string("ERROR edfimporthelper ") + e.what();
+        WriteLog(text);
+        throw EdfImportError(text);
+    }
+}
 
 }  // namespace ecg

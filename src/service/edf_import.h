@@ -1,5 +1,12 @@
-// Import of an item's EDF/EDF+ recording into a patient object.
+// Import of an item's EDF / EDF+ payload into a patient container: the
+// samples of every lead, the recording date and lead layout, and the sex and
+// birth date from the EDF patient field.
 #pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/datetime.h"
 #include "records/memory_stream.h"
@@ -7,6 +14,32 @@
 
 namespace ecg {
 
+// Failure of the import; the message is "ERROR edfimporthelper " followed
+// by the message of the failure inside (reader, conversion or range check).
+class EdfImportError : public std::runtime_error {
+public:
+    explicit EdfImportError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// Samples per lead the import keeps at most (30 s at 1000, 60 s at 500, 120 s
+// at 250 samples per second).
+inline constexpr int kMaxImportedSamples = 30000;
+// The analysis rate; slower recordings are refused, rates other than 250, 500
+// and 1000 are brought to it on import.
+inline constexpr int kImportBaseRate = 250;
+
+// Reads the EDF bytes of `stream` (positioned at 0) into `patient`: samples
+// into RawSignal ((sample - the lead's first sample) / SampleDivisor, rounded
+// half to even: 10 uV units for a file in millivolts) at 250, 500 or 1000
+// samples per second, at most 30000 per lead (ImportedSampleCount says how
+// many); recording date and time; lead count, groups and lead codes; the sex
+// letter of AnalysisPatientRecord; birth year, month and day, and
+// `edfBirthDate`.  The patient is not cleared first.  A failure is logged as
+// "ERROR edfimporthelper <message>" and thrown as EdfImportError with that
+// text; what was written before it stays.
 void ImportEDFData(TMemoryStream& stream, TPacientInfo& patient, TDateTime& edfBirthDate);
+
+// The parts of `text` between separators, without empty parts.
+std::vector<std::string> SplitByCharSet(std::string_view text, char separator);
 
 }  // namespace ecg

@@ -1,0 +1,142 @@
+// Reader of one ECG recording in the European Data Format (EDF), EDF+ files
+// included: their annotation signal ("EDF Annotations") is recognised by its
+// label and left out of the leads.
+//
+// The header is ASCII text in fixed-width fields (ns = number of signals):
+//
+//   offset        size    field
+//   0             8       version                       (not used)
+//   8             80      local patient identification  -> patient field
+//   88            80      local recording id.           -> lead-group count
+//   168           8       start date dd.mm.yy
+//   176           8       start time hh.mm.ss
+//   184           8       header size in bytes          (256 + 256 ns)
+//   192           44      reserved
+//   236           8       number of data records        (-1 while recording)
+//   244           8       duration of a data record, s  (whole seconds kept)
+//   252           4       ns
+//   256           ns*16   label         "ECG " + lead + "-Ref", "EDF Annotations"
+//   256+16ns      ns*80   transducer    (skipped)
+//   256+96ns      ns*8    dimension     (skipped: millivolts assumed)
+//   256+104ns     ns*8    physical minimum
+//   256+112ns     ns*8    physical maximum
+//   256+120ns     ns*8    digital minimum
+//   256+128ns     ns*8    digital maximum
+//   256+136ns     ns*80   prefiltering  (skipped)
+//   256+216ns     ns*8    samples per data record
+//   256+224ns     ns*32   reserved
+//
+// Data records follow at the header size, each holding every signal's
+// samples for that record in header order, 16-bit little-endian.
+//
+// Every number of the header is checked before it sizes anything: sizes and
+// offsets are 64-bit, only complete data records are read, and no buffer is
+// larger than the data the payload actually holds.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/datetime.h"
+#include "records/ecg_record.h"
+#include "records/edf_fields.h"
+#include "records/memory_stream.h"
+
+namespace ecg {
+
+class TEDFImportHelper {
+public:
+    // The header text taken from the stream: 256 + 12 x 256 bytes.
+    static constexpr std::size_t kHeaderTextBytes = 3328;
+    static constexpr std::size_t kFixedHeaderBytes = 256;
+    static constexpr std::size_t kSignalHeaderBytes = 256;
+    // Twelve ECG signals and one annotation signal: the samples-per-record
+    // fields of a thirteenth signal still lie inside the header text.
+    static constexpr int kMaxSignals = 13;
+    static constexpr int kMaxEcgSignals = 12;
+    static constexpr int kMaxGroups = 3;
+    static constexpr long long kMaxSampleRate = 65535;      // samples per second
+    static constexpr long long kMaxRecordingSeconds = 65535;
+
+    TEDFImportHelper();
+
+    // Reads the header from the stream's position and the data records from
+    // the header size counted from the stream's start.  True, or fails with
+    // EdfFormatError / DateConvertError / RangeError.
+    bool LoadFromStream(TMemoryStream& stream);
+    bool LoadFromFile(const std::string& path);
+
+    // The record read (owned by the helper until released).
+    TKxECGObj* GetEcg() const { return ecg_.get(); }
+    std::unique_ptr<TKxECGObj> ReleaseEcg() { return std::move(ecg_); }
+    void CreateEcg() { ecg_ = std::make_unique<TKxECGObj>(); }
+
+    const std::string& GetPatientField() const { return patient_field_; }
+    TDateTime GetStartDateTime() const { return start_date_time_; }
+    const std::vector<std::string>& GetLabels() const { return labels_; }
+    const std::vector<std::string>& GetAuxList() const { return aux_list_; }
+
+    // Header values as read.
+    int32_t HeaderBytes() const { return header_bytes_; }
+    int32_t RecordCount() const { return record_count_; }  // complete records read
+    int32_t RecordSeconds() const { return record_seconds_; }
+    int32_t SignalCount() const { return signal_count_; }
+    int32_t AnnotationCount() const { return annotation_count_; }
+    int32_t GroupCount() const { return group_count_; }
+    int32_t DigitalMax() const { return digital_max_; }
+    int32_t PhysicalMax() const { return physical_max_; }
+    int32_t DigitalMin() const { return digital_min_; }
+    int32_t PhysicalMin() const { return physical_min_; }
+    // Digital units per 0.01 physical unit: 10 for +-12000 over +-12.0 mV.
+    int32_t SampleDivisor() const { return sample_divisor_; }
+    int32_t SamplesPerRecord(int signal) const;
+    int32_t SamplesPerSecond(int signal) const;
+    // Lead number of channel slot `slot` (1..12) in a recording of `groups`
+    // lead groups.
+    int32_t ChannelOrder(int groups, int slot) const;
+
+private:
+    // Header (edf_reader_header.cpp).
+    void ReadFixedHeader(std::span<const uint8_t> text);
+    void ReadGroupCount(std::string_view recording);
+    void ReadStartDateTime(std::string_view date, std::string_view time);
+    void ReadSignalHeaders(std::span<const uint8_t> text);
+    void CheckRecordLayout(std::size_t streamSize);
+    void CreateRecord();
+    void AssignLeadCodes();
+    bool IsAnnotation(int signal) const;
+
+    // Data records (edf_reader_data.cpp).
+    void ParseData(std::span<const uint8_t> data);
+    static int16_t ReadSample16(std::span<const uint8_t> data, long long offset);
+
+    std::unique_ptr<TKxECGObj> ecg_;
+    std::string patient_field_;
+    int32_t header_bytes_ = static_cast<int32_t>(kHeaderTextBytes);
+    int32_t announced_record_count_ = 0;
+    int32_t record_count_ = 0;
+    double record_duration_ = 0;
+    int32_t record_seconds_ = 0;
+    int32_t signal_count_ = 0;
+    int32_t annotation_count_ = 0;
+    std::vector<std::string> labels_;
+    std::vector<std::string> aux_list_;
+    std::vector<int32_t> samples_per_record_;
+    std::vector<int32_t> samples_per_second_;
+    int32_t group_count_ = 1;
+    std::array<std::array<int32_t, 12>, 3> channel_orders_{};
+    TDateTime start_date_time_ = 0;
+    int32_t digital_max_ = 0;
+    int32_t physical_max_ = 0;
+    int32_t digital_min_ = 0;
+    int32_t physical_min_ = 0;
+    int32_t sample_divisor_ = 1;
+    long long record_bytes_ = 0;  // bytes of one data record
+    long long sample_rate_ = 0;
+};
+
+}  // namespace ecg

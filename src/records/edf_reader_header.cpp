@@ -1,0 +1,357 @@
+// EDF reader: the header, the checks of its numbers against the payload,
+// the record it sizes and the lead code of every channel.
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+#include "records/edf_reader.h"
+#include "service/rounding.h"
+
+namespace ecg {
+namespace {
+
+// Fixed part of the header.
+constexpr std::size_t kVersionAt = 0, kVersionSize = 8;
+constexpr std::size_t kPatientAt = 8, kPatientSize = 80;
+constexpr std::size_t kRecordingAt = 88, kRecordingSize = 80;
+constexpr std::size_t kStartDateAt = 168, kStartTimeAt = 176, kDateTimeSize = 8;
+constexpr std::size_t kHeaderBytesAt = 184, kNumberSize = 8;
+constexpr std::size_t kRecordCountAt = 236;
+constexpr std::size_t kDurationAt = 244;
+constexpr std::size_t kSignalCountAt = 252, kSignalCountSize = 4;
+
+// Per-signal fields: offset = 256 + factor x ns + size x signal.
+struct SignalField {
+    std::size_t factor;
+    std::size_t size;
+};
+constexpr SignalField kLabel{0, 16};
+constexpr SignalField kPhysicalMin{104, 8};
+constexpr SignalField kPhysicalMax{112, 8};
+constexpr SignalField kDigitalMin{120, 8};
+constexpr SignalField kDigitalMax{128, 8};
+constexpr SignalField kSamplesPerRecord{216, 8};
+
+// Lead number of each label that names a lead, compared exactly.
+struct LeadLabel {
+    const char* label;
+    int lead;
+};
+constexpr LeadLabel kLeadLabels[] = {
+    {"I", 1},   {"II", 2},  {"III", 3}, {"AVR", 4}, {"aVR", 4}, {"avR", 4}, {"R", 4},
+    {"AVL", 5}, {"aVL", 5}, {"avL", 5}, {"L", 5},   {"AVF", 6}, {"aVF", 6}, {"avF", 6},
+    {"F", 6},   {"V1", 7},  {"V2", 8},  {"V3", 9},  {"V4", 10}, {"V5", 11}, {"V6", 12},
+};
+
+int LeadOfLabel(const std::string& label) {
+    for (const LeadLabel& l : kLeadLabels)
+        if (label == l.label) return l.lead;
+    return 0;
+}
+
+// The bytes of one field of the header text; empty beyond the text.
+std::string_view FieldText(std::span<const uint8_t> text, std::size_t offset, std::size_t size) {
+    if (offset >= text.size()) return {};
+    if (size > text.size() - offset) size = text.size() - offset;
+    return {reinterpret_cast<const char*>(text.data()) + offset, size};
+}
+
+std::string_view SignalFieldText(std::span<const uint8_t> text, int ns, SignalField f, int signal) {
+    const std::size_t offset = TEDFImportHelper::kFixedHeaderBytes + f.factor * static_cast<std::size_t>(ns) +
+                               f.size * static_cast<std::size_t>(signal - 1);
+    return TrimEdf(FieldText(text, offset, f.size));
+}
+
+std::string SignalName(const char* field, int signal) { return std::string(field) + " of signal " + std::to_string(signal); }
+
+// Characters first..first+count-1 (counted from 1) of a text, as far as it
+// reaches.
+std::string_view Chars(std::string_view s, std::size_t first, std::size_t count) {
+    if (first - 1 >= s.size()) return {};
+    return s.substr(first - 1, count);
+}
+
+// A decimal field rounded half to even; a value outside 32 bits fails.
+int32_t RoundedDecimal(std::string_view text, const std::string& field) {
+    const double v = ParseEdfDecimal(text, field);
+    if (!(std::fabs(v) < 2147483647.0))
+        throw EdfFormatError(field, "EDF " + field + " " + std::string(text) + " lies outside the 32-bit range");
+    return RoundHalfEven(v);
+}
+
+// Parts of a text between separators; a trailing separator gives no empty
+// part, inner and leading ones do.
+std::vector<std::string_view> SplitToList(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    while (!text.empty()) {
+        const std::size_t p = text.find(separator);
+        if (p == std::string_view::npos) {
+            parts.push_back(text);
+            break;
+        }
+        parts.push_back(text.substr(0, p));
+        text.remove_prefix(p + 1);
+    }
+    return parts;
+}
+
+}  // namespace
+
+TEDFImportHelper::TEDFImportHelper() {
+    channel_orders_[0] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    // Group one I, II, III, V1, V2, V3; group two aVR, aVL, aVF, V4, V5, V6.
+    channel_orders_[1] = {1, 2, 3, 7, 8, 9, 4, 5, 6, 10, 11, 12};
+    channel_orders_[2] = {};  // from the labels
+}
+
+int32_t TEDFImportHelper::ChannelOrder(int groups, int slot) const {
+    if (groups < 1 || groups > kMaxGroups) ThrowIndexError(groups, 1, kMaxGroups);
+    if (slot < 1 || slot > kMaxEcgSignals) ThrowIndexError(slot, 1, kMaxEcgSignals);
+    return channel_orders_[static_cast<std::size_t>(groups - 1)][static_cast<std::size_t>(slot - 1)];
+}
+
+int32_t TEDFImportHelper::SamplesPerRecord(int signal) const {
+    if (signal < 1 || signal > signal_count_) ThrowIndexError(signal, 1, signal_count_);
+    return samples_per_record_[static_cast<std::size_t>(signal - 1)];
+}
+
+int32_t TEDFImportHelper::SamplesPerSecond(int signal) const {
+    if (signal < 1 || signal > signal_count_) ThrowIndexError(signal, 1, signal_count_);
+    return samples_per_second_[static_cast<std::size_t>(signal - 1)];
+}
+
+bool TEDFImportHelper::IsAnnotation(int signal) const {
+    return labels_.at(static_cast<std::size_t>(signal - 1)).find("Annotation") != std::string::npos;
+}
+
+bool TEDFImportHelper::LoadFromFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) throw EdfFormatError("file", "cannot open EDF file " + path);
+    TMemoryStream stream(std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {}));
+    return LoadFromStream(stream);
+}
+
+bool TEDFImportHelper::LoadFromStream(TMemoryStream& stream) {
+    const std::size_t available = stream.Size() - stream.Position();
+    std::vector<uint8_t> text(kHeaderTextBytes + 1, 0);
+    stream.Read(text.data(), kHeaderTextBytes);
+    if (available < kFixedHeaderBytes)
+        throw EdfFormatError("header", "EDF header is truncated: " + std::to_string(available) +
+                                           " bytes present, at least 256 needed");
+    const std::span<const uint8_t> header(text.data(), kHeaderTextBytes);
+    ReadFixedHeader(header);
+    const std::size_t needed = kFixedHeaderBytes + kSignalHeaderBytes * static_cast<std::size_t>(signal_count_);
+    if (available < needed)
+        throw EdfFormatError("header", "EDF header is truncated: " + std::to_string(available) + " bytes present, " +
+                                           std::to_string(needed) + " needed for " +
+                                           std::to_string(signal_count_) + " signals");
+    ReadSignalHeaders(header);
+    CheckRecordLayout(stream.Size());
+    CreateRecord();
+    AssignLeadCodes();
+    const std::span<const uint8_t> all(stream.Bytes());
+    ParseData(all.subspan(static_cast<std::size_t>(header_bytes_),
+                          static_cast<std::size_t>(record_count_ * record_bytes_)));
+    const int leads = signal_count_ - annotation_count_;
+    ecg_->SetGroupSize(static_cast<uint8_t>(leads / group_count_));
+    ecg_->SetGroupCount(static_cast<uint8_t>(group_count_));
+    ecg_->SetFromEdf(1);
+    return true;
+}
+
+// Version to signal count, in field order.
+void TEDFImportHelper::ReadFixedHeader(std::span<const uint8_t> text) {
+    int32_t version;
+    if (!TryParseEdfInteger(TrimEdf(FieldText(text, kVersionAt, kVersionSize)), version)) version = 0;
+    patient_field_ = std::string(TrimEdf(FieldText(text, kPatientAt, kPatientSize)));
+    ReadGroupCount(TrimEdf(FieldText(text, kRecordingAt, kRecordingSize)));
+    ReadStartDateTime(FieldText(text, kStartDateAt, kDateTimeSize), FieldText(text, kStartTimeAt, kDateTimeSize));
+    header_bytes_ = ParseEdfInteger(TrimEdf(FieldText(text, kHeaderBytesAt, kNumberSize)), "header size");
+    announced_record_count_ =
+        ParseEdfInteger(TrimEdf(FieldText(text, kRecordCountAt, kNumberSize)), "number of data records");
+    record_duration_ = ParseEdfDecimal(TrimEdf(FieldText(text, kDurationAt, kNumberSize)), "data record duration");
+    signal_count_ = ParseEdfInteger(TrimEdf(FieldText(text, kSignalCountAt, kSignalCountSize)), "number of signals");
+    if (signal_count_ < 1)
+        throw EdfFormatError("number of signals",
+                             "EDF number of signals is " + std::to_string(signal_count_) + "; at least 1 is needed");
+    if (signal_count_ > kMaxSignals)
+        throw EdfFormatError("number of signals", "EDF number of signals is " + std::to_string(signal_count_) +
+                                                      "; at most 13 are supported");
+}
+
+// Lead groups from the recording field: "G" or "" is one group;
+// "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)" two; three parts that begin
+// with "1(", "2(" and "3(" three.  An EDF+ recording field ("Startdate
+// 02-AUG-2024 ...") splits into parts that fail the check: one group.
+void TEDFImportHelper::ReadGroupCount(std::string_view recording) {
+    group_count_ = 1;
+    if (recording.empty()) return;
+    std::vector<std::string_view> parts;
+    for (const std::string_view p : SplitToList(recording, 'G'))
+        if (!TrimEdf(p).empty()) parts.push_back(p);
+    if (parts.size() < 2) return;
+    group_count_ = static_cast<int32_t>(parts.size());
+    for (const std::string_view p : parts) {
+        if (p.size() < 2 || (p[0] != '1' && p[0] != '2' && p[0] != '3') || p[1] != '(') {
+            group_count_ = 1;
+            break;
+        }
+    }
+    if (group_count_ > kMaxGroups)
+        throw EdfFormatError("local recording identification", "EDF recording field names " +
+                                                                   std::to_string(group_count_) +
+                                                                   " lead groups; at most 3 are supported");
+}
+
+// "dd.mm.yy" and "hh.mm.ss" taken together and trimmed; year 0 is 2000, any
+// other two-digit year stands as it is (only its last two digits are kept
+// downstream).
+void TEDFImportHelper::ReadStartDateTime(std::string_view date, std::string_view time) {
+    const std::string joined = std::string(date) + std::string(time);
+    const std::string_view s = TrimEdf(joined);
+    const int32_t day = ParseEdfInteger(Chars(s, 1, 2), "start date");
+    const int32_t month = ParseEdfInteger(Chars(s, 4, 2), "start date");
+    int32_t year = ParseEdfInteger(Chars(s, 7, 2), "start date");
+    const int32_t hour = ParseEdfInteger(Chars(s, 9, 2), "start time");
+    const int32_t minute = ParseEdfInteger(Chars(s, 12, 2), "start time");
+    const int32_t second = ParseEdfInteger(Chars(s, 15, 2), "start time");
+    if (year == 0) year = 2000;
+    const TDateTime d = EncodeDate(year, month, day);
+    start_date_time_ = ComposeDateTime(d, EncodeTime(hour, minute, second, 0));
+}
+
+void TEDFImportHelper::ReadSignalHeaders(std::span<const uint8_t> text) {
+    const int ns = signal_count_;
+    labels_.clear();
+    annotation_count_ = 0;
+    for (int i = 1; i <= ns; ++i) {
+        std::string label(SignalFieldText(text, ns, kLabel, i));
+        label = label.size() > 4 ? label.substr(4) : std::string();
+        const std::size_t ref = label.find("-Ref");
+        if (ref != std::string::npos) label.resize(ref);
+        if (label.find("Annotation") != std::string::npos) ++annotation_count_;
+        labels_.push_back(label);
+    }
+    const int ecg_signals = signal_count_ - annotation_count_;
+    if (ecg_signals < 1) throw EdfFormatError("signals", "EDF file holds no ECG signal, only annotations");
+    if (ecg_signals > kMaxEcgSignals)
+        throw EdfFormatError("signals", "EDF file holds " + std::to_string(ecg_signals) +
+                                            " ECG signals: lead-code position beyond 12");
+    for (int i = 1; i <= ns; ++i)
+        physical_min_ = RoundedDecimal(SignalFieldText(text, ns, kPhysicalMin, i), SignalName("physical minimum", i));
+    // The scale comes from the first ECG signal whose maximum is not 0; an
+    // annotation signal's ranges scale nothing.
+    physical_max_ = 0;
+    for (int i = 1; i <= ns && physical_max_ == 0; ++i)
+        if (!IsAnnotation(i))
+            physical_max_ =
+                RoundedDecimal(SignalFieldText(text, ns, kPhysicalMax, i), SignalName("physical maximum", i));
+    for (int i = 1; i <= ns; ++i)
+        digital_min_ = RoundedDecimal(SignalFieldText(text, ns, kDigitalMin, i), SignalName("digital minimum", i));
+    digital_max_ = 0;
+    for (int i = 1; i <= ns && digital_max_ == 0; ++i)
+        if (!IsAnnotation(i))
+            digital_max_ =
+                RoundedDecimal(SignalFieldText(text, ns, kDigitalMax, i), SignalName("digital maximum", i));
+    samples_per_record_.clear();
+    for (int i = 1; i <= ns; ++i) {
+        const std::string field = SignalName("samples per data record", i);
+        const int32_t n = ParseEdfInteger(SignalFieldText(text, ns, kSamplesPerRecord, i), field);
+        if (n < 1)
+            throw EdfFormatError(field, "EDF " + field + " is " + std::to_string(n) + "; at least 1 is needed");
+        samples_per_record_.push_back(n);
+    }
+    if (physical_max_ == 0)
+        throw EdfFormatError("physical maximum", "EDF physical maximum is 0 in every signal: no sample scale");
+    // Digital units per 10 microvolts with the dimension taken as millivolts.
+    sample_divisor_ = static_cast<int32_t>(std::trunc(static_cast<double>(digital_max_) / physical_max_ / 100.0));
+}
+
+// Record duration, record count and sample rate against each other and
+// against the bytes the payload holds.  Only complete data records are read:
+// a payload cut short (or a record count of -1, still recording) gives the
+// records that are there.
+void TEDFImportHelper::CheckRecordLayout(std::size_t streamSize) {
+    if (!(record_duration_ < 2147483648.0))
+        throw EdfFormatError("data record duration", "EDF data record duration " + std::to_string(record_duration_) +
+                                                         " s is out of range");
+    record_seconds_ = static_cast<int32_t>(std::trunc(record_duration_));
+    if (record_seconds_ < 1)
+        throw EdfFormatError("data record duration", "EDF data record duration " +
+                                                         std::to_string(record_duration_) +
+                                                         " s is below one second");
+    samples_per_second_.clear();
+    for (const int32_t n : samples_per_record_) samples_per_second_.push_back(n / record_seconds_);
+
+    const long long size = static_cast<long long>(streamSize);
+    if (header_bytes_ < static_cast<long long>(kFixedHeaderBytes) || header_bytes_ > size)
+        throw EdfFormatError("header size", "EDF header size " + std::to_string(header_bytes_) +
+                                                " lies outside 256.." + std::to_string(size) + " (the payload size)");
+    if (announced_record_count_ < -1)
+        throw EdfFormatError("number of data records", "EDF number of data records " +
+                                                           std::to_string(announced_record_count_) + " is negative");
+    record_bytes_ = 0;
+    for (const int32_t n : samples_per_record_) record_bytes_ += 2LL * n;
+    const long long data_bytes = size - header_bytes_;
+    const long long complete = data_bytes / record_bytes_;
+    const long long records =
+        announced_record_count_ == -1 ? complete : std::min<long long>(announced_record_count_, complete);
+    if (records < 1)
+        throw EdfFormatError("data records", "EDF data area holds no complete data record: " +
+                                                 std::to_string(data_bytes) + " bytes, " +
+                                                 std::to_string(record_bytes_) + " per record, " +
+                                                 std::to_string(announced_record_count_) + " announced");
+    record_count_ = static_cast<int32_t>(records);
+
+    const long long seconds = records * record_seconds_;
+    if (seconds > kMaxRecordingSeconds)
+        throw EdfFormatError("number of data records", "EDF recording of " + std::to_string(seconds) +
+                                                           " s is longer than 65535 s");
+    // The rate of the fastest ECG signal; an annotation signal does not set it.
+    int32_t max_per_record = 0;
+    for (int i = 1; i <= signal_count_; ++i)
+        if (!IsAnnotation(i)) max_per_record = std::max(max_per_record, SamplesPerRecord(i));
+    sample_rate_ = RoundHalfEven(static_cast<double>(max_per_record) / record_seconds_);
+    if (sample_rate_ > kMaxSampleRate)
+        throw EdfFormatError("samples per data record", "EDF sample rate of " + std::to_string(sample_rate_) +
+                                                            " per second is above 65535");
+    if (sample_rate_ < 1)
+        throw EdfFormatError("samples per data record", "EDF sample rate of " +
+                                                            std::to_string(max_per_record) + " samples per " +
+                                                            std::to_string(record_seconds_) +
+                                                            " s rounds to 0 per second");
+    // Every lead holds at most rate x seconds <= 2 x (samples per record) per
+    // record, so it is never larger than the data bytes read.
+    if (seconds * sample_rate_ > records * record_bytes_)
+        throw EdfFormatError("samples per data record", "EDF header numbers ask for more samples than the data holds");
+}
+
+void TEDFImportHelper::CreateRecord() {
+    const int leads = signal_count_ - annotation_count_;
+    CreateEcg();
+    ecg_->SetSize(static_cast<uint8_t>(leads), static_cast<uint16_t>(record_count_ * record_seconds_),
+                  static_cast<uint16_t>(sample_rate_));
+    if (ecg_->SamplesPerLead() != record_count_ * record_seconds_ * sample_rate_ ||
+        static_cast<int>(ecg_->Leads().size()) != leads)
+        throw EdfFormatError("data records", "EDF record buffers could not be allocated");
+    ecg_->SetRecordDateTime(start_date_time_);
+    ecg_->SetGroupSize(static_cast<uint8_t>(leads / group_count_));
+}
+
+// Channel slots are numbered over the ECG signals only, so an annotation
+// signal anywhere leaves the leads in place.  One group takes slot ch as lead
+// ch, two groups the fixed order of row 2, three groups the lead of the label.
+void TEDFImportHelper::AssignLeadCodes() {
+    int slot = 0;
+    for (int i = 1; i <= signal_count_; ++i) {
+        if (IsAnnotation(i)) continue;
+        ++slot;
+        const int lead = LeadOfLabel(labels_[static_cast<std::size_t>(i - 1)]);
+        if (lead != 0) channel_orders_[2][static_cast<std::size_t>(slot - 1)] = lead;
+        ecg_->SetLeadCode(slot, ChannelOrder(group_count_, slot));
+        ecg_->SetLeadNumber(slot, ecg_->GetLeadCode(slot));
+    }
+}
+
+}  // namespace ecg

@@ -1,0 +1,26 @@
+// Helpers for tests that run EDF bytes through the import.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "records/patient_info.h"
+#include "service/edf_import.h"
+
+namespace ecg::test {
+
+struct ImportResult {
+    std::unique_ptr<TPacientInfo> patient = std::make_unique<TPacientInfo>();
+    TDateTime birth_date = -1;
+};
+
+// Imports the bytes into a fresh patient container; import failures
+// propagate.
+inline ImportResult ImportBytes(const std::vector<uint8_t>& bytes) {
+    ImportResult r;
+    TMemoryStream stream(bytes);
+    ImportEDFData(stream, *r.patient, r.birth_date);
+    return r;
+}
+
+}  // namespace ecg::test

@@ -1,0 +1,276 @@
+// EDF payload import: what reaches the patient container.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "records/patient_text_fields.h"
+#include "service/log.h"
+#include "support/edf_builder.h"
+#include "support/edf_import_fixture.h"
+
+using namespace ecg;
+using namespace ecg::test;
+
+namespace {
+
+std::string SexLetter(const TPacientInfo& p) {
+    return p.AnalysisPatientRecord.GetText(Ishod::kSexLetter, Ishod::kSexLetterCapacity);
+}
+
+// Message of the import failure for the bytes ("" when it succeeds).
+std::string ImportFailure(const std::vector<uint8_t>& bytes) {
+    try {
+        ImportBytes(bytes);
+    } catch (const EdfImportError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(EdfImport, TwelveLeadsAt500PerSecond) {
+    EdfFile f = TwelveLeadEdf(500, 10);
+    // Differences from the first sample of 25 and 35 digital units, 2.5 and
+    // 3.5 after the divisor of 10: ties go to the even neighbour.
+    f.signals[0].samples[0] = 100;
+    f.signals[0].samples[1] = 125;
+    f.signals[0].samples[2] = 135;
+    const ImportResult r = ImportBytes(BuildEdf(f));
+    const TPacientInfo& p = *r.patient;
+
+    EXPECT_EQ(p.SignalSampleRate, 500);
+    EXPECT_EQ(p.ImportedSampleCount, 5000);
+    EXPECT_EQ(p.SignalSeconds, 10);
+    EXPECT_EQ(p.ChannelCount, 12);
+    EXPECT_EQ(p.LeadsPerGroup, 12);
+    EXPECT_EQ(p.LeadGroupCount, 1);
+    EXPECT_EQ((*p.RawSignal)[1][1], 0);
+    EXPECT_EQ((*p.RawSignal)[1][2], 2);
+    EXPECT_EQ((*p.RawSignal)[1][3], 4);
+    for (int lead = 1; lead <= 12; ++lead) {
+        EXPECT_EQ(p.ChannelLeadCodes[lead], lead);
+        const auto& s = f.signals[static_cast<std::size_t>(lead - 1)].samples;
+        for (int i = 1; i < 5000; ++i)
+            ASSERT_EQ((*p.RawSignal)[lead][i], ExpectedSample(s[i - 1], s[0], 10)) << "lead " << lead << " i " << i;
+        // The last sample of every lead repeats the one before it.
+        EXPECT_EQ((*p.RawSignal)[lead][5000], (*p.RawSignal)[lead][4999]);
+        EXPECT_EQ((*p.RawSignal)[lead][5001], 0);
+    }
+    EXPECT_EQ(p.EcgDateTime, (EcgDateTimeFields{0, 2, 1, 10, 30, 0}));
+}
+
+// Rates 250, 500 and 1000 keep their samples; other rates of 250 and more
+// are brought to 250 per second over the same duration; slower ones fail.
+TEST(EdfImport, SampleRates) {
+    struct Case {
+        int rate;
+        int expected_rate;
+        int expected_samples;
+    } cases[] = {{250, 250, 2500}, {500, 500, 5000}, {1000, 1000, 10000}, {2000, 250, 2500},
+                 {750, 250, 2500}, {360, 250, 2500}, {300, 250, 2500},    {251, 250, 2500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        EdfFile f = TwelveLeadEdf(c.rate, 10);
+        f.signals.resize(3);
+        const ImportResult r = ImportBytes(BuildEdf(f));
+        EXPECT_EQ(r.patient->SignalSampleRate, c.expected_rate);
+        EXPECT_EQ(r.patient->ImportedSampleCount, std::min(c.expected_samples, 30000));
+        EXPECT_EQ(r.patient->SignalSeconds, 10);
+    }
+    EdfFile slow = TwelveLeadEdf(200, 10);
+    EXPECT_EQ(ImportFailure(BuildEdf(slow)), "ERROR edfimporthelper EDF sample rate of 200 per second is below 250");
+}
+
+// Non-250 rates: each output sample is the overlap-weighted mean of the input
+// over its 4 ms, computed here by integrating the step-wise input.
+TEST(EdfImport, ResampledValuesAreIntervalMeans) {
+    for (const int rate : {2000, 750, 360, 300}) {
+        SCOPED_TRACE(rate);
+        EdfFile f;
+        f.record_count = 4;
+        EdfSignal s;
+        s.label = LeadLabel(1);
+        s.samples_per_record = rate;
+        s.samples = SyntheticLead(1, rate * 4, rate);
+        f.signals.push_back(s);
+        const ImportResult r = ImportBytes(BuildEdf(f));
+        ASSERT_EQ(r.patient->ImportedSampleCount, 1000);
+        // The reader repeats the last sample before the import sees it.
+        std::vector<int16_t> in = s.samples;
+        in.back() = in[in.size() - 2];
+        for (int q = 0; q < 1000; ++q) {
+            const double t0 = q / 250.0, t1 = (q + 1) / 250.0;
+            double integral = 0;
+            for (int j = static_cast<int>(std::floor(t0 * rate)); j < static_cast<int>(std::ceil(t1 * rate)); ++j) {
+                const double a = std::max(t0, static_cast<double>(j) / rate);
+                const double b = std::min(t1, static_cast<double>(j + 1) / rate);
+                if (b > a) integral += (b - a) * in[static_cast<std::size_t>(j)];
+            }
+            const double mean = integral * 250.0 / 10.0;  // divisor 10
+            ASSERT_NEAR((*r.patient->RawSignal)[1][q + 1], mean, 0.5 + 1e-6) << "q " << q;
+        }
+        // A plain 8-sample mean for 2000 per second, exactly as rounded.
+        if (rate == 2000) {
+            int sum = 0;
+            for (int j = 8; j < 16; ++j) sum += in[static_cast<std::size_t>(j)];
+            EXPECT_EQ((*r.patient->RawSignal)[1][2], static_cast<int>(std::nearbyint(sum / 80.0)));
+        }
+    }
+}
+
+TEST(EdfImport, KeepsAtMost30000SamplesPerLead) {
+    for (const int rate : {250, 1000}) {
+        EdfFile f = TwelveLeadEdf(rate, 120);
+        f.signals.resize(2);
+        std::vector<uint8_t> bytes = BuildEdf(f);
+        ImportResult r;
+        (*r.patient->RawSignal)[1][30001] = 77;  // beyond the limit: left as it was
+        TMemoryStream stream(bytes);
+        ImportEDFData(stream, *r.patient, r.birth_date);
+        EXPECT_EQ(r.patient->ImportedSampleCount, 30000);
+        EXPECT_EQ(r.patient->SignalSeconds, 120);
+        EXPECT_EQ((*r.patient->RawSignal)[1][30001], 77);
+        const auto& s = f.signals[0].samples;
+        EXPECT_EQ((*r.patient->RawSignal)[1][30000], ExpectedSample(s[29999], s[0], 10));
+    }
+}
+
+// Sex and birth date from the forms of the patient field.
+TEST(EdfImport, PatientField) {
+    struct Case {
+        const char* field;
+        const char* sex;
+        int year, month, day;
+    } cases[] = {
+        {"X M 01.02.1950 Name", "М", 1950, 2, 1},
+        {"X F 02-Jan-1951 Name", "Ж", 1951, 1, 2},
+        {"X F 02-JAN-1951 Name", "Ж", 1951, 1, 2},   // EDF+ writes the month in capitals
+        {"X M 02-13-1951", "М", 1951, 13, 2},         // numeric month: refused below
+        {"X M 7-Foo-1930", "М", 1930, 1, 7},          // not a month name: month 1
+        {"aa_bb_cc_M", "М", 2000, 1, 1},
+        {"aa_bb_cc_F_05.06.1977", "Ж", 1977, 6, 5},
+        {"aa_F_01.02.1960", "Ж", 1960, 2, 1},         // no part 5: the one-letter part and the one after it
+        {"aa_bb_cc_M_xx", "М", 2000, 1, 1},           // part 5 without a year
+        {"a_bb_cc_M", "Ж", 2000, 1, 1},               // the first one-letter part gives the sex
+        {"", "М", 2000, 1, 1},
+        // An EDF+ name of several words has "_" between them: the "_" form
+        // applies, and its parts hold no date.
+        {"X F 02-JAN-1951 Anna_Petrova", "М", 2000, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        EdfFile f = TwelveLeadEdf(250, 1);
+        f.signals.resize(1);
+        f.patient = c.field;
+        if (c.month > 12) {
+            EXPECT_EQ(ImportFailure(BuildEdf(f)),
+                      "ERROR edfimporthelper 1951-13-2 is not a valid date specification");
+            continue;
+        }
+        const ImportResult r = ImportBytes(BuildEdf(f));
+        EXPECT_EQ(SexLetter(*r.patient), c.sex);
+        EXPECT_EQ(r.patient->GetBirthYearYY(), c.year % 100);
+        EXPECT_EQ(r.patient->BirthMonth, c.month);
+        EXPECT_EQ(r.patient->BirthDay, c.day);
+        EXPECT_EQ(r.birth_date, EncodeDate(c.year, c.month, c.day));
+    }
+}
+
+TEST(EdfImport, PatientFieldWithoutDateLeavesTheBirthDate) {
+    EdfFile f = TwelveLeadEdf(250, 1);
+    f.signals.resize(1);
+    f.patient = "X M";
+    ImportResult r;
+    r.patient->SetBirthYear(61);
+    TMemoryStream stream(BuildEdf(f));
+    ImportEDFData(stream, *r.patient, r.birth_date);
+    EXPECT_EQ(SexLetter(*r.patient), "М");
+    EXPECT_EQ(r.patient->GetBirthYearYY(), 61);
+    EXPECT_EQ(r.birth_date, -1);
+}
+
+TEST(EdfImport, ImpossibleBirthDateFailsWithTheDateMessage) {
+    EdfFile f = TwelveLeadEdf(250, 1);
+    f.signals.resize(1);
+    f.patient = "X M 31.02.1950 Name";
+    EXPECT_EQ(ImportFailure(BuildEdf(f)), "ERROR edfimporthelper 1950-2-31 is not a valid date specification");
+    f.patient = "X M 01.02.99999 Name";  // outside the 16-bit year
+    EXPECT_NE(ImportFailure(BuildEdf(f)).find("ERROR edfimporthelper Range check error"), std::string::npos);
+}
+
+TEST(EdfImport, StartDateAndTime) {
+    struct Case {
+        const char *date, *time;
+        EcgDateTimeFields expected;
+    } cases[] = {
+        {"01.02.00", "10.30.00", {0, 2, 1, 10, 30, 0}},
+        {"31.12.23", "23.59.59", {23, 12, 31, 23, 59, 59}},
+        {"29.02.96", "00.00.01", {96, 2, 29, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        EdfFile f = TwelveLeadEdf(250, 1);
+        f.signals.resize(1);
+        f.start_date = c.date;
+        f.start_time = c.time;
+        EXPECT_EQ(ImportBytes(BuildEdf(f)).patient->EcgDateTime, c.expected) << c.date;
+    }
+    EdfFile f = TwelveLeadEdf(250, 1);
+    f.signals.resize(1);
+    f.start_date = "30.02.20";
+    EXPECT_EQ(ImportFailure(BuildEdf(f)), "ERROR edfimporthelper 20-2-30 is not a valid date specification");
+    f.start_date = "01.02.20";
+    f.start_time = "24.00.00";
+    EXPECT_EQ(ImportFailure(BuildEdf(f)), "ERROR edfimporthelper 24:0:0.0 is not a valid time specification");
+    f.start_time = "1O.00.00";
+    EXPECT_EQ(ImportFailure(BuildEdf(f)), "ERROR edfimporthelper \"1O\" is an invalid integer");
+}
+
+TEST(EdfImport, SampleOutsideSixteenBitsFailsAt250AndIsSkippedAt500) {
+    for (const int rate : {250, 500}) {
+        EdfFile f = TwelveLeadEdf(rate, 1);
+        f.signals.resize(1);
+        f.signals[0].digital_max = "12";  // divisor 0: every non-zero difference fails
+        f.signals[0].samples.assign(static_cast<std::size_t>(rate), 0);
+        f.signals[0].samples[5] = 3;
+        ImportResult r;
+        (*r.patient->RawSignal)[1][6] = 99;
+        (*r.patient->RawSignal)[1][7] = 99;
+        TMemoryStream stream(BuildEdf(f));
+        if (rate == 250) {
+            EXPECT_THROW(ImportEDFData(stream, *r.patient, r.birth_date), EdfImportError);
+        } else {
+            ImportEDFData(stream, *r.patient, r.birth_date);
+            EXPECT_EQ((*r.patient->RawSignal)[1][6], 99);  // skipped
+            EXPECT_EQ((*r.patient->RawSignal)[1][7], 0);   // 0 / 0 gives 0
+        }
+    }
+}
+
+// Log lines: the group count on success, the failure line otherwise.
+TEST(EdfImport, LogLines) {
+    const auto dir = std::filesystem::temp_directory_path() / ("edf_import_log_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    ResetLogLocationForTesting();
+    MainLog = std::make_unique<TMyLog>();
+    std::filesystem::current_path(old);
+
+    EdfFile f = TwelveLeadEdf(250, 2);
+    f.recording = "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)";
+    ImportBytes(BuildEdf(f));
+    ASSERT_FALSE(MainLog->lines().empty());
+    const std::string ok = MainLog->lines().front();
+    EXPECT_TRUE(ok.ends_with(" kxECGObj.GroupsCount=2")) << ok;
+    f.duration_text = "0.5";
+    EXPECT_THROW(ImportBytes(BuildEdf(f)), EdfImportError);
+    const std::string failed = MainLog->lines().front();
+    EXPECT_NE(failed.find(" ERROR edfimporthelper EDF data record duration"), std::string::npos) << failed;
+
+    MainLog.reset();
+    ResetLogLocationForTesting();
+    std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,310 @@
+// EDF reader: header fields, lead layouts, annotation signals, data records,
+// and the refusal of broken files.
+#include <gtest/gtest.h>
+
+#include "records/edf_reader.h"
+#include "support/edf_builder.h"
+#include "support/edf_import_fixture.h"
+
+using namespace ecg;
+using namespace ecg::test;
+
+namespace {
+
+std::unique_ptr<TEDFImportHelper> Read(const std::vector<uint8_t>& bytes) {
+    auto h = std::make_unique<TEDFImportHelper>();
+    TMemoryStream stream(bytes);
+    h->LoadFromStream(stream);
+    return h;
+}
+
+// The lead the import put signal `signal` (from 0) of the file into.
+void ExpectLeadHolds(const TPacientInfo& p, int lead, const EdfSignal& s, int count) {
+    for (int i = 1; i < count; ++i)
+        ASSERT_EQ((*p.RawSignal)[lead][i], ExpectedSample(s.samples[static_cast<std::size_t>(i - 1)], s.samples[0], 10))
+            << "lead " << lead << " sample " << i;
+}
+
+std::string ImportFailure(const std::vector<uint8_t>& bytes) {
+    try {
+        ImportBytes(bytes);
+    } catch (const EdfImportError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(EdfReader, HeaderOfATwelveLeadFile) {
+    const auto h = Read(BuildEdf(TwelveLeadEdf(500, 10)));
+    EXPECT_EQ(h->SignalCount(), 12);
+    EXPECT_EQ(h->AnnotationCount(), 0);
+    EXPECT_EQ(h->RecordCount(), 10);
+    EXPECT_EQ(h->RecordSeconds(), 1);
+    EXPECT_EQ(h->HeaderBytes(), 3328);
+    EXPECT_EQ(h->GroupCount(), 1);
+    EXPECT_EQ(h->SampleDivisor(), 10);
+    EXPECT_EQ(h->GetPatientField(), "X");
+    EXPECT_EQ(h->GetLabels()[3], "aVR");
+    const TKxECGObj& e = *h->GetEcg();
+    EXPECT_EQ(e.Info().RecordLeadCount, 12);
+    EXPECT_EQ(e.Info().RecordSeconds, 10);
+    EXPECT_EQ(e.Info().SampleRate, 500);
+    EXPECT_EQ(e.Info().GroupSize, 12);
+    EXPECT_EQ(e.Info().RecordGroupCount, 1);
+    EXPECT_EQ(e.FromEdf(), 1);
+    EXPECT_TRUE(e.HasData());
+    EXPECT_EQ(e.SamplesPerLead(), 5000);
+    EXPECT_EQ(h->GetStartDateTime(), EncodeDate(2000, 2, 1) + EncodeTime(10, 30, 0, 0));
+}
+
+// Lead groups from the recording field.
+TEST(EdfReader, LeadGroupLayouts) {
+    {   // Two groups: the fixed order I, II, III, V1..V3 | aVR, aVL, aVF, V4..V6.
+        EdfFile f = TwelveLeadEdf(250, 2);
+        f.recording = "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)";
+        const ImportResult r = ImportBytes(BuildEdf(f));
+        EXPECT_EQ(r.patient->LeadGroupCount, 2);
+        EXPECT_EQ(r.patient->LeadsPerGroup, 6);
+        const int order[12] = {1, 2, 3, 7, 8, 9, 4, 5, 6, 10, 11, 12};
+        for (int ch = 1; ch <= 12; ++ch) EXPECT_EQ(r.patient->ChannelLeadCodes[ch], order[ch - 1]);
+        ExpectLeadHolds(*r.patient, 7, f.signals[3], 500);  // signal 4 -> V1
+        ExpectLeadHolds(*r.patient, 4, f.signals[6], 500);  // signal 7 -> aVR
+    }
+    {   // Three groups: leads from the labels; an unknown label places nothing.
+        EdfFile f = TwelveLeadEdf(250, 2);
+        f.recording = "G1(I,II,III,aVR) G2(aVL,aVF,V1,V2) G3(V3,V4,V5,V6)";
+        std::swap(f.signals[0], f.signals[11]);  // V6 first, I last
+        f.signals[4].label = "ECG X-Ref";        // was aVL
+        const ImportResult r = ImportBytes(BuildEdf(f));
+        EXPECT_EQ(r.patient->LeadGroupCount, 3);
+        EXPECT_EQ(r.patient->LeadsPerGroup, 4);
+        EXPECT_EQ(r.patient->ChannelLeadCodes[1], 12);
+        EXPECT_EQ(r.patient->ChannelLeadCodes[12], 1);
+        EXPECT_EQ(r.patient->ChannelLeadCodes[5], 5);  // unset: the channel position
+        ExpectLeadHolds(*r.patient, 12, f.signals[0], 500);
+        ExpectLeadHolds(*r.patient, 1, f.signals[11], 500);
+        for (int i = 1; i <= 500; ++i) ASSERT_EQ((*r.patient->RawSignal)[5][i], 0);
+    }
+    {   // One group ignores the labels.
+        EdfFile f = TwelveLeadEdf(250, 2);
+        f.signals[2].label = "ECG Q-Ref";
+        const ImportResult r = ImportBytes(BuildEdf(f));
+        EXPECT_EQ(r.patient->ChannelLeadCodes[3], 3);
+        ExpectLeadHolds(*r.patient, 3, f.signals[2], 500);
+    }
+    struct FieldCase {
+        const char* recording;
+        int groups;
+    } fields[] = {{"", 1}, {"G", 1}, {"G G1(I) ", 1}, {"Startdate 02-AUG-2024 X X X", 1},
+                  {"G1(I) G2(II) G3(III)", 3}, {"G1(I) G2(II) Gx", 1}, {"G3(a)G1(b)", 2}};
+    for (const FieldCase& c : fields) {
+        EdfFile f = TwelveLeadEdf(250, 1);
+        f.recording = c.recording;
+        EXPECT_EQ(Read(BuildEdf(f))->GroupCount(), c.groups) << c.recording;
+    }
+}
+
+// The annotation signal of EDF+ leaves the leads in place wherever it stands.
+TEST(EdfReader, AnnotationSignalInAnyPosition) {
+    const EdfFile plain = TwelveLeadEdf(500, 3);
+    const ImportResult base = ImportBytes(BuildEdf(plain));
+    for (const std::size_t position : {std::size_t{0}, std::size_t{6}, std::size_t{12}}) {
+        SCOPED_TRACE(position);
+        EdfFile f = plain;
+        InsertAnnotationSignal(f, position, 60);
+        const auto h = Read(BuildEdf(f));
+        EXPECT_EQ(h->AnnotationCount(), 1);
+        EXPECT_EQ(h->GetEcg()->Info().RecordLeadCount, 12);
+        const ImportResult r = ImportBytes(BuildEdf(f));
+        for (int lead = 1; lead <= 12; ++lead) {
+            EXPECT_EQ(r.patient->ChannelLeadCodes[lead], lead);
+            EXPECT_TRUE((*r.patient->RawSignal)[lead] == (*base.patient->RawSignal)[lead]) << "lead " << lead;
+        }
+    }
+    // An annotation signal with more samples per record than the leads does
+    // not set the sample rate.
+    EdfFile f = plain;
+    InsertAnnotationSignal(f, 12, 1000);
+    EXPECT_EQ(Read(BuildEdf(f))->GetEcg()->Info().SampleRate, 500);
+}
+
+TEST(EdfReader, RecordDurations) {
+    {   // 2-second records of 1000 samples: 500 per second, seconds in order.
+        EdfFile f = TwelveLeadEdf(1000, 3, 2);
+        f.signals.resize(2);
+        const ImportResult r = ImportBytes(BuildEdf(f));
+        EXPECT_EQ(r.patient->SignalSampleRate, 500);
+        EXPECT_EQ(r.patient->SignalSeconds, 6);
+        ExpectLeadHolds(*r.patient, 2, f.signals[1], 3000);
+    }
+    {   // A duration is truncated to whole seconds.
+        EdfFile f = TwelveLeadEdf(2500, 1, 10);
+        f.signals.resize(1);
+        f.duration_text = "10.9";
+        const auto h = Read(BuildEdf(f));
+        EXPECT_EQ(h->RecordSeconds(), 10);
+        EXPECT_EQ(h->GetEcg()->Info().SampleRate, 250);
+    }
+    for (const char* d : {"0.5", "0", "-1"}) {
+        EdfFile f = TwelveLeadEdf(250, 1);
+        f.duration_text = d;
+        EXPECT_NE(ImportFailure(BuildEdf(f)).find("is below one second"), std::string::npos) << d;
+    }
+}
+
+TEST(EdfReader, PhysicalAndDigitalRanges) {
+    EdfFile f = TwelveLeadEdf(250, 1);
+    f.signals.resize(3);
+    f.signals[0].physical_max = "0";
+    f.signals[1].physical_max = "12.0";
+    f.signals[2].physical_max = "5";
+    f.signals[2].physical_min = "-1";
+    f.signals[0].digital_max = "0.4";  // rounds to 0: the next one counts
+    const auto h = Read(BuildEdf(f));
+    EXPECT_EQ(h->PhysicalMax(), 12);
+    EXPECT_EQ(h->PhysicalMin(), -1);
+    EXPECT_EQ(h->DigitalMax(), 12000);
+    EXPECT_EQ(h->DigitalMin(), -12000);
+    EXPECT_EQ(h->SampleDivisor(), 10);
+    // +-32767 over +-32.768 mV gives 9 digital units per 10 uV.
+    f.signals[0].physical_max = "32.768";
+    f.signals[0].digital_max = "32767";
+    EXPECT_EQ(Read(BuildEdf(f))->SampleDivisor(), 9);
+}
+
+// A signal's samples per record that are not a multiple of the duration:
+// the record layout still follows the header, so later records stay aligned.
+TEST(EdfReader, SamplesPerRecordNotAMultipleOfTheDuration) {
+    EdfFile f = TwelveLeadEdf(501, 4, 2);  // 250 per second in each 2-s record, one sample over
+    f.signals.resize(2);
+    const auto h = Read(BuildEdf(f));
+    const TKxECGObj& e = *h->GetEcg();
+    ASSERT_EQ(e.Info().SampleRate, 250);
+    const auto& s = f.signals[1].samples;
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 500; ++j) {
+            const long long pos = k * 500 + j + 1;
+            if (pos == e.SamplesPerLead()) continue;  // the repeated last sample
+            ASSERT_EQ(e.GetSample(2, pos), s[static_cast<std::size_t>(k * 501 + j)]) << k << " " << j;
+        }
+}
+
+// Payloads that hold fewer complete records than announced are read over
+// their complete records.
+TEST(EdfReader, RecordCountAgainstThePayload) {
+    const EdfFile f = TwelveLeadEdf(500, 10);
+    const std::vector<uint8_t> bytes = BuildEdf(f);
+    struct Case {
+        const char* count;
+        std::size_t cut;  // bytes removed from the end
+        int records;
+    } cases[] = {{"10", 0, 10}, {"-1", 0, 10}, {"1000", 0, 10}, {"10", 100, 9}, {"-1", 12000 * 3 + 1, 6},
+                 {"4", 0, 4}};
+    for (const Case& c : cases) {
+        EdfFile g = f;
+        g.record_count_text = c.count;
+        std::vector<uint8_t> b = BuildEdf(g);
+        b.resize(b.size() - c.cut);
+        const ImportResult r = ImportBytes(b);
+        EXPECT_EQ(r.patient->SignalSeconds, c.records) << c.count << " cut " << c.cut;
+        EXPECT_EQ(r.patient->ImportedSampleCount, c.records * 500);
+    }
+}
+
+// Broken files end in a clear failure naming what failed.
+TEST(EdfReader, BrokenFilesAreRefused) {
+    const EdfFile good = TwelveLeadEdf(250, 2);
+    const std::vector<uint8_t> bytes = BuildEdf(good);
+    const auto edit = [&](auto change) {
+        EdfFile f = good;
+        change(f);
+        return BuildEdf(f);
+    };
+    const auto cut = [&](std::size_t n) { return std::vector<uint8_t>(bytes.begin(), bytes.begin() + n); };
+    std::vector<EdfSignal> fourteen(14, good.signals[0]), thirteen(13, good.signals[0]);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    } cases[] = {
+        {"empty payload", {}, "EDF header is truncated: 0 bytes present, at least 256 needed"},
+        {"fixed header cut", cut(200), "EDF header is truncated: 200 bytes present"},
+        {"signal headers cut", cut(256 + 1000), "EDF header is truncated: 1256 bytes present, 3328 needed"},
+        {"header size beyond payload", edit([](EdfFile& f) { f.header_bytes_text = "99999"; }),
+         "EDF header size 99999 lies outside 256.."},
+        {"header size below 256", edit([](EdfFile& f) { f.header_bytes_text = "100"; }),
+         "EDF header size 100 lies outside"},
+        {"header size not a number", edit([](EdfFile& f) { f.header_bytes_text = "3328x"; }),
+         "\"3328x\" is an invalid integer"},
+        {"zero samples per record", edit([](EdfFile& f) { f.signals[3].samples_per_record_text = "0"; }),
+         "EDF samples per data record of signal 4 is 0; at least 1 is needed"},
+        {"negative samples per record", edit([](EdfFile& f) { f.signals[0].samples_per_record_text = "-250"; }),
+         "EDF samples per data record of signal 1 is -250"},
+        {"huge samples per record", edit([](EdfFile& f) { f.signals[0].samples_per_record_text = "99999999"; }),
+         "EDF data area holds no complete data record"},
+        {"record count below -1", edit([](EdfFile& f) { f.record_count_text = "-2"; }),
+         "EDF number of data records -2 is negative"},
+        {"record count 0", edit([](EdfFile& f) { f.record_count_text = "0"; }),
+         "EDF data area holds no complete data record"},
+        {"record count not a number", edit([](EdfFile& f) { f.record_count_text = "1O"; }),
+         "\"1O\" is an invalid integer"},
+        {"no data records", cut(3328), "EDF data area holds no complete data record"},
+        {"fourteen signals", edit([&](EdfFile& f) { f.signals = fourteen; }),
+         "EDF number of signals is 14; at most 13 are supported"},
+        {"thirteen ECG signals", edit([&](EdfFile& f) { f.signals = thirteen; }),
+         "EDF file holds 13 ECG signals: lead-code position beyond 12"},
+        {"no signals", edit([](EdfFile& f) { f.signal_count_text = "0"; }), "EDF number of signals is 0"},
+        {"signal count not a number", edit([](EdfFile& f) { f.signal_count_text = "12a"; }),
+         "\"12a\" is an invalid integer"},
+        {"only annotations", edit([](EdfFile& f) { f.signals.clear(); InsertAnnotationSignal(f, 0); }),
+         "EDF file holds no ECG signal"},
+        {"physical maximum not a number", edit([](EdfFile& f) { f.signals[0].physical_max = "12,0"; }),
+         "\"12,0\" is an invalid float"},
+        {"physical maximum out of range", edit([](EdfFile& f) { f.signals[0].physical_max = "9e99"; }),
+         "lies outside the 32-bit range"},
+        {"physical maxima all 0", edit([](EdfFile& f) { for (auto& s : f.signals) s.physical_max = "0"; }),
+         "EDF physical maximum is 0 in every signal"},
+        {"duration not a number", edit([](EdfFile& f) { f.duration_text = "one"; }), "\"one\" is an invalid float"},
+        {"duration not finite", edit([](EdfFile& f) { f.duration_text = "inf"; }), "\"inf\" is an invalid float"},
+        {"recording too long", edit([](EdfFile& f) { f.duration_text = "40000"; }),
+         "EDF recording of 80000 s is longer than 65535 s"},
+        {"four lead groups", edit([](EdfFile& f) { f.recording = "G1(I) G2(II) G3(III) G1(V1)"; }),
+         "EDF recording field names 4 lead groups; at most 3 are supported"},
+        {"binary in a number", edit([](EdfFile& f) { f.record_count_text = "2\xff" "3"; }),
+         "\"2?3\" is an invalid integer"},
+        {"sample rate rounds to 0", edit([](EdfFile& f) {
+             f.duration_text = "1000";
+             for (auto& s : f.signals) s.samples_per_record = 400;
+         }),
+         "rounds to 0 per second"},
+        {"sample rate above 65535", edit([](EdfFile& f) {
+             f.signals.resize(1);
+             f.record_count = 1;
+             f.signals[0].samples_per_record = 70000;
+         }),
+         "EDF sample rate of 70000 per second is above 65535"},
+    };
+    for (const Case& c : cases) {
+        const std::string m = ImportFailure(c.bytes);
+        EXPECT_EQ(m.rfind("ERROR edfimporthelper ", 0), 0u) << c.name << ": " << m;
+        EXPECT_NE(m.find(c.message), std::string::npos) << c.name << ": " << m;
+    }
+}
+
+TEST(EdfReader, FailuresNameTheirField) {
+    EdfFile f = TwelveLeadEdf(250, 1);
+    f.signals[2].digital_max = "x";
+    f.signals[0].digital_max = "0";
+    f.signals[1].digital_max = "0";
+    TMemoryStream stream(BuildEdf(f));
+    TEDFImportHelper h;
+    try {
+        h.LoadFromStream(stream);
+        FAIL() << "no failure";
+    } catch (const EdfFormatError& e) {
+        EXPECT_EQ(e.Field(), "digital maximum of signal 3");
+        EXPECT_STREQ(e.what(), "\"x\" is an invalid float");
+    }
+}
