@@ -9,7 +9,7 @@
 
 #include "service/log.h"
 
-namespace ecg::testing {
+namespace ecg::test {
 
 ScopedWorkDir::ScopedWorkDir() : old_(std::filesystem::current_path()) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "cardio-XXXXXX").string();
@@ -44,4 +44,4 @@ std::string ReadFile(const std::filesystem::path& p) {
     return ss.str();
 }
 
-}  // namespace ecg::testing
+}  // namespace ecg::test

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace ecg::testing {
+namespace ecg::test {
 
 class ScopedWorkDir {
 public:
@@ -25,4 +25,4 @@ void MakeTableFolder(const std::filesystem::path& us, std::initializer_list<cons
 
 std::string ReadFile(const std::filesystem::path& p);
 
-}  // namespace ecg::testing
+}  // namespace ecg::test

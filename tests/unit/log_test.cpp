@@ -6,8 +6,8 @@
 #include "support/temp_dir.h"
 
 using namespace ecg;
-using ecg::testing::ReadFile;
-using ecg::testing::ScopedWorkDir;
+using ecg::test::ReadFile;
+using ecg::test::ScopedWorkDir;
 
 namespace {
 

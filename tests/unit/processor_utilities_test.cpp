@@ -28,7 +28,7 @@
 
 using namespace ecg;
 namespace fs = std::filesystem;
-using ecg::testing::ScopedWorkDir;
+using ecg::test::ScopedWorkDir;
 
 namespace {
 

@@ -16,9 +16,9 @@
 extern "C" void* ProcessListECGMS(void*, void*, uint8_t* data);
 
 using namespace ecg;
-using ecg::testing::MakeTableFolder;
-using ecg::testing::ReadFile;
-using ecg::testing::ScopedWorkDir;
+using ecg::test::MakeTableFolder;
+using ecg::test::ReadFile;
+using ecg::test::ScopedWorkDir;
 
 namespace {
 
