@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "analysis/beats/beat_state.h"
+#include "analysis/beats/preparation_state.h"
 #include "analysis/measurement/tpar.h"
 #include "base/checked.h"
 #include "conclusion/conclusion_state.h"
@@ -85,6 +86,11 @@ struct WorkArea {
     DetectionWork detect;
     BeatPassTables beatpass;
     PersistentDetectionSettings persistent_detection;
+
+    // Signal preparation (analysis/beats/preparation_state.h).
+    PreparationState prep;
+    LeadNoiseMeasures noise;
+    PreparationWork prep_work;
 };
 
 WorkArea& WA();

@@ -1,0 +1,78 @@
+#include "service/mains_filters.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "analysis/beats/typical_mean.h"
+#include "analysis/work_area.h"
+#include "service/rounding.h"
+
+namespace ecg {
+namespace {
+
+constexpr int kTaps = 5;  // samples one period apart that estimate the interference
+
+// Step 1 and 2: OneLeadBuffer[q] := the rounded mean of the `period` input
+// samples around q (one more on the right for an even period) for
+// q = first..last; the positions before and after take the nearest mean.
+void MovingAverage(const OneLeadSignal& input, int32_t n, int period, int32_t first, int32_t last) {
+    OneLeadSignal& avg = WA().sig.OneLeadBuffer;
+    const int left = (period - 1) / 2;
+    const int right = period / 2;
+    for (int32_t q = first; q <= last; ++q) {
+        long long s = 0;
+        for (int32_t t = q - left; t <= q + right; ++t) s += input[t];
+        avg[q] = ToInt16(RoundHalfEven(static_cast<double>(s) / period));
+    }
+    for (int32_t q = 1; q < first; ++q) avg[q] = avg[first];
+    for (int32_t q = last + 1; q <= n; ++q) avg[q] = avg[last];
+}
+
+// Step 4: the five taps of output position q, one period apart; near the
+// start of the record they are shifted to the right so that all lie inside.
+int32_t FirstTap(int32_t q, int period) {
+    const int32_t before = std::min<int32_t>(3, (q - 1) / period);
+    return q - before * period;
+}
+
+}  // namespace
+
+void FilterMainsPeriod(const OneLeadSignal& input, OneLeadSignal& output, int32_t n, int period) {
+    const int left = (period - 1) / 2;
+    const int right = period / 2;
+    const int32_t first = left + 1;
+    const int32_t last = n - right;
+    if (last < first) return;
+    MovingAverage(input, n, period, first, last);
+
+    const OneLeadSignal& avg = WA().sig.OneLeadBuffer;
+    // Residual of each tap; a tap at n or beyond keeps the residual its slot
+    // held for the previous output position.
+    std::array<int32_t, kTaps> slot{};
+    for (int32_t q = first; q <= last - 1; ++q) {
+        const int32_t t0 = FirstTap(q, period);
+        for (int k = 0; k < kTaps; ++k) {
+            const int32_t t = t0 + k * period;
+            if (t >= n) continue;
+            slot[static_cast<std::size_t>(k)] = ToInt16(input[t] - avg[t]);
+        }
+        const int32_t estimate = MeanOfThreeMostTypical(slot);
+        output[q] = ToInt16(input[q] - estimate);
+    }
+}
+
+void MainsFilter10(TCGMProcessor&, int16_t lead) {
+    WorkArea& wa = WA();
+    wa.sig.OneLeadBuffer.Fill(int16_t{0});
+    FilterMainsPeriod(wa.sig.InputSignal500[lead], wa.sig.GroupSignalCopy[lead], wa.time.LoadedSampleCount,
+                      kMainsPeriod500);
+}
+
+void MainsFilter5(TCGMProcessor&, int16_t lead) {
+    WorkArea& wa = WA();
+    FilterMainsPeriod(wa.sig.InputSignal250[lead], wa.sig.SmoothedSignal[lead], wa.time.SampleCount,
+                      kMainsPeriod250);
+}
+
+}  // namespace ecg

@@ -1,0 +1,276 @@
+#include "service/signal_preparation.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "analysis/beats/complex_restoration.h"
+#include "analysis/beats/group_500hz.h"
+#include "analysis/beats/group_signal.h"
+#include "analysis/beats/lead_layout.h"
+#include "analysis/work_area.h"
+#include "service/log.h"
+#include "service/mains_filters.h"
+#include "service/processor.h"
+#include "service/rounding.h"
+
+namespace ecg {
+namespace {
+
+constexpr int16_t kPacemakerDiagnosis = 21;
+
+int SlotCount() {
+    const LeadLayoutState& l = WA().layout;
+    return l.GroupCount * l.ChannelsPerGroup;
+}
+
+int LeadOfSlot(int slot) { return WA().layout.LeadOrder[slot]; }
+
+// The samples per lead that the preparation may use: the recording's length
+// at its rate, never more than the import stored.
+int32_t UsableSampleCount(const TPacientInfo& p) {
+    const int32_t announced = MulInt32(p.SignalSeconds, p.SignalSampleRate);
+    return std::max<int32_t>(0, std::min(announced, p.ImportedSampleCount));
+}
+
+// Samples at 250 per second made from `loaded` samples at `rate`: only
+// complete pairs (pairs of pairs at 1000) are reduced.
+int32_t SampleCountAt250(int32_t loaded, int rate) {
+    if (rate == 1000) return std::min(RoundHalfEven(loaded * 0.25), loaded / 4);
+    if (rate == 500) return std::min(RoundHalfEven(loaded * 0.5), loaded / 2);
+    return loaded;
+}
+
+// Steps 1 to 5: samples and settings of the patient object into the work
+// area, then the lead layout and the analysis parameters.
+void CopyFromPatient(TPacientInfo& p, bool previous) {
+    WorkArea& wa = WA();
+    if (!p.RawSignal) throw std::runtime_error("PrepareSignals: the patient object holds no RawSignal");
+    wa.patient.CorePatientRecord = p.AnalysisPatientRecord;
+    wa.prep.CurrentLeadSetup = p.LeadLayout;
+    if (previous) {
+        wa.sig.AnalysisSignal = *p.RawSignal;
+        wa.concl.PreviousEcgNumber = p.EcgId;
+        wa.concl.PreviousEcgDate = p.GetEcgDateTime();
+    } else {
+        wa.sig.InputSignal250 = *p.RawSignal;
+    }
+    wa.time.InputSampleRate = ToInt16(p.SignalSampleRate);
+    wa.time.LoadedSampleCount = UsableSampleCount(p);
+    if (p.SignalSampleRate == 250)
+        wa.sig.InputSignal250 = *p.RawSignal;
+    else if (p.SignalSampleRate == 1000)
+        wa.sig.InputSignal1000 = *p.RawSignal;
+    else
+        wa.sig.InputSignal500 = *p.RawSignal;
+
+    wa.layout.ChannelsPerGroup = wa.prep.CurrentLeadSetup.GroupLeadCount;
+    wa.time.SampleCount = SampleCountAt250(wa.time.LoadedSampleCount, p.SignalSampleRate);
+    SetupLeadLayout();
+    SetupAnalysisParameters();
+    wa.run.AbortFlag = 0;
+}
+
+// Step 6: every slot of every group must name a lead 1..12 (and the slots
+// must fit the 12 of the layout).
+bool LayoutNamesValidLeads() {
+    const int slots = SlotCount();
+    if (slots > kLeadCount) return false;
+    for (int slot = 1; slot <= slots; ++slot) {
+        const int lead = LeadOfSlot(slot);
+        if (lead < 1 || lead > kLeadCount) return false;
+    }
+    return true;
+}
+
+// Step 7: the pacemaker switch also follows the patient's diagnosis codes;
+// a switch already set stays set.
+void TakeUpPacemaker() {
+    WorkArea& wa = WA();
+    const Ishod& r = wa.patient.CorePatientRecord;
+    if (r.Get16(Ishod::kDiagnosisCode1) == kPacemakerDiagnosis ||
+        r.Get16(Ishod::kDiagnosisCode2) == kPacemakerDiagnosis || wa.run.SpikeBlankingEnabled)
+        wa.run.PacemakerMode = 1;
+}
+
+// Step 10: a stepped test signal holds long runs of equal samples.
+bool LooksLikeSteppedTestSignal() {
+    const OneLeadSignal& x = WA().sig.InputSignal250[1];
+    int equal = 0;
+    for (int i = 1; i < kSteppedTestSamples; ++i)
+        if (x[i] == x[i + 1]) ++equal;
+    return equal >= kSteppedTestMinPairs && equal <= kSteppedTestMaxPairs;
+}
+
+// Step 11: every even sample of the start of lead I is the rounded mean of
+// its neighbours.  A recording too short for the test is not taken as
+// interpolated.
+bool LooksInterpolated() {
+    const WorkArea& wa = WA();
+    if (wa.time.LoadedSampleCount < 2 * kInterpolationChecks + 1) return false;
+    const OneLeadSignal& x = wa.sig.InputSignal500[1];
+    for (int m = 1; m <= kInterpolationChecks; ++m)
+        if (x[2 * m] != PairMean(x[2 * m - 1], x[2 * m + 1])) return false;
+    return true;
+}
+
+// Steps 10 to 12.
+void RecogniseTestRecordings(TCGMProcessor& proc) {
+    WorkArea& wa = WA();
+    const int rate = wa.time.InputSampleRate;
+    if (rate == 250 && LooksLikeSteppedTestSignal()) proc.TestSignalFlag = true;
+    wa.prep.InterpolatedInput = rate == 500 && LooksInterpolated();
+    if (wa.prep.InterpolatedInput) {
+        wa.run.VerificationMode = 0;
+        proc.TestSignalFlag = false;
+        WriteLog("Roh=true");
+    }
+}
+
+// Step 13: 1000 to 500 per second; a trailing odd sample is dropped.
+void HalveTo500() {
+    WorkArea& wa = WA();
+    const int32_t u = wa.time.LoadedSampleCount / 2;
+    const bool paced = wa.run.PacemakerMode != 0;
+    for (int slot = 1; slot <= SlotCount(); ++slot) {
+        const int lead = LeadOfSlot(slot);
+        const OneLeadSignal& in = wa.sig.InputSignal1000[lead];
+        OneLeadSignal& out = wa.sig.InputSignal500[lead];
+        for (int32_t r = 1; r <= u; ++r) {
+            const int32_t a = in[2 * r - 1], b = in[2 * r];
+            if (!paced || r == 1) {
+                out[r] = PairMean(a, b);
+                continue;
+            }
+            switch (ChoosePacedPair(a, b, out[r - 1])) {
+                case PairChoice::Mean: out[r] = PairMean(a, b); break;
+                case PairChoice::Both:
+                    out[r - 1] = ToInt16(a);
+                    out[r] = ToInt16(b);
+                    break;
+                case PairChoice::First: out[r] = ToInt16(a); break;
+                case PairChoice::Second: out[r] = ToInt16(b); break;
+            }
+        }
+    }
+    wa.time.InputSampleRate = 500;
+    wa.time.LoadedSampleCount = u;
+}
+
+// Step 14, paced 500-per-second lead: the mains-filtered pair decides, and
+// the same choice reduces both the raw pair (into InputSignal250) and the
+// filtered pair (into SmoothedSignal).  The filter leaves its edge
+// positions unfiltered.
+void ReducePacedLead(TCGMProcessor& proc, int lead) {
+    WorkArea& wa = WA();
+    const int32_t n = wa.time.SampleCount;
+    const OneLeadSignal& raw = wa.sig.InputSignal500[lead];
+    OneLeadSignal& filtered = wa.sig.GroupSignalCopy[lead];
+    for (int32_t i = 1; i <= wa.time.LoadedSampleCount; ++i) filtered[i] = raw[i];
+    MainsFilter10(proc, ToInt16(lead));
+
+    OneLeadSignal& out = wa.sig.InputSignal250[lead];
+    OneLeadSignal& smooth = wa.sig.SmoothedSignal[lead];
+    for (int32_t r = 1; r <= n; ++r) {
+        const int32_t i = 2 * r - 1, j = 2 * r;
+        PairChoice choice = PairChoice::Mean;
+        if (r > 1) choice = ChoosePacedPair(filtered[i], filtered[j], out[r - 1]);
+        switch (choice) {
+            case PairChoice::Mean:
+                out[r] = PairMean(raw[i], raw[j]);
+                smooth[r] = PairMean(filtered[i], filtered[j]);
+                break;
+            case PairChoice::Both:
+                out[r - 1] = raw[i];
+                out[r] = raw[j];
+                smooth[r - 1] = filtered[i];
+                smooth[r] = filtered[j];
+                break;
+            case PairChoice::First:
+                out[r] = raw[i];
+                smooth[r] = filtered[i];
+                break;
+            case PairChoice::Second:
+                out[r] = raw[j];
+                smooth[r] = filtered[j];
+                break;
+        }
+    }
+}
+
+// Step 14, first part: the group's leads at 250 per second, and with a
+// pacemaker their mains-filtered form in SmoothedSignal.
+void ReduceGroupTo250(TCGMProcessor& proc, int16_t group) {
+    WorkArea& wa = WA();
+    const int channels = wa.layout.ChannelsPerGroup;
+    const int32_t n = wa.time.SampleCount;
+    const bool paced = wa.run.PacemakerMode != 0;
+    for (int k = 1; k <= channels; ++k) {
+        const int lead = LeadOfSlot((group - 1) * channels + k);
+        OneLeadSignal& out = wa.sig.InputSignal250[lead];
+        const OneLeadSignal& in = wa.sig.InputSignal500[lead];
+        if (wa.time.InputSampleRate == 500) {
+            if (wa.prep.InterpolatedInput) {
+                for (int32_t r = 1; r <= n; ++r) out[r] = in[2 * r - 1];
+                // The interpolated input carries no filtered form of its own.
+                if (paced)
+                    for (int32_t r = 1; r <= n; ++r) wa.sig.SmoothedSignal[lead][r] = out[r];
+            } else if (paced) {
+                ReducePacedLead(proc, lead);
+            } else {
+                for (int32_t r = 1; r <= n; ++r) out[r] = PairMean(in[2 * r - 1], in[2 * r]);
+            }
+        } else if (wa.time.InputSampleRate == 250 && paced) {
+            for (int32_t r = 1; r <= n; ++r) wa.sig.SmoothedSignal[lead][r] = out[r];
+            MainsFilter5(proc, ToInt16(lead));
+        }
+    }
+}
+
+// Step 14: one group.  Returns false when the group's R-peak detection
+// refused the ECG.
+bool PrepareGroup(TCGMProcessor& proc, int16_t group) {
+    WorkArea& wa = WA();
+    ReduceGroupTo250(proc, group);
+    BuildGroupSignal(group);
+    if (wa.run.AbortFlag) return false;
+    const bool at500 = wa.time.InputSampleRate == 500;
+    if (at500) ProcessGroup500Hz(group);
+    if (!(at500 && wa.run.PacemakerMode)) RestoreGroupComplexes(group);
+    return true;
+}
+
+}  // namespace
+
+int16_t PairMean(int32_t a, int32_t b) { return ToInt16(RoundHalfEven((static_cast<double>(a) + b) * 0.5)); }
+
+PairChoice ChoosePacedPair(int32_t a, int32_t b, int32_t p) {
+    if (std::abs(a - b) < kPairSpread) return PairChoice::Mean;
+    const long long d1 = a - p, d2 = b - p;
+    if (d1 * d2 < 0) return PairChoice::Both;
+    return std::llabs(d1) > std::llabs(d2) ? PairChoice::First : PairChoice::Second;
+}
+
+void PrepareSignals(TCGMProcessor& proc, bool applyFilters, bool previousEcg) {
+    WorkArea& wa = WA();
+    TPacientInfo& p = previousEcg ? *proc.PreviousPatient : *proc.CurrentPatient;
+    CopyFromPatient(p, previousEcg);
+    if (!LayoutNamesValidLeads()) {
+        WriteLog(" Не верен Notv ");
+        wa.run.AbortFlag = 1;
+        return;
+    }
+    TakeUpPacemaker();
+    if (wa.run.PacemakerMode && wa.run.SpikeBlankingEnabled) return;
+
+    if (applyFilters) {
+        RecogniseTestRecordings(proc);
+        if (wa.time.InputSampleRate == 1000) HalveTo500();
+        for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
+            if (!PrepareGroup(proc, g)) return;
+        p.StorePreparedSignals(wa.sig.GroupSignalCopy);
+    }
+    if (proc.DebugLog) WriteLog("filter fineshed");
+}
+
+}  // namespace ecg
