@@ -39,10 +39,10 @@ int32_t FirstTap(int32_t q, int period) {
 }  // namespace
 
 void FilterMainsPeriod(const OneLeadSignal& input, OneLeadSignal& output, int32_t n, int period) {
-    const int left = (period - 1) / 2;
-    const int right = period / 2;
-    const int32_t first = left + 1;
-    const int32_t last = n - right;
+    // Averages stand at first..last, symmetric in the record: 5..n - 5 for
+    // 10 samples, 3..n - 3 for 5; outputs at first..last - 1.
+    const int32_t first = (period - 1) / 2 + 1;
+    const int32_t last = n - first;
     if (last < first) return;
     MovingAverage(input, n, period, first, last);
 

@@ -29,8 +29,8 @@ void MainsFilter5(TCGMProcessor& proc, int16_t lead);
 
 // The filter of period `period` (10 or 5) over input[1..n] into output; the
 // positions it does not write keep their values.  OneLeadBuffer receives the
-// moving average.  A record too short to hold one average (fewer than
-// `period` samples) is left unfiltered.
+// moving average.  A record too short to hold one average (fewer than 10
+// samples for period 10, fewer than 6 for period 5) is left unfiltered.
 void FilterMainsPeriod(const OneLeadSignal& input, OneLeadSignal& output, int32_t n, int period);
 
 }  // namespace ecg
