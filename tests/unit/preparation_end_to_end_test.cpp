@@ -27,13 +27,17 @@ struct Case {
     int rate;
     bool paced;
     double mains_uv;
+    double seconds = 10.0;
+    double heart_rate = 70.0;
+    double wander_uv = 0.0;
 };
 
 SyntheticEcg Generate(const Case& c) {
     SyntheticEcgOptions o;
     o.sample_rate = c.rate;
-    o.duration_s = 10.0;
-    o.heart_rate_bpm = 70;
+    o.duration_s = c.seconds;
+    o.heart_rate_bpm = c.heart_rate;
+    o.wander_uv = c.wander_uv;
     o.noise_uv = 5.0;
     o.mains_uv = c.mains_uv;
     o.seed = static_cast<uint32_t>(c.rate + (c.paced ? 1 : 0));
@@ -77,7 +81,8 @@ TEST_P(EndToEnd, PreparedSignalGivesOneCyclePerBeat) {
     WorkArea& wa = WA();
     ASSERT_EQ(wa.run.AbortFlag, 0);
     EXPECT_EQ(wa.run.PacemakerMode, c.paced ? 1 : 0);
-    EXPECT_EQ(wa.time.SampleCount, 2500);
+    const int at250 = static_cast<int>(c.seconds * 250);
+    EXPECT_EQ(wa.time.SampleCount, at250);
     EXPECT_EQ(wa.time.InputSampleRate, c.rate == 250 ? 250 : 500);
     EXPECT_FALSE(wa.prep.InterpolatedInput);
     if (c.paced) {
@@ -85,7 +90,7 @@ TEST_P(EndToEnd, PreparedSignalGivesOneCyclePerBeat) {
     }
 
     // The prepared signal went back to the patient object.
-    const int prepared = c.rate == 250 ? 2500 : 5000;
+    const int prepared = c.rate == 250 ? at250 : 2 * at250;
     for (int lead = 1; lead <= 12; ++lead)
         for (int n = 1; n <= prepared; n += 97)
             ASSERT_EQ((*proc.CurrentPatient->PreparedSignal)[lead][n], wa.sig.GroupSignalCopy[lead][n]);
@@ -100,7 +105,13 @@ INSTANTIATE_TEST_SUITE_P(Rates, EndToEnd,
                          ::testing::Values(Case{"at250", 250, false, 0}, Case{"at500", 500, false, 0},
                                            Case{"at1000", 1000, false, 0}, Case{"at500mains", 500, false, 30},
                                            Case{"paced250", 250, true, 30}, Case{"paced500", 500, true, 30},
-                                           Case{"paced1000", 1000, true, 0}),
+                                           Case{"paced1000", 1000, true, 0},
+                                           // Ordinary recordings of every length the import keeps.
+                                           Case{"long250", 250, false, 0, 60.0, 95.0, 300.0},
+                                           Case{"long500", 500, false, 20, 60.0, 48.0},
+                                           Case{"long1000", 1000, false, 0, 30.0, 150.0, 500.0},
+                                           Case{"short500", 500, false, 0, 3.0, 70.0},
+                                           Case{"pacedlong500", 500, true, 0, 60.0, 60.0}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

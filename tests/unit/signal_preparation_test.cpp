@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_stages.h"
 #include "analysis/work_area.h"
 #include "preparation_fixtures.h"
 #include "service/processor.h"
@@ -340,6 +341,46 @@ TEST_F(Preparation, MainsFilterOnlyWithAPacemaker) {
         // The 20-unit mains wave is gone from the quiet stretch before the
         // first P wave (samples 3..50 of V6, a flat baseline).
         for (int n = 10; n <= 50; ++n) EXPECT_NEAR(smoothed[n], 0, 3) << n;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Grouped layouts: every group is prepared, and the beat pass finds every
+// beat in every group.
+
+TEST_F(Preparation, TwoAndThreeGroups) {
+    struct Row {
+        uint8_t mode;
+        int16_t channels;
+        int groups;
+        int rate;
+        bool paced;
+    };
+    for (const Row r : {Row{0, 6, 2, 500, false}, Row{2, 4, 3, 250, true}, Row{2, 4, 3, 1000, false}}) {
+        SCOPED_TRACE(testing::Message() << r.groups << " groups at " << r.rate);
+        SyntheticEcgOptions o;
+        o.sample_rate = r.rate;
+        o.noise_uv = 4.0;
+        o.pacing = r.paced;
+        o.pacing_width_s = 0.008;
+        o.qrs_scale = r.paced ? 1.5 : 1.0;
+        const SyntheticEcg ecg = GenerateSyntheticEcg(o);
+        OneGroupOfTwelve();
+        WA().layout.LeadLayoutMode = r.mode;
+        WA().run.PacemakerMode = r.paced ? 1 : 0;
+        FillPatient(patient(), ecg.leads, r.rate);
+        patient().LeadLayout.GroupLeadCount = r.channels;
+        PrepareSignals(proc, true, false);
+        ASSERT_EQ(WA().run.AbortFlag, 0);
+        ASSERT_EQ(WA().layout.GroupCount, r.groups);
+        PrepareGroupBeats();
+        ASSERT_EQ(WA().run.AbortFlag, 0);
+        for (int16_t g = 1; g <= r.groups; ++g) {
+            EXPECT_EQ(WA().cycles.CycleCount[g], static_cast<int>(ecg.beats.size())) << "group " << g;
+            if (r.paced) {
+                EXPECT_EQ(WA().spikes.GroupSpikeCount[g], static_cast<int>(ecg.beats.size())) << "group " << g;
+            }
+        }
     }
 }
 
