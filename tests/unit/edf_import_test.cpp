@@ -5,7 +5,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include "records/patient_text_fields.h"
 #include "service/log.h"
 #include "support/edf_builder.h"
 #include "support/edf_import_fixture.h"
