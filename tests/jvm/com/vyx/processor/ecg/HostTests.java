@@ -156,6 +156,22 @@ public class HostTests {
         check("oldest dropped", !lines.get(lines.size() - 1).endsWith("seeded 499"));
     }
 
+    static void loadStagePasses() throws Exception {
+        String answer = text(P.ProcessShortECG(utf8(loadableItem())));
+        check("loadable item answered in JSON: " + (answer == null ? null : answer.substring(0, Math.min(80, answer.length()))),
+              answer != null && answer.startsWith("{") && answer.contains("\"FullParam\""));
+        List<String> lines = logLines();
+        int start = find(lines, "----starting ProcessShortECG!");
+        int groups = find(lines, "kxECGObj.GroupsCount=");
+        int isgroup = find(lines, "isgroup=0");
+        int pac = find(lines, "Pac.groupscount=");
+        int strok = find(lines, "Pac.strok=12");
+        int path = find(lines, "path2=");
+        check("load log lines in order", start > groups && groups > isgroup && isgroup > pac && pac > strok
+              && strok > path && path >= 0);
+        check("no load error", find(lines, "ERROR LoadECGDataORVEX") < 0 || find(lines, "ERROR LoadECGDataORVEX") > start);
+    }
+
     static void envelopeAfterInitialize() throws Exception {
         P.Finalize();  // no processor: nothing happens
         P.Initialize(0);
@@ -187,6 +203,7 @@ public class HostTests {
         countAsTextOrNumber();
         badInput();
         logKeepsAtMost500Lines();
+        loadStagePasses();
         envelopeAfterInitialize();
         System.out.println(passed + " passed, " + failed + " failed");
         System.exit(failed == 0 ? 0 : 1);
