@@ -18,15 +18,6 @@ std::string SexLetter(const TPacientInfo& p) {
     return p.AnalysisPatientRecord.GetText(Ishod::kSexLetter, Ishod::kSexLetterCapacity);
 }
 
-// Message of the import failure for the bytes ("" when it succeeds).
-std::string ImportFailure(const std::vector<uint8_t>& bytes) {
-    try {
-        ImportBytes(bytes);
-    } catch (const EdfImportError& e) {
-        return e.what();
-    }
-    return "";
-}
 
 }  // namespace
 
