@@ -12,8 +12,8 @@
 namespace ecg {
 namespace {
 
-constexpr long long kExportRate = 250;       // samples per second
-constexpr int kExportSampleFactor = 10;      // 10 uV units to the 1 uV digital unit
+constexpr long long kExportRate = 250;   // samples per second
+constexpr int kExportSampleFactor = 10;  // 10 uV units to the 1 uV digital unit
 
 const char* const kTwoGroupsField = "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)";
 

@@ -9,6 +9,7 @@
 //   one record          1 record of T s: channel 1 .. ns, T x rate samples
 // Channel slots are numbered over the ECG signals only; an annotation signal
 // of the file read is not written.
+#include <algorithm>
 #include <cstdio>
 
 #include "records/edf_reader.h"
@@ -113,8 +114,8 @@ TMemoryStream TEDFImportHelper::SaveToStream(int32_t start, int32_t end, bool on
             for (long long k = 1; k <= rate; ++k) {
                 const long long p = start + rate * s + k;
                 const int16_t v = lead != 0 && p <= last ? ecg.GetSample(lead, p) : 0;
-                const long long index = oneSecondRecords ? (s * ns + ch - 1) * rate + k - 1
-                                                         : ((ch - 1) * seconds + s) * rate + k - 1;
+                const long long index =
+                    oneSecondRecords ? (s * ns + ch - 1) * rate + k - 1 : ((ch - 1) * seconds + s) * rate + k - 1;
                 PutSample16(v, buffer, data_at + 2 * index);
             }
     }

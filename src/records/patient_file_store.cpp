@@ -105,8 +105,7 @@ void TPacientInfo::DeletePatientEcgFile() const {
 void TPacientInfo::PackStandardEcg() {
     TPatientFileStore& fs = *FileStore;
     for (int s = 1; s <= 10; ++s)
-        PackDeltaLead(fs.StoredSignal[kPackedStandardLeads[s - 1]], 1, PatientFileSampleCount,
-                      fs.PackedStandardEcg[s]);
+        PackDeltaLead(fs.StoredSignal[kPackedStandardLeads[s - 1]], 1, PatientFileSampleCount, fs.PackedStandardEcg[s]);
 }
 
 void TPacientInfo::UnpackStandardEcg() {
@@ -117,7 +116,8 @@ void TPacientInfo::UnpackStandardEcg() {
     fs.StoredLayoutMode = LeadLayout.LayoutMode;
     fs.StoredEcgDateTime = GetEcgDateTime();
     LeadSamples& stored = fs.StoredSignal;
-    for (int s = 1; s <= 10; ++s) UnpackDeltaLead(fs.PackedStandardEcg[s], count, stored[kPackedStandardLeads[s - 1]], 1);
+    for (int s = 1; s <= 10; ++s)
+        UnpackDeltaLead(fs.PackedStandardEcg[s], count, stored[kPackedStandardLeads[s - 1]], 1);
     // III = II - I, aVL = -(aVR + aVF).
     for (int32_t i = 1; i <= count; ++i) {
         stored[3][i] = ToInt16(static_cast<long long>(stored[2][i]) - stored[1][i]);
@@ -151,7 +151,8 @@ void TPacientInfo::UnpackLongEcg() {
 
 int TPacientInfo::SaveTestEcgAndLayout() {
     TPatientFileStore& fs = *FileStore;
-    for (int lead = 1; lead <= 3; ++lead) PackDeltaLead(fs.TestEcgSignal[lead], 1, kTestEcgSamples, fs.PackedTestEcg[lead]);
+    for (int lead = 1; lead <= 3; ++lead)
+        PackDeltaLead(fs.TestEcgSignal[lead], 1, kTestEcgSamples, fs.PackedTestEcg[lead]);
     if (EcgId < 1 || EcgId > fs.PatientFileRecordCount) return 0;
     int result = 0;
     const std::filesystem::path test = StoreFile(fs.PatientFileFolder, "ekgp.dta");
@@ -249,16 +250,22 @@ void TPacientInfo::ClearSignalHeads() {
         }
 }
 
-std::vector<uint8_t> TPacientInfo::CopyPackedStandardEcg() const { return RowBytes(FileStore->PackedStandardEcg); }
+std::vector<uint8_t> TPacientInfo::CopyPackedStandardEcg() const {
+    return RowBytes(FileStore->PackedStandardEcg);
+}
 
-std::vector<uint8_t> TPacientInfo::CopyPackedLongEcg() const { return RowBytes(FileStore->PackedLongEcg); }
+std::vector<uint8_t> TPacientInfo::CopyPackedLongEcg() const {
+    return RowBytes(FileStore->PackedLongEcg);
+}
 
 std::vector<uint8_t> TPacientInfo::CopySecondPatientRecord() const {
     const uint8_t* p = FileStore->SecondPatientRecord.Data();
     return std::vector<uint8_t>(p, p + Ishod::kSize);
 }
 
-TByteArray MemoryStreamToVariant(const TMemoryStream& stream) { return stream.Bytes(); }
+TByteArray MemoryStreamToVariant(const TMemoryStream& stream) {
+    return stream.Bytes();
+}
 
 PersonName DivideFIO(std::string_view text) {
     std::size_t b = 0, e = text.size();

@@ -38,11 +38,11 @@
 namespace ecg {
 
 // Record sizes of the store's files, in bytes.
-inline constexpr std::size_t kPatientRecordBytes = 616;  // dan.dta
-inline constexpr std::size_t kPositionRecordBytes = 10;  // pos.dta
+inline constexpr std::size_t kPatientRecordBytes = 616;       // dan.dta
+inline constexpr std::size_t kPositionRecordBytes = 10;       // pos.dta
 inline constexpr std::size_t kLongEcgRecordBytes = 3 * 2813;  // ekgd.dta
 inline constexpr std::size_t kTestEcgRecordBytes = 3 * 1404;  // ekgp.dta
-inline constexpr std::size_t kLayoutRecordBytes = 32;    // Otv.dta
+inline constexpr std::size_t kLayoutRecordBytes = 32;         // Otv.dta
 
 // Samples of a stored standard-ECG lead, and of a test-ECG lead.
 inline constexpr int kStoredLeadSamples = 2500;

@@ -1,6 +1,8 @@
+// EDF export of the current ECG: its prepared signal through the export helper.
 #include "service/edf_export.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "records/ecg_record.h"
 #include "records/edf_export_helper.h"
@@ -49,6 +51,8 @@ std::string ExportPatientEDF(const TPacientInfo& patient) {
     return helper.ExportEdfBase64(0, seconds, true);
 }
 
-std::string ExportEDF(const TCGMProcessor& proc) { return ExportPatientEDF(*proc.CurrentPatient); }
+std::string ExportEDF(const TCGMProcessor& proc) {
+    return ExportPatientEDF(*proc.CurrentPatient);
+}
 
 }  // namespace ecg

@@ -112,7 +112,8 @@ TEST_F(EdfExport, HeaderOfTwoGroupEcg) {
     EXPECT_EQ(Field(bytes, 252, 4), Padded("12", 4));
     for (int k = 0; k < 12; ++k) {
         const std::size_t at = static_cast<std::size_t>(k);
-        EXPECT_EQ(Field(bytes, 256 + 16 * at, 16), Padded(std::string("ECG ") + kLeadNames[kGroupOrder[k] - 1] + "-Ref", 16));
+        EXPECT_EQ(Field(bytes, 256 + 16 * at, 16),
+                  Padded(std::string("ECG ") + kLeadNames[kGroupOrder[k] - 1] + "-Ref", 16));
         EXPECT_EQ(Field(bytes, 256 + 12 * 16 + 80 * at, 80), Padded("", 80));
         EXPECT_EQ(Field(bytes, 256 + 12 * 96 + 8 * at, 8), Padded("mV", 8));
         EXPECT_EQ(Field(bytes, 256 + 12 * 104 + 8 * at, 8), Padded("-12.0", 8));
@@ -143,7 +144,8 @@ TEST_F(EdfExport, ReadsBackThroughTheReader) {
     EXPECT_EQ(reader.GroupCount(), 2);
     EXPECT_EQ(reader.SampleDivisor(), 10);
     EXPECT_EQ(reader.GetStartDateTime(), ComposeDateTime(EncodeDate(24, 6, 7), EncodeTime(9, 5, 3, 0)));
-    for (int k = 1; k <= 12; ++k) EXPECT_EQ(reader.GetLabels()[static_cast<std::size_t>(k - 1)], kLeadNames[kGroupOrder[k - 1] - 1]);
+    for (int k = 1; k <= 12; ++k)
+        EXPECT_EQ(reader.GetLabels()[static_cast<std::size_t>(k - 1)], kLeadNames[kGroupOrder[k - 1] - 1]);
     const TKxECGObj& ecg = *reader.GetEcg();
     for (int ch = 1; ch <= 12; ++ch) EXPECT_EQ(ecg.GetLeadCode(ch), kGroupOrder[ch - 1]);
     // The reader repeats the sample before the last one.
@@ -184,13 +186,15 @@ TEST_F(EdfExport, ReadsBackThroughLibedf) {
     EXPECT_EQ(hdr.starttime_second, 3);
     for (int s = 0; s < 12; ++s) {
         const int lead = kGroupOrder[s];
-        EXPECT_EQ(Padded(hdr.signalparam[s].label, 16), Padded(std::string("ECG ") + kLeadNames[lead - 1] + "-Ref", 16));
+        EXPECT_EQ(Padded(hdr.signalparam[s].label, 16),
+                  Padded(std::string("ECG ") + kLeadNames[lead - 1] + "-Ref", 16));
         EXPECT_EQ(hdr.signalparam[s].smp_in_datarecord, 250);
         EXPECT_EQ(hdr.signalparam[s].phys_max, 12.0);
         EXPECT_EQ(hdr.signalparam[s].dig_min, -12000);
         std::vector<int> buf(2500);
         ASSERT_EQ(edfread_digital_samples(hdr.handle, s, 2500, buf.data()), 2500);
-        for (int i = 1; i <= 2500; ++i) ASSERT_EQ(buf[static_cast<std::size_t>(i - 1)], 10 * prepared()[lead][i]) << s << " " << i;
+        for (int i = 1; i <= 2500; ++i)
+            ASSERT_EQ(buf[static_cast<std::size_t>(i - 1)], 10 * prepared()[lead][i]) << s << " " << i;
     }
     edfclose_file(hdr.handle);
     std::filesystem::remove(path);
@@ -268,7 +272,9 @@ TEST(EdfExportHelper, RecordingFieldByGroupCount) {
 // and limb leads that are not derived from the others survive the copy.
 TEST(EdfExportHelper, SamplesExactly) {
     const auto value = [](int lead, int i) {
-        return static_cast<int16_t>(lead == 1 ? 1000 + (i > 100 ? 600 : 0) : lead == 3 ? 7 * lead + i % 50 : lead * 10 - i % 13);
+        return static_cast<int16_t>(lead == 1   ? 1000 + (i > 100 ? 600 : 0)
+                                    : lead == 3 ? 7 * lead + i % 50
+                                                : lead * 10 - i % 13);
     };
     auto record = MakeRecord(12, 2, 12, value);
     TEDFExportHelper helper;
@@ -310,7 +316,8 @@ TEST(EdfExportHelper, DataWindowAndLayouts) {
     EXPECT_EQ(Field(bytes, 256 + 12 * 216, 8), Padded("2500", 8));
     for (int k = 1; k <= 12; ++k)
         for (int i = 1; i <= 2500; i += 11)
-            ASSERT_EQ(Sample16(bytes, kHeader12 + 2 * static_cast<std::size_t>((k - 1) * 2500 + i - 1)), 10 * value(k, i));
+            ASSERT_EQ(Sample16(bytes, kHeader12 + 2 * static_cast<std::size_t>((k - 1) * 2500 + i - 1)),
+                      10 * value(k, i));
     TEDFImportHelper reader;
     TMemoryStream stream(bytes);
     ASSERT_TRUE(reader.LoadFromStream(stream));
@@ -359,11 +366,11 @@ TEST(EdfExportHelper, ItemDocument) {
         int32_t type;
         const char* text;
     };
-    for (const Case c : {Case{12, "ЭКГ в 12-ти отведениях"}, Case{-1, "ЭКГ в 12-ти отведениях"},
-                         Case{13, "Дополнительное ЭКГ исследование в 3-х отведениях"},
-                         Case{14, "Регистраиця ЭКГ в одном отведении для оценки ритма"}, Case{15, "ЭКГ по Небу"},
-                         Case{17, "Ортостатическая проба при ЭКГ"},
-                         Case{18, "Функциональная проба при ЭКГ с бегом на месте"},
-                         Case{19, "Физическая нагрузка в виде 20 приседаний"}, Case{20, "ЭКГ в 12-ти отведениях"}})
+    for (const Case c :
+         {Case{12, "ЭКГ в 12-ти отведениях"}, Case{-1, "ЭКГ в 12-ти отведениях"},
+          Case{13, "Дополнительное ЭКГ исследование в 3-х отведениях"},
+          Case{14, "Регистраиця ЭКГ в одном отведении для оценки ритма"}, Case{15, "ЭКГ по Небу"},
+          Case{17, "Ортостатическая проба при ЭКГ"}, Case{18, "Функциональная проба при ЭКГ с бегом на месте"},
+          Case{19, "Физическая нагрузка в виде 20 приседаний"}, Case{20, "ЭКГ в 12-ти отведениях"}})
         EXPECT_EQ(EcgTypeDescription(c.type), c.text) << c.type;
 }

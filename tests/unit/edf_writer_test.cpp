@@ -118,8 +118,9 @@ TEST(EdfWriter, StartAndEnd) {
                 for (int k = 1; k <= 250; ++k) {
                     const long long p = c.start + 250LL * s + k;
                     const int16_t expected = p <= 250LL * c.end ? ecg.GetSample(ch, p) : 0;
-                    ASSERT_EQ(Sample16(bytes, static_cast<std::size_t>(13 * 256 + 2 * ((s * 12 + ch - 1) * 250 + k - 1))),
-                              expected)
+                    ASSERT_EQ(
+                        Sample16(bytes, static_cast<std::size_t>(13 * 256 + 2 * ((s * 12 + ch - 1) * 250 + k - 1))),
+                        expected)
                         << ch << " " << s << " " << k;
                 }
     }
@@ -189,7 +190,8 @@ TEST(EdfWriter, PutSample16AndMissingRecord) {
     TEDFImportHelper::PutSample16(-2, buffer, 0);
     TEDFImportHelper::PutSample16(0x1234, buffer, 2);
     EXPECT_EQ(buffer, (std::vector<uint8_t>{0xFE, 0xFF, 0x34, 0x12}));
-    for (const long long offset : {-1LL, 3LL, 4LL}) EXPECT_THROW(TEDFImportHelper::PutSample16(1, buffer, offset), RangeError);
+    for (const long long offset : {-1LL, 3LL, 4LL})
+        EXPECT_THROW(TEDFImportHelper::PutSample16(1, buffer, offset), RangeError);
     TEDFImportHelper empty;
     EXPECT_THROW(empty.SaveToStream(0, 10, true), EdfFormatError);
 }
@@ -216,7 +218,8 @@ TEST(EdfWriter, ReadByLibedf) {
         std::vector<int> buf(1500);
         ASSERT_EQ(edfread_digital_samples(hdr.handle, s, 1500, buf.data()), 1500);
         const int lead = first->ChannelOrder(2, s + 1);
-        for (int i = 0; i < 1500; ++i) ASSERT_EQ(buf[static_cast<std::size_t>(i)], first->GetEcg()->GetSample(lead, i + 1)) << s << " " << i;
+        for (int i = 0; i < 1500; ++i)
+            ASSERT_EQ(buf[static_cast<std::size_t>(i)], first->GetEcg()->GetSample(lead, i + 1)) << s << " " << i;
     }
     edfclose_file(hdr.handle);
     std::filesystem::remove(path);

@@ -87,7 +87,8 @@ TEST(PatientFileDeltaCode, PackAndUnpack) {
         for (long long i = 1; i <= n; ++i) in[i] = c.samples[static_cast<std::size_t>(i - 1)];
         CheckedArray<uint8_t, 1, 20> block;
         EXPECT_EQ(PackDeltaLead(in, 1, n, block), DeltaCodeBytes(n));
-        for (std::size_t b = 0; b < c.bytes.size(); ++b) EXPECT_EQ(block[static_cast<long long>(b) + 1], c.bytes[b]) << b;
+        for (std::size_t b = 0; b < c.bytes.size(); ++b)
+            EXPECT_EQ(block[static_cast<long long>(b) + 1], c.bytes[b]) << b;
         UnpackDeltaLead(block, n, out, 1);
         for (long long i = 1; i <= n; ++i) EXPECT_EQ(out[i], c.unpacked[static_cast<std::size_t>(i - 1)]) << i;
     }
@@ -270,15 +271,16 @@ TEST_F(PatientFileStoreFolder, LongEcgRoundTrip) {
     EXPECT_EQ(p->SaveLongEcg(), 0);
     const std::vector<uint8_t> file = FileBytes(File("ekgd.dta"));
     ASSERT_EQ(file.size(), 3 * kLongEcgRecordBytes);
-    EXPECT_EQ(file[kLongEcgRecordBytes - 1], 0xAA);   // record 1 untouched
-    EXPECT_EQ(file[2 * kLongEcgRecordBytes], 0xAA);   // record 3 untouched
+    EXPECT_EQ(file[kLongEcgRecordBytes - 1], 0xAA);  // record 1 untouched
+    EXPECT_EQ(file[2 * kLongEcgRecordBytes], 0xAA);  // record 3 untouched
     const std::vector<uint8_t> packed = p->CopyPackedLongEcg();
     EXPECT_TRUE(std::equal(packed.begin(), packed.end(), file.begin() + kLongEcgRecordBytes));
 
     TPacientInfo q;
     for (int k = 1; k <= 3; ++k)
         for (int b = 1; b <= 2813; ++b)
-            q.FileStore->PackedLongEcg[k][b] = file[kLongEcgRecordBytes + static_cast<std::size_t>((k - 1) * 2813 + b - 1)];
+            q.FileStore->PackedLongEcg[k][b] =
+                file[kLongEcgRecordBytes + static_cast<std::size_t>((k - 1) * 2813 + b - 1)];
     q.SetLongEcgLead(2);
     q.UnpackLongEcg();
     EXPECT_TRUE(q.FileStore->LongEcgSignal == p->FileStore->LongEcgSignal);
@@ -330,8 +332,8 @@ TEST_F(PatientFileStoreFolder, TestEcgAndLayout) {
 
     const std::vector<uint8_t> layout = FileBytes(File("Otv.dta"));
     ASSERT_EQ(layout.size(), 64u);
-    const std::vector<uint8_t> expected = {6,    0, 12, 0, 11, 0, 10, 0, 9, 0, 8, 0, 7, 0, 6, 0, 5,
-                                           0,    4, 0,  3, 0,  2, 0,  1, 0, 0xFE, 0xFF, 0xFF, 0xFF, 2, 1};
+    const std::vector<uint8_t> expected = {6, 0, 12, 0, 11, 0, 10, 0, 9, 0, 8,    0,    7,    0,    6, 0,
+                                           5, 0, 4,  0, 3,  0, 2,  0, 1, 0, 0xFE, 0xFF, 0xFF, 0xFF, 2, 1};
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), layout.begin() + 32));
     EXPECT_EQ(layout[31], 0);
 
