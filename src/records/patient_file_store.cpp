@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "records/patient_info.h"
-#include "records/patient_text_fields.h"
+#include "service/text_encoding.h"
 
 namespace ecg {
 namespace {
@@ -297,9 +297,9 @@ PersonName DivideFIO(std::string_view text) {
         n.Patronymic = n.Name.substr(second);
         n.Name.resize(second);
     }
-    n.Surname = UpperCaseText(n.Surname);
-    n.Name = UpperCaseText(n.Name);
-    n.Patronymic = UpperCaseText(n.Patronymic);
+    n.Surname = Utf8ToUpper(n.Surname);
+    n.Name = Utf8ToUpper(n.Name);
+    n.Patronymic = Utf8ToUpper(n.Patronymic);
     return n;
 }
 
