@@ -45,9 +45,13 @@ struct LeadLayoutState {
 // analysis parameters sanitise two fields of the record, the analysis driver
 // clears the diagnosis codes in verification mode.
 struct PatientInputs {
+    // Its CommentText field is the conclusion code list of the ECG: the codes
+    // of the selected statements joined by ",", or "отказ" on refusal.
     Ishod CorePatientRecord;
     int16_t CarriedDiagnosisCode1 = 0;
     int16_t CarriedDiagnosisCode2 = 0;
+    int16_t PatientAge = 0;           // whole years at the recording date (analysis runner)
+    uint8_t SeriesAtrialHistory = 0;  // series counts of statements 35 and 55 (analysis runner)
 };
 
 // Run flags of the analysis.
@@ -67,7 +71,19 @@ struct MeasurementRecords {
     Tpar PreviousMeasurements;
 };
 
+// What the comparison with an earlier ECG needs of that ECG's layout.  Set
+// by the analysis runner after the earlier ECG is interpreted; read by the
+// conclusion rules of the current ECG.
+struct EarlierEcgLayout {
+    uint8_t PreviousLeadCount = 0;
+    uint8_t PreviousLayoutCode = 0;
+    // 1 for each lead number the earlier ECG has; element 13 marks lead 6 of
+    // a recording whose layout code is 6.
+    CheckedArray<uint8_t, 1, 13> PreviousLeadPresent;
+};
+
 struct WorkArea {
+    EarlierEcgLayout earlier;
     LeadLayoutState layout;
     RunFlags run;
     MeasurementRecords meas;

@@ -78,6 +78,9 @@ TDateTime EncodeTime(int hour, int minute, int second, int msec) {
 }
 
 void DecodeDate(TDateTime t, int& year, int& month, int& day) {
+    // Years 1..9999 span about -693593 .. 2958465 days.
+    if (!std::isfinite(t) || t < -700000.0 || t > 3000000.0)
+        throw DateConvertError("date-time value out of range");
     const long long days = static_cast<long long>(std::floor(t));
     CivilFromDays(days + kEpochOffset, year, month, day);
 }

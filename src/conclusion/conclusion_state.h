@@ -19,10 +19,9 @@ struct ConclusionState {
     din_ PreviousStatementResults;
     stat_rez SeriesStatementCounts;
     Sled FindingFlags;
-    std::string ConclusionCodeList;                // codes of the selected statements joined by ","
     // 1 while the earlier ECG of a comparison is interpreted, 2 while the
     // current ECG is interpreted against an analysed earlier ECG, else 0.
-    uint8_t DynamicsMode = 0;
+    int16_t DynamicsMode = 0;
     int16_t SeriesEcgCount = 0;                    // items of the request
     int16_t SeriesPosition = 0;                    // index of the series item being processed
     int32_t PreviousEcgNumber = 0;                 // earlier ECG named by the series step

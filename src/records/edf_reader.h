@@ -99,6 +99,21 @@ public:
     // lead groups.
     int32_t ChannelOrder(int groups, int slot) const;
 
+    // Writer (edf_writer.cpp): the recording read, written back out as an
+    // EDF file in a new stream positioned at 0.  Only the ECG signals are
+    // written, each channel holding the lead its slot maps to; every channel
+    // covers the whole recording, sample p (from 1) of second s being
+    // start + rate x s + k, written when p <= rate x end and 0 after it.
+    // One-second records, or one record holding everything.
+    TMemoryStream SaveToStream(int32_t start, int32_t end, bool oneSecondRecords);
+    // The header of that file as text: (ns + 1) x 256 characters.
+    std::string BuildHeaderText(bool oneSecondRecords) const;
+    // Stores a 16-bit value, low byte first; an offset outside the buffer is
+    // a RangeError.
+    static void PutSample16(int16_t value, std::span<uint8_t> buffer, long long offset);
+    int32_t SaveStartSecond() const { return save_start_second_; }
+    int32_t SaveEndSecond() const { return save_end_second_; }
+
 private:
     // Header (edf_reader_header.cpp).
     void ReadFixedHeader(std::span<const uint8_t> text);
@@ -115,6 +130,8 @@ private:
     static int16_t ReadSample16(std::span<const uint8_t> data, long long offset);
 
     std::unique_ptr<TKxECGObj> ecg_;
+    int32_t save_start_second_ = 0;  // arguments of the last SaveToStream
+    int32_t save_end_second_ = 0;
     std::string patient_field_;
     int32_t header_bytes_ = static_cast<int32_t>(kHeaderTextBytes);
     int32_t announced_record_count_ = 0;

@@ -1,6 +1,6 @@
 #include "records/patient_info.h"
 
-#include "records/patient_text_fields.h"
+#include "service/text_encoding.h"
 
 namespace ecg {
 namespace {
@@ -23,12 +23,12 @@ TDateTime FallbackDate() { return EncodeDate(2000, 1, 1); }
 
 std::string Ishod::GetText(std::size_t off, std::size_t capacity) const {
     if (off + capacity + 1 > kSize) ThrowIndexError(static_cast<long long>(off), 0, kSize - capacity - 1);
-    return ReadCp1251Field(bytes_ + off, capacity);
+    return Cp1251FieldToString(ConstCp1251Field(std::span<const uint8_t>(bytes_, kSize), off, static_cast<int>(capacity)));
 }
 
 void Ishod::SetText(std::size_t off, std::size_t capacity, const std::string& utf8) {
     if (off + capacity + 1 > kSize) ThrowIndexError(static_cast<long long>(off), 0, kSize - capacity - 1);
-    StoreCp1251Field(bytes_ + off, capacity, utf8);
+    String_ToByteArray(utf8, Cp1251Field(std::span<uint8_t>(bytes_, kSize), off, static_cast<int>(capacity)));
 }
 
 TPacientInfo::TPacientInfo()
@@ -139,7 +139,7 @@ int16_t TPacientInfo::GetDayCount() const {
 }
 
 void TPacientInfo::SetUpperText(std::size_t off, std::size_t capacity, const std::string& text) {
-    PatientRecord.SetText(off, capacity, UpperCaseText(text));
+    PatientRecord.SetText(off, capacity, Utf8ToUpper(text));
 }
 
 std::string TPacientInfo::GetCommentText() const {

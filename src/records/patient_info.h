@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/checked.h"
 #include "base/datetime.h"
@@ -217,6 +218,35 @@ public:
     void SetEcgFlag1(uint8_t v) { FileStore->EcgFlag1 = v; }
     void SetEcgFlag2(uint8_t v) { FileStore->EcgFlag2 = v; }
     void SetPatientFileMark(uint8_t v) { FileStore->PatientFileMark = v; }
+
+    // Patient-file store (patient_file_store.cpp; layout in
+    // patient_file_store.h).  Sample counts of the standard and long ECG are
+    // `PatientFileSampleCount`.  Save operations return 0 or the errno of
+    // the first failing file step and write only into an existing file, at
+    // record `EcgId`, when 1 <= EcgId <= PatientFileRecordCount.
+    // A new folder: EcgId 0, record count from the size of dan.dta.
+    void SetPatientFileFolder(const std::string& folder);
+    // Position of the first pos.dta record when 1..record count, else the
+    // record count; 1 without the file.  PatientFileError when unreadable.
+    int32_t ReadLastPosition() const;
+    void DeletePatientEcgFile() const;
+    void PackStandardEcg();
+    void UnpackStandardEcg();
+    int SaveLongEcg();
+    void UnpackLongEcg();
+    int SaveTestEcgAndLayout();
+    void UnpackTestEcg();
+    void StoreTestEcgHead(const LeadSamples& signal);
+    void LoadTestEcgHead(LeadSamples& signal) const;
+    void LoadStoredEcgRecord(const TECG& block);
+    void ComputeBlockExtremaAndMeans();
+    void StoreSignals(const LeadSamples& signal);
+    void ClearSignalHeads();
+    std::vector<uint8_t> CopyPackedStandardEcg() const;  // 28130 bytes
+    std::vector<uint8_t> CopyPackedLongEcg() const;      // 8439 bytes
+    std::vector<uint8_t> CopySecondPatientRecord() const;  // 616 bytes
+    TDateTime GetEcgStamp() const { return FileStore->EcgStamp; }
+    bool IsFileLayoutMode1() const { return FileStore->FileLeadLayout.LayoutMode == 1; }
 
     // Identity of the ECG: the item's "Id"; 0 = nothing loaded yet.
     int32_t EcgId = 0;

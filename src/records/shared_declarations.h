@@ -17,9 +17,8 @@ class Ishod;
 // Sex of the patient record (4-byte enumeration in the stored forms).
 enum TSex : int32_t { sMale = 0, sFemale = 1 };
 
-// Gender and constitution of the stream form of the patient object.
-enum TGenderEnum : int32_t { FEMALE = 0, MALE = 1, UNDEFINED = 2, GSize = 3 };
-enum TConstitutionEnum : int32_t { NORMOSTENIC = 0, HYPERSTENIC = 1, ASTENIC = 2, STENUNDEFINED = 3, CSize = 4 };
+// TGenderEnum and TConstitutionEnum, the gender and constitution of the
+// stream form of the patient object, live with it in records/patient_record.h.
 
 #pragma pack(push, 1)
 

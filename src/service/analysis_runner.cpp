@@ -1,19 +1,228 @@
 #include "service/analysis_runner.h"
 
+#include <cmath>
+
+#include "analysis/run_interpretation.h"
 #include "analysis/work_area.h"
+#include "conclusion/inference.h"
+#include "results/answer_documents.h"
+#include "service/conclusion_store.h"
+#include "service/log.h"
 #include "service/processor.h"
+#include "service/signal_preparation.h"
 #include "service/snapshot.h"
+#include "service/text_encoding.h"
 
 namespace ecg {
+namespace {
 
-// Interim: no analysis runs yet.
-void RunAnalysis(TCGMProcessor&) {}
+// Statement numbers whose series counts make up the atrial history.
+constexpr int kAtrialStatementA = 35;
+constexpr int kAtrialStatementB = 55;
+// Diagnosis codes of a recent infarction (7 older than two weeks, 12 fresh).
+constexpr int16_t kInfarctionOld = 7;
+constexpr int16_t kInfarctionFresh = 12;
+
+Cp1251Field ConclusionCodeListField() {
+    Ishod& rec = WA().patient.CorePatientRecord;
+    return Cp1251Field(std::span<uint8_t>(rec.Data(), Ishod::kSize), Ishod::kCommentText, Ishod::kCommentTextCapacity);
+}
+
+// A carried code fills the first slot when it is free, else the second (a
+// later code replaces an earlier one there).
+void CarryCode(int16_t code) {
+    auto& p = WA().patient;
+    if (p.CarriedDiagnosisCode1 == 0)
+        p.CarriedDiagnosisCode1 = code;
+    else
+        p.CarriedDiagnosisCode2 = code;
+}
+
+bool InRange(int16_t v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// Layout of a recording from its leads per group k and lead order o.
+void ApplyLayoutRules(int16_t k, const CheckedArray<int16_t, 1, 12>& o, int32_t channel_count) {
+    auto& lay = WA().layout;
+    if (k == 6 && (o[7] == 0 || channel_count == 6)) lay.LeadLayoutMode = 1;
+    if (k <= 4) lay.LeadLayoutMode = 5;
+    if (k == 4 && o[12] == 12) lay.LeadLayoutMode = 2;
+    lay.ChannelsPerGroup = k;
+}
+
+void SetSeriesAtrialHistory() {
+    auto& wa = WA();
+    wa.patient.SeriesAtrialHistory = 0;
+    if (wa.concl.SeriesPosition > 0 && !wa.run.VerificationMode) {
+        const auto& counts = wa.concl.SeriesStatementCounts.stat_zakl;
+        wa.patient.SeriesAtrialHistory = ToByte(counts[kAtrialStatementA] + counts[kAtrialStatementB]);
+    }
+}
+
+void CopyMeasurementsToPrevious() {
+    auto& m = WA().meas;
+    m.PreviousMeasurements.Values = m.Measurements.Values;
+    m.PreviousMeasurements.LeadCodes = m.Measurements.LeadCodes;
+    m.PreviousMeasurements.EcgCodes = m.Measurements.EcgCodes;
+}
+
+void ClearMeasurementValuesAndCodes(Tpar& t) {
+    t.Values.Fill(0.0f);
+    t.LeadCodes.Fill(int16_t{0});
+    t.EcgCodes.Fill(int16_t{0});
+}
+
+void RecordEarlierLeads(const TPacientInfo& earlier) {
+    auto& wa = WA();
+    auto& e = wa.earlier;
+    e.PreviousLeadCount = wa.layout.LeadCount;
+    e.PreviousLayoutCode = ToByte(earlier.LeadLayout.LayoutMode);
+    e.PreviousLeadPresent.Fill(uint8_t{0});  // element 13 included
+    for (int slot = 1; slot <= wa.layout.LeadCount; ++slot) {
+        const int16_t lead = wa.layout.LeadOrder[slot];
+        if (lead == 6 && e.PreviousLayoutCode == 6)
+            e.PreviousLeadPresent[13] = 1;
+        else if (lead > 0)
+            e.PreviousLeadPresent[lead] = 1;
+    }
+}
+
+// The earlier ECG of a comparison; leaves DynamicsMode 2, or 0 when it was
+// refused.
+void AnalyseEarlierEcg(TCGMProcessor& proc, int32_t days) {
+    auto& wa = WA();
+    TPacientInfo& earlier = *proc.PreviousPatient;
+    const int32_t current_number = wa.run.EcgNumber;
+    wa.concl.DynamicsMode = 1;
+    const int16_t c1 = earlier.AnalysisPatientRecord.Get16(Ishod::kDiagnosisCode1);
+    const int16_t c2 = earlier.AnalysisPatientRecord.Get16(Ishod::kDiagnosisCode2);
+    wa.patient.CorePatientRecord.Set16(Ishod::kDiagnosisCode1, c1);
+    wa.patient.CorePatientRecord.Set16(Ishod::kDiagnosisCode2, c2);
+    wa.run.EcgNumber = earlier.EcgId;
+    ApplyLayoutRules(earlier.LeadLayout.GroupLeadCount, earlier.LeadLayout.LeadOrderList, earlier.ChannelCount);
+    PrepareSignals(proc, true, true);
+    for (int s = 1; s <= 12; ++s)
+        wa.layout.LeadOrder[s] = wa.layout.ChannelsPerGroup == 12 ? static_cast<int16_t>(s)
+                                                                   : earlier.LeadLayout.LeadOrderList[s];
+    if (InRange(c1, 10, 20)) CarryCode(c1);
+    if (InRange(c2, 10, 20)) CarryCode(c2);
+    if (days < 365) {
+        if (InRange(c1, 1, 5)) CarryCode(c1);
+        if (InRange(c2, 1, 5)) CarryCode(c2);
+    }
+    SetSeriesAtrialHistory();
+    RunInterpretation();
+    if (wa.run.AbortFlag) {
+        wa.concl.DynamicsMode = 0;
+        ConclClear(ONEECG);
+        return;
+    }
+    wa.meas.Measurements.EcgNumber = current_number;
+    CopyMeasurementsToPrevious();
+    RecordEarlierLeads(earlier);
+    InferConclusion();
+    FormatRRIntervals(proc, proc.RrIntervalsPrevious);
+    if (earlier.SeriesItemNumber > 0) {
+        const auto k = static_cast<std::size_t>(earlier.SeriesItemNumber - 1);
+        if (k >= proc.Snapshots.size())
+            ThrowIndexError(earlier.SeriesItemNumber - 1, 0, static_cast<long long>(proc.Snapshots.size()) - 1);
+        proc.Snapshots[k].dp_din1 = wa.concl.CurrentStatementResults;
+    }
+    wa.concl.PreviousStatementResults = wa.concl.CurrentStatementResults;
+    wa.concl.DynamicsMode = wa.run.AbortFlag ? 0 : 2;
+}
+
+// Codes carried from an analysed earlier ECG into the current one.
+void CarryEarlierCodes(const TPacientInfo& earlier, int32_t days) {
+    auto& wa = WA();
+    const Ishod& cur = wa.patient.CorePatientRecord;
+    const int16_t cur1 = cur.Get16(Ishod::kDiagnosisCode1), cur2 = cur.Get16(Ishod::kDiagnosisCode2);
+    const int16_t p1 = earlier.AnalysisPatientRecord.Get16(Ishod::kDiagnosisCode1);
+    const int16_t p2 = earlier.AnalysisPatientRecord.Get16(Ishod::kDiagnosisCode2);
+    const int32_t day_count = earlier.AnalysisPatientRecord.Get16(Ishod::kDayCount);
+    const auto infarction = [](int16_t c) { return c == kInfarctionOld || c == kInfarctionFresh; };
+    if (day_count > 0 && day_count + days < 46 && (infarction(p1) || infarction(p2)) && !infarction(cur1) &&
+        !infarction(cur2))
+        wa.patient.CarriedDiagnosisCode1 = day_count + days > 14 ? kInfarctionOld : kInfarctionFresh;
+    if (InRange(p1, 1, 6) || InRange(p1, 10, 20)) CarryCode(p1);
+    if (InRange(p2, 1, 6) || InRange(p2, 10, 20)) CarryCode(p2);
+}
+
+void AnalyseCurrentEcg(TCGMProcessor& proc, int32_t days) {
+    auto& wa = WA();
+    TPacientInfo& current = *proc.CurrentPatient;
+    wa.run.EcgNumber = current.EcgId;
+    wa.layout.LeadLayoutMode = 0;
+    for (int s = 1; s <= 12; ++s) wa.layout.LeadOrder[s] = current.LeadLayout.LeadOrderList[s];
+    ApplyLayoutRules(current.LeadLayout.GroupLeadCount, wa.layout.LeadOrder, current.ChannelCount);
+    PrepareSignals(proc, true, false);
+    wa.patient.CarriedDiagnosisCode1 = 0;
+    wa.patient.CarriedDiagnosisCode2 = 0;
+    if (wa.concl.DynamicsMode == 2 && proc.PreviousPatient->EcgId != 0) CarryEarlierCodes(*proc.PreviousPatient, days);
+    SetSeriesAtrialHistory();
+
+    WriteLog("processing before obr12");
+    RunInterpretation();
+    WriteLog("processing obr12");
+    if (wa.run.AbortFlag) {
+        WriteLog("processing patol>0");
+        String_ToByteArray("отказ", ConclusionCodeListField());
+        WriteLog("processing отказ");
+        if (wa.run.VerificationMode) {
+            ClearMeasurementValuesAndCodes(wa.meas.Measurements);
+            ClearMeasurementValuesAndCodes(wa.meas.PreviousMeasurements);
+        }
+    } else {
+        WriteLog("processing before diagn");
+        InferConclusion();
+        WriteLog("processing diagn");
+        current.ConclusionCodes = wa.concl.CoreConclusion;
+    }
+    current.SetCommentText(Cp1251FieldToString(ConclusionCodeListField()));
+    if (proc.DebugLog) WriteLog("processing end");
+}
+
+}  // namespace
+
+int16_t ComputePatientAge(const TPacientInfo& patient) {
+    int by, bm, bd;
+    DecodeDate(patient.GetBirthDate(), by, bm, bd);
+    int age = patient.GetEcgYear() - patient.GetBirthYear();
+    const int month = patient.GetEcgMonth(), day = patient.GetEcgDay();
+    if (month < bm || (month == bm && day < bd)) --age;
+    return ToInt16(age);
+}
+
+int32_t DaysBetweenEcgs(TDateTime a, TDateTime b) {
+    const double half_ms = 0.5 / 86400000.0;
+    return ToInt32(static_cast<long long>(std::trunc(std::fabs(a - b) + half_ms))) + 1;
+}
+
+void RunAnalysis(TCGMProcessor& proc) {
+    auto& wa = WA();
+    if (proc.DebugLog) WriteLog("start processing");
+    ConclClear(ONEECG);
+    String_ToByteArray("", ConclusionCodeListField());
+    wa.patient.CarriedDiagnosisCode1 = 0;
+    wa.patient.CarriedDiagnosisCode2 = 0;
+    wa.run.EcgNumber = proc.CurrentPatient->EcgId;
+    wa.patient.PatientAge = ComputePatientAge(*proc.CurrentPatient);
+    const int32_t days =
+        DaysBetweenEcgs(proc.CurrentPatient->GetEcgDateTime(), proc.PreviousPatient->GetEcgDateTime());
+    if (proc.PreviousPatient->EcgId != 0)
+        AnalyseEarlierEcg(proc, days);
+    else
+        wa.concl.DynamicsMode = 0;
+    AnalyseCurrentEcg(proc, days);
+}
 
 void StoreAnalysisSnapshot(TDinamicParams& snap) {
     auto& wa = WA();
     snap.dp_din1 = wa.concl.CurrentStatementResults;
+    for (int g = 1; g <= 3; ++g) snap.dp_cikl[g] = wa.cycles.CycleCount[g];
     snap.dp_zu = wa.concl.CoreConclusion;
     snap.dp_tpr = wa.meas.Measurements;
+    snap.dp_x6 = wa.beatpass.FusedQrsOnset;
+    snap.dp_rr = wa.beatpass.CycleRrIntervals;
 }
 
 }  // namespace ecg

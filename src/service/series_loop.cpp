@@ -1,10 +1,71 @@
 #include "service/series_loop.h"
 
+#include "analysis/work_area.h"
+#include "base/checked.h"
+#include "conclusion/inference.h"
+#include "results/answer_documents.h"
+#include "service/analysis_runner.h"
+#include "service/full_param.h"
+#include "service/log.h"
 #include "service/processor.h"
+#include "service/request_driver.h"
 
 namespace ecg {
+namespace {
 
-// Interim: the items of the series are not yet analysed one by one.
-void fillDinamicParams(TCGMProcessor&) {}
+// The results that the analysis (and again the series step) leave for an
+// item's snapshot.
+void StoreItemResults(TDinamicParams& snap) {
+    auto& wa = WA();
+    snap.dp_tpr = wa.meas.Measurements;
+    snap.dp_din1 = wa.concl.CurrentStatementResults;
+    for (int g = 1; g <= 3; ++g) snap.dp_cikl[g] = wa.cycles.CycleCount[g];
+    const uint8_t* code_list = wa.patient.CorePatientRecord.Data() + Ishod::kCommentText;
+    for (int k = 0; k <= 100; ++k) snap.dp_zakl_text[k] = code_list[k];
+    snap.dp_zu = wa.concl.CoreConclusion;
+}
+
+void ProcessItem(TCGMProcessor& proc, int16_t i) {
+    auto& wa = WA();
+    const auto idx = static_cast<std::size_t>(i);
+    proc.WorkList.clear();
+    InitStandardECGORVEX(proc);
+    ClientType = 1;
+    LoadECGDataORVEX(proc, proc.Items[idx], *proc.CurrentPatient);
+    proc.CurrentPatient->SeriesItemNumber = i + 1;
+    TDinamicParams& snap = proc.Snapshots.at(idx);
+    snap.dp_oo = proc.CurrentPatient->LeadLayout;
+    snap.dp_consulting = 0;
+    snap.dp_base = 0;
+    if (i > 0) {
+        LoadPreviousECGData(proc, proc.Items[idx - 1], *proc.PreviousPatient);
+        proc.PreviousPatient->SeriesItemNumber = i;
+    }
+    if (ReadFullParam(proc, proc.Items[idx], snap)) return;
+
+    RunAnalysis(proc);
+    StoreItemResults(snap);
+    snap.dp_x6 = wa.beatpass.FusedQrsOnset;
+    snap.dp_rr = wa.beatpass.CycleRrIntervals;
+    if (!wa.run.AbortFlag) {
+        ProcessSeriesItem(i, proc);
+        proc.SeriesPreviousNumber = wa.concl.PreviousEcgNumber;
+        proc.SeriesPreviousDate = wa.concl.PreviousEcgDate;
+    }
+    StoreItemResults(snap);
+}
+
+}  // namespace
+
+void fillDinamicParams(TCGMProcessor& proc) {
+    try {
+        auto& wa = WA();
+        wa.concl.SeriesEcgCount = ToInt16(static_cast<long long>(proc.Items.size()));
+        if (proc.Snapshots.size() < proc.Items.size()) proc.Snapshots.resize(proc.Items.size());
+        for (int16_t i = 0; i < wa.concl.SeriesEcgCount; ++i) ProcessItem(proc, i);
+    } catch (const std::exception& e) {
+        WriteLog(std::string("ERROR fillDinamicParams ") + e.what());
+    }
+}
 
 }  // namespace ecg

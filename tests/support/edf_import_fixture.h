@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "records/patient_info.h"
@@ -21,6 +22,16 @@ inline ImportResult ImportBytes(const std::vector<uint8_t>& bytes) {
     TMemoryStream stream(bytes);
     ImportEDFData(stream, *r.patient, r.birth_date);
     return r;
+}
+
+// Message of the import failure for the bytes ("" when it succeeds).
+inline std::string ImportFailure(const std::vector<uint8_t>& bytes) {
+    try {
+        ImportBytes(bytes);
+    } catch (const EdfImportError& e) {
+        return e.what();
+    }
+    return "";
 }
 
 }  // namespace ecg::test

@@ -2,6 +2,8 @@
 
 #include "base/datetime.h"
 
+#include <limits>
+
 using namespace ecg;
 
 TEST(DateTime, EncodesDaysSince18991230) {
@@ -34,4 +36,10 @@ TEST(DateTime, ParsesTheFixedItemFormat) {
     for (const char* bad : {"", "2024-06-07", "07/06/2024 10:15:00", "31.02.2024", "07.06.2024 25:00:00",
                             "07.06.2024 10:15:00 x", "07.06.", "aa.bb.cccc"})
         EXPECT_THROW(ParseFixedDateTime(bad), DateConvertError) << bad;
+}
+
+TEST(DateTime, NonFiniteOrFarValuesDoNotDecode) {
+    int y, m, d;
+    for (double t : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e18})
+        EXPECT_THROW(DecodeDate(t, y, m, d), DateConvertError) << t;
 }

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include "records/patient_text_fields.h"
 #include "service/log.h"
 #include "support/edf_builder.h"
 #include "support/edf_import_fixture.h"
@@ -19,15 +18,6 @@ std::string SexLetter(const TPacientInfo& p) {
     return p.AnalysisPatientRecord.GetText(Ishod::kSexLetter, Ishod::kSexLetterCapacity);
 }
 
-// Message of the import failure for the bytes ("" when it succeeds).
-std::string ImportFailure(const std::vector<uint8_t>& bytes) {
-    try {
-        ImportBytes(bytes);
-    } catch (const EdfImportError& e) {
-        return e.what();
-    }
-    return "";
-}
 
 }  // namespace
 

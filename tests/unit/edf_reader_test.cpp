@@ -25,14 +25,6 @@ void ExpectLeadHolds(const TPacientInfo& p, int lead, const EdfSignal& s, int co
             << "lead " << lead << " sample " << i;
 }
 
-std::string ImportFailure(const std::vector<uint8_t>& bytes) {
-    try {
-        ImportBytes(bytes);
-    } catch (const EdfImportError& e) {
-        return e.what();
-    }
-    return "";
-}
 
 }  // namespace
 

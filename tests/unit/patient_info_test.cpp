@@ -6,7 +6,6 @@
 #include <type_traits>
 
 #include "records/patient_info.h"
-#include "records/patient_text_fields.h"
 
 using namespace ecg;
 
@@ -219,13 +218,13 @@ TEST(PatientInfo, TextFields) {
     p.PatientRecord.Data()[Ishod::kText5] = 51;
     EXPECT_THROW(p.GetText5(), RangeError);
     // Byte 0x98 reads as U+2015.
-    uint8_t field[4] = {2, 0x98, 'a', 0};
-    EXPECT_EQ(ReadCp1251Field(field, 3), "\u2015a");
+    uint8_t* rec = p.PatientRecord.Data();
+    rec[Ishod::kText6] = 2, rec[Ishod::kText6 + 1] = 0x98, rec[Ishod::kText6 + 2] = 'a';
+    EXPECT_EQ(p.PatientRecord.GetText(Ishod::kText6, 50), "\u2015a");
     // An empty text writes only the length byte.
-    uint8_t kept[4] = {2, 'q', 'r', 's'};
-    StoreCp1251Field(kept, 3, "");
-    EXPECT_EQ(kept[0], 0);
-    EXPECT_EQ(kept[1], 'q');
+    p.PatientRecord.SetText(Ishod::kText6, 50, "");
+    EXPECT_EQ(rec[Ishod::kText6], 0);
+    EXPECT_EQ(rec[Ishod::kText6 + 1], 0x98);
 }
 
 TEST(PatientInfo, ClearingAndPreparedSignals) {

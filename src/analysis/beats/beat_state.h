@@ -261,6 +261,10 @@ struct BeatPassTables {
     uint8_t VentricularEctopyCode = 0;  // set to 1 by the morphology classification
     // Isoline slope of each lead and cycle, signal units per sample; -100 = none.
     LeadCycleTable<float> LeadIsolineSlope;
+    // QRS onset and end of each beat fused across the group's leads, samples;
+    // 0 = none.
+    CheckedArray<CheckedArray<int32_t, 1, kMaxCycles>, 1, kMaxGroups> FusedQrsOnset;
+    CheckedArray<CheckedArray<int32_t, 1, kMaxCycles>, 1, kMaxGroups> FusedQrsEnd;
 };
 
 // ---------------------------------------------------------------------------

@@ -156,6 +156,68 @@ public class HostTests {
         check("oldest dropped", !lines.get(lines.size() - 1).endsWith("seeded 499"));
     }
 
+    static void loadStagePasses() throws Exception {
+        String answer = text(P.ProcessShortECG(utf8(loadableItem())));
+        check("loadable item answered in JSON: " + (answer == null ? null : answer.substring(0, Math.min(80, answer.length()))),
+              answer != null && answer.startsWith("{") && answer.contains("\"FullParam\""));
+        List<String> lines = logLines();
+        int start = find(lines, "----starting ProcessShortECG!");
+        int groups = find(lines, "kxECGObj.GroupsCount=");
+        int isgroup = find(lines, "isgroup=0");
+        int pac = find(lines, "Pac.groupscount=");
+        int strok = find(lines, "Pac.strok=12");
+        int path = find(lines, "path2=");
+        check("load log lines in order", start > groups && groups > isgroup && isgroup > pac && pac > strok
+              && strok > path && path >= 0);
+        check("no load error", find(lines, "ERROR LoadECGDataORVEX") < 0 || find(lines, "ERROR LoadECGDataORVEX") > start);
+    }
+
+    /** Messages of the log from the newest "----"/"=" start line on, oldest first. */
+    static List<String> lastCallMessages(String startLine) throws Exception {
+        List<String> lines = logLines();
+        int start = find(lines, startLine);
+        List<String> out = new ArrayList<>();
+        for (int i = start; i >= 0; i--) out.add(msg(lines.get(i)));
+        return out;
+    }
+
+    static void listOfTwoSyntheticItems() throws Exception {
+        byte[] request = Files.readAllBytes(examples.resolve("request-list.json"));
+        String answer = text(P.ProcessListECG(request));
+        check("list answer is JSON with FullParam", answer != null && answer.startsWith("{") && answer.contains("\"FullParam\":{\"dp_din1\""));
+        if (answer != null) {
+            String[] order = {"\"dp_din1\"", "\"dp_zu\"", "\"dp_tpr\"", "\"dp_x6\"", "\"dp_rr\"", "\"dp_cikl\"",
+                "\"dp_stat_z\"", "\"dp_rez_din\"", "\"dp_oo\"", "\"dp_consulting\"", "\"dp_base\"",
+                "\"dp_rezdin_op\"", "\"dp_takt\"", "\"dp_zu_din\""};
+            int at = answer.indexOf("\"FullParam\"");
+            boolean inOrder = at >= 0;
+            for (String key : order) {
+                int next = answer.indexOf(key + ":", at);
+                inOrder &= next > at;
+                at = next;
+            }
+            check("FullParam members in order", inOrder);
+        }
+        List<String> m = lastCallMessages("starting ProcessListECG!");
+        // Every analysis logs its stages in this order.
+        int analyses = 0;
+        for (int i = 0; i < m.size(); i++) {
+            if (!m.get(i).equals("start processing")) continue;
+            analyses++;
+            int obr = m.subList(i, m.size()).indexOf("processing before obr12");
+            int done = m.subList(i, m.size()).indexOf("processing obr12");
+            int end = m.subList(i, m.size()).indexOf("processing end");
+            boolean diagn = m.subList(i, m.size()).indexOf("processing before diagn") == done + 1
+                && m.subList(i, m.size()).indexOf("processing diagn") == done + 2;
+            boolean refused = m.subList(i, m.size()).indexOf("processing patol>0") == done + 1
+                && m.subList(i, m.size()).indexOf("processing отказ") == done + 2;
+            check("analysis " + analyses + " logs its stages in order", obr > 0 && done == obr + 1 && (diagn || refused)
+                  && end > done);
+        }
+        check("every item analysed and the last item again: " + analyses, analyses >= 3);
+        check("no series failure", !m.stream().anyMatch(x -> x.startsWith("ERROR") && !x.startsWith("ERROR loadus ")));
+    }
+
     static void envelopeAfterInitialize() throws Exception {
         P.Finalize();  // no processor: nothing happens
         P.Initialize(0);
@@ -187,6 +249,8 @@ public class HostTests {
         countAsTextOrNumber();
         badInput();
         logKeepsAtMost500Lines();
+        loadStagePasses();
+        listOfTwoSyntheticItems();
         envelopeAfterInitialize();
         System.out.println(passed + " passed, " + failed + " failed");
         System.exit(failed == 0 ? 0 : 1);

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/work_area.h"
+#include "service/full_param.h"
+#include "service/log.h"
+#include "service/processor.h"
+#include "service/series_loop.h"
+#include "support/synthetic_edf.h"
+#include "support/temp_dir.h"
+
+using namespace ecg;
+using namespace ecg::test;
+
+namespace {
+
+TByteArray Bytes(const std::string& s) { return TByteArray(s.begin(), s.end()); }
+
+std::string SyntheticItem(double rate, uint32_t seed, const std::string& date, int id) {
+    SyntheticEcgOptions o;
+    o.heart_rate_bpm = rate;
+    o.noise_uv = 8.0;
+    o.seed = seed;
+    return ItemDocument(BuildEdf(SyntheticEcgToEdf(GenerateSyntheticEcg(o))), date, id);
+}
+
+class SeriesLoop : public ::testing::Test {
+protected:
+    void SetUp() override { MainLog = std::make_unique<TMyLog>(); }
+    void TearDown() override { MainLog.reset(); }
+    ScopedWorkDir dir;
+};
+
+}  // namespace
+
+TEST_F(SeriesLoop, ItemWithFullParamIsRestoredNotAnalysed) {
+    TDinamicParams sent;
+    sent.dp_tpr.Values[0][1] = 0.092f;
+    sent.dp_tpr.Values[3][46] = -12.345678f;
+    sent.dp_zu.Level = 3;
+    sent.dp_zu.Codes[1] = 17;
+    sent.dp_cikl[1] = 11;
+    sent.dp_oo.GroupLeadCount = 12;
+    sent.dp_consulting = 4;
+    sent.dp_base = 1;
+    sent.dp_x6[1][5] = 1234;
+    nlohmann::json item0 = nlohmann::json::parse(SyntheticItem(70, 1, "01.06.2024 09:00:00", 1));
+    item0["FullParam"] = nlohmann::json::parse(SnapshotToFullParam(sent).dump());
+
+    TCGMProcessor proc;
+    proc.Items = {Bytes(item0.dump()), Bytes(SyntheticItem(80, 2, "07.06.2024 10:15:00", 2))};
+    proc.Snapshots.assign(2, TDinamicParams{});
+    fillDinamicParams(proc);
+
+    const TDinamicParams& got = proc.Snapshots[0];
+    EXPECT_EQ(got.dp_tpr, sent.dp_tpr);
+    EXPECT_EQ(got.dp_zu, sent.dp_zu);
+    EXPECT_EQ(got.dp_cikl, sent.dp_cikl);
+    EXPECT_EQ(got.dp_oo, sent.dp_oo);
+    EXPECT_EQ(got.dp_x6, sent.dp_x6);
+    EXPECT_EQ(got.dp_consulting, 4);
+    EXPECT_EQ(got.dp_base, 1);
+    EXPECT_EQ(WA().concl.SeriesEcgCount, 2);
+    // Item 1 was analysed: its layout went into its snapshot.
+    EXPECT_EQ(proc.Snapshots[1].dp_oo.GroupLeadCount, 12);
+    const auto& lines = MainLog->lines();
+    // One analysis in all: item 1 with item 0 as its earlier ECG.
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.ends_with(" start processing"); }),
+              1);
+    for (const auto& l : lines) EXPECT_EQ(l.find("ERROR fillDinamicParams"), std::string::npos) << l;
+}
+
+TEST_F(SeriesLoop, AFailingItemEndsTheLoopWithALogLine) {
+    TCGMProcessor proc;
+    proc.Items = {Bytes(R"({"InputDateTime":"01.06.2024 09:00:00","Description":"d","PrintFrom":"1","Type":"3"})")};
+    proc.Snapshots.assign(1, TDinamicParams{});
+    EXPECT_NO_THROW(fillDinamicParams(proc));
+    bool logged = false;
+    for (const auto& l : MainLog->lines()) logged |= l.find("ERROR fillDinamicParams JSON member \"Data\" not found") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
