@@ -115,3 +115,31 @@ INSTANTIATE_TEST_SUITE_P(Rates, EndToEnd,
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A 500-per-second EDF without a complete data record never reaches the
+// preparation: the import refuses it.  The preparation of what such an item
+// would leave (no samples, pacemaker on) ends with a refusal.
+TEST(EndToEndEmpty, FiveHundredWithoutRecordsEnds) {
+    SyntheticEcgOptions o;
+    o.sample_rate = 500;
+    o.duration_s = 0.5;  // less than one 1-second record
+    const SyntheticEcg ecg = GenerateSyntheticEcg(o);
+    TCGMProcessor proc;
+    EXPECT_ANY_THROW(LoadECGDataORVEX(proc, Item(ecg, true), *proc.CurrentPatient));
+
+    TPacientInfo& p = *proc.CurrentPatient;
+    p.SignalSampleRate = 500;
+    p.SignalSeconds = 0;
+    p.ImportedSampleCount = 0;
+    p.LeadLayout.GroupLeadCount = 12;
+    WA().layout.LeadLayoutMode = 0;
+    WA().run.PacemakerMode = 1;
+    PrepareSignals(proc, true, false);
+    EXPECT_EQ(WA().time.SampleCount, 0);
+    EXPECT_EQ(WA().run.AbortFlag, 1);
+    WA().run = RunFlags{};
+}
+
+}  // namespace
