@@ -460,3 +460,14 @@ TEST(ClassifyBeatMorphology, FourChannelLayoutChecksInCombinedLeads) {
         EXPECT_EQ(Status(), last == 11 ? kStatusExcluded : kStatusVentricular) << last;
     }
 }
+
+TEST(ClassifyBeatMorphology, MeanRrOfZeroFormsNoRatio) {
+    // Every RR ratio is then infinite: the complex does not look premature
+    // and is not early, and the shape alone decides.
+    PrepareTwelve({7, 8, 9, 10, 11, 12});
+    SetIntervals(100, 130);
+    WA().cycles.MeanRrInterval = 0;
+    EXPECT_FALSE(GradeBeat(1, kCycle).rhythm_suspect);
+    EXPECT_NO_THROW(ClassifyBeatMorphology(1, kCycle));
+    EXPECT_EQ(Status(), kStatusVentricular);
+}

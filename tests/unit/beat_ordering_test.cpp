@@ -300,3 +300,18 @@ TEST(OrderLeadBeats, TouchesOnlyTheLeadsOfItsGroup) {
     // Widths 25, 26, 31, 32: 25 set aside, 31 lies closest to the others.
     EXPECT_EQ(wa.refs.RefGroupWidth, 31);
 }
+
+TEST(OrderLeadBeats, WithoutAGroupMeanTheTimingTestsAreNotMade) {
+    // A premature beat (0.5 then 1.5 of 200) is a reference candidate like
+    // any other when the group mean is 0: no ratio is formed.
+    ResetBeatTables(3);
+    SetRegularRhythm(1, 5, 200);
+    FillLead(1, 5, BeatShape{});
+    WorkArea& wa = WA();
+    for (int c : {1, 2, 4, 5}) wa.beatpass.BeatBaselineDisturbed[1][c] = 1;
+    wa.beatpass.CycleRrIntervals[1][2] = 100;
+    wa.beatpass.CycleRrIntervals[1][3] = 300;
+    wa.beatpass.GroupMeanRrInterval[1] = 0;
+    OrderLeadBeats(1);
+    EXPECT_EQ(wa.refs.HR0[1], 80);
+}

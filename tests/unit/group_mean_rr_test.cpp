@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A premature interval and its compensatory pause are both left out;
         // the walk goes on after the pause.
         MeanCase{"prematureAndPause", 200, {200, 150, 260, 200, 210}, {}, 203},
+        MeanCase{"prematureThenModestPause", 200, {200, 150, 220, 200}, {}, 200},  // 220 above 1.05 G
         // Premature followed by an interval that brings the pair to 1.4 G
         // without a pause: both are counted.
         MeanCase{"prematureWithoutPause", 200, {200, 150, 200, 200}, {}, 188},

@@ -113,6 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"noNeighboursAcrossTwoGaps",
                    {{50, 80, 30}, {kNoPair, 0, 0}, {kNoPair, 0, 0}, {50, 10, -40}, {90, 60, 20}, {-30, -10, -60}},
                    {Slope(30), kNoSlope, kNoSlope, Slope(10), Slope(20), Slope(-10)}},
+        // Equal magnitudes without agreement: the onset before the peak,
+        // the peak before the foot.
+        ChoiceCase{"equalMagnitudes", {{30, 90, -30}, {-80, -20, 70}, {-50, 50, 90}},
+                   {Slope(-30), Slope(-20), Slope(-50)}},
         // Agreement is strict: peaks 0.50 and 0.60 apart by 0.1 do not agree,
         // 0.50 and 0.59 do.
         ChoiceCase{"tenthApart", {{50, -90, 20}, {60, 95, -70}}, {Slope(20), Slope(60)}},
