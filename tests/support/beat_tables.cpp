@@ -18,6 +18,7 @@ void ClearTables() {
         table->Fill(int16_t{0});
     t.LeadCycleClass.Fill(uint8_t{0});
     t.LeadCandidateCount.Fill(int16_t{0});
+    t.LeadBeatOrder.Fill(int16_t{0});
     wa.refs = LeadReferences{};
     wa.cycles.CycleStatus.Fill(uint8_t{0});
     wa.cycles.CycleCount.Fill(int16_t{0});
@@ -31,7 +32,6 @@ void ClearTables() {
     b.BeatPassStage = 0;
     b.VentricularEctopyCode = 0;
     b.LeadIsolineSlope.Fill(-100.0f);
-    b.LeadBeatOrder.Fill(int16_t{0});
     wa.sig.AnalysisSignal.Fill(int16_t{0});
     wa.persistent_detection.SpikePositions.Fill(int32_t{0});
     wa.persistent_detection.SpikeWidths.Fill(int16_t{0});

@@ -16,7 +16,7 @@ namespace {
 
 std::vector<int> BeatOrder(int lead, int positions) {
     std::vector<int> order;
-    for (int p = 1; p <= positions; ++p) order.push_back(WA().beatpass.LeadBeatOrder[lead][p]);
+    for (int p = 1; p <= positions; ++p) order.push_back(WA().cand.LeadBeatOrder[lead][p]);
     return order;
 }
 
@@ -41,7 +41,7 @@ TEST(OrderLeadBeats, ListsEligibleBeatsWidestFirst) {
     wa.cand.LeadMainPeak[1][8] = 0;           // no main peak
     wa.cand.BeatAmplitude[1][9] = 15;         // too small (16 is enough)
     wa.cand.BeatAmplitude[1][6] = 16;
-    wa.beatpass.LeadBeatOrder[1][9] = 77;     // left from an earlier call
+    wa.cand.LeadBeatOrder[1][9] = 77;     // left from an earlier call
     OrderLeadBeats(1);
     // Equal widths 30: the lower cycle first; width 0 never listed.
     EXPECT_EQ(BeatOrder(1, 9), (std::vector<int>{2, 4, 3, 6, 1, 0, 0, 0, 0}));
@@ -292,10 +292,10 @@ TEST(OrderLeadBeats, TouchesOnlyTheLeadsOfItsGroup) {
     // Group 3 holds aVL, aVF, V5, V6.
     for (int16_t lead : {5, 6, 11, 12}) FillLead(lead, 5, BeatShape{100, 80, 20, static_cast<int16_t>(20 + lead), 8, 6});
     WA().refs.HR0[1] = 99;
-    WA().beatpass.LeadBeatOrder[1][1] = 4;
+    WA().cand.LeadBeatOrder[1][1] = 4;
     OrderLeadBeats(3);
     EXPECT_EQ(wa.refs.HR0[1], 99);
-    EXPECT_EQ(wa.beatpass.LeadBeatOrder[1][1], 4);
+    EXPECT_EQ(wa.cand.LeadBeatOrder[1][1], 4);
     EXPECT_EQ(wa.cand.LeadCandidateCount[11], 5);
     // Widths 25, 26, 31, 32: 25 set aside, 31 lies closest to the others.
     EXPECT_EQ(wa.refs.RefGroupWidth, 31);

@@ -58,7 +58,7 @@ void ListEligibleBeats(int16_t group, int16_t lead) {
         listed[best] = 1;
         const int16_t position = ToInt16(wa.cand.LeadCandidateCount[lead] + 1);
         wa.cand.LeadCandidateCount[lead] = position;
-        wa.beatpass.LeadBeatOrder[lead][position] = ToInt16(best);
+        wa.cand.LeadBeatOrder[lead][position] = ToInt16(best);
     }
 }
 
@@ -107,16 +107,16 @@ int ChooseInPositions(int16_t group, int16_t lead, int from, int to) {
 
     CheckedArray<uint8_t, 1, kMaxCycles> usable;
     for (int pos = from; pos <= to; ++pos)
-        usable[pos] = IsLeftOut(group, lead, wa.beatpass.LeadBeatOrder[lead][pos]) ? 0 : 1;
+        usable[pos] = IsLeftOut(group, lead, wa.cand.LeadBeatOrder[lead][pos]) ? 0 : 1;
 
     int chosen = 0;
     int32_t chosen_distance = 0;
     for (int pj = from; pj <= to; ++pj) {
         if (!usable[pj]) continue;
-        const int j = wa.beatpass.LeadBeatOrder[lead][pj];
+        const int j = wa.cand.LeadBeatOrder[lead][pj];
         int32_t distance = 0;
         for (int pm = from; pm <= to; ++pm)
-            if (usable[pm]) distance = AddInt32(distance, ShapeDistance(lead, j, wa.beatpass.LeadBeatOrder[lead][pm]));
+            if (usable[pm]) distance = AddInt32(distance, ShapeDistance(lead, j, wa.cand.LeadBeatOrder[lead][pm]));
         if (chosen == 0 || distance < chosen_distance) {
             chosen = j;
             chosen_distance = distance;
@@ -235,7 +235,7 @@ void OrderLeadBeats(int16_t group) {
     const int channels = wa.layout.ChannelsPerGroup;
     for (int k = 1; k <= channels; ++k) {
         const int16_t lead = LeadOfSlot(group, k);
-        for (int pos = 1; pos <= wa.cycles.CycleCount[group]; ++pos) wa.beatpass.LeadBeatOrder[lead][pos] = 0;
+        for (int pos = 1; pos <= wa.cycles.CycleCount[group]; ++pos) wa.cand.LeadBeatOrder[lead][pos] = 0;
     }
     for (int k = 1; k <= channels; ++k) ListEligibleBeats(group, LeadOfSlot(group, k));
     for (int k = 1; k <= channels; ++k) ChooseReferenceBeat(group, LeadOfSlot(group, k));
