@@ -166,8 +166,14 @@ struct CandidateTables {
     // Cycle number assigned to the entry (0 = none); used only while the
     // cycle list is built.
     LeadCycleTable<int16_t> CandidateCycle;
-    // Entries in use per lead.
+    // Entries in use per lead; the reference-beat selection reuses it for the
+    // length of LeadBeatOrder.
     PerLead<int16_t> LeadCandidateCount;
+    // [lead][position 1..300]: cycle numbers of the lead's beats that may
+    // serve as reference (normal status, main peak, amplitude above 15),
+    // widest QRS first; 0 past the list.  Rewritten for the group's leads by
+    // every reference-beat selection (OrderLeadBeats).
+    CheckedArray<CheckedArray<int16_t, 1, kMaxCycles>, 1, kLeadCount> LeadBeatOrder;
 };
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,105 @@
+#include "support/beat_tables.h"
+
+#include "analysis/beats/lead_layout.h"
+#include "analysis/work_area.h"
+
+namespace ecg::test {
+namespace {
+
+void ClearTables() {
+    WorkArea& wa = WA();
+    wa.run = RunFlags{};
+    CandidateTables& t = wa.cand;
+    for (auto* table : {&t.LeadQrsOnset, &t.LeadPeakLeftFoot, &t.LeadEarlierQrsOnset, &t.LeadEarlierLeftFoot,
+                        &t.LeadMainPeak, &t.LeadPeakRightFoot, &t.LeadQrsEndFirst, &t.LeadQrsEndSecond, &t.LeadQrsEnd})
+        table->Fill(int32_t{0});
+    for (auto* table : {&t.BeatAmplitude, &t.BeatHR, &t.BeatHS, &t.BeatWidth, &t.BeatPeakWidth40,
+                        &t.BeatTroughWidth40, &t.CandidateCycle})
+        table->Fill(int16_t{0});
+    t.LeadCycleClass.Fill(uint8_t{0});
+    t.LeadCandidateCount.Fill(int16_t{0});
+    t.LeadBeatOrder.Fill(int16_t{0});
+    wa.refs = LeadReferences{};
+    wa.cycles.CycleStatus.Fill(uint8_t{0});
+    wa.cycles.CycleCount.Fill(int16_t{0});
+    wa.cycles.MeanRrInterval = 0;
+    wa.cycles.GroupBeatAmplitude.Fill(int16_t{0});
+    BeatPassTables& b = wa.beatpass;
+    b.CycleRrIntervals.Fill(int16_t{0});
+    b.GroupMeanRrInterval.Fill(int16_t{0});
+    b.BeatBaselineDisturbed.Fill(uint8_t{0});
+    b.BeatReclassPass = 0;
+    b.BeatPassStage = 0;
+    b.VentricularEctopyCode = 0;
+    b.LeadIsolineSlope.Fill(-100.0f);
+    wa.sig.AnalysisSignal.Fill(int16_t{0});
+    wa.persistent_detection.SpikePositions.Fill(int32_t{0});
+    wa.persistent_detection.SpikeWidths.Fill(int16_t{0});
+}
+
+void SetupParameters() {
+    WorkArea& wa = WA();
+    wa.time.SampleCount = 5000;
+    wa.time.LoadedSampleCount = 5000;
+    wa.time.InputSampleRate = 250;
+    SetupAnalysisParameters();
+}
+
+}  // namespace
+
+void ResetBeatTables(int16_t channels, const std::vector<int16_t>& lead_order) {
+    ClearTables();
+    WorkArea& wa = WA();
+    wa.layout.LeadLayoutMode = 5;  // one group in the order as loaded
+    wa.layout.ChannelsPerGroup = channels;
+    for (int slot = 1; slot <= 12; ++slot)
+        wa.layout.LeadOrder[slot] = slot <= static_cast<int>(lead_order.size())
+                                        ? lead_order[static_cast<std::size_t>(slot - 1)]
+                                        : static_cast<int16_t>(slot);
+    SetupLeadLayout();
+    SetupParameters();
+}
+
+void ResetBeatTablesThreeGroups() {
+    ClearTables();
+    WorkArea& wa = WA();
+    wa.layout.LeadLayoutMode = kLayoutThreeGroups;
+    wa.layout.ChannelsPerGroup = 4;
+    SetupLeadLayout();
+    SetupParameters();
+}
+
+void SetRegularRhythm(int16_t group, int16_t count, int16_t rr) {
+    WorkArea& wa = WA();
+    wa.cycles.CycleCount[group] = count;
+    for (int c = 0; c <= count; ++c) wa.beatpass.CycleRrIntervals[group][c] = rr;
+    wa.beatpass.GroupMeanRrInterval[group] = rr;
+    wa.cycles.MeanRrInterval = rr;
+}
+
+void SetBeat(int16_t lead, int16_t cycle, const BeatShape& shape) {
+    CandidateTables& t = WA().cand;
+    const int32_t peak = 100 * cycle;
+    t.LeadMainPeak[lead][cycle] = peak;
+    t.LeadQrsOnset[lead][cycle] = peak - 10;
+    t.LeadQrsEnd[lead][cycle] = peak - 10 + shape.width;
+    t.LeadPeakRightFoot[lead][cycle] = peak + 5;
+    t.BeatAmplitude[lead][cycle] = shape.amplitude;
+    t.BeatHR[lead][cycle] = shape.r_height;
+    t.BeatHS[lead][cycle] = shape.s_depth;
+    t.BeatWidth[lead][cycle] = shape.width;
+    t.BeatPeakWidth40[lead][cycle] = shape.peak_width40;
+    t.BeatTroughWidth40[lead][cycle] = shape.trough_width40;
+}
+
+void SetReferences(int16_t lead, const BeatShape& shape) {
+    LeadReferences& r = WA().refs;
+    r.RefBeatAmplitude[lead] = shape.amplitude;
+    r.HR0[lead] = shape.r_height;
+    r.HS0[lead] = shape.s_depth;
+    r.RefBeatScore[lead] = shape.width;
+    r.RefBeatPeakWidth40[lead] = shape.peak_width40;
+    r.RefBeatTroughWidth40[lead] = shape.trough_width40;
+}
+
+}  // namespace ecg::test
