@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/work_area.h"
+#include "service/analysis_runner.h"
+#include "service/conclusion_store.h"
+#include "service/log.h"
+#include "service/phrase_table.h"
+#include "service/processor.h"
+#include "support/synthetic_edf.h"
+#include "support/temp_dir.h"
+
+using namespace ecg;
+using namespace ecg::test;
+
+namespace {
+
+TByteArray Bytes(const std::string& s) { return TByteArray(s.begin(), s.end()); }
+
+std::string Item(double rate, uint32_t seed, int id, bool flat = false, bool verification = false) {
+    SyntheticEcgOptions o;
+    o.heart_rate_bpm = rate;
+    o.noise_uv = 8.0;
+    o.seed = seed;
+    SyntheticEcg ecg = GenerateSyntheticEcg(o);
+    if (flat)
+        for (auto& lead : ecg.leads)
+            for (std::size_t i = 0; i < lead.size(); ++i) lead[i] = static_cast<int16_t>(i % 3);  // no beats
+    auto item = nlohmann::json::parse(ItemDocument(BuildEdf(SyntheticEcgToEdf(ecg)), "07.06.2024 10:15:00", id));
+    if (verification) item["Poverka"] = true;
+    return item.dump();
+}
+
+class RunnerPipeline : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MainLog = std::make_unique<TMyLog>();
+        LoadPhrases();
+        TConclLogger::Destroy();
+    }
+    void TearDown() override {
+        MainLog.reset();
+        TConclLogger::Destroy();
+    }
+    // Loads the current item and, when given, the earlier one.
+    void Load(const std::string& current, const std::string* earlier = nullptr) {
+        LoadECGDataORVEX(proc, Bytes(current), *proc.CurrentPatient);
+        if (earlier) LoadPreviousECGData(proc, Bytes(*earlier), *proc.PreviousPatient);
+    }
+    ScopedWorkDir dir;
+    TCGMProcessor proc;
+};
+
+}  // namespace
+
+TEST_F(RunnerPipeline, WithoutAnEarlierEcgTheComparisonModeIsZero) {
+    WA().concl.DynamicsMode = 2;  // as a comparison of an earlier request left it
+    Load(Item(72, 1, 1));
+    RunAnalysis(proc);
+    EXPECT_EQ(WA().concl.DynamicsMode, 0);
+    EXPECT_EQ(WA().run.AbortFlag, 0);
+    EXPECT_EQ(WA().run.EcgNumber, 1);
+}
+
+TEST_F(RunnerPipeline, AnalysedEarlierEcgSetsTheComparisonAndItsLeads) {
+    const std::string earlier = Item(64, 2, 5);
+    Load(Item(72, 1, 1), &earlier);
+    WA().earlier.PreviousLeadPresent[13] = 1;  // left by an earlier comparison
+    RunAnalysis(proc);
+    EXPECT_EQ(WA().concl.DynamicsMode, 2);
+    EXPECT_EQ(WA().earlier.PreviousLeadCount, 12);
+    for (int lead = 1; lead <= 12; ++lead) EXPECT_EQ(WA().earlier.PreviousLeadPresent[lead], 1) << lead;
+    EXPECT_EQ(WA().earlier.PreviousLeadPresent[13], 0);
+    EXPECT_EQ(WA().meas.Measurements.EcgNumber, 1);
+}
+
+TEST_F(RunnerPipeline, CarriedDiagnosisCodes) {
+    struct Case {
+        const char* name;
+        int16_t p1, p2, day_count;
+        int days_before;  // the earlier ECG's recording, days before the current one
+        int16_t want1, want2;
+    } cases[] = {
+        {"code 7, day count 10, 20 days", 7, 0, 10, 20, 7, 0},
+        {"code 7, day count 10, 3 days", 7, 0, 10, 3, 12, 0},
+        {"code 7, day count 30, 20 days: no 7 or 12", 7, 0, 30, 20, 0, 0},
+        {"codes 3 and 15", 3, 15, 0, 10, 3, 15},
+    };
+    const std::string earlier = Item(64, 2, 5);
+    for (const auto& c : cases) {
+        Load(Item(72, 1, 1), &earlier);
+        const TDateTime now = proc.CurrentPatient->GetEcgDateTime();
+        proc.PreviousPatient->SetEcgDateTime(now - c.days_before);
+        Ishod& rec = proc.PreviousPatient->AnalysisPatientRecord;
+        rec.Set16(Ishod::kDiagnosisCode1, c.p1);
+        rec.Set16(Ishod::kDiagnosisCode2, c.p2);
+        rec.Set16(Ishod::kDayCount, c.day_count);
+        RunAnalysis(proc);
+        ASSERT_EQ(WA().concl.DynamicsMode, 2) << c.name;
+        EXPECT_EQ(WA().patient.CarriedDiagnosisCode1, c.want1) << c.name;
+        EXPECT_EQ(WA().patient.CarriedDiagnosisCode2, c.want2) << c.name;
+    }
+}
+
+TEST_F(RunnerPipeline, RefusedEarlierEcgDropsTheComparison) {
+    const std::string earlier = Item(64, 2, 5, /*flat=*/true);
+    Load(Item(72, 1, 1), &earlier);
+    RunAnalysis(proc);
+    EXPECT_EQ(WA().concl.DynamicsMode, 0);
+    // Channel 0 was emptied after the refusal: it starts with the current
+    // ECG's true mark.
+    const auto& lines = TConclLogger::GetInstance().Lines(ONEECG);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], "1");
+    for (const auto& l : lines) EXPECT_NE(l, "Отказ");
+}
+
+TEST_F(RunnerPipeline, RefusedCurrentEcgInVerificationMode) {
+    WA().meas.PreviousMeasurements.Values[0][5] = 3.0f;
+    WA().meas.PreviousMeasurements.EcgCodes[2] = 9;
+    Load(Item(72, 1, 1, /*flat=*/true, /*verification=*/true));
+    RunAnalysis(proc);
+    ASSERT_EQ(WA().run.AbortFlag, 1);
+    for (const Tpar* t : {&WA().meas.Measurements, &WA().meas.PreviousMeasurements}) {
+        for (int r = 0; r <= 12; ++r)
+            for (int f = 1; f <= 46; ++f) EXPECT_EQ(t->Values[r][f], 0.0f);
+        for (int c = 1; c <= 34; ++c) EXPECT_EQ(t->EcgCodes[c], 0);
+    }
+    EXPECT_EQ(WA().patient.CorePatientRecord.GetText(Ishod::kCommentText, Ishod::kCommentTextCapacity), "отказ");
+    EXPECT_EQ(proc.CurrentPatient->GetCommentText(), "ОТКАЗ");
+    const auto& lines = TConclLogger::GetInstance().Lines(ONEECG);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Отказ"), lines.end());
+}
