@@ -218,6 +218,18 @@ public class HostTests {
         check("no series failure", !m.stream().anyMatch(x -> x.startsWith("ERROR") && !x.startsWith("ERROR loadus ")));
     }
 
+    static void ratesAndPacemaker(Path fixtures) throws Exception {
+        for (String name : new String[] {"item-250.json", "item-500.json", "item-1000.json", "item-paced.json"}) {
+            byte[] item = Files.readAllBytes(fixtures.resolve(name));
+            String answer = text(P.ProcessShortECG(item));
+            check(name + " answered without an error result", answer != null && answer.startsWith("{"));
+            List<String> m = lastCallMessages("----starting ProcessShortECG!");
+            check(name + " ran the preparation", m.contains("filter fineshed"));
+            check(name + " no stage failed", !m.stream().anyMatch(x -> x.startsWith("ERROR") && !x.startsWith("ERROR loadus ")));
+            check(name + " was not refused", !m.contains("processing patol>0"));
+        }
+    }
+
     static void envelopeAfterInitialize() throws Exception {
         P.Finalize();  // no processor: nothing happens
         P.Initialize(0);
@@ -251,6 +263,7 @@ public class HostTests {
         logKeepsAtMost500Lines();
         loadStagePasses();
         listOfTwoSyntheticItems();
+        if (args.length > 1) ratesAndPacemaker(Paths.get(args[1]));
         envelopeAfterInitialize();
         System.out.println(passed + " passed, " + failed + " failed");
         System.exit(failed == 0 ? 0 : 1);
