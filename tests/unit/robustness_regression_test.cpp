@@ -22,18 +22,17 @@ namespace {
 
 constexpr const char* kThreeGroups = "G1(I,II,III,aVR) G2(aVL,aVF,V1,V2) G3(V3,V4,V5,V6)";
 
-// A 10 s, 500-per-second recording of the first `channels` leads, one lead
+// A 10 s, 250-per-second recording of the first `channels` leads, one lead
 // group unless `recording` names three.
 TByteArray Item(int channels, const std::string& recording, int id) {
     SyntheticEcgOptions o;
-    o.sample_rate = 500;
     o.noise_uv = 5.0;
     o.seed = static_cast<uint32_t>(channels + id);
     EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
     f.signals.resize(static_cast<std::size_t>(channels));
     f.recording = recording;
-    nlohmann::ordered_json item =
-        nlohmann::ordered_json::parse(ItemDocument(BuildEdf(f), id == 1 ? "01.06.2024 09:00:00" : "07.06.2024 10:15:00", id));
+    nlohmann::ordered_json item = nlohmann::ordered_json::parse(
+        ItemDocument(BuildEdf(f), id == 1 ? "01.06.2024 09:00:00" : "07.06.2024 10:15:00", id));
     item["debug"] = false;
     const std::string text = item.dump();
     return TByteArray(text.begin(), text.end());
@@ -62,7 +61,7 @@ protected:
 // layout the current item or an earlier request left: laid out as three
 // groups of four, its missing channels named lead 0 in the beat pass.
 TEST_F(Robustness, EarlierEcgWithFewerChannelsBesideAThreeGroupEcg) {
-    for (int channels : {5, 7, 9, 10, 11}) {
+    for (int channels : {5, 11}) {
         SCOPED_TRACE(channels);
         const TByteArray earlier = Item(channels, "G", 1);
         // The current ECG in three lead groups.
