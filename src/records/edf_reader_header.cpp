@@ -276,11 +276,13 @@ void TEDFImportHelper::CheckRecordLayout(std::size_t streamSize) {
     if (!(record_duration_ < 2147483648.0))
         throw EdfFormatError("data record duration", "EDF data record duration " + std::to_string(record_duration_) +
                                                          " s is out of range");
-    record_seconds_ = static_cast<int32_t>(std::trunc(record_duration_));
-    if (record_seconds_ < 1)
+    // Tested on the real value: a duration below one second truncates to 0
+    // or less, and one far below 0 does not convert to 32 bits at all.
+    if (!(record_duration_ >= 1.0))
         throw EdfFormatError("data record duration", "EDF data record duration " +
                                                          std::to_string(record_duration_) +
                                                          " s is below one second");
+    record_seconds_ = static_cast<int32_t>(std::trunc(record_duration_));
     samples_per_second_.clear();
     for (const int32_t n : samples_per_record_) samples_per_second_.push_back(n / record_seconds_);
 

@@ -113,6 +113,13 @@ void ApplyLeadLayout(TCGMProcessor& proc, int32_t is_group, TPacientInfo& patien
         lay.LeadLayoutMode = 0;
     } else if (proc.ChannelMode == 6) {
         lay.LeadLayoutMode = 1;
+    } else {
+        // Any other channel count (a 12-lead recording with leads left out)
+        // is one group laid out by its channel count.  The mode must be this
+        // item's own, not one left by another item: the earlier ECG of a
+        // comparison is laid out by the mode its loader leaves, and three
+        // groups of four would give its missing channels lead number 0.
+        lay.LeadLayoutMode = 0;
     }
     if (proc.GroupMode == 3) {
         lay.ChannelsPerGroup = 4;

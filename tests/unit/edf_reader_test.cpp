@@ -260,6 +260,9 @@ TEST(EdfReader, BrokenFilesAreRefused) {
          "EDF physical maximum is 0 in every signal"},
         {"duration not a number", edit([](EdfFile& f) { f.duration_text = "one"; }), "\"one\" is an invalid float"},
         {"duration not finite", edit([](EdfFile& f) { f.duration_text = "inf"; }), "\"inf\" is an invalid float"},
+        // Far below the 32-bit range: refused before any conversion to an integer.
+        {"duration hugely negative", edit([](EdfFile& f) { f.duration_text = "-1e300"; }), "s is below one second"},
+        {"duration below -2^31", edit([](EdfFile& f) { f.duration_text = "-3e9"; }), "s is below one second"},
         {"recording too long", edit([](EdfFile& f) { f.duration_text = "40000"; }),
          "EDF recording of 80000 s is longer than 65535 s"},
         {"four lead groups", edit([](EdfFile& f) { f.recording = "G1(I) G2(II) G3(III) G1(V1)"; }),

@@ -76,6 +76,9 @@ TEST_F(ItemLoader, LeadGroupsAndLayoutModes) {
         {"6 channels", 6, "G", -1, 1, 6, 1, 6},
         {"3 channels", 3, "G", -1, 1, 3, 5, 3},
         {"1 channel", 1, "G", -1, 1, 1, 5, 1},
+        // Leads left out: one group by channel count, never the mode before.
+        {"11 channels", 11, "G", -1, 1, 11, 0, 11},
+        {"5 channels", 5, "G", -1, 1, 5, 0, 5},
     };
     for (const auto& c : cases) {
         WA().layout.LeadLayoutMode = 9;

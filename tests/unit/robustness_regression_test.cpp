@@ -1,0 +1,75 @@
+// Ordinary recordings that once ended in the error result, each as the
+// smallest request that showed it.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "analysis/work_area.h"
+#include "records/base64.h"
+#include "service/conclusion_store.h"
+#include "service/processor.h"
+#include "service/request_driver.h"
+#include "support/synthetic_edf.h"
+#include "support/temp_dir.h"
+
+using namespace ecg;
+using namespace ecg::test;
+
+namespace {
+
+constexpr const char* kThreeGroups = "G1(I,II,III,aVR) G2(aVL,aVF,V1,V2) G3(V3,V4,V5,V6)";
+
+// A 10 s, 250-per-second recording of the first `channels` leads, one lead
+// group unless `recording` names three.
+TByteArray Item(int channels, const std::string& recording, int id) {
+    SyntheticEcgOptions o;
+    o.noise_uv = 5.0;
+    o.seed = static_cast<uint32_t>(channels + id);
+    EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
+    f.signals.resize(static_cast<std::size_t>(channels));
+    f.recording = recording;
+    nlohmann::ordered_json item = nlohmann::ordered_json::parse(
+        ItemDocument(BuildEdf(f), id == 1 ? "01.06.2024 09:00:00" : "07.06.2024 10:15:00", id));
+    item["debug"] = false;
+    const std::string text = item.dump();
+    return TByteArray(text.begin(), text.end());
+}
+
+class Robustness : public ::testing::Test {
+protected:
+    void SetUp() override { MakeTableFolder(dir.path() / "us"); }
+    void TearDown() override { TConclLogger::Destroy(); }
+
+    // One request; the error result is a StageError.
+    void Process(const TByteArray& current, const TByteArray* earlier) {
+        TCGMProcessor proc;
+        std::string answer;
+        ProcessECG(proc, answer, current, earlier);
+        EXPECT_FALSE(answer.empty());
+    }
+
+    ScopedWorkDir dir;
+};
+
+}  // namespace
+
+// An earlier ECG of 5, 7, 9, 10 or 11 channels (one group; leads left out of
+// a 12-lead recording) is laid out by its own channel count, whatever lead
+// layout the current item or an earlier request left: laid out as three
+// groups of four, its missing channels named lead 0 in the beat pass.
+TEST_F(Robustness, EarlierEcgWithFewerChannelsBesideAThreeGroupEcg) {
+    for (int channels : {5, 11}) {
+        SCOPED_TRACE(channels);
+        const TByteArray earlier = Item(channels, "G", 1);
+        // The current ECG in three lead groups.
+        EXPECT_NO_THROW(Process(Item(12, kThreeGroups, 2), &earlier));
+        EXPECT_EQ(WA().earlier.PreviousLeadCount, channels);
+        // Two ECGs of that channel count after a request with three groups.
+        EXPECT_NO_THROW(Process(Item(12, kThreeGroups, 2), nullptr));
+        EXPECT_NO_THROW(Process(Item(channels, "G", 2), &earlier));
+        EXPECT_EQ(WA().earlier.PreviousLeadCount, channels);
+    }
+}
