@@ -486,16 +486,11 @@ TEST(RobustnessStress, NoRecordingPairEndsInTheErrorResult) {
     std::vector<StressCase> cases = Matrix(full);
     const char* seed_text = std::getenv("CARDIO_STRESS_SEED");
     std::mt19937 pick(seed_text ? static_cast<uint32_t>(std::atoi(seed_text)) : 777u);
-    const std::size_t draws = full ? 1500 : 12;
-    int pairs = 0, errors = 0;
-    for (std::size_t k = 0; k < draws; ++k) {
+    const int pairs = full ? 1500 : 12;
+    int errors = 0;
+    for (int k = 0; k < pairs; ++k) {
         const StressCase& a = cases[pick() % cases.size()];
         const StressCase& b = cases[pick() % cases.size()];
-        // An item that claims two groups of six over fewer than six channels
-        // is no ordinary request: as the earlier ECG its missing channels
-        // keep lead number 0 in the beat pass, which the range check refuses.
-        if (a.variant == Variant::kGroupThreeLeads || a.variant == Variant::kGroupOneLead) continue;
-        ++pairs;
         nlohmann::ordered_json list;
         list["ItemsCount"] = 2;
         int id = 1;
