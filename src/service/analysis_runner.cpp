@@ -78,6 +78,8 @@ void RecordEarlierLeads(const TPacientInfo& earlier) {
     e.PreviousLayoutCode = ToByte(earlier.LeadLayout.LayoutMode);
     e.PreviousLeadPresent.Fill(uint8_t{0});  // element 13 included
     for (int slot = 1; slot <= wa.layout.LeadCount; ++slot) {
+        // A slot that no channel filled holds no lead of the earlier ECG.
+        if (wa.layout.ChannelsPerGroup != 12 && earlier.LeadLayout.LeadOrderList[slot] == 0) continue;
         const int16_t lead = wa.layout.LeadOrder[slot];
         if (lead == 6 && e.PreviousLayoutCode == 6)
             e.PreviousLeadPresent[13] = 1;
@@ -100,9 +102,15 @@ void AnalyseEarlierEcg(TCGMProcessor& proc, int32_t days) {
     wa.run.EcgNumber = earlier.EcgId;
     ApplyLayoutRules(earlier.LeadLayout.GroupLeadCount, earlier.LeadLayout.LeadOrderList, earlier.ChannelCount);
     PrepareSignals(proc, true, true);
-    for (int s = 1; s <= 12; ++s)
-        wa.layout.LeadOrder[s] = wa.layout.ChannelsPerGroup == 12 ? static_cast<int16_t>(s)
-                                                                   : earlier.LeadLayout.LeadOrderList[s];
+    // A slot that no channel of the recording fills (lead code 0: a grouped
+    // layout over a recording with leads left out) keeps the lead the layout
+    // gave it, a lead without samples, as for the current ECG.
+    for (int s = 1; s <= 12; ++s) {
+        if (wa.layout.ChannelsPerGroup == 12)
+            wa.layout.LeadOrder[s] = static_cast<int16_t>(s);
+        else if (earlier.LeadLayout.LeadOrderList[s] != 0)
+            wa.layout.LeadOrder[s] = earlier.LeadLayout.LeadOrderList[s];
+    }
     if (InRange(c1, 10, 20)) CarryCode(c1);
     if (InRange(c2, 10, 20)) CarryCode(c2);
     if (days < 365) {

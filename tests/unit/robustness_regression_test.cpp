@@ -23,8 +23,8 @@ namespace {
 constexpr const char* kThreeGroups = "G1(I,II,III,aVR) G2(aVL,aVF,V1,V2) G3(V3,V4,V5,V6)";
 
 // A 10 s, 250-per-second recording of the first `channels` leads, one lead
-// group unless `recording` names three.
-TByteArray Item(int channels, const std::string& recording, int id) {
+// group unless `recording` names three or the item says "IsGroup" 1.
+TByteArray Item(int channels, const std::string& recording, int id, bool is_group = false) {
     SyntheticEcgOptions o;
     o.noise_uv = 5.0;
     o.seed = static_cast<uint32_t>(channels + id);
@@ -34,6 +34,7 @@ TByteArray Item(int channels, const std::string& recording, int id) {
     nlohmann::ordered_json item = nlohmann::ordered_json::parse(
         ItemDocument(BuildEdf(f), id == 1 ? "01.06.2024 09:00:00" : "07.06.2024 10:15:00", id));
     item["debug"] = false;
+    if (is_group) item["IsGroup"] = 1;
     const std::string text = item.dump();
     return TByteArray(text.begin(), text.end());
 }
@@ -71,5 +72,23 @@ TEST_F(Robustness, EarlierEcgWithFewerChannelsBesideAThreeGroupEcg) {
         EXPECT_NO_THROW(Process(Item(12, kThreeGroups, 2), nullptr));
         EXPECT_NO_THROW(Process(Item(channels, "G", 2), &earlier));
         EXPECT_EQ(WA().earlier.PreviousLeadCount, channels);
+    }
+}
+
+// An earlier ECG of two lead groups of six ("IsGroup" 1) with leads left
+// out: the slots of its layout that no channel fills keep the layout's own
+// lead (a lead without samples) in the beat pass, as they do for the same
+// recording as the current ECG, instead of lead number 0.
+TEST_F(Robustness, EarlierTwoGroupEcgWithLeadsLeftOut) {
+    for (int channels : {3, 11}) {
+        SCOPED_TRACE(channels);
+        const TByteArray earlier = Item(channels, "G", 1, true);
+        EXPECT_NO_THROW(Process(Item(12, "G", 2), &earlier));
+        EXPECT_EQ(WA().concl.DynamicsMode, 2);
+        // Only the leads it recorded count as the earlier ECG's leads.
+        for (int lead = 1; lead <= 12; ++lead)
+            EXPECT_EQ(WA().earlier.PreviousLeadPresent[lead], lead <= channels ? 1 : 0) << lead;
+        // The same recording as the current ECG.
+        EXPECT_NO_THROW(Process(Item(channels, "G", 2, true), nullptr));
     }
 }

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -87,22 +88,24 @@ enum class Variant {
     kGroupOneLead,      // "IsGroup" 1 on a recording of lead II alone
     kPacedOneLead,      // pacing spikes and "ivr" "1" on lead II alone
     kVerification,      // "Poverka" true
+    kGroupMissingLead,  // "IsGroup" 1 on 11 channels (V6 left out)
     kCount
 };
 
 const char* VariantName(Variant v) {
-    static const char* const kNames[] = {"clean",        "noisy",          "verynoisy",   "wander",
-                                         "mains",        "alldisturbed",   "paced",       "pacednosw",
-                                         "isgroup",      "twogroups",      "threegroups", "flatlead",
-                                         "nearflatlead", "allflat",        "allnearflat", "huge",
-                                         "tiny",         "missinglead",    "sixleads",    "threeleads",
-                                         "onelead",      "edfplus",        "irregular",   "wideqrs",
-                                         "inverted",     "electrodepop",   "motion",      "clipped",
-                                         "leadoff",      "squarelead",     "vt",          "af",
-                                         "bignoise",     "bigmains",       "bigpacing",   "randomlead",
-                                         "hugedirect",   "rate360",        "rate512",     "edgebeats",
-                                         "pause",        "switchnospikes", "pacedgroup",  "groupthreeleads",
-                                         "grouponelead", "pacedonelead",   "verification"};
+    static const char* const kNames[] = {"clean",        "noisy",          "verynoisy",    "wander",
+                                         "mains",        "alldisturbed",   "paced",        "pacednosw",
+                                         "isgroup",      "twogroups",      "threegroups",  "flatlead",
+                                         "nearflatlead", "allflat",        "allnearflat",  "huge",
+                                         "tiny",         "missinglead",    "sixleads",     "threeleads",
+                                         "onelead",      "edfplus",        "irregular",    "wideqrs",
+                                         "inverted",     "electrodepop",   "motion",       "clipped",
+                                         "leadoff",      "squarelead",     "vt",           "af",
+                                         "bignoise",     "bigmains",       "bigpacing",    "randomlead",
+                                         "hugedirect",   "rate360",        "rate512",      "edgebeats",
+                                         "pause",        "switchnospikes", "pacedgroup",   "groupthreeleads",
+                                         "grouponelead", "pacedonelead",   "verification", "groupmissinglead"};
+    static_assert(std::size(kNames) == static_cast<std::size_t>(Variant::kCount), "a name for every variant");
     return kNames[static_cast<int>(v)];
 }
 
@@ -315,6 +318,7 @@ EdfFile EdfFor(const StressCase& c, SyntheticEcg& ecg) {
     };
     switch (c.variant) {
         case Variant::kMissingLead:
+        case Variant::kGroupMissingLead:
             f.signals.pop_back();
             break;
         case Variant::kSixLeads:
@@ -349,7 +353,7 @@ TByteArray ItemFor(const StressCase& c, const std::vector<uint8_t>& edf) {
         c.variant == Variant::kPacedGroup || c.variant == Variant::kPacedOneLead)
         item["ivr"] = "1";
     if (c.variant == Variant::kGroup || c.variant == Variant::kPacedGroup || c.variant == Variant::kGroupThreeLeads ||
-        c.variant == Variant::kGroupOneLead)
+        c.variant == Variant::kGroupOneLead || c.variant == Variant::kGroupMissingLead)
         item["IsGroup"] = 1;
     if (c.variant == Variant::kVerification) item["Poverka"] = true;
     const std::string text = item.dump();
@@ -486,16 +490,11 @@ TEST(RobustnessStress, NoRecordingPairEndsInTheErrorResult) {
     std::vector<StressCase> cases = Matrix(full);
     const char* seed_text = std::getenv("CARDIO_STRESS_SEED");
     std::mt19937 pick(seed_text ? static_cast<uint32_t>(std::atoi(seed_text)) : 777u);
-    const std::size_t draws = full ? 1500 : 12;
-    int pairs = 0, errors = 0;
-    for (std::size_t k = 0; k < draws; ++k) {
+    const int pairs = full ? 1500 : 12;
+    int errors = 0;
+    for (int k = 0; k < pairs; ++k) {
         const StressCase& a = cases[pick() % cases.size()];
         const StressCase& b = cases[pick() % cases.size()];
-        // An item that claims two groups of six over fewer than six channels
-        // is no ordinary request: as the earlier ECG its missing channels
-        // keep lead number 0 in the beat pass, which the range check refuses.
-        if (a.variant == Variant::kGroupThreeLeads || a.variant == Variant::kGroupOneLead) continue;
-        ++pairs;
         nlohmann::ordered_json list;
         list["ItemsCount"] = 2;
         int id = 1;
