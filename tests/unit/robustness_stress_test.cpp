@@ -1,16 +1,17 @@
 // Ordinary and unusual recordings through the whole request: no recording
-// that a cardiograph can produce may end in the error result.  The
-// recordings come from the synthetic generator across heart rates, sample
-// rates, lengths, disturbances, pacing, lead groups and missing or flat
-// leads, alone, as the earlier and current ECG of a comparison, and drawn at
-// random from the ordinary range of wave amplitudes and rhythms; each must be
-// answered (interpreted or refused for its signal), never fail with a range
-// error.
+// that a cardiograph can produce may end in the error result, and an
+// ordinary one is interpreted, not refused.  The recordings come from the
+// synthetic generator across heart rates, sample rates, lengths,
+// disturbances, pacing, lead groups and missing or flat leads, alone, as the
+// earlier and current ECG of a comparison, and drawn at random from the
+// ordinary range of wave amplitudes and rhythms; each must be answered
+// (interpreted or refused for its signal), never fail with a range error.
 //
 // CARDIO_STRESS_FULL=1 in the environment runs the whole matrix (tens of
 // minutes, and the operations of the beat pass over every detection);
-// without it a sample runs in seconds.  CARDIO_STRESS_SEED picks another
-// draw of the random recordings.
+// without it every variant runs once at every sample rate, at a heart rate
+// and a length of up to 10 s drawn from the matrix, in seconds.
+// CARDIO_STRESS_SEED picks another draw.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -107,6 +108,47 @@ const char* VariantName(Variant v) {
                                          "grouponelead", "pacedonelead",   "verification", "groupmissinglead"};
     static_assert(std::size(kNames) == static_cast<std::size_t>(Variant::kCount), "a name for every variant");
     return kNames[static_cast<int>(v)];
+}
+
+// Recordings that a cardiograph makes of an ordinary patient under ordinary
+// conditions: modest disturbances, pacing with its switch, every lead
+// layout and group mode, a lead missing or flat, EDF+, odd sample rates,
+// irregular rhythms and wide complexes.  Each must be interpreted, not
+// refused.  The others (flat or near-flat recordings, amplitudes far out of
+// range, heavy disturbances, grouping that leaves a group without any
+// recorded lead, the verification mode on a patient's ECG) may be refused.
+bool Ordinary(Variant v) {
+    switch (v) {
+        case Variant::kClean:
+        case Variant::kNoisy:
+        case Variant::kWander:
+        case Variant::kMains:
+        case Variant::kAllDisturbed:
+        case Variant::kPaced:
+        case Variant::kGroup:
+        case Variant::kTwoGroups:
+        case Variant::kThreeGroups:
+        case Variant::kFlatLead:
+        case Variant::kNearFlatLead:
+        case Variant::kMissingLead:
+        case Variant::kSixLeads:
+        case Variant::kThreeLeads:
+        case Variant::kOneLead:
+        case Variant::kEdfPlus:
+        case Variant::kIrregular:
+        case Variant::kWideQrs:
+        case Variant::kAtrialFib:
+        case Variant::kOddRate:
+        case Variant::kOddRate512:
+        case Variant::kEdgeBeats:
+        case Variant::kSwitchNoSpikes:
+        case Variant::kPacedGroup:
+        case Variant::kGroupThreeLeads:
+        case Variant::kGroupMissingLead:
+            return true;
+        default:
+            return false;
+    }
 }
 
 struct StressCase {
@@ -367,10 +409,18 @@ struct Outcome {
     std::string operations_error;  // a failure of the beat-pass operations run afterwards
 };
 
-// The operations of the beat pass over the tables the detection left, as the
-// beat pass runs them: the intervals and group means first, then reference
-// beats, classification, mean RR and the slope comparison.
+// The one place where these tests stand for the beat pass.  The request's
+// beat pass is PrepareGroupBeats; the operations below are the beat pass's
+// operations in its own order, run again over the tables the detection left
+// (the intervals and group means first, then reference beats,
+// classification, mean RR and the slope comparison).  While
+// kRequestRunsBeatPassOperations is false, the full matrix runs them after
+// every request that was neither refused nor failed; set it to true where
+// PrepareGroupBeats runs them itself, and the request alone is the test.
+constexpr bool kRequestRunsBeatPassOperations = false;
+
 void RunBeatPassOperations() {
+    if (kRequestRunsBeatPassOperations) return;
     WorkArea& wa = WA();
     int32_t means = 0;
     for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
@@ -425,22 +475,53 @@ Outcome RunCase(const StressCase& c, bool with_operations) {
     return out;
 }
 
-std::vector<StressCase> Matrix(bool full) {
+// Heart rates, sample rates and lengths of the matrix.
+constexpr int kRates[] = {250, 500, 1000};
+constexpr double kHeartRates[] = {30, 42, 55, 68, 80, 100, 125, 150, 180, 220};
+constexpr double kLengths[] = {1, 2, 3, 5, 8, 10, 20, 30, 60, 120};
+
+// The whole matrix: every variant at every rate, heart rate and length.
+std::vector<StressCase> FullMatrix() {
     std::vector<StressCase> cases;
-    const int rates[] = {250, 500, 1000};
-    const double hrs[] = {30, 42, 55, 68, 80, 100, 125, 150, 180, 220};
-    const double seconds[] = {1, 2, 3, 5, 8, 10, 20, 30, 60, 120};
     uint32_t seed = 1;
-    std::mt19937 pick(12345);
     for (int v = 0; v < static_cast<int>(Variant::kCount); ++v)
-        for (int rate : rates)
-            for (double hr : hrs)
-                for (double s : seconds) {
-                    ++seed;
-                    // The quick run takes about one case in 100, and no long ones.
-                    if (!full && (pick() % 100 != 0 || s > 10)) continue;
-                    cases.push_back({rate, hr, s, static_cast<Variant>(v), seed});
-                }
+        for (int rate : kRates)
+            for (double hr : kHeartRates)
+                for (double s : kLengths) cases.push_back({rate, hr, s, static_cast<Variant>(v), ++seed});
+    return cases;
+}
+
+// The quick run: every variant at every rate once, at a heart rate and a
+// length drawn from the matrix (lengths up to 10 s).
+std::vector<StressCase> StratifiedSample(uint32_t draw) {
+    std::vector<StressCase> cases;
+    std::mt19937 pick(draw);
+    uint32_t seed = 1;
+    for (int v = 0; v < static_cast<int>(Variant::kCount); ++v)
+        for (int rate : kRates) {
+            const double hr = kHeartRates[pick() % std::size(kHeartRates)];
+            const double s = kLengths[pick() % 6];
+            cases.push_back({rate, hr, s, static_cast<Variant>(v), ++seed});
+        }
+    return cases;
+}
+
+std::vector<StressCase> Matrix(bool full) {
+    const char* seed_text = std::getenv("CARDIO_STRESS_SEED");
+    return full ? FullMatrix() : StratifiedSample(seed_text ? static_cast<uint32_t>(std::atoi(seed_text)) : 12345u);
+}
+
+// Every ordinary variant at every rate as a 10 s recording, at heart rates
+// of 55, 72 and 100 per minute in turn.
+std::vector<StressCase> OrdinaryCases() {
+    std::vector<StressCase> cases;
+    const double hrs[] = {55, 72, 100};
+    uint32_t seed = 5000;
+    int turn = 0;
+    for (int v = 0; v < static_cast<int>(Variant::kCount); ++v) {
+        if (!Ordinary(static_cast<Variant>(v))) continue;
+        for (int rate : kRates) cases.push_back({rate, hrs[turn++ % 3], 10, static_cast<Variant>(v), ++seed});
+    }
     return cases;
 }
 
@@ -478,6 +559,20 @@ TEST(RobustnessStress, NoRecordingEndsInTheErrorResult) {
                         o.operations_error.c_str());
     }
     std::printf("stress: %zu cases, %d error results, %d refusals\n", cases.size(), errors, refusals);
+}
+
+// Ordinary recordings are interpreted: neither the error result nor a
+// refusal.  The variants and their rates are all covered in the quick run.
+TEST(RobustnessStress, OrdinaryRecordingsAreInterpreted) {
+    ScopedWorkDir dir;
+    MakeTableFolder(dir.path() / "us");
+    const std::vector<StressCase> cases = OrdinaryCases();
+    for (const StressCase& c : cases) {
+        const Outcome o = RunCase(c, false);
+        EXPECT_FALSE(o.error) << c.Name() << ": " << o.message;
+        EXPECT_FALSE(o.refused) << c.Name() << " was refused";
+    }
+    std::printf("stress: %zu ordinary recordings\n", cases.size());
 }
 
 // An earlier and a current recording as a list request: the comparison road
@@ -612,3 +707,4 @@ TEST(RobustnessStress, NoRandomOrdinaryRecordingEndsInTheErrorResult) {
     }
     std::printf("stress: %d random recordings, %d error results\n", count, errors);
 }
+
