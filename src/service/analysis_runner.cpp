@@ -213,6 +213,10 @@ void RunAnalysis(TCGMProcessor& proc) {
     wa.patient.CarriedDiagnosisCode1 = 0;
     wa.patient.CarriedDiagnosisCode2 = 0;
     wa.run.EcgNumber = proc.CurrentPatient->EcgId;
+    // The measurement record carries an ECG number only when an earlier ECG
+    // is compared (set after that ECG's interpretation); otherwise it holds
+    // none, never the number an earlier request left.
+    wa.meas.Measurements.EcgNumber = 0;
     wa.patient.PatientAge = ComputePatientAge(*proc.CurrentPatient);
     const int32_t days =
         DaysBetweenEcgs(proc.CurrentPatient->GetEcgDateTime(), proc.PreviousPatient->GetEcgDateTime());

@@ -63,6 +63,9 @@ void SetupLeadLayout() {
             break;
     }
     layout.LayoutLeadCount = layout.LeadCount;
+    // A group that the layout does not have has no cycles; its count must
+    // not keep what an ECG of more groups left.
+    for (int g = layout.GroupCount + 1; g <= kMaxGroups; ++g) WA().cycles.CycleCount[g] = 0;
     SetLeadNames();
 }
 

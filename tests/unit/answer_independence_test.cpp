@@ -1,0 +1,214 @@
+// The answer to a request does not depend on what the process answered
+// before: for a table of ordinary recordings A and B, the answer to B sent
+// after A equals, byte for byte, the answer to B sent first in a fresh
+// process.  Both runs are child processes of their own (request_answers),
+// so nothing the test process did before can mask a carry-over.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "jni/request_entry.h"
+#include "support/synthetic_edf.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+using namespace ecg::test;
+
+namespace {
+
+struct Request {
+    std::string name;
+    std::string mode;  // "short" or "list"
+    std::string text;
+};
+
+struct RecordingSpec {
+    int rate = 250;
+    double hr = 72;
+    uint32_t seed = 1;
+    bool paced = false;
+    std::string recording = {};  // the EDF recording field (lead groups)
+    int channels = 12;           // the first `channels` leads are kept
+    bool flat = false;           // every lead 0 (refused)
+};
+
+std::string ItemText(const RecordingSpec& r, const char* date, int id, bool is_group = false, bool with_id = true) {
+    SyntheticEcgOptions o;
+    o.sample_rate = r.rate;
+    o.heart_rate_bpm = r.hr;
+    o.noise_uv = 8.0;
+    o.seed = r.seed;
+    if (r.paced) o.pacing = true, o.qrs_scale = 1.6;
+    SyntheticEcg ecg = GenerateSyntheticEcg(o);
+    if (r.flat)
+        for (auto& lead : ecg.leads) lead.assign(lead.size(), 0);
+    EdfFile f = SyntheticEcgToEdf(ecg);
+    f.signals.resize(static_cast<std::size_t>(r.channels));
+    if (!r.recording.empty()) f.recording = r.recording;
+    nlohmann::ordered_json item = nlohmann::ordered_json::parse(ItemDocument(BuildEdf(f), date, id));
+    item["debug"] = false;
+    if (r.paced) item["ivr"] = "1";
+    if (is_group) item["IsGroup"] = 1;
+    if (!with_id) item.erase("Id");
+    return item.dump();
+}
+
+std::vector<Request> Requests() {
+    const char* day = "07.06.2024 10:15:00";
+    std::vector<Request> r;
+    r.push_back({"rate250", "short", ItemText({250, 72, 11}, day, 1)});
+    r.push_back({"rate500", "short", ItemText({500, 60, 12}, day, 1)});
+    r.push_back({"rate1000_noid", "short", ItemText({1000, 90, 13}, day, 1, false, false)});
+    r.push_back({"threegroups", "short",
+                 ItemText({250, 80, 14, false, "G1(I,II,III,aVR) G2(aVL,aVF,V1,V2) G3(V3,V4,V5,V6)"}, day, 3)});
+    r.push_back({"isgroup", "short", ItemText({500, 66, 15}, day, 1, true)});
+    r.push_back({"sixleads", "short", ItemText({250, 75, 16, false, "", 6}, day, 1)});
+    r.push_back({"paced", "short", ItemText({500, 70, 17, true}, day, 2)});
+    nlohmann::ordered_json list;
+    list["ItemsCount"] = 2;
+    list["Item0"] = ItemText({500, 64, 18}, "01.06.2024 09:00:00", 1);
+    list["Item1"] = ItemText({500, 78, 19}, day, 2);
+    r.push_back({"series", "list", list.dump()});
+    // A series whose earlier ECG is refused: the last item is analysed
+    // without a comparison.
+    list["Item0"] = ItemText({500, 64, 20, false, "", 12, true}, "01.06.2024 09:00:00", 1);
+    r.push_back({"series_refused_first", "list", list.dump()});
+    return r;
+}
+
+// Runs request_answers in the current directory over the requests and
+// returns their answers in order.
+std::vector<std::string> AnswersInOneProcess(const std::vector<const Request*>& requests, const std::string& tag) {
+    const std::filesystem::path dir = std::filesystem::current_path();
+    std::vector<std::string> args = {CARDIO_REQUEST_ANSWERS, (dir / ("answer-" + tag)).string()};
+    for (const Request* r : requests) {
+        const std::filesystem::path file = dir / ("request-" + r->name + ".json");
+        if (!std::filesystem::exists(file)) std::ofstream(file, std::ios::binary) << r->text;
+        args.push_back(r->mode);
+        args.push_back(file.string());
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) != pid ||
+        !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "request_answers failed for " << tag;
+        return {};
+    }
+    std::vector<std::string> answers;
+    for (std::size_t k = 0; k < requests.size(); ++k)
+        answers.push_back(ReadFile(dir / ("answer-" + tag + "." + std::to_string(k))));
+    return answers;
+}
+
+// Where two answers first differ, with some text either side.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    const std::size_t from = i > 120 ? i - 120 : 0;
+    return "at byte " + std::to_string(i) + "\n  fresh:   ..." + a.substr(from, 240) + "\n  after A: ..." +
+           b.substr(from, 240);
+}
+
+}  // namespace
+
+TEST(AnswerIndependence, AnswerToBAfterAEqualsAnswerInAFreshProcess) {
+    ScopedWorkDir dir;
+    MakeTableFolder(dir.path() / "us");
+    const std::vector<Request> requests = Requests();
+    std::vector<std::string> fresh;
+    for (const Request& b : requests) {
+        const auto answers = AnswersInOneProcess({&b}, b.name);
+        ASSERT_EQ(answers.size(), 1u);
+        ASSERT_FALSE(answers[0].empty()) << b.name;
+        ASSERT_EQ(answers[0].rfind("{", 0), 0u) << b.name << ": " << answers[0].substr(0, 200);
+        fresh.push_back(answers[0]);
+    }
+    for (std::size_t a = 0; a < requests.size(); ++a)
+        for (std::size_t b = 0; b < requests.size(); ++b) {
+            if (a == b) continue;
+            const auto answers = AnswersInOneProcess({&requests[a], &requests[b]}, requests[a].name + "-" + requests[b].name);
+            ASSERT_EQ(answers.size(), 2u);
+            EXPECT_EQ(fresh[b], answers[1]) << requests[b].name << " after " << requests[a].name << " differs "
+                                            << FirstDifference(fresh[b], answers[1]);
+        }
+}
+
+namespace {
+
+nlohmann::json FullParamOf(const std::optional<std::string>& answer) {
+    EXPECT_TRUE(answer.has_value());
+    return answer ? nlohmann::json::parse(*answer).at("FullParam") : nlohmann::json::object();
+}
+
+std::optional<std::string> Send(const Request& r) {
+    const ecg::TByteArray bytes(r.text.begin(), r.text.end());
+    return r.mode == "list" ? ecg::ProcessListRequest(bytes) : ecg::ProcessShortRequest(bytes);
+}
+
+}  // namespace
+
+// The snapshot's cycle counts of the groups an ECG does not have are 0,
+// whatever ECG of more groups came before.
+TEST(AnswerIndependence, CycleCountsOfAbsentGroupsAreZero) {
+    ScopedWorkDir dir;
+    MakeTableFolder(dir.path() / "us");
+    const std::vector<Request> requests = Requests();
+    const auto by_name = [&](const std::string& name) {
+        for (const Request& r : requests)
+            if (r.name == name) return r;
+        throw std::runtime_error(name);
+    };
+    struct Case {
+        const char* before;
+        const char* ecg;
+        int groups;
+    };
+    for (const Case& c : {Case{"threegroups", "rate250", 1}, Case{"threegroups", "isgroup", 2},
+                          Case{"isgroup", "rate500", 1}, Case{"threegroups", "series", 1}}) {
+        SCOPED_TRACE(std::string(c.ecg) + " after " + c.before);
+        const nlohmann::json before = FullParamOf(Send(by_name(c.before)));
+        EXPECT_NE(before.at("dp_cikl").at(std::to_string(c.groups + 1)), "0");
+        const nlohmann::json cikl = FullParamOf(Send(by_name(c.ecg))).at("dp_cikl");
+        for (int g = 1; g <= 3; ++g)
+            if (g <= c.groups)
+                EXPECT_NE(cikl.at(std::to_string(g)), "0") << g;
+            else
+                EXPECT_EQ(cikl.at(std::to_string(g)), "0") << g;
+    }
+}
+
+// The measurement record's ECG number ("i0t") of an ECG analysed without an
+// earlier ECG is 0, whatever series came before; with an earlier ECG it is
+// the current ECG's number.
+TEST(AnswerIndependence, EcgNumberIsNotCarriedFromAnEarlierRequest) {
+    ScopedWorkDir dir;
+    MakeTableFolder(dir.path() / "us");
+    const std::vector<Request> requests = Requests();
+    const Request* series = nullptr;
+    const Request* without_id = nullptr;
+    const Request* refused_first = nullptr;
+    for (const Request& r : requests) {
+        if (r.name == "series") series = &r;
+        if (r.name == "rate1000_noid") without_id = &r;
+        if (r.name == "series_refused_first") refused_first = &r;
+    }
+    ASSERT_TRUE(series && without_id && refused_first);
+    EXPECT_EQ(FullParamOf(Send(*series)).at("dp_tpr").at("i0t"), "2");
+    EXPECT_EQ(FullParamOf(Send(*without_id)).at("dp_tpr").at("i0t"), "0");
+    EXPECT_EQ(FullParamOf(Send(*series)).at("dp_tpr").at("i0t"), "2");
+    EXPECT_EQ(FullParamOf(Send(*refused_first)).at("dp_tpr").at("i0t"), "0");
+}
