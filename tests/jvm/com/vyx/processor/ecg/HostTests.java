@@ -7,11 +7,20 @@ import java.nio.file.Paths;
 import java.nio.file.attribute.PosixFilePermission;
 import java.util.ArrayList;
 import java.util.Base64;
+import java.util.LinkedHashMap;
 import java.util.List;
+import java.util.Map;
 import java.util.Set;
+import java.util.concurrent.ConcurrentLinkedQueue;
+import java.util.concurrent.CountDownLatch;
 import java.util.regex.Pattern;
 
-/** Tests of the native library through a real JVM, run in a fresh working directory. */
+/**
+ * Tests of the native library through a real JVM, one section per run, each in a fresh working
+ * directory:
+ *   HostTests EXAMPLES FIXTURES SECTION
+ * SECTION is one of the names in SECTIONS, or "all" for every section in this one process.
+ */
 public class HostTests {
     static int passed = 0, failed = 0;
     static final TECGProcessor P = new TECGProcessor();
@@ -146,6 +155,7 @@ public class HostTests {
     }
 
     static void logKeepsAtMost500Lines() throws Exception {
+        Files.createDirectories(LOG.getParent());
         List<String> seeded = new ArrayList<>();
         for (int i = 0; i < 500; i++) seeded.add("1-1-24 00:00:01 libvyxprocessorserver ver20240607 seeded " + i);
         Files.write(LOG, seeded, StandardCharsets.UTF_8);
@@ -253,19 +263,120 @@ public class HostTests {
         P.Finalize();
     }
 
+    /** A request of the concurrency section: its name, the call it goes to, and its bytes. */
+    record Request(String name, boolean list, byte[] bytes) {
+        String send() { return text(list ? P.ProcessListECG(bytes) : P.ProcessShortECG(bytes)); }
+    }
+
+    /**
+     * Several Java threads send different requests at once, many times: every answer equals the
+     * answer of that request sent alone, and the log keeps its line format, its limit of 500 lines,
+     * and each call's lines together (the lock serialises whole calls).
+     */
+    static void concurrentCallers(Path fixtures) throws Exception {
+        List<Request> requests = new ArrayList<>();
+        requests.add(new Request("short example", false, Files.readAllBytes(examples.resolve("item-short.json"))));
+        requests.add(new Request("list example", true, Files.readAllBytes(examples.resolve("request-list.json"))));
+        for (String name : new String[] {"item-250.json", "item-1000.json", "item-paced.json"})
+            requests.add(new Request(name, false, Files.readAllBytes(fixtures.resolve(name))));
+        requests.add(new Request("item without data", false, utf8(ITEM_NO_DATA)));
+        requests.add(new Request("empty list", true, utf8("{\"ItemsCount\":0}")));
+        requests.add(new Request("bad list", true, utf8("not json")));
+
+        Map<String, String> alone = new LinkedHashMap<>();
+        for (Request r : requests) alone.put(r.name(), r.send());
+        for (Map.Entry<String, String> e : alone.entrySet())
+            check("alone: " + e.getKey() + " answered", e.getValue() != null);
+
+        final int rounds = 6;
+        ConcurrentLinkedQueue<String> mismatches = new ConcurrentLinkedQueue<>();
+        CountDownLatch start = new CountDownLatch(1);
+        List<Thread> threads = new ArrayList<>();
+        for (Request r : requests) {
+            Thread t = new Thread(() -> {
+                try {
+                    start.await();
+                    for (int k = 0; k < rounds; k++) {
+                        String answer = r.send();
+                        String expected = alone.get(r.name());
+                        if (expected == null ? answer != null : !expected.equals(answer))
+                            mismatches.add(r.name() + " round " + k);
+                    }
+                } catch (Throwable x) {
+                    mismatches.add(r.name() + ": " + x);
+                }
+            });
+            threads.add(t);
+            t.start();
+        }
+        start.countDown();
+        for (Thread t : threads) t.join(600_000);
+        for (Thread t : threads) check("caller finished", !t.isAlive());
+        check("every concurrent answer equals the answer alone: " + mismatches, mismatches.isEmpty());
+
+        List<String> lines = logLines();
+        check("log keeps at most 500 lines: " + lines.size(), lines.size() <= 500);
+        int bad = 0;
+        for (String l : lines) if (!LINE.matcher(l).matches()) bad++;
+        check("every log line keeps its format (" + bad + " do not)", bad == 0);
+        // Oldest first: a short call's lines lie between its start line and its end line with no
+        // other call's start line among them (lines before the oldest start kept may be the tail
+        // of a call whose start the limit dropped).
+        boolean together = true, started = false;
+        String open = null;
+        for (int i = lines.size() - 1; i >= 0; i--) {
+            String m = msg(lines.get(i));
+            boolean shortStart = m.equals("----starting ProcessShortECG!");
+            if (shortStart || m.equals("starting ProcessListECG!")) {
+                if ("short".equals(open)) together = false;
+                open = shortStart ? "short" : "list";
+                started = true;
+            } else if (m.equals("finished ProcessShortECG.") && started) {
+                if (!"short".equals(open)) together = false;
+                open = null;
+            }
+        }
+        check("each call's log lines stay together", together);
+    }
+
+    interface Section {
+        void run(Path fixtures) throws Exception;
+    }
+
+    static final Map<String, Section> SECTIONS = new LinkedHashMap<>();
+    static {
+        SECTIONS.put("version", f -> versionAndSum());
+        SECTIONS.put("refusal", f -> refusalDocument());
+        SECTIONS.put("emptylist", f -> emptyList());
+        SECTIONS.put("itemscount", f -> countAsTextOrNumber());
+        SECTIONS.put("badinput", f -> badInput());
+        SECTIONS.put("loglimit", f -> logKeepsAtMost500Lines());
+        SECTIONS.put("load", f -> loadStagePasses());
+        SECTIONS.put("list", f -> listOfTwoSyntheticItems());
+        SECTIONS.put("rates", HostTests::ratesAndPacemaker);
+        SECTIONS.put("concurrency", HostTests::concurrentCallers);
+        // Initialize switches every later answer of the process to the envelope: last.
+        SECTIONS.put("envelope", f -> envelopeAfterInitialize());
+    }
+
     public static void main(String[] args) throws Exception {
-        examples = Paths.get(args.length > 0 ? args[0] : "examples");
-        versionAndSum();
-        refusalDocument();
-        emptyList();
-        countAsTextOrNumber();
-        badInput();
-        logKeepsAtMost500Lines();
-        loadStagePasses();
-        listOfTwoSyntheticItems();
-        if (args.length > 1) ratesAndPacemaker(Paths.get(args[1]));
-        envelopeAfterInitialize();
+        if (args.length != 3) {
+            System.out.println("usage: HostTests EXAMPLES FIXTURES SECTION (one of " + SECTIONS.keySet() + " or all)");
+            System.exit(2);
+        }
+        examples = Paths.get(args[0]);
+        Path fixtures = Paths.get(args[1]);
+        if (args[2].equals("all")) {
+            for (Section s : SECTIONS.values()) s.run(fixtures);
+        } else {
+            Section s = SECTIONS.get(args[2]);
+            if (s == null) {
+                System.out.println("no section " + args[2]);
+                System.exit(2);
+            }
+            s.run(fixtures);
+        }
         System.out.println(passed + " passed, " + failed + " failed");
-        System.exit(failed == 0 ? 0 : 1);
+        System.exit(failed == 0 && passed > 0 ? 0 : 1);
     }
 }
