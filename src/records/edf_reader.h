@@ -66,7 +66,8 @@ public:
 
     // Reads the header from the stream's position and the data records from
     // the header size counted from the stream's start.  True, or fails with
-    // EdfFormatError / DateConvertError / RangeError.
+    // EdfFormatError (whose Field() names the header field or data part) or
+    // RangeError.
     bool LoadFromStream(TMemoryStream& stream);
     bool LoadFromFile(const std::string& path);
 

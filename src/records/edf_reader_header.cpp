@@ -217,8 +217,20 @@ void TEDFImportHelper::ReadStartDateTime(std::string_view date, std::string_view
     const int32_t minute = ParseEdfInteger(Chars(s, 12, 2), "start time");
     const int32_t second = ParseEdfInteger(Chars(s, 15, 2), "start time");
     if (year == 0) year = 2000;
-    const TDateTime d = EncodeDate(year, month, day);
-    start_date_time_ = ComposeDateTime(d, EncodeTime(hour, minute, second, 0));
+    // A date or time that does not exist fails with the conversion's own
+    // message, as a failure of its field.
+    TDateTime d, t;
+    try {
+        d = EncodeDate(year, month, day);
+    } catch (const DateConvertError& e) {
+        throw EdfFormatError("start date", e.what());
+    }
+    try {
+        t = EncodeTime(hour, minute, second, 0);
+    } catch (const DateConvertError& e) {
+        throw EdfFormatError("start time", e.what());
+    }
+    start_date_time_ = ComposeDateTime(d, t);
 }
 
 void TEDFImportHelper::ReadSignalHeaders(std::span<const uint8_t> text) {
@@ -299,11 +311,20 @@ void TEDFImportHelper::CheckRecordLayout(std::size_t streamSize) {
     const long long complete = data_bytes / record_bytes_;
     const long long records =
         announced_record_count_ == -1 ? complete : std::min<long long>(announced_record_count_, complete);
-    if (records < 1)
-        throw EdfFormatError("data records", "EDF data area holds no complete data record: " +
-                                                 std::to_string(data_bytes) + " bytes, " +
-                                                 std::to_string(record_bytes_) + " per record, " +
-                                                 std::to_string(announced_record_count_) + " announced");
+    if (records < 1) {
+        // The field that leaves no record to read: a count of 0, a data area
+        // that does not begin where the signal headers end, or records
+        // larger than the data area.
+        const long long signal_headers_end =
+            static_cast<long long>(kFixedHeaderBytes + kSignalHeaderBytes * static_cast<std::size_t>(signal_count_));
+        const char* field = announced_record_count_ == 0        ? "number of data records"
+                            : header_bytes_ != signal_headers_end ? "header size"
+                            : complete < 1                       ? "samples per data record"
+                                                                 : "data records";
+        throw EdfFormatError(field, std::string("EDF data area holds no complete data record (") + field + "): " +
+                                        std::to_string(data_bytes) + " bytes, " + std::to_string(record_bytes_) +
+                                        " per record, " + std::to_string(announced_record_count_) + " announced");
+    }
     record_count_ = static_cast<int32_t>(records);
 
     const long long seconds = records * record_seconds_;

@@ -1,8 +1,6 @@
 // Cross-check with an independent EDF implementation: files written by
 // libedf read back through the import with the same samples, and the test
 // builder's files read back through libedf.
-#ifdef HAVE_EDFLIB
-
 #include <edflib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -139,4 +137,3 @@ TEST(EdfLibedf, BuilderFilesReadByLibedf) {
     }
 }
 
-#endif  // HAVE_EDFLIB

@@ -303,3 +303,40 @@ TEST(EdfReader, FailuresNameTheirField) {
         EXPECT_STREQ(e.what(), "\"x\" is an invalid float");
     }
 }
+
+// A header field whose value leaves no data record to read, and a start date
+// or time that does not exist, are named as the field that failed; the
+// date and time keep the conversion's own message.
+TEST(EdfReader, ConsistencyFailuresNameTheFieldAtFault) {
+    struct Case {
+        const char* name;
+        void (*edit)(EdfFile&);
+        const char* field;
+        const char* message;
+    } cases[] = {
+        {"record count 0", [](EdfFile& f) { f.record_count_text = "0"; }, "number of data records",
+         "EDF data area holds no complete data record"},
+        {"header size past the signal headers", [](EdfFile& f) { f.header_bytes_text = "12000"; }, "header size",
+         "EDF data area holds no complete data record"},
+        {"records larger than the data", [](EdfFile& f) { f.signals[5].samples_per_record_text = "9999"; },
+         "samples per data record", "EDF data area holds no complete data record"},
+        {"31 February", [](EdfFile& f) { f.start_date = "31.02.24"; }, "start date",
+         "24-2-31 is not a valid date specification"},
+        {"hour 25", [](EdfFile& f) { f.start_time = "25.00.00"; }, "start time",
+         "25:0:0.0 is not a valid time specification"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EdfFile f = TwelveLeadEdf(250, 2);
+        c.edit(f);
+        TMemoryStream stream(BuildEdf(f));
+        TEDFImportHelper h;
+        try {
+            h.LoadFromStream(stream);
+            ADD_FAILURE() << "no failure";
+        } catch (const EdfFormatError& e) {
+            EXPECT_EQ(e.Field(), c.field);
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}

@@ -70,8 +70,71 @@ TEST(EdfRobustness, RandomBytes) {
     }
 }
 
+namespace {
+
+// The header field that byte `pos` of an EDF header of `ns` signals lies
+// in, by the names the reader gives its fields ("" for bytes the reader
+// does not read as a field of its own).
+std::string HeaderFieldAt(std::size_t pos, std::size_t ns) {
+    struct Field {
+        std::size_t at, size;
+        const char* name;
+    };
+    static const Field fixed[] = {{0, 8, "version"},          {8, 80, "patient"},
+                                  {88, 80, "local recording identification"},
+                                  {168, 8, "start date"},     {176, 8, "start time"},
+                                  {184, 8, "header size"},    {192, 44, "reserved"},
+                                  {236, 8, "number of data records"}, {244, 8, "data record duration"},
+                                  {252, 4, "number of signals"}};
+    for (const Field& f : fixed)
+        if (pos >= f.at && pos < f.at + f.size) return f.name;
+    static const Field per_signal[] = {{0, 16, "label"},          {16, 80, "transducer type"},
+                                       {96, 8, "physical dimension"}, {104, 8, "physical minimum"},
+                                       {112, 8, "physical maximum"},  {120, 8, "digital minimum"},
+                                       {128, 8, "digital maximum"},   {136, 80, "prefiltering"},
+                                       {216, 8, "samples per data record"}, {224, 32, "reserved"}};
+    std::size_t off = 256;
+    for (const Field& f : per_signal) {
+        if (pos >= off && pos < off + f.size * ns)
+            return std::string(f.name) + " of signal " + std::to_string((pos - off) / f.size + 1);
+        off += f.size * ns;
+    }
+    return "";
+}
+
+// The reader's failure for a payload, or "" when it reads it.  A failure
+// other than the reader's own format error is returned as "other: " and its
+// message.
+std::string ReaderFailureField(const std::vector<uint8_t>& bytes) {
+    TMemoryStream stream(bytes);
+    TEDFImportHelper h;
+    try {
+        h.LoadFromStream(stream);
+        return "";
+    } catch (const EdfFormatError& e) {
+        return e.Field();
+    } catch (const std::exception& e) {
+        return std::string("other: ") + e.what();
+    }
+}
+
+// Whether a failure naming `named` names the field `hit`: the same field,
+// or for a combined check of the signals' samples per record, that field of
+// any signal.  The number of signals lays out every signal field after it:
+// a changed count may fail in any of them, or find the header too short.
+bool NamesField(const std::string& hit, const std::string& named) {
+    if (named == hit) return true;
+    if (hit.rfind("samples per data record", 0) == 0 && named == "samples per data record") return true;
+    if (hit == "number of signals")
+        return named == "header" || named == "signals" || named.find(" of signal ") != std::string::npos;
+    return false;
+}
+
+}  // namespace
+
 // Every header byte of each seed file set to a set of telling values, and a
-// sample of data bytes.
+// sample of data bytes.  The reader names the field of every header byte
+// whose change it refuses.
 TEST(EdfRobustness, OneByteMutationLadder) {
     const uint8_t values[] = {'0', '9', ' ', '-', '.', 'G', 'e', 0x00, 0xFF};
     int accepted = 0, refused = 0;
@@ -85,6 +148,15 @@ TEST(EdfRobustness, OneByteMutationLadder) {
                 std::vector<uint8_t> b = valid;
                 b[pos] = v;
                 (Survives(b) ? accepted : refused)++;
+                // A refused header mutation names the field it hit.
+                if (pos >= header) continue;
+                const std::string named = ReaderFailureField(b);
+                const std::string hit = HeaderFieldAt(pos, file.signals.size());
+                if (!named.empty()) {
+                    EXPECT_TRUE(NamesField(hit, named))
+                        << name << " byte " << pos << " set to " << int{v} << " hit " << hit << ", failure names "
+                        << named;
+                }
             }
     }
     EXPECT_GT(accepted, 0);
