@@ -6,6 +6,7 @@
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
 #include "base/phrase_table.h"
+#include "base/stage_clock.h"
 
 namespace ecg {
 
@@ -52,10 +53,22 @@ void RunInterpretation() {
     ClearMeasurementRecord(wa.meas.Measurements);
     ClearConclusionResult();
 
-    PrepareGroupBeats();
-    if (!Refused()) ProcessCycleTWaves();
-    if (!Refused()) DelineateCycles();
-    if (!Refused()) FinishAnalysis();
+    {
+        StageTimer timer(RequestStage::kBeatPass);
+        PrepareGroupBeats();
+    }
+    if (!Refused()) {
+        StageTimer timer(RequestStage::kTWave);
+        ProcessCycleTWaves();
+    }
+    if (!Refused()) {
+        StageTimer timer(RequestStage::kDelineation);
+        DelineateCycles();
+    }
+    if (!Refused()) {
+        StageTimer timer(RequestStage::kFinalStage);
+        FinishAnalysis();
+    }
 
     if (Refused() && wa.layout.LeadLayoutMode != kLayoutModeWithoutRefusalText) {
         ConclWriteLn(ONEECG, std::to_string(kRefusalMarkerLine));

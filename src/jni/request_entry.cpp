@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "base/log.h"
+#include "base/stage_clock.h"
 #include "results/xml_documents.h"
 #include "service/json_fields.h"
 #include "service/processor.h"
@@ -62,6 +63,7 @@ void WriteInputCopy(const TByteArray& request) {
 }
 
 Json ParseListDocument(const TByteArray& request) {
+    StageTimer timer(RequestStage::kLoading);
     if (request.empty()) throw ListDocumentError("empty request");
     try {
         return ParseJsonText(std::string(request.begin(), request.end()));

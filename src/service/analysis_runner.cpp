@@ -7,6 +7,7 @@
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
 #include "base/log.h"
+#include "base/stage_clock.h"
 #include "base/text_encoding.h"
 #include "conclusion/inference.h"
 #include "results/answer_documents.h"
@@ -127,7 +128,10 @@ void AnalyseEarlierEcg(TCGMProcessor& proc, int32_t days) {
     wa.meas.Measurements.EcgNumber = current_number;
     CopyMeasurementsToPrevious();
     RecordEarlierLeads(earlier);
-    InferConclusion();
+    {
+        StageTimer timer(RequestStage::kConclusion);
+        InferConclusion();
+    }
     FormatRRIntervals(proc, proc.RrIntervalsPrevious);
     if (earlier.SeriesItemNumber > 0) {
         const auto k = static_cast<std::size_t>(earlier.SeriesItemNumber - 1);
@@ -181,7 +185,10 @@ void AnalyseCurrentEcg(TCGMProcessor& proc, int32_t days) {
         }
     } else {
         WriteLog("processing before diagn");
-        InferConclusion();
+        {
+            StageTimer timer(RequestStage::kConclusion);
+            InferConclusion();
+        }
         WriteLog("processing diagn");
         current.ConclusionCodes = wa.concl.CoreConclusion;
     }

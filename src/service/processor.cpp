@@ -8,6 +8,7 @@
 #include "base/conclusion_store.h"
 #include "base/log.h"
 #include "base/phrase_table.h"
+#include "base/stage_clock.h"
 #include "conclusion/decision_tables.h"
 #include "records/edf_import.h"
 #include "service/json_fields.h"
@@ -136,6 +137,7 @@ void ApplyLeadLayout(TCGMProcessor& proc, int32_t is_group, TPacientInfo& patien
 }  // namespace
 
 void LoadECGDataORVEX(TCGMProcessor& proc, const TByteArray& item, TPacientInfo& patient) {
+    StageTimer timer(RequestStage::kLoading);
     const Json doc = ParseItem(item);
     proc.InputDateTimeText = ReadTextMember(doc, "InputDateTime");
     proc.DescriptionText = ReadTextMember(doc, "Description");
@@ -170,6 +172,7 @@ void LoadECGDataORVEX(TCGMProcessor& proc, const TByteArray& item, TPacientInfo&
 }
 
 void LoadPreviousECGData(TCGMProcessor& proc, const TByteArray& item, TPacientInfo& patient) {
+    StageTimer timer(RequestStage::kLoading);
     const Json doc = ParseItem(item);
     const std::string data = ReadTextMember(doc, "Data");
     int32_t is_group = 0;

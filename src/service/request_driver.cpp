@@ -4,6 +4,7 @@
 #include "base/conclusion_store.h"
 #include "base/log.h"
 #include "base/phrase_table.h"
+#include "base/stage_clock.h"
 #include "conclusion/decision_tables.h"
 #include "results/answer_documents.h"
 #include "results/xml_documents.h"
@@ -41,6 +42,7 @@ struct ConclusionStoreRelease {
 }  // namespace
 
 void InitStandardECGORVEX(TCGMProcessor& proc) {
+    StageTimer timer(RequestStage::kStandards);
     ClientType = 0;
     LoadPhrases();
     try {
@@ -81,6 +83,7 @@ void ProcessECG(TCGMProcessor& proc, std::string& answer, const TByteArray& item
         StoreAnalysisSnapshot(proc.Snapshots[0]);
     });
     std::string result;
+    StageTimer answer_timer(RequestStage::kAnswer);
     Stage("error in CreateDiagn ", [&] { CreateDiagnJSON(WriteFullParam(proc), result); });
     if (XmlEnvelopeMode) {
         std::string b64;

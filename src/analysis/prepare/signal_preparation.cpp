@@ -12,6 +12,7 @@
 #include "analysis/work_area.h"
 #include "base/log.h"
 #include "base/rounding.h"
+#include "base/stage_clock.h"
 #include "records/patient_info.h"
 
 namespace ecg {
@@ -252,6 +253,7 @@ PairChoice ChoosePacedPair(int32_t a, int32_t b, int32_t p) {
 }
 
 void PrepareSignals(TPacientInfo& p, bool previousEcg, bool applyFilters, bool& testSignalFlag, bool debugLog) {
+    StageTimer timer(RequestStage::kPreparation);
     WorkArea& wa = WA();
     CopyFromPatient(p, previousEcg);
     if (!LayoutNamesValidLeads()) {

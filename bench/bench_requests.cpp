@@ -1,0 +1,119 @@
+// Times whole requests in one process through the library's request entry
+// (the calls the exported functions make), with the per-stage clock on.
+//   bench_requests write DIR
+//       writes the benchmark's requests, made by the tests' synthetic ECG
+//       generator, into DIR
+//   bench_requests run (short|list) REQUEST.json RUNS
+//       sends the request RUNS times (after two unmeasured runs) and prints
+//       one line: median and minimum milliseconds, each stage's share of the
+//       measured time in percent, and the peak resident memory in MB
+// Runs in the current directory: the library reads "us" and writes "log"
+// there.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/stage_clock.h"
+#include "jni/request_entry.h"
+#include "support/synthetic_edf.h"
+
+using namespace ecg;
+using namespace ecg::test;
+
+namespace {
+
+std::string Item(int rate, double seconds, double hr, uint32_t seed, const char* date, int id) {
+    SyntheticEcgOptions o;
+    o.sample_rate = rate;
+    o.duration_s = seconds;
+    o.heart_rate_bpm = hr;
+    o.noise_uv = 8.0;
+    o.wander_uv = 30.0;
+    o.seed = seed;
+    nlohmann::ordered_json item =
+        nlohmann::ordered_json::parse(ItemDocument(BuildEdf(SyntheticEcgToEdf(GenerateSyntheticEcg(o))), date, id));
+    item["debug"] = false;
+    return item.dump();
+}
+
+int Write(const std::string& dir) {
+    const char* day = "07.06.2024 10:15:00";
+    nlohmann::ordered_json series;
+    series["ItemsCount"] = 2;
+    series["Item0"] = Item(500, 10, 64, 3, "01.06.2024 09:00:00", 1);
+    series["Item1"] = Item(500, 10, 78, 5, day, 2);
+    const std::pair<const char*, std::string> files[] = {
+        {"ecg-10s-500.json", Item(500, 10, 72, 7, day, 1)},
+        {"ecg-60s-500.json", Item(500, 60, 72, 8, day, 1)},
+        {"ecg-30s-1000.json", Item(1000, 30, 72, 9, day, 1)},
+        {"series-2x10s-500.json", series.dump()},
+    };
+    for (const auto& [name, text] : files) {
+        std::ofstream out(dir + "/" + name, std::ios::binary);
+        out << text;
+        if (!out) {
+            std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), name);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int Run(const std::string& mode, const std::string& file, int runs) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in || (mode != "short" && mode != "list") || runs < 1) {
+        std::fprintf(stderr, "cannot run %s as a %s request %d times\n", file.c_str(), mode.c_str(), runs);
+        return 2;
+    }
+    const TByteArray request((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto send = [&] { return mode == "list" ? ProcessListRequest(request) : ProcessShortRequest(request); };
+    for (int k = 0; k < 2; ++k)
+        if (!send()) {
+            std::fprintf(stderr, "%s: no answer\n", file.c_str());
+            return 1;
+        }
+    StageClockEnabled = true;
+    ResetStageClock();
+    std::vector<double> ms;
+    for (int k = 0; k < runs; ++k) {
+        const auto t0 = std::chrono::steady_clock::now();
+        send();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    double total = 0;
+    for (double t : ms) total += t;
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = runs % 2 ? sorted[runs / 2] : (sorted[runs / 2 - 1] + sorted[runs / 2]) / 2;
+    std::printf("%8.2f %8.2f", median, sorted.front());
+    double staged = 0;
+    for (int64_t ns : StageNanoseconds) {
+        std::printf(" %5.1f", 100.0 * (static_cast<double>(ns) / 1e6) / total);
+        staged += static_cast<double>(ns) / 1e6;
+    }
+    std::printf(" %5.1f", 100.0 * (total - staged) / total);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf(" %7.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 2 && args[0] == "write") return Write(args[1]);
+    if (args.size() == 4 && args[0] == "run") return Run(args[1], args[2], std::atoi(args[3].c_str()));
+    std::fprintf(stderr,
+                 "usage: bench_requests write DIR\n"
+                 "       bench_requests run (short|list) REQUEST.json RUNS\n");
+    return 2;
+}
