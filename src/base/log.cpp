@@ -102,7 +102,10 @@ void TMyLog::AddLine(const std::string& text) {
         out += l;
         out += '\n';
     }
-    int fd = ::open(g_log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Written over in place and cut to its new length afterwards: a file
+    // truncated to nothing and written again makes the file system flush it
+    // at every close, once per line.
+    int fd = ::open(g_log_file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) throw std::runtime_error("cannot write the log file " + g_log_file + ": " + std::strerror(errno));
     std::size_t done = 0;
     while (done < out.size()) {
@@ -114,6 +117,11 @@ void TMyLog::AddLine(const std::string& text) {
             throw std::runtime_error("cannot write the log file " + g_log_file + ": " + std::strerror(err));
         }
         done += static_cast<std::size_t>(n);
+    }
+    if (::ftruncate(fd, static_cast<off_t>(out.size())) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw std::runtime_error("cannot write the log file " + g_log_file + ": " + std::strerror(err));
     }
     ::close(fd);
 }

@@ -47,7 +47,7 @@ int32_t Round(double x, bool half_even) {
 
 }  // namespace
 
-int32_t RoundHalfEven(double x) { return Round(x, true); }
+int32_t RoundHalfEvenWide(double x) { return Round(x, true); }
 int32_t RoundHalfAway(double x) { return Round(x, false); }
 
 }  // namespace ecg

@@ -39,7 +39,11 @@ TPacientInfo::TPacientInfo()
     FileStore->PatientFileMark = 0;
     LeadsPerGroup = 12;
     FileStore->EcgFlag1 = 1;
-    ClearPacientInfo();
+    // ClearPacientInfo without its two signal fills: the arrays were just
+    // made, every sample 0.
+    ClearPatientRecord();
+    ResetEcgDateTime();
+    EcgId = 0;
 }
 
 void TPacientInfo::ClearPacientInfo() {

@@ -3,6 +3,8 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "base/checked.h"
 #include "base/rounding.h"
@@ -79,4 +81,42 @@ TEST(CheckedNarrowing, RefusesValuesThatDoNotFit) {
     EXPECT_THROW(MulInt32(65536, 65536), RangeError);
     EXPECT_THROW(CheckedDiv(1, 0), RangeError);
     EXPECT_THROW(CheckedMod(1, 0), RangeError);
+}
+
+// The inline conversion and the checked conversion of any value agree:
+// halves, values next to halves and to the range ends, small and large
+// values of every sign, in every rounding mode.
+TEST(RoundHalfEven, InlineConversionAgreesWithTheCheckedOne) {
+    std::vector<double> xs;
+    for (double base : {0.0, 1.0, 2.0, 3.0, 1000.0, 1001.0, 65535.0, 1048576.0, 2147483645.0, 2147483646.0})
+        for (double frac : {0.0, 0.25, 0.5, 0.75})
+            for (double sign : {1.0, -1.0}) {
+                const double x = sign * (base + frac);
+                xs.insert(xs.end(), {x, std::nextafter(x, 0.0), std::nextafter(x, 1e300), std::nextafter(x, -1e300)});
+            }
+    for (double x : {2147483647.0, -2147483648.0, -2147483647.5, 2147483646.5, -0.0})
+        xs.insert(xs.end(), {x, std::nextafter(x, 0.0), std::nextafter(x, 1e300), std::nextafter(x, -1e300)});
+    std::mt19937_64 rng(20240607);
+    for (int k = 0; k < 200000; ++k) {
+        const double scale = std::ldexp(1.0, static_cast<int>(rng() % 32));
+        xs.push_back((static_cast<double>(rng() % 2000001) / 1000000.0 - 1.0) * scale);
+    }
+    const int old = std::fegetround();
+    for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        std::fesetround(mode);
+        for (double x : xs) {
+            int32_t wide = 0;
+            bool wide_fails = false;
+            try {
+                wide = RoundHalfEvenWide(x);
+            } catch (const RangeError&) {
+                wide_fails = true;
+            }
+            if (wide_fails)
+                EXPECT_THROW(RoundHalfEven(x), RangeError) << x;
+            else
+                EXPECT_EQ(RoundHalfEven(x), wide) << std::hexfloat << x;
+        }
+    }
+    std::fesetround(old);
 }
