@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer in build-fuzz/ and runs
-# each for about a minute on a copy of the EDF seed corpus:
+# each for about a minute:
 #   edf_import_fuzz        the payload import alone
 #   request_analysis_fuzz  the whole single-ECG request (first byte: switches)
+# Each target grows a work corpus outside the tree, build-fuzz/corpus/NAME/,
+# kept from run to run; the committed seeds in fuzz/corpus/edf/ are read
+# beside it at every run and never written.
 # Exits non-zero when a fuzzer finds a crash, a leak, a sanitizer report,
 # a hang or an oversized allocation; the inputs go to build-fuzz/findings/.
 #   scripts/fuzz.sh [seconds]
@@ -18,14 +21,15 @@ cmake --build build-fuzz -j"$JOBS" --target edf_import_fuzz request_analysis_fuz
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-# run_target NAME CORPUS_DIR: a payload of at most 16 KB may ask for no
-# single allocation above 64 MB.
+# run_target NAME SEEDS: the work corpus comes first (new inputs go there),
+# the seeds second.  A payload of at most 16 KB may ask for no single
+# allocation above 64 MB.
 run_target() {
-  local name="$1" corpus="$2"
-  mkdir -p "$WORK/$name-artifacts"
+  local name="$1" seeds="$2"
+  mkdir -p "$WORK/$name-artifacts" "build-fuzz/corpus/$name"
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 \
-    "build-fuzz/fuzz/$name" "$corpus" \
+    "build-fuzz/fuzz/$name" "build-fuzz/corpus/$name" "$seeds" \
       -max_total_time="$SECONDS_TO_RUN" -max_len=16384 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=64 \
       -artifact_prefix="$WORK/$name-artifacts/" -print_final_stats=1 || {
     local status=$?
@@ -37,14 +41,13 @@ run_target() {
   }
 }
 
-mkdir -p "$WORK/edf" "$WORK/request"
-cp fuzz/corpus/edf/* "$WORK/edf/"
 # The request target reads a switch byte before the recording.
+mkdir -p "$WORK/request-seeds"
 for f in fuzz/corpus/edf/*; do
   base=$(basename "$f")
-  { printf '\000'; cat "$f"; } > "$WORK/request/plain-$base"
-  { printf '\001'; cat "$f"; } > "$WORK/request/paced-$base"
+  { printf '\000'; cat "$f"; } > "$WORK/request-seeds/plain-$base"
+  { printf '\001'; cat "$f"; } > "$WORK/request-seeds/paced-$base"
 done
 
-run_target edf_import_fuzz "$WORK/edf"
-run_target request_analysis_fuzz "$WORK/request"
+run_target edf_import_fuzz fuzz/corpus/edf
+run_target request_analysis_fuzz "$WORK/request-seeds"
