@@ -1,5 +1,7 @@
 #include "records/base64.h"
 
+#include <array>
+
 namespace ecg {
 namespace {
 
@@ -31,34 +33,53 @@ std::string Encode(const uint8_t* p, std::size_t n) {
     return out;
 }
 
-int Value(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
+// The 6-bit value of every character: kForeign for a character outside the
+// alphabet, kPad for "=".
+constexpr int8_t kForeign = -1;
+constexpr int8_t kPad = -2;
+constexpr std::array<int8_t, 256> kValues = [] {
+    std::array<int8_t, 256> v{};
+    v.fill(kForeign);
+    for (int i = 0; i < 64; ++i) v[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int8_t>(i);
+    v['='] = kPad;
+    return v;
+}();
 
 // Collects 6-bit groups, skipping foreign characters, until the first "=".
 // A trailing partial group yields the whole bytes it holds (2 or 3 chars give
-// 1 or 2 bytes; a lone char gives none).
+// 1 or 2 bytes; a lone char gives none).  Four alphabet characters in a row
+// at a group boundary are decoded at once.
 TByteArray Decode(std::string_view s) {
-    TByteArray out;
-    out.reserve(s.size() / 4 * 3 + 3);
+    TByteArray out(s.size() / 4 * 3 + 3);
+    uint8_t* o = out.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* const end = p + s.size();
     uint32_t acc = 0;
     int bits = 0;
-    for (unsigned char c : s) {
-        if (c == '=') break;
-        const int v = Value(c);
+    while (p < end) {
+        if (bits == 0 && end - p >= 4) {
+            const int a = kValues[p[0]], b = kValues[p[1]], c = kValues[p[2]], d = kValues[p[3]];
+            if ((a | b | c | d) >= 0) {
+                const uint32_t v = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | uint32_t(d);
+                o[0] = static_cast<uint8_t>(v >> 16);
+                o[1] = static_cast<uint8_t>(v >> 8);
+                o[2] = static_cast<uint8_t>(v);
+                o += 3;
+                p += 4;
+                continue;
+            }
+        }
+        const int v = kValues[*p++];
+        if (v == kPad) break;
         if (v < 0) continue;
         acc = (acc << 6) | static_cast<uint32_t>(v);
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
-            out.push_back(static_cast<uint8_t>((acc >> bits) & 0xFF));
+            *o++ = static_cast<uint8_t>((acc >> bits) & 0xFF);
         }
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "results/answer_documents.h"
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "base/conclusion_store.h"
@@ -11,11 +13,11 @@ uint8_t ClientType = 0;
 
 // Interim answer: the client type, the conclusion lines of channel 0 and the
 // snapshot of the last item.
-void CreateDiagnJSON(const nlohmann::ordered_json& fullParam, std::string& answer) {
+void CreateDiagnJSON(nlohmann::ordered_json fullParam, std::string& answer) {
     nlohmann::ordered_json doc;
     doc["clientType"] = ClientType;
     doc["conclusion"] = TConclLogger::GetInstance().Lines(ONEECG);
-    doc["FullParam"] = fullParam;
+    doc["FullParam"] = std::move(fullParam);
     answer = doc.dump();
 }
 

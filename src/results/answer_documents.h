@@ -15,7 +15,7 @@ class TCGMProcessor;
 extern uint8_t ClientType;
 
 // fullParam: the analysis snapshot of the request's last item.
-void CreateDiagnJSON(const nlohmann::ordered_json& fullParam, std::string& answer);
+void CreateDiagnJSON(nlohmann::ordered_json fullParam, std::string& answer);
 // Mode 0: the base64 of the composed conclusion text (HTML).
 void ComposeConclusionHtml(std::string& out, uint8_t mode);
 void FormatRRIntervals(TCGMProcessor& proc, std::string& out);

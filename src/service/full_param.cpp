@@ -16,20 +16,32 @@ using OJson = nlohmann::ordered_json;
 
 // ---------------------------------------------------------------- writing
 
+// An empty list with room for n elements.
+OJson ListOf(std::size_t n) {
+    OJson list = OJson::array();
+    list.get_ref<OJson::array_t&>().reserve(n);
+    return list;
+}
+
+// The object {"key": "value"}.
+OJson Member(std::string key, std::string value) {
+    OJson e = OJson::object();
+    e.get_ref<OJson::object_t&>().emplace_back(std::move(key), OJson(std::move(value)));
+    return e;
+}
+
 template <typename Arr>
 OJson IndexedList(const Arr& a) {
-    OJson list = OJson::array();
-    for (long long i = Arr::low(); i <= Arr::high(); ++i) {
-        OJson e = OJson::object();
-        e[std::to_string(i)] = std::to_string(static_cast<long long>(a[i]));
-        list.push_back(std::move(e));
-    }
+    OJson list = ListOf(Arr::size());
+    auto& elements = list.get_ref<OJson::array_t&>();
+    for (long long i = Arr::low(); i <= Arr::high(); ++i)
+        elements.push_back(Member(std::to_string(i), std::to_string(static_cast<long long>(a[i]))));
     return list;
 }
 
 template <typename Rows>
 OJson TwoLevelList(const Rows& rows) {
-    OJson list = OJson::array();
+    OJson list = ListOf(Rows::size());
     for (long long r = Rows::low(); r <= Rows::high(); ++r) list.push_back(IndexedList(rows[r]));
     return list;
 }
@@ -37,13 +49,15 @@ OJson TwoLevelList(const Rows& rows) {
 // Row k holds the columns of element k as members "0", "1", ...
 template <typename Rows>
 OJson RowList(const Rows& rows) {
-    OJson list = OJson::array();
+    OJson list = ListOf(Rows::size());
     for (long long r = Rows::low(); r <= Rows::high(); ++r) {
         OJson row = OJson::object();
         const auto& cols = rows[r];
         using Cols = std::decay_t<decltype(cols)>;
+        auto& members = row.get_ref<OJson::object_t&>();
+        members.reserve(Cols::size());
         for (long long c = Cols::low(); c <= Cols::high(); ++c)
-            row[std::to_string(c - Cols::low())] = std::to_string(static_cast<long long>(cols[c]));
+            members.emplace_back(std::to_string(c - Cols::low()), OJson(std::to_string(static_cast<long long>(cols[c]))));
         list.push_back(std::move(row));
     }
     return list;
@@ -73,14 +87,10 @@ OJson ComparisonResult(const din_rez& d) {
 }
 
 OJson MeasurementValues(const Tpar& t) {
-    OJson rows = OJson::array();
+    OJson rows = ListOf(13);
     for (int r = 0; r <= 12; ++r) {
-        OJson list = OJson::array();
-        for (int f = 1; f <= 46; ++f) {
-            OJson e = OJson::object();
-            e[std::to_string(f)] = FloatToFixedText(t.Values[r][f]);
-            list.push_back(std::move(e));
-        }
+        OJson list = ListOf(46);
+        for (int f = 1; f <= 46; ++f) list.push_back(Member(std::to_string(f), FloatToFixedText(t.Values[r][f])));
         rows.push_back(std::move(list));
     }
     return rows;
@@ -95,12 +105,8 @@ OJson GroupLists(const Groups& g) {
 
 // Status bytes [1..127] as a row list of one column.
 OJson StatusRows(const CheckedArray<uint8_t, 1, 127>& s) {
-    OJson list = OJson::array();
-    for (int k = 1; k <= 127; ++k) {
-        OJson row = OJson::object();
-        row["0"] = Value(s[k]);
-        list.push_back(std::move(row));
-    }
+    OJson list = ListOf(127);
+    for (int k = 1; k <= 127; ++k) list.push_back(Member("0", std::to_string(static_cast<long long>(s[k]))));
     return list;
 }
 

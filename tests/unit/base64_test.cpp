@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+#include <string>
+
 #include "records/base64.h"
 
 using namespace ecg;
@@ -44,5 +48,52 @@ TEST(Base64, AllByteValuesRoundTrip) {
     for (std::size_t n = 0; n < all.size(); n += 37) {
         TByteArray part(all.begin(), all.begin() + static_cast<long>(n));
         EXPECT_EQ(TEncDecHelper::DecodeToBytes(TEncDecHelper::EncodeBytes(part)), part);
+    }
+}
+
+namespace {
+
+// Character by character: 6-bit groups of the alphabet's characters, others
+// skipped, up to the first "=".
+ecg::TByteArray ReferenceDecode(const std::string& s) {
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    ecg::TByteArray out;
+    uint32_t acc = 0;
+    int bits = 0;
+    for (char c : s) {
+        if (c == '=') break;
+        const std::size_t v = alphabet.find(c);
+        if (v == std::string::npos) continue;
+        acc = (acc << 6) | static_cast<uint32_t>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<uint8_t>((acc >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Texts of alphabet characters with line breaks, blanks, other bytes and
+// padding mixed in at random places decode as the character-by-character
+// reading does.
+TEST(Base64, MixedTextsDecodeAsReadCharacterByCharacter) {
+    std::mt19937 rng(1951);
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int round = 0; round < 3000; ++round) {
+        std::string s;
+        const int n = static_cast<int>(rng() % 200);
+        const int noise = static_cast<int>(rng() % 4);  // 0: none, up to one in four
+        for (int i = 0; i < n; ++i) {
+            if (noise && rng() % (12 / noise) == 0) {
+                const char others[] = {'\n', '\r', ' ', '=', '-', '_', '\0', '\x80', '\xff', '.'};
+                s += others[rng() % std::size(others)];
+            } else {
+                s += alphabet[rng() % 64];
+            }
+        }
+        EXPECT_EQ(ecg::TEncDecHelper::DecodeToBytes(s), ReferenceDecode(s)) << s;
     }
 }
