@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace ecg {
 namespace {
@@ -26,7 +27,112 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// The place of the text of the top-level member "Data" in an object
+// document: [first, last) between its quotes, when the document's top level
+// reads as an object of plainly written keys, "Data" occurs once among them
+// and its value is a string of base64 characters only.  Anything else gives
+// false, and the document is read as a whole.  The scan checks no more than
+// it needs: the JSON reader reads the rest of the document afterwards.
+bool FindPlainData(std::string_view t, std::size_t& first, std::size_t& last) {
+    std::size_t i = 0;
+    const std::size_t n = t.size();
+    const auto ws = [&] {
+        while (i < n && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+    };
+    // Skips a string at t[i] == '"', escapes included.
+    const auto skip_string = [&]() -> bool {
+        for (++i; i < n; ++i) {
+            if (t[i] == '\\') ++i;
+            else if (t[i] == '"') return ++i, true;
+        }
+        return false;
+    };
+    // Skips one value: a string, a nested object or array, or a literal.
+    const auto skip_value = [&]() -> bool {
+        if (i >= n) return false;
+        if (t[i] == '"') return skip_string();
+        if (t[i] == '{' || t[i] == '[') {
+            int depth = 0;
+            while (i < n) {
+                const char c = t[i];
+                if (c == '"') {
+                    if (!skip_string()) return false;
+                    continue;
+                }
+                if (c == '{' || c == '[') ++depth;
+                if (c == '}' || c == ']') --depth;
+                ++i;
+                if (depth == 0) return true;
+            }
+            return false;
+        }
+        const std::size_t start = i;
+        while (i < n && t[i] != ',' && t[i] != '}' && t[i] != ']' && t[i] != ' ' && t[i] != '\t' && t[i] != '\n' &&
+               t[i] != '\r')
+            ++i;
+        return i > start;
+    };
+    bool found = false;
+    ws();
+    if (i >= n || t[i] != '{') return false;
+    ++i;
+    ws();
+    if (i < n && t[i] == '}') return false;
+    while (true) {
+        ws();
+        if (i >= n || t[i] != '"') return false;
+        const std::size_t key_start = i + 1;
+        const std::size_t key_end = t.find_first_of("\"\\", key_start);
+        if (key_end == std::string_view::npos || t[key_end] != '"') return false;  // an escaped key
+        i = key_end + 1;
+        const bool is_data = t.substr(key_start, key_end - key_start) == "Data";
+        ws();
+        if (i >= n || t[i] != ':') return false;
+        ++i;
+        ws();
+        if (is_data) {
+            if (found || i >= n || t[i] != '"') return false;
+            std::size_t j = i + 1;
+            while (j < n && (std::isalnum(static_cast<unsigned char>(t[j])) || t[j] == '+' || t[j] == '/' ||
+                             t[j] == '='))
+                ++j;
+            if (j >= n || t[j] != '"') return false;
+            first = i + 1;
+            last = j;
+            found = true;
+            i = j + 1;
+        } else if (!skip_value()) {
+            return false;
+        }
+        ws();
+        if (i < n && t[i] == ',') {
+            ++i;
+            continue;
+        }
+        if (i < n && t[i] == '}') return found;
+        return false;
+    }
+}
+
 }  // namespace
+
+Json ParseItemText(const std::string& text) {
+    std::size_t first = 0, last = 0;
+    if (!FindPlainData(text, first, last)) return ParseJsonText(text);
+    std::string rest;
+    rest.reserve(text.size() - (last - first));
+    rest.append(text, 0, first).append(text, last, std::string::npos);
+    Json doc;
+    try {
+        doc = Json::parse(rest);
+    } catch (const nlohmann::json::exception&) {
+        // The error as the whole document gives it (its position counts the
+        // recording's characters).
+        return ParseJsonText(text);
+    }
+    doc["Data"] = text.substr(first, last - first);
+    return doc;
+}
 
 Json ParseJsonText(const std::string& text) {
     try {

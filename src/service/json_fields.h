@@ -21,6 +21,12 @@ public:
 // Parses UTF-8 JSON text; a syntax error is a JsonMemberError.
 Json ParseJsonText(const std::string& text);
 
+// As ParseJsonText, for an item document: the same document or the same
+// error.  The recording, the long base64 text of "Data", is taken as it
+// stands when it holds nothing but base64 characters, instead of being read
+// character by character by the JSON reader.
+Json ParseItemText(const std::string& text);
+
 bool HasMember(const Json& doc, const char* name);
 
 // The member as text: a string gives its value, a number or Boolean its

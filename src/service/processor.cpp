@@ -51,7 +51,7 @@ void SetWorkPaths(TCGMProcessor& proc) {
 
 namespace {
 
-Json ParseItem(const TByteArray& item) { return ParseJsonText(std::string(item.begin(), item.end())); }
+Json ParseItem(const TByteArray& item) { return ParseItemText(std::string(item.begin(), item.end())); }
 
 // Decodes the base64 recording and imports it into the patient object.
 void ImportData(TCGMProcessor& proc, const std::string& data, TPacientInfo& patient) {
