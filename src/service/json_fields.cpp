@@ -27,6 +27,12 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// An ASCII letter or digit, "+", "/" or "=" (whatever the locale says).
+bool IsBase64Char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+           c == '=';
+}
+
 // The place of the text of the top-level member "Data" in an object
 // document: [first, last) between its quotes, when the document's top level
 // reads as an object of plainly written keys, "Data" occurs once among them
@@ -93,9 +99,7 @@ bool FindPlainData(std::string_view t, std::size_t& first, std::size_t& last) {
         if (is_data) {
             if (found || i >= n || t[i] != '"') return false;
             std::size_t j = i + 1;
-            while (j < n && (std::isalnum(static_cast<unsigned char>(t[j])) || t[j] == '+' || t[j] == '/' ||
-                             t[j] == '='))
-                ++j;
+            while (j < n && IsBase64Char(t[j])) ++j;
             if (j >= n || t[j] != '"') return false;
             first = i + 1;
             last = j;
