@@ -41,8 +41,8 @@ printf 'peak resident memory in MB (of the whole process: the tool, or the JVM).
 printf '%-22s %-7s %8s %8s' request entry median min
 printf ' %5s' stand load prep beat twave delin final concl answ other
 printf ' %7s\n' peakMB
-for spec in "ecg-10s-500 short" "ecg-60s-500 short" "ecg-30s-1000 short" "series-2x10s-500 list"; do
-  set -- $spec
+for request in "ecg-10s-500 short" "ecg-60s-500 short" "ecg-30s-1000 short" "series-2x10s-500 list"; do
+  set -- $request
   name="$1" mode="$2"
   # Each request in a process of its own, so that its peak memory is its own.
   line=$("$TOOL" run "$mode" "requests/$name.json" "$RUNS")
