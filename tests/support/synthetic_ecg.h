@@ -180,7 +180,7 @@ struct SyntheticEcgOptions {
                     {0, 0, 0.70, -0.90, 0.20},
                     {0, 0, 0.40, -1.10, 0.35},
                     {0, 0, 0.20, -1.00, 0.35}}}};
-    double pvc_qrs_scale = 1.6;       // about 150 ms
+    double pvc_qrs_scale = 1.9;       // about 145 ms (the ventricular waves have no Q)
     double aberrant_qrs_scale = 1.4;  // about 130 ms
 
     AtrialActivity atrial;
