@@ -40,7 +40,7 @@ bool Ventricular(BeatKind k) { return k == BeatKind::kPvc || k == BeatKind::kInt
 
 // A placed beat before modelling.
 struct Placed {
-    BeatSpec spec;
+    BeatPlan plan;
     double r, rr;
 };
 
@@ -51,7 +51,7 @@ std::vector<Placed> PlaceFromRr(const SyntheticEcgOptions& o, double last) {
     double t = o.first_r_s;
     for (std::size_t i = 0; t <= last; ++i) {
         if (o.max_beats >= 0 && static_cast<int>(beats.size()) >= o.max_beats) break;
-        beats.push_back({BeatSpec{}, t, i == 0 ? rr_at(0) : rr_at(i - 1)});
+        beats.push_back({BeatPlan{}, t, i == 0 ? rr_at(0) : rr_at(i - 1)});
         t += rr_at(i);
     }
     return beats;
@@ -61,7 +61,7 @@ std::vector<Placed> PlaceFromSpecs(const SyntheticEcgOptions& o, double last) {
     std::vector<Placed> beats;
     double t = o.first_r_s, since_conducted = 0;
     for (std::size_t i = 0; i < o.beats.size(); ++i) {
-        const BeatSpec& s = o.beats[i];
+        const BeatPlan& s = o.beats[i];
         if (s.rr_s <= 0 && i > 0) throw std::invalid_argument("synthetic beat interval must be positive");
         if (i > 0) t += s.rr_s;
         since_conducted += s.rr_s;
@@ -83,7 +83,7 @@ std::vector<Placed> PlaceFlutter(const SyntheticEcgOptions& o, double last) {
         if (o.max_beats >= 0 && static_cast<int>(beats.size()) >= o.max_beats) break;
         const int ratio = a.conduction[i % a.conduction.size()];
         if (ratio < 1) throw std::invalid_argument("flutter conduction ratio below 1");
-        beats.push_back({BeatSpec{}, t, rr});
+        beats.push_back({BeatPlan{}, t, rr});
         rr = cycle * ratio;
         t += rr;
     }
@@ -97,7 +97,7 @@ std::vector<Placed> PlaceFibrillation(const SyntheticEcgOptions& o, double last,
     double t = o.first_r_s, rr = a.fibrillation_rr_mean_s;
     while (t <= last) {
         if (o.max_beats >= 0 && static_cast<int>(beats.size()) >= o.max_beats) break;
-        beats.push_back({BeatSpec{}, t, rr});
+        beats.push_back({BeatPlan{}, t, rr});
         rr = std::max(0.3, a.fibrillation_rr_mean_s + spread(rng));
         t += rr;
     }
@@ -203,7 +203,7 @@ double QrsEnd(const std::vector<Pulse>& pulses) {
 
 BeatModel Model(const Placed& b, const SyntheticEcgOptions& o, bool atrial_waves) {
     BeatModel m;
-    const BeatKind kind = b.spec.kind;
+    const BeatKind kind = b.plan.kind;
     m.kind = kind;
     m.r = b.r;
     m.rr = b.rr;
@@ -235,8 +235,8 @@ BeatModel Model(const Placed& b, const SyntheticEcgOptions& o, bool atrial_waves
 
     std::vector<Pulse> p_pulses;
     if (m.has_p) {
-        std::optional<PForm> form = b.spec.p_form;
-        std::optional<double> scale = b.spec.p_scale;
+        std::optional<PForm> form = b.plan.p_form;
+        std::optional<double> scale = b.plan.p_scale;
         if (kind == BeatKind::kPac || kind == BeatKind::kAberrant) {
             if (!form) form = kEctopicPForm;
             if (!scale) scale = kEctopicPScale;
@@ -244,7 +244,7 @@ BeatModel Model(const Placed& b, const SyntheticEcgOptions& o, bool atrial_waves
         const auto form_of = [form](const WaveAmplitudes& a) { return form.value_or(a.p_form); };
         AddFormPulses<PForm>(p_pulses, Group::kP, 0.0, w, form_of, [](const WaveAmplitudes& a) { return a.p; },
                              PPulses, scale.value_or(1.0), true);
-        const double pq = b.spec.pq_s > 0 ? b.spec.pq_s : o.pq_s;
+        const double pq = b.plan.pq_s > 0 ? b.plan.pq_s : o.pq_s;
         if (pq > 0) {
             // The earliest P onset over the leads pq before the QRS onset.
             double first = 0;
@@ -330,7 +330,7 @@ std::vector<BeatModel> ModelBeats(const SyntheticEcgOptions& o) {
     std::vector<BeatModel> beats;
     const bool atrial_waves = atrial != AtrialRhythm::kSinus;
     for (Placed& b : placed) {
-        if (atrial_waves && b.spec.kind == BeatKind::kBlockedP) continue;
+        if (atrial_waves && b.plan.kind == BeatKind::kBlockedP) continue;
         // R apexes on the sample grid, so that the apex annotation is exact.
         b.r = std::round(b.r * o.sample_rate) / o.sample_rate;
         beats.push_back(Model(b, o, atrial_waves));

@@ -209,13 +209,13 @@ SyntheticEcg GenerateSyntheticEcg(const SyntheticEcgOptions& o) {
     return ecg;
 }
 
-std::vector<BeatSpec> AvConduction(double pp_s, const std::vector<double>& pq_s, int waves) {
+std::vector<BeatPlan> AvConduction(double pp_s, const std::vector<double>& pq_s, int waves) {
     if (pq_s.empty() || pp_s <= 0) throw std::invalid_argument("AV conduction needs a P interval and PQ values");
-    std::vector<BeatSpec> beats;
+    std::vector<BeatPlan> beats;
     double previous_pq = std::abs(pq_s[0]);
     for (int i = 0; i < waves; ++i) {
         const double pq = pq_s[static_cast<std::size_t>(i) % pq_s.size()];
-        BeatSpec b;
+        BeatPlan b;
         b.kind = pq < 0 ? BeatKind::kBlockedP : BeatKind::kNormal;
         b.pq_s = std::abs(pq);
         // Ventricular times move with the PQ: P onsets stay pp_s apart.
@@ -226,9 +226,9 @@ std::vector<BeatSpec> AvConduction(double pp_s, const std::vector<double>& pq_s,
     return beats;
 }
 
-std::vector<BeatSpec> WithVentricularBeats(double rr_s, double coupling_s, int every, int run, int beats) {
+std::vector<BeatPlan> WithVentricularBeats(double rr_s, double coupling_s, int every, int run, int beats) {
     if (every < 1 || run < 1 || coupling_s <= 0 || rr_s <= 0) throw std::invalid_argument("ventricular beats pattern");
-    std::vector<BeatSpec> out;
+    std::vector<BeatPlan> out;
     int sinus = 0;
     double pending = rr_s;  // interval before the next sinus beat
     while (static_cast<int>(out.size()) < beats) {

@@ -94,7 +94,7 @@ enum class BeatKind {
 };
 
 // One entry of an explicit beat sequence.
-struct BeatSpec {
+struct BeatPlan {
     BeatKind kind = BeatKind::kNormal;
     // From the preceding entry's ventricular time, seconds.  The first entry
     // stands at first_r_s; its rr_s sets only its QT.
@@ -107,7 +107,7 @@ struct BeatSpec {
 enum class AtrialRhythm { kSinus, kFlutter, kFibrillation };
 
 // Atrial activity in place of P waves.  With flutter or fibrillation no beat
-// has a P wave; without an explicit beat sequence or RR list the generator
+// has a P wave (blocked P waves of a beat sequence are left out); without an explicit beat sequence or RR list the generator
 // places the ventricular beats itself (flutter: conducted after every
 // conduction[i]-th flutter wave in turn; fibrillation: irregular RR).
 struct AtrialActivity {
@@ -132,7 +132,7 @@ struct SyntheticEcgOptions {
     // explicit beat sequence (used in order, not repeated).
     double heart_rate_bpm = 75.0;
     std::vector<double> rr_s;
-    std::vector<BeatSpec> beats;
+    std::vector<BeatPlan> beats;
     double first_r_s = 0.5;     // time of the first R apex
     int max_beats = -1;         // stop after this many beats (-1: as many as fit)
     // Beats are placed only where the whole complex fits: R apexes between
@@ -292,11 +292,11 @@ int SampleAt(double t_s, int sample_rate);
 // as if conducted): {0.16, 0.26, 0.32, -0.32} is Wenckebach 4:3,
 // {0.18, -0.18} 2:1 block, {0.18, 0.18, 0.18, -0.18} Mobitz II 4:3,
 // {0.30} first-degree block.  `waves` P waves in all.
-std::vector<BeatSpec> AvConduction(double pp_s, const std::vector<double>& pq_s, int waves);
+std::vector<BeatPlan> AvConduction(double pp_s, const std::vector<double>& pq_s, int waves);
 
 // Sinus beats at rr_s, each `every`-th followed by `run` ventricular beats
 // at coupling_s (and coupling_s apart) and a compensatory pause: every = 1,
 // run = 1 is bigeminy; run = 2 a couplet.  `beats` entries in all.
-std::vector<BeatSpec> WithVentricularBeats(double rr_s, double coupling_s, int every, int run, int beats);
+std::vector<BeatPlan> WithVentricularBeats(double rr_s, double coupling_s, int every, int run, int beats);
 
 }  // namespace ecg::test

@@ -328,7 +328,7 @@ TEST(SyntheticEcgForms, AvConductionSequences) {
     // Wandering pacemaker: P form and PQ change from beat to beat.
     SyntheticEcgOptions o = Quiet();
     for (double s : {1.0, 0.6, 0.2, -0.4, 0.2, 0.6, 1.0}) {
-        BeatSpec b;
+        BeatPlan b;
         b.rr_s = 0.9;
         b.pq_s = 0.12 + 0.05 * std::max(s, 0.0);
         b.p_scale = s;
