@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "records/edf_import.h"
 #include "records/patient_info.h"
-#include "service/edf_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The request processor keeps its containers from one item to the next.

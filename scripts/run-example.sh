@@ -1,16 +1,34 @@
 #!/usr/bin/env bash
-# Sets up and builds, then sends a request from examples/ through the Java
-# host in a real JVM and prints the answer.
-#   scripts/run-example.sh [request.json] [list|short]
+# Sets up and builds, then sends a request through the Java host in a real
+# JVM and prints the answer.
+#   scripts/run-example.sh [REQUEST.json] [list|short]
+# REQUEST.json is read relative to the current directory (default: the list
+# request in examples/); "list" sends it to ProcessListECG, "short" to
+# ProcessShortECG as one item.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-REQUEST="${1:-examples/request-list.json}"
+usage() { echo "usage: $0 [REQUEST.json] [list|short]" >&2; exit 2; }
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+REQUEST="${1:-$ROOT/examples/request-list.json}"
 MODE="${2:-list}"
-scripts/setup.sh >/dev/null
+case "$MODE" in list|short) ;; *) echo "unknown mode: $MODE" >&2; usage ;; esac
+[ -f "$REQUEST" ] || { echo "no such request file: $REQUEST" >&2; usage; }
+REQ_ABS=$(realpath "$REQUEST")
+
+"$ROOT/scripts/setup.sh" >&2
+JAVA=$(grep -E '^Java_JAVA_EXECUTABLE:' "$ROOT/build/CMakeCache.txt" | cut -d= -f2)
+
+# The library writes its log and work files under the current directory and
+# reads its decision tables from us/ there.
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-cp -r examples/us "$WORK/us" 2>/dev/null || true
-REQ_ABS=$(realpath "$REQUEST")
+cp -r "$ROOT/examples/us" "$WORK/us" 2>/dev/null || true
 cd "$WORK"
-/usr/lib/jvm/java-17-openjdk-amd64/bin/java -Djava.library.path="$OLDPWD/build" \
-  -cp "$OLDPWD/build/tests/java" com.vyx.processor.ecg.RunRequest "$MODE" "$REQ_ABS"
+ANSWER=$("${JAVA:-java}" -Djava.library.path="$ROOT/build" -cp "$ROOT/build/host/cardiotrace_host.jar" \
+  com.vyx.processor.ecg.RunRequest "$MODE" "$REQ_ABS")
+printf '%s\n' "$ANSWER"
+# The library answers failures with a plain text instead of a document.
+case "$ANSWER" in
+  "{"*|"<"*) ;;
+  *) echo "the library answered with an error text, not a document" >&2; exit 1 ;;
+esac

@@ -4,8 +4,8 @@
 
 #include "analysis/analysis_stages.h"
 #include "analysis/work_area.h"
-#include "service/conclusion_store.h"
-#include "service/phrase_table.h"
+#include "base/conclusion_store.h"
+#include "base/phrase_table.h"
 
 namespace ecg {
 

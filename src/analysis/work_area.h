@@ -9,10 +9,10 @@
 #include <cstdint>
 
 #include "analysis/beats/beat_state.h"
-#include "analysis/beats/preparation_state.h"
+#include "analysis/conclusion_state.h"
 #include "analysis/measurement/tpar.h"
+#include "analysis/prepare/preparation_state.h"
 #include "base/checked.h"
-#include "conclusion/conclusion_state.h"
 #include "records/patient_info.h"
 
 namespace ecg {

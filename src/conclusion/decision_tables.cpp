@@ -8,9 +8,11 @@
 #include <cstring>
 
 #include "analysis/work_area.h"
-#include "service/processor.h"
 
 namespace ecg {
+
+std::string DataFolder;
+
 namespace {
 
 std::string TablePath(const char* name) {

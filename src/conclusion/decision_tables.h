@@ -7,6 +7,9 @@
 
 namespace ecg {
 
+// Folder of the decision-table files; set by the request side before loading.
+extern std::string DataFolder;
+
 // A decision-table file that cannot be opened or read.
 class TableFileError : public std::runtime_error {
 public:

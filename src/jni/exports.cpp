@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/log.h"
 #include "jni/request_entry.h"
-#include "service/log.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/log.h"
+#include "results/xml_documents.h"
 #include "service/json_fields.h"
-#include "service/log.h"
 #include "service/processor.h"
 #include "service/request_driver.h"
 #include "service/series_loop.h"
-#include "service/xml_documents.h"
 
 namespace ecg {
 

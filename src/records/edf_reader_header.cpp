@@ -5,8 +5,8 @@
 #include <iterator>
 #include <limits>
 
+#include "base/rounding.h"
 #include "records/edf_reader.h"
-#include "service/rounding.h"
 
 namespace ecg {
 namespace {

@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <new>
 
+#include "base/rounding.h"
 #include "records/ecg_record.h"
-#include "service/rounding.h"
 
 namespace ecg {
 namespace {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <system_error>
 
+#include "base/text_encoding.h"
 #include "records/patient_info.h"
-#include "service/text_encoding.h"
 
 namespace ecg {
 namespace {

@@ -1,6 +1,6 @@
 #include "records/patient_info.h"
 
-#include "service/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace ecg {
 namespace {

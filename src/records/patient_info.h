@@ -16,7 +16,7 @@
 
 #include "base/checked.h"
 #include "base/datetime.h"
-#include "conclusion/records.h"
+#include "records/conclusion_records.h"
 #include "records/shared_declarations.h"
 
 namespace ecg {

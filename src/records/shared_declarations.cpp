@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/rounding.h"
 #include "records/patient_info.h"
-#include "service/rounding.h"
 
 namespace ecg {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "base/checked.h"
-#include "service/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace ecg {
 namespace {

@@ -2,10 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/conclusion_store.h"
 #include "records/base64.h"
-#include "service/conclusion_store.h"
-#include "service/full_param.h"
-#include "service/processor.h"
 
 namespace ecg {
 
@@ -13,11 +11,11 @@ uint8_t ClientType = 0;
 
 // Interim answer: the client type, the conclusion lines of channel 0 and the
 // snapshot of the last item.
-void CreateDiagnJSON(TCGMProcessor& proc, std::string& answer) {
+void CreateDiagnJSON(const nlohmann::ordered_json& fullParam, std::string& answer) {
     nlohmann::ordered_json doc;
     doc["clientType"] = ClientType;
     doc["conclusion"] = TConclLogger::GetInstance().Lines(ONEECG);
-    doc["FullParam"] = WriteFullParam(proc);
+    doc["FullParam"] = fullParam;
     answer = doc.dump();
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace ecg {
 
 class TCGMProcessor;
@@ -12,7 +14,8 @@ class TCGMProcessor;
 // prepared, 1 afterwards.
 extern uint8_t ClientType;
 
-void CreateDiagnJSON(TCGMProcessor& proc, std::string& answer);
+// fullParam: the analysis snapshot of the request's last item.
+void CreateDiagnJSON(const nlohmann::ordered_json& fullParam, std::string& answer);
 // Mode 0: the base64 of the composed conclusion text (HTML).
 void ComposeConclusionHtml(std::string& out, uint8_t mode);
 void FormatRRIntervals(TCGMProcessor& proc, std::string& out);

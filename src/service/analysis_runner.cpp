@@ -2,16 +2,16 @@
 
 #include <cmath>
 
+#include "analysis/prepare/signal_preparation.h"
 #include "analysis/run_interpretation.h"
 #include "analysis/work_area.h"
+#include "base/conclusion_store.h"
+#include "base/log.h"
+#include "base/text_encoding.h"
 #include "conclusion/inference.h"
 #include "results/answer_documents.h"
-#include "service/conclusion_store.h"
-#include "service/log.h"
 #include "service/processor.h"
-#include "service/signal_preparation.h"
 #include "service/snapshot.h"
-#include "service/text_encoding.h"
 
 namespace ecg {
 namespace {
@@ -101,7 +101,7 @@ void AnalyseEarlierEcg(TCGMProcessor& proc, int32_t days) {
     wa.patient.CorePatientRecord.Set16(Ishod::kDiagnosisCode2, c2);
     wa.run.EcgNumber = earlier.EcgId;
     ApplyLayoutRules(earlier.LeadLayout.GroupLeadCount, earlier.LeadLayout.LeadOrderList, earlier.ChannelCount);
-    PrepareSignals(proc, true, true);
+    PrepareSignals(*proc.PreviousPatient, true, true, proc.TestSignalFlag, proc.DebugLog);
     // A slot that no channel of the recording fills (lead code 0: a grouped
     // layout over a recording with leads left out) keeps the lead the layout
     // gave it, a lead without samples, as for the current ECG.
@@ -162,7 +162,7 @@ void AnalyseCurrentEcg(TCGMProcessor& proc, int32_t days) {
     wa.layout.LeadLayoutMode = 0;
     for (int s = 1; s <= 12; ++s) wa.layout.LeadOrder[s] = current.LeadLayout.LeadOrderList[s];
     ApplyLayoutRules(current.LeadLayout.GroupLeadCount, wa.layout.LeadOrder, current.ChannelCount);
-    PrepareSignals(proc, true, false);
+    PrepareSignals(*proc.CurrentPatient, false, true, proc.TestSignalFlag, proc.DebugLog);
     wa.patient.CarriedDiagnosisCode1 = 0;
     wa.patient.CarriedDiagnosisCode2 = 0;
     if (wa.concl.DynamicsMode == 2 && proc.PreviousPatient->EcgId != 0) CarryEarlierCodes(*proc.PreviousPatient, days);

@@ -5,18 +5,17 @@
 #include <filesystem>
 
 #include "analysis/work_area.h"
+#include "base/conclusion_store.h"
+#include "base/log.h"
+#include "base/phrase_table.h"
 #include "conclusion/decision_tables.h"
-#include "service/conclusion_store.h"
-#include "service/edf_import.h"
+#include "records/edf_import.h"
 #include "service/json_fields.h"
-#include "service/log.h"
-#include "service/phrase_table.h"
 
 namespace ecg {
 
 std::vector<TDateTime> SeriesItemDates;
 std::vector<int32_t> SeriesItemNumbers;
-std::string DataFolder;
 
 std::string CurrentDirectory() {
     std::error_code ec;

@@ -54,8 +54,6 @@ public:
 // its position counted from 1.
 extern std::vector<TDateTime> SeriesItemDates;
 extern std::vector<int32_t> SeriesItemNumbers;
-// Folder of the decision-table files.
-extern std::string DataFolder;
 
 void SetWorkPaths(TCGMProcessor& proc);
 void LoadECGDataORVEX(TCGMProcessor& proc, const TByteArray& item, TPacientInfo& patient);

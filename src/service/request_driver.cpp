@@ -1,14 +1,15 @@
 #include "service/request_driver.h"
 
 #include "analysis/work_area.h"
+#include "base/conclusion_store.h"
+#include "base/log.h"
+#include "base/phrase_table.h"
 #include "conclusion/decision_tables.h"
 #include "results/answer_documents.h"
+#include "results/xml_documents.h"
 #include "service/analysis_runner.h"
-#include "service/conclusion_store.h"
-#include "service/log.h"
-#include "service/phrase_table.h"
+#include "service/full_param.h"
 #include "service/processor.h"
-#include "service/xml_documents.h"
 
 namespace ecg {
 
@@ -80,7 +81,7 @@ void ProcessECG(TCGMProcessor& proc, std::string& answer, const TByteArray& item
         StoreAnalysisSnapshot(proc.Snapshots[0]);
     });
     std::string result;
-    Stage("error in CreateDiagn ", [&] { CreateDiagnJSON(proc, result); });
+    Stage("error in CreateDiagn ", [&] { CreateDiagnJSON(WriteFullParam(proc), result); });
     if (XmlEnvelopeMode) {
         std::string b64;
         ComposeConclusionHtml(b64, 0);

@@ -2,11 +2,11 @@
 
 #include "analysis/work_area.h"
 #include "base/checked.h"
+#include "base/log.h"
 #include "conclusion/inference.h"
 #include "results/answer_documents.h"
 #include "service/analysis_runner.h"
 #include "service/full_param.h"
-#include "service/log.h"
 #include "service/processor.h"
 #include "service/request_driver.h"
 

@@ -7,7 +7,7 @@
 
 #include "analysis/measurement/tpar.h"
 #include "base/checked.h"
-#include "conclusion/records.h"
+#include "records/conclusion_records.h"
 #include "records/patient_info.h"
 
 namespace ecg {

@@ -6,7 +6,7 @@
 
 #include "analysis/beats/r_peak_detection.h"
 #include "analysis/work_area.h"
-#include "service/rounding.h"
+#include "base/rounding.h"
 
 namespace ecg::test {
 namespace {

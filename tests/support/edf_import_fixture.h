@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "records/edf_import.h"
 #include "records/patient_info.h"
-#include "service/edf_import.h"
 
 namespace ecg::test {
 

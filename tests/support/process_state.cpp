@@ -4,8 +4,8 @@
 #include <new>
 
 #include "analysis/work_area.h"
-#include "service/conclusion_store.h"
-#include "service/log.h"
+#include "base/conclusion_store.h"
+#include "base/log.h"
 
 namespace ecg::test {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "service/log.h"
+#include "base/log.h"
 
 namespace ecg::test {
 

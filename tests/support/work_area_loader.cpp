@@ -4,7 +4,7 @@
 
 #include "analysis/beats/lead_layout.h"
 #include "analysis/work_area.h"
-#include "service/rounding.h"
+#include "base/rounding.h"
 
 namespace ecg::test {
 namespace {

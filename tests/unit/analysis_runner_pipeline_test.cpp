@@ -3,10 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/work_area.h"
+#include "base/conclusion_store.h"
+#include "base/log.h"
+#include "base/phrase_table.h"
 #include "service/analysis_runner.h"
-#include "service/conclusion_store.h"
-#include "service/log.h"
-#include "service/phrase_table.h"
 #include "service/processor.h"
 #include "support/synthetic_edf.h"
 #include "support/temp_dir.h"

@@ -10,7 +10,7 @@
 #include "analysis/beats/beat_pass_operations.h"
 #include "analysis/beats/r_peak_detection.h"
 #include "analysis/work_area.h"
-#include "service/rounding.h"
+#include "base/rounding.h"
 #include "support/beat_tables.h"
 #include "support/synthetic_ecg.h"
 #include "support/work_area_loader.h"

@@ -8,7 +8,7 @@
 
 #include "analysis/analysis_stages.h"
 #include "analysis/work_area.h"
-#include "service/phrase_table.h"
+#include "base/phrase_table.h"
 #include "support/process_state.h"
 #include "support/synthetic_ecg.h"
 #include "support/work_area_loader.h"

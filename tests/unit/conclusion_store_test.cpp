@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/checked.h"
-#include "service/conclusion_store.h"
+#include "base/conclusion_store.h"
 
 using namespace ecg;
 using Lines = std::vector<std::string>;

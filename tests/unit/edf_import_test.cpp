@@ -5,7 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "service/log.h"
+#include "base/log.h"
 #include "support/edf_builder.h"
 #include "support/edf_import_fixture.h"
 

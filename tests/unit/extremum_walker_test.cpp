@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "analysis/beats/extremum_walker.h"
+#include "analysis/prepare/extremum_walker.h"
 #include "analysis/work_area.h"
 
 using namespace ecg;

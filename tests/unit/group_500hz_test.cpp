@@ -7,8 +7,8 @@
 #include <array>
 #include <vector>
 
-#include "analysis/beats/group_500hz.h"
 #include "analysis/beats/lead_layout.h"
+#include "analysis/prepare/group_500hz.h"
 #include "analysis/work_area.h"
 
 using namespace ecg;

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/work_area.h"
+#include "base/log.h"
 #include "records/base64.h"
 #include "service/json_fields.h"
-#include "service/log.h"
 #include "service/processor.h"
 #include "support/edf_builder.h"
 #include "support/temp_dir.h"

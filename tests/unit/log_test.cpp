@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "service/log.h"
+#include "base/log.h"
 #include "support/temp_dir.h"
 
 using namespace ecg;

@@ -8,9 +8,8 @@
 #include <numbers>
 #include <vector>
 
+#include "analysis/prepare/mains_filters.h"
 #include "analysis/work_area.h"
-#include "service/mains_filters.h"
-#include "service/processor.h"
 #include "support/synthetic_ecg.h"
 
 using namespace ecg;
@@ -23,7 +22,6 @@ constexpr int16_t kUnwritten = -7777;
 // The lead through the filter of its rate (MainsFilter10 at 500,
 // MainsFilter5 at 250); positions the filter leaves alone read kUnwritten.
 std::vector<int16_t> Filter(const std::vector<int16_t>& in, int rate) {
-    static TCGMProcessor proc;
     WorkArea& wa = WA();
     const int n = static_cast<int>(in.size());
     const int16_t lead = 4;
@@ -34,10 +32,10 @@ std::vector<int16_t> Filter(const std::vector<int16_t>& in, int rate) {
     out.Fill(kUnwritten);
     if (rate == 500) {
         wa.time.LoadedSampleCount = n;
-        MainsFilter10(proc, lead);
+        MainsFilter10(lead);
     } else {
         wa.time.SampleCount = n;
-        MainsFilter5(proc, lead);
+        MainsFilter5(lead);
     }
     std::vector<int16_t> result(static_cast<std::size_t>(n));
     for (int i = 1; i <= n; ++i) result[static_cast<std::size_t>(i - 1)] = out[i];

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analysis/beats/lead_layout.h"
-#include "analysis/beats/pacing_spikes.h"
+#include "analysis/prepare/pacing_spikes.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "support/synthetic_ecg.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/checked.h"
-#include "service/packed_ecg_block.h"
+#include "records/packed_ecg_block.h"
 
 using namespace ecg;
 

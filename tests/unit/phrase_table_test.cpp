@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/checked.h"
-#include "service/phrase_table.h"
+#include "base/phrase_table.h"
 
 using namespace ecg;
 

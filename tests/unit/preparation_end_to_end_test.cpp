@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "analysis/analysis_stages.h"
+#include "analysis/prepare/signal_preparation.h"
 #include "analysis/work_area.h"
+#include "base/conclusion_store.h"
+#include "base/phrase_table.h"
 #include "records/base64.h"
-#include "service/conclusion_store.h"
-#include "service/phrase_table.h"
 #include "service/processor.h"
-#include "service/signal_preparation.h"
 #include "support/synthetic_edf.h"
 
 using namespace ecg;
@@ -77,7 +77,7 @@ TEST_P(EndToEnd, PreparedSignalGivesOneCyclePerBeat) {
     LoadECGDataORVEX(proc, Item(ecg, c.paced), *proc.CurrentPatient);
     ASSERT_EQ(proc.CurrentPatient->SignalSampleRate, c.rate);
 
-    PrepareSignals(proc, true, false);
+    PrepareSignals(*proc.CurrentPatient, false, true, proc.TestSignalFlag, proc.DebugLog);
     WorkArea& wa = WA();
     ASSERT_EQ(wa.run.AbortFlag, 0);
     EXPECT_EQ(wa.run.PacemakerMode, c.paced ? 1 : 0);
@@ -136,7 +136,7 @@ TEST(EndToEndEmpty, FiveHundredWithoutRecordsEnds) {
     p.LeadLayout.GroupLeadCount = 12;
     WA().layout.LeadLayoutMode = 0;
     WA().run.PacemakerMode = 1;
-    PrepareSignals(proc, true, false);
+    PrepareSignals(*proc.CurrentPatient, false, true, proc.TestSignalFlag, proc.DebugLog);
     EXPECT_EQ(WA().time.SampleCount, 0);
     EXPECT_EQ(WA().run.AbortFlag, 1);
     WA().run = RunFlags{};

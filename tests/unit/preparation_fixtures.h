@@ -11,8 +11,8 @@
 
 #include "analysis/beats/lead_layout.h"
 #include "analysis/work_area.h"
+#include "base/log.h"
 #include "records/patient_info.h"
-#include "service/log.h"
 #include "support/synthetic_ecg.h"
 #include "support/temp_dir.h"
 

@@ -9,7 +9,7 @@
 
 #include "analysis/beats/r_peak_detection.h"
 #include "analysis/work_area.h"
-#include "service/conclusion_store.h"
+#include "base/conclusion_store.h"
 #include "support/synthetic_ecg.h"
 #include "support/work_area_loader.h"
 

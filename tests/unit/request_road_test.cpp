@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/log.h"
 #include "conclusion/decision_tables.h"
 #include "jni/request_entry.h"
-#include "service/log.h"
+#include "results/xml_documents.h"
 #include "service/processor.h"
-#include "service/xml_documents.h"
 #include "support/temp_dir.h"
 
 extern "C" void* ProcessListECGMS(void*, void*, uint8_t* data);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "analysis/work_area.h"
+#include "base/conclusion_store.h"
 #include "records/base64.h"
-#include "service/conclusion_store.h"
 #include "service/processor.h"
 #include "service/request_driver.h"
 #include "support/synthetic_edf.h"

@@ -26,12 +26,12 @@
 
 #include "analysis/beats/beat_pass_operations.h"
 #include "analysis/work_area.h"
+#include "base/conclusion_store.h"
+#include "base/rounding.h"
 #include "jni/request_entry.h"
 #include "records/base64.h"
-#include "service/conclusion_store.h"
 #include "service/processor.h"
 #include "service/request_driver.h"
-#include "service/rounding.h"
 #include "support/synthetic_edf.h"
 #include "support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "base/checked.h"
-#include "service/rounding.h"
+#include "base/rounding.h"
 
 using namespace ecg;
 

@@ -8,8 +8,8 @@
 
 #include "analysis/run_interpretation.h"
 #include "analysis/work_area.h"
-#include "service/conclusion_store.h"
-#include "service/phrase_table.h"
+#include "base/conclusion_store.h"
+#include "base/phrase_table.h"
 #include "support/synthetic_ecg.h"
 #include "support/work_area_loader.h"
 

@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/work_area.h"
+#include "base/log.h"
 #include "service/full_param.h"
-#include "service/log.h"
 #include "service/processor.h"
 #include "service/series_loop.h"
 #include "support/synthetic_edf.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "analysis/analysis_stages.h"
+#include "analysis/prepare/signal_preparation.h"
 #include "analysis/work_area.h"
+#include "base/rounding.h"
 #include "preparation_fixtures.h"
 #include "service/processor.h"
-#include "service/rounding.h"
-#include "service/signal_preparation.h"
 #include "support/synthetic_ecg.h"
 
 using namespace ecg;
@@ -98,7 +98,7 @@ TEST_F(Preparation, ThousandHalvedWithThePairRule) {
         leads[2][0] = 100, leads[2][1] = 100, leads[2][2] = 101, leads[2][3] = 103;
         FillPatient(patient(), leads, 1000);
         WA().run.PacemakerMode = paced ? 1 : 0;
-        PrepareSignals(proc, true, false);
+        PrepareSignals(*proc.CurrentPatient, false, true, proc.TestSignalFlag, proc.DebugLog);
         const auto& s500 = WA().sig.InputSignal500;
         SCOPED_TRACE(paced ? "paced" : "not paced");
         EXPECT_EQ(s500[1][1], 100);
@@ -120,7 +120,7 @@ TEST_F(Preparation, ThousandIsProcessedAsFiveHundred) {
     const SyntheticEcg ecg = Ecg(1000);
     FillPatient(patient(), ecg.leads, 1000);
     WA().sig.GroupSignalCopy.Fill(kSentinel);
-    PrepareSignals(proc, true, false);
+    PrepareSignals(*proc.CurrentPatient, false, true, proc.TestSignalFlag, proc.DebugLog);
     const WorkArea& wa = WA();
     ASSERT_EQ(wa.run.AbortFlag, 0);
     EXPECT_EQ(wa.time.InputSampleRate, 500);
@@ -147,7 +147,7 @@ TEST_F(Preparation, OddThousandCountDropsTheLastSample) {
     FillPatient(patient(), ecg.leads, 1000);
     patient().SignalSeconds = 6;
     WA().sig.InputSignal500.Fill(kSentinel);
-    PrepareSignals(proc, true, false);
+    PrepareSignals(*proc.CurrentPatient, false, true, proc.TestSignalFlag, proc.DebugLog);
     const WorkArea& wa = WA();
     EXPECT_EQ(wa.time.LoadedSampleCount, 2500);
     EXPECT_EQ(wa.time.SampleCount, 1250);
@@ -160,7 +160,7 @@ TEST_F(Preparation, LoadedCountNeverPassesTheImportedSamples) {
     const SyntheticEcg ecg = Ecg(500);
     FillPatient(patient(), ecg.leads, 500);
     patient().SignalSeconds = 100;  // 50000 samples announced, 5000 stored
-    PrepareSignals(proc, true, false);
+    PrepareSignals(*proc.CurrentPatient, false, true, proc.TestSignalFlag, proc.DebugLog);
     EXPECT_EQ(WA().time.LoadedSampleCount, 5000);
     EXPECT_EQ(WA().time.SampleCount, 2500);
 }
@@ -174,7 +174,7 @@ TEST_F(Preparation, InterpolatedFiveHundredGivesBackTheOriginalSamples) {
     FillPatient(patient(), Interpolate(ecg.leads), 500);
     WA().run.VerificationMode = 1;
     proc.TestSignalFlag = true;
-    PrepareSignals(proc, true, false);
+    PrepareSignals(*proc.CurrentPatient, false, true, proc.TestSignalFlag, proc.DebugLog);
     const WorkArea& wa = WA();
     EXPECT_TRUE(wa.prep.InterpolatedInput);
     EXPECT_EQ(wa.run.VerificationMode, 0);
@@ -202,7 +202,7 @@ TEST_F(Preparation, InterpolationTestRunsForEveryRecording) {
                           Step{&at250.leads, 250, false}, Step{&at500.leads, 500, false}}) {
         OneGroupOfTwelve();
         FillPatient(patient(), *s.leads, s.rate);
-        PrepareSignals(proc, true, false);
+        PrepareSignals(*proc.CurrentPatient, false, true, proc.TestSignalFlag, proc.DebugLog);
         EXPECT_EQ(WA().prep.InterpolatedInput, s.expected) << s.rate;
     }
 }
@@ -211,7 +211,7 @@ TEST_F(Preparation, InterpolationTestRunsForEveryRecording) {
 // interpolated (the test would read samples the import never wrote).
 TEST_F(Preparation, RecordTooShortForTheInterpolationTest) {
     FillPatient(patient(), SameInEveryLead(std::vector<int16_t>(60, 0)), 500);
-    PrepareSignals(proc, true, false);
+    PrepareSignals(*proc.CurrentPatient, false, true, proc.TestSignalFlag, proc.DebugLog);
     EXPECT_FALSE(WA().prep.InterpolatedInput);
 }
 
@@ -234,14 +234,14 @@ TEST_F(Preparation, SteppedTestSignal) {
         for (int i = 0; i < 500; ++i) lead_i[static_cast<std::size_t>(i)] = static_cast<int16_t>(i <= r.equal_pairs ? 0 : i);
         FillPatient(patient(), ecg.leads, r.rate);
         proc.TestSignalFlag = false;
-        PrepareSignals(proc, true, false);
+        PrepareSignals(*proc.CurrentPatient, false, true, proc.TestSignalFlag, proc.DebugLog);
         EXPECT_EQ(proc.TestSignalFlag, r.flag) << r.equal_pairs << " pairs at " << r.rate;
     }
     // A recording that fails the test leaves the flag as it was.
     OneGroupOfTwelve();
     FillPatient(patient(), Ecg(250).leads, 250);
     proc.TestSignalFlag = true;
-    PrepareSignals(proc, true, false);
+    PrepareSignals(*proc.CurrentPatient, false, true, proc.TestSignalFlag, proc.DebugLog);
     EXPECT_TRUE(proc.TestSignalFlag);
 }
 
@@ -258,7 +258,7 @@ TEST_F(Preparation, LayoutNamingALeadOutside1To12IsRefusedBeforeAnyReduction) {
         FillPatient(patient(), Ecg(1000).leads, 1000);
         WA().sig.InputSignal500.Fill(kSentinel);
         patient().PreparedSignal->Fill(kSentinel);
-        PrepareSignals(proc, true, false);
+        PrepareSignals(*proc.CurrentPatient, false, true, proc.TestSignalFlag, proc.DebugLog);
         EXPECT_EQ(WA().run.AbortFlag, 1);
         EXPECT_TRUE(log.Has(" Не верен Notv "));
         EXPECT_FALSE(log.Has("filter fineshed"));
@@ -279,7 +279,7 @@ TEST_F(Preparation, PacemakerFromTheDiagnosisCodes) {
         patient().AnalysisPatientRecord.Set16(Ishod::kDiagnosisCode1, r.code1);
         patient().AnalysisPatientRecord.Set16(Ishod::kDiagnosisCode2, r.code2);
         WA().run.PacemakerMode = r.before;
-        PrepareSignals(proc, false, false);
+        PrepareSignals(*proc.CurrentPatient, false, false, proc.TestSignalFlag, proc.DebugLog);
         EXPECT_EQ(WA().run.PacemakerMode, r.after) << r.code1 << "/" << r.code2;
     }
 }
@@ -291,7 +291,7 @@ TEST_F(Preparation, WithoutFiltersNothingIsReduced) {
     FillPatient(patient(), ecg.leads, 1000);
     WA().sig.InputSignal500.Fill(kSentinel);
     patient().PreparedSignal->Fill(kSentinel);
-    PrepareSignals(proc, false, false);
+    PrepareSignals(*proc.CurrentPatient, false, false, proc.TestSignalFlag, proc.DebugLog);
     const WorkArea& wa = WA();
     EXPECT_EQ(wa.time.InputSampleRate, 1000);
     EXPECT_EQ(wa.time.LoadedSampleCount, 10000);
@@ -309,7 +309,7 @@ TEST_F(Preparation, EarlierEcgGoesIntoTheAnalysisSignal) {
     earlier.EcgId = 42;
     earlier.SetEcgDateTime(45000.5);
     earlier.AnalysisPatientRecord.Set16(Ishod::kSystolic, 135);
-    PrepareSignals(proc, false, true);
+    PrepareSignals(*proc.PreviousPatient, true, false, proc.TestSignalFlag, proc.DebugLog);
     const WorkArea& wa = WA();
     EXPECT_EQ(wa.concl.PreviousEcgNumber, 42);
     EXPECT_DOUBLE_EQ(wa.concl.PreviousEcgDate, earlier.GetEcgDateTime());
@@ -332,7 +332,7 @@ TEST_F(Preparation, MainsFilterOnlyWithAPacemaker) {
         FillPatient(patient(), ecg.leads, 250);
         WA().run.PacemakerMode = paced ? 1 : 0;
         WA().sig.SmoothedSignal.Fill(kSentinel);
-        PrepareSignals(proc, true, false);
+        PrepareSignals(*proc.CurrentPatient, false, true, proc.TestSignalFlag, proc.DebugLog);
         const auto& smoothed = WA().sig.SmoothedSignal[kLeadV6 + 1];
         if (!paced) {
             EXPECT_EQ(smoothed[100], kSentinel);
@@ -370,7 +370,7 @@ TEST_F(Preparation, TwoAndThreeGroups) {
         WA().run.PacemakerMode = r.paced ? 1 : 0;
         FillPatient(patient(), ecg.leads, r.rate);
         patient().LeadLayout.GroupLeadCount = r.channels;
-        PrepareSignals(proc, true, false);
+        PrepareSignals(*proc.CurrentPatient, false, true, proc.TestSignalFlag, proc.DebugLog);
         ASSERT_EQ(WA().run.AbortFlag, 0);
         ASSERT_EQ(WA().layout.GroupCount, r.groups);
         PrepareGroupBeats();
@@ -393,7 +393,7 @@ TEST_F(Preparation, EmptyPacedRecordEnds) {
         FillPatient(patient(), SameInEveryLead({}), rate);
         patient().SignalSeconds = 0;
         WA().run.PacemakerMode = 1;
-        PrepareSignals(proc, true, false);
+        PrepareSignals(*proc.CurrentPatient, false, true, proc.TestSignalFlag, proc.DebugLog);
         EXPECT_EQ(WA().time.SampleCount, 0);
         EXPECT_EQ(WA().run.AbortFlag, 1) << rate;
     }

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "base/checked.h"
-#include "service/log.h"
-#include "service/text_encoding.h"
+#include "base/log.h"
+#include "base/text_encoding.h"
 
 using namespace ecg;
 

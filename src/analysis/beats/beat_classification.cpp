@@ -15,7 +15,7 @@
 #include "analysis/beats/beat_classification.h"
 #include "analysis/beats/beat_pass_operations.h"
 #include "analysis/work_area.h"
-#include "service/rounding.h"
+#include "base/rounding.h"
 
 namespace ecg {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "analysis/beats/beat_pass_operations.h"
 #include "analysis/work_area.h"
-#include "service/rounding.h"
+#include "base/rounding.h"
 
 namespace ecg {
 namespace {

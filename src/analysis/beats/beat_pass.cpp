@@ -23,9 +23,9 @@
 #include "analysis/beats/beat_pass_operations.h"
 #include "analysis/beats/r_peak_detection.h"
 #include "analysis/work_area.h"
-#include "service/conclusion_store.h"
-#include "service/phrase_table.h"
-#include "service/rounding.h"
+#include "base/conclusion_store.h"
+#include "base/phrase_table.h"
+#include "base/rounding.h"
 
 namespace ecg {
 namespace {

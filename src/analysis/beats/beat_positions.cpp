@@ -20,7 +20,7 @@
 #include "analysis/beats/beat_pass.h"
 #include "analysis/beats/beat_pass_operations.h"
 #include "analysis/work_area.h"
-#include "service/rounding.h"
+#include "base/rounding.h"
 
 namespace ecg {
 namespace {

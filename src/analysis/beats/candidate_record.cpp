@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "analysis/beats/slope_candidate.h"
-#include "service/rounding.h"
+#include "base/rounding.h"
 
 namespace ecg::slope {
 namespace {

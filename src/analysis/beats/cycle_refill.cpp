@@ -7,7 +7,7 @@
 
 #include "analysis/beats/detection_internal.h"
 #include "analysis/work_area.h"
-#include "service/rounding.h"
+#include "base/rounding.h"
 
 namespace ecg::detection {
 namespace {

@@ -23,8 +23,8 @@
 #include "analysis/beats/beat_pass.h"
 #include "analysis/beats/beat_pass_operations.h"
 #include "analysis/work_area.h"
-#include "service/conclusion_store.h"
-#include "service/phrase_table.h"
+#include "base/conclusion_store.h"
+#include "base/phrase_table.h"
 
 namespace ecg {
 namespace {

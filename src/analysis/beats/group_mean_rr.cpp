@@ -8,7 +8,7 @@
 // intervals next to complexes of status 1 and 2.
 #include "analysis/beats/beat_pass_operations.h"
 #include "analysis/work_area.h"
-#include "service/rounding.h"
+#include "base/rounding.h"
 
 namespace ecg {
 namespace {

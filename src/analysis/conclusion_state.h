@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/checked.h"
-#include "conclusion/records.h"
+#include "records/conclusion_records.h"
 
 namespace ecg {
 

@@ -1,7 +1,7 @@
-#include "analysis/beats/extremum_walker.h"
+#include "analysis/prepare/extremum_walker.h"
 
 #include "analysis/work_area.h"
-#include "service/rounding.h"
+#include "base/rounding.h"
 
 namespace ecg {
 namespace {

@@ -1,4 +1,4 @@
-#include "service/packed_ecg_block.h"
+#include "records/packed_ecg_block.h"
 
 #include <array>
 #include <memory>

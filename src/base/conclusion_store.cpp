@@ -1,4 +1,4 @@
-#include "service/conclusion_store.h"
+#include "base/conclusion_store.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
-#include "analysis/beats/group_signal.h"
+#include "analysis/prepare/group_signal.h"
 
 #include <cstdlib>
 
-#include "analysis/beats/pacing_spikes.h"
 #include "analysis/beats/r_peak_detection.h"
+#include "analysis/prepare/pacing_spikes.h"
 #include "analysis/work_area.h"
-#include "service/rounding.h"
+#include "base/rounding.h"
 
 namespace ecg {
 namespace {

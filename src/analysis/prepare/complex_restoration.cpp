@@ -4,16 +4,16 @@
 // r(n) = InputSignal250[n] - AnalysisSignal[n], is what the smoothing
 // removed; outside the complexes it is dominated by that interference.  The
 // phase of a sample is its place in the 5-sample period, 1..5.
-#include "analysis/beats/complex_restoration.h"
+#include "analysis/prepare/complex_restoration.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 
-#include "analysis/beats/extremum_walker.h"
-#include "analysis/beats/typical_mean.h"
+#include "analysis/prepare/extremum_walker.h"
+#include "analysis/prepare/typical_mean.h"
 #include "analysis/work_area.h"
-#include "service/rounding.h"
+#include "base/rounding.h"
 
 namespace ecg {
 namespace {

@@ -1,4 +1,4 @@
-#include "service/rounding.h"
+#include "base/rounding.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "service/rounding.h"
+#include "base/rounding.h"
 
 namespace ecg {
 

@@ -1,9 +1,9 @@
-#include "service/phrase_table.h"
+#include "base/phrase_table.h"
 
 #include <array>
 
 #include "base/checked.h"
-#include "service/phrase_texts.h"
+#include "base/phrase_texts.h"
 
 namespace ecg {
 namespace {

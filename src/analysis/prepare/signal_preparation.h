@@ -5,7 +5,7 @@
 
 namespace ecg {
 
-class TCGMProcessor;
+class TPacientInfo;
 
 // Test-recording checks of the preparation.
 inline constexpr int kSteppedTestSamples = 500;   // samples of lead I the stepped-signal test reads
@@ -16,8 +16,8 @@ inline constexpr int kInterpolationChecks = 30;   // even samples of lead I the 
 // pair rule to choose between them: their mean is kept.
 inline constexpr long double kPairSpread = 3.75L;
 
-// Copies the samples and settings of the processor's earlier (previousEcg)
-// or current patient object into the work area, sets the lead layout and
+// Copies the samples and settings of a patient object (the earlier ECG of a
+// comparison when previousEcg) into the work area, sets the lead layout and
 // the analysis parameters, refuses a layout that names a lead outside 1..12
 // (" Не верен Notv " in the log, AbortFlag set), takes up the pacemaker
 // switch of the patient record, recognises a stepped test signal (250 per
@@ -33,7 +33,8 @@ inline constexpr long double kPairSpread = 3.75L;
 // With applyFilters false nothing is reduced or built after the pacemaker
 // decision.  A refusal of a group's R-peak detection ends the preparation
 // with AbortFlag set and nothing stored.
-void PrepareSignals(TCGMProcessor& proc, bool applyFilters, bool previousEcg);
+void PrepareSignals(TPacientInfo& patient, bool previousEcg, bool applyFilters, bool& testSignalFlag,
+                    bool debugLog);
 
 // The pacemaker rule for one pair (a, b) of input samples after the
 // previous output sample p: the rounded mean when the pair differs by at

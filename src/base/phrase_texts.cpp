@@ -1,7 +1,7 @@
 // The fixed texts of the phrase table, one constant array per run of
 // consecutive slots.  Every text is stored byte for byte (UTF-8), blanks
 // included; an entry "" inside a run is a filled slot with an empty text.
-#include "service/phrase_texts.h"
+#include "base/phrase_texts.h"
 
 namespace ecg {
 namespace {

@@ -2,15 +2,15 @@
 // r(x) = InputSignal500[x] - B[x] with B its moving average over one period,
 // is the interference plus whatever of the ECG the average removed; the
 // phase of a sample is its place in the period, 1..10.
-#include "analysis/beats/group_500hz.h"
+#include "analysis/prepare/group_500hz.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 
-#include "analysis/beats/typical_mean.h"
+#include "analysis/prepare/typical_mean.h"
 #include "analysis/work_area.h"
-#include "service/rounding.h"
+#include "base/rounding.h"
 
 namespace ecg {
 namespace {

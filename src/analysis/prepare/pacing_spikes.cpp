@@ -2,13 +2,13 @@
 // one-sample steps of the mains-filtered signal; a lead that yields too many
 // (40 per 10 s or more) is scanned again with a higher threshold.  The
 // leads' lists are then merged in time into one list of the group.
-#include "analysis/beats/pacing_spikes.h"
+#include "analysis/prepare/pacing_spikes.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "analysis/work_area.h"
-#include "service/rounding.h"
+#include "base/rounding.h"
 
 namespace ecg {
 namespace {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "service/phrase_table.h"
+#include "base/phrase_table.h"
 
 namespace ecg {
 

@@ -1,11 +1,11 @@
-#include "service/edf_import.h"
+#include "records/edf_import.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "base/log.h"
+#include "base/rounding.h"
 #include "records/edf_reader.h"
-#include "service/log.h"
-#include "service/rounding.h"
 
 namespace ecg {
 namespace {

@@ -14,18 +14,17 @@
 
 namespace ecg {
 
-class TCGMProcessor;
 
 inline constexpr int kMainsPeriod500 = 10;  // samples per 20 ms at 500 per second
 inline constexpr int kMainsPeriod250 = 5;   // samples per 20 ms at 250 per second
 
 // InputSignal500[lead] 1..LoadedSampleCount into GroupSignalCopy[lead];
-// writes positions 5..N - 6 only.  The processor is not used.
-void MainsFilter10(TCGMProcessor& proc, int16_t lead);
+// writes positions 5..N - 6 only.
+void MainsFilter10(int16_t lead);
 
 // InputSignal250[lead] 1..SampleCount into SmoothedSignal[lead]; writes
-// positions 3..N - 4 only.  The processor is not used.
-void MainsFilter5(TCGMProcessor& proc, int16_t lead);
+// positions 3..N - 4 only.
+void MainsFilter5(int16_t lead);
 
 // The filter of period `period` (10 or 5) over input[1..n] into output; the
 // positions it does not write keep their values.  OneLeadBuffer receives the

@@ -1,4 +1,4 @@
-#include "service/text_encoding.h"
+#include "base/text_encoding.h"
 
 #include <iconv.h>
 #include <locale.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "service/log.h"
+#include "base/log.h"
 
 namespace ecg {
 

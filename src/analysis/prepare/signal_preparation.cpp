@@ -1,18 +1,18 @@
-#include "service/signal_preparation.h"
+#include "analysis/prepare/signal_preparation.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
-#include "analysis/beats/complex_restoration.h"
-#include "analysis/beats/group_500hz.h"
-#include "analysis/beats/group_signal.h"
 #include "analysis/beats/lead_layout.h"
+#include "analysis/prepare/complex_restoration.h"
+#include "analysis/prepare/group_500hz.h"
+#include "analysis/prepare/group_signal.h"
+#include "analysis/prepare/mains_filters.h"
 #include "analysis/work_area.h"
-#include "service/log.h"
-#include "service/mains_filters.h"
-#include "service/processor.h"
-#include "service/rounding.h"
+#include "base/log.h"
+#include "base/rounding.h"
+#include "records/patient_info.h"
 
 namespace ecg {
 namespace {
@@ -115,14 +115,14 @@ bool LooksInterpolated() {
 }
 
 // Steps 10 to 12.
-void RecogniseTestRecordings(TCGMProcessor& proc) {
+void RecogniseTestRecordings(bool& testSignalFlag) {
     WorkArea& wa = WA();
     const int rate = wa.time.InputSampleRate;
-    if (rate == 250 && LooksLikeSteppedTestSignal()) proc.TestSignalFlag = true;
+    if (rate == 250 && LooksLikeSteppedTestSignal()) testSignalFlag = true;
     wa.prep.InterpolatedInput = rate == 500 && LooksInterpolated();
     if (wa.prep.InterpolatedInput) {
         wa.run.VerificationMode = 0;
-        proc.TestSignalFlag = false;
+        testSignalFlag = false;
         WriteLog("Roh=true");
     }
 }
@@ -161,13 +161,13 @@ void HalveTo500() {
 // the same choice reduces both the raw pair (into InputSignal250) and the
 // filtered pair (into SmoothedSignal).  The filter leaves its edge
 // positions unfiltered.
-void ReducePacedLead(TCGMProcessor& proc, int lead) {
+void ReducePacedLead(int lead) {
     WorkArea& wa = WA();
     const int32_t n = wa.time.SampleCount;
     const OneLeadSignal& raw = wa.sig.InputSignal500[lead];
     OneLeadSignal& filtered = wa.sig.GroupSignalCopy[lead];
     for (int32_t i = 1; i <= wa.time.LoadedSampleCount; ++i) filtered[i] = raw[i];
-    MainsFilter10(proc, ToInt16(lead));
+    MainsFilter10(ToInt16(lead));
 
     OneLeadSignal& out = wa.sig.InputSignal250[lead];
     OneLeadSignal& smooth = wa.sig.SmoothedSignal[lead];
@@ -200,7 +200,7 @@ void ReducePacedLead(TCGMProcessor& proc, int lead) {
 
 // Step 14, first part: the group's leads at 250 per second, and with a
 // pacemaker their mains-filtered form in SmoothedSignal.
-void ReduceGroupTo250(TCGMProcessor& proc, int16_t group) {
+void ReduceGroupTo250(int16_t group) {
     WorkArea& wa = WA();
     const int channels = wa.layout.ChannelsPerGroup;
     const int32_t n = wa.time.SampleCount;
@@ -216,22 +216,22 @@ void ReduceGroupTo250(TCGMProcessor& proc, int16_t group) {
                 if (paced)
                     for (int32_t r = 1; r <= n; ++r) wa.sig.SmoothedSignal[lead][r] = out[r];
             } else if (paced) {
-                ReducePacedLead(proc, lead);
+                ReducePacedLead(lead);
             } else {
                 for (int32_t r = 1; r <= n; ++r) out[r] = PairMean(in[2 * r - 1], in[2 * r]);
             }
         } else if (wa.time.InputSampleRate == 250 && paced) {
             for (int32_t r = 1; r <= n; ++r) wa.sig.SmoothedSignal[lead][r] = out[r];
-            MainsFilter5(proc, ToInt16(lead));
+            MainsFilter5(ToInt16(lead));
         }
     }
 }
 
 // Step 14: one group.  Returns false when the group's R-peak detection
 // refused the ECG.
-bool PrepareGroup(TCGMProcessor& proc, int16_t group) {
+bool PrepareGroup(int16_t group) {
     WorkArea& wa = WA();
-    ReduceGroupTo250(proc, group);
+    ReduceGroupTo250(group);
     BuildGroupSignal(group);
     if (wa.run.AbortFlag) return false;
     const bool at500 = wa.time.InputSampleRate == 500;
@@ -251,9 +251,8 @@ PairChoice ChoosePacedPair(int32_t a, int32_t b, int32_t p) {
     return std::llabs(d1) > std::llabs(d2) ? PairChoice::First : PairChoice::Second;
 }
 
-void PrepareSignals(TCGMProcessor& proc, bool applyFilters, bool previousEcg) {
+void PrepareSignals(TPacientInfo& p, bool previousEcg, bool applyFilters, bool& testSignalFlag, bool debugLog) {
     WorkArea& wa = WA();
-    TPacientInfo& p = previousEcg ? *proc.PreviousPatient : *proc.CurrentPatient;
     CopyFromPatient(p, previousEcg);
     if (!LayoutNamesValidLeads()) {
         WriteLog(" Не верен Notv ");
@@ -264,13 +263,13 @@ void PrepareSignals(TCGMProcessor& proc, bool applyFilters, bool previousEcg) {
     if (wa.run.PacemakerMode && wa.run.SpikeBlankingEnabled) return;
 
     if (applyFilters) {
-        RecogniseTestRecordings(proc);
+        RecogniseTestRecordings(testSignalFlag);
         if (wa.time.InputSampleRate == 1000) HalveTo500();
         for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
-            if (!PrepareGroup(proc, g)) return;
+            if (!PrepareGroup(g)) return;
         p.StorePreparedSignals(wa.sig.GroupSignalCopy);
     }
-    if (proc.DebugLog) WriteLog("filter fineshed");
+    if (debugLog) WriteLog("filter fineshed");
 }
 
 }  // namespace ecg

@@ -1,12 +1,12 @@
-#include "service/mains_filters.h"
+#include "analysis/prepare/mains_filters.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 
-#include "analysis/beats/typical_mean.h"
+#include "analysis/prepare/typical_mean.h"
 #include "analysis/work_area.h"
-#include "service/rounding.h"
+#include "base/rounding.h"
 
 namespace ecg {
 namespace {
@@ -62,14 +62,14 @@ void FilterMainsPeriod(const OneLeadSignal& input, OneLeadSignal& output, int32_
     }
 }
 
-void MainsFilter10(TCGMProcessor&, int16_t lead) {
+void MainsFilter10(int16_t lead) {
     WorkArea& wa = WA();
     wa.sig.OneLeadBuffer.Fill(int16_t{0});
     FilterMainsPeriod(wa.sig.InputSignal500[lead], wa.sig.GroupSignalCopy[lead], wa.time.LoadedSampleCount,
                       kMainsPeriod500);
 }
 
-void MainsFilter5(TCGMProcessor&, int16_t lead) {
+void MainsFilter5(int16_t lead) {
     WorkArea& wa = WA();
     FilterMainsPeriod(wa.sig.InputSignal250[lead], wa.sig.SmoothedSignal[lead], wa.time.SampleCount,
                       kMainsPeriod250);
