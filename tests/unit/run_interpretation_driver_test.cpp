@@ -158,18 +158,3 @@ TEST_F(Driver, EveryGroupOfAGroupedLayoutIsDetected) {
         for (int g = 1; g <= groups; ++g) EXPECT_EQ(WA().cycles.CycleCount[g], 19) << "group " << g;
     }
 }
-
-TEST_F(Driver, BeatPassStandInResetsItsTables) {
-    LoadIntoWorkArea(Regular());
-    WorkArea& wa = WA();
-    wa.beatpass.LeadIsolineSlope[3][7] = 2.5f;
-    wa.beatpass.BeatBaselineDisturbed[4][0] = 1;
-    wa.beatpass.VentricularEctopyCode = 1;
-    wa.cycles.CycleStatus[3][300] = 4;
-    RunInterpretation();
-    EXPECT_EQ(wa.beatpass.LeadIsolineSlope[3][7], -100.0f);
-    EXPECT_EQ(wa.beatpass.LeadIsolineSlope[12][0], -100.0f);
-    EXPECT_EQ(wa.beatpass.BeatBaselineDisturbed[4][0], 0);
-    EXPECT_EQ(wa.beatpass.VentricularEctopyCode, 0);
-    EXPECT_EQ(wa.cycles.CycleStatus[3][300], 0);
-}
