@@ -12,9 +12,9 @@
 #include "analysis/analysis_stages.h"
 #include "analysis/prepare/signal_preparation.h"
 #include "analysis/work_area.h"
-#include "base/conclusion_store.h"
 #include "base/phrase_table.h"
 #include "service/processor.h"
+#include "support/process_state.h"
 #include "support/synthetic_edf.h"
 #include "support/synthetic_rhythms.h"
 #include "support/work_area_loader.h"
@@ -44,15 +44,11 @@ TByteArray Item(const SyntheticEcg& ecg) {
     return TByteArray(text.begin(), text.end());
 }
 
-class RhythmDetection : public ::testing::TestWithParam<RhythmAtRate> {
+class RhythmDetection : public ProcessStateTest, public ::testing::WithParamInterface<RhythmAtRate> {
 protected:
     void SetUp() override {
+        ProcessStateTest::SetUp();
         LoadPhrases();
-        TConclLogger::Destroy();
-    }
-    void TearDown() override {
-        TConclLogger::Destroy();
-        WA().run = RunFlags{};
     }
 };
 
