@@ -19,6 +19,7 @@
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "support/process_state.h"
+#include "support/synthetic_ecg.h"
 
 using namespace ecg;
 using namespace ecg::test;
@@ -443,6 +444,51 @@ TEST_F(QrsLocalization, MissingSampleBelowAHighSampleIsARangeError) {
     Draw({{kO, 0}, {kO + 10, 767}, {kO + 18, -40}, {kO + 26, 0}});
     WA().sig.LeadWorkBuffer[kO] = kNoSample;
     EXPECT_NO_THROW(Locate(kO - 10, kO + 40));
+}
+
+// Complexes of the synthetic ECG (Gaussian waves; lead II with a small q
+// wave, V2 with a deep S, V5 with a tall R), each located in a window from 10
+// before the generator's QRS onset to 10 after its end, with a flat line
+// ending 5 before the onset and without a line.  The apex is the drawn R
+// apex and the bottom the lowest sample after it.  The generator marks the
+// onset where the Gaussian tails begin; the left-flank walk stops where the
+// signal comes within 7 of the line, 4 or 5 samples later, and the end lies
+// up to 2 samples before the generator's.
+TEST_F(QrsLocalization, SyntheticComplexes) {
+    SyntheticEcgOptions o;
+    o.lead_in_noise_uv = 0;
+    const SyntheticEcg ecg = GenerateSyntheticEcg(o);
+    ASSERT_GE(ecg.beats.size(), 10u);
+    OneLeadSignal& w = WA().sig.LeadWorkBuffer;
+    for (int lead_index : {kLeadII, kLeadV2, kLeadV5}) {
+        const auto& samples = ecg.leads[lead_index];
+        for (std::size_t i = 0; i < samples.size(); ++i) w[static_cast<long long>(i) + 1] = samples[i];
+        for (const BeatAnnotation& b : ecg.beats) {
+            int lowest = b.r_peak;
+            for (int x = b.r_peak; x <= b.qrs_end; ++x)
+                if (w[x] < w[lowest]) lowest = x;
+            Points first{};
+            for (bool line : {true, false}) {
+                if (line)
+                    SetLine(b.qrs_onset - 5, 10, 0.0f);
+                else
+                    ClearLine();
+                const Points p = Locate(b.qrs_onset - 10, b.qrs_end + 10, b.qrs_onset);
+                SCOPED_TRACE("lead index " + std::to_string(lead_index) + " R " + std::to_string(b.r_peak) +
+                             (line ? " with line: " : " without line: ") + Show(p));
+                EXPECT_EQ(p[4], b.r_peak);
+                EXPECT_EQ(p[5], lowest);
+                EXPECT_GE(p[0], b.qrs_onset);
+                EXPECT_LE(p[0], b.qrs_onset + 5);
+                EXPECT_GE(p[8], b.qrs_end - 4);
+                EXPECT_LE(p[8], b.qrs_end);
+                if (line)
+                    first = p;
+                else
+                    EXPECT_EQ(p, first);  // a flat baseline: the line changes nothing
+            }
+        }
+    }
 }
 
 }  // namespace
