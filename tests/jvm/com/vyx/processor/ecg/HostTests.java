@@ -228,8 +228,14 @@ public class HostTests {
         check("no series failure", !m.stream().anyMatch(x -> x.startsWith("ERROR") && !x.startsWith("ERROR loadus ")));
     }
 
-    static void ratesAndPacemaker(Path fixtures) throws Exception {
-        for (String name : new String[] {"item-250.json", "item-500.json", "item-1000.json", "item-paced.json"}) {
+    static void syntheticRecordings(Path fixtures) throws Exception {
+        List<String> names = new ArrayList<>(List.of("item-250.json", "item-500.json", "item-1000.json", "item-paced.json"));
+        // Ectopy, AV block, flutter, fibrillation and a wide QRS at every rate.
+        try (java.util.stream.Stream<Path> s = Files.list(fixtures)) {
+            s.map(p -> p.getFileName().toString()).filter(n -> n.startsWith("rhythm-")).sorted().forEach(names::add);
+        }
+        check("rhythm fixtures written", names.size() >= 4 + 24);
+        for (String name : names) {
             byte[] item = Files.readAllBytes(fixtures.resolve(name));
             String answer = text(P.ProcessShortECG(item));
             check(name + " answered without an error result", answer != null && answer.startsWith("{"));
@@ -353,7 +359,7 @@ public class HostTests {
         SECTIONS.put("loglimit", f -> logKeepsAtMost500Lines());
         SECTIONS.put("load", f -> loadStagePasses());
         SECTIONS.put("list", f -> listOfTwoSyntheticItems());
-        SECTIONS.put("rates", HostTests::ratesAndPacemaker);
+        SECTIONS.put("recordings", HostTests::syntheticRecordings);
         SECTIONS.put("concurrency", HostTests::concurrentCallers);
         // Initialize switches every later answer of the process to the envelope: last.
         SECTIONS.put("envelope", f -> envelopeAfterInitialize());
