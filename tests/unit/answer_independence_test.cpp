@@ -161,9 +161,9 @@ std::optional<std::string> Send(const Request& r) {
 
 }  // namespace
 
-// The snapshot's cycle counts of the groups an ECG does not have are 0,
-// whatever ECG of more groups came before.
-TEST(AnswerIndependence, CycleCountsOfAbsentGroupsAreZero) {
+// The snapshot's cycle counts, RR intervals and fused QRS onsets of the
+// groups an ECG does not have are 0, whatever ECG of more groups came before.
+TEST(AnswerIndependence, BeatListsOfAbsentGroupsAreEmpty) {
     ScopedWorkDir dir;
     MakeTableFolder(dir.path() / "us");
     const std::vector<Request> requests = Requests();
@@ -182,12 +182,18 @@ TEST(AnswerIndependence, CycleCountsOfAbsentGroupsAreZero) {
         SCOPED_TRACE(std::string(c.ecg) + " after " + c.before);
         const nlohmann::json before = FullParamOf(Send(by_name(c.before)));
         EXPECT_NE(before.at("dp_cikl").at(std::to_string(c.groups + 1)), "0");
-        const nlohmann::json cikl = FullParamOf(Send(by_name(c.ecg))).at("dp_cikl");
-        for (int g = 1; g <= 3; ++g)
-            if (g <= c.groups)
-                EXPECT_NE(cikl.at(std::to_string(g)), "0") << g;
-            else
-                EXPECT_EQ(cikl.at(std::to_string(g)), "0") << g;
+        const nlohmann::json full = FullParamOf(Send(by_name(c.ecg)));
+        for (int g = 1; g <= 3; ++g) {
+            const std::string group = std::to_string(g);
+            if (g <= c.groups) {
+                EXPECT_NE(full.at("dp_cikl").at(group), "0") << g;
+                continue;
+            }
+            EXPECT_EQ(full.at("dp_cikl").at(group), "0") << g;
+            for (const char* table : {"dp_rr", "dp_x6"})
+                for (const auto& entry : full.at(table).at(group))
+                    EXPECT_EQ(entry.begin().value(), "0") << table << " group " << g << " " << entry.dump();
+        }
     }
 }
 

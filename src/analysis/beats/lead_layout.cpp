@@ -30,6 +30,24 @@ void SetLeadNames() {
     }
 }
 
+// A group that the layout does not have has an empty beat list.  The beat
+// pass clears the beat lists of the layout's groups; the others are cleared
+// here, so that they never keep what an ECG of more groups left (its cycle
+// counts, intervals and QRS positions would stand in the snapshot).
+void ClearAbsentGroups() {
+    WorkArea& wa = WA();
+    for (int g = wa.layout.GroupCount + 1; g <= kMaxGroups; ++g) {
+        wa.cycles.CycleCount[g] = 0;
+        wa.cycles.CycleStatus[g].Fill(uint8_t{0});
+        wa.beatpass.CycleRrIntervals[g].Fill(int16_t{0});
+        wa.beatpass.GroupMeanRrInterval[g] = 0;
+        wa.beatpass.FusedQrsOnset[g].Fill(int32_t{0});
+        wa.beatpass.FusedQrsEnd[g].Fill(int32_t{0});
+        wa.beatpass.CycleRhythmCode[g].Fill(uint8_t{0});
+        wa.ranking.LeadProcessingOrder[g].Fill(uint8_t{0});
+    }
+}
+
 }  // namespace
 
 void SetupLeadLayout() {
@@ -63,9 +81,7 @@ void SetupLeadLayout() {
             break;
     }
     layout.LayoutLeadCount = layout.LeadCount;
-    // A group that the layout does not have has no cycles; its count must
-    // not keep what an ECG of more groups left.
-    for (int g = layout.GroupCount + 1; g <= kMaxGroups; ++g) WA().cycles.CycleCount[g] = 0;
+    ClearAbsentGroups();
     SetLeadNames();
 }
 
