@@ -17,7 +17,7 @@ JOBS=$(( $(nproc) < 4 ? $(nproc) : 4 ))
 
 mkdir -p "$ROOT/build-bench"
 {
-  cmake -S "$ROOT" -B "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release -DCARDIO_BENCH=ON -DBUILD_TESTING=OFF \
+  cmake -S "$ROOT" -B "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release -DCARDIO_BENCH=ON -DBUILD_TESTING=ON \
     -DCARDIO_JVM_TESTS=OFF &&
   cmake --build "$ROOT/build-bench" -j"$JOBS" --target cardiotrace cardiotrace_host bench_requests \
     cardiotrace_bench_host
