@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -87,12 +88,18 @@ std::vector<Request> Requests() {
     return r;
 }
 
-// Runs request_answers in the current directory over the requests and
-// returns their answers in order.
-std::vector<std::string> AnswersInOneProcess(const std::vector<const Request*>& requests, const std::string& tag) {
+// One run of request_answers in the current directory: requests sent in
+// order in one fresh process, answer k in answer-TAG.k.
+struct ChildRun {
+    std::vector<const Request*> requests;
+    std::string tag;
+    pid_t pid = 0;
+};
+
+bool Start(ChildRun& run) {
     const std::filesystem::path dir = std::filesystem::current_path();
-    std::vector<std::string> args = {CARDIO_REQUEST_ANSWERS, (dir / ("answer-" + tag)).string()};
-    for (const Request* r : requests) {
+    std::vector<std::string> args = {CARDIO_REQUEST_ANSWERS, (dir / ("answer-" + run.tag)).string()};
+    for (const Request* r : run.requests) {
         const std::filesystem::path file = dir / ("request-" + r->name + ".json");
         if (!std::filesystem::exists(file)) std::ofstream(file, std::ios::binary) << r->text;
         args.push_back(r->mode);
@@ -101,16 +108,37 @@ std::vector<std::string> AnswersInOneProcess(const std::vector<const Request*>& 
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    pid_t pid = 0;
+    return posix_spawn(&run.pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0;
+}
+
+// The answers of the run once it has ended; none when it failed.
+std::vector<std::string> Finish(ChildRun& run) {
     int status = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) != pid ||
-        !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        ADD_FAILURE() << "request_answers failed for " << tag;
+    if (waitpid(run.pid, &status, 0) != run.pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "request_answers failed for " << run.tag;
         return {};
     }
     std::vector<std::string> answers;
-    for (std::size_t k = 0; k < requests.size(); ++k)
-        answers.push_back(ReadFile(dir / ("answer-" + tag + "." + std::to_string(k))));
+    for (std::size_t k = 0; k < run.requests.size(); ++k)
+        answers.push_back(ReadFile(std::filesystem::current_path() / ("answer-" + run.tag + "." + std::to_string(k))));
+    return answers;
+}
+
+// Answers of every run, at most four runs at a time.
+std::vector<std::vector<std::string>> AnswersOfRuns(std::vector<ChildRun>& runs) {
+    std::vector<std::vector<std::string>> answers(runs.size());
+    constexpr std::size_t kAtOnce = 4;
+    for (std::size_t first = 0; first < runs.size(); first += kAtOnce) {
+        const std::size_t end = std::min(runs.size(), first + kAtOnce);
+        std::vector<bool> started(end - first);
+        for (std::size_t k = first; k < end; ++k) started[k - first] = Start(runs[k]);
+        for (std::size_t k = first; k < end; ++k) {
+            if (started[k - first])
+                answers[k] = Finish(runs[k]);
+            else
+                ADD_FAILURE() << "request_answers did not start for " << runs[k].tag;
+        }
+    }
     return answers;
 }
 
@@ -129,22 +157,24 @@ TEST(AnswerIndependence, AnswerToBAfterAEqualsAnswerInAFreshProcess) {
     ScopedWorkDir dir;
     MakeTableFolder(dir.path() / "us");
     const std::vector<Request> requests = Requests();
+    std::vector<ChildRun> runs;
+    for (const Request& b : requests) runs.push_back({{&b}, b.name});
+    for (const Request& a : requests)
+        for (const Request& b : requests)
+            if (&a != &b) runs.push_back({{&a, &b}, a.name + "-" + b.name});
+    const std::vector<std::vector<std::string>> answers = AnswersOfRuns(runs);
     std::vector<std::string> fresh;
-    for (const Request& b : requests) {
-        const auto answers = AnswersInOneProcess({&b}, b.name);
-        ASSERT_EQ(answers.size(), 1u);
-        ASSERT_FALSE(answers[0].empty()) << b.name;
-        ASSERT_EQ(answers[0].rfind("{", 0), 0u) << b.name << ": " << answers[0].substr(0, 200);
-        fresh.push_back(answers[0]);
+    for (std::size_t b = 0; b < requests.size(); ++b) {
+        ASSERT_EQ(answers[b].size(), 1u);
+        ASSERT_EQ(answers[b][0].rfind("{", 0), 0u) << requests[b].name << ": " << answers[b][0].substr(0, 200);
+        fresh.push_back(answers[b][0]);
     }
-    for (std::size_t a = 0; a < requests.size(); ++a)
-        for (std::size_t b = 0; b < requests.size(); ++b) {
-            if (a == b) continue;
-            const auto answers = AnswersInOneProcess({&requests[a], &requests[b]}, requests[a].name + "-" + requests[b].name);
-            ASSERT_EQ(answers.size(), 2u);
-            EXPECT_EQ(fresh[b], answers[1]) << requests[b].name << " after " << requests[a].name << " differs "
-                                            << FirstDifference(fresh[b], answers[1]);
-        }
+    for (std::size_t k = requests.size(); k < runs.size(); ++k) {
+        ASSERT_EQ(answers[k].size(), 2u) << runs[k].tag;
+        const std::size_t b = static_cast<std::size_t>(runs[k].requests[1] - requests.data());
+        EXPECT_EQ(fresh[b], answers[k][1]) << requests[b].name << " after " << runs[k].requests[0]->name << " differs "
+                                           << FirstDifference(fresh[b], answers[k][1]);
+    }
 }
 
 namespace {
