@@ -31,7 +31,7 @@ struct LeadLayoutState {
     int16_t ChannelsPerGroup = 0;  // leads recorded simultaneously (1..12)
     int16_t GroupCount = 0;        // lead groups, 1..3
     // Lead number of each channel slot; slot (g-1) x ChannelsPerGroup + k is
-    // lead k of group g.
+    // lead k of group g (read per group through LeadOfSlot).
     CheckedArray<int16_t, 1, 12> LeadOrder;
     uint8_t LeadCount = 0;        // leads of the ECG: 12 for grouped layouts, else the channel count
     uint8_t LayoutLeadCount = 0;  // copy of LeadCount taken by the lead-layout setup
@@ -110,5 +110,12 @@ struct WorkArea {
 };
 
 WorkArea& WA();
+
+// Lead number of channel slot k (1..ChannelsPerGroup) of lead group g
+// (1..GroupCount) of the ECG being analysed.
+inline int16_t LeadOfSlot(int group, int k) {
+    const LeadLayoutState& layout = WA().layout;
+    return layout.LeadOrder[(group - 1) * layout.ChannelsPerGroup + k];
+}
 
 }  // namespace ecg

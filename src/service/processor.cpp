@@ -65,7 +65,7 @@ void ApplyPacemakerSwitch(TCGMProcessor& proc, const Json& doc, TPacientInfo& pa
     if (HasMember(doc, "ivr")) {
         proc.IvrText = ReadTextMember(doc, "ivr");
         const bool paced = proc.IvrText == "1";
-        patient.AnalysisPatientRecord.SetDiagnosisCode1(paced ? 21 : 0);
+        patient.AnalysisPatientRecord.SetDiagnosisCode1(paced ? Ishod::kPacemakerDiagnosis : int16_t{0});
         run.PacemakerMode = paced ? 1 : 0;
     } else {
         patient.AnalysisPatientRecord.SetDiagnosisCode1(0);

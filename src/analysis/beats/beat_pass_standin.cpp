@@ -10,9 +10,7 @@
 namespace ecg {
 namespace {
 
-constexpr int kTooFewComplexesPhrase = 741;  // " Мало нормальных комплексов, ЭКГ не подлежит анализу "
 constexpr int kMinCycles = 3;
-constexpr float kNoIsolineSlope = -100.0f;
 
 void ClearBeatPassTables() {
     WorkArea& wa = WA();
@@ -23,7 +21,7 @@ void ClearBeatPassTables() {
     for (int lead = 1; lead <= kLeadCount; ++lead)
         for (int c = 1; c <= kMaxCycles; ++c) wa.cand.LeadCycleClass[lead][c] = 0;
     wa.beatpass.BeatBaselineDisturbed.Fill(uint8_t{0});
-    wa.beatpass.LeadIsolineSlope.Fill(kNoIsolineSlope);
+    wa.beatpass.LeadIsolineSlope.Fill(kNoSlope);
 }
 
 }  // namespace
@@ -35,7 +33,7 @@ void PrepareGroupBeats() {
         DetectRPeaks(kBeatPass, g);
         if (wa.run.AbortFlag) return;
         if (wa.cycles.CycleCount[g] < kMinCycles) {
-            ConclWriteLn(ONEECG, Phrase(kTooFewComplexesPhrase));
+            ConclWriteLn(ONEECG, Phrase(kPhraseFewNormalComplexes));
             wa.run.AbortFlag = 1;
             return;
         }

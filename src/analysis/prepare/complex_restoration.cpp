@@ -34,11 +34,6 @@ int32_t Residual(int lead, int32_t n) {
     return wa.sig.InputSignal250[lead][n] - wa.sig.AnalysisSignal[lead][n];
 }
 
-int LeadOfSlot(int16_t group, int k) {
-    const LeadLayoutState& l = WA().layout;
-    return l.LeadOrder[(group - 1) * l.ChannelsPerGroup + k];
-}
-
 // ---------------------------------------------------------------------------
 // With a pacemaker: a 5 x 5 table of residuals, one column per phase, kept
 // filled from stretches outside pacing spikes and QRS complexes.

@@ -24,11 +24,6 @@ constexpr long double kOscillationPerTenSeconds = 1000.0L;
 using PhaseValues = std::array<int32_t, kPeriod + 1>;  // index 1..10
 using ResidualRow = std::array<int32_t, kPeriod>;
 
-int LeadOfSlot(int16_t group, int k) {
-    const LeadLayoutState& l = WA().layout;
-    return l.LeadOrder[(group - 1) * l.ChannelsPerGroup + k];
-}
-
 int32_t Residual(int lead, int32_t x) {
     const WorkArea& wa = WA();
     return wa.sig.InputSignal500[lead][x] - wa.sig.OneLeadBuffer[x];

@@ -141,7 +141,7 @@ void CompleteQrsPoints(int16_t group) {
         return t.LeadQrsOnset[lead][c] > 0 && t.LeadMainPeak[lead][c] > 0 && t.LeadQrsEnd[lead][c] > 0;
     };
     for (int k = 1; k <= channels; ++k) {
-        const int lead = wa.layout.LeadOrder[(group - 1) * channels + k];
+        const int lead = LeadOfSlot(group, k);
         for (int c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
             if (complete(lead, c)) continue;
             t.LeadQrsOnset[lead][c] = 0;
@@ -169,7 +169,7 @@ void BuildGroupSignal(int16_t group) {
     const int channels = wa.layout.ChannelsPerGroup;
     const long double oscillation_limit = kOscillationPerTenSeconds * wa.time.RecordLengthFactor;
     for (int k = 1; k <= channels; ++k) {
-        const int lead = wa.layout.LeadOrder[(group - 1) * channels + k];
+        const int lead = LeadOfSlot(group, k);
         if (lead < 1 || lead > kLeadCount) return;
         ClearLeadMeasures(lead);
         if (paced)

@@ -279,7 +279,6 @@ void MergeIntoGroup(int16_t group, int channels) {
     WorkArea& wa = WA();
     PreparationWork& w = wa.prep_work;
     const int32_t weight_limit = SpikeMergeWeightLimit(channels);
-    auto lead_of = [&](int k) { return static_cast<int>(wa.layout.LeadOrder[(group - 1) * channels + k]); };
     auto unread = [&](int lead) { return w.SpikeReadNext[lead] <= w.SpikeCount[lead]; };
     int16_t& count = wa.spikes.GroupSpikeCount[group];
     count = 0;
@@ -288,7 +287,7 @@ void MergeIntoGroup(int16_t group, int channels) {
         int earliest = 0;
         int32_t e = 0;
         for (int k = 1; k <= channels; ++k) {
-            const int lead = lead_of(k);
+            const int lead = LeadOfSlot(group, k);
             if (!unread(lead)) continue;
             const int32_t start = w.SpikeStart[lead][w.SpikeReadNext[lead]];
             if (earliest == 0 || start < e) {
@@ -299,7 +298,7 @@ void MergeIntoGroup(int16_t group, int channels) {
         if (earliest == 0) return;
         long long weight = 0;
         for (int k = 1; k <= channels; ++k) {
-            const int lead = lead_of(k);
+            const int lead = LeadOfSlot(group, k);
             if (!unread(lead)) continue;
             const int16_t next = w.SpikeReadNext[lead];
             if (w.SpikeStart[lead][next] >= e && w.SpikeStart[lead][next] <= e + kMergeWindow)
@@ -311,7 +310,7 @@ void MergeIntoGroup(int16_t group, int channels) {
         }
         int32_t end = 0;
         for (int k = 1; k <= channels; ++k) {
-            const int lead = lead_of(k);
+            const int lead = LeadOfSlot(group, k);
             while (unread(lead) && w.SpikeStart[lead][w.SpikeReadNext[lead]] <= e + kMergeWindow) {
                 end = std::max(end, w.SpikeEnd[lead][w.SpikeReadNext[lead]]);
                 ++w.SpikeReadNext[lead];
@@ -338,7 +337,7 @@ void DetectPacingSpikes(int16_t group) {
     wa.spikes.GroupSpikeCount[group] = 0;
     const int channels = wa.layout.ChannelsPerGroup;
     for (int k = 1; k <= channels; ++k) {
-        const int lead = wa.layout.LeadOrder[(group - 1) * channels + k];
+        const int lead = LeadOfSlot(group, k);
         if (lead < 1 || lead > kLeadCount) return;
         DetectLeadSpikes(lead);
     }

@@ -17,14 +17,10 @@
 namespace ecg {
 namespace {
 
-constexpr int16_t kPacemakerDiagnosis = 21;
-
 int SlotCount() {
     const LeadLayoutState& l = WA().layout;
     return l.GroupCount * l.ChannelsPerGroup;
 }
-
-int LeadOfSlot(int slot) { return WA().layout.LeadOrder[slot]; }
 
 // The samples per lead that the preparation may use: the recording's length
 // at its rate, never more than the import stored.
@@ -77,7 +73,7 @@ bool LayoutNamesValidLeads() {
     const int slots = SlotCount();
     if (slots > kLeadCount) return false;
     for (int slot = 1; slot <= slots; ++slot) {
-        const int lead = LeadOfSlot(slot);
+        const int lead = WA().layout.LeadOrder[slot];
         if (lead < 1 || lead > kLeadCount) return false;
     }
     return true;
@@ -88,8 +84,8 @@ bool LayoutNamesValidLeads() {
 void TakeUpPacemaker() {
     WorkArea& wa = WA();
     const Ishod& r = wa.patient.CorePatientRecord;
-    if (r.Get16(Ishod::kDiagnosisCode1) == kPacemakerDiagnosis ||
-        r.Get16(Ishod::kDiagnosisCode2) == kPacemakerDiagnosis || wa.run.SpikeBlankingEnabled)
+    if (r.Get16(Ishod::kDiagnosisCode1) == Ishod::kPacemakerDiagnosis ||
+        r.Get16(Ishod::kDiagnosisCode2) == Ishod::kPacemakerDiagnosis || wa.run.SpikeBlankingEnabled)
         wa.run.PacemakerMode = 1;
 }
 
@@ -133,7 +129,7 @@ void HalveTo500() {
     const int32_t u = wa.time.LoadedSampleCount / 2;
     const bool paced = wa.run.PacemakerMode != 0;
     for (int slot = 1; slot <= SlotCount(); ++slot) {
-        const int lead = LeadOfSlot(slot);
+        const int lead = wa.layout.LeadOrder[slot];
         const OneLeadSignal& in = wa.sig.InputSignal1000[lead];
         OneLeadSignal& out = wa.sig.InputSignal500[lead];
         for (int32_t r = 1; r <= u; ++r) {
@@ -206,7 +202,7 @@ void ReduceGroupTo250(int16_t group) {
     const int32_t n = wa.time.SampleCount;
     const bool paced = wa.run.PacemakerMode != 0;
     for (int k = 1; k <= channels; ++k) {
-        const int lead = LeadOfSlot((group - 1) * channels + k);
+        const int lead = LeadOfSlot(group, k);
         OneLeadSignal& out = wa.sig.InputSignal250[lead];
         const OneLeadSignal& in = wa.sig.InputSignal500[lead];
         if (wa.time.InputSampleRate == 500) {
