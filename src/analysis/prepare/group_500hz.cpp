@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "analysis/prepare/moving_average.h"
 #include "analysis/prepare/typical_mean.h"
 #include "analysis/work_area.h"
 #include "base/rounding.h"
@@ -38,13 +39,7 @@ void PeriodAverage(const OneLeadSignal& src, int32_t n, int left, int right) {
         for (int32_t q = 1; q <= n; ++q) b[q] = src[q];
         return;
     }
-    for (int32_t q = first; q <= last; ++q) {
-        long long s = 0;
-        for (int32_t t = q - left; t <= q + right; ++t) s += src[t];
-        b[q] = ToInt16(RoundHalfEven(static_cast<double>(s) / (left + right + 1)));
-    }
-    for (int32_t q = 1; q < first; ++q) b[q] = b[first];
-    for (int32_t q = last + 1; q <= n; ++q) b[q] = b[last];
+    RoundedMovingAverage(src, b, n, first, last, left, right);
 }
 
 // Step 1: the input of the average, with a pacemaker each group spike bridged

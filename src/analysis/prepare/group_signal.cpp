@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "analysis/beats/r_peak_detection.h"
+#include "analysis/prepare/moving_average.h"
 #include "analysis/prepare/pacing_spikes.h"
 #include "analysis/work_area.h"
 #include "base/rounding.h"
@@ -76,16 +77,13 @@ void SmoothLead(int lead, int32_t n) {
         return;
     }
     OneLeadSignal& b = wa.sig.OneLeadBuffer;
-    for (int32_t i = 3; i <= n - 2; ++i) {
-        const long long s = static_cast<long long>(x[i - 2]) + x[i - 1] + x[i] + x[i + 1] + x[i + 2];
-        b[i] = ToInt16(RoundHalfEven(static_cast<double>(s) / 5.0));
-    }
+    RoundedMovingAverage(x, b, n, 3, n - 2, 2, 2);
     for (int32_t i = 3; i <= n - 2; ++i) {
         if (!IsLoneSpike(x, i)) continue;
         const long long s = static_cast<long long>(x[i - 2]) + x[i - 1] + x[i + 1] + x[i + 2];
         b[i] = ToInt16(RoundHalfEven(static_cast<double>(s) * 0.25));
     }
-    FillEdges(b, n);
+    FillEdges(b, n);  // a repaired sample next to an edge carries over to it
     for (int32_t i = 1; i <= n; ++i) a[i] = b[i];
 }
 
@@ -123,11 +121,7 @@ int32_t Oscillation(const OneLeadSignal& a, int32_t n) {
 void AverageFour(OneLeadSignal& a, int32_t n) {
     if (n < 5) return;
     OneLeadSignal& b = WA().sig.OneLeadBuffer;
-    for (int32_t i = 3; i <= n - 2; ++i) {
-        const long long s = static_cast<long long>(a[i - 2]) + a[i - 1] + a[i] + a[i + 1];
-        b[i] = ToInt16(RoundHalfEven(static_cast<double>(s) * 0.25));
-    }
-    FillEdges(b, n);
+    RoundedMovingAverage(a, b, n, 3, n - 2, 2, 1);
     for (int32_t i = 1; i <= n; ++i) a[i] = b[i];
 }
 
