@@ -78,7 +78,7 @@ void ProcessECG(TCGMProcessor& proc, std::string& answer, const TByteArray& item
     Stage("ERROR Processing ", [&] {
         RunAnalysis(proc);
         if (proc.Snapshots.empty()) proc.Snapshots.emplace_back();
-        StoreAnalysisSnapshot(proc.Snapshots[0]);
+        StoreAnalysisSnapshot(proc.Snapshots[0], kSnapshotCyclePositions);
     });
     std::string result;
     Stage("error in CreateDiagn ", [&] { CreateDiagnJSON(WriteFullParam(proc), result); });
