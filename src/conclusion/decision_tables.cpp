@@ -1,13 +1,13 @@
 #include "conclusion/decision_tables.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "analysis/work_area.h"
+#include "base/file_system.h"
 
 namespace ecg {
 
@@ -29,21 +29,13 @@ void CheckTable(const char* name) {
     ::close(fd);
 }
 
-void EnsureBaseFlagsFile() {
-    const std::string path = TablePath("uss.tmp");
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) return;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0) ::close(fd);
-}
-
 }  // namespace
 
 void LoadDecisionTables() {
     for (const char* name : {"us0.dta", "us1.dta", "us2.dta", "us3.dta", "us4.dta", "us5.dta", "us6.dta", "usp.dta",
                              "us7.dta", "ust.dta", "us8.dta"})
         CheckTable(name);
-    EnsureBaseFlagsFile();
+    EnsureFileExists(TablePath("uss.tmp"));
     for (const char* name : {"ud0.dta", "ud5.dta", "ud6.dta", "ud9.dta", "ud10.dta", "ud91.dta", "ud92.dta",
                              "usd.tmp", "us0.dta"})
         CheckTable(name);

@@ -2,10 +2,10 @@
 
 #include <cfenv>
 #include <cstdio>
-#include <filesystem>
 
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
+#include "base/file_system.h"
 #include "base/log.h"
 #include "base/phrase_table.h"
 #include "conclusion/decision_tables.h"
@@ -16,13 +16,6 @@ namespace ecg {
 
 std::vector<TDateTime> SeriesItemDates;
 std::vector<int32_t> SeriesItemNumbers;
-
-std::string CurrentDirectory() {
-    std::error_code ec;
-    auto p = std::filesystem::current_path(ec);
-    if (ec) throw std::runtime_error("cannot read the current directory: " + ec.message());
-    return p.string();
-}
 
 TCGMProcessor::TCGMProcessor() {
     // Every request starts from round-to-nearest.

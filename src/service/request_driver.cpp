@@ -2,6 +2,7 @@
 
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
+#include "base/file_system.h"
 #include "base/log.h"
 #include "base/phrase_table.h"
 #include "conclusion/decision_tables.h"
