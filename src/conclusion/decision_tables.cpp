@@ -21,7 +21,7 @@ std::string TablePath(const char* name) {
     return dir + name;
 }
 
-// Interim loader: checks that the file can be opened.
+// Checks only that the file opens; no table is read from it.
 void CheckTable(const char* name) {
     const std::string path = TablePath(name);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -32,13 +32,10 @@ void CheckTable(const char* name) {
 }  // namespace
 
 void LoadDecisionTables() {
-    for (const char* name : {"us0.dta", "us1.dta", "us2.dta", "us3.dta", "us4.dta", "us5.dta", "us6.dta", "usp.dta",
-                             "us7.dta", "ust.dta", "us8.dta"})
-        CheckTable(name);
-    EnsureFileExists(TablePath("uss.tmp"));
-    for (const char* name : {"ud0.dta", "ud5.dta", "ud6.dta", "ud9.dta", "ud10.dta", "ud91.dta", "ud92.dta",
-                             "usd.tmp", "us0.dta"})
-        CheckTable(name);
+    for (const char* name : kStatementTableFiles) CheckTable(name);
+    EnsureFileExists(TablePath(kBaseFlagsFile));
+    for (const char* name : kDynamicsTableFiles) CheckTable(name);
+    CheckTable(kStatementTableFiles[0]);
     ClearFindingFlags();
 }
 
