@@ -86,7 +86,7 @@ void ReadListItems(TCGMProcessor& proc, const Json& doc, bool log_count) {
     proc.Items = std::move(items);
 }
 
-// Block A of the list road: dates and numbers, then the series and the last
+// The list request's work: dates and numbers, then the series and the last
 // item.  Returns the answer text.
 std::string RunListSeries() {
     std::string answer;

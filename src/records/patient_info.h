@@ -111,7 +111,7 @@ struct EcgDateTimeFields {
 };
 
 // Fields of the patient-file store (packed ECG blocks, test and long ECGs,
-// the stored layout).  No part of the request road reads or writes them.
+// the stored layout).  No request reads or writes them.
 struct TPatientFileStore {
     int32_t PatientFileRecordCount = 0;
     std::string PatientFileFolder;

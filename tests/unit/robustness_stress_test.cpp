@@ -480,7 +480,7 @@ TEST(RobustnessStress, NoRecordingEndsInTheErrorResult) {
     std::printf("stress: %zu cases, %d error results, %d refusals\n", cases.size(), errors, refusals);
 }
 
-// An earlier and a current recording as a list request: the comparison road
+// An earlier and a current recording as a list request: the comparison
 // analyses both.  Neither the answer nor the series step may fail.
 TEST(RobustnessStress, NoRecordingPairEndsInTheErrorResult) {
     const char* env = std::getenv("CARDIO_STRESS_FULL");

@@ -1,4 +1,4 @@
-// The analysis driver with the stand-in stages: the conclusion lines of
+// The analysis driver and its stages: the conclusion lines of
 // channel 0, the cleared measurement record and conclusion result, and the
 // refusals of the beat pass.
 #include <gtest/gtest.h>
@@ -159,7 +159,7 @@ TEST_F(Driver, EveryGroupOfAGroupedLayoutIsDetected) {
     }
 }
 
-TEST_F(Driver, BeatPassStandInResetsItsTables) {
+TEST_F(Driver, BeatPassResetsItsTables) {
     LoadIntoWorkArea(Regular());
     WorkArea& wa = WA();
     wa.beatpass.LeadIsolineSlope[3][7] = 2.5f;

@@ -17,7 +17,7 @@ constexpr long double kSpikeFlatBelow = 0.4L;  // the neighbours' own steps stay
 constexpr long double kSpikeFlatAbove = 0.25L;
 constexpr long double kOscillationPerTenSeconds = 1000.0L;
 
-// Step 3.1: measures of the complex restoration start from 0 for the lead.
+// Measures of the complex restoration start from 0 for the lead.
 void ClearLeadMeasures(int lead) {
     LeadNoiseMeasures& m = WA().noise;
     m.LeadWidthLimit[lead] = 0;
@@ -28,8 +28,8 @@ void ClearLeadMeasures(int lead) {
     }
 }
 
-// Step 3.2: the filtered signal with each group spike bridged by a straight
-// line from its first to its last sample.
+// With a pacemaker: the filtered signal with each group spike bridged by a
+// straight line from its first to its last sample.
 void BridgeSpikes(int16_t group, int lead, int32_t n) {
     WorkArea& wa = WA();
     const OneLeadSignal& s = wa.sig.SmoothedSignal[lead];
@@ -67,7 +67,7 @@ void FillEdges(OneLeadSignal& b, int32_t n) {
     b[n - 1] = b[n] = b[n - 2];
 }
 
-// Step 3.3: 5-point moving average with single-sample spike repair.
+// Without a pacemaker: 5-point moving average with single-sample spike repair.
 void SmoothLead(int lead, int32_t n) {
     WorkArea& wa = WA();
     const OneLeadSignal& x = wa.sig.InputSignal250[lead];
@@ -97,8 +97,9 @@ bool NarrowToSameSign(int32_t& m, int32_t u, int32_t v) {
     return true;
 }
 
-// Step 3.4: the summed size of the extremes that repeat every 4 samples
-// (an extreme at i with extremes of the same kind at i - 4 and i + 4).
+// The oscillation measure: the summed size of the extremes that repeat every
+// 4 samples (an extreme at i with extremes of the same kind at i - 4 and
+// i + 4).
 int32_t Oscillation(const OneLeadSignal& a, int32_t n) {
     int32_t total = 0;
     for (int32_t i = 8; i <= n - 7; ++i) {
@@ -117,7 +118,8 @@ int32_t Oscillation(const OneLeadSignal& a, int32_t n) {
     return total;
 }
 
-// Step 3.5: a 4-point moving average (one more sample on the left).
+// A 4-point moving average (one more sample on the left) for a lead that
+// oscillates.
 void AverageFour(OneLeadSignal& a, int32_t n) {
     if (n < 5) return;
     OneLeadSignal& b = WA().sig.OneLeadBuffer;
@@ -125,8 +127,8 @@ void AverageFour(OneLeadSignal& a, int32_t n) {
     for (int32_t i = 1; i <= n; ++i) a[i] = b[i];
 }
 
-// Step 5: a lead whose complex of a cycle lacks a point takes the onset and
-// end of the first complete lead of the ranking.
+// After the detection, a lead whose complex of a cycle lacks a point takes
+// the onset and end of the first complete lead of the ranking.
 void CompleteQrsPoints(int16_t group) {
     WorkArea& wa = WA();
     CandidateTables& t = wa.cand;

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kTaps = 5;  // samples one period apart that estimate the interference
 
-// Step 4: the five taps of output position q, one period apart; near the
+// The five taps of output position q, one period apart; near the
 // start of the record they are shifted to the right so that all lie inside.
 int32_t FirstTap(int32_t q, int period) {
     const int32_t before = std::min<int32_t>(3, (q - 1) / period);

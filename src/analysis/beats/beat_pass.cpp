@@ -1,6 +1,6 @@
-// Stand-in for the beat pass until its full form is built: it clears the
-// beat-pass tables, detects the R peaks of every lead group on the prepared
-// signal, and refuses an ECG with a group of fewer than three cycles.
+// The beat pass: it clears the beat-pass tables, detects the R peaks of every
+// lead group on the prepared signal, and refuses an ECG with a group of fewer
+// than three cycles.  It grades no beat.
 #include "analysis/analysis_stages.h"
 #include "analysis/beats/r_peak_detection.h"
 #include "analysis/work_area.h"
