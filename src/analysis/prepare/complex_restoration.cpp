@@ -174,15 +174,7 @@ ComplexEstimate EstimateInterference(int16_t group, int lead, int c, CycleBounds
 // The lead's width limit, the span of the two estimates and the class of the
 // complex.
 void Classify(ComplexEstimate& e, int lead) {
-    int16_t& width_limit = WA().noise.LeadWidthLimit[lead];
-    int32_t hi = 0, lo = 0;
-    for (int l = 1; l <= kPeriod; ++l)
-        for (int32_t v : {e.before[l], e.after[l]}) {
-            hi = std::max(hi, v);
-            lo = std::min(lo, v);
-            if (v > width_limit) width_limit = ToInt16(v);
-        }
-    e.span = hi - lo;
+    e.span = EstimateSpan(e.before, e.after, WA().noise.LeadWidthLimit[lead]);
     e.cls = 0;
     if (e.span > 30) e.cls = 1;
     if (e.dev_all > 90 || e.dev_before > 24 || e.span > 100 || (e.dev_all > 60 && e.span > 60)) e.cls = 2;

@@ -243,15 +243,7 @@ void CompleteTemplates(int lead, Templates& t) {
         t.d = MulInt32(2, t.d);
     }
     if (!t.has_left && !t.has_right) return;
-    int16_t& width_limit = WA().noise.LeadWidthLimit[lead];
-    int32_t hi = 0, lo = 0;
-    for (int k = 1; k <= kPeriod; ++k)
-        for (int32_t v : {t.left[k], t.right[k]}) {
-            hi = std::max(hi, v);
-            lo = std::min(lo, v);
-            if (v > width_limit) width_limit = ToInt16(v);
-        }
-    t.span = hi - lo;
+    t.span = EstimateSpan(t.left, t.right, WA().noise.LeadWidthLimit[lead]);
 }
 
 // The window narrowing, left end: the window start moves inward while the moving average
