@@ -101,6 +101,7 @@ struct WorkArea {
     CycleList cycles;
     DetectionWork detect;
     BeatPassTables beatpass;
+    BeatPassResults beatresults;
     PersistentDetectionSettings persistent_detection;
 
     // Signal preparation (analysis/beats/preparation_state.h).

@@ -10,6 +10,7 @@
 #include "service/processor.h"
 #include "support/synthetic_edf.h"
 #include "support/temp_dir.h"
+#include "support/process_state.h"
 
 using namespace ecg;
 using namespace ecg::test;
@@ -32,16 +33,12 @@ std::string Item(double rate, uint32_t seed, int id, bool flat = false, bool ver
     return item.dump();
 }
 
-class RunnerPipeline : public ::testing::Test {
+class RunnerPipeline : public ProcessStateTest {
 protected:
     void SetUp() override {
+        ProcessStateTest::SetUp();
         MainLog = std::make_unique<TMyLog>();
         LoadPhrases();
-        TConclLogger::Destroy();
-    }
-    void TearDown() override {
-        MainLog.reset();
-        TConclLogger::Destroy();
     }
     // Loads the current item and, when given, the earlier one.
     void Load(const std::string& current, const std::string* earlier = nullptr) {

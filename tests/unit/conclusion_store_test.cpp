@@ -2,14 +2,13 @@
 
 #include "base/checked.h"
 #include "base/conclusion_store.h"
+#include "support/process_state.h"
 
 using namespace ecg;
 using Lines = std::vector<std::string>;
 
-class ConclusionStore : public ::testing::Test {
+class ConclusionStore : public ecg::test::ProcessStateTest {
 protected:
-    void SetUp() override { TConclLogger::Destroy(); }
-    void TearDown() override { TConclLogger::Destroy(); }
     static Lines Ch(int c) { return TConclLogger::GetInstance().Lines(c); }
 };
 

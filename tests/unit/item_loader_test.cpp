@@ -11,6 +11,7 @@
 #include "service/processor.h"
 #include "support/edf_builder.h"
 #include "support/temp_dir.h"
+#include "support/process_state.h"
 
 using namespace ecg;
 using namespace ecg::test;
@@ -35,10 +36,12 @@ TByteArray Item(const std::vector<uint8_t>& edf, const std::function<void(nlohma
     return TByteArray(s.begin(), s.end());
 }
 
-class ItemLoader : public ::testing::Test {
+class ItemLoader : public ProcessStateTest {
 protected:
-    void SetUp() override { MainLog = std::make_unique<TMyLog>(); }
-    void TearDown() override { MainLog.reset(); }
+    void SetUp() override {
+        ProcessStateTest::SetUp();
+        MainLog = std::make_unique<TMyLog>();
+    }
     ScopedWorkDir dir;
     TCGMProcessor proc;
 };

@@ -16,6 +16,7 @@
 #include "records/base64.h"
 #include "service/processor.h"
 #include "support/synthetic_edf.h"
+#include "support/process_state.h"
 
 using namespace ecg;
 using namespace ecg::test;
@@ -58,15 +59,11 @@ TByteArray Item(const SyntheticEcg& ecg, bool paced) {
     return TByteArray(text.begin(), text.end());
 }
 
-class EndToEnd : public ::testing::TestWithParam<Case> {
+class EndToEnd : public ProcessStateTest, public ::testing::WithParamInterface<Case> {
 protected:
     void SetUp() override {
+        ProcessStateTest::SetUp();
         LoadPhrases();
-        TConclLogger::Destroy();
-    }
-    void TearDown() override {
-        TConclLogger::Destroy();
-        WA().run = RunFlags{};
     }
 };
 
@@ -139,7 +136,6 @@ TEST(EndToEndEmpty, FiveHundredWithoutRecordsEnds) {
     PrepareSignals(*proc.CurrentPatient, false, true, proc.TestSignalFlag, proc.DebugLog);
     EXPECT_EQ(WA().time.SampleCount, 0);
     EXPECT_EQ(WA().run.AbortFlag, 1);
-    WA().run = RunFlags{};
 }
 
 }  // namespace

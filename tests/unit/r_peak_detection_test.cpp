@@ -11,6 +11,7 @@
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
 #include "support/synthetic_ecg.h"
+#include "support/process_state.h"
 #include "support/work_area_loader.h"
 
 using namespace ecg;
@@ -202,7 +203,7 @@ struct RefusalCase {
     bool refused;
 };
 
-class RPeakRefusal : public ::testing::TestWithParam<RefusalCase> {};
+class RPeakRefusal : public ProcessStateTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(RPeakRefusal, NeedsThreeComplexesInTheFirstTenSeconds) {
     const RefusalCase& rc = GetParam();
@@ -211,10 +212,9 @@ TEST_P(RPeakRefusal, NeedsThreeComplexesInTheFirstTenSeconds) {
     o.duration_s = rc.duration_s;
     o.max_beats = rc.max_beats;
     LoadIntoWorkArea(GenerateSyntheticEcg(o));
-    TConclLogger::Destroy();
     DetectRPeaks(kBeatPass, 1);
     EXPECT_EQ(WA().run.AbortFlag, rc.refused ? 1 : 0);
-    EXPECT_TRUE(TConclLogger::GetInstance().Lines(ONEECG).empty());  // no message from the detection
+    EXPECT_TRUE(ConclusionChannel0().empty());  // no message from the detection
 }
 
 INSTANTIATE_TEST_SUITE_P(

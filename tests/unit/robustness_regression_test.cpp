@@ -14,6 +14,7 @@
 #include "service/request_driver.h"
 #include "support/synthetic_edf.h"
 #include "support/temp_dir.h"
+#include "support/process_state.h"
 
 using namespace ecg;
 using namespace ecg::test;
@@ -39,10 +40,12 @@ TByteArray Item(int channels, const std::string& recording, int id, bool is_grou
     return TByteArray(text.begin(), text.end());
 }
 
-class Robustness : public ::testing::Test {
+class Robustness : public ProcessStateTest {
 protected:
-    void SetUp() override { MakeTableFolder(dir.path() / "us"); }
-    void TearDown() override { TConclLogger::Destroy(); }
+    void SetUp() override {
+        ProcessStateTest::SetUp();
+        MakeTableFolder(dir.path() / "us");
+    }
 
     // One request; the error result is a StageError.
     void Process(const TByteArray& current, const TByteArray* earlier) {

@@ -34,6 +34,7 @@
 #include "service/request_driver.h"
 #include "support/synthetic_edf.h"
 #include "support/temp_dir.h"
+#include "support/process_state.h"
 
 using namespace ecg;
 using namespace ecg::test;
@@ -421,7 +422,7 @@ Outcome RunCase(const StressCase& c, bool with_operations) {
             out.operations_error = e.what();
         }
     }
-    TConclLogger::Destroy();
+    ResetProcessState();
     return out;
 }
 
@@ -608,7 +609,7 @@ TEST(RobustnessStress, NoRandomOrdinaryRecordingEndsInTheErrorResult) {
             ++errors;
             ADD_FAILURE() << "random case " << state << ": " << e.what();
         }
-        TConclLogger::Destroy();
+        ResetProcessState();
     }
     std::printf("stress: %d random recordings, %d error results\n", count, errors);
 }

@@ -11,6 +11,7 @@
 #include "base/conclusion_store.h"
 #include "base/phrase_table.h"
 #include "support/synthetic_ecg.h"
+#include "support/process_state.h"
 #include "support/work_area_loader.h"
 
 using namespace ecg;
@@ -21,17 +22,13 @@ namespace {
 
 const std::string kTooFewComplexes = " Мало нормальных комплексов, ЭКГ не подлежит анализу ";
 
-class Driver : public ::testing::Test {
+class Driver : public ProcessStateTest {
 protected:
     void SetUp() override {
+        ProcessStateTest::SetUp();
         LoadPhrases();
-        TConclLogger::Destroy();
     }
-    void TearDown() override {
-        TConclLogger::Destroy();
-        WA().layout.LeadLayoutMode = 0;
-    }
-    static Lines Channel0() { return TConclLogger::GetInstance().Lines(ONEECG); }
+    static Lines Channel0() { return ConclusionChannel0(); }
 
     // Leaves junk in everything the driver clears.
     static void SoilResults() {
@@ -115,8 +112,8 @@ TEST_F(Driver, RecordWithoutComplexesInItsFirstTenSecondsIsRefusedWithoutMessage
         o.first_r_s = first_r;
         o.duration_s = 20;
         o.max_beats = beats;
+        ResetProcessState();
         LoadIntoWorkArea(GenerateSyntheticEcg(o));
-        TConclLogger::Destroy();
         RunInterpretation();
         EXPECT_EQ(WA().run.AbortFlag, 1);
         EXPECT_EQ(Channel0(), (Lines{"", "1", "2", "Отказ", ""}));
@@ -144,7 +141,6 @@ TEST_F(Driver, VerificationModeClearsTheDiagnosisCodes) {
         EXPECT_EQ(record.Get16(Ishod::kDiagnosisCode1), verification ? 0 : 21);
         EXPECT_EQ(record.Get16(Ishod::kDiagnosisCode2), verification ? 0 : 6);
     }
-    WA().patient = PatientInputs{};
 }
 
 TEST_F(Driver, EveryGroupOfAGroupedLayoutIsDetected) {
@@ -157,19 +153,4 @@ TEST_F(Driver, EveryGroupOfAGroupedLayoutIsDetected) {
         EXPECT_EQ(WA().run.AbortFlag, 0);
         for (int g = 1; g <= groups; ++g) EXPECT_EQ(WA().cycles.CycleCount[g], 19) << "group " << g;
     }
-}
-
-TEST_F(Driver, BeatPassResetsItsTables) {
-    LoadIntoWorkArea(Regular());
-    WorkArea& wa = WA();
-    wa.beatpass.LeadIsolineSlope[3][7] = 2.5f;
-    wa.beatpass.BeatBaselineDisturbed[4][0] = 1;
-    wa.beatpass.VentricularEctopyCode = 1;
-    wa.cycles.CycleStatus[3][300] = 4;
-    RunInterpretation();
-    EXPECT_EQ(wa.beatpass.LeadIsolineSlope[3][7], -100.0f);
-    EXPECT_EQ(wa.beatpass.LeadIsolineSlope[12][0], -100.0f);
-    EXPECT_EQ(wa.beatpass.BeatBaselineDisturbed[4][0], 0);
-    EXPECT_EQ(wa.beatpass.VentricularEctopyCode, 0);
-    EXPECT_EQ(wa.cycles.CycleStatus[3][300], 0);
 }

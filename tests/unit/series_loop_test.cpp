@@ -9,6 +9,7 @@
 #include "service/series_loop.h"
 #include "support/synthetic_edf.h"
 #include "support/temp_dir.h"
+#include "support/process_state.h"
 
 using namespace ecg;
 using namespace ecg::test;
@@ -25,10 +26,12 @@ std::string SyntheticItem(double rate, uint32_t seed, const std::string& date, i
     return ItemDocument(BuildEdf(SyntheticEcgToEdf(GenerateSyntheticEcg(o))), date, id);
 }
 
-class SeriesLoop : public ::testing::Test {
+class SeriesLoop : public ProcessStateTest {
 protected:
-    void SetUp() override { MainLog = std::make_unique<TMyLog>(); }
-    void TearDown() override { MainLog.reset(); }
+    void SetUp() override {
+        ProcessStateTest::SetUp();
+        MainLog = std::make_unique<TMyLog>();
+    }
     ScopedWorkDir dir;
 };
 

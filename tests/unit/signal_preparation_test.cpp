@@ -13,6 +13,7 @@
 #include "preparation_fixtures.h"
 #include "service/processor.h"
 #include "support/synthetic_ecg.h"
+#include "support/process_state.h"
 
 using namespace ecg;
 using namespace ecg::test;
@@ -45,10 +46,12 @@ Leads Interpolate(const Leads& at250) {
     return out;
 }
 
-class Preparation : public ::testing::Test {
+class Preparation : public ProcessStateTest {
 protected:
-    void SetUp() override { OneGroupOfTwelve(); }
-    void TearDown() override { WA().run = RunFlags{}; }
+    void SetUp() override {
+        ProcessStateTest::SetUp();
+        OneGroupOfTwelve();
+    }
     TCGMProcessor proc;
     TPacientInfo& patient() { return *proc.CurrentPatient; }
 };

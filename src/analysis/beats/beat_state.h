@@ -251,8 +251,10 @@ struct DetectionWork {
 };
 
 // ---------------------------------------------------------------------------
-// Tables of the beat pass.  Cleared or reset at the start of the beat pass and
-// filled by it; read by its operations and by the later stages.
+// Tables of the beat pass.  Reset at the start of the beat pass (the group
+// tables for the ECG's groups, the per-lead tables for all twelve leads) and
+// filled by it; read by its operations and by the later stages.  A beat is one
+// index into all of them: removing or inserting a beat moves them together.
 struct BeatPassTables {
     // [group][c]: QRS onset of cycle c + 1 minus that of cycle c; [g][0] the
     // stretch before the first cycle, [g][CycleCount] the stretch after the
@@ -273,6 +275,34 @@ struct BeatPassTables {
     // 0 = none.
     CheckedArray<CheckedArray<int32_t, 1, kMaxCycles>, 1, kMaxGroups> FusedQrsOnset;
     CheckedArray<CheckedArray<int32_t, 1, kMaxCycles>, 1, kMaxGroups> FusedQrsEnd;
+    // Mean RR of each group as first computed from the consensus positions,
+    // before the classification sweeps refresh GroupMeanRrInterval.
+    PerGroup<int16_t> FirstGroupMeanRrInterval;
+    // Code of the rhythm irregularity tests per group and beat: 0 none, 1 short
+    // interval, 5 short then longer, 6 pause, 7 two intervals short together,
+    // 8 long interval.  A finding about interval k is stored on beat k + 1.
+    CheckedArray<CheckedArray<uint8_t, 1, kMaxCycles>, 1, kMaxGroups> CycleRhythmCode;
+    // The isoline line of each lead and beat: the sample at the right end of a
+    // flat stretch before the QRS (0 = none) and the stretch's length in
+    // samples, a multiple of 5 (0 = none).
+    LeadCycleTable<int32_t> LeadIsolineReference;
+    LeadCycleTable<int16_t> LeadIsolineLength;
+};
+
+// ---------------------------------------------------------------------------
+// Rates and rhythm values the beat pass leaves for the later stages and the
+// measurement record.  Reset at the start of the beat pass.
+struct BeatPassResults {
+    int16_t HeartRate = 0;         // beats per minute from the final mean RR
+    // While the beat pass runs: the longest and the shortest qualifying RR
+    // interval in samples (1000 = none found yet); at its end the lowest and
+    // highest rate per minute they give.
+    int16_t MinHeartRate = 0;
+    int16_t MaxHeartRate = 0;
+    int16_t MeanRrHeartRate = 0;   // beats per minute from the early mean RR
+    int16_t SavedMeanRrInterval = 0;  // the early mean RR, samples
+    int32_t NormalMeanRrInterval = 0; // mean RR over pairs of normal beats, samples
+    uint8_t RrIrregular = 0;       // the rhythm is irregular
 };
 
 // ---------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "analysis/work_area.h"
+#include "analysis/beats/beat_state.h"
 
 namespace ecg {
 

@@ -1,0 +1,30 @@
+// Process-wide state in tests: the analysis keeps its work area, conclusion
+// channels, log object and run flags for the life of the process, so a test
+// starts and ends from a reset of all of them, in this one place.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ecg::test {
+
+// Frees the conclusion store and the log object, and brings the whole
+// analysis work area (run flags included) back to its state at library load.
+// The phrase table and the log location are left as they are.
+void ResetProcessState();
+
+// The lines of conclusion channel 0 (a fresh, empty store when none exists).
+std::vector<std::string> ConclusionChannel0();
+
+// Fixture of every test that touches process-wide state: resets it before
+// and after the test.  A test that runs several cases in a row calls
+// ResetProcessState between them.
+class ProcessStateTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetProcessState(); }
+    void TearDown() override { ResetProcessState(); }
+};
+
+}  // namespace ecg::test
