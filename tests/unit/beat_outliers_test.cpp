@@ -139,12 +139,15 @@ namespace {
 // samples after the QRS onset of beat 3 (onset at 290, main peak at 300) and
 // stays there: a swing of `level` around beats 2..4 and a baseline slope of
 // level / 100 units per sample between the onsets of beats 3 and 4.
-void SwingAroundBeatThree(int16_t level) {
+// With `flat_baseline` the signal falls back to 0 after sample 330: the
+// same swing without a baseline slope.
+void SwingAroundBeatThree(int16_t level, bool flat_baseline = false) {
     WorkArea& wa = WA();
     wa.detect.SlopeScanEnd = wa.time.SampleCount - 4;
     auto& w = wa.sig.LeadWorkBuffer;
     for (int i = 1; i <= wa.time.SampleCount; ++i)
-        w[i] = static_cast<int16_t>(i <= 290 ? 0 : i >= 330 ? level : level * (i - 290) / 40);
+        w[i] = static_cast<int16_t>(i <= 290 ? 0 : i >= 330 ? (flat_baseline && i > 330 ? 0 : level)
+                                                              : level * (i - 290) / 40);
 }
 
 }  // namespace
@@ -154,15 +157,16 @@ TEST_F(BeatOutliers, SingleLeadBeatSwingingOverASteepBaselineIsExcluded) {
         uint8_t status;
         int16_t level;
         bool excluded;
+        bool flat_baseline = false;
     };
     // Status 4 only; a swing above 250 and above 3 x the reference (60), and
     // a slope above 0.8 units per sample (level / 100).
-    for (const Case& k : {Case{4, 300, true}, Case{4, 250, false}, Case{3, 300, false}, Case{4, 81, false}}) {
+    for (const Case& k : {Case{4, 300, true}, Case{4, 250, false}, Case{3, 300, false}, Case{4, 300, false, true}}) {
         ResetProcessState();
         Setup(1, 60);
         WorkArea& wa = WA();
         wa.cycles.CycleStatus[1][3] = k.status;
-        SwingAroundBeatThree(k.level);
+        SwingAroundBeatThree(k.level, k.flat_baseline);
         RecheckNonNormalBeats(1);
         EXPECT_EQ(wa.cycles.CycleStatus[1][3], k.excluded ? 3 : k.status) << k.level;
         EXPECT_EQ(wa.cand.LeadCycleClass[1][3], k.excluded ? 5 : 0) << k.level;
