@@ -245,3 +245,35 @@ TEST_F(HeartRates, UnusableBeatsAreNotCountedFlatButStillMarked) {
     EXPECT_EQ(wa.cand.LeadCycleClass[1][6], 5);
     EXPECT_EQ(wa.cand.LeadCycleClass[1][3], 4);
 }
+
+TEST_F(HeartRates, SteadyBaselineDriftMarksEveryBeatOnlyAboveTheLimit) {
+    struct Case {
+        double drift;  // units per sample
+        bool marked;
+    };
+    // No slope lies below 0.2, so the limit is 0.3.
+    for (const Case& k : {Case{0.35, true}, Case{0.25, false}}) {
+        ResetProcessState();
+        const SyntheticEcg ecg = GenerateSyntheticEcg({});
+        LoadIntoWorkArea(ecg);
+        WorkArea& wa = WA();
+        for (int lead = 1; lead <= 12; ++lead)
+            for (int i = 1; i <= wa.time.SampleCount; ++i)
+                wa.sig.AnalysisSignal[lead][i] =
+                    static_cast<int16_t>(wa.sig.AnalysisSignal[lead][i] + static_cast<int>(k.drift * i));
+        PrepareGroupBeats();
+        ASSERT_EQ(wa.run.AbortFlag, 0) << k.drift;
+        const int n = wa.cycles.CycleCount[1];
+        ASSERT_EQ(n, 12) << k.drift;
+        // Every beat of every lead with a slope (the nearly flat aVL of the
+        // generator has none).
+        int sloped = 0;
+        for (int lead = 1; lead <= 12; ++lead) {
+            const bool has_slope = wa.beatpass.LeadIsolineSlope[lead][1] > -100.0f;
+            sloped += has_slope;
+            for (int c = 1; c <= n; ++c)
+                EXPECT_EQ(wa.cand.LeadCycleClass[lead][c], k.marked && has_slope ? 5 : 0) << k.drift << " " << lead << " " << c;
+        }
+        EXPECT_GE(sloped, 11) << k.drift;
+    }
+}
