@@ -1,7 +1,9 @@
 // Writes the item documents that the JVM host tests send: synthetic 12-lead
 // recordings at 250, 500 and 1000 samples per second, one of a patient with
-// an artificial pacemaker, and 10 s recordings of every lead layout (two
-// groups of six, three groups of four, a single lead) at every rate.
+// an artificial pacemaker, the rhythms of synthetic_rhythms.h at every rate
+// ("rhythm-NAME-RATE.json"), and 10 s recordings of every lead layout (two
+// groups of six, three groups of four, a single lead) at every rate
+// ("layout-NAME-RATE.json").
 //   jvm_fixtures DIR
 #include <fstream>
 #include <iostream>
@@ -12,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/synthetic_edf.h"
+#include "support/synthetic_rhythms.h"
 
 using namespace ecg::test;
 
@@ -69,20 +72,24 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    const std::pair<const char*, std::string> files[] = {
+    std::vector<std::pair<std::string, std::string>> files = {
         {"item-250.json", Item(250, false)},
         {"item-500.json", Item(500, false)},
         {"item-1000.json", Item(1000, false)},
         {"item-paced.json", Item(500, true)},
     };
-    std::vector<std::pair<std::string, std::string>> all(std::begin(files), std::end(files));
+    for (int rate : {250, 500, 1000})
+        for (const NamedRhythm& r : DetectionRhythms(rate))
+            files.emplace_back("rhythm-" + r.name + "-" + std::to_string(rate) + ".json",
+                               ItemDocument(BuildEdf(SyntheticEcgToEdf(GenerateSyntheticEcg(r.options))),
+                                            "07.06.2024 10:15:00", 1));
     for (const int rate : {250, 500, 1000}) {
         const std::string r = std::to_string(rate);
-        all.emplace_back("layout-two-" + r + ".json", LayoutItem(rate, Layout::TwoGroups));
-        all.emplace_back("layout-three-" + r + ".json", LayoutItem(rate, Layout::ThreeGroups));
-        all.emplace_back("layout-one-" + r + ".json", LayoutItem(rate, Layout::SingleLead));
+        files.emplace_back("layout-two-" + r + ".json", LayoutItem(rate, Layout::TwoGroups));
+        files.emplace_back("layout-three-" + r + ".json", LayoutItem(rate, Layout::ThreeGroups));
+        files.emplace_back("layout-one-" + r + ".json", LayoutItem(rate, Layout::SingleLead));
     }
-    for (const auto& [name, text] : all) {
+    for (const auto& [name, text] : files) {
         std::ofstream out(dir + "/" + name, std::ios::binary);
         out << text;
         if (!out) {
