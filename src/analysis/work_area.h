@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "analysis/beats/beat_state.h"
+#include "analysis/beats/qrs_localization_state.h"
 #include "analysis/conclusion_state.h"
 #include "analysis/measurement/tpar.h"
 #include "analysis/prepare/preparation_state.h"
@@ -108,6 +109,11 @@ struct WorkArea {
     PreparationState prep;
     LeadNoiseMeasures noise;
     PreparationWork prep_work;
+
+    // QRS localization on the work lead and the shared scratch values
+    // (analysis/beats/qrs_localization_state.h).
+    QrsLocalizationResults qrs;
+    AnalysisScratch scratch;
 };
 
 WorkArea& WA();
