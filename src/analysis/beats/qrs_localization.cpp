@@ -13,7 +13,7 @@
 // The isoline line of the lead and cycle is the straight line through the
 // mean of the five samples around its reference r with the cycle's slope:
 // L(x) = (x - r) x slope + base, in single precision.  Walks compare samples
-// with it (or with a stand-in value where the line is missing).
+// with it (or with a substitute level where the line is missing).
 #include "analysis/beats/qrs_localization.h"
 
 #include "analysis/beats/qrs_walks.h"

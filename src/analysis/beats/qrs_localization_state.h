@@ -39,7 +39,7 @@ struct AnalysisScratch {
     // window held no fall).
     int32_t TempSum = 0;
     // Isoline level that the last walk evaluated, signal units; inside the
-    // QRS localization a walk without an isoline line puts its own stand-in
+    // QRS localization a walk without an isoline line puts its own substitute
     // value here (-32000, 600 or 32000).
     float IsolineLevel = 0.0f;
     // Walk thresholds of the turning-point searches; the QRS localization
