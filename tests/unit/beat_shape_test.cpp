@@ -163,11 +163,14 @@ TEST_F(BeatShapes, DriftAroundTheCycleByLayout) {
         EXPECT_EQ(Class(cycle), c.cls);
         EXPECT_EQ(Status(cycle), c.status);
         EXPECT_EQ(Status(cycle - 1), c.status_before);
-        if (c.surroundings < 0)
+        if (c.surroundings < 0) {
             EXPECT_GT(Surroundings(cycle), 0);
-        else
+        } else {
             EXPECT_EQ(Surroundings(cycle), c.surroundings);
-        if (c.layout == Layout::kOne && c.scene == Scene::kStepBefore) EXPECT_EQ(Surroundings(cycle - 1), 120);
+        }
+        if (c.layout == Layout::kOne && c.scene == Scene::kStepBefore) {
+            EXPECT_EQ(Surroundings(cycle - 1), 120);
+        }
     }
 }
 
@@ -189,7 +192,9 @@ TEST_F(BeatShapes, LeadWhoseComplexIsNotFoundKeepsEverything) {
         EXPECT_EQ(t.BeatWidth[kLead][kCycle], 77);
         EXPECT_EQ(Class(kCycle), 5);
         // It does not count as narrowed: the single-lead cycle stays at 4.
-        if (layout == Layout::kOne) EXPECT_EQ(Status(kCycle), 4);
+        if (layout == Layout::kOne) {
+            EXPECT_EQ(Status(kCycle), 4);
+        }
 
         // Without a main peak the lead is not looked at.
         Load(layout);
