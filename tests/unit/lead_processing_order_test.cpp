@@ -212,3 +212,23 @@ TEST_F(LeadProcessingOrder, RelocationWindowStartsAtSampleSixAtTheEarliest) {
     EXPECT_GE(t.LeadQrsOnset[3][1], 6);
     EXPECT_EQ(t.LeadPeakRightFoot[3][1], 23);
 }
+
+TEST_F(LeadProcessingOrder, GroupsOfTwoLeadsRelocateNothing) {
+    // Both leads are leading leads: a peak after the other lead's QRS stays.
+    ResetBeatTables(2);
+    WorkArea& wa = WA();
+    CandidateTables& t = wa.cand;
+    wa.cycles.CycleCount[1] = 1;
+    t.LeadMainPeak[1][1] = 100;
+    t.LeadQrsOnset[1][1] = 90;
+    t.LeadQrsEnd[1][1] = 120;
+    t.BeatHR[1][1] = 90;
+    t.LeadMainPeak[2][1] = 160;
+    t.LeadQrsOnset[2][1] = 150;
+    t.LeadQrsEnd[2][1] = 170;
+    t.BeatHR[2][1] = 50;
+    OrderLeadsAndRelocateQrs(1);
+    EXPECT_EQ(Order(2), (std::vector<int>{1, 2}));
+    EXPECT_EQ(t.LeadMainPeak[2][1], 160);
+    EXPECT_EQ(t.LeadQrsOnset[2][1], 150);
+}
