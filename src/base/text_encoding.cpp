@@ -1,18 +1,14 @@
 #include "base/text_encoding.h"
 
-#include <iconv.h>
 #include <locale.h>
 #include <wctype.h>
-
-#include <cerrno>
-#include <system_error>
 
 #include "base/log.h"
 
 namespace ecg {
 
 // The published Windows-1251 mapping; 0x98, which it leaves undefined, is
-// U+2015 (horizontal bar).
+// U+2015 (horizontal bar).  Both directions of every conversion read it.
 constinit const std::array<char16_t, 256> Cp1251Table = {
     0x0000, 0x0001, 0x0002, 0x0003, 0x0004, 0x0005, 0x0006, 0x0007,  // 0x00
     0x0008, 0x0009, 0x000A, 0x000B, 0x000C, 0x000D, 0x000E, 0x000F,  // 0x08
@@ -49,26 +45,6 @@ constinit const std::array<char16_t, 256> Cp1251Table = {
 };
 
 namespace {
-
-constexpr const char* kDefaultCp1251Name = "WINDOWS-1251";
-std::string g_cp1251_name = kDefaultCp1251Name;
-
-// One conversion descriptor of the platform's converter, closed on scope exit.
-class Converter {
-public:
-    Converter(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw TextConversionError("no converter from " + from + " to " + to + ": " +
-                                      std::generic_category().message(errno));
-    }
-    ~Converter() { iconv_close(cd_); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    iconv_t get() const { return cd_; }
-
-private:
-    iconv_t cd_;
-};
 
 // Length of the well-formed UTF-8 sequence at the start of s (1..4), or 0
 // when s does not start with one.
@@ -113,6 +89,26 @@ char32_t DecodeUtf8(const unsigned char* s, std::size_t len) {
     return c;
 }
 
+// Whether the well-formed sequence of length len at s is a character: not a
+// surrogate code point, not an overlong form, not above U+10FFFF.
+bool IsUtf8Character(const unsigned char* s, std::size_t len) {
+    const char32_t c = DecodeUtf8(s, len);
+    return !((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF || (len == 3 && c < 0x800) || (len == 4 && c < 0x10000));
+}
+
+// A code point that no byte of Cp1251Table holds.
+constexpr char32_t kNoCp1251Character = 0xFFFFFFFF;
+
+// The Windows-1251 byte of a character, or -1 when it has none.  The bytes
+// below 0x80 are ASCII; above, the table is searched.  0x98 is left out: its
+// U+2015 is a reading of an undefined byte, not a character to store.
+int Cp1251ByteOf(char32_t c) {
+    if (c < 0x80) return static_cast<int>(c);
+    for (int b = 0x80; b <= 0xFF; ++b)
+        if (b != 0x98 && Cp1251Table[static_cast<std::size_t>(b)] == c) return b;
+    return -1;
+}
+
 // The C.UTF-8 character classes, created once for the process; the global
 // locale is never changed.
 class Utf8CharClasses {
@@ -137,10 +133,6 @@ private:
 };
 
 }  // namespace
-
-void SetCp1251ConverterNameForTesting(const std::string& name) {
-    g_cp1251_name = name.empty() ? kDefaultCp1251Name : name;
-}
 
 // ---- fields ---------------------------------------------------------------
 
@@ -186,17 +178,11 @@ void String_ToByteArray(std::string_view text, Cp1251Field field) {
         field[0] = 0;
         return;
     }
-    try {
-        const std::string bytes = Utf8ToCp1251(text);
-        std::size_t len = bytes.size();
-        if (len > static_cast<std::size_t>(field.capacity())) len = static_cast<std::size_t>(field.capacity());
-        for (std::size_t i = 0; i < len; ++i)
-            field[static_cast<int>(i) + 1] = static_cast<uint8_t>(bytes[i]);
-        field[0] = ToByte(static_cast<long long>(len));
-    } catch (const TextConversionError& e) {
-        field[0] = 0;
-        WriteLog(std::string("String_ToByteArray error:") + e.what());
-    }
+    const std::string bytes = Utf8ToCp1251(text);
+    std::size_t len = bytes.size();
+    if (len > static_cast<std::size_t>(field.capacity())) len = static_cast<std::size_t>(field.capacity());
+    for (std::size_t i = 0; i < len; ++i) field[static_cast<int>(i) + 1] = static_cast<uint8_t>(bytes[i]);
+    field[0] = ToByte(static_cast<long long>(len));
 }
 
 std::string Cp1251FieldToString(ConstCp1251Field field) {
@@ -217,59 +203,32 @@ void CopyCp1251Field(Cp1251Field destination, ConstCp1251Field source) {
 // ---- conversions ----------------------------------------------------------
 
 std::string Utf8ToCp1251(std::string_view utf8) {
-    Converter cv(g_cp1251_name, "UTF-8");
-    // At most one output byte per input byte: every character takes at least
-    // one input byte and gives exactly one output byte ("?" included).
-    std::string out(utf8.size(), '\0');
-    char* in = const_cast<char*>(utf8.data());
-    std::size_t in_left = utf8.size();
-    char* dst = out.data();
-    std::size_t dst_left = out.size();
-    while (in_left > 0) {
-        if (iconv(cv.get(), &in, &in_left, &dst, &dst_left) != static_cast<std::size_t>(-1)) break;
-        if (errno == EILSEQ || errno == EINVAL) {
-            // Not representable in Windows-1251, or not well-formed UTF-8:
-            // one "?" for the character (or for the stray byte).
-            if (dst_left == 0) throw TextConversionError("Windows-1251 output overflow");
-            *dst++ = '?';
-            --dst_left;
-            std::size_t skip = Utf8SequenceLength(reinterpret_cast<const unsigned char*>(in), in_left);
-            if (skip == 0) skip = 1;
-            in += skip;
-            in_left -= skip;
-        } else {
-            throw TextConversionError("conversion to Windows-1251 failed: " +
-                                      std::generic_category().message(errno));
+    std::string out;
+    out.reserve(utf8.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const std::size_t len = Utf8SequenceLength(s + i, utf8.size() - i);
+        if (len == 0) {
+            // Not well-formed UTF-8: one "?" for the stray byte.
+            out.push_back('?');
+            ++i;
+            continue;
         }
+        // A surrogate or an overlong form is no character: one "?" for it,
+        // as for a character that Windows-1251 cannot represent.
+        const char32_t c = IsUtf8Character(s + i, len) ? DecodeUtf8(s + i, len) : kNoCp1251Character;
+        const int byte = Cp1251ByteOf(c);
+        out.push_back(byte < 0 ? '?' : static_cast<char>(byte));
+        i += len;
     }
-    out.resize(out.size() - dst_left);
     return out;
 }
 
 std::string Cp1251ToUtf8(std::string_view cp1251) {
-    Converter cv("UTF-8", g_cp1251_name);
     std::string out;
     out.reserve(cp1251.size() * 3);
-    char buf[256];
-    char* in = const_cast<char*>(cp1251.data());
-    std::size_t in_left = cp1251.size();
-    while (in_left > 0) {
-        char* dst = buf;
-        std::size_t dst_left = sizeof buf;
-        const std::size_t r = iconv(cv.get(), &in, &in_left, &dst, &dst_left);
-        out.append(buf, static_cast<std::size_t>(dst - buf));
-        if (r != static_cast<std::size_t>(-1)) break;
-        if (errno == E2BIG) continue;
-        if (errno == EILSEQ) {
-            // A byte the converter leaves undefined (0x98): the table's character.
-            AppendUtf8(out, Cp1251Table[static_cast<unsigned char>(*in)]);
-            ++in;
-            --in_left;
-        } else {
-            throw TextConversionError("conversion from Windows-1251 failed: " +
-                                      std::generic_category().message(errno));
-        }
-    }
+    for (const char b : cp1251) AppendUtf8(out, Cp1251Table[static_cast<unsigned char>(b)]);
     return out;
 }
 
@@ -312,12 +271,11 @@ std::string Utf8ToUpper(std::string_view text) {
             ++i;
             continue;
         }
-        const char32_t c = DecodeUtf8(s + i, len);
         // Surrogate code points and overlong forms are not characters: keep them.
-        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF || (len == 3 && c < 0x800) || (len == 4 && c < 0x10000)) {
+        if (!IsUtf8Character(s + i, len)) {
             out.append(text.substr(i, len));
         } else {
-            AppendUtf8(out, classes.ToUpper(c));
+            AppendUtf8(out, classes.ToUpper(DecodeUtf8(s + i, len)));
         }
         i += len;
     }

@@ -10,14 +10,14 @@
 // N, the field's capacity (1..255), is fixed by the record that holds it; a
 // byte 0 inside the first L bytes is an ordinary character.
 //
-// The conversions never touch the process locale: the host owns it.
+// Both directions of the conversion read the one table of the 256 byte
+// values (Cp1251Table), and never touch the process locale: the host owns it.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -30,12 +30,6 @@ inline constexpr int kMaxCp1251FieldCapacity = 255;
 // Storage of one field of capacity N: index 0 the length byte, 1..N the text.
 template <int N>
 using Cp1251Storage = CheckedArray<uint8_t, 0, N>;
-
-// The platform's character-set converter could not be used.
-class TextConversionError : public std::runtime_error {
-public:
-    explicit TextConversionError(const std::string& what) : std::runtime_error(what) {}
-};
 
 // A writable view on a field of capacity N: N + 1 bytes inside a record.
 class Cp1251Field {
@@ -81,9 +75,8 @@ private:
 
 // Stores a UTF-8 text into a field: its Windows-1251 form (a character that
 // Windows-1251 cannot represent becomes "?"), cut to the capacity without a
-// message.  An empty text writes only the length byte 0.  A failure of the
-// converter is logged ("String_ToByteArray error:" + message) and swallowed;
-// the field then holds the empty text.
+// message.  An empty text writes only the length byte 0.  The conversion
+// cannot fail: every text has a Windows-1251 form.
 void String_ToByteArray(std::string_view text, Cp1251Field field);
 
 // The field's text as UTF-8.  A length byte above the capacity is a
@@ -96,7 +89,8 @@ void CopyCp1251Field(Cp1251Field destination, ConstCp1251Field source);
 
 // The Windows-1251 bytes of a UTF-8 text, one byte per character; a
 // character that Windows-1251 cannot represent, and every malformed UTF-8
-// sequence, becomes "?".  TextConversionError when no converter is available.
+// sequence, becomes "?".  The bytes are looked up in Cp1251Table; 0x98 is
+// not the byte of U+2015, which becomes "?" too.
 std::string Utf8ToCp1251(std::string_view utf8);
 
 // UTF-8 of Windows-1251 bytes.  Byte 0x98, which Windows-1251 leaves
@@ -113,7 +107,8 @@ std::string SystemToUtf8(std::string_view text);
 std::string Utf8ToSystem(std::string_view text);
 
 // The character of every Windows-1251 byte value as a UTF-16 code unit: the
-// published mapping, with 0x98 as U+2015.
+// published mapping, with 0x98 as U+2015.  The conversions of both
+// directions read it.
 extern const std::array<char16_t, 256> Cp1251Table;
 
 // UTF-16 text of the bytes, each mapped through Cp1251Table.
@@ -128,8 +123,5 @@ std::string Utf8ToUpper(std::string_view text);
 // letter Windows-1251 holds; used where the platform has no C.UTF-8
 // character classes.
 char32_t UpperCaseAsciiCyrillic(char32_t c);
-
-// Test hook: the converter name used for Windows-1251 (empty restores it).
-void SetCp1251ConverterNameForTesting(const std::string& name);
 
 }  // namespace ecg

@@ -112,7 +112,8 @@ JNIEXPORT void* ProcessListECGMS(void*, void*, uint8_t* data) {
     if (!data) return nullptr;
     int64_t high;
     std::memcpy(&high, data - 8, sizeof high);
-    if (high < -1) return nullptr;
+    // A negative highest index is no array of bytes.
+    if (high < 0) return nullptr;
     // The caller's array header is 8-byte aligned; anything else is not such
     // an array and is left untouched.
     if (reinterpret_cast<std::uintptr_t>(data) % alignof(int64_t) != 0) return nullptr;

@@ -14,8 +14,11 @@ namespace {
 // Sex and birth date from the patient field.
 //
 // EDF+ writes "code sex birthdate name" separated by blanks, the birth date
-// as dd-MMM-yyyy ("02-JAN-1951"); other writers separate parts with "_" and
-// put the sex in part 4 and the date dd.mm.yyyy in part 5.  The sex letter
+// as dd-MMM-yyyy ("02-JAN-1951") or "X", and the blanks of the name as "_"
+// ("MCH-0234567 F 02-MAY-1951 Haagse_Harry"); other writers separate parts
+// with "_" and put the sex in part 4 and the date dd.mm.yyyy in part 5.  A
+// field holding "_" is read in the EDF+ form when it is one, else the "_"
+// way.  The sex letter
 // is "М" for the Latin "M" and "Ж" for anything else; a date not given is
 // 1 January 2000.
 
@@ -140,9 +143,25 @@ void ReadUnderscoreSeparatedField(const std::vector<std::string>& parts, TPacien
     StoreBirthDate(patient, edfBirthDate, BirthDate{});
 }
 
+bool IsDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The EDF+ form: at least four blank-separated parts, the second a sex letter
+// ("M", "F" or "X") and the third a birth date dd-MMM-yyyy or "X".
+bool IsEdfPlusPatientField(std::string_view field) {
+    const std::vector<std::string> parts = SplitByCharSet(field, ' ');
+    if (parts.size() < 4) return false;
+    if (parts[1] != "M" && parts[1] != "F" && parts[1] != "X") return false;
+    const std::string_view date = parts[2];
+    if (date == "X") return true;
+    return date.size() == 11 && date[2] == '-' && date[6] == '-' && IsDigits(date.substr(0, 2)) &&
+           MonthOfName(date.substr(3, 3)) != 0 && IsDigits(date.substr(7, 4));
+}
+
 void ReadSexAndBirthDate(const std::string& field, TPacientInfo& patient, TDateTime& edfBirthDate) {
     const std::vector<std::string> parts = SplitByCharSet(field, '_');
-    if (parts.size() == 1)
+    if (parts.size() == 1 || IsEdfPlusPatientField(field))
         ReadBlankSeparatedField(field, patient, edfBirthDate);
     else
         ReadUnderscoreSeparatedField(parts, patient, edfBirthDate);

@@ -106,6 +106,11 @@ OJson StatusRows(const CheckedArray<uint8_t, 1, 127>& s) {
 
 // ---------------------------------------------------------------- reading
 
+// A restore fault: a group, list or member missing or of the wrong kind, a
+// list shorter than its fixed count or longer than its field, a value that
+// is not a number or lies outside its field.  The restore catches only
+// these (and a document that is no JSON); anything else is a failure of the
+// request.
 class RestoreFault : public std::runtime_error {
 public:
     RestoreFault() : std::runtime_error("FullParam") {}
@@ -141,6 +146,8 @@ T IntOf(const nlohmann::json& v) {
     return static_cast<T>(Int(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
 }
 
+// A finite decimal real, "." as separator; "inf", "nan" and every other
+// text that is not a decimal number are faults.
 float Real(const nlohmann::json& v) {
     const std::string s = Text(v);
     float f = 0;
@@ -148,7 +155,7 @@ float Real(const nlohmann::json& v) {
     const char* e = s.data() + s.size();
     if (b != e && *b == '+') ++b;
     auto r = std::from_chars(b, e, f, std::chars_format::general);
-    if (r.ec != std::errc() || r.ptr != e) throw RestoreFault();
+    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(f)) throw RestoreFault();
     return f;
 }
 
@@ -344,7 +351,7 @@ bool RestoreFullParam(const nlohmann::json& full, TDinamicParams& snap) {
     try {
         Restore(full, snap);
         return true;
-    } catch (const std::exception&) {
+    } catch (const RestoreFault&) {
         return false;
     }
 }
@@ -353,8 +360,8 @@ bool ReadFullParam(TCGMProcessor&, const TByteArray& item, TDinamicParams& snap)
     nlohmann::json doc;
     try {
         doc = nlohmann::json::parse(item.begin(), item.end());
-    } catch (const std::exception&) {
-        return false;
+    } catch (const nlohmann::json::exception&) {
+        return false;  // no JSON: malformed, or a number beyond the double range
     }
     if (!doc.is_object()) return false;
     auto it = doc.find("FullParam");

@@ -23,8 +23,10 @@ class TCGMProcessor;
 nlohmann::ordered_json WriteFullParam(const TCGMProcessor& proc);
 nlohmann::ordered_json SnapshotToFullParam(const TDinamicParams& snap);
 
-// Restores the snapshot from the item's "FullParam"; false when the item has
-// none or it is malformed (values read before the fault stay stored).
+// Restores the snapshot from the item's "FullParam", storing each value as it
+// is read; false when the item is no JSON, has no "FullParam", or the restore
+// meets a fault of the format (the values stored before the fault stay).  Any
+// other failure propagates to the caller.
 bool ReadFullParam(TCGMProcessor& proc, const TByteArray& item, TDinamicParams& snap);
 bool RestoreFullParam(const nlohmann::json& full, TDinamicParams& snap);
 

@@ -1,77 +1,127 @@
 #include "support/synthetic_ecg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <stdexcept>
 
+#include "support/synthetic_annotation.h"
+#include "support/synthetic_beats.h"
+
 namespace ecg::test {
 namespace {
 
+using synthetic::BeatModel;
+using synthetic::kDrawnLeads;
+using synthetic::Pulse;
+
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kUnitsPerMillivolt = 100.0;  // 10-microvolt units
-constexpr double kUnitsPerMicrovolt = 0.1;
-
-// Wave shapes relative to the R apex (seconds): centre and width.
-struct WaveShape {
-    double centre, sigma;
-};
-constexpr WaveShape kP{-0.160, 0.020};
-constexpr WaveShape kQ{-0.025, 0.008};
-constexpr WaveShape kR{0.000, 0.010};
-constexpr WaveShape kS{0.028, 0.009};
-constexpr double kTSigma = 0.040;
-constexpr double kEdgeSigmas = 2.5;  // a wave's onset and end lie this many widths from its centre
-
-// T-wave centre after the R apex for the preceding RR interval: the QT
-// shortens with the rate.
-double TCentre(double rr_s) { return 0.06 + 0.22 * std::sqrt(rr_s); }
-
-double Gauss(double t, double centre, double sigma) {
-    const double z = (t - centre) / sigma;
-    return std::exp(-0.5 * z * z);
-}
-
-struct Beat {
-    double r;       // R apex time
-    double rr;      // preceding RR interval (the first beat takes the next one)
-};
-
-std::vector<Beat> PlaceBeats(const SyntheticEcgOptions& o) {
-    if (o.heart_rate_bpm <= 0 && o.rr_s.empty()) throw std::invalid_argument("synthetic ECG without a rhythm");
-    std::vector<Beat> beats;
-    const double last = o.duration_s - o.end_margin_s;
-    auto rr_at = [&](std::size_t i) { return o.rr_s.empty() ? 60.0 / o.heart_rate_bpm : o.rr_s[i % o.rr_s.size()]; };
-    double t = o.first_r_s;
-    for (std::size_t i = 0; t <= last; ++i) {
-        if (o.max_beats >= 0 && static_cast<int>(beats.size()) >= o.max_beats) break;
-        beats.push_back({t, i == 0 ? rr_at(0) : rr_at(i - 1)});
-        t += rr_at(i);
-    }
-    return beats;
-}
+constexpr double kUnitsPerMicrovolt = 0.1;  // 10-microvolt units
 
 // One drawn lead (I, II or V1..V6) in microvolts, waves only.
-void DrawWaves(std::vector<double>& out, const WaveAmplitudes& amp, const std::vector<Beat>& beats,
-               const SyntheticEcgOptions& o) {
-    const double fs = o.sample_rate;
-    const double k = o.qrs_scale;
-    for (const Beat& b : beats) {
-        const double tc = TCentre(b.rr);
+void DrawWaves(std::vector<double>& out, std::size_t d, const std::vector<BeatModel>& beats, int rate) {
+    const double fs = rate;
+    for (const BeatModel& b : beats) {
         // Only the samples within reach of the beat's waves.
-        const double from = b.r + kP.centre - 4 * kP.sigma;
-        const double to = b.r + tc + 4 * kTSigma;
+        double from = b.r, to = b.r;
+        for (const Pulse& p : b.pulses) {
+            from = std::min(from, b.r + p.centre - 4 * p.rise);
+            to = std::max(to, b.r + p.centre + 4 * p.fall);
+        }
         const int n0 = std::max(0, static_cast<int>(std::floor(from * fs)));
         const int n1 = std::min(static_cast<int>(out.size()) - 1, static_cast<int>(std::ceil(to * fs)));
         for (int n = n0; n <= n1; ++n) {
             const double t = n / fs - b.r;
-            double v = amp.p * Gauss(t, kP.centre, kP.sigma);
-            v += amp.q * Gauss(t, k * kQ.centre, k * kQ.sigma);
-            v += amp.r * Gauss(t, k * kR.centre, k * kR.sigma);
-            v += amp.s * Gauss(t, k * kS.centre, k * kS.sigma);
-            v += amp.t * Gauss(t, tc, kTSigma);
+            double v = 0;
+            for (const Pulse& p : b.pulses)
+                if (p.mv[d] != 0) v += p.mv[d] * synthetic::PulseShape(p, t);
+            if (b.st.present) v += (b.st.level[d] + b.st.slope[d] * (t - b.st.j)) * synthetic::StWindow(b.st, t);
             out[static_cast<std::size_t>(n)] += v * 1000.0;
         }
     }
+}
+
+// Flutter: a sawtooth of a few harmonics (smoothed by Lanczos factors) that
+// rises slowly through the cycle and falls fast at its end, peak 1.
+double Sawtooth(double phase) {
+    constexpr int kHarmonics = 7;
+    double v = 0;
+    for (int h = 1; h <= kHarmonics; ++h) {
+        const double x = kPi * h / (kHarmonics + 1);
+        const double lanczos = std::sin(x) / x;
+        v += lanczos * ((h % 2) ? 1.0 : -1.0) * std::sin(2 * kPi * h * (phase - 0.5)) / h;
+    }
+    return v * 2 / kPi;
+}
+
+double SawtoothPeakPhase() {
+    double best = 0, peak = 0;
+    for (int i = 0; i < 1000; ++i)
+        if (Sawtooth(i / 1000.0) > peak) peak = Sawtooth(i / 1000.0), best = i / 1000.0;
+    return best;
+}
+
+double SawtoothPeak() { return Sawtooth(SawtoothPeakPhase()); }
+
+// Atrial waves of every drawn lead in microvolts, from one source so that
+// the leads agree; the waves are annotated at their start and their apex in
+// lead II.
+void DrawAtrial(std::array<std::vector<double>, kDrawnLeads>& drawn, const SyntheticEcgOptions& o,
+                const std::vector<BeatModel>& beats, SyntheticEcg& ecg) {
+    const AtrialActivity& a = o.atrial;
+    const std::size_t n = drawn[0].size();
+    const double fs = o.sample_rate;
+    std::vector<double> source(n);
+    if (a.rhythm == AtrialRhythm::kFlutter) {
+        const double cycle = 60.0 / a.flutter_rate_per_min;
+        // Flutter waves in step with the conducted beats: a wave starts
+        // flutter_av_s before the first R apex.
+        const double start = (beats.empty() ? o.first_r_s : beats.front().r) - a.flutter_av_s;
+        const double peak = SawtoothPeak(), peak_phase = SawtoothPeakPhase();
+        for (std::size_t s = 0; s < n; ++s) {
+            double phase = (static_cast<double>(s) / fs - start) / cycle;
+            source[s] = Sawtooth(phase - std::floor(phase)) / peak;
+        }
+        // The apex of lead II (the trough of its negative sawtooth) is the source's peak.
+        for (double m = std::ceil(-start / cycle); start + m * cycle < static_cast<double>(n) / fs; m += 1) {
+            const double t = start + m * cycle;
+            ecg.atrial_waves.push_back({SampleAt(t, o.sample_rate), SampleAt(t + peak_phase * cycle, o.sample_rate)});
+        }
+    } else {
+        // Fibrillation: a sine whose rate wanders (kept within 350..600 per
+        // minute) and whose amplitude swells and fades.
+        std::mt19937 rng(o.seed ^ 0x27d4eb2fu);
+        std::normal_distribution<double> step(0.0, 1.0);
+        const double mean_hz = a.fibrillation_rate_per_min / 60.0;
+        double hz = mean_hz, phase = 0;
+        const double swell_phase = std::uniform_real_distribution<double>(0, 2 * kPi)(rng);
+        ecg.atrial_waves.push_back({1, 0});
+        for (std::size_t s = 0; s < n; ++s) {
+            const double t = static_cast<double>(s) / fs;
+            const double swell = 0.75 + 0.25 * std::sin(2 * kPi * 0.35 * t + swell_phase);
+            source[s] = swell * std::sin(phase);
+            const double before = phase;
+            hz += (mean_hz - hz) * 2.0 / fs + 6.0 * step(rng) / std::sqrt(fs);
+            hz = std::clamp(hz, 350.0 / 60, 600.0 / 60);
+            phase += 2 * kPi * hz / fs;
+            // A new wave starts at the next sample when the phase passes a turn.
+            if (s + 1 < n && std::floor(phase / (2 * kPi)) > std::floor(before / (2 * kPi)))
+                ecg.atrial_waves.push_back({static_cast<int>(s) + 2, 0});
+        }
+        // Apex: the largest sample of each cycle in lead II's polarity.
+        const double sign = a.fibrillation_mv[1] < 0 ? -1 : 1;
+        for (std::size_t w = 0; w < ecg.atrial_waves.size(); ++w) {
+            const int from = ecg.atrial_waves[w].onset;
+            const int to = w + 1 < ecg.atrial_waves.size() ? ecg.atrial_waves[w + 1].onset - 1 : static_cast<int>(n);
+            int apex = from;
+            for (int s = from; s <= to; ++s)
+                if (sign * source[static_cast<std::size_t>(s - 1)] > sign * source[static_cast<std::size_t>(apex - 1)]) apex = s;
+            ecg.atrial_waves[w].apex = apex;
+        }
+    }
+    const std::array<double, 8>& mv = a.rhythm == AtrialRhythm::kFlutter ? a.flutter_mv : a.fibrillation_mv;
+    for (std::size_t d = 0; d < kDrawnLeads; ++d)
+        for (std::size_t s = 0; s < n; ++s) drawn[d][s] += mv[d] * 1000.0 * source[s];
 }
 
 void DrawDisturbances(std::vector<double>& out, const SyntheticEcgOptions& o, std::mt19937& rng) {
@@ -95,7 +145,7 @@ void DrawDisturbances(std::vector<double>& out, const SyntheticEcgOptions& o, st
 void DrawPacing(std::vector<double>& out, const std::vector<BeatAnnotation>& beats, const SyntheticEcgOptions& o) {
     const int width = std::max(1, static_cast<int>(std::lround(o.pacing_width_s * o.sample_rate)));
     for (const BeatAnnotation& b : beats)
-        for (int n = b.spike; n < b.spike + width; ++n)
+        for (int n = b.spike; n < b.spike + width && b.spike > 0; ++n)
             if (n >= 1 && n <= static_cast<int>(out.size())) out[static_cast<std::size_t>(n - 1)] += o.pacing_uv;
 }
 
@@ -105,48 +155,40 @@ int16_t ToUnits(double microvolts) {
     return static_cast<int16_t>(units);
 }
 
-BeatAnnotation Annotate(const Beat& b, const SyntheticEcgOptions& o) {
-    const int fs = o.sample_rate;
-    const double k = o.qrs_scale;
-    const double tc = TCentre(b.rr);
-    BeatAnnotation a;
-    a.p_onset = SampleAt(b.r + kP.centre - kEdgeSigmas * kP.sigma, fs);
-    a.p_peak = SampleAt(b.r + kP.centre, fs);
-    a.p_end = SampleAt(b.r + kP.centre + kEdgeSigmas * kP.sigma, fs);
-    a.qrs_onset = SampleAt(b.r + k * (kQ.centre - kEdgeSigmas * kQ.sigma), fs);
-    a.r_peak = SampleAt(b.r, fs);
-    a.qrs_end = SampleAt(b.r + k * (kS.centre + kEdgeSigmas * kS.sigma), fs);
-    a.t_peak = SampleAt(b.r + tc, fs);
-    a.t_end = SampleAt(b.r + tc + kEdgeSigmas * kTSigma, fs);
-    if (o.pacing) a.spike = SampleAt(b.r + k * (kQ.centre - kEdgeSigmas * kQ.sigma) - o.pacing_lead_s, fs);
-    return a;
-}
-
 }  // namespace
 
 int SampleAt(double t_s, int sample_rate) { return static_cast<int>(std::lround(t_s * sample_rate)) + 1; }
+
+int SyntheticEcg::conducted_count() const {
+    return static_cast<int>(std::count_if(beats.begin(), beats.end(), [](const BeatAnnotation& b) { return b.conducted(); }));
+}
+
+std::vector<int> SyntheticEcg::r_peaks() const {
+    std::vector<int> r;
+    for (const BeatAnnotation& b : beats)
+        if (b.conducted()) r.push_back(b.r_peak);
+    return r;
+}
 
 SyntheticEcg GenerateSyntheticEcg(const SyntheticEcgOptions& o) {
     if (o.sample_rate != 250 && o.sample_rate != 500 && o.sample_rate != 1000)
         throw std::invalid_argument("synthetic ECG rate must be 250, 500 or 1000");
     const auto n = static_cast<std::size_t>(std::lround(o.duration_s * o.sample_rate));
 
-    // R apexes on the sample grid, so that the apex annotation is exact.
-    std::vector<Beat> beats = PlaceBeats(o);
-    for (Beat& b : beats) b.r = std::round(b.r * o.sample_rate) / o.sample_rate;
-
+    const std::vector<BeatModel> beats = synthetic::ModelBeats(o);
     SyntheticEcg ecg;
     ecg.sample_rate = o.sample_rate;
-    for (const Beat& b : beats) ecg.beats.push_back(Annotate(b, o));
+    for (const BeatModel& b : beats) ecg.beats.push_back(synthetic::Annotate(b, o));
 
     // Drawn leads in microvolts: I, II, V1..V6.
-    std::array<std::vector<double>, 8> drawn;
-    std::array<const WaveAmplitudes*, 8> amps{&o.lead_i,   &o.lead_ii,  &o.chest[0], &o.chest[1],
-                                              &o.chest[2], &o.chest[3], &o.chest[4], &o.chest[5]};
-    std::mt19937 rng(o.seed);
+    std::array<std::vector<double>, kDrawnLeads> drawn;
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         drawn[i].assign(n, 0.0);
-        DrawWaves(drawn[i], *amps[i], beats, o);
+        DrawWaves(drawn[i], i, beats, o.sample_rate);
+    }
+    if (o.atrial.rhythm != AtrialRhythm::kSinus && n > 0) DrawAtrial(drawn, o, beats, ecg);
+    std::mt19937 rng(o.seed);
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
         DrawDisturbances(drawn[i], o, rng);
         if (o.pacing) DrawPacing(drawn[i], ecg.beats, o);
     }
@@ -163,7 +205,44 @@ SyntheticEcg GenerateSyntheticEcg(const SyntheticEcgOptions& o) {
         ecg.leads[kLeadAVF][s] = ToUnits(II[s] - I[s] / 2);
         for (std::size_t v = 0; v < 6; ++v) ecg.leads[kLeadV1 + v][s] = ToUnits(drawn[2 + v][s]);
     }
+    ecg.known = synthetic::Known(ecg, beats);
     return ecg;
+}
+
+std::vector<BeatPlan> AvConduction(double pp_s, const std::vector<double>& pq_s, int waves) {
+    if (pq_s.empty() || pp_s <= 0) throw std::invalid_argument("AV conduction needs a P interval and PQ values");
+    std::vector<BeatPlan> beats;
+    double previous_pq = std::abs(pq_s[0]);
+    for (int i = 0; i < waves; ++i) {
+        const double pq = pq_s[static_cast<std::size_t>(i) % pq_s.size()];
+        BeatPlan b;
+        b.kind = pq < 0 ? BeatKind::kBlockedP : BeatKind::kNormal;
+        b.pq_s = std::abs(pq);
+        // Ventricular times move with the PQ: P onsets stay pp_s apart.
+        b.rr_s = pp_s + b.pq_s - previous_pq;
+        previous_pq = b.pq_s;
+        beats.push_back(b);
+    }
+    return beats;
+}
+
+std::vector<BeatPlan> WithVentricularBeats(double rr_s, double coupling_s, int every, int run, int beats) {
+    if (every < 1 || run < 1 || coupling_s <= 0 || rr_s <= 0) throw std::invalid_argument("ventricular beats pattern");
+    std::vector<BeatPlan> out;
+    int sinus = 0;
+    double pending = rr_s;  // interval before the next sinus beat
+    while (static_cast<int>(out.size()) < beats) {
+        out.push_back({BeatKind::kNormal, pending});
+        pending = rr_s;
+        if (++sinus % every != 0) continue;
+        for (int v = 0; v < run && static_cast<int>(out.size()) < beats; ++v) out.push_back({BeatKind::kPvc, coupling_s});
+        // The first sinus P wave after the run falls in the ventricles'
+        // refractory period; the next one conducts (a compensatory pause).
+        const double run_s = run * coupling_s;
+        const double sinus_after = (std::ceil(run_s / rr_s - 1e-9) + 1) * rr_s;
+        pending = sinus_after - run_s;
+    }
+    return out;
 }
 
 }  // namespace ecg::test

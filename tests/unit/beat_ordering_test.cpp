@@ -152,7 +152,8 @@ TEST(OrderLeadBeats, IrregularlyTimedBeatsAreLeftOut) {
         {170, 55, false, false},   // both intervals about one normal interval (1.125)
         {170, 56, false, true},    // 1.13 is not below 1.13
         {159, 200, false, false},  // premature: first interval below 0.8
-        {160, 200, false, true},
+        {160, 200, false, false},  // 160 / 200 lies below the double nearest 0.8
+        {161, 200, false, true},
         {187, 213, false, false},  // short then long: 0.935 and 1.065
         {188, 213, false, true},   // 0.94 is not below 0.94
         {187, 212, false, true},   // 1.06 is not above 1.06

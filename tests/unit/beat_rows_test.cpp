@@ -278,7 +278,9 @@ TEST_F(BeatRows, InitialStateClearsTheEcgsGroupsAndAllLeads) {
     for (int lead = 1; lead <= 12; ++lead) {
         EXPECT_EQ(wa.cand.LeadCycleClass[lead][0], 5) << lead;  // the averaged cycle's class stays
         for (int beat : {0, 1, 300}) {
-            if (beat > 0) EXPECT_EQ(wa.cand.LeadCycleClass[lead][beat], 0);
+            if (beat > 0) {
+                EXPECT_EQ(wa.cand.LeadCycleClass[lead][beat], 0);
+            }
             EXPECT_EQ(wa.cand.LeadMainPeak[lead][beat], 0);
             EXPECT_EQ(wa.cand.LeadQrsEndSecond[lead][beat], 0);
             EXPECT_EQ(wa.cand.BeatAmplitude[lead][beat], 77);  // the detection's own

@@ -146,9 +146,20 @@ TEST(EdfImport, PatientField) {
         {"aa_bb_cc_M_xx", "М", 2000, 1, 1},           // part 5 without a year
         {"a_bb_cc_M", "Ж", 2000, 1, 1},               // the first one-letter part gives the sex
         {"", "М", 2000, 1, 1},
-        // An EDF+ name of several words has "_" between them: the "_" form
-        // applies, and its parts hold no date.
-        {"X F 02-JAN-1951 Anna_Petrova", "М", 2000, 1, 1},
+        // An EDF+ name of several words has "_" between them: still the
+        // EDF+ form.
+        {"X F 02-JAN-1951 Anna_Petrova", "Ж", 1951, 1, 2},
+        {"MCH-0234567 F 02-MAY-1951 Haagse_Harry", "Ж", 1951, 5, 2},
+        {"MCH-0234567 M 30-dec-1949 Haagse_Harry_Jr extra_field", "М", 1949, 12, 30},
+        {"X X X Anna_Petrova", "Ж", 2000, 1, 1},      // sex and birth date unknown
+        {"X M X Ivan_Petrov", "М", 2000, 1, 1},
+        // Not the EDF+ form: the "_" way.
+        {"X F 02-JAN-1951_Anna", "М", 2000, 1, 1},    // three blank-separated parts
+        {"X W 02-JAN-1951 Anna_Petrova", "М", 2000, 1, 1},    // no sex letter
+        {"X F 02.01.1951 Anna_Petrova", "М", 2000, 1, 1},     // no dd-MMM-yyyy date
+        {"X F 02-JNU-1951 Anna_Petrova", "М", 2000, 1, 1},    // no month name
+        {"X F 2-JAN-1951 Anna_Petrova", "М", 2000, 1, 1},     // one-digit day
+        {"aa bb_cc_F_05.06.1977", "Ж", 1977, 6, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);

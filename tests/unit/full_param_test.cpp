@@ -179,3 +179,98 @@ TEST(FullParam, MalformedVariants) {
     EXPECT_EQ(target.dp_x6[2][1], 5);
     EXPECT_EQ(target.dp_x6[2][2], 77);
 }
+
+TEST(FullParam, ValueTextsThatAreNoFiniteDecimalNumberAreFaults) {
+    const TDinamicParams sent = FilledSnapshot(13);
+    const OJson good = SnapshotToFullParam(sent);
+    struct Case {
+        OJson real;  // a measurement value of "Tc"
+        bool accepted;
+        float stored;
+    } reals[] = {
+        {"1.5", true, 1.5f}, {"-0.25", true, -0.25f}, {"+2", true, 2.0f}, {"7", true, 7.0f},
+        {1e-7, true, 1e-7f},  // a JSON number, written with an exponent
+        {"inf", false, 0}, {"-inf", false, 0}, {"infinity", false, 0}, {"INF", false, 0},
+        {"nan", false, 0}, {"-nan", false, 0}, {"NaN", false, 0}, {"nan(1)", false, 0},
+        {"1e39", false, 0},  // beyond the single-precision range
+        {"0x10", false, 0}, {"1,5", false, 0}, {" 1.5", false, 0}, {"1.5 ", false, 0},
+        {"", false, 0}, {"-", false, 0}, {"1.5x", false, 0}, {OJson(), false, 0}, {true, false, 0},
+    };
+    for (const auto& c : reals) {
+        OJson o = good;
+        o["dp_tpr"]["Tc"][4][9]["10"] = c.real;
+        TDinamicParams target;
+        TCGMProcessor proc;
+        EXPECT_EQ(ReadFullParam(proc, ItemWith(o), target), c.accepted) << c.real.dump();
+        if (c.accepted) {
+            EXPECT_EQ(target.dp_tpr.Values[4][10], c.stored) << c.real.dump();
+        }
+    }
+    const char* ints[] = {"inf", "nan", "1.0", "1e2", "0x10", "12a", ""};
+    for (const char* text : ints) {
+        OJson o = good;
+        o["dp_takt"] = text;
+        TDinamicParams target;
+        TCGMProcessor proc;
+        EXPECT_FALSE(ReadFullParam(proc, ItemWith(o), target)) << text;
+    }
+}
+
+TEST(FullParam, FaultKeepsEveryValueStoredBeforeIt) {
+    const TDinamicParams sent = FilledSnapshot(17);
+    const OJson good = SnapshotToFullParam(sent);
+    TDinamicParams old = FilledSnapshot(19);
+    struct Case {
+        const char* name;
+        std::function<void(OJson&)> edit;
+        std::function<void(const TDinamicParams&)> check;
+    } cases[] = {
+        {"Tc row 4, value 10 is nan", [](OJson& o) { o["dp_tpr"]["Tc"][4][9]["10"] = "nan"; },
+         [&](const TDinamicParams& t) {
+             EXPECT_EQ(t.dp_din1, sent.dp_din1);
+             EXPECT_EQ(t.dp_zu, sent.dp_zu);
+             EXPECT_EQ(t.dp_tpr.EcgNumber, sent.dp_tpr.EcgNumber);
+             for (int r = 0; r <= 3; ++r) EXPECT_EQ(t.dp_tpr.Values[r], sent.dp_tpr.Values[r]) << r;
+             for (int f = 1; f <= 9; ++f) EXPECT_EQ(t.dp_tpr.Values[4][f], sent.dp_tpr.Values[4][f]) << f;
+             for (int f = 10; f <= 46; ++f) EXPECT_EQ(t.dp_tpr.Values[4][f], old.dp_tpr.Values[4][f]) << f;
+             EXPECT_EQ(t.dp_tpr.LeadCodes, old.dp_tpr.LeadCodes);
+             EXPECT_EQ(t.dp_x6, old.dp_x6);
+         }},
+        {"Tp0 element 20 out of range", [](OJson& o) { o["dp_tpr"]["Tp0"][19]["20"] = "40000"; },
+         [&](const TDinamicParams& t) {
+             EXPECT_EQ(t.dp_tpr.LeadCodes, sent.dp_tpr.LeadCodes);
+             for (int c = 1; c <= 19; ++c) EXPECT_EQ(t.dp_tpr.EcgCodes[c], sent.dp_tpr.EcgCodes[c]) << c;
+             for (int c = 20; c <= 34; ++c) EXPECT_EQ(t.dp_tpr.EcgCodes[c], old.dp_tpr.EcgCodes[c]) << c;
+         }},
+        {"last level of 256", [](OJson& o) { o["dp_zu_din"]["cito"] = "256"; },
+         [&](const TDinamicParams& t) {
+             // Everything but the level itself was read before it.
+             TDinamicParams want = sent;
+             want.dp_zu_din.Level = old.dp_zu_din.Level;
+             want.dp_zakl_text = old.dp_zakl_text;
+             want.dp_reserve_text = old.dp_reserve_text;
+             EXPECT_TRUE(SameBytes(want, t));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OJson o = good;
+        c.edit(o);
+        TDinamicParams target = old;
+        TCGMProcessor proc;
+        EXPECT_FALSE(ReadFullParam(proc, ItemWith(o), target));
+        c.check(target);
+    }
+}
+
+TEST(FullParam, DocumentThatIsNoJsonIsNoRestore) {
+    const char* texts[] = {"{not json", "", "{\"FullParam\": 1e400}", "{\"FullParam\": \"\xFF\"}", "[1,2]", "5"};
+    for (const char* text : texts) {
+        TCGMProcessor proc;
+        TDinamicParams s = FilledSnapshot(23);
+        const TDinamicParams before = s;
+        const std::string item(text);
+        EXPECT_FALSE(ReadFullParam(proc, TByteArray(item.begin(), item.end()), s)) << text;
+        EXPECT_TRUE(SameBytes(before, s)) << text;
+    }
+}

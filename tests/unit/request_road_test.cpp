@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -57,11 +58,20 @@ TEST(PlainListExport, NullOrMalformedArraysTouchNothing) {
     DynamicArray bad("not json");
     EXPECT_EQ(ProcessListECGMS(nullptr, nullptr, bad.data()), nullptr);
     EXPECT_EQ(bad.count(), 1);
-    DynamicArray negative("{}");
-    int64_t high = -5;
-    std::memcpy(negative.data() - 8, &high, 8);
-    EXPECT_EQ(ProcessListECGMS(nullptr, nullptr, negative.data()), nullptr);
-    EXPECT_EQ(negative.count(), 1);
+}
+
+TEST(PlainListExport, NegativeHighIndexTouchesNothing) {
+    // No processor, no log line, no change of the reference count.
+    ScopedWorkDir dir;
+    const TCGMProcessor* processor = ProcessorInstance.get();
+    for (const int64_t high : {int64_t{-1}, int64_t{-5}, INT64_MIN}) {
+        DynamicArray negative("{}");
+        std::memcpy(negative.data() - 8, &high, 8);
+        EXPECT_EQ(ProcessListECGMS(nullptr, nullptr, negative.data()), nullptr) << high;
+        EXPECT_EQ(negative.count(), 1) << high;
+        EXPECT_EQ(ProcessorInstance.get(), processor) << high;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "log")) << high;
+    }
 }
 
 TEST(PlainListExport, ExistingDirectoryBecomesCurrent) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include <iconv.h>
 #include <unistd.h>
 
 #include "base/checked.h"
@@ -177,22 +178,36 @@ TEST(Cp1251Field, CopyBetweenCapacities) {
     EXPECT_EQ(Cp1251FieldToString(back), "Сид");
 }
 
-TEST(Cp1251Field, ConverterFailureIsLoggedAndSwallowed) {
+TEST(Cp1251Field, StoringNeverFailsForTextContent) {
+    // Every text has a Windows-1251 form: no conversion failure reaches the
+    // log, and the field holds the converted text.
     ScratchLog log;
     Cp1251Storage<10> f;
     String_ToByteArray("old", f);
-    SetCp1251ConverterNameForTesting("NO-SUCH-CHARSET-X");
-    EXPECT_NO_THROW(String_ToByteArray("новый", f));
-    SetCp1251ConverterNameForTesting("");
-    EXPECT_EQ(f[0], 0);  // neither the new text nor the old one
-    ASSERT_FALSE(MainLog->lines().empty());
-    EXPECT_NE(MainLog->lines()[0].find(" String_ToByteArray error:no converter"), std::string::npos)
-        << MainLog->lines()[0];
+    const std::string texts[] = {"новый", "\xFF\xFE", "\xED\xA0\x80", "\xE0\x80\x80", "\xF4\x90\x80\x80"};
+    const std::string stored[] = {"новый", "??", "?", "?", "?"};
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        EXPECT_NO_THROW(String_ToByteArray(texts[i], f));
+        EXPECT_EQ(Cp1251FieldToString(f), stored[i]) << i;
+    }
+    EXPECT_TRUE(MainLog->lines().empty());
 }
 
 TEST(TextConversions, TableAgreesWithTheConverterForEveryByte) {
+    // The platform's converter, an independent source of the mapping.
+    const iconv_t cd = iconv_open("UTF-8", "WINDOWS-1251");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
     for (int b = 0; b < 256; ++b) {
         const std::string one(1, static_cast<char>(b));
+        if (b != 0x98) {  // undefined for the converter
+            char in[1] = {static_cast<char>(b)};
+            char out[8];
+            char* pin = in;
+            char* pout = out;
+            std::size_t in_left = 1, out_left = sizeof out;
+            ASSERT_NE(iconv(cd, &pin, &in_left, &pout, &out_left), static_cast<std::size_t>(-1)) << b;
+            EXPECT_EQ(Cp1251ToUtf8(one), std::string(out, pout)) << "byte " << b;
+        }
         const uint8_t byte = static_cast<uint8_t>(b);
         const std::u16string u = Cp1251BytesToUnicode(std::span<const uint8_t>(&byte, 1));
         ASSERT_EQ(u.size(), 1u);
@@ -204,6 +219,7 @@ TEST(TextConversions, TableAgreesWithTheConverterForEveryByte) {
         }
     }
     EXPECT_EQ(Cp1251BytesToUnicode({}), u"");
+    iconv_close(cd);
 }
 
 TEST(TextConversions, RoundTripAndIdentityConversions) {

@@ -86,7 +86,7 @@ void SetRecordLength(SampleTimeBase& tb) {
     if (tb.SampleCount > kMaxAnalysisSamples) tb.SampleCount = kMaxAnalysisSamples;
     tb.AveragedCycleStart = tb.SampleCount <= kTenSeconds ? kTenSeconds : tb.SampleCount;
     tb.AveragedCycleEnd = tb.AveragedCycleStart + kAveragedCycleLength;
-    tb.RecordLengthFactor = static_cast<float>(static_cast<long double>(tb.SampleCount) / 2500.0L);
+    tb.RecordLengthFactor = static_cast<float>(static_cast<long double>(tb.SampleCount) / Extended(2500.0));
 }
 
 void SetDiagnosisGroupFlag(WorkArea& wa) {

@@ -50,31 +50,32 @@ bool RhythmSuspect(int16_t g, int16_t c) {
     const float pair = RrRatio(before + after, m);
     const float first = RrRatio(before, m);
     const float second = RrRatio(after, m);
-    return (after > 0 && 0.85L < pair && pair < 1.3L) || first < 0.8L || (first < 0.85L && second > 1.05L) ||
-           (first < 0.9L && second > 1.1L);
+    return (after > 0 && Extended(0.85) < pair && pair < Extended(1.3)) || first < Extended(0.8) ||
+           (first < Extended(0.85) && second > Extended(1.05)) || (first < Extended(0.9) && second > Extended(1.1));
 }
 
 // Grade of a deviating height-family member: 1, 2 when it is also far off
 // in ratio and by more than 50 units, 3 by ratio 2 and more than 70 units.
 int16_t DeviationGrade(long double x, long double r) {
     const long double off = x > r ? x - r : r - x;
-    if ((x > 2.0L * r || x < r / 2.0L) && off > 70) return 3;
-    if ((x > 1.6L * r || x < r / 1.6L) && off > 50) return 2;
+    if ((x > Extended(2.0) * r || x < r / Extended(2.0)) && off > 70) return 3;
+    if ((x > Extended(1.6) * r || x < r / Extended(1.6)) && off > 50) return 2;
     return 1;
 }
 
 bool AmplitudeDeviates(long double x, long double r) {
-    return (x > 1.25L * r && x > r + 60) || (x < r / 1.25L && x < r - 60) || (x > 1.3L * r && x > r + 35) ||
-           (x < r / 1.3L && x < r - 35);
+    return (x > Extended(1.25) * r && x > r + 60) || (x < r / Extended(1.25) && x < r - 60) ||
+           (x > Extended(1.3) * r && x > r + 35) || (x < r / Extended(1.3) && x < r - 35);
 }
 
 // R height and S depth; the widest ratios count only for a premature-looking
 // complex.
 bool HeightDeviates(long double x, long double r, bool rhythm_suspect) {
-    if ((x > 1.3L * r && x >= r + 60) || (x < r / 1.3L && x <= r - 60) || (x > 1.4L * r && x >= r + 30) ||
-        (x < r / 1.4L && x <= r - 30) || (x > 2.0L * r && x >= r + 26) || (x < r / 2.0L && x <= r - 26))
+    if ((x > Extended(1.3) * r && x >= r + 60) || (x < r / Extended(1.3) && x <= r - 60) ||
+        (x > Extended(1.4) * r && x >= r + 30) || (x < r / Extended(1.4) && x <= r - 30) ||
+        (x > Extended(2.0) * r && x >= r + 26) || (x < r / Extended(2.0) && x <= r - 26))
         return true;
-    return rhythm_suspect && ((x > 3.0L * r && x > r + 22) || (x < r / 3.0L && x < r - 22));
+    return rhythm_suspect && ((x > Extended(3.0) * r && x > r + 22) || (x < r / Extended(3.0) && x < r - 22));
 }
 
 // Grades one member and adds it to its count (a grade 3 twice).
@@ -105,7 +106,9 @@ void GradeHeights(BeatGrading& k, int16_t lead) {
     }
 }
 
-bool PartWidened(int32_t width, int32_t ref) { return ref > 0 && width > 0 && width > 1.25L * ref && width > ref + 3; }
+bool PartWidened(int32_t width, int32_t ref) {
+    return ref > 0 && width > 0 && width > Extended(1.25) * ref && width > ref + 3;
+}
 
 // The widths of peak and trough at 40 % of their size.
 void GradePartWidths(BeatGrading& k, int16_t lead) {
@@ -129,18 +132,18 @@ void GradeWidth(BeatGrading& k, int16_t lead) {
     const long double r = wa.refs.RefBeatScore[lead];
     const int w = wa.cand.BeatWidth[lead][k.cycle];
     const int g = wa.refs.RefGroupWidth;
-    if (!(r > 0 && w > 0 && r > 0.7L * g)) return;
+    if (!(r > 0 && w > 0 && r > Extended(0.7) * g)) return;
     LeadGrades& gr = k.grades[lead];
     const bool single = wa.layout.ChannelsPerGroup == 1;
-    const bool widened = (w > 1.25L * r && w > r + 7 && w > g + 7) ||
-                         (single && gr.HeightSum() > 1 && w > 1.15L * r && w > r + 2 && w > g + 2);
+    const bool widened = (w > Extended(1.25) * r && w > r + 7 && w > g + 7) ||
+                         (single && gr.HeightSum() > 1 && w > Extended(1.15) * r && w > r + 2 && w > g + 2);
     if (widened) {
         gr.width = 1;
         if (gr.part_width > 0) {
-            if (w > 1.4L * r) gr.width = 2;
-            if (w > 1.6L * r) gr.width = 3;
+            if (w > Extended(1.4) * r) gr.width = 2;
+            if (w > Extended(1.6) * r) gr.width = 3;
         }
-    } else if (1.25L * w < r && w < r - 7) {
+    } else if (Extended(1.25) * w < r && w < r - 7) {
         gr.width = -1;
     }
     if (gr.width > 0) k.n.widening = ToByte(k.n.widening + 1);
@@ -179,7 +182,7 @@ void GradeLeads(BeatGrading& k) {
         GradeHeights(k, lead);
         GradePartWidths(k, lead);
         GradeWidth(k, lead);
-        if (wa.cand.BeatWidth[lead][c] > 0.8L * wa.refs.RefGroupWidth) {
+        if (wa.cand.BeatWidth[lead][c] > Extended(0.8) * wa.refs.RefGroupWidth) {
             width_sum = AddInt32(width_sum, wa.cand.BeatWidth[lead][c]);
             width_count = ToInt16(width_count + 1);
         }
@@ -217,7 +220,7 @@ void MarkDeviatingLeads(const BeatGrading& k) {
 // is of ventricular kind once the ECG has shown such complexes, else it is
 // excluded.
 bool EarlyComplex(const BeatGrading& k) {
-    return RrRatio(Rr(k.group, k.cycle - 1) + Rr(k.group, k.cycle), WA().cycles.MeanRrInterval) < 1.2L;
+    return RrRatio(Rr(k.group, k.cycle - 1) + Rr(k.group, k.cycle), WA().cycles.MeanRrInterval) < Extended(1.2);
 }
 
 // The four-channel layout aVL, aVF, V2, V5 hands an early deviating
@@ -230,7 +233,8 @@ bool ExcludedInCombinedLeads(const BeatGrading& k) {
         return false;
     const int before = Rr(k.group, k.cycle - 1), after = Rr(k.group, k.cycle);
     const long double m = wa.cycles.MeanRrInterval;
-    if (!(before + after < 1.5L * m && before < 0.9L * m && (k.n.strong > 0 || k.n.mild >= 2))) return false;
+    if (!(before + after < Extended(1.5) * m && before < Extended(0.9) * m && (k.n.strong > 0 || k.n.mild >= 2)))
+        return false;
     const int q1 = wa.params.LeadQuorum1;
     if (k.n.amplitude <= q1 && k.n.r_height + k.n.s_depth <= q1 && k.n.widening == 0) return false;
     CheckBeatInCombinedLeads(k.group, k.cycle);
@@ -246,7 +250,7 @@ void DecideManyChannels(const BeatGrading& k) {
     const bool ventricular =
         (suspect || n.strong_chest > 1 || channels == 6) && n.strong_chest > 0 && n.strong > 1 &&
         n.strong + n.mild > 2 &&
-        (n.widening > 1 || (n.strong > 0.5L * channels && (suspect || k.mean_width >= kWideMeanWidth))) &&
+        (n.widening > 1 || (n.strong > Extended(0.5) * channels && (suspect || k.mean_width >= kWideMeanWidth))) &&
         (n.amplitude > 3 || n.r_height + n.s_depth > 3 || (wa.beatpass.BeatReclassPass == 1 && n.ShapeSum() > 5));
     if (ventricular) {
         SetVentricular(k);
@@ -271,15 +275,16 @@ void DecideFewChannels(const BeatGrading& k) {
     const bool insignificant =
         (n.strong == 0 && n.mild < 2) || (wa.layout.LeadCount > 11 && n.strong_chest == 0 && n.strong + n.mild < 3) ||
         (n.widening == 0 &&
-         (n.strong + n.mild < 0.5L * channels || n.strong == 0 || !suspect || k.mean_width < kWideMeanWidth));
+         (n.strong + n.mild < Extended(0.5) * channels || n.strong == 0 || !suspect || k.mean_width < kWideMeanWidth));
     if (!insignificant && (n.amplitude > q1 || n.r_height + n.s_depth > q1 || (n.widening > 0 && suspect) ||
                            (wa.beatpass.BeatReclassPass == 1 && n.ShapeSum() > wa.params.LeadQuorum6)))
         SetVentricular(k);
 
     if (channels == 1 && n.strong + n.mild > 0) {
         const LeadGrades& gr = k.grades[LeadOfSlot(k.group, 1)];
-        const bool slight = (!suspect || n.part_widening == 0) && n.r_height + n.s_depth + n.widening + n.narrowing < 2 &&
-                            gr.amplitude < 2 && gr.r_height < 2 && gr.width < 2;
+        const bool slight = (!suspect || n.part_widening == 0) &&
+                            n.r_height + n.s_depth + n.widening + n.narrowing < 2 && gr.amplitude < 2 &&
+                            gr.r_height < 2 && gr.width < 2;
         if (!slight) SetVentricular(k);
     }
 

@@ -20,9 +20,9 @@ constexpr int kMinReferenceBeats = 3;          // fewer listed beats: no referen
 // Share of the list (from its wide end) left out of the first search:
 // 60 % with several channels; with one channel the list is first cut to
 // 90 % and the search starts at its middle.
-constexpr long double kMultiChannelStart = 0.6L;
-constexpr long double kSingleChannelKeep = 0.9L;
-constexpr long double kSingleChannelStart = 0.5L;
+constexpr long double kMultiChannelStart = 0.6;
+constexpr long double kSingleChannelKeep = 0.9;
+constexpr long double kSingleChannelStart = 0.5;
 // A single-channel reference counts as unchanged within these differences.
 constexpr int kSameWidth = 2;    // samples
 constexpr int kSameHeight = 20;  // signal units
@@ -78,7 +78,8 @@ bool IsLeftOut(int16_t group, int16_t lead, int x) {
     const long double pair = (before + after) / m;
     const long double first = before / m;
     const long double second = after / m;
-    return (0.85L < pair && pair < 1.13L) || first < 0.8L || (first < 0.94L && second > 1.06L);
+    return (Extended(0.85) < pair && pair < Extended(1.13)) || first < Extended(0.8) ||
+           (first < Extended(0.94) && second > Extended(1.06));
 }
 
 // Distance of beat j to beat m of the lead; HR0 of the lead is 0

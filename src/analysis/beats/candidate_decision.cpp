@@ -83,14 +83,15 @@ void CheckShapeAndReference(ScanContext& cx, const Facts& f) {
     }
     // Small against the lead's reference amplitude.
     const long double A = f.A, Ref = f.Ref;
-    if ((A < Ref / 1.4L && A < 15) || (A < Ref / 1.6L && A < 18) || (A < Ref / 2.0L && A < 25) ||
-        (A < Ref / 1.6L && A < 26 && !f.single) || (A < Ref / 1.85L && A < 50 && !f.single) ||
-        (A < Ref / 1.85L && A < 50 && 3 * A < f.N && f.single))
+    if ((A < Ref / Extended(1.4) && A < 15) || (A < Ref / Extended(1.6) && A < 18) ||
+        (A < Ref / Extended(2.0) && A < 25) || (A < Ref / Extended(1.6) && A < 26 && !f.single) ||
+        (A < Ref / Extended(1.85) && A < 50 && !f.single) ||
+        (A < Ref / Extended(1.85) && A < 50 && 3 * A < f.N && f.single))
         c.reject = true;
     // A step candidate of a single lead whose rise or fall is small.
-    if (c.cls > 0 && !f.refill && f.single && (f.rise < 0.1L * A || f.tail < 0.15L * A)) {
-        if (c.cls == 2 && f.rise < 0.1L * A && f.tail < 0.15L * A) c.reject = true;
-        if (f.rise < 0.6L * f.S && f.tail < 0.6L * f.S) c.reject = true;
+    if (c.cls > 0 && !f.refill && f.single && (f.rise < Extended(0.1) * A || f.tail < Extended(0.15) * A)) {
+        if (c.cls == 2 && f.rise < Extended(0.1) * A && f.tail < Extended(0.15) * A) c.reject = true;
+        if (f.rise < Extended(0.6) * f.S && f.tail < Extended(0.6) * f.S) c.reject = true;
         if (f.rise < f.S && f.tail < f.S && f.e - f.a > 60) c.reject = true;
     }
 }
@@ -100,7 +101,7 @@ void CheckAgainstPreviousSingle(ScanContext& cx, const Facts& f, const PreviousC
     Candidate& c = cx.c;
     if (f.refill || !f.single) return;
     const long double A = f.A, S = f.S;
-    if (f.rise < 0.1L * A && cx.x(prev.onset) - cx.x(f.a) > A) c.reject = true;
+    if (f.rise < Extended(0.1) * A && cx.x(prev.onset) - cx.x(f.a) > A) c.reject = true;
     if (c.cls == 2 && std::abs(c.S) > f.Ref && A < 25) c.reject = true;
     if (3 * A < f.N && A < 15) c.reject = true;
     if (4 * (A - S) < f.N && A - S < 18) c.reject = true;
@@ -139,10 +140,10 @@ void RejectOverlap(ScanContext& cx, const Facts& f, const PreviousCandidate& pre
 void ReplaceOrRejectClose(ScanContext& cx, const Facts& f, const PreviousCandidate& prev) {
     Candidate& c = cx.c;
     if (Open(c) && f.a - prev.end < 35 && f.p - prev.peak < 50 && c.cls == 0) {
-        if (f.A > 1.13L * prev.amplitude) Replace(cx); else c.reject = true;
+        if (f.A > Extended(1.13) * prev.amplitude) Replace(cx); else c.reject = true;
     }
     if (Open(c) && f.A > 120 && f.t - prev.trough < 40) {
-        if (f.A > 1.13L * prev.amplitude) Replace(cx); else c.reject = true;
+        if (f.A > Extended(1.13) * prev.amplitude) Replace(cx); else c.reject = true;
     }
 }
 
@@ -152,32 +153,33 @@ void DecideNearPrevious(ScanContext& cx, const Facts& f, const PreviousCandidate
     const long double A = f.A;
     const int32_t width = f.t - f.a;
     // Too small or too wide, unless steep or sharp.
-    if (!((f.D >= 65 && A >= prev.amplitude / 1.4L) || f.C >= 65 || (f.C >= 45 && 1.5L * prev.width >= width))) {
-        if (A < prev.amplitude / 1.4L) c.reject = true;
+    if (!((f.D >= 65 && A >= prev.amplitude / Extended(1.4)) || f.C >= 65 ||
+          (f.C >= 45 && Extended(1.5) * prev.width >= width))) {
+        if (A < prev.amplitude / Extended(1.4)) c.reject = true;
         if (width > 38 && A < 200) c.reject = true;
         if (width > 30 && A < 200 && f.a - prev.end < 50) c.reject = true;
         if (!f.refill && f.single) {
-            if (width > 25 && width > 1.4L * prev.width && prev.amplitude > A) c.reject = true;
-            if (width > 20 && width > 1.4L * prev.width && prev.amplitude > A && prev.activity > 2 * A)
+            if (width > 25 && width > Extended(1.4) * prev.width && prev.amplitude > A) c.reject = true;
+            if (width > 20 && width > Extended(1.4) * prev.width && prev.amplitude > A && prev.activity > 2 * A)
                 c.reject = true;
         }
     }
     // A small single-lead candidate on a step.
-    if (f.single && width > 15 && A < 40 && std::abs(f.S) > 0.5L * std::abs(A)) {
+    if (f.single && width > 15 && A < 40 && std::abs(f.S) > Extended(0.5) * std::abs(A)) {
         if (width > 20) c.reject = true;
-        else if (std::abs(f.S) > 0.8L * std::abs(A)) c.reject = true;
+        else if (std::abs(f.S) > Extended(0.8) * std::abs(A)) c.reject = true;
         else if (f.p - prev.peak < 60) c.reject = true;
     }
     // One regular interval after the candidate before the previous:
     // the previous one is suspect.
     if (Open(c) && f.single && f.RR > 0 && cx.k() >= 2) {
         const int32_t d = f.p - cx.PeakBeforePrevious();
-        if (0.9L * f.RR < d && d < 1.2L * f.RR) {
+        if (Extended(0.9) * f.RR < d && d < Extended(1.2) * f.RR) {
             if (2 * prev.amplitude < prev.activity || (prev.amplitude < A && prev.amplitude < 26)) Replace(cx);
         }
     }
     // Clearly a complex.
-    if (Open(c) && ((1.5L * prev.width > width && c.cls == 0) || A > 160 || f.D > 120)) c.accept = true;
+    if (Open(c) && ((Extended(1.5) * prev.width > width && c.cls == 0) || A > 160 || f.D > 120)) c.accept = true;
     // Blunt and wide, or mostly step.
     if (Open(c)) {
         if (f.D < 65 && f.C < 65 && f.single) {
@@ -185,7 +187,7 @@ void DecideNearPrevious(ScanContext& cx, const Facts& f, const PreviousCandidate
             if (width > 27 && A < 40) c.reject = true;
             if (width > 24 && A < 35) c.reject = true;
         }
-        if (std::abs(f.S) > 0.7L * std::abs(A)) c.reject = true;
+        if (std::abs(f.S) > Extended(0.7) * std::abs(A)) c.reject = true;
     }
     // What is left replaces a very close previous complex.
     if (Open(c)) {
@@ -222,7 +224,7 @@ void SlopeTest(ScanContext& cx, const Facts& f, const PreviousCandidate& prev) {
     const int16_t k1 = ToInt16(c1), k2 = ToInt16(c2);
     const int32_t sincePrevious = pos - prev.peak;
     if (!(sincePrevious <= 100 && (f.RR <= 0 || sincePrevious <= f.RR - 20))) {
-        if ((s1 > 2.3L || s2 > 2.3L) && (std::abs(k1) > 13 || std::abs(k2) > 13)) c.accept = true;
+        if ((s1 > Extended(2.3) || s2 > Extended(2.3)) && (std::abs(k1) > 13 || std::abs(k2) > 13)) c.accept = true;
     }
 }
 
@@ -230,7 +232,7 @@ void SlopeTest(ScanContext& cx, const Facts& f, const PreviousCandidate& prev) {
 void RefineOnset(ScanContext& cx, const Facts& f, const PreviousCandidate& prev) {
     Candidate& c = cx.c;
     const int32_t p = f.p;
-    if (!(f.t - c.a > 30 || 1.5L * prev.width < f.t - c.a)) return;
+    if (!(f.t - c.a > 30 || Extended(1.5) * prev.width < f.t - c.a)) return;
     while (c.a < p - 4 && std::abs(cx.x(c.a + 1) - cx.x(c.a)) < 2) c.a += 1;
     while (c.a < p - 5 && std::abs(cx.x(c.a + 2) - cx.x(c.a)) < 4) c.a += 2;
 }
@@ -242,12 +244,13 @@ void FinalChecks(ScanContext& cx, const Facts& f, const PreviousCandidate& prev)
     const int32_t since = f.p - prev.peak;
     const int32_t width = f.t - c.a;
     if (since < 100 && c.cls == 2) c.reject = true;
-    if (since < 100 && 1.5L * prev.width < width &&
-        ((width > 38 && A < 200) || (width > 25 && A < prev.amplitude / 1.3L)))
+    if (since < 100 && Extended(1.5) * prev.width < width &&
+        ((width > 38 && A < 200) || (width > 25 && A < prev.amplitude / Extended(1.3))))
         c.reject = true;
-    if (since < 125 && 2 * prev.width < width && width > 50 && A < 100 && A < prev.amplitude / 1.3L) c.reject = true;
+    if (since < 125 && 2 * prev.width < width && width > 50 && A < 100 && A < prev.amplitude / Extended(1.3))
+        c.reject = true;
     if (f.single && since < 100 &&
-        (prev.amplitude / 3.0L > A || (prev.amplitude / 3.0L > f.D && c.cls > 0)))
+        (prev.amplitude / Extended(3.0) > A || (prev.amplitude / Extended(3.0) > f.D && c.cls > 0)))
         c.reject = true;
 }
 

@@ -180,13 +180,13 @@ WalkStep FollowBump(ScanContext& cx) {
     const int32_t rise = cx.x(p) - cx.x(c.a), fall = cx.x(p) - cx.x(t);
     const int16_t A = ToInt16(rise > fall ? rise : fall);
     const int32_t B = cx.x(v) - cx.x(w);
-    if (cx.x(p) < cx.x(v) || (B > 1.5L * A && 1.5L * (v - p) > A)) {
+    if (cx.x(p) < cx.x(v) || (B > Extended(1.5) * A && Extended(1.5) * (v - p) > A)) {
         p = v;
         t += 15;
         c.restart = true;
         return WalkStep::kMoved;
     }
-    if (static_cast<long double>(cx.x(p) - cx.x(t + 10)) / static_cast<long double>(t + 10 - p) > 2.0L) {
+    if (static_cast<long double>(cx.x(p) - cx.x(t + 10)) / static_cast<long double>(t + 10 - p) > Extended(2.0)) {
         t += 10;
         return WalkStep::kMoved;
     }
@@ -256,7 +256,7 @@ void WalkEndExtended(ScanContext& cx) {
         }
         c.A = ToInt16(cx.x(p) - cx.x(c.t));
         c.S = ToInt16(xa - xe);
-        if (!(c.S > 0.8L * c.A && e <= E - 26)) break;
+        if (!(c.S > Extended(0.8) * c.A && e <= E - 26)) break;
         if (cx.x(e + 20) <= xe + 15) break;
         if (cx.x(e + 20) <= cx.x(e + 15) + 20 && cx.x(e + 25) <= cx.x(e + 15) + 25) break;
         e += 15;

@@ -29,7 +29,7 @@ void CheckFirstPeak(ScanContext& cx, int32_t top, bool& again) {
     const int32_t B = cx.x(c.p1) - cx.x(c.t1);
     const float slope =
         c.t1 > c.a ? static_cast<float>(static_cast<long double>(B) / static_cast<long double>(c.t1 - c.a)) : 0.0f;
-    if ((slope < 2.0L && B < 0.6L * c.A) || (slope < 3.0L && B < 0.5L * c.A)) {
+    if ((slope < Extended(2.0) && B < Extended(0.6) * c.A) || (slope < Extended(3.0) && B < Extended(0.5) * c.A)) {
         c.a = c.p1;
         c.p1 = 0;
         again = true;
@@ -57,9 +57,10 @@ void ClassifyBaselineStep(ScanContext& cx) {
     c.S = ToInt16(cx.x(c.a) - cx.x(c.e));
     const long double S = c.S, A = c.A;
     c.cls = 0;
-    if ((S > 80 && (2 * S > A || cx.x(p) - cx.x(c.a) < S)) || 1.4L * S > A) {
-        c.cls = S > 0.8L * A ? 2 : 1;
-    } else if (S < -100 || (S < -75 && S < -0.7L * A) || (S < -40 && S < -0.8L * A) || S < -0.9L * A) {
+    if ((S > 80 && (2 * S > A || cx.x(p) - cx.x(c.a) < S)) || Extended(1.4) * S > A) {
+        c.cls = S > Extended(0.8) * A ? 2 : 1;
+    } else if (S < -100 || (S < -75 && S < -Extended(0.7) * A) || (S < -40 && S < -Extended(0.8) * A) ||
+               S < -Extended(0.9) * A) {
         c.cls = 2;
     }
 }
@@ -123,7 +124,7 @@ void AdjustStepCandidate(ScanContext& cx, bool& again) {
         }
     }
     const int32_t rise = cx.x(p) - cx.x(c.a);
-    if (c.S > 0 && rise < 0.15L * c.A) {
+    if (c.S > 0 && rise < Extended(0.15) * c.A) {
         // A step downward whose main peak hardly rises above the onset.
         int32_t headroom;
         if (k > 0) {
@@ -132,7 +133,7 @@ void AdjustStepCandidate(ScanContext& cx, bool& again) {
             const int32_t s0 = std::max(c.a - 100, 2);
             headroom = cx.x(s0) - cx.x(c.a);
         }
-        if (c.A < headroom || rise < 0.05L * c.A || c.e - c.a > 60) {
+        if (c.A < headroom || rise < Extended(0.05) * c.A || c.e - c.a > 60) {
             int32_t start = 0, topOfRise = 0;
             if (LargestRise(cx, p, c.t, start, topOfRise) && !again) {
                 c.a = start;

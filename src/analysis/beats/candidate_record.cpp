@@ -62,8 +62,8 @@ void MarkBaselineStep(const ScanContext& cx, int lead, int32_t k) {
     const int32_t a2 = c.a > kWiden + 2 ? c.a - kWiden : 2;
     const int32_t e2 = c.e < n - (kWiden + 2) ? c.e + kWiden : n - 2;
     const int32_t step = std::abs(cx.x(a2) - cx.x(e2));
-    if (step > kLargeStep && step > 0.5L * c.A) t.LeadCycleClass[lead][k] = kClassBaselineStep;
-    if (step > kLargeStep && step > 2.0L * c.A) t.LeadCycleClass[lead][k] = kClassLargeBaselineStep;
+    if (step > kLargeStep && step > Extended(0.5) * c.A) t.LeadCycleClass[lead][k] = kClassBaselineStep;
+    if (step > kLargeStep && step > Extended(2.0) * c.A) t.LeadCycleClass[lead][k] = kClassLargeBaselineStep;
 }
 
 }  // namespace

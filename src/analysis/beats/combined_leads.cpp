@@ -89,7 +89,7 @@ bool IsSmall(int16_t lead, int16_t c) {
     if (wa.cand.LeadMainPeak[lead][c] == 0 && (PeakAt(lead, c - 1) || PeakAt(lead, c + 1))) return true;
     const int amp = wa.cand.BeatAmplitude[lead][c];
     const long double ref = wa.refs.RefBeatAmplitude[lead];
-    return (amp < 40 && amp < ref / 1.4L) || (amp < 50 && amp < ref / 3.0L);
+    return (amp < 40 && amp < ref / Extended(1.4)) || (amp < 50 && amp < ref / Extended(3.0));
 }
 
 // V5 also counts as small when its amplitude per sample of QRS width falls
@@ -99,18 +99,18 @@ bool IsV5Small(int16_t c) {
     const WorkArea& wa = WA();
     const long long width = static_cast<long long>(wa.cand.LeadQrsEnd[kLeadV5][c]) - wa.cand.LeadQrsOnset[kLeadV5][c];
     const long double q =
-        width >= kMinV5Width ? static_cast<long double>(wa.cand.BeatAmplitude[kLeadV5][c]) / width : 10.0L;
+        width >= kMinV5Width ? static_cast<long double>(wa.cand.BeatAmplitude[kLeadV5][c]) / width : Extended(10.0);
     const int32_t ref_width = wa.refs.RefBeatScore[kLeadV5];
     const long double q0 =
-        ref_width >= 1 ? static_cast<long double>(wa.refs.RefBeatAmplitude[kLeadV5]) / ref_width : 10.0L;
-    return q < 3.0L && q < 0.5L * q0;
+        ref_width >= 1 ? static_cast<long double>(wa.refs.RefBeatAmplitude[kLeadV5]) / ref_width : Extended(10.0);
+    return q < Extended(3.0) && q < Extended(0.5) * q0;
 }
 
 // R heights (or S depths) of V2 and aVF alike: within 10 units, or within
 // 18 % of both.
 bool Alike(int v2, int avf) {
     const int d = std::abs(v2 - avf);
-    return d < 10 || (d < 0.18L * v2 && d < 0.18L * avf);
+    return d < 10 || (d < Extended(0.18) * v2 && d < Extended(0.18) * avf);
 }
 
 void Exclude(int16_t group, int16_t cycle) { WA().cycles.CycleStatus[group][cycle] = kStatusExcluded; }
@@ -126,7 +126,7 @@ void CheckBeatInCombinedLeads(int16_t group, int16_t cycle) {
 
     if (IsV5Small(c) && t.LeadMainPeak[kLeadAVF][c] >= 1 && t.LeadMainPeak[kLeadV2][c] >= 1) {
         const int v5_amp = t.BeatAmplitude[kLeadV5][c];
-        if (!(v5_amp < 40 && v5_amp <= wa.refs.RefBeatAmplitude[kLeadV5] / 3.0L)) {
+        if (!(v5_amp < 40 && v5_amp <= wa.refs.RefBeatAmplitude[kLeadV5] / Extended(3.0))) {
             const Jump j = JumpTest(c, kLeadAVL, kLeadAVF, Combination::kSum);
             if (!Passes(j)) return;
         }

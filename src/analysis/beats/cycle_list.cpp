@@ -15,9 +15,9 @@ namespace ecg::detection {
 namespace {
 
 // A lead's references count as strong above this share of the leader's.
-constexpr long double kStrongShare = 0.45L;
+constexpr long double kStrongShare = 0.45;
 // An orphan complex in a gap longer than this many mean intervals opens a cycle.
-constexpr long double kLongGap = 1.7L;
+constexpr long double kLongGap = 1.7;
 
 int Count(int lead) { return WA().cand.LeadCandidateCount[lead]; }
 

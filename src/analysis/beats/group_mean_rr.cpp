@@ -39,16 +39,16 @@ MeanInput WalkIntervals(int16_t group, bool strict) {
         }
         const int cur = rr[j], next = rr[j + 1];
         // A premature interval with its compensatory pause (or at the end).
-        if (cur < 0.8L * g && (j == last || cur + next < 1.4L * g || next > 1.05L * g)) {
+        if (cur < Extended(0.8) * g && (j == last || cur + next < Extended(1.4) * g || next > Extended(1.05) * g)) {
             j += 2;
             continue;
         }
         // An early interval followed by a pause.
-        if (cur < 0.9L * g && next > 1.15L * g) {
+        if (cur < Extended(0.9) * g && next > Extended(1.15) * g) {
             j += 2;
             continue;
         }
-        if (cur > 1.3L * g && cur > kLongPauseSamples) {
+        if (cur > Extended(1.3) * g && cur > kLongPauseSamples) {
             ++j;
             continue;
         }

@@ -19,8 +19,8 @@ SurveyReferences ReferencesFromSurvey(const TopThree& amplitudes) {
 }
 
 int16_t RegularRrLimitFor(int16_t survey_rr_mean) {
-    if (0.95L * survey_rr_mean >= 90) return 90;
-    return ToInt16(RoundHalfEven(static_cast<double>(0.95L * survey_rr_mean)));
+    if (Extended(0.95) * survey_rr_mean >= 90) return 90;
+    return ToInt16(RoundHalfEven(static_cast<double>(Extended(0.95) * survey_rr_mean)));
 }
 
 namespace detection {

@@ -15,7 +15,7 @@
 namespace ecg {
 namespace {
 
-constexpr long double kAgreement = 0.1L;  // signal units per sample: closer slopes agree
+constexpr long double kAgreement = 0.1;  // signal units per sample: closer slopes agree
 constexpr int kMaxNeighbourGap = 2;       // at most one missing slope between neighbours
 
 // One row of estimates of a lead (cycles 1..300) with its agreement counts.

@@ -16,7 +16,7 @@ namespace {
 bool RegularPair(int32_t first, int32_t second) {
     if (second == 0) return false;  // no ratio: never regular
     const long double ratio = static_cast<long double>(first) / static_cast<long double>(second);
-    return 0.8L < ratio && ratio < 1.2L;
+    return Extended(0.8) < ratio && ratio < Extended(1.2);
 }
 
 int16_t RoundedMean(int64_t sum, int count) {
@@ -79,7 +79,7 @@ bool FlatSmallComplex(const SurveyComplex& c) {
         d1 = c.peak < 6 ? int16_t{0} : SecondDifference(c.peak);
         d2 = c.end < E - 5 ? SecondDifference(c.end) : int16_t{0};
     }
-    return s1 < 2.3L && s2 < 2.3L && c.amplitude < 40 && std::abs(d1) < 8 && std::abs(d2) < 8;
+    return s1 < Extended(2.3) && s2 < Extended(2.3) && c.amplitude < 40 && std::abs(d1) < 8 && std::abs(d2) < 8;
 }
 
 // A baseline that slopes by more than one unit per sample towards
@@ -95,7 +95,7 @@ bool SlopingBaseline(int lead, int i) {
     const int32_t after = t.LeadQrsOnset[lead][i + 1];
     if (on < after)
         b2 = static_cast<float>(static_cast<long double>(X(after) - X(on)) / static_cast<long double>(after - on));
-    return std::abs(b1) > 1.0L || std::abs(b2) > 1.0L;
+    return std::abs(b1) > Extended(1.0) || std::abs(b2) > Extended(1.0);
 }
 
 // Whether survey complex i (1..n - 1) is skipped as irregular, small
@@ -108,10 +108,11 @@ bool Skipped(int lead, int i) {
     if (c.hr < 15 && c.hs < 15) return true;
     if (FlatSmallComplex(c)) return true;
     const int32_t step = X(c.onset) - X(c.end);
-    if (0.8L * c.amplitude < std::abs(step) && c.amplitude < 40) return true;  // baseline step
+    if (Extended(0.8) * c.amplitude < std::abs(step) && c.amplitude < 40) return true;  // baseline step
     if (SlopingBaseline(lead, i)) return true;
     if (WA().cycles.GroupBeatAmplitude[i] > 3 * c.amplitude) return true;  // busy surroundings
-    if (i > 1 && d.SurveyRrMean > 0 && d.RrList[i] + d.RrList[i + 1] < 1.2L * d.SurveyRrMean && c.amplitude < 50) {
+    if (i > 1 && d.SurveyRrMean > 0 && d.RrList[i] + d.RrList[i + 1] < Extended(1.2) * d.SurveyRrMean &&
+        c.amplitude < 50) {
         // A small premature complex, smaller than both neighbours and narrow.
         const CandidateTables& t = WA().cand;
         if (c.amplitude < t.BeatAmplitude[lead][i - 1] && c.amplitude < t.BeatAmplitude[lead][i + 1] &&

@@ -23,7 +23,7 @@ constexpr int32_t kMarkMargin = 3;       // samples left free around spikes and 
 constexpr int32_t kRowLead = 12;         // the paced road keeps its rows this far ahead of the output
 constexpr int32_t kEstimateReach = 25;   // the estimates need this many samples beside a complex
 constexpr int32_t kJumpStep = 25;        // a one-sample step larger than this is a jump
-constexpr long double kJumpFlatShare = 0.05L;
+constexpr long double kJumpFlatShare = 0.05;
 constexpr int32_t kInterbeatAfterEnd = 50;
 constexpr int32_t kInterbeatBeforeOnset = 20;
 
@@ -205,19 +205,20 @@ int32_t Correction(const ComplexEstimate& e, int32_t n) {
 // against 10 units, the span and the scatter before the complex.
 bool QuietStep(int32_t d, const ComplexEstimate& e) {
     const long double a = std::abs(d);
-    return (a < 10.0L || a < 0.3L * e.dev_before) && (a < 0.4L * e.span || a < 0.3L * e.dev_before);
+    return (a < Extended(10.0) || a < Extended(0.3) * e.dev_before) &&
+           (a < Extended(0.4) * e.span || a < Extended(0.3) * e.dev_before);
 }
 
 bool SmallStep(int32_t d, const ComplexEstimate& e) {
     const long double a = std::abs(d);
-    return a < 5.0L || a < 0.2L * e.dev_before;
+    return a < Extended(5.0) || a < Extended(0.2) * e.dev_before;
 }
 
 // Step 1.10.2, onset side: the onset moves inward over a quiet lead-in (at
 // most 45 % of the complex), re-anchoring where the trace turns back while
 // still near its anchor.
 int32_t NarrowOnset(const OneLeadSignal& x, const ComplexEstimate& e, int32_t on, int32_t en) {
-    const int32_t mid = on + RoundHalfEven(static_cast<double>(0.45L * (en - on)));
+    const int32_t mid = on + RoundHalfEven(static_cast<double>(Extended(0.45) * (en - on)));
     int32_t anchor = on, p = on + 1;
     int32_t d_total = x[p] - x[anchor];
     int sign = d_total > 0 ? 1 : -1;
@@ -235,7 +236,7 @@ int32_t NarrowOnset(const OneLeadSignal& x, const ComplexEstimate& e, int32_t on
 
 // Step 1.10.2, end side: the mirror image from the end.
 int32_t NarrowEnd(const OneLeadSignal& x, const ComplexEstimate& e, int32_t on, int32_t en) {
-    const int32_t mid = en - RoundHalfEven(static_cast<double>(0.45L * (en - on)));
+    const int32_t mid = en - RoundHalfEven(static_cast<double>(Extended(0.45) * (en - on)));
     int32_t anchor = en, p = en - 1;
     int32_t d_total = x[p] - x[anchor];
     int sign = d_total > 0 ? 1 : -1;
@@ -327,7 +328,7 @@ void MeasureNoise(int16_t group, int lead) {
         WalkExtrema(s, e, ToInt16(lead), 0);
         m.InterbeatSwing[lead][c] = wa.detect.ExtremaSwing;
     }
-    const int32_t minimum = long_stretches > 0.5L * cycles ? 30 : 20;
+    const int32_t minimum = long_stretches > Extended(0.5) * cycles ? 30 : 20;
     int n = 0;
     long long sum = 0;
     for (int c = 2; c <= cycles; ++c) {
@@ -335,8 +336,9 @@ void MeasureNoise(int16_t group, int lead) {
         ++n;
         sum += m.InterbeatSwing[lead][c];
     }
-    m.NoiseLevel[lead] =
-        n > 2.0L * wa.time.RecordLengthFactor ? ToInt16(RoundHalfEven(static_cast<double>(sum) / n)) : int16_t{0};
+    m.NoiseLevel[lead] = n > Extended(2.0) * wa.time.RecordLengthFactor
+                             ? ToInt16(RoundHalfEven(static_cast<double>(sum) / n))
+                             : int16_t{0};
 }
 
 // Step 5: the noisier the lead, the smaller the weight of the centre sample

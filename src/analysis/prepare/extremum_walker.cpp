@@ -11,7 +11,7 @@ constexpr int kHoldSamples = 3;          // an extreme holds after more than thi
 constexpr int kTurnBack = 3;             // units the signal must turn back to end a search
 constexpr int kFlatBottomReach = 6;      // a flat bottom this near the start moves the minimum
 constexpr int32_t kWalkEndMargin = 6;    // the walk stops at a minimum beyond to - 6
-constexpr long double kMinSwingDensity = 0.04L;  // kept swings (plus one) per sample
+constexpr long double kMinSwingDensity = 0.04;  // kept swings (plus one) per sample
 
 struct WidthLimits {
     int32_t drop;   // a side this wide or wider does not count

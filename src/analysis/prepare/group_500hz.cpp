@@ -19,7 +19,7 @@ constexpr int kPeriod = 10;             // samples per 20 ms at 500 per second
 constexpr int32_t kMarkMargin = 5;      // samples left free around spikes and complexes (paced road)
 constexpr int32_t kRowLead = 25;        // the paced road keeps its rows this far ahead of the output
 constexpr int kRows = 5;
-constexpr long double kOscillationPerTenSeconds = 1000.0L;
+constexpr long double kOscillationPerTenSeconds = 1000.0;
 
 using PhaseValues = std::array<int32_t, kPeriod + 1>;  // index 1..10
 using ResidualRow = std::array<int32_t, kPeriod>;
@@ -215,7 +215,7 @@ void LeftTemplate(int lead, const Complex& x, Templates& t) {
 // Step 4.5: the interference of the up to 4 periods after the complex, its
 // reference a whole number of periods after the left one.
 void RightTemplate(int lead, const Complex& x, int32_t n, Templates& t) {
-    const long double half = n / 2.0L;
+    const long double half = n / Extended(2.0);
     t.post = ((x.last && x.en < half - 25) || (!x.last && x.next_on - 5 > x.en + 25)) ? x.en + 5 : x.en + 2;
     while ((t.post - t.pre) % 5 != 0) ++t.post;
     int periods = 0;
@@ -269,12 +269,12 @@ int32_t NarrowStart(const Templates& t, int32_t s0, int32_t mid) {
     int dir = a > 0 ? 1 : -1;
     auto quiet = [&] {
         const long double m = std::abs(a);
-        return m < 0.3L * t.dl || (m < 10.0L && m < 0.4L * t.span);
+        return m < Extended(0.3) * t.dl || (m < Extended(10.0) && m < Extended(0.4) * t.span);
     };
     while (x < mid && quiet()) {
         ++x;
         const int32_t step = b[x] - b[x - 1];
-        if (step * dir < 0 && (std::abs(a) < 5 || std::abs(a) < 0.2L * t.dl)) {
+        if (step * dir < 0 && (std::abs(a) < 5 || std::abs(a) < Extended(0.2) * t.dl)) {
             j = x - 1;
             dir = step > 0 ? 1 : -1;
         }
@@ -291,12 +291,12 @@ int32_t NarrowEnd(const Templates& t, int32_t e0, int32_t mid) {
     int dir = a > 0 ? 1 : -1;
     auto quiet = [&] {
         const long double m = std::abs(a);
-        return m < 0.3L * t.dl || (m < 10.0L && m < 0.4L * t.span);
+        return m < Extended(0.3) * t.dl || (m < Extended(10.0) && m < Extended(0.4) * t.span);
     };
     while (x > mid && quiet()) {
         --x;
         const int32_t step = b[x] - b[x + 1];
-        if (step * dir < 0 && (std::abs(a) < 5 || std::abs(a) < 0.2L * t.dl)) {
+        if (step * dir < 0 && (std::abs(a) < 5 || std::abs(a) < Extended(0.2) * t.dl)) {
             j = x + 1;
             dir = step > 0 ? 1 : -1;
         }
@@ -305,7 +305,7 @@ int32_t NarrowEnd(const Templates& t, int32_t e0, int32_t mid) {
     return j;
 }
 
-int32_t Round45(int32_t width) { return RoundHalfEven(static_cast<double>(0.45L * width)); }
+int32_t Round45(int32_t width) { return RoundHalfEven(static_cast<double>(Extended(0.45) * width)); }
 
 // Steps 4.8 to 4.10: the raw signal minus the interpolated interference
 // over the complex's window, when its surroundings are quiet enough.

@@ -11,10 +11,10 @@ namespace ecg {
 namespace {
 
 constexpr int32_t kSpikeStep = 10;           // a lone sample this far above (below) both neighbours
-constexpr long double kSpikeSymmetry = 0.7L; // both steps of a lone spike are alike
-constexpr long double kSpikeFlatBelow = 0.4L;  // the neighbours' own steps stay small against it
-constexpr long double kSpikeFlatAbove = 0.25L;
-constexpr long double kOscillationPerTenSeconds = 1000.0L;
+constexpr long double kSpikeSymmetry = 0.7; // both steps of a lone spike are alike
+constexpr long double kSpikeFlatBelow = 0.4;  // the neighbours' own steps stay small against it
+constexpr long double kSpikeFlatAbove = 0.25;
+constexpr long double kOscillationPerTenSeconds = 1000.0;
 
 // Step 3.1: measures of the complex restoration start from 0 for the lead.
 void ClearLeadMeasures(int lead) {

@@ -14,15 +14,15 @@ namespace ecg {
 namespace {
 
 constexpr int16_t kStartThreshold = 5;        // units per sample
-constexpr long double kSpikesPerTenSeconds = 40.0L;
+constexpr long double kSpikesPerTenSeconds = 40.0;
 constexpr int32_t kNoiseStepCap = 40;         // steps this large are spikes, not noise
 constexpr double kNoiseDivisor = 250.0;
 constexpr int32_t kFirstExamined = 3;
 constexpr int32_t kMaxExtent = 15;            // samples a spike may span
 constexpr int32_t kSameSpikeGap = 15;         // a spike this near the previous one merges with it
 constexpr int32_t kMergeWindow = 10;          // spikes of the leads starting this near are one
-constexpr long double kRaiseFactor = 1.3L;
-constexpr long double kLastStepShare = 0.1L;  // a candidate must step at least this share of the last spike
+constexpr long double kRaiseFactor = 1.3;
+constexpr long double kLastStepShare = 0.1;  // a candidate must step at least this share of the last spike
 
 // One lead being scanned.
 struct LeadScan {
@@ -74,7 +74,7 @@ bool IsCandidate(const LeadScan& sc, int32_t i, int32_t& largest) {
     const int32_t d1 = sc.S(i) - sc.S(i - 1), d2 = sc.S(i) - sc.S(i + 1), d3 = sc.S(i) - sc.S(i + 2);
     const PreparationWork& w = WA().prep_work;
     const int16_t count = sc.Count();
-    const long double last_step = count > 0 ? static_cast<long double>(w.SpikeStep[sc.lead][count]) : 0.0L;
+    const long double last_step = count > 0 ? static_cast<long double>(w.SpikeStep[sc.lead][count]) : Extended(0.0);
     const int32_t t = sc.threshold;
     const bool rising = d1 > t && (count == 0 || d1 > kLastStepShare * last_step) && (d2 > t || d3 > t);
     const bool falling = d1 < -t && (count == 0 || d1 < -kLastStepShare * last_step) && (d2 < -t || d3 < -t);
@@ -194,8 +194,8 @@ bool Accepted(const LeadScan& sc, const Candidate& c) {
     const int32_t width = c.b - c.a;
     const long double s = c.slope;
     const long double noise = sc.noise;
-    return (width < 4 && 2.0L * s > sc.threshold + noise) || (width == 4 && s > noise + 15.0L) ||
-           (width < 7 && s > noise + 20.0L) || s > 35.0L;
+    return (width < 4 && Extended(2.0) * s > sc.threshold + noise) || (width == 4 && s > noise + Extended(15.0)) ||
+           (width < 7 && s > noise + Extended(20.0)) || s > Extended(35.0);
 }
 
 // Step 3.9, last part: the threshold for the next pass.

@@ -14,7 +14,7 @@ inline constexpr int kSteppedTestMaxPairs = 399;
 inline constexpr int kInterpolationChecks = 30;   // even samples of lead I the interpolation test checks
 // A difference of two samples below this is too small for the pacemaker
 // pair rule to choose between them: their mean is kept.
-inline constexpr long double kPairSpread = 3.75L;
+inline constexpr long double kPairSpread = 3.75;
 
 // Copies the samples and settings of a patient object (the earlier ECG of a
 // comparison when previousEcg) into the work area, sets the lead layout and

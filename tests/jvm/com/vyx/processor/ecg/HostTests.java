@@ -218,8 +218,14 @@ public class HostTests {
         check("no series failure", !m.stream().anyMatch(x -> x.startsWith("ERROR") && !x.startsWith("ERROR loadus ")));
     }
 
-    static void ratesAndPacemaker(Path fixtures) throws Exception {
-        for (String name : new String[] {"item-250.json", "item-500.json", "item-1000.json", "item-paced.json"}) {
+    static void syntheticRecordings(Path fixtures) throws Exception {
+        List<String> names = new ArrayList<>(List.of("item-250.json", "item-500.json", "item-1000.json", "item-paced.json"));
+        // Ectopy, AV block, flutter, fibrillation and a wide QRS at every rate.
+        try (java.util.stream.Stream<Path> s = Files.list(fixtures)) {
+            s.map(p -> p.getFileName().toString()).filter(n -> n.startsWith("rhythm-")).sorted().forEach(names::add);
+        }
+        check("rhythm fixtures written", names.size() >= 4 + 24);
+        for (String name : names) {
             byte[] item = Files.readAllBytes(fixtures.resolve(name));
             String answer = text(P.ProcessShortECG(item));
             check(name + " answered without an error result", answer != null && answer.startsWith("{"));
@@ -263,7 +269,7 @@ public class HostTests {
         logKeepsAtMost500Lines();
         loadStagePasses();
         listOfTwoSyntheticItems();
-        if (args.length > 1) ratesAndPacemaker(Paths.get(args[1]));
+        if (args.length > 1) syntheticRecordings(Paths.get(args[1]));
         envelopeAfterInitialize();
         System.out.println(passed + " passed, " + failed + " failed");
         System.exit(failed == 0 ? 0 : 1);
