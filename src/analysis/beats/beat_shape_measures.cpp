@@ -37,7 +37,7 @@ constexpr int32_t kSlowStartStep = 10;
 constexpr double kSlowStartSlope = 1.7;
 constexpr float kWideFactor = 1.25f;
 // Share of the R height (S depth) at which the widths are measured.
-constexpr double kWidthLevel = 0.4;
+constexpr long double kWidthLevel = 0.4;
 
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 
@@ -96,7 +96,7 @@ int32_t TroughWidth(int32_t level, int32_t left_from, int32_t right_from, int32_
 }
 
 int32_t LevelShare(int16_t height) {
-    return RoundHalfEven(static_cast<double>(static_cast<long double>(height) * kWidthLevel));
+    return RoundHalfEven(static_cast<double>(kWidthLevel * height));
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ constexpr float kOffIsoline = 25.0f;
 constexpr int32_t kStepDown = 80;
 constexpr float kStepShare = 1.25f;
 constexpr int32_t kStepUp = -100, kStepUpHigh = -75, kStepUpLow = -40;
-constexpr double kStepUpHighShare = 0.7, kStepUpLowShare = 0.8;
+constexpr long double kStepUpHighShare = 0.7, kStepUpLowShare = 0.8;
 // Drift around the cycle.
 constexpr int32_t kMinGapForDrift = 91;     // samples from one QRS end to the next onset
 constexpr double kSteepDrift = 0.6, kDriftOfWide = 0.4, kSingleLeadDrift = 0.3;
@@ -104,14 +104,14 @@ constexpr int32_t kWideMargin = 6;
 constexpr int32_t kLargestStep = 120;
 // Single-lead exclusions.
 constexpr int32_t kWeakAmplitude = 50;
-constexpr double kShortPairShare = 1.2;
+constexpr long double kShortPairShare = 1.2;
 constexpr int16_t kWideEnoughQrs = 17;
-constexpr double kWeakReferenceShare = 0.3;
+constexpr long double kWeakReferenceShare = 0.3;
 constexpr int16_t kLongEnoughRr = 89;
 constexpr int32_t kSunkOnset = -20;
 constexpr int16_t kBusySurroundings = 60;
-constexpr double kLongRrShare = 0.9;
-constexpr double kNarrowedLeadShare = 0.45;
+constexpr long double kLongRrShare = 0.9;
+constexpr long double kNarrowedLeadShare = 0.45;
 
 float Abs(float v) { return v < 0 ? -v : v; }
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }

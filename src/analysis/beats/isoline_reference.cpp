@@ -98,7 +98,7 @@ int32_t LeftLimitFromMeanRr(int16_t lead, int16_t cycle) {
     const int32_t previous_peak = wa.cand.LeadMainPeak[lead][cycle - 1];
     if (previous_peak == 0) return 0;
     const int16_t mean_rr = wa.cycles.MeanRrInterval;
-    int32_t a = previous_peak + RoundHalfEven(static_cast<double>(static_cast<long double>(mean_rr) * 0.4));
+    int32_t a = previous_peak + RoundHalfEven(static_cast<double>(Extended(0.4) * mean_rr));
     const float share = static_cast<float>(mean_rr) * 0.25f;
     const int32_t latest = wa.cand.LeadMainPeak[lead][cycle] - RoundHalfEven(share);
     if (a > latest) a = latest;
