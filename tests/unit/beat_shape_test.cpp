@@ -3,7 +3,8 @@
 // into lead II: the shape mark of a step across the complex, the drift marks
 // around the cycle in groups of twelve, four and one lead, the lead whose
 // complex is not found again, the off-isoline mark, and the single-lead
-// rules (narrowed status-4 beats, weak and drowned beats).
+// rules (narrowed status-4 beats, weak and drowned beats); and on
+// hand-drawn steps, the limits of the shape mark.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "analysis/beats/beat_pass.h"
 #include "analysis/work_area.h"
+#include "support/beat_tables.h"
 #include "support/detection_seed.h"
 #include "support/process_state.h"
 #include "support/synthetic_ecg.h"
@@ -277,5 +279,60 @@ TEST_F(BeatShapes, SingleLeadExclusionsOfWeakOrDrownedBeats) {
         ASSERT_LT(wa.cand.BeatAmplitude[kLead][kCycle], 50);
         ASSERT_GT(wa.cand.BeatWidth[kLead][kCycle], 17);
         EXPECT_EQ(Status(kCycle), rr > 89 ? 0 : 3);
+    }
+}
+
+namespace {
+
+// Lead I of a twelve-lead group, cycle 2: flat at `before` up to sample 195,
+// a rise to `top` at 200, a fall to `after` at 206, flat after it.
+void DrawStepComplex(int before, int top, int after) {
+    ResetBeatTables(12);
+    WorkArea& wa = WA();
+    auto& s = wa.sig.AnalysisSignal[1];
+    for (int x = 100; x <= 195; ++x) s[x] = static_cast<int16_t>(before);
+    for (int x = 196; x <= 200; ++x) s[x] = static_cast<int16_t>(before + (top - before) * (x - 195) / 5);
+    for (int x = 201; x <= 206; ++x) s[x] = static_cast<int16_t>(top + (after - top) * (x - 200) / 6);
+    for (int x = 207; x <= 400; ++x) s[x] = static_cast<int16_t>(after);
+    CandidateTables& t = wa.cand;
+    wa.cycles.CycleCount[1] = 3;
+    t.LeadMainPeak[1][2] = 200;
+    t.LeadQrsOnset[1][2] = 195;
+    t.LeadQrsEnd[1][2] = 210;
+    t.LeadPeakRightFoot[1][2] = 206;
+    wa.beatpass.FusedQrsOnset[1][2] = 195;
+    wa.beatpass.FusedQrsEnd[1][2] = 210;
+    wa.beatpass.CycleRrIntervals[1][2] = 200;
+    wa.cycles.CycleStatus[1][2] = 4;
+}
+
+}  // namespace
+
+TEST_F(BeatShapes, ShapeMarkLimitsInExtendedAndSinglePrecision) {
+    struct Case {
+        std::string name;
+        int before, top, after;
+        int16_t amplitude;
+        bool marked;
+    };
+    const std::vector<Case> cases = {
+        // Onset 77 below the end: marked when 77 exceeds 0.7 x amplitude;
+        // 0.7 x 110 in extended precision lies just below 77.
+        {"0.7 x 110 below 77", 0, 110, 77, 110, true},
+        {"0.7 x 111 above 77", 0, 111, 77, 111, false},
+        // Onset 80 above the end: marked when the amplitude is below 1.25 x 80.
+        {"amplitude 99 below 100", 80, 99, 0, 99, true},
+        {"amplitude 100", 80, 100, 0, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawStepComplex(c.before, c.top, c.after);
+        CheckBeatShapes(1, 2);
+        const CandidateTables& t = WA().cand;
+        ASSERT_EQ(t.LeadQrsOnset[1][2], 195);
+        ASSERT_EQ(t.LeadQrsEnd[1][2], 206);
+        ASSERT_EQ(t.BeatAmplitude[1][2], c.amplitude);
+        EXPECT_EQ(t.LeadCycleClass[1][2], c.marked ? 5 : 0);
+        EXPECT_EQ(WA().cycles.CycleStatus[1][2], c.marked ? 0 : 4);
     }
 }
