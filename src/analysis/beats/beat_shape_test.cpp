@@ -154,7 +154,7 @@ void MarkOffIsoline(int16_t lead, int16_t cycle, int32_t left) {
     BeatPassTables& b = wa.beatpass;
     const int32_t r = b.LeadIsolineReference[lead][cycle];
     const float slope = b.LeadIsolineSlope[lead][cycle];
-    if (!(b.LeadIsolineLength[lead][cycle] > 0 && slope > -100.0f && r > 2)) return;
+    if (!(b.LeadIsolineLength[lead][cycle] > 0 && slope > kNoSlope && r > 2)) return;
     wa.scratch.IsolineLevel = static_cast<float>(left - r) * slope + wa.scratch.TempReal2;
     if (Abs(static_cast<float>(W(left)) - wa.scratch.IsolineLevel) > kOffIsoline)
         b.BeatBaselineDisturbed[lead][cycle] = 1;
@@ -274,7 +274,7 @@ void CheckBeatShapes(int16_t group, int16_t cycle) {
     const bool single = channels == 1;
     int narrowed = 0;
     for (int k = 1; k <= channels; ++k) {
-        const int16_t lead = LeadInGroupSlot(group, k);
+        const int16_t lead = LeadOfSlot(group, k);
         if (wa.cand.LeadMainPeak[lead][cycle] == 0) continue;
         const int32_t left = WindowStart(group, lead, cycle);
         const int32_t right = WindowEnd(group, lead, cycle, left);

@@ -114,10 +114,10 @@ void ChooseReferences(const LeadSignals& source, bool delineation, int32_t previ
     const int32_t fused_onset = b.FusedQrsOnset[group][cycle];
     if (fused_onset <= 0) return;
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
-        const int16_t lead = LeadInGroupSlot(group, k);
+        const int16_t lead = LeadOfSlot(group, k);
         LoadWorkLead(source, lead);
         b.LeadIsolineLength[lead][cycle] = 0;
-        if (!(cycle > 1 && wa.cycles.CycleStatus[group][cycle] != 3 && b.LeadIsolineSlope[lead][cycle - 1] > -100.0f &&
+        if (!(cycle > 1 && wa.cycles.CycleStatus[group][cycle] != 3 && b.LeadIsolineSlope[lead][cycle - 1] > kNoSlope &&
               wa.cand.LeadMainPeak[lead][cycle] > 0))
             continue;
         const float s = b.LeadIsolineSlope[lead][cycle - 1];

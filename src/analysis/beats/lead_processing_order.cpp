@@ -50,7 +50,7 @@ int32_t MeanOverNormalBeats(const LeadCycleTable<int16_t>& table, int16_t group,
 void RefreshReferenceHeights(int16_t group) {
     WorkArea& wa = WA();
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
-        const int16_t lead = LeadInGroupSlot(group, k);
+        const int16_t lead = LeadOfSlot(group, k);
         wa.refs.HR0[lead] = MeanOverNormalBeats(wa.cand.BeatHR, group, lead);
         wa.refs.HS0[lead] = MeanOverNormalBeats(wa.cand.BeatHS, group, lead);
     }
@@ -64,7 +64,7 @@ void BuildProcessingOrder(int16_t group) {
     for (int k = 1; k <= channels; ++k) {
         int32_t best = -32000;
         for (int slot = 1; slot <= channels; ++slot) {
-            const int16_t lead = LeadInGroupSlot(group, slot);
+            const int16_t lead = LeadOfSlot(group, slot);
             bool placed = false;
             for (int i = 1; i < k; ++i) placed = placed || order[i] == lead;
             if (placed) continue;
@@ -118,7 +118,7 @@ void RelocateOutlyingQrs(int16_t group) {
     const int16_t first = wa.ranking.LeadProcessingOrder[group][1];
     const int16_t second = wa.ranking.LeadProcessingOrder[group][2];
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
-        const int16_t lead = LeadInGroupSlot(group, k);
+        const int16_t lead = LeadOfSlot(group, k);
         if (lead == first || lead == second) continue;
         for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
             if (wa.cycles.CycleStatus[group][c] != kStatusNormal || t.LeadMainPeak[lead][c] <= 0 ||

@@ -148,7 +148,7 @@ float DeviationFromIsoline(int16_t lead, int16_t cycle) {
     const BeatPassTables& b = wa.beatpass;
     const int32_t r = b.LeadIsolineReference[lead][cycle];
     const float s = b.LeadIsolineSlope[lead][cycle];
-    if (!(b.LeadIsolineLength[lead][cycle] > 0 && s > -100.0f && r > 2)) return 0.0f;
+    if (!(b.LeadIsolineLength[lead][cycle] > 0 && s > kNoSlope && r > 2)) return 0.0f;
     const int32_t o = wa.cand.LeadQrsOnset[lead][cycle];
     const auto& signal = wa.sig.AnalysisSignal[lead];
     const float line = static_cast<float>(o - r) * s + static_cast<float>(signal[r]);

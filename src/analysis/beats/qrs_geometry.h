@@ -32,12 +32,6 @@ void FusePointAcrossLeadsOnIsoline(int16_t group, int16_t cycle);
 void ChooseIsolineReferenceOnSignal(const LeadSignals& source, int32_t previous_t_end, int16_t group,
                                     int16_t cycle);
 
-// Lead number in slot k (1..ChannelsPerGroup) of group g.
-inline int16_t LeadInGroupSlot(int16_t group, int k) {
-    const LeadLayoutState& layout = WA().layout;
-    return layout.LeadOrder[(group - 1) * layout.ChannelsPerGroup + k];
-}
-
 // Samples 1..AveragedCycleStart of the lead of `source` copied into
 // LeadWorkBuffer.
 inline void LoadWorkLead(const LeadSignals& source, int16_t lead) {

@@ -69,7 +69,7 @@ public:
 private:
     int W(int32_t k) const { return w_[k]; }
 
-    // Steps 2 to 13 for one deflection; x.e is left where the walks put it.
+    // The steps above for one deflection; x.e is left where the walks put it.
     void Examine(Deflection& x) {
         for (;;) {
             if (!WalkPeakLeft(x)) return;
