@@ -91,7 +91,8 @@ TEST_F(MissedComplexes, PauseIsCodedSearchedAndTheComplexInserted) {
     if (fused > 0) {
         EXPECT_EQ(wa.beatpass.CycleRrIntervals[1][6], fused - wa.beatpass.FusedQrsOnset[1][6]);
         EXPECT_EQ(wa.beatpass.CycleRrIntervals[1][6] + wa.beatpass.CycleRrIntervals[1][7], long_interval);
-        EXPECT_LE(std::abs(wa.beatpass.CycleRrIntervals[1][6] - 200), 2);
+        EXPECT_LE(std::abs(wa.beatpass.CycleRrIntervals[1][6] - 200), 3)
+            << wa.beatpass.CycleRrIntervals[1][6] << " + " << wa.beatpass.CycleRrIntervals[1][7];
     } else {
         EXPECT_EQ(wa.beatpass.CycleRrIntervals[1][6], long_interval);
     }

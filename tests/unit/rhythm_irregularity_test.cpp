@@ -160,7 +160,9 @@ TEST_F(RhythmIrregularity, ImplausiblyShortPairExcludesBothBeats) {
         const WorkArea& wa = WA();
         EXPECT_EQ(wa.cycles.CycleStatus[1][5], k.excluded ? 3 : 0) << k.first << " " << k.second;
         EXPECT_EQ(wa.cycles.CycleStatus[1][6], k.excluded ? 3 : 0) << k.first << " " << k.second;
-        if (!k.excluded) EXPECT_EQ(wa.beatpass.CycleRhythmCode[1][6], k.code) << k.first;
+        if (!k.excluded) {
+            EXPECT_EQ(wa.beatpass.CycleRhythmCode[1][6], k.code) << k.first;
+        }
     }
 }
 
