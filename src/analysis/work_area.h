@@ -13,6 +13,7 @@
 #include "analysis/conclusion_state.h"
 #include "analysis/measurement/tpar.h"
 #include "analysis/prepare/preparation_state.h"
+#include "analysis/beats/missed_complex_scan.h"
 #include "base/checked.h"
 #include "records/patient_info.h"
 
@@ -104,6 +105,9 @@ struct WorkArea {
     BeatPassTables beatpass;
     BeatPassResults beatresults;
     PersistentDetectionSettings persistent_detection;
+    // Steep-deflection scan of the missed-complex search
+    // (analysis/beats/missed_complex_scan.h).
+    MissedComplexScan scan;
 
     // Signal preparation (analysis/beats/preparation_state.h).
     PreparationState prep;

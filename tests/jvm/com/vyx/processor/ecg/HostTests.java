@@ -236,6 +236,22 @@ public class HostTests {
         }
     }
 
+    // 10 s recordings of every lead layout at every rate: the analysis runs
+    // through the beat pass and answers, whatever it concludes.
+    static void layoutsAtEveryRate(Path fixtures) throws Exception {
+        for (String layout : new String[] {"two", "three", "one"}) {
+            for (String rate : new String[] {"250", "500", "1000"}) {
+                String name = "layout-" + layout + "-" + rate + ".json";
+                String answer = text(P.ProcessShortECG(Files.readAllBytes(fixtures.resolve(name))));
+                check(name + " answered without an error result", answer != null && answer.startsWith("{"));
+                List<String> m = lastCallMessages("----starting ProcessShortECG!");
+                check(name + " ran the analysis", m.contains("processing obr12"));
+                check(name + " no stage failed",
+                      !m.stream().anyMatch(x -> x.startsWith("ERROR") && !x.startsWith("ERROR loadus ")));
+            }
+        }
+    }
+
     static void envelopeAfterInitialize() throws Exception {
         P.Finalize();  // no processor: nothing happens
         P.Initialize(0);
@@ -270,6 +286,7 @@ public class HostTests {
         loadStagePasses();
         listOfTwoSyntheticItems();
         if (args.length > 1) syntheticRecordings(Paths.get(args[1]));
+        if (args.length > 1) layoutsAtEveryRate(Paths.get(args[1]));
         envelopeAfterInitialize();
         System.out.println(passed + " passed, " + failed + " failed");
         System.exit(failed == 0 ? 0 : 1);
