@@ -343,3 +343,26 @@ TEST_F(TWaveSlopeWalk, DescentThatNeverFlattensHasNoEnd) {
     EXPECT_EQ(Scan().LeadTEnd, 0);
     EXPECT_EQ(Scan().SteepestStep, 0);
 }
+
+TEST_F(TWaveEndSearchOnRecording, LeadsWithoutAnyValuedSampleAreLeftOut) {
+    WorkArea& wa = WA();
+    auto blank = [&](int lead) {
+        for (int s = 1; s <= wa.time.SampleCount; ++s) wa.sig.AnalysisSignal[lead][s] = kNoSample;
+        BuildDelineationSignal(static_cast<int16_t>(lead));
+        ASSERT_EQ(wa.delin.DelineationHasValue[lead], 0);
+    };
+    // One blank lead: it has no T-wave end, the others still give the QT.
+    blank(2);
+    FindTWaveEnd(1, 2);
+    EXPECT_EQ(wa.tsearch.LeadScan[2].LeadTEnd, 0);
+    EXPECT_GT(wa.twave.QtSamples[1][2], 0);
+
+    // Every lead blank: no QT, and the T-wave end falls back to the end of
+    // the QT window (onset + 147, the search ending 5 before the next onset).
+    SetUp();
+    for (int lead = 1; lead <= 12; ++lead) blank(lead);
+    const int32_t onset = wa.beatpass.FusedQrsOnset[1][2];
+    FindTWaveEnd(1, 2);
+    EXPECT_EQ(wa.twave.QtSamples[1][2], 0);
+    EXPECT_EQ(wa.twave.TEnd[1][2], std::min(onset + 147, wa.tsearch.TSearchEnd));
+}
