@@ -50,7 +50,7 @@ int32_t QtLimitShare(double f) {
     return RoundHalfEven(static_cast<double>(f * static_cast<long double>(WA().qtnorms.QtLimit) * 250));
 }
 
-// Step 3: the overlap estimate; returns the estimated T-wave end.
+// The overlap estimate; returns the estimated T-wave end.
 int32_t EstimateOverlappedTEnd(int16_t group, int32_t onset, int32_t next) {
     const WorkArea& wa = WA();
     const int channels = wa.layout.ChannelsPerGroup;
@@ -66,7 +66,7 @@ int32_t EstimateOverlappedTEnd(int16_t group, int32_t onset, int32_t next) {
     return AddInt32(onset, RoundHalfEven(static_cast<double>(sum) / channels));
 }
 
-// Step 7a: the lead's baseline line; false when it is steeper than 1 unit
+// The baseline line of the lead; false when it is steeper than 1 unit
 // per sample.
 bool SetBaseline(int16_t lead, int32_t onset, int32_t next, bool has_next) {
     WorkArea& wa = WA();
@@ -84,7 +84,7 @@ bool SetBaseline(int16_t lead, int32_t onset, int32_t next, bool has_next) {
     return !(std::abs(w.BaselineSlope) > 1.0f);
 }
 
-// Step 7b: the apex walk; retains the largest maximum and the deepest minimum.
+// The apex walk; retains the largest maximum and the deepest minimum.
 void WalkToApex(int16_t lead, int32_t next, bool has_next) {
     WorkArea& wa = WA();
     TWaveEndSearch& w = wa.tsearch;
@@ -142,7 +142,7 @@ void UseApex(TWaveLeadScan& r, bool maximum) {
     r.ApexHeight = maximum ? r.PositivePeakHeight : r.NegativePeakHeight;
 }
 
-// Step 8: the second choice of apex for a lead with both peaks.
+// The second choice of apex for a lead with both peaks.
 void SecondApexChoice(int16_t lead, int32_t next, bool has_next) {
     WorkArea& wa = WA();
     const TWaveEndSearch& w = wa.tsearch;
@@ -206,7 +206,7 @@ void SecondApexChoice(int16_t lead, int32_t next, bool has_next) {
     if (change && r.ApexPos > 0) ScanTWaveSlope(lead);
 }
 
-// Steps 9 and 10: the vote of the leads and the weighted QT.
+// The vote of the leads and the weighted QT.
 void VoteOnQt(int16_t group, int16_t cycle, int32_t onset) {
     WorkArea& wa = WA();
     const TWaveEndSearch& w = wa.tsearch;
@@ -273,7 +273,8 @@ void FindTWaveEnd(int16_t group, int16_t cycle) {
     const bool has_next = cycle < wa.cycles.CycleCount[group];
     const int32_t next = has_next ? b.FusedQrsOnset[group][cycle + 1] : 0;
 
-    // Window of the cycle.
+    // Window of the cycle; the QT limit in samples is formed in single
+    // precision, as ExpectedQtSamples.
     w.QtLimitPos = AddInt32(onset, RoundHalfEven(n.QtLimit * 250.0f));
     w.QtMinPos = ToInt16(onset + n.QtNormMinSamples);
     w.QtMaxPos = ToInt16(onset + n.QtNormMaxSamples);
