@@ -366,3 +366,25 @@ TEST_F(TWaveEndSearchOnRecording, LeadsWithoutAnyValuedSampleAreLeftOut) {
     EXPECT_EQ(wa.twave.QtSamples[1][2], 0);
     EXPECT_EQ(wa.twave.TEnd[1][2], std::min(onset + 147, wa.tsearch.TSearchEnd));
 }
+
+TEST_F(TWaveEndSearchOnRecording, LeadWithASteepBaselineContributesNothing) {
+    WorkArea& wa = WA();
+    const int32_t next = wa.beatpass.FusedQrsOnset[1][3];
+    const int32_t p1 = NearestDelineationSample(2, next - 3);
+    const int32_t p0 = NearestDelineationSample(2, wa.beatpass.FusedQrsOnset[1][2] - 3);
+    // A rise of just over 1 unit per sample between the two onsets.
+    wa.delin.DelineationSignal[2][p1] = static_cast<int16_t>(wa.delin.DelineationSignal[2][p0] + (p1 - p0) + 5);
+    FindTWaveEnd(1, 2);
+    const TWaveLeadScan& r = wa.tsearch.LeadScan[2];
+    EXPECT_EQ(r.PositivePeakPos, 0);
+    EXPECT_EQ(r.NegativePeakPos, 0);
+    EXPECT_EQ(r.LeadTEnd, 0);
+    EXPECT_GT(wa.twave.QtSamples[1][2], 0);
+
+    // Exactly 1 unit per sample is still a baseline.
+    SetUp();
+    wa.delin.DelineationSignal[2][p1] = static_cast<int16_t>(wa.delin.DelineationSignal[2][p0] + (p1 - p0));
+    FindTWaveEnd(1, 2);
+    const TWaveLeadScan& level = wa.tsearch.LeadScan[2];
+    EXPECT_TRUE(level.PositivePeakPos > 0 || level.NegativePeakPos > 0);
+}
