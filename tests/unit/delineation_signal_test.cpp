@@ -78,12 +78,16 @@ TEST_F(DelineationSignalOfOneLead, GridMeansAndLeftoverSamples) {
         for (int s = 1; s <= k.count + 200; ++s) {
             bool grid = false;
             for (int v : k.valued) grid = grid || v == s;
-            if (!grid) EXPECT_EQ(D()[s], kNoSample) << "sample " << s;
+            if (!grid) {
+                EXPECT_EQ(D()[s], kNoSample) << "sample " << s;
+            }
         }
         EXPECT_EQ(D()[3], 6);
         EXPECT_EQ(D()[8], 16);
         EXPECT_EQ(D()[18], 36);
-        if (k.valued.size() == 5) EXPECT_EQ(D()[23], 36);
+        if (k.valued.size() == 5) {
+            EXPECT_EQ(D()[23], 36);
+        }
         EXPECT_EQ(WA().delin.DelineationHasValue[1], 1);
     }
 }

@@ -151,6 +151,8 @@ TEST_F(TWaveStageOnRecordings, QrsSpansOfTheDelineationSignalHoldTheAnalysisSign
         // Between the complexes only the grid 3, 8, 13, ... holds values.
         const int from = wa.cand.LeadQrsEnd[lead][1] + 2, to = wa.cand.LeadQrsOnset[lead][2] - 6;
         for (int k = from; k <= to; ++k)
-            if ((k - 3) % 5 != 0) EXPECT_EQ(d[k], kNoSample) << "sample " << k;
+            if ((k - 3) % 5 != 0) {
+                EXPECT_EQ(d[k], kNoSample) << "sample " << k;
+            }
     }
 }
