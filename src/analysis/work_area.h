@@ -13,6 +13,8 @@
 #include "analysis/conclusion_state.h"
 #include "analysis/measurement/tpar.h"
 #include "analysis/prepare/preparation_state.h"
+#include "analysis/waves/atrial_waves.h"
+#include "analysis/waves/qt_norm_values.h"
 #include "analysis/beats/missed_complex_scan.h"
 #include "base/checked.h"
 #include "records/patient_info.h"
@@ -118,6 +120,12 @@ struct WorkArea {
     // (analysis/beats/qrs_localization_state.h).
     QrsLocalizationResults qrs;
     AnalysisScratch scratch;
+
+    // QT norms of the ECG (analysis/waves/qt_norm_values.h) and the atrial
+    // waves with their search lists (analysis/waves/atrial_waves.h).
+    QtNormValues qtnorms;
+    AtrialWaveResults atrial;
+    AtrialWaveLists atrial_lists;
 };
 
 WorkArea& WA();

@@ -48,6 +48,10 @@ struct AnalysisScratch {
     int16_t SearchParam2 = 0;
     int16_t SearchParam3 = 0;
     int16_t SearchParam4 = 0;
+    // Polarity (+1 or -1) a wave search looks for: the atrial apex scan reads
+    // it (the atrial-wave analysis leaves -1); other searches leave the
+    // polarity of the last wave they judged.
+    int16_t WavePolarity = 0;
 };
 
 }  // namespace ecg
