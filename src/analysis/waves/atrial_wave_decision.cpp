@@ -245,6 +245,7 @@ bool ClassifyAtrialWaves(int16_t group, int16_t lead, int32_t count, int32_t& ty
 
     int32_t n_typ = 0, n_near = 0, n_run = 0;
     for (int32_t j = 1; j <= count; ++j) {
+        w.WaveClass[j] = 0;
         // Waves with blanked stretches on both sides, or without height, stay
         // unclassified.
         if (!((w.WaveGapBefore[j] == 0 || w.WaveGapAfter[j] == 0) && w.WaveLeftHeight[j] > 0 &&
