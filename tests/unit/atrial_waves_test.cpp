@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_stages.h"
 #include "analysis/work_area.h"
 #include "base/rounding.h"
 #include "support/detection_seed.h"
 #include "support/process_state.h"
 #include "support/synthetic_ecg.h"
+#include "support/work_area_loader.h"
 
 namespace ecg::test {
 namespace {
@@ -122,6 +124,63 @@ TEST_F(AtrialWaveRecordings, FibrillationWavesUnderTheIrregularRhythmRules) {
         EXPECT_LE(r.AtrialRate, 600);
         EXPECT_LT(r.AtrialAmplitudeMax, 30);  // small waves
         for (int lead : {kAvr, kV3, kV4, kV5}) EXPECT_EQ(r.AtrialWaveAmplitude[lead], 0) << "lead " << lead;
+    }
+}
+
+// The same recordings through the beat pass (R peaks, QRS points and fused
+// onsets and ends as the detection finds them, the rhythm flag it sets), in
+// one group and in three groups of four leads; what the T-wave stage would
+// leave is filled in (expected QT, a noise level of 1).  With four-to-one
+// conduction the flutter waves of III, aVF and V1 are found too.
+TEST_F(AtrialWaveRecordings, AfterTheBeatPassInOneAndInThreeGroups) {
+    struct Case {
+        const char* name;
+        AtrialRhythm rhythm;
+        int conduction;
+    };
+    for (uint8_t layout : {uint8_t{1}, uint8_t{2}}) {
+        for (const Case& k : {Case{"sinus", AtrialRhythm::kSinus, 2}, Case{"flutter 2:1", AtrialRhythm::kFlutter, 2},
+                              Case{"flutter 4:1", AtrialRhythm::kFlutter, 4},
+                              Case{"fibrillation", AtrialRhythm::kFibrillation, 2}}) {
+            SCOPED_TRACE(std::string(k.name) + (layout == 1 ? " in one group" : " in three groups"));
+            ResetProcessState();
+            SyntheticEcgOptions o = Rhythm(k.rhythm, {k.conduction}, 7);
+            o.noise_uv = 5;
+            WorkAreaLoadOptions load;
+            load.layout_mode = layout;
+            LoadIntoWorkArea(GenerateSyntheticEcg(o), load);
+            PrepareGroupBeats();
+            WorkArea& wa = WA();
+            ASSERT_EQ(wa.run.AbortFlag, 0);
+            wa.qtnorms.ExpectedQtSamples = 90;
+            for (int lead = 1; lead <= 12; ++lead) wa.noise.NoiseLevel[lead] = 1;
+            for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) AnalyseAtrialWaves(g);
+
+            const AtrialWaveResults& r = wa.atrial;
+            for (int lead : {kAvr, kV3, kV4, kV5}) EXPECT_EQ(r.AtrialWaveAmplitude[lead], 0) << "lead " << lead;
+            switch (k.rhythm) {
+                case AtrialRhythm::kSinus:
+                    EXPECT_EQ(r.AtrialRate, 0);
+                    EXPECT_EQ(r.AtrialAmplitudeSum, 0);
+                    break;
+                case AtrialRhythm::kFlutter:
+                    EXPECT_GE(r.AtrialRate, 294);
+                    EXPECT_LE(r.AtrialRate, 306);
+                    EXPECT_GT(r.AtrialWaveAmplitude[kAvl], 0);
+                    EXPECT_GT(r.AtrialWaveAmplitude[kV1], 0);
+                    if (k.conduction == 4) {
+                        EXPECT_GT(r.AtrialWaveAmplitude[3], 0);
+                        EXPECT_GT(r.AtrialWaveAmplitude[6], 0);
+                    }
+                    break;
+                case AtrialRhythm::kFibrillation:
+                    EXPECT_EQ(wa.beatresults.RrIrregular, 1);
+                    EXPECT_GT(r.AtrialWaveAmplitude[kV1], 0);
+                    EXPECT_GE(r.AtrialRate, 350);
+                    EXPECT_LE(r.AtrialRate, 600);
+                    break;
+            }
+        }
     }
 }
 
