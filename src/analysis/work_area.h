@@ -14,7 +14,7 @@
 #include "analysis/measurement/tpar.h"
 #include "analysis/prepare/preparation_state.h"
 #include "analysis/waves/atrial_waves.h"
-#include "analysis/waves/qt_norm_values.h"
+#include "analysis/waves/twave_state.h"
 #include "analysis/beats/missed_complex_scan.h"
 #include "base/checked.h"
 #include "records/patient_info.h"
@@ -121,10 +121,15 @@ struct WorkArea {
     QrsLocalizationResults qrs;
     AnalysisScratch scratch;
 
-    // QT norms of the ECG (analysis/waves/qt_norm_values.h) and the atrial
-    // waves with their search lists (analysis/waves/atrial_waves.h).
-    QtNormValues qtnorms;
+    // T-wave stage: QT norms, T-wave ends and QT, the delineation signal,
+    // atrial-wave results and the T-wave end search (analysis/waves/twave_state.h).
+    QtNorms qtnorms;
+    TWaveTables twave;
+    DelineationSignalArrays delin;
     AtrialWaveResults atrial;
+    TWaveEndSearch tsearch;
+    // Wave lists and typical values of the atrial-wave searches
+    // (analysis/waves/atrial_waves.h).
     AtrialWaveLists atrial_lists;
 };
 

@@ -184,6 +184,49 @@ TEST_F(AtrialWaveRecordings, AfterTheBeatPassInOneAndInThreeGroups) {
     }
 }
 
+// The whole T-wave stage after the beat pass: the stage clears the results,
+// sets the noise levels and the QT norms, and runs the atrial analysis of
+// every group.
+TEST_F(AtrialWaveRecordings, TheTWaveStageLeavesTheAtrialRate) {
+    struct Case {
+        const char* name;
+        AtrialRhythm rhythm;
+        int conduction;
+    };
+    for (const Case& k : {Case{"sinus", AtrialRhythm::kSinus, 2}, Case{"flutter 2:1", AtrialRhythm::kFlutter, 2},
+                          Case{"flutter 4:1", AtrialRhythm::kFlutter, 4},
+                          Case{"fibrillation", AtrialRhythm::kFibrillation, 2}}) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        SyntheticEcgOptions o = Rhythm(k.rhythm, {k.conduction}, 7);
+        o.noise_uv = 5;
+        LoadIntoWorkArea(GenerateSyntheticEcg(o));
+        PrepareGroupBeats();
+        ASSERT_EQ(WA().run.AbortFlag, 0);
+        WA().atrial.AtrialRate = 1;  // cleared by the stage
+        ProcessCycleTWaves();
+        const AtrialWaveResults& r = WA().atrial;
+        for (int lead : {kAvr, kV3, kV4, kV5}) EXPECT_EQ(r.AtrialWaveAmplitude[lead], 0) << "lead " << lead;
+        if (k.rhythm == AtrialRhythm::kSinus) {
+            EXPECT_EQ(r.AtrialRate, 0);
+            EXPECT_EQ(r.AtrialAmplitudeSum, 0);
+        } else if (k.rhythm == AtrialRhythm::kFlutter) {
+            EXPECT_GE(r.AtrialRate, 294);
+            EXPECT_LE(r.AtrialRate, 306);
+            EXPECT_GT(r.AtrialWaveAmplitude[kAvl], 0);
+            EXPECT_GT(r.AtrialWaveAmplitude[kV1], 0);
+            if (k.conduction == 4) {
+                EXPECT_GT(r.AtrialWaveAmplitude[3], 0);
+                EXPECT_GT(r.AtrialWaveAmplitude[6], 0);
+            }
+        } else {
+            EXPECT_GT(r.AtrialWaveAmplitude[kV1], 0);
+            EXPECT_GE(r.AtrialRate, 350);
+            EXPECT_LE(r.AtrialRate, 600);
+        }
+    }
+}
+
 // The leads analysed: with six leads or more aVR, V3, V4 and V5 are skipped,
 // with fewer every lead is.  OneLeadBuffer keeps the copy of the last lead
 // analysed.

@@ -11,7 +11,9 @@
 //
 // Units: positions are sample indexes at 250 samples per second from 1
 // (0 = none); heights and values signal units of 10 microvolts; intervals
-// samples.
+// samples.  The results (AtrialWaveAmplitude, AtrialAmplitudeSum,
+// AtrialAmplitudeMax, AtrialRate) are part of the T-wave stage's state
+// (analysis/waves/twave_state.h).
 #pragma once
 
 #include <cstdint>
@@ -50,25 +52,6 @@ enum AtrialModeKind : int16_t {
 };
 
 using AtrialWaveList = CheckedArray<int32_t, 1, kMaxAtrialWaves>;
-
-// ---------------------------------------------------------------------------
-// Results of the atrial-wave analysis.  Cleared by the T-wave stage before
-// the first group; accumulated by AnalyseAtrialWaves over the groups of one
-// ECG; read by the rhythm analysis (lead count, rate, amplitude sum), the
-// ST-T delineation (AtrialAmplitudeMax) and the measurement steps.
-struct AtrialWaveResults {
-    // Typical atrial-wave height of each lead, signal units; 0 for a lead
-    // without a result and for a lead the analysis skips.
-    PerLead<int16_t> AtrialWaveAmplitude;
-    // Sum of the typical heights of every search, lead and group that found
-    // regular waves (a lead may add up to three times), signal units.
-    int16_t AtrialAmplitudeSum = 0;
-    // The largest height added to the sum.
-    int16_t AtrialAmplitudeMax = 0;
-    // Atrial waves per minute, 15000 / typical interval, from the search that
-    // set AtrialAmplitudeMax.
-    int16_t AtrialRate = 0;
-};
 
 // ---------------------------------------------------------------------------
 // Wave lists and typical values of the atrial-wave searches, private to
