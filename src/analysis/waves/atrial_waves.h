@@ -26,7 +26,7 @@ namespace ecg {
 // ---------------------------------------------------------------------------
 // Limits and constants.
 
-inline constexpr int kMaxAtrialWaves = 1800;  // entries of every wave list: 7 waves a second over 60 s and more
+inline constexpr int kMaxAtrialWaves = 1800;  // entries of every wave list: 30 waves a second over 60 s
 inline constexpr int kAtrialSearchStart = 30; // first sample the searches look at
 inline constexpr int16_t kUnsetWaveMeasure = -100;  // slope or core height not measured
 // A record of at most 10 s keeps at most this many waves of the wave search.
