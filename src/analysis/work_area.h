@@ -13,6 +13,7 @@
 #include "analysis/conclusion_state.h"
 #include "analysis/measurement/tpar.h"
 #include "analysis/prepare/preparation_state.h"
+#include "analysis/waves/atrial_waves.h"
 #include "analysis/waves/twave_state.h"
 #include "analysis/beats/missed_complex_scan.h"
 #include "base/checked.h"
@@ -127,6 +128,9 @@ struct WorkArea {
     DelineationSignalArrays delin;
     AtrialWaveResults atrial;
     TWaveEndSearch tsearch;
+    // Wave lists and typical values of the atrial-wave searches
+    // (analysis/waves/atrial_waves.h).
+    AtrialWaveLists atrial_lists;
 };
 
 WorkArea& WA();
