@@ -102,7 +102,5 @@ void ChooseTypicalQt();
 // TypicalQt, when at most a third of the valid cycles are farther than 10.
 void CorrectOutlyingTEnds();
 
-// Atrial flutter and fibrillation waves of the leads of group g.
-void AnalyseAtrialWaves(int16_t group);
 
 }  // namespace ecg
