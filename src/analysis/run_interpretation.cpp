@@ -72,7 +72,7 @@ void RunInterpretation() {
 
     if (Refused() && wa.layout.LeadLayoutMode != kLayoutModeWithoutRefusalText) {
         ConclWriteLn(ONEECG, std::to_string(kRefusalMarkerLine));
-        ConclWriteLn(ONEECG, Phrase(kRefusalPhraseSlot));
+        ConclWriteLn(ONEECG, Phrase(kPhraseRefusal));
         wa.concl.CoreConclusion.Level = 0;
     }
 }

@@ -13,6 +13,9 @@
 #include "analysis/conclusion_state.h"
 #include "analysis/measurement/tpar.h"
 #include "analysis/prepare/preparation_state.h"
+#include "analysis/waves/atrial_waves.h"
+#include "analysis/waves/twave_state.h"
+#include "analysis/beats/missed_complex_scan.h"
 #include "base/checked.h"
 #include "records/patient_info.h"
 
@@ -32,7 +35,7 @@ struct LeadLayoutState {
     int16_t ChannelsPerGroup = 0;  // leads recorded simultaneously (1..12)
     int16_t GroupCount = 0;        // lead groups, 1..3
     // Lead number of each channel slot; slot (g-1) x ChannelsPerGroup + k is
-    // lead k of group g.
+    // lead k of group g (read per group through LeadOfSlot).
     CheckedArray<int16_t, 1, 12> LeadOrder;
     uint8_t LeadCount = 0;        // leads of the ECG: 12 for grouped layouts, else the channel count
     uint8_t LayoutLeadCount = 0;  // copy of LeadCount taken by the lead-layout setup
@@ -104,6 +107,9 @@ struct WorkArea {
     BeatPassTables beatpass;
     BeatPassResults beatresults;
     PersistentDetectionSettings persistent_detection;
+    // Steep-deflection scan of the missed-complex search
+    // (analysis/beats/missed_complex_scan.h).
+    MissedComplexScan scan;
 
     // Signal preparation (analysis/beats/preparation_state.h).
     PreparationState prep;
@@ -114,8 +120,26 @@ struct WorkArea {
     // (analysis/beats/qrs_localization_state.h).
     QrsLocalizationResults qrs;
     AnalysisScratch scratch;
+
+    // T-wave stage: QT norms, T-wave ends and QT, the delineation signal,
+    // atrial-wave results and the T-wave end search (analysis/waves/twave_state.h).
+    QtNorms qtnorms;
+    TWaveTables twave;
+    DelineationSignalArrays delin;
+    AtrialWaveResults atrial;
+    TWaveEndSearch tsearch;
+    // Wave lists and typical values of the atrial-wave searches
+    // (analysis/waves/atrial_waves.h).
+    AtrialWaveLists atrial_lists;
 };
 
 WorkArea& WA();
+
+// Lead number of channel slot k (1..ChannelsPerGroup) of lead group g
+// (1..GroupCount) of the ECG being analysed.
+inline int16_t LeadOfSlot(int group, int k) {
+    const LeadLayoutState& layout = WA().layout;
+    return layout.LeadOrder[(group - 1) * layout.ChannelsPerGroup + k];
+}
 
 }  // namespace ecg

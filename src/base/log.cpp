@@ -1,15 +1,12 @@
 #include "base/log.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "base/file_system.h"
 
 namespace ecg {
 
@@ -27,18 +24,6 @@ std::tm Now() {
     std::tm tm{};
     localtime_r(&t, &tm);
     return tm;
-}
-
-std::string CurrentDirectory() {
-    std::error_code ec;
-    auto p = std::filesystem::current_path(ec);
-    if (ec) throw std::runtime_error("cannot read the current directory: " + ec.message());
-    return p.string();
-}
-
-bool FileExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -62,11 +47,7 @@ TMyLog::TMyLog() {
     std::error_code ec;
     std::filesystem::create_directories(g_log_dir, ec);
     if (ec) throw std::runtime_error("cannot create the log folder " + g_log_dir + ": " + ec.message());
-    if (!FileExists(g_log_file)) {
-        int fd = ::open(g_log_file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        if (fd >= 0) ::close(fd);
-    }
-    if (!FileExists(g_log_file)) return;
+    if (!EnsureFileExists(g_log_file)) return;
     std::ifstream in(g_log_file, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read the log file " + g_log_file);
     std::stringstream ss;
@@ -102,28 +83,8 @@ void TMyLog::AddLine(const std::string& text) {
         out += l;
         out += '\n';
     }
-    // Written over in place and cut to its new length afterwards: a file
-    // truncated to nothing and written again makes the file system flush it
-    // at every close, once per line.
-    int fd = ::open(g_log_file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) throw std::runtime_error("cannot write the log file " + g_log_file + ": " + std::strerror(errno));
-    std::size_t done = 0;
-    while (done < out.size()) {
-        ssize_t n = ::write(fd, out.data() + done, out.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            throw std::runtime_error("cannot write the log file " + g_log_file + ": " + std::strerror(err));
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::ftruncate(fd, static_cast<off_t>(out.size())) != 0) {
-        const int err = errno;
-        ::close(fd);
+    if (const int err = WriteWholeFile(g_log_file, out, FileAccess::Shared))
         throw std::runtime_error("cannot write the log file " + g_log_file + ": " + std::strerror(err));
-    }
-    ::close(fd);
 }
 
 void TMyLog::AddHexDump(const std::string& text, const unsigned char (&block)[32768]) {

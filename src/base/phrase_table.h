@@ -20,7 +20,7 @@ inline constexpr int kPhraseSlots = 990;  // slots 0..989
 
 // Slots of the refusal word and the analysis messages.
 inline constexpr int kPhraseRefusal = 740;              // "Отказ"
-inline constexpr int kPhraseFewNormalComplexes = 741;   // the ECG cannot be analysed
+inline constexpr int kPhraseFewNormalComplexes = 741;   // " Мало нормальных комплексов, ЭКГ не подлежит анализу "
 inline constexpr int kPhraseFewNormalInLead = 742;      // too few normal complexes in a lead
 inline constexpr int kPhraseLeadUnclear = 743;          // a lead could not be interpreted
 // First slots of the sub-tables the result writers read.

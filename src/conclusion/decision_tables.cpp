@@ -1,13 +1,13 @@
 #include "conclusion/decision_tables.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "analysis/work_area.h"
+#include "base/file_system.h"
 
 namespace ecg {
 
@@ -21,7 +21,7 @@ std::string TablePath(const char* name) {
     return dir + name;
 }
 
-// Interim loader: checks that the file can be opened.
+// Checks only that the file opens; no table is read from it.
 void CheckTable(const char* name) {
     const std::string path = TablePath(name);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -29,24 +29,13 @@ void CheckTable(const char* name) {
     ::close(fd);
 }
 
-void EnsureBaseFlagsFile() {
-    const std::string path = TablePath("uss.tmp");
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) return;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0) ::close(fd);
-}
-
 }  // namespace
 
 void LoadDecisionTables() {
-    for (const char* name : {"us0.dta", "us1.dta", "us2.dta", "us3.dta", "us4.dta", "us5.dta", "us6.dta", "usp.dta",
-                             "us7.dta", "ust.dta", "us8.dta"})
-        CheckTable(name);
-    EnsureBaseFlagsFile();
-    for (const char* name : {"ud0.dta", "ud5.dta", "ud6.dta", "ud9.dta", "ud10.dta", "ud91.dta", "ud92.dta",
-                             "usd.tmp", "us0.dta"})
-        CheckTable(name);
+    for (const char* name : kStatementTableFiles) CheckTable(name);
+    EnsureFileExists(TablePath(kBaseFlagsFile));
+    for (const char* name : kDynamicsTableFiles) CheckTable(name);
+    CheckTable(kStatementTableFiles[0]);
     ClearFindingFlags();
 }
 

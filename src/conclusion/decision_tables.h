@@ -2,6 +2,7 @@
 // the finding flags.
 #pragma once
 
+#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -9,6 +10,16 @@ namespace ecg {
 
 // Folder of the decision-table files; set by the request side before loading.
 extern std::string DataFolder;
+
+// The files of the folder, each group in the order of loading: the statement
+// tables, then "uss.tmp" (created empty when missing), then the dynamics
+// tables; the first statement table is read once more at the end.
+inline constexpr std::array<const char*, 11> kStatementTableFiles = {
+    "us0.dta", "us1.dta", "us2.dta", "us3.dta", "us4.dta", "us5.dta",
+    "us6.dta", "usp.dta", "us7.dta", "ust.dta", "us8.dta"};
+inline constexpr const char* kBaseFlagsFile = "uss.tmp";
+inline constexpr std::array<const char*, 8> kDynamicsTableFiles = {
+    "ud0.dta", "ud5.dta", "ud6.dta", "ud9.dta", "ud10.dta", "ud91.dta", "ud92.dta", "usd.tmp"};
 
 // A decision-table file that cannot be opened or read.
 class TableFileError : public std::runtime_error {

@@ -5,10 +5,10 @@
 
 namespace ecg {
 
-// Interim: the finding flags are cleared and no statement is selected.
+// Clears the finding flags; selects no statement.
 void InferConclusion() { ClearFindingFlags(); }
 
-// Interim: the series step does nothing yet.
+// The series step does nothing.
 void ProcessSeriesItem(int16_t, TCGMProcessor&) {}
 
 }  // namespace ecg

@@ -1,13 +1,10 @@
 #include "jni/request_entry.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
+#include "base/file_system.h"
 #include "base/log.h"
 #include "base/stage_clock.h"
 #include "results/xml_documents.h"
@@ -45,21 +42,9 @@ constexpr const char* kListUnreadable = "ERROR processing list ECG";
 
 // "input_.json" holds patient data: owner-only permissions.
 void WriteInputCopy(const TByteArray& request) {
-    const int fd = ::open("input_.json", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw ListDocumentError(std::string("cannot write input_.json: ") + std::strerror(errno));
-    ::fchmod(fd, 0600);
-    std::size_t done = 0;
-    while (done < request.size()) {
-        const ssize_t n = ::write(fd, request.data() + done, request.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int err = errno;
-            ::close(fd);
-            throw ListDocumentError(std::string("cannot write input_.json: ") + std::strerror(err));
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
+    const std::string_view bytes(reinterpret_cast<const char*>(request.data()), request.size());
+    if (const int err = WriteWholeFile("input_.json", bytes, FileAccess::OwnerOnly))
+        throw ListDocumentError(std::string("cannot write input_.json: ") + std::strerror(err));
 }
 
 Json ParseListDocument(const TByteArray& request) {
@@ -103,7 +88,7 @@ void ReadListItems(TCGMProcessor& proc, const Json& doc, bool log_count) {
     proc.Items = std::move(items);
 }
 
-// Block A of the list road: dates and numbers, then the series and the last
+// The list request's work: dates and numbers, then the series and the last
 // item.  Returns the answer text.
 std::string RunListSeries() {
     std::string answer;

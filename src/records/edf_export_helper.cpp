@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "records/edf_fields.h"
 #include "records/shared_declarations.h"
 #include "records/string_helpers.h"
 
@@ -14,25 +15,6 @@ namespace {
 
 constexpr long long kExportRate = 250;   // samples per second
 constexpr int kExportSampleFactor = 10;  // 10 uV units to the 1 uV digital unit
-
-const char* const kTwoGroupsField = "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)";
-
-// The text padded on the right with blanks to the field's width; a longer
-// text (a long patient name) is cut so that the fixed layout holds.
-void AppendField(std::string& header, const std::string& text, std::size_t width) {
-    std::string field = text.substr(0, width);
-    field.resize(width, ' ');
-    header += field;
-}
-
-// EDF start: "dd.mm.yyhh.nn.ss", the year modulo 100.
-std::string EdfStartText(TDateTime t) {
-    int y, mo, d, h, mi, s, ms;
-    DecodeDateTime(t, y, mo, d, h, mi, s, ms);
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2d.%.2d.%.2d%.2d.%.2d.%.2d", d, mo, y % 100, h, mi, s);
-    return text;
-}
 
 // Item document: "dd.mm.yyyy hh:nn:ss".
 std::string ItemDateTimeText(TDateTime t) {
@@ -92,26 +74,26 @@ std::string TEDFExportHelper::BuildEdfHeader(bool oneSecondRecords) const {
     const long long groups = CheckedDiv(n, info.GroupSize);
 
     std::string h;
-    AppendField(h, "0", 8);
-    AppendField(h, TMyStringHelper::RecodeToCp1251(PatientFieldText()), 80);
-    AppendField(h, groups == 2 ? kTwoGroupsField : "", 80);
-    AppendField(h, EdfStartText(has_record_date_ ? export_record_date_ : NowLocal()), 16);
-    AppendField(h, std::to_string((n + 1) * 256), 8);
-    AppendField(h, "", 44);
-    AppendField(h, oneSecondRecords ? std::to_string(seconds) : "1", 8);
-    AppendField(h, oneSecondRecords ? "1" : std::to_string(seconds), 8);
-    AppendField(h, std::to_string(n), 4);
-    for (int k = 1; k <= n; ++k) AppendField(h, "ECG " + LeadName(Record().GetLeadNumber(k)) + "-Ref", 16);
-    for (int k = 1; k <= n; ++k) AppendField(h, "", 80);
-    for (int k = 1; k <= n; ++k) AppendField(h, "mV", 8);
-    for (int k = 1; k <= n; ++k) AppendField(h, "-12.0", 8);
-    for (int k = 1; k <= n; ++k) AppendField(h, "12.0", 8);
-    for (int k = 1; k <= n; ++k) AppendField(h, "-12000", 8);
-    for (int k = 1; k <= n; ++k) AppendField(h, "12000", 8);
-    for (int k = 1; k <= n; ++k) AppendField(h, "NF:off", 80);
+    AppendEdfField(h, "0", 8);
+    AppendEdfField(h, TMyStringHelper::RecodeToCp1251(PatientFieldText()), 80);
+    AppendEdfField(h, groups == 2 ? kTwoGroupsRecordingField : "", 80);
+    AppendEdfField(h, EdfStartDateTimeText(has_record_date_ ? export_record_date_ : NowLocal()), 16);
+    AppendEdfField(h, std::to_string((n + 1) * 256), 8);
+    AppendEdfField(h, "", 44);
+    AppendEdfField(h, oneSecondRecords ? std::to_string(seconds) : "1", 8);
+    AppendEdfField(h, oneSecondRecords ? "1" : std::to_string(seconds), 8);
+    AppendEdfField(h, std::to_string(n), 4);
+    for (int k = 1; k <= n; ++k) AppendEdfField(h, "ECG " + LeadName(Record().GetLeadNumber(k)) + "-Ref", 16);
+    for (int k = 1; k <= n; ++k) AppendEdfField(h, "", 80);
+    for (int k = 1; k <= n; ++k) AppendEdfField(h, "mV", 8);
+    for (int k = 1; k <= n; ++k) AppendEdfField(h, "-12.0", 8);
+    for (int k = 1; k <= n; ++k) AppendEdfField(h, "12.0", 8);
+    for (int k = 1; k <= n; ++k) AppendEdfField(h, "-12000", 8);
+    for (int k = 1; k <= n; ++k) AppendEdfField(h, "12000", 8);
+    for (int k = 1; k <= n; ++k) AppendEdfField(h, "NF:off", 80);
     for (int k = 1; k <= n; ++k)
-        AppendField(h, std::to_string(oneSecondRecords ? kExportRate : seconds * kExportRate), 8);
-    for (int k = 1; k <= n; ++k) AppendField(h, "", 32);
+        AppendEdfField(h, std::to_string(oneSecondRecords ? kExportRate : seconds * kExportRate), 8);
+    for (int k = 1; k <= n; ++k) AppendEdfField(h, "", 32);
     return h;
 }
 

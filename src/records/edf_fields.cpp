@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace ecg {
 namespace {
@@ -78,6 +79,20 @@ double ParseEdfDecimal(std::string_view text, const std::string& field) {
         if (r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(v)) return v;
     }
     throw EdfFormatError(field, Quoted(text) + " is an invalid float");
+}
+
+void AppendEdfField(std::string& header, const std::string& text, std::size_t width) {
+    std::string field = text.substr(0, width);
+    field.resize(width, ' ');
+    header += field;
+}
+
+std::string EdfStartDateTimeText(TDateTime t) {
+    int y, mo, d, h, mi, s, ms;
+    DecodeDateTime(t, y, mo, d, h, mi, s, ms);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2d.%.2d.%.2d%.2d.%.2d.%.2d", d, mo, y % 100, h, mi, s);
+    return text;
 }
 
 }  // namespace ecg

@@ -1,13 +1,17 @@
-// Fixed-width ASCII fields of an EDF header: trimming, and the integer and
-// decimal conversions that every number field goes through.  A field that
+// Fixed-width ASCII fields of an EDF header: trimming, the integer and
+// decimal conversions that every number field goes through, and the fields
+// as the writers put them.  A field that
 // does not convert fails the reading with an `EdfFormatError` that carries
 // the field's text in its message and the field's name in `Field()`.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "base/datetime.h"
 
 namespace ecg {
 
@@ -35,5 +39,16 @@ int32_t ParseEdfInteger(std::string_view text, const std::string& field);
 // Decimal number with "." as the decimal point and an optional exponent;
 // otherwise fails with "\"<text>\" is an invalid float".
 double ParseEdfDecimal(std::string_view text, const std::string& field);
+
+// The recording field of a recording in two groups of six leads.
+inline constexpr const char* kTwoGroupsRecordingField = "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)";
+
+// Appends the text padded on the right with blanks to the field's width; a
+// longer text (a long patient name) is cut so that the fixed layout holds.
+void AppendEdfField(std::string& header, const std::string& text, std::size_t width);
+
+// The start date and time field: "dd.mm.yyhh.nn.ss", two digits each, the
+// year modulo 100.
+std::string EdfStartDateTimeText(TDateTime t);
 
 }  // namespace ecg

@@ -12,29 +12,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "records/edf_fields.h"
 #include "records/edf_reader.h"
 
 namespace ecg {
 namespace {
-
-// The text padded on the right with blanks to the field's width; a longer
-// text is cut so that the fixed layout holds.
-void AppendField(std::string& header, const std::string& text, std::size_t width) {
-    std::string field = text.substr(0, width);
-    field.resize(width, ' ');
-    header += field;
-}
-
-const char* const kTwoGroupsField = "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)";
-
-// "dd.mm.yyhh.nn.ss", two digits each, the year modulo 100.
-std::string StartDateTimeText(TDateTime t) {
-    int y, mo, d, h, mi, s, ms;
-    DecodeDateTime(t, y, mo, d, h, mi, s, ms);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2d.%.2d.%.2d%.2d.%.2d.%.2d", d, mo, y % 100, h, mi, s);
-    return text;
-}
 
 const TKxECGObj& RecordRead(const TEDFImportHelper& reader) {
     if (!reader.GetEcg()) throw EdfFormatError("record", "EDF writer: no recording has been read");
@@ -71,25 +53,25 @@ std::string TEDFImportHelper::BuildHeaderText(bool oneSecondRecords) const {
     const std::vector<std::string> labels = EcgLabels(*this);
 
     std::string h;
-    AppendField(h, "0", 8);
-    AppendField(h, " " + patient_field_, 80);
-    AppendField(h, group_count_ == 2 ? kTwoGroupsField : "", 80);
-    AppendField(h, StartDateTimeText(start_date_time_), 16);
-    AppendField(h, std::to_string((ns + 1) * 256), 8);
-    AppendField(h, "", 44);
-    AppendField(h, oneSecondRecords ? std::to_string(seconds) : "1", 8);
-    AppendField(h, oneSecondRecords ? "1" : std::to_string(seconds), 8);
-    AppendField(h, std::to_string(ns), 4);
-    for (const std::string& l : labels) AppendField(h, "ECG " + l + "-Ref", 16);
-    for (int i = 0; i < ns; ++i) AppendField(h, "", 80);
-    for (int i = 0; i < ns; ++i) AppendField(h, "mV", 8);
-    for (int i = 0; i < ns; ++i) AppendField(h, std::to_string(physical_min_) + ".0", 8);
-    for (int i = 0; i < ns; ++i) AppendField(h, std::to_string(physical_max_) + ".0", 8);
-    for (int i = 0; i < ns; ++i) AppendField(h, std::to_string(digital_min_), 8);
-    for (int i = 0; i < ns; ++i) AppendField(h, std::to_string(digital_max_), 8);
-    for (int i = 0; i < ns; ++i) AppendField(h, "NF:off", 80);
-    for (int i = 0; i < ns; ++i) AppendField(h, std::to_string(oneSecondRecords ? rate : seconds * rate), 8);
-    for (int i = 0; i < ns; ++i) AppendField(h, "", 32);
+    AppendEdfField(h, "0", 8);
+    AppendEdfField(h, " " + patient_field_, 80);
+    AppendEdfField(h, group_count_ == 2 ? kTwoGroupsRecordingField : "", 80);
+    AppendEdfField(h, EdfStartDateTimeText(start_date_time_), 16);
+    AppendEdfField(h, std::to_string((ns + 1) * 256), 8);
+    AppendEdfField(h, "", 44);
+    AppendEdfField(h, oneSecondRecords ? std::to_string(seconds) : "1", 8);
+    AppendEdfField(h, oneSecondRecords ? "1" : std::to_string(seconds), 8);
+    AppendEdfField(h, std::to_string(ns), 4);
+    for (const std::string& l : labels) AppendEdfField(h, "ECG " + l + "-Ref", 16);
+    for (int i = 0; i < ns; ++i) AppendEdfField(h, "", 80);
+    for (int i = 0; i < ns; ++i) AppendEdfField(h, "mV", 8);
+    for (int i = 0; i < ns; ++i) AppendEdfField(h, std::to_string(physical_min_) + ".0", 8);
+    for (int i = 0; i < ns; ++i) AppendEdfField(h, std::to_string(physical_max_) + ".0", 8);
+    for (int i = 0; i < ns; ++i) AppendEdfField(h, std::to_string(digital_min_), 8);
+    for (int i = 0; i < ns; ++i) AppendEdfField(h, std::to_string(digital_max_), 8);
+    for (int i = 0; i < ns; ++i) AppendEdfField(h, "NF:off", 80);
+    for (int i = 0; i < ns; ++i) AppendEdfField(h, std::to_string(oneSecondRecords ? rate : seconds * rate), 8);
+    for (int i = 0; i < ns; ++i) AppendEdfField(h, "", 32);
     return h;
 }
 

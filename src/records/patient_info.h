@@ -49,6 +49,9 @@ struct Otved {
 class Ishod {
 public:
     static constexpr std::size_t kSize = 616;
+    // Diagnosis code of a patient with an artificial pacemaker; as whole-ECG
+    // codes 4 and 5 of the measurement record it marks a paced rhythm.
+    static constexpr int16_t kPacemakerDiagnosis = 21;
     // Field offsets.
     static constexpr std::size_t kDayCount = 0, kText1 = 2, kBirthYearYY = 93, kSexLetter = 95,
                                  kSystolic = 97, kDiastolic = 99, kText2 = 101, kText3 = 142, kText4 = 193,
@@ -108,7 +111,7 @@ struct EcgDateTimeFields {
 };
 
 // Fields of the patient-file store (packed ECG blocks, test and long ECGs,
-// the stored layout).  No part of the request road reads or writes them.
+// the stored layout).  No request reads or writes them.
 struct TPatientFileStore {
     int32_t PatientFileRecordCount = 0;
     std::string PatientFileFolder;

@@ -1,6 +1,6 @@
 // Record of one QRS complex (56 bytes, also its stream form) and the small
 // object that owns one and moves it to and from a stream.  The ECG record
-// keeps a list of them; no road of the system fills it.
+// keeps a list of them; nothing in the system fills it.
 #pragma once
 
 #include <cstdint>

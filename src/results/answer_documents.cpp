@@ -11,7 +11,7 @@ namespace ecg {
 
 uint8_t ClientType = 0;
 
-// Interim answer: the client type, the conclusion lines of channel 0 and the
+// The answer: the client type, the conclusion lines of channel 0 and the
 // snapshot of the last item.
 void CreateDiagnJSON(nlohmann::ordered_json fullParam, std::string& answer) {
     nlohmann::ordered_json doc;

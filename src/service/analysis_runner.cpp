@@ -234,14 +234,20 @@ void RunAnalysis(TCGMProcessor& proc) {
     AnalyseCurrentEcg(proc, days);
 }
 
-void StoreAnalysisSnapshot(TDinamicParams& snap) {
+void StoreAnalysisSnapshot(TDinamicParams& snap, unsigned extra_parts) {
     auto& wa = WA();
+    snap.dp_tpr = wa.meas.Measurements;
     snap.dp_din1 = wa.concl.CurrentStatementResults;
     for (int g = 1; g <= 3; ++g) snap.dp_cikl[g] = wa.cycles.CycleCount[g];
     snap.dp_zu = wa.concl.CoreConclusion;
-    snap.dp_tpr = wa.meas.Measurements;
-    snap.dp_x6 = wa.beatpass.FusedQrsOnset;
-    snap.dp_rr = wa.beatpass.CycleRrIntervals;
+    if (extra_parts & kSnapshotCodeText) {
+        const uint8_t* code_list = wa.patient.CorePatientRecord.Data() + Ishod::kCommentText;
+        for (int k = 0; k <= 100; ++k) snap.dp_zakl_text[k] = code_list[k];
+    }
+    if (extra_parts & kSnapshotCyclePositions) {
+        snap.dp_x6 = wa.beatpass.FusedQrsOnset;
+        snap.dp_rr = wa.beatpass.CycleRrIntervals;
+    }
 }
 
 }  // namespace ecg

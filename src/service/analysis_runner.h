@@ -21,9 +21,15 @@ int16_t ComputePatientAge(const TPacientInfo& patient);
 // Whole days between two recording date-times, plus 1.
 int32_t DaysBetweenEcgs(TDateTime a, TDateTime b);
 
-// Copies the results of the analysis just made into a snapshot: statement
-// results, cycle counts, conclusion result, measurements, fused QRS onsets
-// and RR intervals.
-void StoreAnalysisSnapshot(TDinamicParams& snap);
+// Parts of a snapshot that StoreAnalysisSnapshot copies only when asked.
+enum SnapshotParts : unsigned {
+    kSnapshotCodeText = 1,        // dp_zakl_text: the conclusion code text of the analysed patient record
+    kSnapshotCyclePositions = 2,  // dp_x6, dp_rr: fused QRS onsets and RR intervals
+};
+
+// Copies the results of the analysis just made into a snapshot: always the
+// measurement record, the statement results, the cycle counts and the
+// conclusion result; besides them the SnapshotParts named in `extra_parts`.
+void StoreAnalysisSnapshot(TDinamicParams& snap, unsigned extra_parts);
 
 }  // namespace ecg

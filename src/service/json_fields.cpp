@@ -15,13 +15,6 @@ const Json& Member(const Json& doc, const char* name) {
     return *it;
 }
 
-std::string NumberText(const Json& v) {
-    if (v.is_number_integer() || v.is_number_unsigned()) return v.dump();
-    // Reals in their shortest round-trip form with "." separator.
-    std::string s = v.dump();
-    return s;
-}
-
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -152,7 +145,9 @@ std::string ReadTextMember(const Json& doc, const char* name) {
     const Json& v = Member(doc, name);
     if (v.is_string()) return v.get<std::string>();
     if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
-    if (v.is_number()) return NumberText(v);
+    // Integers in decimal, reals in their shortest round-trip form with "."
+    // as the decimal point.
+    if (v.is_number()) return v.dump();
     throw JsonMemberError(std::string("JSON member \"") + name + "\" is not a text value");
 }
 

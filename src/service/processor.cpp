@@ -2,10 +2,10 @@
 
 #include <cfenv>
 #include <cstdio>
-#include <filesystem>
 
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
+#include "base/file_system.h"
 #include "base/log.h"
 #include "base/phrase_table.h"
 #include "base/stage_clock.h"
@@ -17,13 +17,6 @@ namespace ecg {
 
 std::vector<TDateTime> SeriesItemDates;
 std::vector<int32_t> SeriesItemNumbers;
-
-std::string CurrentDirectory() {
-    std::error_code ec;
-    auto p = std::filesystem::current_path(ec);
-    if (ec) throw std::runtime_error("cannot read the current directory: " + ec.message());
-    return p.string();
-}
 
 TCGMProcessor::TCGMProcessor() {
     // Every request starts from round-to-nearest.
@@ -66,7 +59,7 @@ void ApplyPacemakerSwitch(TCGMProcessor& proc, const Json& doc, TPacientInfo& pa
     if (HasMember(doc, "ivr")) {
         proc.IvrText = ReadTextMember(doc, "ivr");
         const bool paced = proc.IvrText == "1";
-        patient.AnalysisPatientRecord.SetDiagnosisCode1(paced ? 21 : 0);
+        patient.AnalysisPatientRecord.SetDiagnosisCode1(paced ? Ishod::kPacemakerDiagnosis : int16_t{0});
         run.PacemakerMode = paced ? 1 : 0;
     } else {
         patient.AnalysisPatientRecord.SetDiagnosisCode1(0);

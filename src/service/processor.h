@@ -62,6 +62,4 @@ TDateTime ReadInputDateTime(TCGMProcessor& proc, const TByteArray& item);
 // Element k of SeriesItemDates as "dd.MM.yy".
 std::string FormatItemDate(int k);
 
-std::string CurrentDirectory();
-
 }  // namespace ecg

@@ -1,8 +1,8 @@
-// Utilities of the request processor that sit beside the request road:
-// the exception report text, removal of a folder tree, the exam-folder
-// identity test against "Pacient.dta", the compact exam stamp, the ECG type
-// of an item document and the library's notice text.  None of them touches
-// the analysis.
+// Utilities of the request processor that the processing of a request does
+// not call: the exception report text, removal of a folder tree, the
+// exam-folder identity test against "Pacient.dta", the compact exam stamp,
+// the ECG type of an item document and the library's notice text.  None of
+// them touches the analysis.
 #pragma once
 
 #include <cstdint>

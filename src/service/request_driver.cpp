@@ -2,6 +2,7 @@
 
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
+#include "base/file_system.h"
 #include "base/log.h"
 #include "base/phrase_table.h"
 #include "base/stage_clock.h"
@@ -80,7 +81,7 @@ void ProcessECG(TCGMProcessor& proc, std::string& answer, const TByteArray& item
     Stage("ERROR Processing ", [&] {
         RunAnalysis(proc);
         if (proc.Snapshots.empty()) proc.Snapshots.emplace_back();
-        StoreAnalysisSnapshot(proc.Snapshots[0]);
+        StoreAnalysisSnapshot(proc.Snapshots[0], kSnapshotCyclePositions);
     });
     std::string result;
     StageTimer answer_timer(RequestStage::kAnswer);

@@ -13,18 +13,6 @@
 namespace ecg {
 namespace {
 
-// The results that the analysis (and again the series step) leave for an
-// item's snapshot.
-void StoreItemResults(TDinamicParams& snap) {
-    auto& wa = WA();
-    snap.dp_tpr = wa.meas.Measurements;
-    snap.dp_din1 = wa.concl.CurrentStatementResults;
-    for (int g = 1; g <= 3; ++g) snap.dp_cikl[g] = wa.cycles.CycleCount[g];
-    const uint8_t* code_list = wa.patient.CorePatientRecord.Data() + Ishod::kCommentText;
-    for (int k = 0; k <= 100; ++k) snap.dp_zakl_text[k] = code_list[k];
-    snap.dp_zu = wa.concl.CoreConclusion;
-}
-
 void ProcessItem(TCGMProcessor& proc, int16_t i) {
     auto& wa = WA();
     const auto idx = static_cast<std::size_t>(i);
@@ -44,15 +32,14 @@ void ProcessItem(TCGMProcessor& proc, int16_t i) {
     if (ReadFullParam(proc, proc.Items[idx], snap)) return;
 
     RunAnalysis(proc);
-    StoreItemResults(snap);
-    snap.dp_x6 = wa.beatpass.FusedQrsOnset;
-    snap.dp_rr = wa.beatpass.CycleRrIntervals;
+    StoreAnalysisSnapshot(snap, kSnapshotCodeText | kSnapshotCyclePositions);
     if (!wa.run.AbortFlag) {
         ProcessSeriesItem(i, proc);
         proc.SeriesPreviousNumber = wa.concl.PreviousEcgNumber;
         proc.SeriesPreviousDate = wa.concl.PreviousEcgDate;
     }
-    StoreItemResults(snap);
+    // Once more: the series step fills the work area again by its own analysis.
+    StoreAnalysisSnapshot(snap, kSnapshotCodeText);
 }
 
 }  // namespace

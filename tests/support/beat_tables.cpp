@@ -31,7 +31,7 @@ void ClearTables() {
     b.BeatReclassPass = 0;
     b.BeatPassStage = 0;
     b.VentricularEctopyCode = 0;
-    b.LeadIsolineSlope.Fill(-100.0f);
+    b.LeadIsolineSlope.Fill(kNoSlope);
     wa.sig.AnalysisSignal.Fill(int16_t{0});
     wa.persistent_detection.SpikePositions.Fill(int32_t{0});
     wa.persistent_detection.SpikeWidths.Fill(int16_t{0});

@@ -15,8 +15,6 @@ struct Complex {
     int onset, end;
 };
 
-int LeadOfSlot(int group, int k) { return WA().layout.LeadOrder[(group - 1) * WA().layout.ChannelsPerGroup + k]; }
-
 // Samples around `at` (inclusive, within onset..end) whose value stays beyond
 // `level` on the side given by `above`.
 int16_t WidthBeyond(int lead, int at, const Complex& q, long double level, bool above) {

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "base/log.h"
+#include "conclusion/decision_tables.h"
 
 namespace ecg::test {
 
@@ -28,9 +30,10 @@ ScopedWorkDir::~ScopedWorkDir() {
 
 void MakeTableFolder(const std::filesystem::path& us, std::initializer_list<const char*> skip) {
     std::filesystem::create_directories(us);
-    for (const char* name : {"us0.dta", "us1.dta", "us2.dta", "us3.dta", "us4.dta", "us5.dta", "us6.dta", "usp.dta",
-                             "us7.dta", "ust.dta", "us8.dta", "uss.tmp", "ud0.dta", "ud5.dta", "ud6.dta", "ud9.dta",
-                             "ud10.dta", "ud91.dta", "ud92.dta", "usd.tmp"}) {
+    std::vector<const char*> names(kStatementTableFiles.begin(), kStatementTableFiles.end());
+    names.push_back(kBaseFlagsFile);
+    names.insert(names.end(), kDynamicsTableFiles.begin(), kDynamicsTableFiles.end());
+    for (const char* name : names) {
         bool skipped = false;
         for (const char* s : skip) skipped |= std::string(s) == name;
         if (!skipped) std::ofstream(us / name);

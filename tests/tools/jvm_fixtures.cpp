@@ -1,7 +1,9 @@
 // Writes the item documents that the JVM host tests send: synthetic 12-lead
 // recordings at 250, 500 and 1000 samples per second, one of a patient with
-// an artificial pacemaker, and the rhythms of synthetic_rhythms.h at every
-// rate ("rhythm-NAME-RATE.json").
+// an artificial pacemaker, the rhythms of synthetic_rhythms.h at every rate
+// ("rhythm-NAME-RATE.json"), and 10 s recordings of every lead layout (two
+// groups of six, three groups of four, a single lead) at every rate
+// ("layout-NAME-RATE.json").
 //   jvm_fixtures DIR
 #include <fstream>
 #include <iostream>
@@ -32,6 +34,36 @@ std::string Item(int rate, bool paced) {
     return item.dump();
 }
 
+// Lead layouts of the layout items.
+enum class Layout { TwoGroups, ThreeGroups, SingleLead };
+
+std::string LayoutItem(int rate, Layout layout) {
+    SyntheticEcgOptions o;
+    o.sample_rate = rate;
+    o.heart_rate_bpm = 80;
+    o.noise_uv = 5.0;
+    o.seed = static_cast<uint32_t>(rate) + 7u;
+    EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
+    auto keep = [&f](std::initializer_list<int> leads) {
+        std::vector<EdfSignal> kept;
+        for (int l : leads) kept.push_back(f.signals[static_cast<std::size_t>(l - 1)]);
+        f.signals = kept;
+    };
+    switch (layout) {
+        case Layout::TwoGroups:
+            keep({1, 2, 3, 7, 8, 9, 4, 5, 6, 10, 11, 12});
+            f.recording = "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)";
+            break;
+        case Layout::ThreeGroups:
+            f.recording = "G1(I,II,III,aVR) G2(aVL,aVF,V1,V2) G3(V3,V4,V5,V6)";
+            break;
+        case Layout::SingleLead:
+            keep({2});
+            break;
+    }
+    return ItemDocument(BuildEdf(f), "07.06.2024 10:15:00", 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,6 +83,12 @@ int main(int argc, char** argv) {
             files.emplace_back("rhythm-" + r.name + "-" + std::to_string(rate) + ".json",
                                ItemDocument(BuildEdf(SyntheticEcgToEdf(GenerateSyntheticEcg(r.options))),
                                             "07.06.2024 10:15:00", 1));
+    for (const int rate : {250, 500, 1000}) {
+        const std::string r = std::to_string(rate);
+        files.emplace_back("layout-two-" + r + ".json", LayoutItem(rate, Layout::TwoGroups));
+        files.emplace_back("layout-three-" + r + ".json", LayoutItem(rate, Layout::ThreeGroups));
+        files.emplace_back("layout-one-" + r + ".json", LayoutItem(rate, Layout::SingleLead));
+    }
     for (const auto& [name, text] : files) {
         std::ofstream out(dir + "/" + name, std::ios::binary);
         out << text;

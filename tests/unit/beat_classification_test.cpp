@@ -30,7 +30,7 @@ void Prepare(int16_t channels, const std::vector<int16_t>& order = {}) {
     SetRegularRhythm(1, kCycles, 200);
     WorkArea& wa = WA();
     for (int k = 1; k <= channels; ++k) {
-        const int16_t lead = wa.layout.LeadOrder[k];
+        const int16_t lead = LeadOfSlot(1, k);
         SetReferences(lead, kRef);
         for (int16_t c = 1; c <= kCycles; ++c) SetBeat(lead, c, kRef);
     }

@@ -19,8 +19,6 @@ using namespace ecg::test;
 
 namespace {
 
-int LeadOfSlot(int group, int k) { return WA().layout.LeadOrder[(group - 1) * WA().layout.ChannelsPerGroup + k]; }
-
 std::vector<int> RApexesAt250(const SyntheticEcg& ecg) {
     std::vector<int> r;
     for (const BeatAnnotation& b : ecg.beats) r.push_back(At250(b.r_peak, ecg.sample_rate));

@@ -576,7 +576,7 @@ TEST(RobustnessStress, OrdinaryRecordingsAreInterpreted) {
     std::printf("stress: %zu ordinary recordings\n", cases.size());
 }
 
-// An earlier and a current recording as a list request: the comparison road
+// An earlier and a current recording as a list request: the comparison
 // analyses both.  Neither the answer nor the series step may fail.
 TEST(RobustnessStress, NoRecordingPairEndsInTheErrorResult) {
     const char* env = std::getenv("CARDIO_STRESS_FULL");

@@ -1,4 +1,4 @@
-// The analysis driver with the stand-in stages: the conclusion lines of
+// The analysis driver and its stages: the conclusion lines of
 // channel 0, the cleared measurement record and conclusion result, and the
 // refusals of the beat pass.
 #include <gtest/gtest.h>

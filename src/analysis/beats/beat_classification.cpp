@@ -25,11 +25,6 @@ constexpr int16_t kLeadAVF = 6, kLeadV2 = 8, kLeadV5 = 11;
 constexpr int16_t kLastLimbLead = 6;  // leads above are the chest leads V1..V6
 constexpr int kWideMeanWidth = 25;    // samples (100 ms): a wide mean QRS
 
-int16_t LeadOfSlot(int16_t group, int k) {
-    const LeadLayoutState& layout = WA().layout;
-    return layout.LeadOrder[(group - 1) * layout.ChannelsPerGroup + k];
-}
-
 // A ratio of RR values, in single precision.  The beat pass keeps the mean
 // positive; a mean of 0 gives the IEEE quotient (an infinity, or NaN for
 // 0 / 0) without dividing.

@@ -29,11 +29,6 @@ constexpr int kSameHeight = 20;  // signal units
 // Reference widths at or above this are never set aside as the smallest.
 constexpr int32_t kNarrowWidthLimit = 100;
 
-int16_t LeadOfSlot(int16_t group, int k) {
-    const LeadLayoutState& layout = WA().layout;
-    return layout.LeadOrder[(group - 1) * layout.ChannelsPerGroup + k];
-}
-
 // The eligible beats of the lead, widest QRS first; among equal
 // widths the lower cycle number first.
 void ListEligibleBeats(int16_t group, int16_t lead) {

@@ -111,7 +111,10 @@ void MarkIsolineSlopeClasses();
 // QRS onset and end of beat c fused across the leads of group g.
 void FusePointAcrossLeads(int16_t group, int16_t cycle);
 // Isoline reference of every lead at beat c of group g (mode 0: on the
-// analysis signal).
+// analysis signal, from the mean RR window before the fused onset).  The
+// search on the delineation signal after the previous T-wave end is
+// ChooseIsolineReferenceOnSignal (qrs_geometry.h); any other mode is a
+// RangeError.
 void ChooseIsolineReference(int16_t mode, int16_t group, int16_t cycle);
 // QRS of every lead at beat c of group g located again and its shape judged.
 void CheckBeatShapes(int16_t group, int16_t cycle);

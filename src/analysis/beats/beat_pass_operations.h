@@ -18,8 +18,6 @@ inline constexpr uint8_t kStatusExcluded = 3;     // complex excluded from the a
 inline constexpr uint8_t kStatusVentricular = 4;  // deviating complex of ventricular kind
 // Lead class of a complex that deviates strongly in that lead.
 inline constexpr uint8_t kLeadClassDeviating = 3;
-// LeadIsolineSlope of a pair of complexes without a slope.
-inline constexpr float kNoSlope = -100.0f;
 
 // Lists the eligible beats of every lead of the group widest QRS first
 // (LeadBeatOrder, LeadCandidateCount), chooses each lead's reference beat

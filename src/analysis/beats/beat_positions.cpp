@@ -32,11 +32,6 @@ constexpr int16_t kMinEndStretch = 86;
 // Point kinds of a single-lead group.
 enum class PointKind { QrsOnset, MainPeak, RightFoot };
 
-int16_t LeadOfSlot(int16_t group, int k) {
-    const LeadLayoutState& layout = WA().layout;
-    return layout.LeadOrder[(group - 1) * layout.ChannelsPerGroup + k];
-}
-
 // The point kind of a single lead: complexes with an earlier onset or a
 // first QRS end (count A) favour the main peak, complexes with an earlier
 // left foot or a second QRS end before the end (count B) the right foot;

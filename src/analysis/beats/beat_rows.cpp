@@ -27,11 +27,6 @@
 namespace ecg {
 namespace {
 
-int16_t LeadOfSlot(int16_t group, int k) {
-    const LeadLayoutState& layout = WA().layout;
-    return layout.LeadOrder[(group - 1) * layout.ChannelsPerGroup + k];
-}
-
 template <typename Table>
 void MoveEntry(Table& table, int lead, int from, int to) {
     table[lead][to] = table[lead][from];

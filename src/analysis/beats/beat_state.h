@@ -35,6 +35,7 @@ inline constexpr int kScanMargin = 20;            // start of the slope scan, ma
 inline constexpr int kMatchTolerance = 40;        // complexes of two leads closer than this are one beat
 inline constexpr int kSurveyComplexes = 15;       // complexes the survey scan collects
 inline constexpr int kNoReference = -32000;       // HR0 / HS0 of a lead without a reference beat
+inline constexpr float kNoSlope = -100.0f;        // LeadIsolineSlope of a pair of complexes without a slope
 
 // Sample arrays: [lead 1..12][sample 1..70000].
 using LeadSignals = CheckedArray<CheckedArray<int16_t, 1, kMaxSamples>, 1, kLeadCount>;
@@ -267,7 +268,8 @@ struct BeatPassTables {
     uint8_t BeatReclassPass = 0;  // 0 first run of a classification loop, 1 its repetition
     uint8_t BeatPassStage = 0;    // 1 first classification loop, 2 from the slope comparison on
     uint8_t VentricularEctopyCode = 0;  // set to 1 by the morphology classification
-    // Isoline slope of each lead and cycle, signal units per sample; -100 = none.
+    // Isoline slope of each lead and cycle, signal units per sample; kNoSlope
+    // (-100) = none.
     LeadCycleTable<float> LeadIsolineSlope;
     // QRS onset and end of each beat fused across the group's leads, samples;
     // 0 = none.

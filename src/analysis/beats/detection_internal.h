@@ -8,9 +8,6 @@
 
 namespace ecg::detection {
 
-// Lead of slot k (1..ChannelsPerGroup) of a group.
-int LeadOfSlot(int group, int k);
-
 // Copies samples 1..AveragedCycleEnd of the lead's analysis signal into
 // LeadWorkBuffer.
 void CopyLeadToWorkBuffer(int lead);

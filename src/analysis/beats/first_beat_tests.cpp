@@ -52,11 +52,6 @@ float Ratio(int16_t numerator, int16_t denominator) {
 // The ratios are compared with the constants in extended precision.
 bool Below(float ratio, long double limit) { return static_cast<long double>(ratio) < limit; }
 
-int16_t LeadOfSlot(int16_t group, int k) {
-    const LeadLayoutState& layout = WA().layout;
-    return layout.LeadOrder[(group - 1) * layout.ChannelsPerGroup + k];
-}
-
 bool WiderThanReference(int lead, int16_t limit) {
     const WorkArea& wa = WA();
     const int16_t width = wa.cand.BeatWidth[lead][1];

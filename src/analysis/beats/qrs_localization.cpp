@@ -24,14 +24,14 @@ namespace ecg {
 bool HasIsolineLine(const QrsScan& scan) {
     const BeatPassTables& b = WA().beatpass;
     return b.LeadIsolineLength[scan.lead][scan.cycle] > 0 &&
-           b.LeadIsolineSlope[scan.lead][scan.cycle] > -100.0f &&
+           b.LeadIsolineSlope[scan.lead][scan.cycle] > kNoSlope &&
            b.LeadIsolineReference[scan.lead][scan.cycle] > 2;
 }
 
 bool IsolineLineMissing(const QrsScan& scan) {
     const BeatPassTables& b = WA().beatpass;
     return b.LeadIsolineLength[scan.lead][scan.cycle] == 0 ||
-           b.LeadIsolineSlope[scan.lead][scan.cycle] == -100.0f;
+           b.LeadIsolineSlope[scan.lead][scan.cycle] == kNoSlope;
 }
 
 void EvaluateIsolineLevel(const QrsScan& scan, int32_t x, float offset, float no_line) {

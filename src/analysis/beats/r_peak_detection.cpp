@@ -25,11 +25,6 @@ int16_t RegularRrLimitFor(int16_t survey_rr_mean) {
 
 namespace detection {
 
-int LeadOfSlot(int group, int k) {
-    const LeadLayoutState& layout = WA().layout;
-    return layout.LeadOrder[(group - 1) * layout.ChannelsPerGroup + k];
-}
-
 void CopyLeadToWorkBuffer(int lead) {
     WorkArea& wa = WA();
     const int32_t end = wa.time.AveragedCycleEnd;
@@ -39,8 +34,6 @@ void CopyLeadToWorkBuffer(int lead) {
 }  // namespace detection
 
 namespace {
-
-using detection::LeadOfSlot;
 
 // Entries [from..to] of every candidate table of the lead cleared.
 void ClearLeadEntries(int lead, int from, int to) {

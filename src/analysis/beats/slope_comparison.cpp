@@ -116,7 +116,7 @@ void CompareBeatSlopes() {
     const WorkArea& wa = WA();
     for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
         for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
-            CompareLead(g, wa.layout.LeadOrder[(g - 1) * wa.layout.ChannelsPerGroup + k]);
+            CompareLead(g, LeadOfSlot(g, k));
 }
 
 }  // namespace ecg

@@ -18,6 +18,4 @@ struct Tpar {
     bool operator==(const Tpar&) const = default;
 };
 
-inline constexpr int16_t kPacedRhythmCode = 21;
-
 }  // namespace ecg

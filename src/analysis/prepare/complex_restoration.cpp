@@ -19,8 +19,8 @@ namespace ecg {
 namespace {
 
 constexpr int kPeriod = 5;               // samples per 20 ms mains period
-constexpr int32_t kMarkMargin = 3;       // samples left free around spikes and complexes (paced road)
-constexpr int32_t kRowLead = 12;         // the paced road keeps its rows this far ahead of the output
+constexpr int32_t kMarkMargin = 3;       // samples left free around spikes and complexes (pacemaker)
+constexpr int32_t kRowLead = 12;         // with a pacemaker, rows kept this far ahead of the output
 constexpr int32_t kEstimateReach = 25;   // the estimates need this many samples beside a complex
 constexpr int32_t kJumpStep = 25;        // a one-sample step larger than this is a jump
 constexpr long double kJumpFlatShare = 0.05;
@@ -32,11 +32,6 @@ using PhaseValues = std::array<int32_t, kPeriod + 1>;  // index 1..5
 int32_t Residual(int lead, int32_t n) {
     const WorkArea& wa = WA();
     return wa.sig.InputSignal250[lead][n] - wa.sig.AnalysisSignal[lead][n];
-}
-
-int LeadOfSlot(int16_t group, int k) {
-    const LeadLayoutState& l = WA().layout;
-    return l.LeadOrder[(group - 1) * l.ChannelsPerGroup + k];
 }
 
 // ---------------------------------------------------------------------------
@@ -129,7 +124,8 @@ struct CycleBounds {
     int32_t on = 0, en = 0;
 };
 
-// Steps 1.2 to 1.5.
+// The interference estimates per phase before and after the complex, with
+// the scatter of the residuals around them.
 ComplexEstimate EstimateInterference(int16_t group, int lead, int c, CycleBounds b) {
     const WorkArea& wa = WA();
     const int cycles = wa.cycles.CycleCount[group];
@@ -175,23 +171,16 @@ ComplexEstimate EstimateInterference(int16_t group, int lead, int c, CycleBounds
     return e;
 }
 
-// Steps 1.6 to 1.8.
+// The lead's width limit, the span of the two estimates and the class of the
+// complex.
 void Classify(ComplexEstimate& e, int lead) {
-    int16_t& width_limit = WA().noise.LeadWidthLimit[lead];
-    int32_t hi = 0, lo = 0;
-    for (int l = 1; l <= kPeriod; ++l)
-        for (int32_t v : {e.before[l], e.after[l]}) {
-            hi = std::max(hi, v);
-            lo = std::min(lo, v);
-            if (v > width_limit) width_limit = ToInt16(v);
-        }
-    e.span = hi - lo;
+    e.span = EstimateSpan(e.before, e.after, WA().noise.LeadWidthLimit[lead]);
     e.cls = 0;
     if (e.span > 30) e.cls = 1;
     if (e.dev_all > 90 || e.dev_before > 24 || e.span > 100 || (e.dev_all > 60 && e.span > 60)) e.cls = 2;
 }
 
-// Step 1.9: the interference at n, the estimate before the complex at its
+// The correction: the interference at n, the estimate before the complex at its
 // start and the one after it at its finish, linear in between.
 int32_t Correction(const ComplexEstimate& e, int32_t n) {
     int l = static_cast<int>(((n - e.start) % kPeriod + kPeriod) % kPeriod);
@@ -214,7 +203,7 @@ bool SmallStep(int32_t d, const ComplexEstimate& e) {
     return a < Extended(5.0) || a < Extended(0.2) * e.dev_before;
 }
 
-// Step 1.10.2, onset side: the onset moves inward over a quiet lead-in (at
+// The bounds narrowing, onset side: the onset moves inward over a quiet lead-in (at
 // most 45 % of the complex), re-anchoring where the trace turns back while
 // still near its anchor.
 int32_t NarrowOnset(const OneLeadSignal& x, const ComplexEstimate& e, int32_t on, int32_t en) {
@@ -234,7 +223,7 @@ int32_t NarrowOnset(const OneLeadSignal& x, const ComplexEstimate& e, int32_t on
     return anchor;
 }
 
-// Step 1.10.2, end side: the mirror image from the end.
+// The bounds narrowing, end side: the mirror image from the end.
 int32_t NarrowEnd(const OneLeadSignal& x, const ComplexEstimate& e, int32_t on, int32_t en) {
     const int32_t mid = en - RoundHalfEven(static_cast<double>(Extended(0.45) * (en - on)));
     int32_t anchor = en, p = en - 1;
@@ -252,7 +241,7 @@ int32_t NarrowEnd(const OneLeadSignal& x, const ComplexEstimate& e, int32_t on, 
     return anchor;
 }
 
-// Step 1.10: the unsmoothed input minus the interference into
+// The restoration of the copy: the unsmoothed input minus the interference into
 // GroupSignalCopy over the complex, when the surroundings are quiet enough.
 void RestoreCopy(int lead, const ComplexEstimate& e, CycleBounds b) {
     WorkArea& wa = WA();
@@ -270,7 +259,7 @@ void RestoreCopy(int lead, const ComplexEstimate& e, CycleBounds b) {
         wa.sig.GroupSignalCopy[lead][n] = ToInt16(wa.sig.InputSignal250[lead][n] - Correction(e, n));
 }
 
-// Step 1.13: the largest single step between two flat stretches near the
+// The jump scan: the largest single step between two flat stretches near the
 // complex (an isolated jump of the input).
 void ScanJumps(int16_t group, int lead, int c, CycleBounds b) {
     WorkArea& wa = WA();
@@ -288,7 +277,9 @@ void ScanJumps(int16_t group, int lead, int c, CycleBounds b) {
     }
 }
 
-// Step 1 for one complex.
+// One complex: its estimates and class, the restored copy, the narrowed
+// bounds of a disturbed complex, the restored analysis signal and the jump
+// scan.
 void RestoreComplex(int16_t group, int lead, int c) {
     WorkArea& wa = WA();
     const CycleBounds detected{wa.cand.LeadQrsOnset[lead][c], wa.cand.LeadQrsEnd[lead][c]};
@@ -309,7 +300,7 @@ void RestoreComplex(int16_t group, int lead, int c) {
     ScanJumps(group, lead, c, b);
 }
 
-// Steps 2 to 4: the lead's noise level, the mean swing of the stretches
+// The lead's noise level, the mean swing of the stretches
 // between its complexes.
 void MeasureNoise(int16_t group, int lead) {
     WorkArea& wa = WA();
@@ -341,7 +332,7 @@ void MeasureNoise(int16_t group, int lead) {
                              : int16_t{0};
 }
 
-// Step 5: the noisier the lead, the smaller the weight of the centre sample
+// The noisier the lead, the smaller the weight of the centre sample
 // of a 3-point mean (single precision).
 void SmoothNoisyLead(int lead) {
     WorkArea& wa = WA();

@@ -31,7 +31,7 @@ struct Walk {
     int n = 0;            // steps taken
 };
 
-// Step 4: minimum, maximum, minimum ... until a search finds nothing new,
+// The walk: minimum, maximum, minimum ... until a search finds nothing new,
 // 60 maxima, or a minimum past to - 6.
 void Trace(Walk& w, int32_t p, int32_t to, int16_t lead) {
     const OneLeadSignal& x = WA().sig.AnalysisSignal[lead];
@@ -49,7 +49,7 @@ void Trace(Walk& w, int32_t p, int32_t to, int16_t lead) {
     }
 }
 
-// Step 6: the single largest rise or fall takes its whole extremum out.
+// The largest swing dropped: the single largest rise or fall takes its whole extremum out.
 void DropLargestSwing(Walk& w) {
     int16_t largest = 0;
     int at = 0;
@@ -75,7 +75,7 @@ int16_t ApplyWidthRule(int16_t swing, int32_t width, const WidthLimits& lim) {
     return swing;
 }
 
-// Step 7: wide sides count half or not at all; an extremum left with no
+// The width rules: wide sides count half or not at all; an extremum left with no
 // swing on either side is dropped.  Returns the number kept.
 int KeepShortSwings(Walk& w, const WidthLimits& lim) {
     int kept = 0;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "analysis/prepare/moving_average.h"
 #include "analysis/prepare/typical_mean.h"
 #include "analysis/work_area.h"
 #include "base/rounding.h"
@@ -16,18 +17,13 @@ namespace ecg {
 namespace {
 
 constexpr int kPeriod = 10;             // samples per 20 ms at 500 per second
-constexpr int32_t kMarkMargin = 5;      // samples left free around spikes and complexes (paced road)
-constexpr int32_t kRowLead = 25;        // the paced road keeps its rows this far ahead of the output
+constexpr int32_t kMarkMargin = 5;      // samples left free around spikes and complexes (pacemaker)
+constexpr int32_t kRowLead = 25;        // with a pacemaker, rows kept this far ahead of the output
 constexpr int kRows = 5;
 constexpr long double kOscillationPerTenSeconds = 1000.0;
 
 using PhaseValues = std::array<int32_t, kPeriod + 1>;  // index 1..10
 using ResidualRow = std::array<int32_t, kPeriod>;
-
-int LeadOfSlot(int16_t group, int k) {
-    const LeadLayoutState& l = WA().layout;
-    return l.LeadOrder[(group - 1) * l.ChannelsPerGroup + k];
-}
 
 int32_t Residual(int lead, int32_t x) {
     const WorkArea& wa = WA();
@@ -43,16 +39,10 @@ void PeriodAverage(const OneLeadSignal& src, int32_t n, int left, int right) {
         for (int32_t q = 1; q <= n; ++q) b[q] = src[q];
         return;
     }
-    for (int32_t q = first; q <= last; ++q) {
-        long long s = 0;
-        for (int32_t t = q - left; t <= q + right; ++t) s += src[t];
-        b[q] = ToInt16(RoundHalfEven(static_cast<double>(s) / (left + right + 1)));
-    }
-    for (int32_t q = 1; q < first; ++q) b[q] = b[first];
-    for (int32_t q = last + 1; q <= n; ++q) b[q] = b[last];
+    RoundedMovingAverage(src, b, n, first, last, left, right);
 }
 
-// Step 1: the input of the average, with a pacemaker each group spike bridged
+// The input of the average: with a pacemaker each group spike bridged
 // by a straight line.
 const OneLeadSignal& AverageInput(int16_t group, int lead, int32_t n) {
     WorkArea& wa = WA();
@@ -72,7 +62,8 @@ const OneLeadSignal& AverageInput(int16_t group, int lead, int32_t n) {
     return x;
 }
 
-// Steps 1 and 2.
+// The moving average B of the lead, averaged once more over 9 samples when
+// the lead oscillates strongly.
 void BuildMovingAverage(int16_t group, int lead, int32_t n) {
     WorkArea& wa = WA();
     PeriodAverage(AverageInput(group, lead, n), n, 4, 5);
@@ -84,7 +75,7 @@ void BuildMovingAverage(int16_t group, int lead, int32_t n) {
 }
 
 // ---------------------------------------------------------------------------
-// Step 3: with a pacemaker.
+// With a pacemaker: the whole lead less a running interference estimate.
 
 struct PacedCursor {
     int32_t pos = 3;
@@ -151,9 +142,10 @@ void RemovePacedInterference(int16_t group, int lead, int32_t n) {
 }
 
 // ---------------------------------------------------------------------------
-// Step 4: without a pacemaker, the complexes.
+// Without a pacemaker: the moving average, and inside each QRS complex the
+// raw signal less the interference estimated beside it.
 
-// The complex of one cycle as this step adjusts it (250-per-second
+// The complex of one cycle as the correction adjusts it (250-per-second
 // positions), with the neighbours' bounds at that moment.
 struct Complex {
     int c = 0;
@@ -172,7 +164,7 @@ struct Templates {
     int32_t span = 0;
 };
 
-// Steps 4.1 and 4.2: onset and end moved to the group's consensus where
+// Onset and end moved to the group's consensus where
 // they stray from it.
 void AlignToAnchors(Complex& x, int cycles) {
     const CycleList& cl = WA().cycles;
@@ -188,7 +180,8 @@ void AlignToAnchors(Complex& x, int cycles) {
     }
 }
 
-// Step 4.4: the interference of the up to 4 periods before the complex.
+// The left template: the interference of the up to 4 periods before the
+// complex.
 void LeftTemplate(int lead, const Complex& x, Templates& t) {
     const bool first = x.c == 1;
     t.pre = ((first && x.on - 5 > 20) || (!first && x.on - x.prev_en > 30)) ? x.on - 5 : x.on - 2;
@@ -212,8 +205,8 @@ void LeftTemplate(int lead, const Complex& x, Templates& t) {
     t.d = t.dl;
 }
 
-// Step 4.5: the interference of the up to 4 periods after the complex, its
-// reference a whole number of periods after the left one.
+// The right template: the interference of the up to 4 periods after the
+// complex, its reference a whole number of periods after the left one.
 void RightTemplate(int lead, const Complex& x, int32_t n, Templates& t) {
     const long double half = n / Extended(2.0);
     t.post = ((x.last && x.en < half - 25) || (!x.last && x.next_on - 5 > x.en + 25)) ? x.en + 5 : x.en + 2;
@@ -239,7 +232,8 @@ void RightTemplate(int lead, const Complex& x, int32_t n, Templates& t) {
             t.d = AddInt32(t.d, std::abs(Residual(lead, 2 * t.post + (m - 1) * kPeriod + k) - t.right[k]));
 }
 
-// Steps 4.6 and 4.7.
+// A missing template takes the other's values (doubling the scatter); the
+// lead's width limit and the span of the templates.
 void CompleteTemplates(int lead, Templates& t) {
     if (t.has_left != t.has_right) {
         if (t.has_left)
@@ -249,18 +243,10 @@ void CompleteTemplates(int lead, Templates& t) {
         t.d = MulInt32(2, t.d);
     }
     if (!t.has_left && !t.has_right) return;
-    int16_t& width_limit = WA().noise.LeadWidthLimit[lead];
-    int32_t hi = 0, lo = 0;
-    for (int k = 1; k <= kPeriod; ++k)
-        for (int32_t v : {t.left[k], t.right[k]}) {
-            hi = std::max(hi, v);
-            lo = std::min(lo, v);
-            if (v > width_limit) width_limit = ToInt16(v);
-        }
-    t.span = hi - lo;
+    t.span = EstimateSpan(t.left, t.right, WA().noise.LeadWidthLimit[lead]);
 }
 
-// Step 4.9, left end: the window start moves inward while the moving average
+// The window narrowing, left end: the window start moves inward while the moving average
 // stays near its anchor, re-anchoring where it turns back.
 int32_t NarrowStart(const Templates& t, int32_t s0, int32_t mid) {
     const OneLeadSignal& b = WA().sig.OneLeadBuffer;
@@ -283,7 +269,7 @@ int32_t NarrowStart(const Templates& t, int32_t s0, int32_t mid) {
     return j;
 }
 
-// Step 4.9, right end: the mirror image.
+// The window narrowing, right end: the mirror image.
 int32_t NarrowEnd(const Templates& t, int32_t e0, int32_t mid) {
     const OneLeadSignal& b = WA().sig.OneLeadBuffer;
     int32_t j = e0, x = e0 - 1;
@@ -307,7 +293,7 @@ int32_t NarrowEnd(const Templates& t, int32_t e0, int32_t mid) {
 
 int32_t Round45(int32_t width) { return RoundHalfEven(static_cast<double>(Extended(0.45) * width)); }
 
-// Steps 4.8 to 4.10: the raw signal minus the interpolated interference
+// The raw signal minus the interpolated interference
 // over the complex's window, when its surroundings are quiet enough.
 void CorrectComplex(int lead, const Complex& x, const Templates& t) {
     if (t.d > 140 || t.dl > 120 || t.span > 70 || (t.span > 24 && t.d > 50 && t.dl > 24)) return;

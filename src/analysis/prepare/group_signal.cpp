@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "analysis/beats/r_peak_detection.h"
+#include "analysis/prepare/moving_average.h"
 #include "analysis/prepare/pacing_spikes.h"
 #include "analysis/work_area.h"
 #include "base/rounding.h"
@@ -16,7 +17,7 @@ constexpr long double kSpikeFlatBelow = 0.4;  // the neighbours' own steps stay 
 constexpr long double kSpikeFlatAbove = 0.25;
 constexpr long double kOscillationPerTenSeconds = 1000.0;
 
-// Step 3.1: measures of the complex restoration start from 0 for the lead.
+// Measures of the complex restoration start from 0 for the lead.
 void ClearLeadMeasures(int lead) {
     LeadNoiseMeasures& m = WA().noise;
     m.LeadWidthLimit[lead] = 0;
@@ -27,8 +28,8 @@ void ClearLeadMeasures(int lead) {
     }
 }
 
-// Step 3.2: the filtered signal with each group spike bridged by a straight
-// line from its first to its last sample.
+// With a pacemaker: the filtered signal with each group spike bridged by a
+// straight line from its first to its last sample.
 void BridgeSpikes(int16_t group, int lead, int32_t n) {
     WorkArea& wa = WA();
     const OneLeadSignal& s = wa.sig.SmoothedSignal[lead];
@@ -66,7 +67,7 @@ void FillEdges(OneLeadSignal& b, int32_t n) {
     b[n - 1] = b[n] = b[n - 2];
 }
 
-// Step 3.3: 5-point moving average with single-sample spike repair.
+// Without a pacemaker: 5-point moving average with single-sample spike repair.
 void SmoothLead(int lead, int32_t n) {
     WorkArea& wa = WA();
     const OneLeadSignal& x = wa.sig.InputSignal250[lead];
@@ -76,16 +77,13 @@ void SmoothLead(int lead, int32_t n) {
         return;
     }
     OneLeadSignal& b = wa.sig.OneLeadBuffer;
-    for (int32_t i = 3; i <= n - 2; ++i) {
-        const long long s = static_cast<long long>(x[i - 2]) + x[i - 1] + x[i] + x[i + 1] + x[i + 2];
-        b[i] = ToInt16(RoundHalfEven(static_cast<double>(s) / 5.0));
-    }
+    RoundedMovingAverage(x, b, n, 3, n - 2, 2, 2);
     for (int32_t i = 3; i <= n - 2; ++i) {
         if (!IsLoneSpike(x, i)) continue;
         const long long s = static_cast<long long>(x[i - 2]) + x[i - 1] + x[i + 1] + x[i + 2];
         b[i] = ToInt16(RoundHalfEven(static_cast<double>(s) * 0.25));
     }
-    FillEdges(b, n);
+    FillEdges(b, n);  // a repaired sample next to an edge carries over to it
     for (int32_t i = 1; i <= n; ++i) a[i] = b[i];
 }
 
@@ -99,8 +97,9 @@ bool NarrowToSameSign(int32_t& m, int32_t u, int32_t v) {
     return true;
 }
 
-// Step 3.4: the summed size of the extremes that repeat every 4 samples
-// (an extreme at i with extremes of the same kind at i - 4 and i + 4).
+// The oscillation measure: the summed size of the extremes that repeat every
+// 4 samples (an extreme at i with extremes of the same kind at i - 4 and
+// i + 4).
 int32_t Oscillation(const OneLeadSignal& a, int32_t n) {
     int32_t total = 0;
     for (int32_t i = 8; i <= n - 7; ++i) {
@@ -119,20 +118,17 @@ int32_t Oscillation(const OneLeadSignal& a, int32_t n) {
     return total;
 }
 
-// Step 3.5: a 4-point moving average (one more sample on the left).
+// A 4-point moving average (one more sample on the left) for a lead that
+// oscillates.
 void AverageFour(OneLeadSignal& a, int32_t n) {
     if (n < 5) return;
     OneLeadSignal& b = WA().sig.OneLeadBuffer;
-    for (int32_t i = 3; i <= n - 2; ++i) {
-        const long long s = static_cast<long long>(a[i - 2]) + a[i - 1] + a[i] + a[i + 1];
-        b[i] = ToInt16(RoundHalfEven(static_cast<double>(s) * 0.25));
-    }
-    FillEdges(b, n);
+    RoundedMovingAverage(a, b, n, 3, n - 2, 2, 1);
     for (int32_t i = 1; i <= n; ++i) a[i] = b[i];
 }
 
-// Step 5: a lead whose complex of a cycle lacks a point takes the onset and
-// end of the first complete lead of the ranking.
+// After the detection, a lead whose complex of a cycle lacks a point takes
+// the onset and end of the first complete lead of the ranking.
 void CompleteQrsPoints(int16_t group) {
     WorkArea& wa = WA();
     CandidateTables& t = wa.cand;
@@ -141,7 +137,7 @@ void CompleteQrsPoints(int16_t group) {
         return t.LeadQrsOnset[lead][c] > 0 && t.LeadMainPeak[lead][c] > 0 && t.LeadQrsEnd[lead][c] > 0;
     };
     for (int k = 1; k <= channels; ++k) {
-        const int lead = wa.layout.LeadOrder[(group - 1) * channels + k];
+        const int lead = LeadOfSlot(group, k);
         for (int c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
             if (complete(lead, c)) continue;
             t.LeadQrsOnset[lead][c] = 0;
@@ -169,7 +165,7 @@ void BuildGroupSignal(int16_t group) {
     const int channels = wa.layout.ChannelsPerGroup;
     const long double oscillation_limit = kOscillationPerTenSeconds * wa.time.RecordLengthFactor;
     for (int k = 1; k <= channels; ++k) {
-        const int lead = wa.layout.LeadOrder[(group - 1) * channels + k];
+        const int lead = LeadOfSlot(group, k);
         if (lead < 1 || lead > kLeadCount) return;
         ClearLeadMeasures(lead);
         if (paced)

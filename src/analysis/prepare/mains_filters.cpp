@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "analysis/prepare/moving_average.h"
 #include "analysis/prepare/typical_mean.h"
 #include "analysis/work_area.h"
 #include "base/rounding.h"
@@ -13,23 +14,7 @@ namespace {
 
 constexpr int kTaps = 5;  // samples one period apart that estimate the interference
 
-// Step 1 and 2: OneLeadBuffer[q] := the rounded mean of the `period` input
-// samples around q (one more on the right for an even period) for
-// q = first..last; the positions before and after take the nearest mean.
-void MovingAverage(const OneLeadSignal& input, int32_t n, int period, int32_t first, int32_t last) {
-    OneLeadSignal& avg = WA().sig.OneLeadBuffer;
-    const int left = (period - 1) / 2;
-    const int right = period / 2;
-    for (int32_t q = first; q <= last; ++q) {
-        long long s = 0;
-        for (int32_t t = q - left; t <= q + right; ++t) s += input[t];
-        avg[q] = ToInt16(RoundHalfEven(static_cast<double>(s) / period));
-    }
-    for (int32_t q = 1; q < first; ++q) avg[q] = avg[first];
-    for (int32_t q = last + 1; q <= n; ++q) avg[q] = avg[last];
-}
-
-// Step 4: the five taps of output position q, one period apart; near the
+// The five taps of output position q, one period apart; near the
 // start of the record they are shifted to the right so that all lie inside.
 int32_t FirstTap(int32_t q, int period) {
     const int32_t before = std::min<int32_t>(3, (q - 1) / period);
@@ -44,9 +29,12 @@ void FilterMainsPeriod(const OneLeadSignal& input, OneLeadSignal& output, int32_
     const int32_t first = (period - 1) / 2 + 1;
     const int32_t last = n - first;
     if (last < first) return;
-    MovingAverage(input, n, period, first, last);
+    // OneLeadBuffer[q] := the rounded mean of the `period` input samples
+    // around q (one more on the right for an even period); the positions
+    // before and after take the nearest mean.
+    OneLeadSignal& avg = WA().sig.OneLeadBuffer;
+    RoundedMovingAverage(input, avg, n, first, last, (period - 1) / 2, period / 2);
 
-    const OneLeadSignal& avg = WA().sig.OneLeadBuffer;
     // Residual of each tap; a tap at n or beyond keeps the residual its slot
     // held for the previous output position.
     std::array<int32_t, kTaps> slot{};

@@ -53,7 +53,7 @@ struct Swing {
     int32_t h = 0;       // height of the swing
 };
 
-// Step 2: mean size of the small alternating steps, the noise level of the
+// The noise level: mean size of the small alternating steps, the noise level of the
 // lead (a whole number of units).
 int32_t StepNoise(const LeadScan& sc) {
     long long sum = 0;
@@ -66,7 +66,7 @@ int32_t StepNoise(const LeadScan& sc) {
     return RoundHalfEven(static_cast<double>(sum) / kNoiseDivisor);
 }
 
-// Step 3.3: a sample that steps by more than the threshold from the one
+// The candidate test: a sample that steps by more than the threshold from the one
 // before and back towards the ones after, and at least a tenth of the step
 // of the last listed spike.  `largest` receives the largest of the three
 // differences to its neighbours.
@@ -82,7 +82,7 @@ bool IsCandidate(const LeadScan& sc, int32_t i, int32_t& largest) {
     return rising || falling;
 }
 
-// Steps 3.4 and 3.5: the extent of the candidate at i, grown while the
+// The extent of the candidate at i, grown while the
 // neighbouring steps are still steep; never left of `left`, never past
 // n - 2, at most about 15 samples.
 void Extent(const LeadScan& sc, int32_t i, int32_t left, int32_t largest, Candidate& c) {
@@ -100,7 +100,7 @@ void Extent(const LeadScan& sc, int32_t i, int32_t left, int32_t largest, Candid
     while (c.b < sc.n - 2 && c.b - c.a <= kMaxExtent && steep_right(c.b)) ++c.b;
 }
 
-// Step 3.6, upward side: the highest sample above S[a] in a+1..b (first
+// The swings of a candidate, upward side: the highest sample above S[a] in a+1..b (first
 // occurrence) and the lowest samples before and after it.
 Swing UpSwing(const LeadScan& sc, int32_t a, int32_t b) {
     Swing sw;
@@ -130,7 +130,7 @@ Swing UpSwing(const LeadScan& sc, int32_t a, int32_t b) {
     return sw;
 }
 
-// Step 3.6, downward side: the mirror image of UpSwing.
+// The swings of a candidate, downward side: the mirror image of UpSwing.
 Swing DownSwing(const LeadScan& sc, int32_t a, int32_t b) {
     Swing sw;
     int32_t bottom = sc.S(a);
@@ -159,7 +159,7 @@ Swing DownSwing(const LeadScan& sc, int32_t a, int32_t b) {
     return sw;
 }
 
-// Steps 3.6 and 3.7: amplitude, slope and extreme step of the candidate; a
+// Amplitude, slope and extreme step of the candidate; a
 // spike that swings both ways is measured over both swings when that is
 // steeper.
 void Measure(const LeadScan& sc, Candidate& c) {
@@ -189,7 +189,7 @@ void Measure(const LeadScan& sc, Candidate& c) {
     }
 }
 
-// Step 3.8: narrow candidates need less slope above the noise.
+// The acceptance: narrow candidates need less slope above the noise.
 bool Accepted(const LeadScan& sc, const Candidate& c) {
     const int32_t width = c.b - c.a;
     const long double s = c.slope;
@@ -198,7 +198,7 @@ bool Accepted(const LeadScan& sc, const Candidate& c) {
            (width < 7 && s > noise + Extended(20.0)) || s > Extended(35.0);
 }
 
-// Step 3.9, last part: the threshold for the next pass.
+// The threshold for the next pass.
 void RaiseThreshold(LeadScan& sc) {
     const PreparationWork& w = WA().prep_work;
     const int16_t count = sc.Count();
@@ -209,7 +209,7 @@ void RaiseThreshold(LeadScan& sc) {
     sc.threshold = ToInt16(from_steps > least ? from_steps : RoundHalfEven(static_cast<double>(least)));
 }
 
-// Step 3.9: lists an accepted spike; one that starts less than 15 samples
+// Lists an accepted spike; one that starts less than 15 samples
 // after the previous one is merged with it (the larger amplitude, allowing
 // the earlier 1.3 times, keeps its extent).  Returns true when the pass ends.
 bool Append(LeadScan& sc, const Candidate& c) {
@@ -234,7 +234,7 @@ bool Append(LeadScan& sc, const Candidate& c) {
     return true;
 }
 
-// Step 3: one pass over the lead.  Returns true when it ended because the
+// One pass over the lead.  Returns true when it ended because the
 // lead listed 40 spikes per 10 s.
 bool RunPass(LeadScan& sc) {
     PreparationWork& w = WA().prep_work;
@@ -272,14 +272,13 @@ void DetectLeadSpikes(int lead) {
     }
 }
 
-// Step 4: the leads' spikes in time order; spikes of several leads that
+// The merge: the leads' spikes in time order; spikes of several leads that
 // start within 10 samples of the earliest one become one group spike when
 // their amplitudes add up to more than the weight limit.
 void MergeIntoGroup(int16_t group, int channels) {
     WorkArea& wa = WA();
     PreparationWork& w = wa.prep_work;
     const int32_t weight_limit = SpikeMergeWeightLimit(channels);
-    auto lead_of = [&](int k) { return static_cast<int>(wa.layout.LeadOrder[(group - 1) * channels + k]); };
     auto unread = [&](int lead) { return w.SpikeReadNext[lead] <= w.SpikeCount[lead]; };
     int16_t& count = wa.spikes.GroupSpikeCount[group];
     count = 0;
@@ -288,7 +287,7 @@ void MergeIntoGroup(int16_t group, int channels) {
         int earliest = 0;
         int32_t e = 0;
         for (int k = 1; k <= channels; ++k) {
-            const int lead = lead_of(k);
+            const int lead = LeadOfSlot(group, k);
             if (!unread(lead)) continue;
             const int32_t start = w.SpikeStart[lead][w.SpikeReadNext[lead]];
             if (earliest == 0 || start < e) {
@@ -299,7 +298,7 @@ void MergeIntoGroup(int16_t group, int channels) {
         if (earliest == 0) return;
         long long weight = 0;
         for (int k = 1; k <= channels; ++k) {
-            const int lead = lead_of(k);
+            const int lead = LeadOfSlot(group, k);
             if (!unread(lead)) continue;
             const int16_t next = w.SpikeReadNext[lead];
             if (w.SpikeStart[lead][next] >= e && w.SpikeStart[lead][next] <= e + kMergeWindow)
@@ -311,7 +310,7 @@ void MergeIntoGroup(int16_t group, int channels) {
         }
         int32_t end = 0;
         for (int k = 1; k <= channels; ++k) {
-            const int lead = lead_of(k);
+            const int lead = LeadOfSlot(group, k);
             while (unread(lead) && w.SpikeStart[lead][w.SpikeReadNext[lead]] <= e + kMergeWindow) {
                 end = std::max(end, w.SpikeEnd[lead][w.SpikeReadNext[lead]]);
                 ++w.SpikeReadNext[lead];
@@ -338,7 +337,7 @@ void DetectPacingSpikes(int16_t group) {
     wa.spikes.GroupSpikeCount[group] = 0;
     const int channels = wa.layout.ChannelsPerGroup;
     for (int k = 1; k <= channels; ++k) {
-        const int lead = wa.layout.LeadOrder[(group - 1) * channels + k];
+        const int lead = LeadOfSlot(group, k);
         if (lead < 1 || lead > kLeadCount) return;
         DetectLeadSpikes(lead);
     }

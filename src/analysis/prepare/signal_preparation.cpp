@@ -18,14 +18,10 @@
 namespace ecg {
 namespace {
 
-constexpr int16_t kPacemakerDiagnosis = 21;
-
 int SlotCount() {
     const LeadLayoutState& l = WA().layout;
     return l.GroupCount * l.ChannelsPerGroup;
 }
-
-int LeadOfSlot(int slot) { return WA().layout.LeadOrder[slot]; }
 
 // The samples per lead that the preparation may use: the recording's length
 // at its rate, never more than the import stored.
@@ -42,8 +38,8 @@ int32_t SampleCountAt250(int32_t loaded, int rate) {
     return loaded;
 }
 
-// Steps 1 to 5: samples and settings of the patient object into the work
-// area, then the lead layout and the analysis parameters.
+// Samples and settings of the patient object into the work area, then the
+// lead layout and the analysis parameters.
 void CopyFromPatient(TPacientInfo& p, bool previous) {
     WorkArea& wa = WA();
     if (!p.RawSignal) throw std::runtime_error("PrepareSignals: the patient object holds no RawSignal");
@@ -72,29 +68,29 @@ void CopyFromPatient(TPacientInfo& p, bool previous) {
     wa.run.AbortFlag = 0;
 }
 
-// Step 6: every slot of every group must name a lead 1..12 (and the slots
-// must fit the 12 of the layout).
+// The layout check: every slot of every group must name a lead 1..12 (and
+// the slots must fit the 12 of the layout).
 bool LayoutNamesValidLeads() {
     const int slots = SlotCount();
     if (slots > kLeadCount) return false;
     for (int slot = 1; slot <= slots; ++slot) {
-        const int lead = LeadOfSlot(slot);
+        const int lead = WA().layout.LeadOrder[slot];
         if (lead < 1 || lead > kLeadCount) return false;
     }
     return true;
 }
 
-// Step 7: the pacemaker switch also follows the patient's diagnosis codes;
+// The pacemaker switch also follows the patient's diagnosis codes;
 // a switch already set stays set.
 void TakeUpPacemaker() {
     WorkArea& wa = WA();
     const Ishod& r = wa.patient.CorePatientRecord;
-    if (r.Get16(Ishod::kDiagnosisCode1) == kPacemakerDiagnosis ||
-        r.Get16(Ishod::kDiagnosisCode2) == kPacemakerDiagnosis || wa.run.SpikeBlankingEnabled)
+    if (r.Get16(Ishod::kDiagnosisCode1) == Ishod::kPacemakerDiagnosis ||
+        r.Get16(Ishod::kDiagnosisCode2) == Ishod::kPacemakerDiagnosis || wa.run.SpikeBlankingEnabled)
         wa.run.PacemakerMode = 1;
 }
 
-// Step 10: a stepped test signal holds long runs of equal samples.
+// A stepped test signal holds long runs of equal samples.
 bool LooksLikeSteppedTestSignal() {
     const OneLeadSignal& x = WA().sig.InputSignal250[1];
     int equal = 0;
@@ -103,8 +99,8 @@ bool LooksLikeSteppedTestSignal() {
     return equal >= kSteppedTestMinPairs && equal <= kSteppedTestMaxPairs;
 }
 
-// Step 11: every even sample of the start of lead I is the rounded mean of
-// its neighbours.  A recording too short for the test is not taken as
+// An interpolated recording: every even sample of the start of lead I is
+// the rounded mean of its neighbours.  A recording too short for the test is not taken as
 // interpolated.
 bool LooksInterpolated() {
     const WorkArea& wa = WA();
@@ -115,7 +111,8 @@ bool LooksInterpolated() {
     return true;
 }
 
-// Steps 10 to 12.
+// A stepped test signal at 250 per second sets the test-signal flag; an
+// interpolated 500-per-second recording clears it and the verification mode.
 void RecogniseTestRecordings(bool& testSignalFlag) {
     WorkArea& wa = WA();
     const int rate = wa.time.InputSampleRate;
@@ -128,13 +125,13 @@ void RecogniseTestRecordings(bool& testSignalFlag) {
     }
 }
 
-// Step 13: 1000 to 500 per second; a trailing odd sample is dropped.
+// 1000 to 500 per second; a trailing odd sample is dropped.
 void HalveTo500() {
     WorkArea& wa = WA();
     const int32_t u = wa.time.LoadedSampleCount / 2;
     const bool paced = wa.run.PacemakerMode != 0;
     for (int slot = 1; slot <= SlotCount(); ++slot) {
-        const int lead = LeadOfSlot(slot);
+        const int lead = wa.layout.LeadOrder[slot];
         const OneLeadSignal& in = wa.sig.InputSignal1000[lead];
         OneLeadSignal& out = wa.sig.InputSignal500[lead];
         for (int32_t r = 1; r <= u; ++r) {
@@ -158,7 +155,7 @@ void HalveTo500() {
     wa.time.LoadedSampleCount = u;
 }
 
-// Step 14, paced 500-per-second lead: the mains-filtered pair decides, and
+// Paced 500-per-second lead to 250: the mains-filtered pair decides, and
 // the same choice reduces both the raw pair (into InputSignal250) and the
 // filtered pair (into SmoothedSignal).  The filter leaves its edge
 // positions unfiltered.
@@ -199,15 +196,15 @@ void ReducePacedLead(int lead) {
     }
 }
 
-// Step 14, first part: the group's leads at 250 per second, and with a
-// pacemaker their mains-filtered form in SmoothedSignal.
+// The group's leads at 250 per second, and with a pacemaker their
+// mains-filtered form in SmoothedSignal.
 void ReduceGroupTo250(int16_t group) {
     WorkArea& wa = WA();
     const int channels = wa.layout.ChannelsPerGroup;
     const int32_t n = wa.time.SampleCount;
     const bool paced = wa.run.PacemakerMode != 0;
     for (int k = 1; k <= channels; ++k) {
-        const int lead = LeadOfSlot((group - 1) * channels + k);
+        const int lead = LeadOfSlot(group, k);
         OneLeadSignal& out = wa.sig.InputSignal250[lead];
         const OneLeadSignal& in = wa.sig.InputSignal500[lead];
         if (wa.time.InputSampleRate == 500) {
@@ -228,8 +225,9 @@ void ReduceGroupTo250(int16_t group) {
     }
 }
 
-// Step 14: one group.  Returns false when the group's R-peak detection
-// refused the ECG.
+// One group: its leads at 250 per second, its analysis signal, the
+// 500-per-second path and the restored complexes.  Returns false when the
+// group's R-peak detection refused the ECG.
 bool PrepareGroup(int16_t group) {
     WorkArea& wa = WA();
     ReduceGroupTo250(group);

@@ -1,12 +1,15 @@
 // Robust estimate of a periodic interference from five samples of one phase,
 // shared by the mains filters, the paced-lead restoration and the
-// 500-per-second processing.
+// 500-per-second processing; and the span of the estimates beside a complex.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/checked.h"
 #include "base/rounding.h"
 
 namespace ecg {
@@ -41,6 +44,22 @@ inline int32_t MeanOfThreeMostTypical(const std::array<int32_t, 5>& v) {
     for (int k = 0; k < 5; ++k)
         if (k != largest && k != second) kept += v[static_cast<std::size_t>(k)];
     return RoundHalfEven(static_cast<double>(kept) / 3.0);
+}
+
+// The span of 0 and the per-phase interference estimates before and after a
+// complex (phases 1..N - 1), raising the lead's width limit to the largest
+// estimate.
+template <std::size_t N>
+int32_t EstimateSpan(const std::array<int32_t, N>& before, const std::array<int32_t, N>& after,
+                     int16_t& width_limit) {
+    int32_t hi = 0, lo = 0;
+    for (std::size_t phase = 1; phase < N; ++phase)
+        for (int32_t v : {before[phase], after[phase]}) {
+            hi = std::max(hi, v);
+            lo = std::min(lo, v);
+            if (v > width_limit) width_limit = ToInt16(v);
+        }
+    return hi - lo;
 }
 
 }  // namespace ecg

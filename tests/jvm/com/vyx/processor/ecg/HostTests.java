@@ -246,6 +246,22 @@ public class HostTests {
         }
     }
 
+    // 10 s recordings of every lead layout at every rate: the analysis runs
+    // through the beat pass and answers, whatever it concludes.
+    static void layoutsAtEveryRate(Path fixtures) throws Exception {
+        for (String layout : new String[] {"two", "three", "one"}) {
+            for (String rate : new String[] {"250", "500", "1000"}) {
+                String name = "layout-" + layout + "-" + rate + ".json";
+                String answer = text(P.ProcessShortECG(Files.readAllBytes(fixtures.resolve(name))));
+                check(name + " answered without an error result", answer != null && answer.startsWith("{"));
+                List<String> m = lastCallMessages("----starting ProcessShortECG!");
+                check(name + " ran the analysis", m.contains("processing obr12"));
+                check(name + " no stage failed",
+                      !m.stream().anyMatch(x -> x.startsWith("ERROR") && !x.startsWith("ERROR loadus ")));
+            }
+        }
+    }
+
     static void envelopeAfterInitialize() throws Exception {
         P.Finalize();  // no processor: nothing happens
         P.Initialize(0);
@@ -360,6 +376,7 @@ public class HostTests {
         SECTIONS.put("load", f -> loadStagePasses());
         SECTIONS.put("list", f -> listOfTwoSyntheticItems());
         SECTIONS.put("recordings", HostTests::syntheticRecordings);
+        SECTIONS.put("layouts", HostTests::layoutsAtEveryRate);
         SECTIONS.put("concurrency", HostTests::concurrentCallers);
         // Initialize switches every later answer of the process to the envelope: last.
         SECTIONS.put("envelope", f -> envelopeAfterInitialize());

@@ -1,0 +1,303 @@
+// Classification of the atrial waves against the typical wave, the decision
+// whether a lead shows regular atrial waves, and the result step.
+//
+// Each wave gets four grades (0 fails, 1 matches, 2 acceptable): left side
+// (height and width), right side, core height and peak interval.  A wave
+// whose grades all match is typical (class 1); one whose grades are all at
+// least acceptable is near-typical (class 2).  A wave next to a blanked
+// stretch may pass a side with an acceptable grade, since the blanking cut
+// that side.  Runs of classified waves are counted: a run of three or more
+// counts at each further wave, a run of two only when it lies after the T
+// wave and before the next complex.
+//
+// The decision, first rule that applies (m = typical + near-typical waves):
+//   reject without runs, or with m below 0.4 x the waves;
+//   reject few typical waves in a slow rhythm (m at most 1.3 x cycles);
+//   reject m at most the cycle count or a wave per 0.8 s;
+//   accept an irregular rhythm with m - 4 at least twice the cycles;
+//   regular rhythm: reject low waves of irregular span and width, then
+//     accept unless quiet stretches appear between consecutive waves after
+//     many T waves (1.9 x quiet pairs above the cycle count);
+//   irregular rhythm: accept when some RR window holds more than two waves
+//     whose sides match the typical wave.
+#include "analysis/waves/atrial_waves.h"
+
+#include <cstdlib>
+
+#include "analysis/work_area.h"
+#include "base/rounding.h"
+
+namespace ecg {
+namespace {
+
+bool Valid(int16_t v) { return v > kNoSample; }
+
+struct Grades {
+    int left = 0, right = 0, core = 0, interval = 0;
+};
+
+// Standard height-and-width grade of one side: 1 when height and width
+// match the typical ones, 2 when the height matches only, else 0.
+int SideGrade(int32_t height, int32_t typical_height, int32_t width, int32_t typical_width, bool half_by_division) {
+    const float half_height = half_by_division ? static_cast<float>(static_cast<double>(typical_height) / 2)
+                                               : static_cast<float>(typical_height) * 0.5f;
+    if (std::abs(height - typical_height) < 15 && height - typical_height < typical_height &&
+        typical_height - height < half_height) {
+        const int32_t dw = std::abs(width - typical_width);
+        return (dw < 15 && dw < static_cast<float>(typical_width) * 0.5f) ? 1 : 2;
+    }
+    return 0;
+}
+
+// Low-slow grade of one side: the height within +120 % / -60 % of the
+// typical one.
+bool LowSlowMatch(int32_t height, int32_t typical_height) {
+    return height - typical_height < static_cast<long double>(typical_height) * 1.2 &&
+           typical_height - height < static_cast<long double>(typical_height) * 0.6;
+}
+
+// |a - b| at most 12 samples and below 0.3 x the typical interval.
+bool IntervalClose(int32_t typical, int32_t interval) {
+    const int32_t d = std::abs(typical - interval);
+    return d <= 12 && d < static_cast<long double>(typical) * 0.3;
+}
+
+// The wave's peak within 2 samples after the blanked stretch before it or
+// before the one after it.
+bool TouchesGap(const AtrialWaveLists& w, int32_t j) {
+    return w.WavePeak[j] - w.WaveGapBefore[j] < 3 ||
+           (w.WavePeak[j] < w.WaveGapAfter[j] && w.WaveGapAfter[j] - w.WavePeak[j] < 3);
+}
+
+Grades GradeWave(int32_t j, int32_t count, bool low_slow) {
+    const AtrialWaveLists& w = WA().atrial_lists;
+    const int32_t lh = w.WaveLeftHeight[j], rh = w.WaveRightHeight[j];
+    const int32_t tlh = w.TypicalLeftHeight, trh = w.TypicalRightHeight;
+    const bool gap_before = w.WaveGapBefore[j] > 0;
+    // The right side next to a blanked stretch is acceptable when the next
+    // peak does not stand higher.
+    const bool cut_right =
+        w.WaveGapAfter[j] > 0 && j < count && w.WavePeakValue[j + 1] < w.WavePeakValue[j] + 5;
+    Grades g;
+    if (low_slow) {
+        g.left = LowSlowMatch(lh, tlh) ? 1 : (gap_before ? 2 : 0);
+        g.right = LowSlowMatch(rh, trh) ? 1 : (cut_right ? 2 : 0);
+    } else {
+        if (lh >= 7) {
+            g.left = SideGrade(lh, tlh, w.WaveLeftWidth[j], w.TypicalLeftWidth, false);
+            if (g.left == 0 && gap_before) g.left = 2;
+        }
+        if (rh >= 7) {
+            g.right = SideGrade(rh, trh, w.WaveRightWidth[j], w.TypicalRightWidth, true);
+            if (g.right == 0 && cut_right) g.right = 2;
+        }
+    }
+
+    const int32_t ch = w.WaveCoreHeight[j];
+    if (ch == kUnsetWaveMeasure)
+        g.core = 2;
+    else if (std::abs(ch - w.TypicalCoreHeight) <= 5 ||
+             std::abs(ch - w.TypicalCoreHeight) < static_cast<long double>(w.TypicalCoreHeight) / 2)
+        g.core = 1;
+
+    const int32_t tpi = w.TypicalPeakInterval, pi = w.WavePeakInterval[j];
+    if (j > 1 && j < count && IntervalClose(tpi, pi) && IntervalClose(tpi, w.WavePeakInterval[j + 1]) &&
+        std::abs(pi - w.WavePeakInterval[j + 1]) <= 12)
+        g.interval = 1;
+    else if (j == 1 || IntervalClose(tpi, pi) || TouchesGap(w, j - 1) || TouchesGap(w, j))
+        g.interval = 2;
+    return g;
+}
+
+// A run of two classified waves j-1, j counts when it lies after the T
+// wave of a cycle and before the next complex of the lead.
+bool PairAfterTWave(int16_t group, int16_t lead, int32_t j) {
+    const WorkArea& wa = WA();
+    const AtrialWaveLists& w = wa.atrial_lists;
+    const int16_t cycles = wa.cycles.CycleCount[group];
+    for (int32_t c = 1; c <= cycles - 1; ++c) {
+        const int32_t a = wa.cand.LeadMainPeak[lead][c];
+        const int32_t b = wa.cand.LeadMainPeak[lead][c + 1];
+        if (a <= 0 || b <= 0) continue;
+        if (w.WavePeak[j] < a) return false;
+        if (w.WavePeak[j] < b && a + wa.qtnorms.ExpectedQtSamples < w.WavePeak[j - 1]) return true;
+    }
+    return false;
+}
+
+// Regular rhythm, low waves: enough waves of the typical span, or else of
+// the typical right width.
+bool SpansRegular(int32_t count, int16_t cycles) {
+    const AtrialWaveLists& w = WA().atrial_lists;
+    const long double needed = static_cast<long double>(cycles) * 1.35;
+    auto near = [&](const AtrialWaveList& list, int32_t typical) {
+        int32_t k = 0;
+        for (int32_t j = 1; j <= count; ++j) {
+            const int32_t d = std::abs(list[j] - typical);
+            if (list[j] > 0 && d < 20 && d < static_cast<long double>(typical) / 3) ++k;
+        }
+        return k;
+    };
+    if (near(w.WaveSpan, w.TypicalWaveSpan) >= needed) return true;
+    return near(w.WaveRightWidth, w.TypicalRightWidth) >= needed;
+}
+
+// Quiet stretches: between consecutive waves j, j+1 that follow a complex of
+// the group's leading lead within the expected QT (the first of them on the
+// T wave), a stretch of 30 samples whose 5-sample steps all stay within the
+// noise level + 2.  Returns the number of such pairs.
+int32_t CountQuietPairs(int16_t group, int16_t lead, int32_t count) {
+    const WorkArea& wa = WA();
+    const AtrialWaveLists& w = wa.atrial_lists;
+    const OneLeadSignal& x = wa.sig.OneLeadBuffer;
+    const int16_t cycles = wa.cycles.CycleCount[group];
+    const int32_t h = wa.ranking.LeadOrderByHS0[group][1];
+    const int32_t quiet = wa.noise.NoiseLevel[lead] + 2;
+    const int32_t qt = wa.qtnorms.ExpectedQtSamples;
+    int32_t q = 0;
+    if (h == 0) return 0;
+    for (int32_t j = 1; j <= count - 1; ++j) {
+        for (int32_t c = 1; c <= cycles - 1; ++c) {
+            const int32_t apex = wa.cand.LeadMainPeak[h][c];
+            if (!(apex < w.WavePeak[j] && w.WavePeak[j] < apex + qt - 5 && j + 2 <= count &&
+                  wa.cand.LeadMainPeak[h][c + 1] < w.WavePeak[j + 2]))
+                continue;
+            // From 80 % down the right flank of wave j ...
+            const long double right = x[w.WavePeak[j]] - static_cast<long double>(w.WaveRightHeight[j]) * 0.8;
+            int32_t s = w.WavePeak[j] + 10;
+            while (s < w.WavePeak[j + 1] - 25 && !(Valid(x[s]) && x[s] <= right)) ++s;
+            // ... to 80 % down the left flank of wave j+1.
+            const long double left =
+                x[w.WavePeak[j + 1]] - static_cast<long double>(w.WaveLeftHeight[j + 1]) * 0.8;
+            int32_t e = w.WavePeak[j + 1] - 10;
+            while (s + 25 < e && !(Valid(x[e]) && x[e] <= left)) --e;
+            for (; s <= e - 30; ++s) {
+                bool flat = true;
+                for (int32_t t = s; t < s + 30 && flat; t += 5) flat = std::abs(x[t] - x[t + 5]) < quiet;
+                if (flat) {
+                    ++q;
+                    break;
+                }
+            }
+        }
+    }
+    return q;
+}
+
+// The main peak of cycle c for the RR windows: the lead's own, or (except in
+// the own-complex layout) that of the first lead of the group that has one.
+int32_t WindowPeak(int16_t group, int16_t lead, int32_t c, bool own_only) {
+    const WorkArea& wa = WA();
+    const int32_t own = wa.cand.LeadMainPeak[lead][c];
+    if (own != 0 || own_only) return own;
+    for (int32_t l = 1; l <= wa.layout.ChannelsPerGroup; ++l) {
+        const int32_t m = wa.ranking.LeadOrderByHS0[group][l];
+        if (m > 0 && wa.cand.LeadMainPeak[m][c] > 0) return wa.cand.LeadMainPeak[m][c];
+    }
+    return 0;
+}
+
+// One side of a wave passes the window test: cut by a blanked stretch, or
+// height and width near the typical ones.
+bool SidePasses(bool gap, int32_t height, int32_t typical_height, int32_t width, int32_t typical_width) {
+    return gap || (std::abs(height - typical_height) < 15 && height - typical_height < typical_height &&
+                   typical_height - height < static_cast<long double>(typical_height) / 2 &&
+                   std::abs(width - typical_width) < 15);
+}
+
+// Irregular rhythm: some RR window holds more than two waves whose sides
+// pass.
+bool SomeWindowRegular(int16_t group, int16_t lead, int32_t count) {
+    const WorkArea& wa = WA();
+    const AtrialWaveLists& w = wa.atrial_lists;
+    const bool own_only = wa.layout.LeadLayoutMode == kOwnComplexLayoutMode;
+    const int16_t cycles = wa.cycles.CycleCount[group];
+    for (int32_t c = 1; c <= cycles - 1; ++c) {
+        const int32_t a = WindowPeak(group, lead, c, own_only);
+        const int32_t b = WindowPeak(group, lead, c + 1, own_only);
+        if (a <= 0 || b <= 0) continue;
+        int32_t passing = 0;
+        for (int32_t u = 1; u <= count; ++u) {
+            if (!(a < w.WavePeak[u] && w.WavePeak[u] < b)) continue;
+            if (SidePasses(w.WaveGapBefore[u] > 0, w.WaveLeftHeight[u], w.TypicalLeftHeight, w.WaveLeftWidth[u],
+                           w.TypicalLeftWidth) &&
+                SidePasses(w.WaveGapAfter[u] > 0, w.WaveRightHeight[u], w.TypicalRightHeight, w.WaveRightWidth[u],
+                           w.TypicalRightWidth))
+                ++passing;
+        }
+        if (passing > 2) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ClassifyAtrialWaves(int16_t group, int16_t lead, int32_t count, int32_t& typical_count) {
+    WorkArea& wa = WA();
+    AtrialWaveLists& w = wa.atrial_lists;
+    const int16_t cycles = wa.cycles.CycleCount[group];
+    const int16_t mean_rr = wa.cycles.MeanRrInterval;
+    const bool irregular = wa.beatresults.RrIrregular != 0;
+
+    const bool low_slow = mean_rr >= 270 && w.TypicalLeftHeight < 10 && w.TypicalRightHeight < 10 &&
+                          w.TypicalWaveSpan >= 51 && w.TypicalWaveSpan <= 99 && w.TypicalPeakInterval >= 51 &&
+                          w.TypicalPeakInterval <= 99;
+
+    int32_t n_typ = 0, n_near = 0, n_run = 0;
+    for (int32_t j = 1; j <= count; ++j) {
+        w.WaveClass[j] = 0;
+        // Waves with blanked stretches on both sides, or without height, stay
+        // unclassified.
+        if (!((w.WaveGapBefore[j] == 0 || w.WaveGapAfter[j] == 0) && w.WaveLeftHeight[j] > 0 &&
+              w.WaveRightHeight[j] > 0))
+            continue;
+        const Grades g = GradeWave(j, count, low_slow);
+        if (g.left == 1 && g.right == 1 && g.interval == 1 && g.core != 0) {
+            w.WaveClass[j] = 1;
+            ++n_typ;
+        } else if (g.left != 0 && g.right != 0 && g.interval != 0 && g.core != 0) {
+            w.WaveClass[j] = 2;
+            ++n_near;
+        }
+        if (j >= 3 && w.WaveClass[j] != 0 && w.WaveClass[j - 1] != 0) {
+            if (w.WaveClass[j - 2] == 0) {
+                if (PairAfterTWave(group, lead, j)) ++n_run;
+            } else {
+                ++n_run;
+            }
+        }
+    }
+    typical_count = n_typ;
+
+    const int32_t m = n_typ + n_near;
+    if (n_run == 0 || m < static_cast<long double>(count) * 0.4) return false;
+    if (n_typ < static_cast<long double>(cycles) * 0.4 && mean_rr > 125 &&
+        m <= static_cast<long double>(cycles) * 1.3)
+        return false;
+    if (m <= cycles || m <= static_cast<long double>(wa.time.SampleCount) / 200) return false;
+    if (irregular && m - 4 >= 2 * cycles) return true;
+    if (!irregular) {
+        if ((w.TypicalLeftHeight < 20 || w.TypicalRightHeight < 20) && !SpansRegular(count, cycles)) return false;
+        return static_cast<long double>(CountQuietPairs(group, lead, count)) * 1.9 <= cycles;
+    }
+    return SomeWindowRegular(group, lead, count);
+}
+
+void RecordAtrialResult(int16_t group, int16_t lead, int32_t base_count) {
+    WorkArea& wa = WA();
+    AtrialWaveLists& w = wa.atrial_lists;
+    AtrialWaveResults& r = wa.atrial;
+    // Few typical waves (no more than the cycles, fewer than 5 per 10 s of
+    // record): a third of the height.
+    if (base_count <= wa.cycles.CycleCount[group] &&
+        base_count < static_cast<long double>(wa.time.RecordLengthFactor) * 5)
+        w.TypicalLeftHeight = RoundHalfEven(static_cast<double>(w.TypicalLeftHeight) / 3);
+    r.AtrialAmplitudeSum = ToInt16(r.AtrialAmplitudeSum + w.TypicalLeftHeight);
+    r.AtrialWaveAmplitude[lead] = ToInt16(w.TypicalLeftHeight);
+    if (r.AtrialAmplitudeMax < w.TypicalLeftHeight) {
+        r.AtrialAmplitudeMax = ToInt16(w.TypicalLeftHeight);
+        r.AtrialRate = ToInt16(RoundHalfEven(15000.0 / w.TypicalPeakInterval));
+    }
+}
+
+}  // namespace ecg

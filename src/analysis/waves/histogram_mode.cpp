@@ -1,0 +1,88 @@
+// Histogram mode of a wave list: the typical entry is the one with the most
+// other entries within a tolerance of it.  The tolerance starts small and
+// grows by one sample or unit until some entry has a neighbour.
+//
+// Only waves of a plausible span take part (Low < span < High; a wave next
+// to a blanked stretch may be up to 5 samples shorter, since the blanking
+// cut it), and a filter by the list's kind leaves out the waves whose
+// measure the blanking may have cut:
+//
+//   kind  list              left out when
+//   1     WaveSpan          a blanked stretch lies before or after the wave
+//   2, 6  right width/ht    the blanked stretch after the peak begins less than
+//                           0.7 typical spans after it, or the one before ends
+//                           less than 10 samples before it
+//   3, 5  left width/ht     the mirror image of kinds 2 and 6
+//   4     WavePeakInterval  the interval itself lies outside Low..High
+//   7, 8  slopes            the slope was not measured (-100)
+//   9     WaveCoreHeight    never (a core height of -100 is no positive value)
+#include "analysis/waves/atrial_waves.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "analysis/work_area.h"
+
+namespace ecg {
+namespace {
+
+bool KindExcludes(const AtrialWaveLists& w, const AtrialWaveList& values, int16_t kind, int16_t low, int16_t high,
+                  int32_t i) {
+    const int32_t peak = w.WavePeak[i];
+    const int32_t before = w.WaveGapBefore[i];
+    const int32_t after = w.WaveGapAfter[i];
+    // 0.7 typical spans, formed in extended precision.
+    const long double reach = static_cast<long double>(w.TypicalWaveSpan) * 0.7;
+    switch (kind) {
+        case kModeSpan:
+            return before > 0 || after > 0;
+        case kModeRightWidth:
+        case kModeRightHeight:
+            return (after > 0 && after < peak + reach) || before > peak - 10;
+        case kModeLeftWidth:
+        case kModeLeftHeight:
+            return (before > 0 && before > peak - reach) || (after > 0 && after < peak + 10);
+        case kModePeakInterval:
+            return values[i] < low || values[i] > high;
+        case kModeLeftSlope:
+        case kModeRightSlope:
+            return values[i] == kUnsetWaveMeasure;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+int16_t HistogramMode(const AtrialWaveList& values, int16_t kind, int16_t tol_from, int16_t tol_to, int16_t low,
+                      int16_t high, int16_t n) {
+    const AtrialWaveLists& w = WA().atrial_lists;
+
+    std::vector<int32_t> eligible;
+    for (int32_t i = 1; i <= n; ++i) {
+        const int32_t span = w.WaveSpan[i];
+        const bool next_to_gap = w.WaveGapBefore[i] > 0 || w.WaveGapAfter[i] > 0;
+        const bool span_ok = span > low || (low - 5 < span && next_to_gap);
+        if (!span_ok || span >= high) continue;
+        if (values[i] <= 0) continue;
+        if (KindExcludes(w, values, kind, low, high, i)) continue;
+        eligible.push_back(i);
+    }
+
+    int16_t best = 0;
+    int32_t best_count = 0;
+    for (int32_t tol = tol_from; best == 0 && tol <= tol_to; ++tol) {
+        for (const int32_t i : eligible) {
+            int32_t count = 0;
+            for (const int32_t m : eligible)
+                if (m != i && std::abs(values[i] - values[m]) < tol) ++count;
+            if (count > best_count) {
+                best = ToInt16(i);
+                best_count = count;
+            }
+        }
+    }
+    return best;
+}
+
+}  // namespace ecg
