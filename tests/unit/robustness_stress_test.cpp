@@ -8,7 +8,7 @@
 // (interpreted or refused for its signal), never fail with a range error.
 //
 // CARDIO_STRESS_FULL=1 in the environment runs the whole matrix (tens of
-// minutes, and the operations of the beat pass over every detection);
+// minutes);
 // without it every variant runs once at every sample rate, at a heart rate
 // and a length of up to 10 s drawn from the matrix, in seconds.
 // CARDIO_STRESS_SEED picks another draw.
@@ -25,7 +25,6 @@
 #include <string>
 #include <vector>
 
-#include "analysis/beats/beat_pass_operations.h"
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
 #include "base/rounding.h"
@@ -407,52 +406,9 @@ struct Outcome {
     bool error = false;
     bool refused = false;
     std::string message;
-    std::string operations_error;  // a failure of the beat-pass operations run afterwards
 };
 
-// The one place where these tests stand for the beat pass.  The request's
-// beat pass is PrepareGroupBeats; the operations below are the beat pass's
-// operations in its own order, run again over the tables the detection left
-// (the intervals and group means first, then reference beats,
-// classification, mean RR and the slope comparison).  While
-// kRequestRunsBeatPassOperations is false, the full matrix runs them after
-// every request that was neither refused nor failed; set it to true where
-// PrepareGroupBeats runs them itself, and the request alone is the test.
-constexpr bool kRequestRunsBeatPassOperations = false;
-
-void RunBeatPassOperations() {
-    if (kRequestRunsBeatPassOperations) return;
-    WorkArea& wa = WA();
-    int32_t means = 0;
-    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
-        // Intervals between the QRS onsets of the group's strongest lead
-        // (entry c of every lead of a group is cycle c); 0 where one is missing.
-        const int n = wa.cycles.CycleCount[g];
-        const int lead = wa.ranking.LeadOrderByHS0[g][1];
-        int32_t sum = 0;
-        for (int c = 1; c < n; ++c) {
-            const int32_t here = wa.cand.LeadQrsOnset[lead][c], next = wa.cand.LeadQrsOnset[lead][c + 1];
-            wa.beatpass.CycleRrIntervals[g][c] = here > 0 && next > 0 ? ToInt16(next - here) : int16_t{0};
-            sum += wa.beatpass.CycleRrIntervals[g][c];
-        }
-        wa.beatpass.GroupMeanRrInterval[g] = n > 1 ? ToInt16(RoundHalfEven(static_cast<double>(sum) / (n - 1))) : 0;
-        means += wa.beatpass.GroupMeanRrInterval[g];
-        wa.cycles.CycleStatus[g][1] = kStatusExcluded;
-        wa.cycles.CycleStatus[g][n] = kStatusExcluded;
-    }
-    wa.cycles.MeanRrInterval = ToInt16(means / wa.layout.GroupCount);
-    wa.beatpass.BeatPassStage = 1;
-    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
-        OrderLeadBeats(g);
-        for (int16_t c = 1; c <= wa.cycles.CycleCount[g]; ++c)
-            if (wa.cycles.CycleStatus[g][c] == kStatusNormal) ClassifyBeatMorphology(g, c);
-        ComputeGroupMeanRr(g);
-    }
-    wa.beatpass.BeatPassStage = 2;
-    CompareBeatSlopes();
-}
-
-Outcome RunCase(const StressCase& c, bool with_operations) {
+Outcome RunCase(const StressCase& c) {
     SyntheticEcg ecg = GenerateSyntheticEcg(OptionsFor(c));
     const TByteArray item = ItemFor(c, BuildEdf(EdfFor(c, ecg)));
     TCGMProcessor proc;
@@ -464,13 +420,6 @@ Outcome RunCase(const StressCase& c, bool with_operations) {
     } catch (const std::exception& e) {
         out.error = true;
         out.message = e.what();
-    }
-    if (with_operations && !out.error && !out.refused) {
-        try {
-            RunBeatPassOperations();
-        } catch (const std::exception& e) {
-            out.operations_error = e.what();
-        }
     }
     ResetProcessState();
     return out;
@@ -544,20 +493,18 @@ TEST(RobustnessStress, NoRecordingEndsInTheErrorResult) {
     }
     int errors = 0, refusals = 0;
     for (const StressCase& c : cases) {
-        const Outcome o = RunCase(c, full);
+        const Outcome o = RunCase(c);
         if (o.refused) ++refusals;
         if (o.error) {
             ++errors;
             ADD_FAILURE() << c.Name() << ": " << o.message;
         }
-        if (!o.operations_error.empty()) ADD_FAILURE() << c.Name() << " beat-pass operations: " << o.operations_error;
         if (full)
-            std::printf("%s %s %s%s%s\n", c.Name().c_str(),
+            std::printf("%s %s %s\n", c.Name().c_str(),
                         o.error     ? "ERROR"
                         : o.refused ? "refused"
                                     : "ok",
-                        o.message.c_str(), o.operations_error.empty() ? "" : " OPERATIONS ",
-                        o.operations_error.c_str());
+                        o.message.c_str());
     }
     std::printf("stress: %zu cases, %d error results, %d refusals\n", cases.size(), errors, refusals);
 }
@@ -569,7 +516,7 @@ TEST(RobustnessStress, OrdinaryRecordingsAreInterpreted) {
     MakeTableFolder(dir.path() / "us");
     const std::vector<StressCase> cases = OrdinaryCases();
     for (const StressCase& c : cases) {
-        const Outcome o = RunCase(c, false);
+        const Outcome o = RunCase(c);
         EXPECT_FALSE(o.error) << c.Name() << ": " << o.message;
         EXPECT_FALSE(o.refused) << c.Name() << " was refused";
     }
