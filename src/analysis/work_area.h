@@ -13,6 +13,7 @@
 #include "analysis/conclusion_state.h"
 #include "analysis/measurement/tpar.h"
 #include "analysis/prepare/preparation_state.h"
+#include "analysis/waves/twave_state.h"
 #include "analysis/beats/missed_complex_scan.h"
 #include "base/checked.h"
 #include "records/patient_info.h"
@@ -118,6 +119,14 @@ struct WorkArea {
     // (analysis/beats/qrs_localization_state.h).
     QrsLocalizationResults qrs;
     AnalysisScratch scratch;
+
+    // T-wave stage: QT norms, T-wave ends and QT, the delineation signal,
+    // atrial-wave results and the T-wave end search (analysis/waves/twave_state.h).
+    QtNorms qtnorms;
+    TWaveTables twave;
+    DelineationSignalArrays delin;
+    AtrialWaveResults atrial;
+    TWaveEndSearch tsearch;
 };
 
 WorkArea& WA();

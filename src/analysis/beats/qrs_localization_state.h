@@ -33,7 +33,8 @@ struct AnalysisScratch {
     // Written by the QRS localization at every call: the isoline base level
     // of the lead and cycle (mean of the five samples centred on the isoline
     // reference, 0 without an isoline line); the beat shape test reads it
-    // after the call.
+    // after the call.  The T-wave slope walk leaves here the steepest
+    // 5-sample difference of the last descent it walked.
     float TempReal2 = 0.0f;
     // Amplitude of the main fall of the last QRS localization (0 when its
     // window held no fall).
@@ -48,6 +49,12 @@ struct AnalysisScratch {
     int16_t SearchParam2 = 0;
     int16_t SearchParam3 = 0;
     int16_t SearchParam4 = 0;
+    // Polarity (+1 upward, -1 downward, 0 not known) of the wave that the
+    // last writer followed: the T-wave end search (the apex of the last lead
+    // searched), the pause blanking of the delineation signal (the direction
+    // of the last QRS step looked at), the atrial-wave analysis and the
+    // vertex search.
+    int16_t WavePolarity = 0;
 };
 
 }  // namespace ecg

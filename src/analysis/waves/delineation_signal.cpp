@@ -1,0 +1,137 @@
+// The delineation signal outside the QRS complexes, and the noise level of
+// every lead.
+//
+// The build-up keeps one value every 5 samples: the mean of the 5 analysis
+// samples around it, at positions 3, 8, 13, ...  The noise level is the
+// rounded mean swing between alternating extrema over the stretches between
+// the complexes; in a noisy lead (level above 2) the grid outside the
+// complexes is then smoothed once more with a three-point filter whose
+// centre weight falls as the noise rises.  The means and filters are single
+// precision; every sample value is rounded half to even with a 16-bit check.
+#include "analysis/beats/beat_state.h"
+#include "analysis/prepare/extremum_walker.h"
+#include "analysis/waves/twave.h"
+#include "analysis/work_area.h"
+#include "base/checked.h"
+#include "base/rounding.h"
+
+namespace ecg {
+namespace {
+
+constexpr int32_t kGridStep = 5;           // samples per grid value
+constexpr int32_t kClearedBeyondRecord = 200;  // NoSample written this far past the record
+constexpr int16_t kQuietNoiseLevel = 2;   // up to this level a lead is not smoothed
+constexpr int16_t kShortStretch = 20;      // shortest stretch counted, samples
+constexpr int16_t kLongStretch = 30;       // when most stretches are at least this long
+constexpr int32_t kAfterQrsEnd = 50;       // stretch start after the previous QRS end at short RR
+constexpr int32_t kBeforeQrsOnset = 10;    // stretch end before the QRS onset
+constexpr int16_t kShortRr = 150;          // mean RR below which the stretch starts after the QRS
+
+int16_t ToSample(float v) { return ToInt16(RoundHalfEven(v)); }
+
+// Centre weight of the grid filter by noise level.
+float GridWeight(int16_t noise) {
+    if (noise <= 5) return 1.9f;
+    if (noise <= 11) return 1.7f;
+    return 1.5f;
+}
+
+}  // namespace
+
+void BuildDelineationSignal(int16_t lead) {
+    WorkArea& wa = WA();
+    const int32_t n = wa.time.SampleCount;
+    const auto& a = wa.sig.AnalysisSignal[lead];
+    auto& d = wa.delin.DelineationSignal[lead];
+    for (int32_t s = 1; s <= n + kClearedBeyondRecord; ++s) d[s] = kNoSample;
+
+    int32_t sum = 0;
+    int count = 0;
+    int32_t last = 0;  // position of the last mean
+    for (int32_t s = 1; s <= n; ++s) {
+        sum += a[s];
+        ++count;
+        if (count == kGridStep) {
+            d[s - 2] = ToSample(static_cast<float>(sum) / 5.0f);
+            last = s - 2;
+            sum = 0;
+            count = 0;
+        }
+    }
+    if (count >= 3 && last > 0) d[last + kGridStep] = d[last];
+
+    uint8_t has_value = 0;
+    for (int32_t s = 3; s <= n + kGridStep && !has_value; s += kGridStep)
+        if (d[s] != kNoSample) has_value = 1;
+    wa.delin.DelineationHasValue[lead] = has_value;
+}
+
+void MeasureNoiseLevel(int16_t group, int16_t lead) {
+    WorkArea& wa = WA();
+    const CandidateTables& t = wa.cand;
+    LeadNoiseMeasures& m = wa.noise;
+    const int16_t cycles = wa.cycles.CycleCount[group];
+
+    int long_stretches = 0;
+    for (int16_t c = 2; c <= cycles; ++c) {
+        if (!(t.LeadMainPeak[lead][c] > 0 && t.LeadQrsOnset[lead][c] > 0 && wa.twave.TEnd[group][c - 1] > 0))
+            continue;
+        const int32_t previous_end = t.LeadQrsEnd[lead][c - 1];
+        const int32_t start = wa.beatpass.GroupMeanRrInterval[group] < kShortRr && previous_end > 0
+                                  ? previous_end + kAfterQrsEnd
+                                  : wa.twave.TEnd[group][c - 1];
+        const int32_t end = t.LeadQrsOnset[lead][c] - kBeforeQrsOnset;
+        m.InterbeatSegmentLength[lead][c] = ToInt16(end - start);
+        if (m.InterbeatSegmentLength[lead][c] > kLongStretch - 1) ++long_stretches;
+        WalkExtrema(start, end, lead, 0);
+        m.InterbeatSwing[lead][c] = wa.detect.ExtremaSwing;
+    }
+
+    // More than half of the cycles with a long stretch: only long ones count.
+    const int16_t shortest = 2 * long_stretches > cycles ? kLongStretch : kShortStretch;
+    int counted = 0;
+    int32_t sum = 0;
+    for (int16_t c = 2; c <= cycles; ++c) {
+        if (m.InterbeatSegmentLength[lead][c] >= shortest) {
+            ++counted;
+            sum += m.InterbeatSwing[lead][c];
+        }
+    }
+    m.NoiseLevel[lead] = static_cast<float>(counted) > 2.0f * wa.time.RecordLengthFactor
+                             ? ToSample(static_cast<float>(sum) / static_cast<float>(counted))
+                             : int16_t{0};
+}
+
+void ResmoothOutsideQrs(int16_t group, int16_t lead) {
+    WorkArea& wa = WA();
+    CandidateTables& t = wa.cand;
+    auto& d = wa.delin.DelineationSignal[lead];
+    const int32_t n = wa.time.SampleCount;
+    const int16_t noise = wa.noise.NoiseLevel[lead];
+
+    // The filter reads the values before smoothing: prev and cur are taken
+    // before their positions are overwritten, and D[p + 5] is not smoothed
+    // yet.  A skipped cycle does not move p, so the next smoothed cycle
+    // smooths across the skipped complex.
+    int16_t cur = d[3];
+    int32_t p = 3 + kGridStep;
+    for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
+        if (wa.cycles.CycleStatus[group][c] == 3) continue;
+        if (t.LeadQrsOnset[lead][c] == 0) t.LeadMainPeak[lead][c] = 0;
+        if (!(t.LeadMainPeak[lead][c] > 0 && noise > kQuietNoiseLevel)) continue;
+        const float w = GridWeight(noise);
+        while (p < n - 5 && p <= t.LeadQrsOnset[lead][c] - 5) {
+            const int16_t prev = cur;
+            cur = d[p];
+            d[p] = ToSample((static_cast<float>(d[p + kGridStep]) + static_cast<float>(cur) * w +
+                             static_cast<float>(prev)) /
+                            (2.0f + w));
+            p += kGridStep;
+        }
+        while (p < n - 5 && p <= t.LeadQrsEnd[lead][c]) p += kGridStep;
+        cur = d[p];
+        p += kGridStep;
+    }
+}
+
+}  // namespace ecg
