@@ -11,6 +11,7 @@
 #include "analysis/beats/beat_state.h"
 #include "analysis/beats/qrs_localization_state.h"
 #include "analysis/conclusion_state.h"
+#include "analysis/delineation/delineation_state.h"
 #include "analysis/measurement/tpar.h"
 #include "analysis/prepare/preparation_state.h"
 #include "analysis/waves/twave_state.h"
@@ -127,6 +128,15 @@ struct WorkArea {
     DelineationSignalArrays delin;
     AtrialWaveResults atrial;
     TWaveEndSearch tsearch;
+
+    // Delineation stage: points and measures of every lead and cycle, the
+    // typical-cycle selection, the lead and cycle being delineated and the
+    // vertex candidates (analysis/delineation/delineation_state.h).
+    DelineationTables points;
+    TypicalCycleSelection selection;
+    DelineationControl dctl;
+    CycleDelineationWork dwork;
+    VertexCandidates vertex;
 };
 
 WorkArea& WA();
