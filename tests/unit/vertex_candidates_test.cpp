@@ -1,7 +1,7 @@
 // Vertex candidates on hand-drawn one-lead signals: broken lines whose
-// corners are known.  Every sample of the delineation signal holds a value
-// unless a case blanks some, the isoline is level at 0, and the window is
-// the whole drawing.
+// corners are known.  As in the delineation signal, every sample of the QRS
+// span holds a value and outside it only the grid 3, 8, 13, ...; the
+// isoline is level at 0.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,8 +9,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <cstdio>
 
 #include "analysis/delineation/delineation.h"
 #include "analysis/work_area.h"
