@@ -71,7 +71,11 @@ protected:
             const Annotated a = Points(cycle);
             switch (step) {
                 case DelineationStep::kQrsOnsetSide:
-                    w.CyclePoints[6] = a.p6;
+                    // The second pass of the first round may place the onset
+                    // elsewhere.
+                    w.CyclePoints[6] = a.p6 + (Calls(step, lead, cycle, 1) == 2 && wa.dctl.DelineationRound == 1
+                                                   ? second_pass_shift_
+                                                   : 0);
                     w.CyclePoints[9] = a.p9;
                     break;
                 case DelineationStep::kPWave:
@@ -108,6 +112,7 @@ protected:
     SyntheticEcg ecg_;
     std::map<std::tuple<int, int, int, int>, int> calls_;
     int fail_lead_ = 0;
+    int second_pass_shift_ = 0;
 };
 
 }  // namespace
@@ -168,5 +173,97 @@ TEST_F(CycleDelineation, CleanRecordingTakesTheStepsPointsInTwoRounds) {
         int delineated = 0;
         for (int c = 1; c <= cycles; ++c) delineated += wa.points.DelineationFailed[lead][c] == 0;
         EXPECT_EQ(wa.dctl.LeadAngleFactor[lead], delineated == 0 ? 2 : 1) << "lead " << lead;
+    }
+}
+
+TEST_F(CycleDelineation, ThirdPassWhenTheAnchorMovesTwoSamples) {
+    for (const int shift : {1, 2, -2}) {
+        SCOPED_TRACE("shift " + std::to_string(shift));
+        ResetProcessState();
+        LoadPhrases();
+        calls_.clear();
+        Prepare();
+        second_pass_shift_ = shift;
+        InstallAnnotationSteps();
+        DelineateCycles();
+        const int passes = std::abs(shift) >= 2 ? 3 : 2;
+        for (int c = 1; c <= WA().cycles.CycleCount[1]; ++c) {
+            SCOPED_TRACE("cycle " + std::to_string(c));
+            EXPECT_EQ(Calls(DelineationStep::kQrsOnsetSide, 1, c, 1), passes);
+            // The second round's one pass places the onset unshifted, and
+            // the reference follows it.
+            EXPECT_EQ(WA().points.CycleReference[1][c], Points(c).p6);
+        }
+    }
+}
+
+TEST_F(CycleDelineation, CycleWithoutPreviousTEndIsExcluded) {
+    for (const uint8_t status : {0, 4}) {
+        SCOPED_TRACE("status " + std::to_string(status));
+        ResetProcessState();
+        LoadPhrases();
+        calls_.clear();
+        Prepare();
+        WA().twave.TEnd[1][5] = 0;
+        WA().cycles.CycleStatus[1][6] = status;
+        InstallAnnotationSteps();
+        DelineateCycles();
+        const WorkArea& wa = WA();
+        for (int lead = 1; lead <= 12; ++lead) {
+            EXPECT_EQ(Calls(DelineationStep::kQrsOnsetSide, lead, 6, 1), 0);
+            EXPECT_EQ(Calls(DelineationStep::kQrsOnsetSide, lead, 6, 2), 0);
+            EXPECT_EQ(wa.points.LeadCyclePoints[lead][6][6], 0);
+            // Excluded in the first round, a normal cycle is skipped in the
+            // second, which cleared the flags; a ventricular one is excluded
+            // again and keeps its class.
+            EXPECT_EQ(wa.points.DelineationFailed[lead][6], status == 0 ? 0 : 2) << "lead " << lead;
+        }
+        EXPECT_EQ(wa.cycles.CycleStatus[1][6], status == 0 ? 3 : 4);
+        EXPECT_EQ(wa.points.CycleReference[1][6], 0);
+        EXPECT_EQ(wa.points.GroupPoint6[1][6], 0);
+        // The next cycle is delineated.
+        EXPECT_EQ(Calls(DelineationStep::kQrsOnsetSide, 1, 7, 2), 1);
+        EXPECT_EQ(wa.points.CycleReference[1][7], Points(7).p6);
+    }
+}
+
+TEST_F(CycleDelineation, FirstCycleWithoutFusedOnsetIsExcluded) {
+    Prepare();
+    WA().beatpass.FusedQrsOnset[1][1] = 0;
+    InstallAnnotationSteps();
+    DelineateCycles();
+    const WorkArea& wa = WA();
+    EXPECT_EQ(wa.cycles.CycleStatus[1][1], 3);
+    EXPECT_EQ(Calls(DelineationStep::kQrsOnsetSide, 1, 1, 1), 0);
+    EXPECT_EQ(wa.points.CycleReference[1][1], 0);
+    EXPECT_EQ(wa.points.CycleReference[1][2], Points(2).p6);
+    EXPECT_EQ(wa.points.DelineationFailed[1][2], 0);
+}
+
+TEST_F(CycleDelineation, LeadWithoutMainPeakIsNotDelineatedInThatCycle) {
+    Prepare();
+    WA().cand.LeadMainPeak[2][4] = 0;
+    InstallAnnotationSteps();
+    DelineateCycles();
+    const WorkArea& wa = WA();
+    EXPECT_EQ(wa.points.DelineationFailed[2][4], 2);
+    EXPECT_EQ(Calls(DelineationStep::kQrsOnsetSide, 2, 4, 1), 0);
+    for (int n = 1; n <= 20; ++n) EXPECT_EQ(wa.points.LeadCyclePoints[2][4][n], 0);
+    for (int f = 1; f <= 30; ++f) EXPECT_EQ(wa.points.CycleMeasures[2][4][f], 0.0f);
+    EXPECT_EQ(wa.points.DelineationFailed[2][5], 0);
+    EXPECT_EQ(wa.points.GroupPoint6[1][4], Points(4).p6);
+}
+
+TEST_F(CycleDelineation, LeadFailingEveryCycleOfTheFirstRoundGetsWiderLimits) {
+    Prepare();
+    fail_lead_ = 1;
+    InstallAnnotationSteps();
+    DelineateCycles();
+    const WorkArea& wa = WA();
+    EXPECT_EQ(wa.dctl.LeadAngleFactor[1], 2);
+    EXPECT_EQ(wa.dctl.LeadAngleFactor[2], 1);
+    for (int c = 1; c <= wa.cycles.CycleCount[1]; ++c) {
+        EXPECT_EQ(wa.points.DelineationFailed[1][c], 0) << "cycle " << c;
+        EXPECT_EQ(Calls(DelineationStep::kStT, 1, c, 2), 1);
     }
 }
