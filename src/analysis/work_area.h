@@ -9,13 +9,14 @@
 #include <cstdint>
 
 #include "analysis/beats/beat_state.h"
+#include "analysis/beats/missed_complex_scan.h"
 #include "analysis/beats/qrs_localization_state.h"
 #include "analysis/conclusion_state.h"
+#include "analysis/delineation/delineation_state.h"
 #include "analysis/measurement/tpar.h"
 #include "analysis/prepare/preparation_state.h"
 #include "analysis/waves/atrial_waves.h"
 #include "analysis/waves/twave_state.h"
-#include "analysis/beats/missed_complex_scan.h"
 #include "base/checked.h"
 #include "records/patient_info.h"
 
@@ -131,6 +132,15 @@ struct WorkArea {
     // Wave lists and typical values of the atrial-wave searches
     // (analysis/waves/atrial_waves.h).
     AtrialWaveLists atrial_lists;
+
+    // Delineation stage: points and measures of every lead and cycle, the
+    // typical-cycle selection, the lead and cycle being delineated and the
+    // vertex candidates (analysis/delineation/delineation_state.h).
+    DelineationTables points;
+    TypicalCycleSelection selection;
+    DelineationControl dctl;
+    CycleDelineationWork dwork;
+    VertexCandidates vertex;
 };
 
 WorkArea& WA();

@@ -1,0 +1,128 @@
+// Cross-lead reconciliation of a group point: which lead's position of a
+// characteristic point the other leads of the group confirm best.
+//
+// A lead confirms another when their positions lie within a tolerance t;
+// rounds with t = 3, 4, 5, 6 stop at the first round that chooses a lead.
+// A lead is chosen once at least Q other leads confirm it (Q, the quorum, by
+// the group's lead count and the point).  Leads whose own measures make the
+// point doubtful in a round (a P onset off the QRS-onset level in a long
+// cycle, a small P wave, a flat T wave, no point 19) neither compete nor
+// confirm in that round.  For point 1 the leads V3, V4 and V5 never confirm,
+// and in groups of six or more leads never compete.
+#include <cstdlib>
+
+#include "analysis/delineation/delineation.h"
+#include "analysis/work_area.h"
+
+namespace ecg {
+namespace {
+
+constexpr int16_t kLeadV3 = 9, kLeadV5 = 11;
+constexpr int16_t kLongCycle = 180;  // samples: the P-onset level test applies above it
+
+// Quorum by ChannelsPerGroup (2-4, 5-9, 10-12) and point.
+int16_t Quorum(int16_t k, int16_t p) {
+    const int row = k <= 4 ? 0 : k <= 9 ? 1 : 2;
+    static constexpr int16_t kOnsetSide[3] = {1, 1, 2};  // points 1 and 5
+    static constexpr int16_t kQrsOnset[3] = {1, 3, 5};   // point 6
+    static constexpr int16_t kLater[3] = {1, 2, 3};      // points 13, 15, 18, 20
+    if (p == 1 || p == 5) return kOnsetSide[row];
+    if (p == 6) return kQrsOnset[row];
+    return kLater[row];
+}
+
+bool IsMiddleChestLead(int16_t lead) { return lead >= kLeadV3 && lead <= kLeadV5; }
+
+struct Reconciliation {
+    int16_t group, cycle, point, k;
+
+    int16_t LeadAt(int j) const { return WA().layout.LeadOrder[(group - 1) * k + j]; }
+    int32_t P(int16_t lead, int n) const { return WA().points.LeadCyclePoints[lead][cycle][n]; }
+    float M(int16_t lead, int n) const { return WA().points.CycleMeasures[lead][cycle][n]; }
+
+    bool MayCompete(int16_t lead) const { return !(point == 1 && k >= 6 && IsMiddleChestLead(lead)); }
+    bool MayConfirm(int16_t lead) const { return !(point == 1 && IsMiddleChestLead(lead)); }
+    bool Present(int16_t lead) const {
+        return WA().points.DelineationFailed[lead][cycle] == kDelineated && P(lead, point) != 0;
+    }
+
+    // The filters of a round with tolerance t: true when the lead is dropped.
+    bool Dropped(int16_t lead, int t) const {
+        const WorkArea& wa = WA();
+        if (point == 1) {
+            const int32_t p1 = P(lead, 1), p6 = P(lead, 6);
+            // A lead without a QRS onset cannot show its P onset's level.
+            if (p1 == 0 || p6 == 0) return true;
+            const auto& s = wa.delin.DelineationSignal[lead];
+            if (std::abs(s[p1] - s[p6]) > 3 * t && wa.beatpass.CycleRrIntervals[group][cycle] > kLongCycle)
+                return true;
+            if (static_cast<long double>(M(lead, 3)) < Extended(1.4) - Extended(0.2) * t) return true;
+        }
+        if (point == 15 || point == 18 || point == 20) {
+            if (M(lead, 13) < 7 - t && M(lead, 14) < 7 - t) return true;
+        }
+        if (point == 20 && P(lead, 19) == 0) return true;
+        return false;
+    }
+
+    bool Confirms(int32_t d, int t) const {
+        if (point == 1 || point == 5 || point == 6) return -2 * t < d && d < t;
+        return -2 * t < d && d < 2 * t;
+    }
+};
+
+}  // namespace
+
+int16_t ReconcilePointAcrossLeads(int16_t group, int16_t cycle, int16_t point) {
+    const WorkArea& wa = WA();
+    const int16_t k = wa.layout.ChannelsPerGroup;
+    if (k == 1) return wa.layout.LeadOrder[1];
+    const Reconciliation r{group, cycle, point, k};
+    const int16_t quorum = Quorum(k, point);
+
+    int present = 0;
+    for (int j = 1; j <= k; ++j) {
+        const int16_t lead = r.LeadAt(j);
+        if (r.MayCompete(lead) && r.Present(lead)) ++present;
+    }
+    if (present <= quorum) return 0;
+
+    int16_t chosen = 0;
+    int best = 0;
+    for (int t = 3; t <= 6; ++t) {
+        for (int j = 1; j <= k; ++j) {
+            const int16_t lead = r.LeadAt(j);
+            if (!r.MayCompete(lead) || !r.Present(lead) || r.Dropped(lead, t)) continue;
+            int n = 0;
+            for (int i = 1; i <= k; ++i) {
+                const int16_t other = r.LeadAt(i);
+                if (other == lead || !r.MayConfirm(other) || !r.Present(other) || r.Dropped(other, t)) continue;
+                if (r.Confirms(r.P(lead, point) - r.P(other, point), t)) ++n;
+            }
+            bool choose = false;
+            if (point != 13) {
+                choose = n >= quorum && n > best;
+            } else {
+                // Products with 1.5 in single precision.
+                const float n15 = static_cast<float>(1.5f * static_cast<float>(n));
+                const float best15 = static_cast<float>(1.5f * static_cast<float>(best));
+                if (n >= quorum && static_cast<float>(n) > best15)
+                    choose = true;
+                else if (n >= quorum && chosen != 0 && n15 > static_cast<float>(best) &&
+                         r.P(lead, 13) > r.P(chosen, 13))
+                    choose = true;  // among comparably confirmed leads the later QRS end wins
+                else if (k <= 4 && r.P(lead, 13) <= r.P(lead, 6) + wa.refs.RefBeatScore[lead] + 10 &&
+                         (chosen == 0 || r.P(lead, 13) > r.P(chosen, 13)))
+                    choose = true;
+            }
+            if (choose) {
+                chosen = lead;
+                best = n;
+            }
+        }
+        if (chosen != 0) break;
+    }
+    return chosen;
+}
+
+}  // namespace ecg

@@ -1,0 +1,43 @@
+// Stand-ins of the four per-cycle delineation steps: each leaves the working
+// record of the lead and cycle as the lead delineation reset it and never
+// fails the lead.  A test may install one function that plays all four.
+#include <utility>
+
+#include "analysis/delineation/delineation.h"
+
+namespace ecg {
+namespace {
+
+std::function<void(DelineationStep, int16_t, int16_t, int16_t)>& Replacement() {
+    static std::function<void(DelineationStep, int16_t, int16_t, int16_t)> steps;
+    return steps;
+}
+
+void Run(DelineationStep step, int16_t group, int16_t lead, int16_t cycle) {
+    if (Replacement()) Replacement()(step, group, lead, cycle);
+}
+
+}  // namespace
+
+void SetDelineationStepsForTesting(
+    std::function<void(DelineationStep step, int16_t group, int16_t lead, int16_t cycle)> steps) {
+    Replacement() = std::move(steps);
+}
+
+void DelineateQrsOnsetSide(int16_t& /*cursor*/, int16_t lead, int16_t cycle) {
+    Run(DelineationStep::kQrsOnsetSide, 0, lead, cycle);
+}
+
+void DelineatePWave(int16_t group, int16_t lead, int16_t cycle, int16_t& /*cursor*/) {
+    Run(DelineationStep::kPWave, group, lead, cycle);
+}
+
+void DelineateQrsEndSide(int16_t& /*cursor*/, int16_t lead, int16_t cycle) {
+    Run(DelineationStep::kQrsEndSide, 0, lead, cycle);
+}
+
+void DelineateStT(int16_t& /*cursor*/, int16_t group, int16_t lead, int16_t cycle) {
+    Run(DelineationStep::kStT, group, lead, cycle);
+}
+
+}  // namespace ecg
