@@ -60,9 +60,10 @@ int16_t ReconcilePointAcrossCycles(int16_t group, int16_t point) {
         o.offset[c] = ToInt16(static_cast<long long>(wa.points.CycleReference[group][c]) - g_point[group][c]);
         ++taking_part;
     }
+    // The P-wave quorum is formed in double precision, where 0.8 x 5 is 4:
+    // five cycles of one offset reach it.
     const bool p_wave = point == 1 || point == 5;
-    const long double quorum = p_wave ? Extended(kPWaveQuorumShare) * taking_part
-                                      : static_cast<long double>(taking_part) / 2;
+    const double quorum = p_wave ? kPWaveQuorumShare * taking_part : taking_part / 2.0;
     int16_t chosen = 0;
     int best = 0;
     for (int tol = kFirstGroupTolerance; tol <= kLastGroupTolerance && chosen == 0; ++tol) {
