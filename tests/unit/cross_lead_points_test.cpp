@@ -131,9 +131,9 @@ TEST_F(CrossLeadPoints, Table) {
         {"III, aVR, V3, V4, point 1: aVR is not confirmed by V3 and V4",
          [](CrossLeadPoints& t) {
              t.Group({3, 4, 9, 10});
-             // 4 samples after aVR: V3 and V4 would confirm aVR, aVR does not
-             // confirm them.
-             t.Points(1, {{3, 60}, {4, 100}, {9, 104}, {10, 104}});
+             // 6 samples after aVR: from round 4 on V3 and V4 would confirm
+             // aVR, and in no round does aVR confirm them.
+             t.Points(1, {{3, 60}, {4, 100}, {9, 106}, {10, 106}});
          },
          1, 0},
         // The P-onset filters.
