@@ -236,4 +236,15 @@ TEST_F(LeadCycleSummary, ReviewOfIrregularPoint19Waves) {
     for (int16_t c = 1; c <= 6; ++c) EXPECT_EQ(WA().points.LeadCycleShapeCodes[1][c][9], 0);
 }
 
+TEST_F(LeadCycleSummary, HumpInEveryOfThreeHundredCycles) {
+    // A lead whose hump recurs in all 300 cycles of its group.
+    Group(1, 300);
+    for (int16_t c = 1; c <= 300; ++c) {
+        Hump(1, c, 60, 8, 70);
+        WA().points.CycleMeasures[1][c][3] = 0.0f;  // no P wave to place the hump against
+    }
+    EXPECT_NO_THROW(SummarizeLeadCycles());
+    EXPECT_EQ(GroupHump(300), Ref(300) + 60);
+}
+
 }  // namespace

@@ -175,4 +175,27 @@ TEST_F(LeadingLeadChecks, Point18OffsetAndAveragedCycleAnchor) {
     }
 }
 
+TEST_F(LeadingLeadChecks, ManyAtypicalCyclesWithLongTIntervals) {
+    // 300 atypical cycles with T intervals of 120 samples: 36000 in all,
+    // beyond 16 bits.
+    Cycles(300);
+    WA().averaging.AtypicalCycle[1].Fill(1);
+    for (int16_t c = 1; c <= 300; ++c) WA().twave.TEnd[1][c] = WA().points.CycleReference[1][c] + 120;
+    EXPECT_NO_THROW(CheckCyclesAndHandOver());
+    EXPECT_EQ(WA().run.AbortFlag, 0);
+    EXPECT_EQ(WA().selection.Point18Offset, -120);
+}
+
+TEST_F(LeadingLeadChecks, VerificationModeWithoutReferencedCycleKeepsThePoint18Offset) {
+    Cycles(4);
+    WorkArea& wa = WA();
+    wa.run.VerificationMode = 1;
+    wa.cycles.CycleStatus[1].Fill(3);
+    CheckCyclesAndHandOver();
+    EXPECT_EQ(ConclusionChannel0(), (Lines{kTooFewComplexes, ""}));
+    EXPECT_EQ(wa.run.AbortFlag, 0);
+    EXPECT_EQ(wa.selection.Point18Offset, 0);
+    EXPECT_EQ(wa.selection.AveragedCycleAnchor, 65);
+}
+
 }  // namespace
