@@ -3,7 +3,8 @@
 // generator's annotations: the leading lead, its alignment point and the
 // averaging candidates of every group, the point offsets from the reconciled
 // cycles, the averaged-cycle anchor, and the refusals of the minimum-cycle
-// checks with their exact channel-0 lines.
+// checks with their exact channel-0 lines; and the same choice with the
+// steps as built, which know only the beat pass's QRS points and T ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,7 +96,7 @@ protected:
 
     // Beat pass, T-wave stage and delineation of a clean recording at 75 per
     // minute.
-    void Run(const WorkAreaLoadOptions& load, const std::set<int16_t>& failing = {}) {
+    void Run(const WorkAreaLoadOptions& load, const std::set<int16_t>& failing = {}, bool annotated = true) {
         SyntheticEcgOptions o;
         ecg_ = GenerateSyntheticEcg(o);
         LoadIntoWorkArea(ecg_, load);
@@ -105,7 +106,7 @@ protected:
         ProcessCycleTWaves();
         for (int16_t g = 1; g <= WA().layout.GroupCount; ++g)
             ASSERT_EQ(WA().cycles.CycleCount[g], static_cast<int>(ecg_.beats.size()));
-        InstallAnnotatedSteps(failing);
+        if (annotated) InstallAnnotatedSteps(failing);
         DelineateCycles();
     }
 
@@ -205,6 +206,24 @@ TEST_F(TypicalCycleChoice, MainLeadsWithoutDelineatedCyclesRefuseTheEcg) {
         EXPECT_EQ(lines, expected);
         EXPECT_EQ(WA().run.AbortFlag, k.abort);
     }
+}
+
+TEST_F(TypicalCycleChoice, StandInStepsKeepALeadingLeadOnTheMainPeaks) {
+    // The steps as built place the QRS onset, the main peak and the QRS end
+    // of the beat pass and the T end: no P wave, so no P-onset offset and
+    // the default anchor; point 18 from the mean T interval.
+    Run(WorkAreaLoadOptions{}, {}, false);
+    const WorkArea& wa = WA();
+    ASSERT_EQ(wa.run.AbortFlag, 0);
+    EXPECT_EQ(ConclusionChannel0(), (Lines{}));
+    const TypicalCycleSelection& sel = wa.selection;
+    ASSERT_NE(sel.LeadingLead[1], 0);
+    EXPECT_TRUE(sel.AlignPoint[1] == 9 || sel.AlignPoint[1] == 6);
+    for (int16_t c = 1; c <= wa.cycles.CycleCount[1]; ++c)
+        if (wa.cycles.CycleStatus[1][c] == 0) EXPECT_EQ(sel.AveragingCandidate[1][c], 1) << "cycle " << c;
+    EXPECT_EQ(sel.Point1Offset, 0);
+    EXPECT_LT(sel.Point18Offset, 0);
+    EXPECT_EQ(sel.AveragedCycleAnchor, -sel.Point18Offset > 135 ? sel.Point18Offset + 200 : 65);
 }
 
 }  // namespace
