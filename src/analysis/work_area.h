@@ -13,6 +13,7 @@
 #include "analysis/beats/qrs_localization_state.h"
 #include "analysis/conclusion_state.h"
 #include "analysis/delineation/delineation_state.h"
+#include "analysis/delineation/typical_cycle_state.h"
 #include "analysis/measurement/tpar.h"
 #include "analysis/prepare/preparation_state.h"
 #include "analysis/waves/atrial_waves.h"
@@ -141,6 +142,10 @@ struct WorkArea {
     DelineationControl dctl;
     CycleDelineationWork dwork;
     VertexCandidates vertex;
+    // Atypical cycles, cycles of the averaging and the point-19 flag
+    // (analysis/delineation/typical_cycle_state.h).
+    AveragingChoice averaging;
+    Point19Waves point19;
 };
 
 WorkArea& WA();

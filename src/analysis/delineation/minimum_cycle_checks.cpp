@@ -1,0 +1,110 @@
+// The last steps of the delineation stage, after its second round:
+//   1. every group needs normal referenced cycles, whose mean T interval
+//      gives the default offset of point 18;
+//   2. the leads II and V2..V6, on which the measurement relies, need at
+//      least two delineated cycles per 10 s of record;
+//   3. the cycle reference is placed inside the 200-sample averaged cycle;
+//   4. the cycles for averaging are chosen;
+//   5. in groups of up to four leads the cycles are classified by rhythm
+//      and form;
+//   6. the flag of regular point-19 waves is set.
+// A failed check writes its line to conclusion channel 0 and refuses the
+// ECG; in verification mode the lines are written and the stage goes on.
+#include <string>
+
+#include "analysis/delineation/delineation.h"
+#include "analysis/delineation/typical_cycles.h"
+#include "analysis/work_area.h"
+#include "base/conclusion_store.h"
+#include "base/phrase_table.h"
+#include "base/rounding.h"
+#include "base/text_encoding.h"
+
+namespace ecg {
+namespace {
+
+constexpr int kCyclesPerTenSeconds = 2;     // delineated cycles a main lead needs
+constexpr int16_t kAnchorBeforePOnset = 15; // samples between the window start and the P onset
+constexpr int16_t kDefaultAnchor = 65;      // samples, without a P onset offset
+constexpr int kMaxRhythmClassLeads = 4;     // larger groups are not classified by rhythm
+
+// Leads the measurement relies on: II and V2..V6.
+bool MainLead(int16_t lead) { return lead == 2 || (lead >= 8 && lead <= 12); }
+
+// Refuses unless in verification mode; true when the stage must end.
+bool Refuse(const std::string& line) {
+    WorkArea& wa = WA();
+    ConclWriteLn(ONEECG, line);
+    if (wa.run.VerificationMode) return false;
+    wa.run.AbortFlag = 1;
+    return true;
+}
+
+// Step 1 for one group; true when the stage must end.
+bool CheckTIntervals(int16_t group) {
+    WorkArea& wa = WA();
+    // Sums and counts in 32 bits: many long T intervals must not overflow.
+    int32_t sum_a = 0, sum_b = 0, n_a = 0, n_b = 0;
+    for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
+        const int32_t ref = wa.points.CycleReference[group][c];
+        if (ref <= 0 || wa.cycles.CycleStatus[group][c] != 0) continue;
+        const int32_t interval = SubInt32(wa.twave.TEnd[group][c], ref);
+        if (wa.averaging.AtypicalCycle[group][c] == 0) {
+            sum_a = AddInt32(sum_a, interval);
+            ++n_a;
+        } else {
+            sum_b = AddInt32(sum_b, interval);
+            ++n_b;
+        }
+    }
+    if (n_a == 0 && n_b == 0) {
+        if (Refuse(Phrase(kPhraseFewNormalComplexes))) return true;
+    } else if (n_a == 0) {
+        sum_a = sum_b;
+        n_a = n_b;
+    }
+    TypicalCycleSelection& sel = wa.selection;
+    // Without any referenced normal cycle (verification mode) the offset
+    // stays as it is.
+    if (sel.Point18Offset == 0 && sel.Point20Offset == 0 && n_a > 0)
+        sel.Point18Offset = ToInt16(-static_cast<long long>(RoundHalfEven(static_cast<double>(sum_a) / n_a)));
+    return false;
+}
+
+// Step 2 for one group; true when the stage must end.
+bool CheckMainLeads(int16_t group) {
+    WorkArea& wa = WA();
+    const long double needed = kCyclesPerTenSeconds * static_cast<long double>(wa.time.RecordLengthFactor);
+    for (int16_t j = 1; j <= wa.layout.ChannelsPerGroup; ++j) {
+        const int16_t lead = wa.ranking.LeadProcessingOrder[group][j];
+        int n = 0;
+        for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c)
+            if (wa.points.DelineationFailed[lead][c] == kDelineated) ++n;
+        if (n < needed && MainLead(lead) &&
+            Refuse(Phrase(kPhraseFewNormalInLead) + Cp1251FieldToString(wa.layout.LeadNames[lead])))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void CheckCyclesAndHandOver() {
+    WorkArea& wa = WA();
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
+        if (CheckTIntervals(g)) return;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
+        if (CheckMainLeads(g)) return;
+
+    TypicalCycleSelection& sel = wa.selection;
+    sel.AveragedCycleAnchor = sel.Point1Offset > 0 ? ToInt16(sel.Point1Offset + kAnchorBeforePOnset) : kDefaultAnchor;
+    // Point 18 must stay inside the averaged cycle.
+    if (sel.Point18Offset < 0 && -sel.Point18Offset > kAveragedCycleLength - sel.AveragedCycleAnchor)
+        sel.AveragedCycleAnchor = ToInt16(sel.Point18Offset + kAveragedCycleLength);
+
+    SelectCyclesForAveraging();
+    if (sel.CycleDeviationClass == 0 && wa.layout.ChannelsPerGroup <= kMaxRhythmClassLeads) ClassifyCyclesByRhythm();
+    SetRegularPoint19Flag();
+}
+
+}  // namespace ecg
