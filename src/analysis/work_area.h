@@ -12,6 +12,7 @@
 #include "analysis/beats/qrs_localization_state.h"
 #include "analysis/conclusion_state.h"
 #include "analysis/delineation/delineation_state.h"
+#include "analysis/delineation/stage_values_state.h"
 #include "analysis/measurement/tpar.h"
 #include "analysis/prepare/preparation_state.h"
 #include "analysis/waves/twave_state.h"
@@ -137,6 +138,9 @@ struct WorkArea {
     DelineationControl dctl;
     CycleDelineationWork dwork;
     VertexCandidates vertex;
+    // Values the per-cycle delineation stages hand to one another
+    // (analysis/delineation/stage_values_state.h).
+    DelineationStageValues dstage;
 };
 
 WorkArea& WA();

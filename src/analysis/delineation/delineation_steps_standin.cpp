@@ -1,6 +1,6 @@
-// Stand-ins of the four per-cycle delineation steps: each leaves the working
-// record of the lead and cycle as the lead delineation reset it and never
-// fails the lead.  A test may install one function that plays all four.
+// Stand-ins of the P-wave and ST-T steps: each leaves the working record of
+// the lead and cycle as the steps before it left it and never fails the
+// lead.  A test may install one function that plays both.
 #include <utility>
 
 #include "analysis/delineation/delineation.h"
@@ -24,16 +24,8 @@ void SetDelineationStepsForTesting(
     Replacement() = std::move(steps);
 }
 
-void DelineateQrsOnsetSide(int16_t& /*cursor*/, int16_t lead, int16_t cycle) {
-    Run(DelineationStep::kQrsOnsetSide, 0, lead, cycle);
-}
-
 void DelineatePWave(int16_t group, int16_t lead, int16_t cycle, int16_t& /*cursor*/) {
     Run(DelineationStep::kPWave, group, lead, cycle);
-}
-
-void DelineateQrsEndSide(int16_t& /*cursor*/, int16_t lead, int16_t cycle) {
-    Run(DelineationStep::kQrsEndSide, 0, lead, cycle);
 }
 
 void DelineateStT(int16_t& /*cursor*/, int16_t group, int16_t lead, int16_t cycle) {
