@@ -1,0 +1,233 @@
+// The QRS-onset and QRS-end sides on small one-lead signals drawn as broken
+// lines (every sample valued, isoline level at 0), through the vertex walks
+// as the lead delineation runs them, and on hand-built candidate lists for
+// the exits of the walks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/delineation/cycle_points.h"
+#include "analysis/delineation/delineation.h"
+#include "analysis/work_area.h"
+#include "support/process_state.h"
+
+using namespace ecg;
+using namespace ecg::test;
+
+namespace {
+
+constexpr int kLength = 400;
+
+class QrsStagesTest : public ProcessStateTest {
+protected:
+    // Lead 1 of both signals drawn as straight lines through the corners,
+    // level before the first and after the last; the cycle's complex and
+    // window set around it with a level isoline at 0.
+    void Draw(const std::vector<std::pair<int, int>>& corners) {
+        WorkArea& wa = WA();
+        wa.time.SampleCount = kLength;
+        wa.time.AveragedCycleStart = 2500;
+        wa.time.AveragedCycleEnd = 2700;
+        auto& d = wa.delin.DelineationSignal[1];
+        auto& a = wa.sig.AnalysisSignal[1];
+        for (int x = 1; x <= kLength + 200; ++x) {
+            double v = corners.front().second;
+            if (x >= corners.back().first) v = corners.back().second;
+            for (std::size_t i = 1; i < corners.size(); ++i) {
+                const auto [x0, y0] = corners[i - 1];
+                const auto [x1, y1] = corners[i];
+                if (x >= x0 && x <= x1) v = y0 + static_cast<double>(y1 - y0) * (x - x0) / (x1 - x0);
+            }
+            d[x] = a[x] = x <= kLength ? static_cast<int16_t>(std::lround(v)) : kNoSample;
+        }
+        wa.delin.DelineationHasValue[1] = 1;
+    }
+    void Complex(int onset, int peak, int right_foot, int end, int anchor, int expected_end) {
+        WorkArea& wa = WA();
+        wa.cand.LeadQrsOnset[1][1] = onset;
+        wa.cand.LeadMainPeak[1][1] = peak;
+        wa.cand.LeadPeakLeftFoot[1][1] = onset;
+        wa.cand.LeadPeakRightFoot[1][1] = right_foot;
+        wa.cand.LeadQrsEnd[1][1] = end;
+        CycleDelineationWork& w = wa.dwork;
+        w.WindowLeft = 40;
+        w.WindowRight = 300;
+        w.IsolineRefPos = onset - 1;
+        w.IsolineRefLevel = 0;
+        w.IsolineSlope = 0.0f;
+        w.IsolineAngle = 0.0f;
+        w.CycleAnchor = anchor;
+        w.ExpectedPoint13 = expected_end;
+        wa.beatresults.HeartRate = 75;
+        wa.cycles.MeanRrInterval = 200;
+        wa.dctl.DelineationRound = 1;
+    }
+    // Both sides with their walks, as the lead delineation runs them.
+    void RunSides(int16_t lead = 1) {
+        int16_t cursor = 0;
+        FindVertexCandidates(lead, 1, -1);
+        ASSERT_EQ(Flag(lead), 0) << "leftward walk";
+        DelineateQrsOnsetSide(cursor, lead, 1);
+        ASSERT_EQ(Flag(lead), 0) << "onset side " << Dump();
+        FindVertexCandidates(lead, 1, +1);
+        ASSERT_EQ(Flag(lead), 0) << "rightward walk";
+        DelineateQrsEndSide(cursor, lead, 1);
+        ASSERT_EQ(Flag(lead), 0) << "end side " << Dump();
+    }
+    // A hand-built candidate list of the current walk: position, chord angle,
+    // chord length and height of each candidate from 1.
+    struct Cand {
+        int pos, ang, len, h;
+    };
+    void Candidates(const std::vector<Cand>& list) {
+        VertexCandidates& v = WA().vertex;
+        v = VertexCandidates{};
+        v.VertexCount = static_cast<int16_t>(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const int k = static_cast<int>(i) + 1;
+            v.VertexPosition[k] = list[i].pos;
+            v.VertexSegmentAngle[k] = static_cast<int16_t>(list[i].ang);
+            v.VertexSegmentLength[k] = static_cast<int16_t>(list[i].len);
+            v.VertexHeight[k] = static_cast<int16_t>(list[i].h);
+        }
+    }
+    void SetPoints(const std::vector<std::pair<int, int>>& points) {
+        for (const auto& [k, x] : points) WA().dwork.CyclePoints[k] = x;
+    }
+    uint8_t Flag(int16_t lead = 1) const { return WA().points.DelineationFailed[lead][1]; }
+    int32_t P(int k) const { return WA().dwork.CyclePoints[k]; }
+    int16_t Code(int k) const { return WA().dwork.CycleShapeCodes[k]; }
+    std::string Dump() const {
+        const VertexCandidates& v = WA().vertex;
+        std::string t;
+        for (int k = 1; k <= v.VertexCount; ++k)
+            t += "[" + std::to_string(k) + ": pos " + std::to_string(v.VertexPosition[k]) + " ext " +
+                 std::to_string(v.VertexExtremum[k]) + " len " + std::to_string(v.VertexSegmentLength[k]) + " ang " +
+                 std::to_string(v.VertexSegmentAngle[k]) + " h " + std::to_string(v.VertexHeight[k]) + "] ";
+        t += " points:";
+        for (int k = 6; k <= 13; ++k) t += " " + std::to_string(P(k));
+        return t;
+    }
+};
+
+}  // namespace
+
+// r at 110 (80), S at 118 (-40), R' at 126 (60), QRS end at 136, a level
+// ST segment and a T wave from 170 to 240 (apex 200, 150).
+TEST_F(QrsStagesTest, RsrPrimeGivesTheTroughAndTheLaterPeak) {
+    Draw({{100, 0}, {110, 80}, {118, -40}, {126, 60}, {136, 0}, {170, 0}, {200, 150}, {240, 0}});
+    Complex(100, 110, 118, 136, 100, 140);
+    RunSides();
+    EXPECT_EQ(P(9), 110) << Dump();
+    EXPECT_EQ(P(10), 118);
+    EXPECT_EQ(P(11), 126);
+    EXPECT_EQ(P(12), 0);
+    EXPECT_EQ(P(13), 136);
+    EXPECT_EQ(P(6), 100);
+    EXPECT_EQ(Code(3), 5);
+    // No S wave follows the last peak.
+    EXPECT_EQ(Code(4), 1);
+
+    // The same complex without the R': an S trough and its end.
+    ResetProcessState();
+    Draw({{100, 0}, {110, 80}, {118, -40}, {126, 0}, {170, 0}, {200, 150}, {240, 0}});
+    Complex(100, 110, 118, 126, 100, 140);
+    RunSides();
+    EXPECT_EQ(P(12), 118) << Dump();
+    EXPECT_EQ(P(10), 0);
+    EXPECT_EQ(P(11), 0);
+    EXPECT_EQ(Code(4), 3);
+}
+
+// Exits of the onset side on hand-built leftward candidates.
+TEST_F(QrsStagesTest, OnsetSideExits) {
+    struct Case {
+        const char* name;
+        int count;      // candidates, each falling steeply leftwards
+        int window_left;
+        bool gap_after_window_left;
+        int failed;
+        int cursor;
+        int onset;      // point 6 when the walk does not fail
+    };
+    const std::vector<Case> cases = {
+        // The first candidate tried is candidate 2.
+        {"a single candidate", 1, 40, false, 1, 2, 0},
+        // The descent may not pass candidate 20.
+        {"a descent past candidate 20", 25, 40, false, 1, 21, 0},
+        // The limit is tested first: 20 candidates run out at candidate 21,
+        // which fails; 19 run out at candidate 20, which does not.
+        {"a descent of 20 candidates", 20, 40, false, 1, 21, 0},
+        {"a descent of 19 candidates", 19, 40, false, 0, 20, 41},
+        // Running out inside the descent is no failure: the onset goes to the
+        // valued sample nearest WindowLeft + 1.
+        {"candidates running out in the descent", 4, 40, false, 0, 5, 41},
+        {"... with WindowLeft + 1 missing", 4, 40, true, 0, 5, 40},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        Draw({{1, 0}, {400, 0}});
+        if (k.gap_after_window_left) WA().delin.DelineationSignal[1][k.window_left + 1] = kNoSample;
+        Complex(100, 110, 118, 126, 100, 140);
+        WA().dwork.WindowLeft = k.window_left;
+        std::vector<Cand> list;
+        for (int i = 1; i <= k.count; ++i) list.push_back({112 - 2 * i, -40, 2, 80 - 3 * i});
+        Candidates(list);
+        int16_t cursor = 0;
+        DelineateQrsOnsetSide(cursor, 1, 1);
+        EXPECT_EQ(Flag(), k.failed);
+        EXPECT_EQ(cursor, k.cursor);
+        if (k.failed == 0) {
+            EXPECT_EQ(P(6), k.onset);
+            EXPECT_EQ(Code(3), 2);
+            EXPECT_EQ(P(9), 108);
+        }
+    }
+}
+
+// Exits of the end side on hand-built rightward candidates.
+TEST_F(QrsStagesTest, EndSideExits) {
+    struct Case {
+        const char* name;
+        std::vector<Cand> list;
+        int failed;
+        int cursor;
+    };
+    const std::vector<Case> cases = {
+        // The first candidate examined is candidate 3: with two, the walk
+        // fails at once.
+        {"two candidates", {{100, 60, 10, 0}, {110, -60, 8, 80}}, 1, 3},
+        // After the S trough the walk fails on reaching the last candidate,
+        // one candidate before the walk to the trough would.
+        {"a trough then the last candidate",
+         {{100, 60, 10, 0}, {110, -60, 8, 80}, {118, 60, 8, -40}, {126, -60, 10, 0}},
+         1,
+         4},
+        {"a trough, a further candidate, then the end",
+         {{100, 60, 10, 0}, {110, -60, 8, 80}, {118, 60, 8, -40}, {126, 0, 44, 0}, {170, 0, 30, 0}},
+         0,
+         4},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        Draw({{100, 0}, {110, 80}, {118, -40}, {126, 0}});
+        Complex(100, 110, 118, 126, 100, 140);
+        SetPoints({{6, 100}, {8, 100}, {9, 110}});
+        Candidates(k.list);
+        int16_t cursor = 0;
+        DelineateQrsEndSide(cursor, 1, 1);
+        EXPECT_EQ(Flag(), k.failed);
+        EXPECT_EQ(cursor, k.cursor);
+        if (k.failed == 0) {
+            EXPECT_EQ(P(12), 118);
+            EXPECT_EQ(P(13), 126);
+            EXPECT_EQ(Code(4), 3);
+        }
+    }
+}
