@@ -231,3 +231,98 @@ TEST_F(QrsStagesTest, EndSideExits) {
         }
     }
 }
+
+// A small peak right after the main peak, past a shallow dip: under 4
+// samples after point 9 it is a notch that only clears point 12; from 4
+// samples on it is a second peak (points 10 and 11, shape code 3 = 5).
+TEST_F(QrsStagesTest, PeakAfterTheSTroughNotchOrSecondPeak) {
+    struct Case {
+        int dip, peak;  // positions of the dip (60) and the small peak (68)
+        int p10, p11, code3, code6;
+    };
+    for (const Case& k : std::vector<Case>{{111, 113, 0, 0, 0, 6}, {112, 114, 112, 114, 5, 0}}) {
+        SCOPED_TRACE("small peak at " + std::to_string(k.peak));
+        ResetProcessState();
+        Draw({{100, 0}, {110, 80}, {k.dip, 60}, {k.peak, 68}, {120, -30}, {130, 0}});
+        Complex(100, 110, 120, 130, 100, 140);
+        SetPoints({{6, 100}, {8, 100}, {9, 110}});
+        Candidates({{100, 60, 10, 0},
+                    {110, -80, k.dip - 110, 80},
+                    {k.dip, 60, k.peak - k.dip, 60},
+                    {k.peak, -60, 120 - k.peak, 68},
+                    {120, 60, 10, -30},
+                    {130, 0, 40, 0},
+                    {170, 0, 100, 0}});
+        int16_t cursor = 0;
+        DelineateQrsEndSide(cursor, 1, 1);
+        ASSERT_EQ(Flag(), 0);
+        EXPECT_EQ(P(10), k.p10);
+        EXPECT_EQ(P(11), k.p11);
+        // The later, deeper trough is the S wave in both readings.
+        EXPECT_EQ(P(12), 120);
+        EXPECT_EQ(P(13), 130);
+        EXPECT_EQ(Code(3), k.code3);
+        EXPECT_EQ(Code(6), k.code6);
+    }
+}
+
+// A complex 12 samples wide where 40 are expected, 25 units high, whose
+// onset lies 20 samples after the anchor: the onset goes back to the
+// anchor, point 8 is cleared, and P-wave points from the new onset - 10 on
+// are withdrawn with the P height of field 2.  At 31 units it stays.
+TEST_F(QrsStagesTest, NarrowComplexTakesTheAnchorAsItsOnset) {
+    for (const int height : {25, 31}) {
+        SCOPED_TRACE("height " + std::to_string(height));
+        ResetProcessState();
+        Draw({{100, 0}, {105, height}, {112, 0}});
+        Complex(100, 105, 112, 112, 80, 120);
+        SetPoints({{1, 60}, {2, 65}, {3, 72}, {4, 75}, {5, 85}, {6, 100}, {8, 100}, {9, 105}});
+        WA().dwork.CycleParams[2] = 3.0f;
+        Candidates({{100, 70, 5, 0}, {105, -60, 7, height}, {112, 0, 60, 0}, {172, 0, 100, 0}});
+        int16_t cursor = 0;
+        DelineateQrsEndSide(cursor, 1, 1);
+        ASSERT_EQ(Flag(), 0);
+        EXPECT_EQ(P(13), 112);
+        const CycleDelineationWork& w = WA().dwork;
+        if (height == 25) {
+            EXPECT_EQ(P(6), 80);
+            EXPECT_EQ(P(8), 0);
+            EXPECT_EQ(w.IsolineRefPos, 80);
+            EXPECT_EQ(P(1), 60);
+            EXPECT_EQ(P(2), 65);
+            EXPECT_EQ(P(3), 0);
+            EXPECT_EQ(P(4), 0);
+            EXPECT_EQ(P(5), 0);
+            EXPECT_EQ(w.CycleParams[2], 0.0f);
+        } else {
+            EXPECT_EQ(P(6), 100);
+            EXPECT_EQ(P(8), 100);
+            EXPECT_EQ(w.IsolineRefPos, 100);
+            EXPECT_EQ(P(3), 72);
+            EXPECT_EQ(P(5), 85);
+            EXPECT_EQ(w.CycleParams[2], 3.0f);
+        }
+    }
+}
+
+// A trough 40 units below the onset before the main peak: with a
+// pacemaker it is the trace of a pacing spike, not a Q wave; without one it
+// stays point 7.
+TEST_F(QrsStagesTest, DeepQTroughIsAPacingSpikeOnlyWithAPacemaker) {
+    for (const bool pacemaker : {true, false}) {
+        SCOPED_TRACE(pacemaker ? "pacemaker" : "no pacemaker");
+        ResetProcessState();
+        Draw({{100, 0}, {104, -40}, {115, 100}, {130, 0}});
+        Complex(100, 115, 130, 130, 100, 140);
+        WA().run.PacemakerMode = pacemaker ? 1 : 0;
+        SetPoints({{6, 100}, {7, 104}, {9, 115}});
+        Candidates({{104, 80, 11, -40}, {115, -70, 15, 100}, {130, 0, 40, 0}, {170, 0, 100, 0}});
+        int16_t cursor = 0;
+        DelineateQrsEndSide(cursor, 1, 1);
+        ASSERT_EQ(Flag(), 0);
+        EXPECT_EQ(P(13), 130);
+        EXPECT_EQ(P(9), 115);
+        EXPECT_EQ(P(7), pacemaker ? 0 : 104);
+        EXPECT_EQ(WA().dwork.PacingSpikeFlag, pacemaker ? 2 : 0);
+    }
+}
