@@ -134,3 +134,53 @@ TEST_F(QrsPointsOnRecordings, WithoutAQWaveTheComplexRisesStraightFromItsOnset) 
         }
     }
 }
+
+// Disturbed and irregular recordings run through the whole delineation
+// stage, both rounds, without a run-time error.
+TEST_F(QrsPointsOnRecordings, DisturbedRecordingsThroughBothRounds) {
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+    };
+    std::vector<Case> cases;
+    {
+        SyntheticEcgOptions o;
+        o.noise_uv = 40;
+        o.wander_uv = 300;
+        cases.push_back({"noise and wander", o});
+    }
+    {
+        SyntheticEcgOptions o;
+        o.pacing = true;
+        cases.push_back({"paced", o});
+    }
+    {
+        SyntheticEcgOptions o;
+        o.beats = WithVentricularBeats(0.8, 0.5, 3, 1, 14);
+        cases.push_back({"ventricular beats", o});
+    }
+    {
+        SyntheticEcgOptions o;
+        o.atrial.rhythm = AtrialRhythm::kFibrillation;
+        o.atrial.fibrillation_rr_spread_s = 0.2;
+        cases.push_back({"fibrillation", o});
+    }
+    {
+        SyntheticEcgOptions o;
+        o.heart_rate_bpm = 150;
+        o.chest[0] = {0.06, 0.0, 0.30, -0.60, 0.20, 0.50};
+        cases.push_back({"fast, rSR' in V1", o});
+    }
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        LoadPhrases();
+        ecg_ = GenerateSyntheticEcg(k.options);
+        LoadIntoWorkArea(ecg_, WorkAreaLoadOptions{.pacemaker = k.options.pacing});
+        WA().patient.PatientAge = 40;
+        PrepareGroupBeats();
+        if (WA().run.AbortFlag) continue;
+        ProcessCycleTWaves();
+        EXPECT_NO_THROW(DelineateCycles());
+    }
+}
