@@ -2,8 +2,9 @@
 // beat pass and the T-wave stage run on the generated signal, then every
 // lead of every cycle is delineated once, as the first round delineates it
 // (anchor on the fused QRS onset, expected QRS end 40 samples later).  The
-// points are read as the QRS-end side leaves them, when the ST-T step is
-// called.
+// QRS-onset side places point 6 on every path that does not fail, the
+// QRS-end side point 13: a lead cycle with both has passed both sides.  (The
+// lead's failure flag itself also reflects the ST-T measures.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,11 +32,6 @@ struct LeadCycleResult {
 
 class QrsPointsOnRecordings : public ProcessStateTest {
 protected:
-    void TearDown() override {
-        SetDelineationStepsForTesting({});
-        ProcessStateTest::TearDown();
-    }
-
     void Run(const SyntheticEcgOptions& options) {
         ResetProcessState();
         LoadPhrases();
@@ -49,17 +45,17 @@ protected:
         ProcessCycleTWaves();
 
         results_.clear();
-        SetDelineationStepsForTesting([this](DelineationStep step, int16_t, int16_t lead, int16_t cycle) {
-            if (step != DelineationStep::kStT) return;
-            const CycleDelineationWork& w = WA().dwork;
-            results_[{lead, cycle}] = {w.CyclePoints, w.CycleShapeCodes};
-        });
         wa.dctl.LeadAngleFactor.Fill(int16_t{1});
         wa.dctl.DelineationRound = 1;
         for (int16_t c = 1; c <= wa.cycles.CycleCount[1]; ++c) {
             wa.dwork.CycleAnchor = wa.beatpass.FusedQrsOnset[1][c];
             wa.dwork.ExpectedPoint13 = wa.dwork.CycleAnchor + 40;
-            for (int16_t lead = 1; lead <= 12; ++lead) DelineateLeadInCycle(1, lead, c, 1);
+            for (int16_t lead = 1; lead <= 12; ++lead) {
+                DelineateLeadInCycle(1, lead, c, 1);
+                const CycleDelineationWork& w = WA().dwork;
+                if (w.CyclePoints[6] > 0 && w.CyclePoints[13] > 0)
+                    results_[{lead, c}] = {w.CyclePoints, w.CycleShapeCodes};
+            }
         }
     }
 

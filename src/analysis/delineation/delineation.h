@@ -55,10 +55,13 @@ void DelineateStT(int16_t& cursor, int16_t group, int16_t lead, int16_t cycle);
 
 // Which of the four steps a replacement installed for testing stands for.
 enum class DelineationStep { kQrsOnsetSide, kPWave, kQrsEndSide, kStT };
-// Test hook: while set, the P-wave and ST-T steps call it in place of their
-// own work.  An empty function removes it.
+// Test hook: while set, each of the four steps calls it in place of its own
+// work (group 0 for the steps that take no group).  An empty function
+// removes it.
 void SetDelineationStepsForTesting(
     std::function<void(DelineationStep step, int16_t group, int16_t lead, int16_t cycle)> steps);
+// True, after calling it, when a replacement is installed.
+bool RunDelineationStepReplacement(DelineationStep step, int16_t group, int16_t lead, int16_t cycle);
 
 // ---------------------------------------------------------------------------
 // Steps after each round: typical-cycle selection.

@@ -1,6 +1,7 @@
 // Stand-ins of the P-wave and ST-T steps: each leaves the working record of
 // the lead and cycle as the steps before it left it and never fails the
-// lead.  A test may install one function that plays both.
+// lead.  A test may install one function that plays all four steps (the
+// QRS-onset and QRS-end sides consult it too).
 #include <utility>
 
 #include "analysis/delineation/delineation.h"
@@ -14,10 +15,16 @@ std::function<void(DelineationStep, int16_t, int16_t, int16_t)>& Replacement() {
 }
 
 void Run(DelineationStep step, int16_t group, int16_t lead, int16_t cycle) {
-    if (Replacement()) Replacement()(step, group, lead, cycle);
+    RunDelineationStepReplacement(step, group, lead, cycle);
 }
 
 }  // namespace
+
+bool RunDelineationStepReplacement(DelineationStep step, int16_t group, int16_t lead, int16_t cycle) {
+    if (!Replacement()) return false;
+    Replacement()(step, group, lead, cycle);
+    return true;
+}
 
 void SetDelineationStepsForTesting(
     std::function<void(DelineationStep step, int16_t group, int16_t lead, int16_t cycle)> steps) {

@@ -302,6 +302,9 @@ QrsEndWalk::Next QrsEndWalk::EndDrift() {
     return Next::kCorrections;
 }
 
-void DelineateQrsEndSide(int16_t& cursor, int16_t lead, int16_t cycle) { QrsEndWalk(cursor, lead, cycle).Run(); }
+void DelineateQrsEndSide(int16_t& cursor, int16_t lead, int16_t cycle) {
+    if (RunDelineationStepReplacement(DelineationStep::kQrsEndSide, 0, lead, cycle)) return;
+    QrsEndWalk(cursor, lead, cycle).Run();
+}
 
 }  // namespace ecg

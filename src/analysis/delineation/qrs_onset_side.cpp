@@ -465,6 +465,9 @@ void QrsOnsetWalk::Final() {
 
 }  // namespace
 
-void DelineateQrsOnsetSide(int16_t& cursor, int16_t lead, int16_t cycle) { QrsOnsetWalk(cursor, lead, cycle).Run(); }
+void DelineateQrsOnsetSide(int16_t& cursor, int16_t lead, int16_t cycle) {
+    if (RunDelineationStepReplacement(DelineationStep::kQrsOnsetSide, 0, lead, cycle)) return;
+    QrsOnsetWalk(cursor, lead, cycle).Run();
+}
 
 }  // namespace ecg
