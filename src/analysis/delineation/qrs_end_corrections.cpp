@@ -1,8 +1,11 @@
-// Corrections at the end of the QRS-end side (steps H to L of
-// qrs_end_walk.h): pacing spikes that the walks took for waves of the
-// complex, a late second peak read as the QRS end or as part of it, the
-// onset of a complex that came out too narrow, and the QRS end moved to the
-// sharpest bend after a deep S wave.
+// Corrections at the end of the QRS-end side, after the walk has placed
+// the QRS end:
+//   H. pacing spikes that the walks took for waves of the complex (with a
+//      pacemaker);
+//   I. a late second peak in V1 to V3 read as the QRS end;
+//   J. a late second peak read as part of the end;
+//   K. the onset of a complex that came out too narrow;
+//   L. the QRS end moved to the sharpest bend after a deep S wave.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

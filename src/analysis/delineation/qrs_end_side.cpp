@@ -1,8 +1,14 @@
 // QRS-end side: the S trough (point 12) and the QRS end (point 13) from the
 // vertex candidates of the rightward walk; a further peak after the S
-// trough makes the complex double-peaked (points 10 and 11).  The steps are
-// listed in qrs_end_walk.h; this file holds the set-up and the walk to the
-// end (steps A to G).
+// trough makes the complex double-peaked (points 10 and 11).  This file
+// holds the set-up and the walk to the end:
+//   A. set-up: the walk's angle limits, the isoline reference at the onset;
+//   B. the walk from the main peak down to the S trough or the end;
+//   C. the S trough (point 12);
+//   D. after the S trough, to the end or to a further peak;
+//   E. a second peak after the S trough (points 10 and 11);
+//   F. the end at a candidate; G. the end drifting up its last rise.
+// The corrections after the walk are in qrs_end_corrections.cpp.
 #include <cmath>
 #include <cstdlib>
 
@@ -94,9 +100,10 @@ QrsEndWalk::Next QrsEndWalk::Walk() {
     if (pos(c + 1) > e13_ + 7) return Next::kEndAtCandidate;
     if (ang(c) > kEndSp1 && !(h(c) > -6 && len(c) > 10)) return Next::kTrough;
 
-    // Step B6.
+    // A steep rise after c, unless shallow and long, is a trough.
     if (!(ang(c) < 17 || (h(c) > -10 && len(c) > 8))) return Next::kTrough;
-    // Step B7: does a clear wave follow inside the expected complex?
+    // Does a clear wave follow inside the expected complex?  If not, the
+    // end is at c.
     auto clear_wave = [&](int k, bool tall_fall) {
         return (ang(k) > kEndSp3 && h(c) < -10) || (ang(k) > kEndSp1 && h(c) < -15) ||
                (ang(k) < -kEndSp3 && h(c) > 30) || (tall_fall && ang(k) < -kEndSp1 && h(c) > 40);
@@ -107,7 +114,7 @@ QrsEndWalk::Next QrsEndWalk::Walk() {
         if (!(std::abs(ang(c + 2)) > kEndSp2 || clear_wave(c + 2, false)) && (ang(c + 2) >= -kEndSp1 || h(c) < 41))
             return Next::kEndAtCandidate;
     }
-    // Step B8.
+    // A clear wave follows: a rise after c is a trough.
     if (ang(c) >= 1) return Next::kTrough;
     // A small turn inside the descent.
     if (len(c - 1) > 2 && len(c) > 2 && ang(c - 1) < ang(c) && ang(c + 1) < ang(c)) {
@@ -118,7 +125,8 @@ QrsEndWalk::Next QrsEndWalk::Walk() {
     return Next::kWalk;
 }
 
-// Step B5: marks on the descent, then the next candidate.
+// Step B, on the descent: marks of extra waves, notches and a slur, then
+// the next candidate.
 QrsEndWalk::Next QrsEndWalk::WalkMarks() {
     const int n = v_.N();
     const int c = c_;
@@ -154,8 +162,8 @@ QrsEndWalk::Next QrsEndWalk::AfterTrough() {
         auto pos = [&](int k) { return v_.pos(k); };
         const int rate = wa_.beatresults.HeartRate;
 
-        // Steps D2 to D4 choose between the rise test (D5) and the shape
-        // tests (D6 on).
+        // A steep rise after c goes to the rise test; other chords to the
+        // tests of the shape after c.
         bool rise_test = false;
         if (ang(c) > 2 * kEndSp3 && rate < kFastRate) {
             rise_test = true;
@@ -175,18 +183,18 @@ QrsEndWalk::Next QrsEndWalk::AfterTrough() {
             }
         }
         if (rise_test) {
-            // Step D5: the rise is the end only when it leads out of the
+            // The rise test: the rise is the end only when it leads out of the
             // expected complex and well above the onset.
             if (c + 1 > n) return EndFromAfterTrough();
             if (pos(c + 1) < e13_ + 15 || d_[pos(c + 1)] < d_[p_[6]] + 50) continue;
             return EndFromAfterTrough();
         }
-        // Step D6: the signal falls steeply after c, a further peak.
+        // The shape tests.  The signal falls steeply after c: a further peak.
         if (ang(c) < -kEndSp2) return Next::kSecondPeak;
         if (c + 1 > n || pos(c + 1) > e13_ + 7) return EndFromAfterTrough();
         bool d9 = ang(c) < -kEndSp1;
         if (!d9) {
-            // Step D8.
+            // A level or slowly changing chord near the expected end.
             if (c + 2 > n || pos(c + 2) > e13_ + 7) return EndFromAfterTrough();
             if (std::abs(ang(c + 1)) < kEndSp2 && len(c) + len(c + 1) > 14) return EndFromAfterTrough();
             if (c + 3 > n || pos(c + 3) > e13_ + 7) {
@@ -203,7 +211,8 @@ QrsEndWalk::Next QrsEndWalk::AfterTrough() {
             if (ang(c) >= 1) continue;
             d9 = true;
         }
-        // Step D9.
+        // A falling chord: a short one from above the isoline is a further
+        // peak.
         if (len(c) < 16 && h(c) > 5) return Next::kSecondPeak;
         if (h(c) < -10 && ang(c + 1) > kEndSp2) {
             code_[6] = kEndNotch;

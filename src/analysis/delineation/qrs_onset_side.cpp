@@ -217,7 +217,7 @@ QrsOnsetWalk::Next QrsOnsetWalk::LonePeak() {
     return Next::kFinal;
 }
 
-// Step E1: the next candidate of the descent.
+// Step E: the next candidate of the descent.
 QrsOnsetWalk::Next QrsOnsetWalk::NextDescent() {
     ++c_;
     if (c_ > kLastDescentCandidate) return Next::kFail;
@@ -228,7 +228,11 @@ QrsOnsetWalk::Next QrsOnsetWalk::NextDescent() {
     return DescentTests();
 }
 
-// Steps E2 to E19 for candidate c_ of the descent.
+// Step E: the tests of candidate c_ of the descent, in order: marks on a
+// steep stretch, the steep descent going on, a trough, a small extra wave,
+// the last candidate, short and raised-isoline stretches, the isoline
+// reached, notches near the anchor, a further steep fall close by, and the
+// reading of the chords towards the anchor.
 QrsOnsetWalk::Next QrsOnsetWalk::DescentTests() {
     const int n = v_.N();
     const int c = c_;
@@ -340,7 +344,7 @@ QrsOnsetWalk::Next QrsOnsetWalk::Trough() {
     return Next::kTroughWalk;
 }
 
-// Steps G1 to G7: past the trough to where the trace leaves it leftwards.
+// Step G: past the trough to where the trace leaves it leftwards.
 QrsOnsetWalk::Next QrsOnsetWalk::TroughWalk() {
     const int n = v_.N();
     do {
