@@ -11,6 +11,7 @@
 #include "analysis/delineation/cycle_points.h"
 #include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
+#include "base/rounding.h"
 #include "support/process_state.h"
 
 using namespace ecg;
@@ -320,4 +321,50 @@ TEST_F(PointMeasuresTest, MarkDoublePWaveAtEightAndNineSamples) {
     WA().dwork.CycleParams[1] = 40.0f;
     MarkDoublePWave(1);
     EXPECT_EQ(WA().dwork.CycleShapeCodes[7], 0);
+}
+
+// A 3-sample chord between two 10-sample chords joins the next chord when
+// that runs the same way, else the chord before it.
+TEST_F(PointMeasuresTest, ShortChordMergedWithANeighbour) {
+    for (const bool same_way : {true, false}) {
+        SCOPED_TRACE(same_way ? "next chord the same way" : "next chord the other way");
+        ResetProcessState();
+        Draw(60, {{10, 0}, {20, 40}, {23, 46}, {33, same_way ? 60 : 0}, {43, 0}});
+        VertexCandidates& v = WA().vertex;
+        const int pos[] = {10, 20, 23, 33, 43};
+        const int ang[] = {63, 56, same_way ? 35 : -66, -71, 0};
+        const int len[] = {10, 3, 10, 10, 17};
+        v.VertexCount = 5;
+        for (int k = 1; k <= 5; ++k) {
+            v.VertexPosition[k] = pos[k - 1];
+            v.VertexSegmentAngle[k] = static_cast<int16_t>(ang[k - 1]);
+            v.VertexSegmentLength[k] = static_cast<int16_t>(len[k - 1]);
+            v.VertexHeight[k] = static_cast<int16_t>(k);
+        }
+        const int16_t start = 1;
+        MergeShortVertexCandidates(1, start);
+        auto chord = [](int d_from, int d_to, int samples) {
+            return RoundHalfEven(static_cast<double>(std::atan(static_cast<long double>(d_to - d_from) /
+                                                               (2.0L * samples)) *
+                                                     180 / std::numbers::pi_v<long double>));
+        };
+        EXPECT_EQ(v.VertexCount, 4);
+        EXPECT_EQ(WA().scratch.WavePolarity, 1);
+        if (same_way) {
+            // Candidate 2 absorbs candidate 3: its chord runs to 33.
+            EXPECT_EQ(v.VertexPosition[3], 33);
+            EXPECT_EQ(v.VertexSegmentLength[2], 13);
+            EXPECT_EQ(v.VertexSegmentAngle[2], chord(40, 60, 13));
+            EXPECT_EQ(v.VertexHeight[3], 4);
+        } else {
+            // Candidate 1 absorbs candidate 2: its chord runs to 23.
+            EXPECT_EQ(v.VertexPosition[2], 23);
+            EXPECT_EQ(v.VertexSegmentLength[1], 13);
+            EXPECT_EQ(v.VertexSegmentAngle[1], chord(0, 46, 13));
+            EXPECT_EQ(v.VertexHeight[2], 3);
+        }
+        // The old last entry is cleared.
+        EXPECT_EQ(v.VertexPosition[5], 0);
+        EXPECT_EQ(v.VertexSegmentLength[5], 0);
+    }
 }
