@@ -226,3 +226,15 @@ TEST_F(VertexCandidatesTest, FarEndAndItsFallbacks) {
         EXPECT_EQ(WA().vertex.VertexPosition[1], k.far);
     }
 }
+
+TEST_F(VertexCandidatesTest, FullScalePeakOverANegativeIsolineHasItsHeight) {
+    // A clipped recording: the peak at 32000 units, the isoline line at
+    // -3000; the height passes the 16-bit range and the walk goes on.
+    Draw({{100, -3000}, {110, 32000}, {120, -6000}, {130, -3000}});
+    Complex(100, 110, 100, 120, 130, 58, 298);
+    WA().dwork.IsolineRefLevel = -3000;
+    FindVertexCandidates(1, 1, +1);
+    EXPECT_EQ(Flag(), 0);
+    EXPECT_EQ(WA().vertex.VertexHeight[2], 35000);
+    EXPECT_EQ(WA().vertex.VertexHeight[3], -3000);
+}

@@ -207,8 +207,10 @@ struct VertexCandidates {
     CheckedArray<int16_t, 1, kMaxVertexCandidates> VertexSegmentAngle;
     // Step angle at the end of the turn against the isoline, degrees.
     CheckedArray<int16_t, 1, kMaxVertexCandidates> VertexExitAngle;
-    // Height of the vertex above the isoline line, signal units.
-    CheckedArray<int16_t, 1, kMaxVertexCandidates> VertexHeight;
+    // Height of the vertex above the isoline line, signal units; held in 32
+    // bits, since a full-scale sample over an isoline of the other sign
+    // passes the 16-bit range.
+    CheckedArray<int32_t, 1, kMaxVertexCandidates> VertexHeight;
 };
 
 }  // namespace ecg

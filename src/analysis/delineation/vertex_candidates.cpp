@@ -127,8 +127,8 @@ void VertexWalk::SetThresholds() {
 
 // Step 1.  False when the far end holds no data.
 bool VertexWalk::Start() {
-    for (auto* f : {&v_.VertexPosition, &v_.VertexIsolinePoint, &v_.VertexExtremum}) f->Fill(0);
-    for (auto* f : {&v_.VertexSegmentLength, &v_.VertexSegmentAngle, &v_.VertexExitAngle, &v_.VertexHeight}) f->Fill(0);
+    for (auto* f : {&v_.VertexPosition, &v_.VertexIsolinePoint, &v_.VertexExtremum, &v_.VertexHeight}) f->Fill(0);
+    for (auto* f : {&v_.VertexSegmentLength, &v_.VertexSegmentAngle, &v_.VertexExitAngle}) f->Fill(0);
     v_.VertexCount = 1;
 
     int32_t anchor = 0, far = 0;
@@ -377,7 +377,7 @@ VertexWalk::Next VertexWalk::Record(int32_t vertex) {
     }
     v_.VertexSegmentLength[c] = ToInt16(std::abs(vertex - last_vertex_));
     v_.VertexSegmentAngle[c] = AgainstIsoline(Angle(last_vertex_, vertex));
-    v_.VertexHeight[c] = ToInt16(S(v_.VertexPosition[c]) - IsolineLevel(v_.VertexPosition[c]));
+    v_.VertexHeight[c] = SubInt32(S(v_.VertexPosition[c]), IsolineLevel(v_.VertexPosition[c]));
     Merge(vertex);
 
     if (run_out_ || v_.VertexCount == kMaxVertexCandidates) return Next::kEnd;
