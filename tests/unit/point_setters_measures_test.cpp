@@ -41,7 +41,7 @@ protected:
         wa.delin.DelineationHasValue[1] = 1;
     }
     CheckedArray<int32_t, 1, kCyclePoints>& P() { return WA().dwork.CyclePoints; }
-    CheckedArray<int16_t, 1, kCyclePoints>& A() { return WA().dstage.CyclePointAmplitudes; }
+    CheckedArray<int32_t, 1, kCyclePoints>& A() { return WA().dstage.CyclePointAmplitudes; }
 };
 
 }  // namespace
@@ -154,8 +154,8 @@ TEST_F(PointMeasuresTest, FindIsolineCrossing) {
         for (const int x : k.missing) WA().delin.DelineationSignal[1][x] = kNoSample;
         P()[7] = k.p7;
         P()[9] = k.p9;
-        A()[7] = static_cast<int16_t>(k.a7);
-        A()[9] = static_cast<int16_t>(k.a9);
+        A()[7] = k.a7;
+        A()[9] = k.a9;
         EXPECT_EQ(FindIsolineCrossing(1, 7, 9), k.expected);
     }
     // Walking left from a later point works the same way.

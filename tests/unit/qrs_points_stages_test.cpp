@@ -92,7 +92,7 @@ protected:
             v.VertexPosition[k] = list[i].pos;
             v.VertexSegmentAngle[k] = static_cast<int16_t>(list[i].ang);
             v.VertexSegmentLength[k] = static_cast<int16_t>(list[i].len);
-            v.VertexHeight[k] = static_cast<int16_t>(list[i].h);
+            v.VertexHeight[k] = list[i].h;
         }
     }
     void SetPoints(const std::vector<std::pair<int, int>>& points) {
@@ -325,4 +325,16 @@ TEST_F(QrsStagesTest, DeepQTroughIsAPacingSpikeOnlyWithAPacemaker) {
         EXPECT_EQ(P(7), pacemaker ? 0 : 104);
         EXPECT_EQ(WA().dwork.PacingSpikeFlag, pacemaker ? 2 : 0);
     }
+}
+
+// A main peak of full scale over an isoline of the other sign stands more
+// than 32767 units above it: its height is kept as it is.
+TEST_F(QrsStagesTest, FullScalePeakHeightIsKept) {
+    Draw({{1, 0}, {400, 0}});
+    Complex(100, 110, 118, 126, 100, 140);
+    Candidates({{112, -80, 2, 0}, {110, -40, 4, 40000}, {106, -40, 4, 20000}});
+    int16_t cursor = 0;
+    EXPECT_NO_THROW(DelineateQrsOnsetSide(cursor, 1, 1));
+    EXPECT_EQ(Flag(), 0);
+    EXPECT_EQ(WA().dstage.CyclePointAmplitudes[9], 40000);
 }

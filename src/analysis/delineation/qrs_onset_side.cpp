@@ -150,7 +150,7 @@ QrsOnsetWalk::Next QrsOnsetWalk::Peak() {
         if (c_ > n) return Next::kFail;
         SetPointFromCandidate(9, ToInt16(c_));
         h9_ = v_.h(c_);
-        wa_.dstage.CyclePointAmplitudes[9] = ToInt16(h9_);
+        wa_.dstage.CyclePointAmplitudes[9] = h9_;
     } while (v_.ang(c_) > kSp2);
     const int c = c_;
     // A short shoulder near the anchor.

@@ -21,8 +21,10 @@ struct DelineationStageValues {
     // Height of each characteristic point above the isoline line, signal
     // units.  The QRS-onset side writes point 9 (the height of the last
     // candidate it tried as the main peak); the P-wave and ST-T stages write
-    // the points they measure.
-    CheckedArray<int16_t, 1, kCyclePoints> CyclePointAmplitudes;
+    // the points they measure.  Held in 32 bits like the candidate heights:
+    // a full-scale peak over an isoline of the other sign passes the 16-bit
+    // range.
+    CheckedArray<int32_t, 1, kCyclePoints> CyclePointAmplitudes;
     // Smallest candidate height that counts as a wave, signal units:
     // LeadWidthLimit of the lead held to 8..15, set by the QRS-onset side for
     // every lead and cycle and read by the stages after it.
