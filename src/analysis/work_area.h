@@ -13,6 +13,7 @@
 #include "analysis/beats/qrs_localization_state.h"
 #include "analysis/conclusion_state.h"
 #include "analysis/delineation/delineation_state.h"
+#include "analysis/delineation/stage_values_state.h"
 #include "analysis/delineation/typical_cycle_state.h"
 #include "analysis/measurement/tpar.h"
 #include "analysis/prepare/preparation_state.h"
@@ -146,6 +147,9 @@ struct WorkArea {
     // (analysis/delineation/typical_cycle_state.h).
     AveragingChoice averaging;
     Point19Waves point19;
+    // Values the per-cycle delineation stages hand to one another
+    // (analysis/delineation/stage_values_state.h).
+    DelineationStageValues dstage;
 };
 
 WorkArea& WA();

@@ -112,11 +112,13 @@ const char* VariantName(Variant v) {
 
 // Recordings that a cardiograph makes of an ordinary patient under ordinary
 // conditions: modest disturbances, pacing with its switch, every lead
-// layout and group mode, a lead missing or flat, EDF+, odd sample rates,
-// irregular rhythms and wide complexes.  Each must be interpreted, not
-// refused.  The others (flat or near-flat recordings, amplitudes far out of
-// range, heavy disturbances, grouping that leaves a group without any
-// recorded lead, the verification mode on a patient's ECG) may be refused.
+// layout and group mode, a lead missing, EDF+, odd sample rates, irregular
+// rhythms and wide complexes.  Each must be interpreted, not refused.  The
+// others (flat or near-flat recordings, amplitudes far out of range, heavy
+// disturbances, grouping that leaves a group without any recorded lead, the
+// verification mode on a patient's ECG) may be refused; a main chest lead
+// without complexes (V3 flat, V6 left out of a grouped recording) is
+// refused with the line that names it (MainLeadWithoutComplexesIsRefused).
 bool Ordinary(Variant v) {
     switch (v) {
         case Variant::kClean:
@@ -128,8 +130,6 @@ bool Ordinary(Variant v) {
         case Variant::kGroup:
         case Variant::kTwoGroups:
         case Variant::kThreeGroups:
-        case Variant::kFlatLead:
-        case Variant::kNearFlatLead:
         case Variant::kMissingLead:
         case Variant::kSixLeads:
         case Variant::kThreeLeads:
@@ -144,7 +144,6 @@ bool Ordinary(Variant v) {
         case Variant::kSwitchNoSpikes:
         case Variant::kPacedGroup:
         case Variant::kGroupThreeLeads:
-        case Variant::kGroupMissingLead:
             return true;
         default:
             return false;
@@ -406,6 +405,7 @@ struct Outcome {
     bool error = false;
     bool refused = false;
     std::string message;
+    std::string answer;
 };
 
 Outcome RunCase(const StressCase& c) {
@@ -417,6 +417,7 @@ Outcome RunCase(const StressCase& c) {
     try {
         ProcessECG(proc, answer, item, nullptr);
         out.refused = WA().run.AbortFlag != 0;
+        out.answer = answer;
     } catch (const std::exception& e) {
         out.error = true;
         out.message = e.what();
@@ -656,3 +657,31 @@ TEST(RobustnessStress, NoRandomOrdinaryRecordingEndsInTheErrorResult) {
     std::printf("stress: %d random recordings, %d error results\n", count, errors);
 }
 
+
+// A main lead that holds no complex fails in every cycle: the ECG is
+// refused with the line naming the lead, never answered with the error
+// result.
+TEST(RobustnessStress, MainLeadWithoutComplexesIsRefused) {
+    ScopedWorkDir dir;
+    MakeTableFolder(dir.path() / "us");
+    struct Case {
+        Variant variant;
+        const char* line;
+    };
+    const Case cases[] = {{Variant::kFlatLead, " Мало нормальных комплексов в отведении V3"},
+                          {Variant::kNearFlatLead, " Мало нормальных комплексов в отведении V3"},
+                          {Variant::kGroupMissingLead, " Мало нормальных комплексов в отведении V6"}};
+    uint32_t seed = 7000;
+    for (const Case& k : cases) {
+        for (int rate : kRates) {
+            const StressCase c{rate, 72, 10, k.variant, ++seed};
+            const Outcome o = RunCase(c);
+            EXPECT_FALSE(o.error) << c.Name() << ": " << o.message;
+            EXPECT_TRUE(o.refused) << c.Name();
+            const nlohmann::json doc = nlohmann::json::parse(o.answer, nullptr, false);
+            ASSERT_TRUE(doc.is_object()) << c.Name();
+            const auto& lines = doc["conclusion"];
+            EXPECT_NE(std::find(lines.begin(), lines.end(), k.line), lines.end()) << c.Name() << ": " << lines.dump();
+        }
+    }
+}

@@ -60,6 +60,8 @@ enum class DelineationStep { kQrsOnsetSide, kPWave, kQrsEndSide, kStT };
 // removes it.
 void SetDelineationStepsForTesting(
     std::function<void(DelineationStep step, int16_t group, int16_t lead, int16_t cycle)> steps);
+// True, after calling it, when a replacement is installed.
+bool RunDelineationStepReplacement(DelineationStep step, int16_t group, int16_t lead, int16_t cycle);
 
 // ---------------------------------------------------------------------------
 // Steps after each round: typical-cycle selection.

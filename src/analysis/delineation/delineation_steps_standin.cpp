@@ -1,10 +1,10 @@
-// Stand-ins of the four per-cycle delineation steps.  They place what the
-// beat pass and the T-wave stage already know of the lead and cycle: the
-// QRS onset, the main peak as the R (or S) apex with its height above the
-// onset, the QRS end, and the T end of the cycle at points 18 and 20; they
-// find no P wave and no ST-T detail.  A lead whose main peak stands level
-// with its onset has no measured wave and fails.  A test may install one
-// function that plays all four steps instead.
+// Stand-ins of the P-wave and ST-T steps.  The P-wave step finds no P wave.
+// The ST-T step places what the T-wave stage already knows of the cycle, its
+// T end at points 18 and 20, and, where the QRS steps left the wave heights
+// empty, the main peak's height above the QRS onset as the R (or S) height;
+// it finds no ST-T detail.  A lead whose main peak stands level with its
+// onset has no measured wave and fails.  A test may install one function
+// that plays all four steps (the QRS-onset and QRS-end sides consult it too).
 #include <utility>
 
 #include "analysis/delineation/delineation.h"
@@ -18,69 +18,44 @@ std::function<void(DelineationStep, int16_t, int16_t, int16_t)>& Replacement() {
     return steps;
 }
 
-void PlaceKnownPoints(DelineationStep step, int16_t group, int16_t lead, int16_t cycle) {
+void PlaceKnownStTPoints(int16_t group, int16_t lead, int16_t cycle) {
     WorkArea& wa = WA();
     CycleDelineationWork& w = wa.dwork;
-    const int32_t onset = wa.cand.LeadQrsOnset[lead][cycle];
-    const int32_t peak = wa.cand.LeadMainPeak[lead][cycle];
-    switch (step) {
-        case DelineationStep::kQrsOnsetSide:
-            w.CyclePoints[6] = onset;
-            if (onset > 0 && peak > onset) {
-                // Height of the main peak above the onset, signal units =
-                // tenths of a millimetre: an R wave upward, an S wave down.
-                const int height = wa.sig.AnalysisSignal[lead][peak] - wa.sig.AnalysisSignal[lead][onset];
-                if (height > 0) {
-                    w.CyclePoints[9] = peak;
-                    w.CycleParams[5] = w.CycleParams[7] = static_cast<float>(height);
-                } else {
-                    w.CycleParams[10] = static_cast<float>(-height);
-                }
-            }
-            break;
-        case DelineationStep::kPWave:
-            break;
-        case DelineationStep::kQrsEndSide:
-            w.CyclePoints[13] = wa.cand.LeadQrsEnd[lead][cycle];
-            if (onset > 0 && w.CyclePoints[13] > onset)
-                w.CycleParams[28] = static_cast<float>(w.CyclePoints[13] - onset);
-            break;
-        case DelineationStep::kStT: {
-            const int32_t t_end = wa.twave.TEnd[group][cycle];
-            w.CyclePoints[18] = w.CyclePoints[20] = t_end;
-            break;
-        }
-    }
-}
-
-void Run(DelineationStep step, int16_t group, int16_t lead, int16_t cycle) {
-    if (Replacement())
-        Replacement()(step, group, lead, cycle);
+    const int32_t t_end = wa.twave.TEnd[group][cycle];
+    w.CyclePoints[18] = w.CyclePoints[20] = t_end;
+    if (w.CycleParams[4] != 0.0f || w.CycleParams[7] != 0.0f || w.CycleParams[10] != 0.0f) return;
+    const int32_t onset = w.CyclePoints[6];
+    const int32_t peak = w.CyclePoints[9] > 0 ? w.CyclePoints[9] : wa.cand.LeadMainPeak[lead][cycle];
+    if (onset <= 0 || peak <= onset) return;
+    // Height of the main peak above the onset, signal units = tenths of a
+    // millimetre: an R wave upward, an S wave down.
+    const int height = wa.sig.AnalysisSignal[lead][peak] - wa.sig.AnalysisSignal[lead][onset];
+    if (height > 0)
+        w.CycleParams[5] = w.CycleParams[7] = static_cast<float>(height);
     else
-        PlaceKnownPoints(step, group, lead, cycle);
+        w.CycleParams[10] = static_cast<float>(-height);
 }
 
 }  // namespace
+
+bool RunDelineationStepReplacement(DelineationStep step, int16_t group, int16_t lead, int16_t cycle) {
+    if (!Replacement()) return false;
+    Replacement()(step, group, lead, cycle);
+    return true;
+}
 
 void SetDelineationStepsForTesting(
     std::function<void(DelineationStep step, int16_t group, int16_t lead, int16_t cycle)> steps) {
     Replacement() = std::move(steps);
 }
 
-void DelineateQrsOnsetSide(int16_t& /*cursor*/, int16_t lead, int16_t cycle) {
-    Run(DelineationStep::kQrsOnsetSide, 0, lead, cycle);
-}
-
 void DelineatePWave(int16_t group, int16_t lead, int16_t cycle, int16_t& /*cursor*/) {
-    Run(DelineationStep::kPWave, group, lead, cycle);
-}
-
-void DelineateQrsEndSide(int16_t& /*cursor*/, int16_t lead, int16_t cycle) {
-    Run(DelineationStep::kQrsEndSide, 0, lead, cycle);
+    RunDelineationStepReplacement(DelineationStep::kPWave, group, lead, cycle);
 }
 
 void DelineateStT(int16_t& /*cursor*/, int16_t group, int16_t lead, int16_t cycle) {
-    Run(DelineationStep::kStT, group, lead, cycle);
+    if (RunDelineationStepReplacement(DelineationStep::kStT, group, lead, cycle)) return;
+    PlaceKnownStTPoints(group, lead, cycle);
 }
 
 }  // namespace ecg
