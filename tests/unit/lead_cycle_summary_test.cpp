@@ -221,7 +221,9 @@ TEST_F(LeadCycleSummary, ReviewOfIrregularPoint19Waves) {
         EXPECT_EQ(wa.points.LeadCycleShapeCodes[1][3][9], k.code9);
         EXPECT_EQ(wa.points.ExtraWavePosition[1][3], k.extra == 0 ? 0 : Ref(2) + k.extra);
         EXPECT_FLOAT_EQ(wa.points.CycleMeasures[1][3][1], k.p_plus);
-        if (k.code9 == 1) EXPECT_EQ(wa.points.ExtraWaveHeight[1][3], k.height);
+        if (k.code9 == 1) {
+            EXPECT_EQ(wa.points.ExtraWaveHeight[1][3], k.height);
+        }
         if (k.code9 == 0 && k.height > 4) {
             EXPECT_FLOAT_EQ(wa.points.CycleMeasures[1][3][3], k.p_plus);
             EXPECT_FLOAT_EQ(wa.points.CycleMeasures[1][3][25], static_cast<float>((Ref(3) - Ref(2) - k.p19) / 250.0));

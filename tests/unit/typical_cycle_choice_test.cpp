@@ -220,7 +220,9 @@ TEST_F(TypicalCycleChoice, StandInStepsKeepALeadingLeadOnTheMainPeaks) {
     ASSERT_NE(sel.LeadingLead[1], 0);
     EXPECT_TRUE(sel.AlignPoint[1] == 9 || sel.AlignPoint[1] == 6);
     for (int16_t c = 1; c <= wa.cycles.CycleCount[1]; ++c)
-        if (wa.cycles.CycleStatus[1][c] == 0) EXPECT_EQ(sel.AveragingCandidate[1][c], 1) << "cycle " << c;
+        if (wa.cycles.CycleStatus[1][c] == 0) {
+            EXPECT_EQ(sel.AveragingCandidate[1][c], 1) << "cycle " << c;
+        }
     EXPECT_EQ(sel.Point1Offset, 0);
     EXPECT_LT(sel.Point18Offset, 0);
     EXPECT_EQ(sel.AveragedCycleAnchor, -sel.Point18Offset > 135 ? sel.Point18Offset + 200 : 65);
