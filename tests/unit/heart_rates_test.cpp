@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -275,5 +276,47 @@ TEST_F(HeartRates, SteadyBaselineDriftMarksEveryBeatOnlyAboveTheLimit) {
                 EXPECT_EQ(wa.cand.LeadCycleClass[lead][c], k.marked && has_slope ? 5 : 0) << k.drift << " " << lead << " " << c;
         }
         EXPECT_GE(sloped, 11) << k.drift;
+    }
+}
+
+// A baseline wander of 800 uV at 0.3 Hz drifts up to 0.54 units per sample
+// from one beat to the next.  At 72 per minute four beats share one period
+// of the wander, so a lead keeps the same drift, in magnitude, at every
+// beat; in lead V2 of this recording it stays near 0.36 (the wander's phase
+// falls half-way between its crests and its zero crossings), above the limit
+// of 0.3 that holds without flat slopes, and every beat of V2 gets class 5:
+// none of them can be delineated.  At 55 per minute the same wander leaves
+// V2 flatter stretches between its steep ones, and beats enough to
+// delineate.
+TEST_F(HeartRates, WanderInStepWithTheBeatsMarksEveryBeatOfALead) {
+    struct Case {
+        double rate_per_minute;
+        bool every_beat_marked;
+    };
+    for (const Case& k : {Case{72, true}, Case{55, false}}) {
+        ResetProcessState();
+        SyntheticEcgOptions o;
+        o.sample_rate = 500;
+        o.heart_rate_bpm = k.rate_per_minute;
+        o.seed = 5008;
+        o.noise_uv = 5.0;
+        o.wander_uv = 800;
+        LoadIntoWorkArea(GenerateSyntheticEcg(o));
+        WorkArea& wa = WA();
+        PrepareGroupBeats();
+        ASSERT_EQ(wa.run.AbortFlag, 0) << k.rate_per_minute;
+        const int n = wa.cycles.CycleCount[1];
+        constexpr int kV2 = 8;
+        int marked = 0, steep = 0;
+        for (int c = 1; c <= n; ++c) {
+            marked += wa.cand.LeadCycleClass[kV2][c] == 5;
+            if (c < n) steep += std::fabs(wa.beatpass.LeadIsolineSlope[kV2][c]) >= 0.3f;
+        }
+        if (k.every_beat_marked) {
+            EXPECT_EQ(steep, n - 1);
+            EXPECT_EQ(marked, n);
+        } else {
+            EXPECT_GE(n - marked, 2) << marked << " of " << n;
+        }
     }
 }
