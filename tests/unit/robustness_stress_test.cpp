@@ -469,9 +469,20 @@ std::vector<StressCase> OrdinaryCases() {
     const double hrs[] = {55, 72, 100};
     uint32_t seed = 5000;
     int turn = 0;
+    // The wander of the matrix (800 uV at 0.3 Hz) at 72 per minute puts four
+    // beats in one wander period: a lead whose phase gives every beat a
+    // baseline slope of 0.3 units per sample or more has no beat of a usable
+    // slope class, and the ECG is refused for that lead
+    // (HeartRates.WanderInStepWithTheBeatsMarksEveryBeatOfALead).  The
+    // ordinary wander runs at rates out of step with it.
+    const double wander_hrs[] = {55, 100, 60};
     for (int v = 0; v < static_cast<int>(Variant::kCount); ++v) {
         if (!Ordinary(static_cast<Variant>(v))) continue;
-        for (int rate : kRates) cases.push_back({rate, hrs[turn++ % 3], 10, static_cast<Variant>(v), ++seed});
+        for (int rate : kRates) {
+            const double hr = static_cast<Variant>(v) == Variant::kWander ? wander_hrs[turn % 3] : hrs[turn % 3];
+            ++turn;
+            cases.push_back({rate, hr, 10, static_cast<Variant>(v), ++seed});
+        }
     }
     return cases;
 }
