@@ -139,7 +139,7 @@ inline long long CheckedMod(long long a, long long b) {
 // decimal, widened: Extended(0.8) * 100 compares as slightly above 80,
 // Extended(1.2) * 100 as slightly below 120.  Write such a constant as
 // Extended(0.8) inside an expression, or as a double literal initialising a
-// long double constant (constexpr long double kShare = 0.8;); never as 0.8L,
+// long double constant (constexpr long double kShare = 0.8;); never with an L suffix,
 // the nearest long double, which decides exact ties the other way.
 // Extended() also keeps a product with integer operands in long double, where
 // 0.8 * 100 in double would round to exactly 80.

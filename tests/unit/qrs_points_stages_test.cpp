@@ -13,6 +13,7 @@
 #include "analysis/delineation/cycle_points.h"
 #include "analysis/delineation/delineation.h"
 #include "analysis/work_area.h"
+#include "support/polyline.h"
 #include "support/process_state.h"
 
 using namespace ecg;
@@ -35,14 +36,8 @@ protected:
         auto& d = wa.delin.DelineationSignal[1];
         auto& a = wa.sig.AnalysisSignal[1];
         for (int x = 1; x <= kLength + 200; ++x) {
-            double v = corners.front().second;
-            if (x >= corners.back().first) v = corners.back().second;
-            for (std::size_t i = 1; i < corners.size(); ++i) {
-                const auto [x0, y0] = corners[i - 1];
-                const auto [x1, y1] = corners[i];
-                if (x >= x0 && x <= x1) v = y0 + static_cast<double>(y1 - y0) * (x - x0) / (x1 - x0);
-            }
-            d[x] = a[x] = x <= kLength ? static_cast<int16_t>(std::lround(v)) : kNoSample;
+            const int16_t v = PolylineValue(corners, x);
+            d[x] = a[x] = x <= kLength ? v : kNoSample;
         }
         wa.delin.DelineationHasValue[1] = 1;
     }

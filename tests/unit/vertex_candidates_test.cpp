@@ -12,6 +12,7 @@
 
 #include "analysis/delineation/delineation.h"
 #include "analysis/work_area.h"
+#include "support/polyline.h"
 #include "support/process_state.h"
 
 using namespace ecg;
@@ -34,15 +35,9 @@ protected:
         wa.time.AveragedCycleEnd = 2700;
         auto& s = wa.delin.DelineationSignal[1];
         for (int x = 1; x <= kLength + 200; ++x) {
-            double v = corners.front().second;
-            if (x >= corners.back().first) v = corners.back().second;
-            for (std::size_t i = 1; i < corners.size(); ++i) {
-                const auto [x0, y0] = corners[i - 1];
-                const auto [x1, y1] = corners[i];
-                if (x >= x0 && x <= x1) v = y0 + static_cast<double>(y1 - y0) * (x - x0) / (x1 - x0);
-            }
+            const int16_t v = PolylineValue(corners, x);
             const bool valued = (x >= qrs_from && x <= qrs_to) || (x - 3) % 5 == 0;
-            s[x] = valued ? static_cast<int16_t>(std::lround(v)) : kNoSample;
+            s[x] = valued ? v : kNoSample;
         }
         wa.delin.DelineationHasValue[1] = 1;
     }
