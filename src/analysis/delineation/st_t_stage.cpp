@@ -1,0 +1,77 @@
+// The ST-T stage of one lead and cycle: the four phases in their order, and
+// the view of the lead and cycle they share.
+#include "analysis/delineation/st_t_stage.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "analysis/delineation/delineation.h"
+#include "analysis/waves/twave.h"
+#include "base/rounding.h"
+
+namespace ecg {
+
+StTCycle::StTCycle(int16_t g, int16_t ld, int16_t cy)
+    : wa(WA()), w(wa.dwork), p(w.CyclePoints), l(wa.dstage.CyclePointAmplitudes), code(w.CycleShapeCodes),
+      field(w.CycleParams), d(wa.delin.DelineationSignal[ld]), a(wa.sig.AnalysisSignal[ld]),
+      wp(wa.scratch.WavePolarity), group(g), lead(ld), cycle(cy) {}
+
+float StTCycle::Iso(int32_t s) const {
+    return static_cast<float>(static_cast<float>(static_cast<float>(s - w.IsolineRefPos) * w.IsolineSlope) +
+                              static_cast<float>(w.IsolineRefLevel));
+}
+
+int32_t StTCycle::Dev(int32_t s) const { return RoundHalfEven(static_cast<float>(static_cast<float>(d[s]) - Iso(s))); }
+
+int32_t StTCycle::Nvs(long long pos) const { return NearestDelineationSample(lead, ToInt32(pos)); }
+
+bool StTCycle::Valued(int32_t s) const { return s >= 1 && s <= wa.time.SampleCount && d[s] != kNoSample; }
+
+float ChordAngle(double rise, double distance) {
+    if (distance == 0) return 0.0f;
+    const double q = rise / distance;
+    return static_cast<float>(std::atan(static_cast<long double>(q)) * 180 / std::numbers::pi_v<long double>);
+}
+
+int32_t RoundExtended(long double x) {
+    if (!(x > -2147483648.0 && x < 2147483647.0)) return RoundHalfEven(static_cast<double>(x));
+    const auto t = static_cast<int32_t>(x);
+    const long double f = x - static_cast<long double>(t);
+    if (f > 0.5 || (f == 0.5 && (t & 1) != 0)) return t + 1;
+    if (f < -0.5 || (f == -0.5 && (t & 1) != 0)) return t - 1;
+    return t;
+}
+
+float StTCycle::Ang(int32_t from, int32_t to) const {
+    if (from == to) return 0.0f;
+    return ChordAngle(static_cast<double>(d[to] - d[from]), 2.0 * static_cast<double>(to - from));
+}
+
+void StTCycle::SetIsoline(int32_t to, int32_t level) {
+    const int32_t run = to - w.IsolineRefPos;
+    w.IsolineSlope = run == 0 ? 0.0f
+                              : static_cast<float>(static_cast<double>(level - w.IsolineRefLevel) /
+                                                   static_cast<double>(run));
+    w.IsolineAngle = ChordAngle(static_cast<double>(w.IsolineSlope), 2.0);
+}
+
+int32_t StTCycle::PointLevel(int n, bool limit) const {
+    if (p[n] == 0) return 0;
+    const int32_t v = Dev(p[n]);
+    if (limit && std::abs(v) >= 32000) return 0;
+    return v;
+}
+
+void DelineateStT(int16_t& cursor, int16_t group, int16_t lead, int16_t cycle) {
+    if (RunDelineationStepReplacement(DelineationStep::kStT, group, lead, cycle)) return;
+    StTCycle c(group, lead, cycle);
+    if (!PlaceStTPoints(c, cursor)) {
+        WA().points.DelineationFailed[lead][cycle] = kDelineationFailedFlag;
+        return;
+    }
+    MeasureTWave(c);
+    LabelQrsWaves(c);
+    MeasureStSegment(c);
+}
+
+}  // namespace ecg
