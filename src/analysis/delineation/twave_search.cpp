@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "analysis/delineation/st_t_stage.h"
 #include "base/rounding.h"
@@ -61,7 +62,8 @@ private:
     float Ang(int32_t p, int32_t q) const {
         if (p == q) return 0.0f;
         const double quotient = static_cast<double>(d_[q] - d_[p]) / (2.0 * static_cast<double>(q - p));
-        return static_cast<float>(ChordAngle(quotient, 1.0) - static_cast<long double>(w_.IsolineAngle));
+        return static_cast<float>(std::atan(static_cast<long double>(quotient)) * 180 / std::numbers::pi_v<long double> -
+                                  static_cast<long double>(w_.IsolineAngle));
     }
     // A sharp upward apex on the analysis signal near s; s moves to the
     // highest sample within 2.
