@@ -325,8 +325,12 @@ TEST_F(QrsLabelTest, QWaveDepthAndDuration) {
         Fresh();
         Complex({{104, -depth}, {108, 0}, {112, 80}, {118, -20}}, {{7, 104}, {9, 112}, {12, 118}});
         EXPECT_EQ(F(4), depth >= 3 ? static_cast<float>(depth) : 0.0f);
-        if (depth == 20) EXPECT_GE(F(26), 6.0f);
-        if (depth == 2) EXPECT_EQ(F(26), 0.0f);
+        if (depth == 20) {
+            EXPECT_GE(F(26), 6.0f);
+        }
+        if (depth == 2) {
+            EXPECT_EQ(F(26), 0.0f);
+        }
         EXPECT_EQ(F(5), 80.0f);
         EXPECT_EQ(F(10), 20.0f);
     }
