@@ -102,4 +102,43 @@ void SetReferences(int16_t lead, const BeatShape& shape) {
     r.RefBeatTroughWidth40[lead] = shape.trough_width40;
 }
 
+void SetFourLeadCandidates(const std::vector<std::vector<int32_t>>& peaks, uint8_t layout_lead_count) {
+    WorkArea& wa = WA();
+    wa.layout.LeadLayoutMode = 5;
+    wa.layout.ChannelsPerGroup = 4;
+    for (int slot = 1; slot <= 12; ++slot) wa.layout.LeadOrder[slot] = static_cast<int16_t>(slot);
+    wa.time.SampleCount = 6000;
+    wa.layout.LeadCount = 4;
+    SetupAnalysisParameters();
+    SetupLeadLayout();
+    wa.layout.LayoutLeadCount = layout_lead_count;
+    for (int lead = 1; lead <= 4; ++lead) {
+        for (int s = 1; s <= kMaxSamples; ++s) wa.sig.AnalysisSignal[lead][s] = 0;
+        for (int i = 0; i <= kMaxCycles; ++i) {
+            wa.cand.LeadMainPeak[lead][i] = 0;
+            wa.cand.LeadPeakRightFoot[lead][i] = 0;
+            wa.cand.LeadQrsOnset[lead][i] = 0;
+            wa.cand.LeadQrsEnd[lead][i] = 0;
+            wa.cand.BeatHR[lead][i] = 0;
+            wa.cand.BeatHS[lead][i] = 0;
+            wa.cand.CandidateCycle[lead][i] = 0;
+        }
+        const auto& p = peaks[static_cast<std::size_t>(lead - 1)];
+        wa.cand.LeadCandidateCount[lead] = static_cast<int16_t>(p.size());
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const int k = static_cast<int>(i) + 1;
+            wa.cand.LeadMainPeak[lead][k] = p[i];
+            wa.cand.LeadPeakRightFoot[lead][k] = p[i] + 6;
+            wa.cand.LeadQrsOnset[lead][k] = p[i] - 8;
+            wa.cand.LeadQrsEnd[lead][k] = p[i] + 10;
+            wa.cand.BeatHR[lead][k] = 100;
+            wa.cand.BeatHS[lead][k] = 10;
+        }
+        wa.refs.HR0[lead] = 100 - lead;  // ranks follow the slot order
+        wa.refs.HS0[lead] = 10;
+        wa.ranking.LeadOrderByHS0[1][lead] = static_cast<uint8_t>(lead);
+    }
+}
+
+
 }  // namespace ecg::test

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "analysis/analysis_stages.h"
 #include "analysis/beats/lead_layout.h"
 #include "analysis/work_area.h"
 #include "base/rounding.h"
@@ -57,6 +58,14 @@ void LoadIntoWorkArea(const SyntheticEcg& ecg, const WorkAreaLoadOptions& o) {
             wa.sig.AnalysisSignal[lead][s] = v;
         }
     }
+}
+
+void LoadAndRunBeatPassAndTWaveStage(const SyntheticEcg& ecg) {
+    LoadIntoWorkArea(ecg);
+    WorkArea& wa = WA();
+    wa.patient.PatientAge = 40;
+    PrepareGroupBeats();
+    if (wa.run.AbortFlag == 0) ProcessCycleTWaves();
 }
 
 }  // namespace ecg::test

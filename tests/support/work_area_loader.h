@@ -31,6 +31,11 @@ std::vector<int16_t> ReduceTo250(const std::vector<int16_t>& samples, int sample
 // parameters, and writes every lead (positions past the record cleared).
 void LoadIntoWorkArea(const SyntheticEcg& ecg, const WorkAreaLoadOptions& options = {});
 
+// Loads the ECG (patient aged 40), runs the beat pass and, unless it refused
+// the ECG (AbortFlag), the T-wave stage: the state the delineation starts
+// from.
+void LoadAndRunBeatPassAndTWaveStage(const SyntheticEcg& ecg);
+
 // Sample number at 250 per second of a sample number at the ECG's own rate.
 int At250(int sample, int sample_rate);
 

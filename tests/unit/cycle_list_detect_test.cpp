@@ -8,50 +8,12 @@
 #include "analysis/beats/detection_internal.h"
 #include "analysis/beats/lead_layout.h"
 #include "analysis/work_area.h"
+#include "support/beat_tables.h"
 
 using namespace ecg;
+using namespace ecg::test;
 
 namespace {
-
-// A four-lead group (leads 1..4 in slot order) whose complexes are given as
-// peak positions per lead; every complex is R-dominant, 100 units high.
-void SetGroup(const std::vector<std::vector<int32_t>>& peaks, uint8_t layout_lead_count = 4) {
-    WorkArea& wa = WA();
-    wa.layout.LeadLayoutMode = 5;
-    wa.layout.ChannelsPerGroup = 4;
-    for (int slot = 1; slot <= 12; ++slot) wa.layout.LeadOrder[slot] = static_cast<int16_t>(slot);
-    wa.time.SampleCount = 6000;
-    wa.layout.LeadCount = 4;
-    SetupAnalysisParameters();
-    SetupLeadLayout();
-    wa.layout.LayoutLeadCount = layout_lead_count;
-    for (int lead = 1; lead <= 4; ++lead) {
-        for (int s = 1; s <= kMaxSamples; ++s) wa.sig.AnalysisSignal[lead][s] = 0;
-        for (int i = 0; i <= kMaxCycles; ++i) {
-            wa.cand.LeadMainPeak[lead][i] = 0;
-            wa.cand.LeadPeakRightFoot[lead][i] = 0;
-            wa.cand.LeadQrsOnset[lead][i] = 0;
-            wa.cand.LeadQrsEnd[lead][i] = 0;
-            wa.cand.BeatHR[lead][i] = 0;
-            wa.cand.BeatHS[lead][i] = 0;
-            wa.cand.CandidateCycle[lead][i] = 0;
-        }
-        const auto& p = peaks[static_cast<std::size_t>(lead - 1)];
-        wa.cand.LeadCandidateCount[lead] = static_cast<int16_t>(p.size());
-        for (std::size_t i = 0; i < p.size(); ++i) {
-            const int k = static_cast<int>(i) + 1;
-            wa.cand.LeadMainPeak[lead][k] = p[i];
-            wa.cand.LeadPeakRightFoot[lead][k] = p[i] + 6;
-            wa.cand.LeadQrsOnset[lead][k] = p[i] - 8;
-            wa.cand.LeadQrsEnd[lead][k] = p[i] + 10;
-            wa.cand.BeatHR[lead][k] = 100;
-            wa.cand.BeatHS[lead][k] = 10;
-        }
-        wa.refs.HR0[lead] = 100 - lead;  // ranks follow the slot order
-        wa.refs.HS0[lead] = 10;
-        wa.ranking.LeadOrderByHS0[1][lead] = static_cast<uint8_t>(lead);
-    }
-}
 
 std::vector<int32_t> BuildCycles() {
     RScanState state;
@@ -67,18 +29,18 @@ std::vector<int32_t> BuildCycles() {
 TEST(CycleList, LeadingLeadsWithinFortySamplesAreOneBeat) {
     // Leads 1 and 2 lead; their complexes of the middle beat lie 39 or 40
     // samples apart, and lead 3 (4) sees the beat where lead 1 (2) does.
-    SetGroup({{500, 1000, 1500}, {500, 1039, 1500}, {500, 1000, 1500}, {500, 1039, 1500}});
+    SetFourLeadCandidates({{500, 1000, 1500}, {500, 1039, 1500}, {500, 1000, 1500}, {500, 1039, 1500}});
     EXPECT_EQ(BuildCycles(), (std::vector<int32_t>{500, 1000, 1500}));
-    SetGroup({{500, 1000, 1500}, {500, 1040, 1500}, {500, 1000, 1500}, {500, 1040, 1500}});
+    SetFourLeadCandidates({{500, 1000, 1500}, {500, 1040, 1500}, {500, 1000, 1500}, {500, 1040, 1500}});
     EXPECT_EQ(BuildCycles(), (std::vector<int32_t>{500, 1000, 1040, 1500}));
     // Without the support of another lead each needs its own votes.
-    SetGroup({{500, 1000, 1500}, {500, 1040, 1500}, {500, 1500}, {500, 1500}});
+    SetFourLeadCandidates({{500, 1000, 1500}, {500, 1040, 1500}, {500, 1500}, {500, 1500}});
     EXPECT_EQ(BuildCycles(), (std::vector<int32_t>{500, 1500}));
 }
 
 TEST(CycleList, BKeepsMergingAfterTheListOfAEnds) {
     // Lead 2 has the most complexes and leads; lead 1's list ends first.
-    SetGroup({{500, 1000}, {500, 1000, 1500, 2000}, {500, 1000, 1500, 2000}, {}});
+    SetFourLeadCandidates({{500, 1000}, {500, 1000, 1500, 2000}, {500, 1000, 1500, 2000}, {}});
     EXPECT_EQ(BuildCycles(), (std::vector<int32_t>{500, 1000, 1500, 2000}));
 }
 
@@ -91,11 +53,11 @@ TEST(CycleList, OrphanComplexOfLeadAOpensACycleInALongGapWithFewLeads) {
         all.push_back(p);
         if (p != 1500) withGap.push_back(p);
     }
-    SetGroup({all, withGap, withGap, withGap}, 4);
+    SetFourLeadCandidates({all, withGap, withGap, withGap}, 4);
     std::vector<int32_t> cycles = BuildCycles();
     EXPECT_EQ(cycles, all);
     EXPECT_EQ(WA().cycles.MeanRrInterval, 562);  // from the merge, before the orphan was added
-    SetGroup({all, withGap, withGap, withGap}, 12);
+    SetFourLeadCandidates({all, withGap, withGap, withGap}, 12);
     EXPECT_EQ(BuildCycles(), withGap);
 }
 
@@ -103,7 +65,7 @@ TEST(CycleList, EveryLeadGetsOneEntryPerCycle) {
     // Lead 4 misses the second beat: it gets a zero entry for cycle 2 (its
     // signal is flat, so the refill finds nothing) and keeps entry k for
     // cycle k.
-    SetGroup({{500, 1000, 1500}, {500, 1000, 1500}, {500, 1000, 1500}, {500, 1500}});
+    SetFourLeadCandidates({{500, 1000, 1500}, {500, 1000, 1500}, {500, 1000, 1500}, {500, 1500}});
     ASSERT_EQ(BuildCycles(), (std::vector<int32_t>{500, 1000, 1500}));
     const CandidateTables& t = WA().cand;
     EXPECT_EQ(t.LeadCandidateCount[4], 3);
@@ -112,7 +74,7 @@ TEST(CycleList, EveryLeadGetsOneEntryPerCycle) {
     EXPECT_EQ(t.CandidateCycle[4][2], 2);
     EXPECT_EQ(t.LeadMainPeak[4][3], 1500);
     // A complex of no cycle is removed and the entries move down.
-    SetGroup({{500, 1000, 1500}, {500, 1000, 1500}, {500, 1000, 1500}, {500, 760, 1000, 1500}}, 12);
+    SetFourLeadCandidates({{500, 1000, 1500}, {500, 1000, 1500}, {500, 1000, 1500}, {500, 760, 1000, 1500}}, 12);
     ASSERT_EQ(BuildCycles(), (std::vector<int32_t>{500, 1000, 1500}));
     EXPECT_EQ(t.LeadCandidateCount[4], 3);
     EXPECT_EQ(t.LeadMainPeak[4][2], 1000);
@@ -120,7 +82,7 @@ TEST(CycleList, EveryLeadGetsOneEntryPerCycle) {
 }
 
 TEST(CycleList, AnchorsAreTheOnsetsAndEndsTheLeadingLeadsAgreeOn) {
-    SetGroup({{500, 1000, 1500}, {500, 1000, 1500}, {500, 1000, 1500}, {500, 1000, 1500}});
+    SetFourLeadCandidates({{500, 1000, 1500}, {500, 1000, 1500}, {500, 1000, 1500}, {500, 1000, 1500}});
     BuildCycles();
     // K = 2 leading ranks with equal onsets: score 5 x 2 x 1 = 10 > 5 x 4 is
     // not reached, so no anchor.
@@ -128,7 +90,7 @@ TEST(CycleList, AnchorsAreTheOnsetsAndEndsTheLeadingLeadsAgreeOn) {
 
     // Six leads: K = 4; equal onsets score far above 5 x 6.
     WorkArea& wa = WA();
-    SetGroup({{500, 1000, 1500}, {500, 1000, 1500}, {500, 1000, 1500}, {500, 1000, 1500}});
+    SetFourLeadCandidates({{500, 1000, 1500}, {500, 1000, 1500}, {500, 1000, 1500}, {500, 1000, 1500}});
     wa.layout.ChannelsPerGroup = 6;
     SetupAnalysisParameters();
     for (int lead = 5; lead <= 6; ++lead) {

@@ -49,42 +49,12 @@ int SmoothedAt1000(const std::vector<int16_t>& from998) {
 // Four leads in one group; lead 1 has every peak, the others miss `orphan`.
 // Returns the number of cycles built.
 int CyclesWithOrphan(const std::vector<int32_t>& peaks, int32_t orphan) {
+    std::vector<std::vector<int32_t>> per_lead(4);
+    for (int lead = 1; lead <= 4; ++lead)
+        for (int32_t p : peaks)
+            if (p != orphan || lead == 1) per_lead[static_cast<std::size_t>(lead - 1)].push_back(p);
+    SetFourLeadCandidates(per_lead);
     WorkArea& wa = WA();
-    wa.layout.LeadLayoutMode = 5;
-    wa.layout.ChannelsPerGroup = 4;
-    for (int slot = 1; slot <= 12; ++slot) wa.layout.LeadOrder[slot] = static_cast<int16_t>(slot);
-    wa.time.SampleCount = 6000;
-    wa.layout.LeadCount = 4;
-    SetupAnalysisParameters();
-    SetupLeadLayout();
-    wa.layout.LayoutLeadCount = 4;
-    for (int lead = 1; lead <= 4; ++lead) {
-        wa.sig.AnalysisSignal[lead].Fill(int16_t{0});
-        for (int i = 0; i <= kMaxCycles; ++i) {
-            wa.cand.LeadMainPeak[lead][i] = 0;
-            wa.cand.LeadPeakRightFoot[lead][i] = 0;
-            wa.cand.LeadQrsOnset[lead][i] = 0;
-            wa.cand.LeadQrsEnd[lead][i] = 0;
-            wa.cand.BeatHR[lead][i] = 0;
-            wa.cand.BeatHS[lead][i] = 0;
-            wa.cand.CandidateCycle[lead][i] = 0;
-        }
-        int k = 0;
-        for (int32_t p : peaks) {
-            if (p == orphan && lead != 1) continue;
-            ++k;
-            wa.cand.LeadMainPeak[lead][k] = p;
-            wa.cand.LeadPeakRightFoot[lead][k] = p + 6;
-            wa.cand.LeadQrsOnset[lead][k] = p - 8;
-            wa.cand.LeadQrsEnd[lead][k] = p + 10;
-            wa.cand.BeatHR[lead][k] = 100;
-            wa.cand.BeatHS[lead][k] = 10;
-        }
-        wa.cand.LeadCandidateCount[lead] = static_cast<int16_t>(k);
-        wa.refs.HR0[lead] = static_cast<int16_t>(100 - lead);
-        wa.refs.HS0[lead] = 10;
-        wa.ranking.LeadOrderByHS0[1][lead] = static_cast<uint8_t>(lead);
-    }
     RScanState state;
     state.Pass = 1;
     detection::BuildCycleList(state, 1, 3);

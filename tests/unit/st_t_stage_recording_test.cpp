@@ -41,13 +41,10 @@ protected:
         ResetProcessState();
         LoadPhrases();
         ecg_ = GenerateSyntheticEcg(options);
-        LoadIntoWorkArea(ecg_);
+        LoadAndRunBeatPassAndTWaveStage(ecg_);
         WorkArea& wa = WA();
-        wa.patient.PatientAge = 40;
-        PrepareGroupBeats();
         ASSERT_EQ(wa.run.AbortFlag, 0);
         ASSERT_EQ(wa.cycles.CycleCount[1], static_cast<int>(ecg_.beats.size()));
-        ProcessCycleTWaves();
 
         results_.clear();
         wa.dctl.LeadAngleFactor.Fill(int16_t{1});
