@@ -15,8 +15,10 @@
 #include "analysis/delineation/delineation_state.h"
 #include "analysis/delineation/stage_values_state.h"
 #include "analysis/delineation/typical_cycle_state.h"
+#include "analysis/measurement/final_stage_state.h"
 #include "analysis/measurement/tpar.h"
 #include "analysis/prepare/preparation_state.h"
+#include "analysis/pwave/pwave_state.h"
 #include "analysis/waves/atrial_waves.h"
 #include "analysis/waves/twave_state.h"
 #include "base/checked.h"
@@ -150,6 +152,17 @@ struct WorkArea {
     // Values the per-cycle delineation stages hand to one another
     // (analysis/delineation/stage_values_state.h).
     DelineationStageValues dstage;
+
+    // Final analysis stage, rhythm analysis, ectopy analyses and the whole-
+    // ECG measurement values (analysis/measurement/final_stage_state.h).
+    FinalStageState final_stage;
+    RhythmState rhythm;
+    RhythmContext rhythm_ctx;
+    MeasurementValues mvalues;
+    // P wave, PQ, P-P intervals and pacemaker migration
+    // (analysis/pwave/pwave_state.h).
+    PWaveState pwave;
+    PacemakerMigration migration;
 };
 
 WorkArea& WA();
