@@ -1,0 +1,44 @@
+// Neutral forms of the operations of the final stage that measure nothing
+// here: the lead rows stay as the driver cleared them, no cycle is
+// relabelled and no P-wave result is formed.
+#include "analysis/measurement/final_stage_operations.h"
+
+namespace ecg {
+
+void DelineateAveragedCycle(uint8_t /*pass*/) {}
+void ClassifyWavePhases(int16_t /*lead*/) {}
+void AssembleLeadResults() {}
+void MeasureQt() {}
+void ComputeGlobalMeasurements() {}
+void RoundResults() {}
+void AdjustLowAmplitudes() {}
+void ClassifyHeartRate() {}
+void FindTpPeak(int16_t /*group*/, int16_t /*cycle*/, int16_t /*lead*/) {}
+
+void FindBlockedPWave(int16_t /*group*/, int16_t /*cycle*/, uint8_t /*mode*/, int16_t& /*counter*/) {}
+int16_t SegmentDeflection(int16_t /*group*/, int16_t /*lead*/, int16_t /*cycle*/) { return 0; }
+void CompareCycleMorphology(int16_t /*group*/, int16_t /*cycle*/, int16_t /*reference*/, int16_t& total,
+                            int16_t& deviating, int16_t& similar) {
+    total = 0;
+    deviating = 0;
+    similar = 0;
+}
+int16_t CountLeadPolarities(int16_t /*group*/, int16_t /*cycle*/) { return 1; }
+void CheckPrematurity() {}
+void DetectAberrantCycles(uint8_t /*return_pass*/) {}
+void FindVentricularEpisode() {}
+void FindDominantEctopicClass() {}
+void FindSupraventricularEpisode() {}
+void ClassifyVentricularExtrasystoles() {}
+void ClassifyAberrantExtrasystoles() {}
+void ClassifyNarrowComplexExtrasystoles() {}
+
+void ComputePWaveWeights() {}
+void SelectCharacteristicPCycles() {}
+void An_pq() {}
+void SelectSimilarCyclesForMigration() {}
+void AnalysePPIntervals() {}
+void AnalysePacemakerMigration() {}
+void FindMigrationEpisodes() {}
+
+}  // namespace ecg
