@@ -3,12 +3,9 @@
 
 namespace ecg {
 
-void AgreeExtraWavesAcrossLeads() {}
 void RelabelPrematureCycles() {}
-void ScreenPEnergyAndFlutterHumps() {}
 void RelabelFromMigrationMarks() {}
 void VoteSlowRhythmPWaves() {}
-void AnalyzeRhythm() {}
 void RunEctopySequence() {}
 void CheckClass7Pause() {}
 void SetCodesWithoutEctopy() {}
@@ -18,6 +15,5 @@ void ApplyAmplitudeLimits() {}
 void MapCycleLabels() {}
 void ApplyPqAndAvBlockRules() {}
 void SetRhythmClassAndAvRatio() {}
-void CountAtrialWaveLeads() {}
 
 }  // namespace ecg

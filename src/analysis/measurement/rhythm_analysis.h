@@ -1,0 +1,40 @@
+// Stages of the rhythm analysis AnalyzeRhythm, in the order it runs them:
+//   1. RR-regularity code and the runs of shortening RR intervals;
+//   2. the RR statistics, repeated while they relabel premature cycles;
+//   3. pacemaker-migration episodes (with a PQ of the ECG);
+//   4. re-basing of a fast rate on its slower cycles;
+//   5. atrial fibrillation and flutter;
+//   6. PQ, atrial interval and AV-block rules;
+//   7. rhythm class, atrial rate and AV conduction ratio.
+// Each works on the work area; the counts of stage 2 that the later stages
+// read live in RhythmContext.
+#pragma once
+
+namespace ecg {
+
+// Whole-ECG code 9 (2: cycles with an RR irregularity code, 3: irregular
+// RR), rhythm flag 1, and rhythm flag 11 counting Wenckebach-like runs.
+void MarkRrRegularity();
+// Shortest and longest qualifying RR, normal pairs, group means, mean RR
+// and heart rate, ArrhythmiaMark (0 or 1) and RrIrregular; relabels
+// premature cycles that fit the rhythm as normal and starts again.
+void ComputeRrStatistics();
+// Above 90 per minute: the mean RR taken from the clear slower cycles when
+// the faster ones carry changed P waves.
+void RebaseFastRate();
+// Flags 3, 4, 9..14 from the atrial waves and the P-wave scoring.
+void DecideAtrialFibrillationAndFlutter();
+
+// Totals of the P-wave scoring over the usable cycles of all groups.
+struct PWaveScore {
+    float fibrillation = 0.0f;  // Merc summed: missing or fibrillation-like P waves (mm)
+    float p_waves = 0.0f;       // MercN summed: clear, stable P waves (mm)
+    int leaning_fibrillation = 0;  // Me: cycles that lean to fibrillation, by RR class
+    int leaning_p_wave = 0;        // MeN: cycles that lean to a P wave, by RR class
+    int flat_cycles = 0;           // Voln: cycles with flat or wavy stretches for a P wave
+};
+// Scores every usable cycle lead by lead and keeps each lead's P class in
+// MigrationClass.
+PWaveScore ScorePWaves();
+
+}  // namespace ecg
