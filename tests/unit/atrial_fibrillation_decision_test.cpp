@@ -137,10 +137,10 @@ TEST_F(PWaveScoring, MissingPWaveUnderAHigherAveragedP) {
     CycleP(1, 0.0f, 0.0f);
     const PWaveScore s = ScorePWaves();
     EXPECT_EQ(WA().migration.MigrationClass[2][2], 2);
-    EXPECT_FLOAT_EQ(s.fibrillation, 3 * 0.5f / 2);
-    EXPECT_FLOAT_EQ(s.p_waves, 0.0f);
-    EXPECT_EQ(s.leaning_fibrillation, 1);
-    EXPECT_EQ(s.leaning_p_wave, 0);
+    EXPECT_FLOAT_EQ(s.TotalMerc, 3 * 0.5f / 2);
+    EXPECT_FLOAT_EQ(s.TotalMercN, 0.0f);
+    EXPECT_EQ(s.Me, 1);
+    EXPECT_EQ(s.MeN, 0);
 
     // A T hump of the previous cycle makes the class unreliable.
     WA().points.THumpPosition[2][1] = 150;
@@ -160,9 +160,9 @@ TEST_F(PWaveScoring, StablePWaveOfAtLeastThreeTenthsWeighsAgainst) {
         WA().pwave.dpq0 = 0.16f;
         const PWaveScore s = ScorePWaves();
         EXPECT_EQ(WA().migration.MigrationClass[2][2], 0);
-        EXPECT_FLOAT_EQ(s.fibrillation, 0.0f);
-        EXPECT_FLOAT_EQ(s.p_waves, p1 >= 0.3f ? 0.3f : 0.0f);
-        EXPECT_EQ(s.leaning_p_wave, p1 >= 0.3f ? 1 : 0);
+        EXPECT_FLOAT_EQ(s.TotalMerc, 0.0f);
+        EXPECT_FLOAT_EQ(s.TotalMercN, p1 >= 0.3f ? 0.3f : 0.0f);
+        EXPECT_EQ(s.MeN, p1 >= 0.3f ? 1 : 0);
     }
 }
 
@@ -181,6 +181,25 @@ TEST_F(AtrialDecision, NoisySingleChannelWithRegularRrNeverScoresFibrillation) {
         DecideAtrialFibrillationAndFlutter();
         EXPECT_EQ(Flag(9), noise == 45 ? 0 : 1);
     }
+
+    // Cycles that the beat pass set aside in the recorded lead are not
+    // scored; the tables of lead I, which is not recorded, do not count.
+    ResetProcessState();
+    Layout(1, 20, 150);
+    for (int c = 1; c <= 20; ++c) {
+        WA().noise.InterbeatSwing[2][c] = 4;
+        WA().cand.LeadCycleClass[2][c] = 4;
+    }
+    DecideAtrialFibrillationAndFlutter();
+    EXPECT_EQ(Flag(9), 0);
+    ResetProcessState();
+    Layout(1, 20, 150);
+    for (int c = 1; c <= 20; ++c) {
+        WA().noise.InterbeatSwing[2][c] = 4;
+        WA().cand.LeadCycleClass[1][c] = 4;
+    }
+    DecideAtrialFibrillationAndFlutter();
+    EXPECT_EQ(Flag(9), 1);
 }
 
 TEST_F(AtrialDecision, ChildrenAreNotScored) {

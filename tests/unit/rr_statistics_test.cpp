@@ -182,6 +182,30 @@ TEST_F(RrStatistics, FastRateRebasedOnClearSlowerCycles) {
     }
 }
 
+TEST_F(RrStatistics, ClearSlowerCyclesWithoutIntervalsGiveNoRate) {
+    // The first cycles of three groups after a long stretch of 0 samples:
+    // their mean gives no rate, and nothing changes.
+    for (int g = 1; g <= 3; ++g) {
+        std::vector<int> rr = Regular(150, 12);
+        rr[0] = 0;
+        Group(g, rr);
+    }
+    WorkArea& wa = WA();
+    wa.beatresults.HeartRate = 100;
+    for (int g = 1; g <= 3; ++g) {
+        for (int c = 1; c <= 12; ++c) {
+            wa.beatpass.CycleRhythmCode[1][c] = 0;
+            wa.migration.MigrationMeasure[g][c] = c == 1 ? 0.5f : 1.5f;
+            wa.migration.MigrationFieldSum[g][c] = c == 1 ? 6.0f : 2.0f;
+        }
+        wa.beatpass.CycleRhythmCode[g][1] = 6;
+    }
+    ASSERT_NO_THROW(RebaseFastRate());
+    EXPECT_EQ(wa.beatresults.HeartRate, 100);
+    EXPECT_EQ(wa.cycles.MeanRrInterval, 150);
+    EXPECT_EQ(wa.cycles.CycleStatus[1][5], 0);
+}
+
 TEST_F(RrStatistics, LongIrregularThreeGroupRecordStaysInRange) {
     // Three groups of 300 cycles alternating 150 and 260: the arrhythmia
     // count passes what a byte holds long before the end.

@@ -277,8 +277,8 @@ PWaveScore ScorePWaves() {
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
         for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
             if (!CycleScored(g, c)) continue;
-            float merc = 0.0f;   // fibrillation evidence of the cycle
-            float merc_n = 0.0f; // P-wave evidence of the cycle
+            float Merc = 0.0f;   // fibrillation evidence of the cycle
+            float MercN = 0.0f;  // P-wave evidence of the cycle
             int flat34 = 0;      // leads with a flat or wavy stretch for a P wave
             const int rr_class = RrClass(g, c);
             for (int slot = 1; slot <= cpg; ++slot) {
@@ -299,7 +299,7 @@ PWaveScore ScorePWaves() {
                 const Real ibs = wa.noise.InterbeatSwing[lead][c] / 10.0;
                 const Real dpq0 = wa.pwave.dpq0;
                 if (w > 0) {
-                    merc = static_cast<float>(merc + w * std::max(p3, ibs) / 2);
+                    Merc = static_cast<float>(Merc + w * std::max(p3, ibs) / 2);
                 } else if (w < 0) {
                     const Real clear_margin = cpg == 1 ? Extended(0.04) : Extended(0.2);
                     const bool stable =
@@ -309,25 +309,25 @@ PWaveScore ScorePWaves() {
                         (std::fabs(pq - dpq0) < Extended(0.05) || (wa.migration.MigrationState >= 2 && cpg > 1));
                     if (stable) {
                         if (std::fabs(pq - dpq0) < Extended(0.03) && dpq0 > Extended(0.08))
-                            merc_n = static_cast<float>(merc_n + rr_class * p3c);
+                            MercN = static_cast<float>(MercN + rr_class * p3c);
                         else
-                            merc_n = static_cast<float>(merc_n + 0.5 * p3c - ibs);
+                            MercN = static_cast<float>(MercN + 0.5 * p3c - ibs);
                     }
                 }
             }
-            tot.fibrillation += merc;
-            tot.p_waves += merc_n;
-            if (merc > merc_n / Extended(1.1)) {
+            tot.TotalMerc += Merc;
+            tot.TotalMercN += MercN;
+            if (Merc > MercN / Extended(1.1)) {
                 if (flat34 > 0 && (rr_class > 1 || flat34 > 1 || cpg == 1 || (r.Amerc == 0 && r.ArrhythmiaMark == 0))) {
-                    ++tot.flat_cycles;
-                    tot.leaning_fibrillation += rr_class;
+                    ++tot.Voln;
+                    tot.Me += rr_class;
                 } else {
-                    ++tot.leaning_fibrillation;
+                    ++tot.Me;
                 }
             } else {
-                if (quorum < flat34 && rr_class > 1) ++tot.flat_cycles;
-                if (merc_n / 2.0 > merc || (merc_n / Extended(1.5) > merc && quorum >= flat34))
-                    tot.leaning_p_wave += rr_class;
+                if (quorum < flat34 && rr_class > 1) ++tot.Voln;
+                if (MercN / 2.0 > Merc || (MercN / Extended(1.5) > Merc && quorum >= flat34))
+                    tot.MeN += rr_class;
             }
         }
     }
@@ -350,8 +350,8 @@ bool FibrillationByPWaves(const PWaveScore& t, int noise1) {
     const int rate = wa.atrial.AtrialRate;
     const int16_t mean_rr = wa.cycles.MeanRrInterval;
     const auto& episodes = wa.final_stage.EpisodeFlags;
-    const Real x = t.fibrillation, y = t.p_waves;
-    const int m = t.leaning_fibrillation, mn = t.leaning_p_wave, w = t.flat_cycles;
+    const Real x = t.TotalMerc, y = t.TotalMercN;
+    const int m = t.Me, mn = t.MeN, w = t.Voln;
 
     if (cpg == 1 && !irregular && noise1 >= 5) {
         if ((w == 0 && aas == 0 && 1.5 * x < y && m < mn) || noise1 > 40 || (noise1 > 30 && x < Extended(3.0)))
@@ -406,8 +406,8 @@ void SetFlagsFromScoring(const PWaveScore& t, bool result, int noise1) {
     const int aamax = wa.atrial.AtrialAmplitudeMax;
     const int rate = wa.atrial.AtrialRate;
     const Real wespq = wa.pwave.wespq;
-    const Real x = t.fibrillation, y = t.p_waves;
-    const int w = t.flat_cycles;
+    const Real x = t.TotalMerc, y = t.TotalMercN;
+    const int w = t.Voln;
 
     if (FlagSet(kFlagMigration) && aas <= 6) {
         if (0.5 * wa.layout.GroupCount <= amerc && 2 * w <= amerc * rlf && y > Extended(0.7) * x)

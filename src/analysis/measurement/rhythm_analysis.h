@@ -25,13 +25,16 @@ void RebaseFastRate();
 // Flags 3, 4, 9..14 from the atrial waves and the P-wave scoring.
 void DecideAtrialFibrillationAndFlutter();
 
-// Totals of the P-wave scoring over the usable cycles of all groups.
+// Totals of the P-wave scoring over the usable cycles of all groups.  Each
+// scored cycle has its fibrillation evidence Merc (missing or
+// fibrillation-like P waves) and its P-wave evidence MercN (clear, stable P
+// waves), both in mm.
 struct PWaveScore {
-    float fibrillation = 0.0f;  // Merc summed: missing or fibrillation-like P waves (mm)
-    float p_waves = 0.0f;       // MercN summed: clear, stable P waves (mm)
-    int leaning_fibrillation = 0;  // Me: cycles that lean to fibrillation, by RR class
-    int leaning_p_wave = 0;        // MeN: cycles that lean to a P wave, by RR class
-    int flat_cycles = 0;           // Voln: cycles with flat or wavy stretches for a P wave
+    float TotalMerc = 0.0f;
+    float TotalMercN = 0.0f;
+    int Me = 0;    // cycles that lean to fibrillation, weighted by their RR class
+    int MeN = 0;   // cycles that lean to a P wave, weighted by their RR class
+    int Voln = 0;  // cycles with flat or wavy stretches where a P wave would stand
 };
 // Scores every usable cycle lead by lead and keeps each lead's P class in
 // MigrationClass.
