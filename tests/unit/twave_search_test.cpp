@@ -3,7 +3,8 @@
 // same drawing), with the ST-T points and their levels set by hand as the
 // ST-T stage would leave them: the choice between two close T apexes, the
 // two-part T wave read from its second part, the short ST segment sloping
-// away from the T wave, and the sharp wave after the T apex.
+// away from the T wave, the sharp wave after the T apex and the second wave
+// on the falling limb, and the P wave on the ST segment at a fast rate.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -200,4 +201,65 @@ TEST_F(TWaveSearchTest, ASharpWaveAfterTheTWaveIsTheHumpEitherWay) {
             EXPECT_EQ(HumpEnd(), 246);
             EXPECT_EQ(HumpHeight(), wave);
         }
+}
+
+// A second wave on the falling limb of an upright T wave (apex 60 at 200,
+// limb broken at 215, second apex 40 at 222) is the hump, and clears point
+// 17 within 20 samples of the break.  A sharp trough after the T wave, taken
+// first as the hump, ends the search: the falling limb is not walked and
+// point 17 stays.
+TEST_F(TWaveSearchTest, ASharpWaveAfterTheTWaveEndsTheSearch) {
+    struct Case {
+        const char* name;
+        bool sharp_trough;
+        int hump, end, p17;
+    };
+    const Case cases[] = {
+        {"falling limb only", false, 222, 215, 0},
+        {"with a sharp trough after the T wave", true, 251, 246, 235},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        std::vector<std::pair<int, int>> corners{{150, 0}, {200, 60}, {215, 30}, {222, 40}, {240, 0}};
+        if (k.sharp_trough) corners.insert(corners.end(), {{246, 0}, {251, -10}, {256, 0}});
+        Draw(corners);
+        Set({150, 200, 235, 250, 290, 60, 5, 1});
+        Run();
+        EXPECT_EQ(HumpPos(), k.hump);
+        EXPECT_EQ(HumpEnd(), k.end);
+        EXPECT_EQ(P(17), k.p17);
+    }
+}
+
+// A small wave on the ST segment half a mean RR (200 samples) after the P
+// apex (point 4 at 65): at a rate over 110 per minute it is the hump, unless
+// an earlier rule has recorded a hump of height 5 or more (here the close
+// apexes 16 and 17, the smaller of them 4 or 5 units high).
+TEST_F(TWaveSearchTest, APWaveOnTheStSegmentAtAFastRate) {
+    struct Case {
+        int rate, p17, l17;
+        int hump, height;
+    };
+    const Case cases[] = {
+        {110, 0, 0, 0, 0},
+        {111, 0, 0, 165, 5},
+        {111, 245, 4, 165, 5},
+        {111, 245, 5, 245, 5},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE("rate " + std::to_string(k.rate) + ", point 17 at " + std::to_string(k.p17) + " level " +
+                     std::to_string(k.l17));
+        SetUp();
+        WA().beatresults.HeartRate = static_cast<int16_t>(k.rate);
+        Draw({{158, 0}, {165, 5}, {172, 0}, {200, 0}, {240, 60}, {280, 0}});
+        Set({150, 240, k.p17, 280, 290, 60, k.l17, 1});
+        WA().dwork.CyclePoints[4] = 65;
+        WA().dstage.CyclePointAmplitudes[4] = 10;
+        Run();
+        EXPECT_EQ(P(15), 200);
+        EXPECT_EQ(P(14), 165);
+        EXPECT_EQ(HumpPos(), k.hump);
+        EXPECT_EQ(HumpHeight(), k.height);
+    }
 }
