@@ -21,6 +21,12 @@ constexpr WaveShape kS{0.028, 0.009};
 constexpr WaveShape kNotch{0.024, 0.008};
 constexpr WaveShape kR2{0.056, 0.010};
 constexpr double kTSigma = 0.040;
+// The small wave of TForm::kLimbNotch, s after the T centre: there the
+// falling limb is down to about 0.3 of the apex, and the small wave (a 12 ms
+// pulse of 0.4 times the T amplitude) rises more steeply than the limb
+// falls, so the limb turns up out of a notch into an apex of its own, about
+// 60 ms after the T apex.
+constexpr double kTLimbNotchDelay = 0.064;
 constexpr double kUAfterT = 0.170;        // U centre after the T centre
 constexpr double kUSigma = 0.035;
 constexpr double kWideTDelay = 0.040;     // later T of the ventricular and aberrant complexes
@@ -152,6 +158,7 @@ std::vector<PulseForm> TPulses(TForm f) {
         case TForm::kSingle: return {{0.0, kTSigma, 1.0}};
         case TForm::kBiphasic: return {{-0.030, 0.028, 1.0}, {0.035, 0.028, -1.0}};
         case TForm::kNotched: return {{-0.032, 0.028, 1.0}, {0.036, 0.028, 1.0}};
+        case TForm::kLimbNotch: return {{0.0, kTSigma, 1.0}, {kTLimbNotchDelay, 0.012, 0.4}};
     }
     return {};
 }

@@ -56,6 +56,7 @@ enum class TForm {
     kSingle,
     kBiphasic,  // the amplitude's sign first, then the opposite sign
     kNotched,   // two humps of the same sign
+    kLimbNotch, // one hump, its falling limb broken by a notch and a small sharp wave 60 ms after the apex
 };
 
 // One lead's waves: signed amplitudes in millivolts (a negative value is a

@@ -31,7 +31,8 @@ struct LeadCycle {
     CheckedArray<float, 1, kCycleMeasures> params;
     float steepness = 0;
     int16_t t_polarity = 0;
-    int32_t hump = 0;
+    int32_t hump = 0, hump_end = 0;
+    int16_t hump_height = 0;
     uint8_t failed = 0;
 };
 
@@ -63,6 +64,8 @@ protected:
                 r.steepness = wa.points.TWaveHeight[lead][c];
                 r.t_polarity = wa.points.TWavePolarity[lead][c];
                 r.hump = wa.points.THumpPosition[lead][c];
+                r.hump_end = wa.points.THumpEnd[lead][c];
+                r.hump_height = wa.points.THumpHeight[lead][c];
                 r.failed = wa.points.DelineationFailed[lead][c];
                 results_[{lead, c}] = r;
             }
@@ -205,5 +208,38 @@ TEST_F(StTOnRecordings, BiphasicTWaves) {
             EXPECT_EQ(r.t_polarity, first > 0 ? 1 : -1);
             EXPECT_LT(r.points[16], Beat(c).t_peak);
             EXPECT_GT(r.points[17], Beat(c).t_peak);
+        }
+}
+
+// A T wave whose falling limb is broken by a notch and a small sharp wave
+// (in V2 to V6).  Walked in steps of 5 samples from the apex, the limb stops
+// falling at the notch: the hump is the apex of the wave after that break
+// (the highest sample after it), and its left end the lowest sample before
+// that apex.  The delineation signal holds a sample every 5 here, so the
+// left end lies on the last of them at or before the drawn notch.
+TEST_F(StTOnRecordings, ANotchOnTheFallingLimbIsTheTHump) {
+    SyntheticEcgOptions o;
+    for (WaveAmplitudes& v : o.chest) v.t_form = TForm::kLimbNotch;
+    Run(o);
+    for (int c = 1; c <= WA().cycles.CycleCount[1]; ++c)
+        for (int lead = 8; lead <= 12; ++lead) {
+            SCOPED_TRACE("lead " + std::to_string(lead) + ", cycle " + std::to_string(c));
+            const LeadCycle& r = At(lead, c);
+            ASSERT_EQ(r.failed, 0) << Describe(r);
+            ASSERT_GT(Lead(Beat(c), lead).t.mv, 0.15);
+            // The small wave's apex and the notch before it on the drawn lead.
+            const int t_peak = Beat(c).t_peak;
+            int apex = t_peak + 10;
+            for (int s = apex; s <= t_peak + 25; ++s)
+                if (Sample(lead, s) > Sample(lead, apex)) apex = s;
+            int notch = apex;
+            for (int s = apex; s >= t_peak; --s)
+                if (Sample(lead, s) < Sample(lead, notch)) notch = s;
+            ASSERT_LT(notch, apex);
+            EXPECT_LE(std::abs(r.hump - apex), 3) << Describe(r);
+            EXPECT_LE(r.hump_end, notch) << Describe(r);
+            EXPECT_GT(r.hump_end, notch - 5) << Describe(r);
+            EXPECT_GT(r.hump_height, 0) << Describe(r);
+            EXPECT_LE(std::abs(r.points[16] - t_peak), 3) << Describe(r);
         }
 }
