@@ -38,7 +38,7 @@ protected:
     // Draws the lead with a P wave of height p_height and the humps given
     // (left of the P wave), runs the leftward walk of cycle 2 and sets the
     // cycle's P-wave points and the previous cycle's tables.
-    void Prepare(int p_height, const std::vector<Hump>& humps) {
+    void Prepare(int p_height, const std::vector<Hump>& humps, int p_shift = 0) {
         std::vector<std::pair<int, int>> corners{{1, 0},     {100, 0},  {110, 120}, {118, -30}, {126, 0},
                                                  {160, 0},   {185, 35}, {kPrevTEnd, 0}};
         for (const Hump& h : humps) {
@@ -46,7 +46,9 @@ protected:
             corners.push_back({h.apex, h.height});
             corners.push_back({h.apex + h.half, 0});
         }
-        for (const auto& c : std::vector<std::pair<int, int>>{{kPOnset, 0},    {kPApex, p_height}, {kPEnd, 0},
+        for (const auto& c : std::vector<std::pair<int, int>>{{kPOnset + p_shift, 0},
+                                                              {kPApex + p_shift, p_height},
+                                                              {kPEnd + p_shift, 0},
                                                               {kQrsOnset, 0},  {410, 120},         {418, -30},
                                                               {426, 0},        {460, 0},           {485, 35},
                                                               {510, 0},        {kLength, 0}})
@@ -71,9 +73,9 @@ protected:
         FindVertexCandidates(1, kCycle, -1);
         ASSERT_EQ(wa.points.DelineationFailed[1][kCycle], 0);
         // The P wave as the P-wave stage leaves it.
-        w.CyclePoints[1] = kPOnset;
-        w.CyclePoints[4] = kPApex;
-        w.CyclePoints[5] = kPEnd;
+        w.CyclePoints[1] = kPOnset + p_shift;
+        w.CyclePoints[4] = kPApex + p_shift;
+        w.CyclePoints[5] = kPEnd + p_shift;
         w.CyclePoints[6] = kQrsOnset;
         wa.scratch.WavePolarity = 1;
         w.CycleParams[1] = w.CycleParams[3] = static_cast<float>(p_height);
@@ -120,6 +122,15 @@ TEST_F(PWaveSearchTest, SecondWaveBeforeThePWave) {
     EXPECT_EQ(w.PSearchResult, 15.0f);
     EXPECT_EQ(w.ExtraWavePos, 0);
     EXPECT_EQ(P(4), kPApex);
+
+    // A P apex 35 samples before the QRS onset (the search starts left of
+    // the P wave, not at the QRS onset): 90 samples to the second wave.
+    ResetProcessState();
+    Prepare(15, {{kPApex - 80, 13, 15}}, 10);
+    FindPWaves(1, 1, kCycle);
+    EXPECT_NEAR(w.ExtraWavePos, kPApex - 80, 3) << Dump();
+    EXPECT_EQ(ShapeCode(), 1);
+    EXPECT_EQ(P(4), kPApex + 10);
 }
 
 // Several waves in the RR interval: the shape code from their mean height
@@ -171,6 +182,47 @@ TEST_F(PWaveSearchTest, ClearerWaveReplacesASmallPWave) {
     EXPECT_EQ(w.CycleParams[24], 26.0f);
     EXPECT_EQ(w.CycleParams[25], static_cast<float>(kQrsOnset - (kPApex - 93)));
     EXPECT_EQ(ShapeCode(), 0);
+}
+
+// A P wave of 6 units that stays beside a wave more than three times as
+// high (19 units) 80 samples further left: the P wave moves to that wave,
+// measured from its onset to its end on the vertex candidates.
+TEST_F(PWaveSearchTest, SecondOfTwoWavesReplacesASmallPWave) {
+    Prepare(6, {{kPApex - 80, 13, 19}});
+    FindPWaves(1, 1, kCycle);
+    const CycleDelineationWork& w = WA().dwork;
+    EXPECT_EQ(P(4), kPApex - 80) << Dump();
+    EXPECT_NEAR(P(1), kPApex - 93, 1);
+    EXPECT_NEAR(P(5), kPApex - 67, 1);
+    EXPECT_EQ(P(2), 0);
+    EXPECT_EQ(P(3), 0);
+    EXPECT_EQ(w.CycleParams[1], 19.0f);
+    EXPECT_EQ(w.CycleParams[2], 0.0f);
+    EXPECT_EQ(w.CycleParams[3], 19.0f);
+    EXPECT_EQ(w.CycleParams[24], static_cast<float>(P(5) - P(1)));
+    EXPECT_EQ(w.CycleParams[25], static_cast<float>(kQrsOnset - P(1)));
+    EXPECT_EQ(ShapeCode(), 0);
+    EXPECT_EQ(w.ExtraWavePos, 0);
+}
+
+// In the first cycle a strongest wave above 35 units that is not the first
+// is dropped: the two remaining waves give an extra wave.  In a later cycle
+// the three uneven waves give shape code 4.
+TEST_F(PWaveSearchTest, FirstCycleDropsATallWave) {
+    for (const int cycle : {1, kCycle}) {
+        SCOPED_TRACE(cycle);
+        ResetProcessState();
+        Prepare(15, {{kPApex - 90, 15, 15}, {kPApex - 45, 15, 40}});
+        FindPWaves(1, 1, static_cast<int16_t>(cycle));
+        if (cycle == 1) {
+            EXPECT_NEAR(WA().dwork.ExtraWavePos, kPApex - 90, 3) << Dump();
+            EXPECT_EQ(ShapeCode(), 1);
+        } else {
+            EXPECT_EQ(ShapeCode(), 4) << Dump();
+            EXPECT_FLOAT_EQ(WA().dwork.PSearchResult, 70.0f / 3.0f);
+            EXPECT_EQ(WA().dwork.ExtraWavePos, 0);
+        }
+    }
 }
 
 // A low, broad wave starting just after the previous cycle's T end belongs
