@@ -274,4 +274,48 @@ TEST_F(PWaveSearchTest, CyclesNotSearched) {
     }
 }
 
+// Hand-built candidates on which the walk to the end of the left wave runs
+// on over steep chords up to the start of the walk: it ends at candidate 2
+// (the first candidate left of the QRS), never before candidate 1.  The
+// left wave (apex 315, 15 units) is an extra wave whose height, on the
+// analysis signal, is taken against the mean level at its onset (300) and
+// at candidate 2 (398, 13 units up the P wave).
+TEST_F(PWaveSearchTest, EndWalkStopsAtTheSecondCandidate) {
+    WorkArea& wa = WA();
+    wa.time.SampleCount = kLength;
+    const std::vector<std::pair<int, int>> corners{{1, 0},   {300, 0}, {315, 15}, {330, 0}, {385, 0},
+                                                   {400, 15}, {415, 0}, {420, 0},  {kLength, 0}};
+    for (int x = 1; x <= kLength; ++x)
+        wa.delin.DelineationSignal[1][x] = wa.sig.AnalysisSignal[1][x] = PolylineValue(corners, x);
+    struct Cand {
+        int pos, ang, len;
+    };
+    const Cand list[] = {{430, 5, 8}, {398, 10, 68}, {330, 27, 15}, {315, -27, 15}, {300, 0, 50}, {250, 0, 0}};
+    VertexCandidates& v = wa.vertex;
+    v.VertexCount = 6;
+    for (int k = 1; k <= 6; ++k) {
+        v.VertexPosition[k] = list[k - 1].pos;
+        v.VertexSegmentAngle[k] = static_cast<int16_t>(list[k - 1].ang);
+        v.VertexSegmentLength[k] = static_cast<int16_t>(list[k - 1].len);
+    }
+    CycleDelineationWork& w = wa.dwork;
+    w.SavedWindowLeft = w.WindowLeft = 250;
+    w.CyclePoints[1] = 385;
+    w.CyclePoints[4] = 400;
+    w.CyclePoints[5] = 415;
+    w.CyclePoints[6] = 420;
+    w.CycleParams[1] = w.CycleParams[3] = 15.0f;
+    wa.scratch.WavePolarity = 1;
+    wa.layout.ChannelsPerGroup = 12;
+    wa.twave.TEnd[1][kCycle - 1] = 240;
+    wa.points.LeadCyclePoints[1][kCycle - 1][18] = 240;
+    wa.beatpass.CycleRrIntervals[1][kCycle - 1] = 300;
+    wa.cycles.MeanRrInterval = 300;
+    FindPWaves(1, 1, kCycle);
+    EXPECT_EQ(w.ExtraWavePos, 315);
+    EXPECT_EQ(w.ExtraWaveAmp, 8);
+    EXPECT_EQ(ShapeCode(), 1);
+    EXPECT_EQ(P(4), 400);
+}
+
 }  // namespace
