@@ -135,6 +135,44 @@ TEST_F(POnsetChoiceTest, RulesOfTheChoice) {
     }
 }
 
+// The limit of 3 degrees near the expected onset (145): a candidate 15
+// samples right of it whose left neighbour, or the window's left end, lies
+// at most 10 samples beyond it; candidates from 30 on keep 5 degrees.  The
+// candidate (4 degrees, an 11-sample chord) is chosen only with the limit
+// of 5.
+TEST_F(POnsetChoiceTest, TightenedLimit) {
+    struct Case {
+        const char* name;
+        int k;            // index of the judged candidate
+        int left;         // its left neighbour
+        int window_left;
+        bool chosen;
+    };
+    const Case cases[] = {
+        {"neighbour 4 beyond", 3, 149, 60, false},
+        {"neighbour 15 beyond", 3, 130, 60, true},
+        {"window 9 beyond", 3, 130, 136, false},
+        {"window 11 beyond", 3, 130, 134, true},
+        {"candidate 29", 29, 149, 60, false},
+        {"candidate 30", 30, 149, 60, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        SetUp();
+        std::vector<Cand> list{{210, 30, 10, 0}};
+        // Chords right of the judged one, steep.
+        for (int j = 2; j < c.k; ++j) list.push_back({198 - (c.k - j), 20, 1, 10});
+        list.push_back({160, 4, 11, 0});
+        list.push_back({c.left, 3, 20, 0});
+        Candidates(list);
+        WA().dwork.ExpectedPoint1 = 145;
+        WA().dwork.WindowLeft = c.window_left;
+        ChooseCandidateByAngle(static_cast<int16_t>(c.k), 1);
+        EXPECT_EQ(P(1), c.chosen ? 160 : 0);
+    }
+}
+
 // Without a choice, the sharpest fall of the chord angle (more than 10
 // degrees, from the right to the left) is kept as the onset fallback; a tie
 // keeps the candidate met first.
