@@ -3,10 +3,10 @@
 // time and asks here whether the trace turns at candidate k into the flat
 // stretch before the P wave.  The chord that leaves k to the left (angle
 // ang(k), length len(k)) must be nearly level with the isoline: within the
-// angle limit A (5 degrees, 3 near the expected onset, 7 far from the QRS),
-// or clearly flatter than the chord that reaches k from the right.  When no
-// rule takes the candidate, the sharpest fall of the chord angle seen so far
-// stays as the onset fallback.
+// angle limit A (5 degrees, 3 near the expected onset, 2 more far from the
+// QRS), or clearly flatter than the chord that reaches k from the right.
+// When no rule takes the candidate, the sharpest fall of the chord angle
+// seen so far stays as the onset fallback.
 //
 // Once point 1 is set, the isoline line is refitted from the window's left
 // end through the QRS onset (Q, point 6), points 1 to 6 are measured against

@@ -47,6 +47,16 @@ constexpr int kFootReach = 38;         // samples: how far left of an apex a foo
 constexpr int kNearWindowStart = 15;   // samples from the window's left end
 constexpr int kExtraWaveDistance = 60; // samples between the two apexes: farther is an extra wave
 
+// Measured values of the working record (CycleParams) that the search sets.
+constexpr int kPPlus = 1, kPMinus = 2, kPTotal = 3, kPDuration = 24, kPQInterval = 25;
+// The P shape code (CycleShapeCodes element 9) and its values.
+constexpr int kPSearchCode = 9;
+constexpr int16_t kExtraWave = 1;      // a second P-like wave, an extra wave of the cycle
+constexpr int16_t kSeveralWaves = 2;   // several P-like waves of some height
+constexpr int16_t kLargeWaves = 3;     // several tall waves, or tall beside an inverted P wave
+constexpr int16_t kUnevenWaves = 4;    // tall waves of uneven height or width
+constexpr int16_t kEvenWaves = 5;      // tall, wide waves of even height and width, or two close waves
+
 // One wave of the list: apex, left and right ends, height and width.
 struct Wave {
     int32_t apex = 0, left = 0, right = 0;
@@ -450,21 +460,13 @@ void PWaveSearch::ReplaceByFirstKept() {
     if (m_ < 1) return;
     const int i = sel_[1];
     const Wave& wv = wave_[i];
-    if (i > 1 && wv.apex + 25 < p_[4] && field_[3] < 4.0f && 3.0f * field_[3] < static_cast<float>(wv.height)) {
-        p_[1] = wv.left;
-        p_[2] = 0;
-        p_[3] = 0;
-        p_[4] = wv.apex;
-        p_[5] = 0;
-        wp_ = 1;
-        field_[1] = static_cast<float>(wv.height);
-        field_[2] = 0.0f;
-        field_[3] = field_[1];
-        field_[24] = static_cast<float>(wv.width);
-        field_[25] = static_cast<float>(q_ - p_[1]);
-    }
+    if (i > 1 && wv.apex + 25 < p_[4] && field_[kPTotal] < 4.0f &&
+        3.0f * field_[kPTotal] < static_cast<float>(wv.height))
+        SetPoints(wv.left, wv.apex, 0, wv.height, wv.width);
 }
 
+// Points 1 to 5 and the P measures moved to another wave: an upright P wave
+// of one phase (no point 5 when its end is not known).
 void PWaveSearch::SetPoints(int32_t onset, int32_t apex, int32_t end, int32_t height, int32_t duration) {
     p_[1] = onset;
     p_[2] = 0;
@@ -472,11 +474,11 @@ void PWaveSearch::SetPoints(int32_t onset, int32_t apex, int32_t end, int32_t he
     p_[4] = apex;
     p_[5] = end;
     wp_ = 1;
-    field_[1] = static_cast<float>(height);
-    field_[2] = 0.0f;
-    field_[3] = field_[1];
-    field_[24] = static_cast<float>(duration);
-    field_[25] = static_cast<float>(q_ - p_[1]);
+    field_[kPPlus] = static_cast<float>(height);
+    field_[kPMinus] = 0.0f;
+    field_[kPTotal] = field_[kPPlus];
+    field_[kPDuration] = static_cast<float>(duration);
+    field_[kPQInterval] = static_cast<float>(q_ - p_[1]);
 }
 
 // Exactly two kept waves: the left one (b) measured from its own onset and
@@ -562,12 +564,12 @@ bool PWaveSearch::TwoWaves() {
         return true;
     }
     if (dist <= kExtraWaveDistance) {
-        w_.CycleShapeCodes[9] = 5;
+        w_.CycleShapeCodes[kPSearchCode] = kEvenWaves;
         w_.PSearchResult = avg_height_;
     } else {
         w_.ExtraWavePos = x;
         w_.ExtraWaveAmp = ToInt16(hb);
-        w_.CycleShapeCodes[9] = 1;
+        w_.CycleShapeCodes[kPSearchCode] = kExtraWave;
     }
     return true;
 }
@@ -612,20 +614,20 @@ bool PWaveSearch::FollowsPreviousT(int b, int32_t x, int32_t onset, int32_t end,
 // large waves, 4 large waves of uneven size or width, 5 large and wide
 // waves of even size and width.
 void PWaveSearch::ShapeCode() {
-    int16_t& code = w_.CycleShapeCodes[9];
+    int16_t& code = w_.CycleShapeCodes[kPSearchCode];
     const float h = avg_height_;
     if (h >= 4 || (h > 3 && m_ > 2) || (h > 2 && m_ > 3)) {
-        code = 2;
+        code = kSeveralWaves;
         w_.PSearchResult = h;
     }
-    if (h >= 7 && (m_ >= 3 || wp_ < 0)) code = 3;
+    if (h >= 7 && (m_ >= 3 || wp_ < 0)) code = kLargeWaves;
     if (h > 15) {
-        code = 3;
+        code = kLargeWaves;
         for (int j = 1; j <= m_; ++j) {
             const Wave& wv = wave_[sel_[j]];
             if (std::abs(avg_width_ - wv.width) >= 20 ||
                 std::fabs(h - static_cast<float>(wv.height)) / h > 0.5f) {
-                code = 4;
+                code = kUnevenWaves;
                 return;
             }
         }
@@ -637,7 +639,7 @@ void PWaveSearch::ShapeCode() {
                 std::fabs(static_cast<long double>(h) - wv.height) / static_cast<long double>(h);
             if (std::abs(avg_width_ - wv.width) >= 10 || spread > Extended(0.35)) return;
         }
-        code = 5;
+        code = kEvenWaves;
     }
 }
 
