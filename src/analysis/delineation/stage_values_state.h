@@ -34,6 +34,12 @@ struct DelineationStageValues {
     // withdraws it.
     int32_t POnsetFallbackPos = 0;
     int16_t POnsetFallbackBend = 0;
+    // 1 or 0: the P-wave stage sets it to 1 at its start (and when it moves
+    // the window's left end to the P onset); the onset choice clears it when
+    // a long chord (more than 44 samples) reaches the chosen onset from the
+    // right.  The stage's validation reads it for an upright P wave far
+    // from the QRS.
+    int16_t PLongChordFlag = 0;
 };
 
 }  // namespace ecg
