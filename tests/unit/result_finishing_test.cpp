@@ -66,6 +66,10 @@ TEST_F(ResultFinishing, LowAmplitudeCorrection) {
          {1.0f, 0.2f, 2.0f, 0.3f, 1.5f}, {0.5f, 0.0f, 1.5f, 0.0f, 1.5f}},
         {"half the noise value sets the level", 1, {}, 0, 0.6f, 0, 40, 0, 0.0f,
          {1.0f, 0.2f, 2.0f, 0.3f, 1.5f}, {0.7f, 0.0f, 1.7f, 0.0f, 1.5f}},
+        // Half of 0.2 in single precision lies just above 0.1: the
+        // correction applies with a level of 0.1.
+        {"half a noise value of 0.2 is above 0.1", 1, {}, 0, 0.2f, 0, 40, 0, 0.0f,
+         {1.0f, 0.2f, 2.0f, 0.3f, 1.5f}, {0.9f, 0.1f, 1.9f, 0.2f, 1.5f}},
         // A low positive T against a tall R in V1 (d = 10): 1.2 + 0.2 is not
         // below 13 / 10, and without the margin it is.
         {"a low positive T stays positive with the margin", 7, {}, 0, 0.6f, 0, 40, 0, 0.0f,
