@@ -26,6 +26,8 @@ void MeasureQt();
 void ComputeGlobalMeasurements();
 // Whole-ECG intervals to hundredths of a second; the QT limit into row 1.
 void RoundResults();
+// Takes out of each lead's small amplitudes what its atrial waves or noise
+// can explain; reviews the T-wave type and QRS shape codes (codes 5, 6).
 void AdjustLowAmplitudes();
 // Whole-ECG code 32: 1 normal, 2 low, 3 high heart rate.
 void ClassifyHeartRate();

@@ -8,11 +8,6 @@ namespace ecg {
 void DelineateAveragedCycle(uint8_t /*pass*/) {}
 void ClassifyWavePhases(int16_t /*lead*/) {}
 void AssembleLeadResults() {}
-void MeasureQt() {}
-void ComputeGlobalMeasurements() {}
-void RoundResults() {}
-void AdjustLowAmplitudes() {}
-void ClassifyHeartRate() {}
 void FindTpPeak(int16_t /*group*/, int16_t /*cycle*/, int16_t /*lead*/) {}
 
 void FindBlockedPWave(int16_t /*group*/, int16_t /*cycle*/, uint8_t /*mode*/, int16_t& /*counter*/) {}

@@ -80,6 +80,9 @@ struct FinalStageState {
 // ---------------------------------------------------------------------------
 // Results of the rhythm analysis.
 struct RhythmState {
+    // Longest RR interval of the record in samples (0 = none), set by the
+    // final stage before the global measurements, which take the lowest
+    // rate of row 1 from it.
     int16_t MaxRR = 0;
     int16_t RhythmShortestRr = 0;
     int16_t RhythmLongestRr = 0;
@@ -100,10 +103,13 @@ struct RhythmContext {
 };
 
 // ---------------------------------------------------------------------------
-// Whole-ECG values of the measurement of the averaged cycles.
+// Whole-ECG values of the measurement of the averaged cycles.  MeasureQt
+// sets MeasuredQt at each of its two calls; the global measurements limit
+// the first value by the RR interval and set ReportedQtLimit, the QT limit
+// that the result documents report.
 struct MeasurementValues {
     float MeasuredQt = 0.0f;       // seconds, 0 = not measured
-    float ReportedQtLimit = 0.0f;  // seconds
+    float ReportedQtLimit = 0.0f;  // seconds, 0 = none
     PerLead<int16_t> ReferenceDeflection;
     int16_t SegmentDeflectionValue = 0;
 };

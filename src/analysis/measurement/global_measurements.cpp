@@ -1,0 +1,302 @@
+// Whole-ECG cells of the measurement record and the per-lead cells that
+// need more than one lead or one cycle.
+//
+// Steps, in order:
+//   age             row 0 field 15;
+//   T difference    lead field 42 = T+ minus T-;
+//   atrial waves    lead fields 43 (atrial-wave amplitude) and 44 (noise
+//                   level), raising NoiseLevel from the T-P segments;
+//   QRS duration    row 0 field 28 and lead fields 22;
+//   constitution    code 16;
+//   alternation     code 11 = 2 when the QRS swing changes from cycle to
+//                   cycle in enough leads;
+//   axis            row 0 field 16 and codes 2, 15, 12, 10;
+//   QT check, QTc   row 0 fields 29 and 46, ReportedQtLimit;
+//   PQ variability  code 14;
+//   rates           row 1 fields 31..33, row 0 and row 1 fields 32, 33;
+//   patient cells   row 0 field 34, codes 3, 1, 4, 5, 13;
+//   Sokolow index   row 0 field 39.
+//
+// Amplitudes in the record are mm (signal units / 10), durations seconds,
+// rates beats per minute.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "analysis/measurement/final_stage_operations.h"
+#include "analysis/measurement/global_measurement_steps.h"
+#include "analysis/prepare/extremum_walker.h"
+#include "analysis/work_area.h"
+#include "base/checked.h"
+#include "base/rounding.h"
+
+namespace ecg {
+
+namespace {
+
+inline constexpr int16_t kLeadV1 = 7, kLeadV5 = 11, kLeadV6 = 12;
+
+// Whole-ECG code 6: rhythm classes in which the lead's atrial waves are
+// those of flutter, fibrillation or atrial tachycardia.
+bool AtrialWaveRhythm(int16_t rhythm) {
+    return rhythm == 3 || rhythm == 9 || rhythm == 12 || rhythm == 13 || rhythm == 14;
+}
+
+// Rhythm flags under which the atrial activity is read from the P search.
+bool AtrialActivityFlagged() {
+    const auto& flags = WA().final_stage.RhythmFlags;
+    return flags[3] || flags[9] || flags[12] || flags[13] || flags[14];
+}
+
+// Atrial activity of the lead estimated from the P-search outcomes of its
+// normal cycles and from how far their ST deviates from the lead's row.
+float AtrialActivityFromPSearch(int16_t group, int16_t lead) {
+    const WorkArea& wa = WA();
+    const float row_st = wa.meas.Measurements.Values[lead][12];
+    int k5 = 0, k3 = 0, k2 = 0, k1 = 0, kp = 0, kd = 0;
+    float score_sum = 0.0f, deviation_sum = 0.0f;
+    for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
+        if (wa.cycles.CycleStatus[group][c] != 0 || wa.points.CycleReference[group][c] <= 0 ||
+            wa.points.DelineationFailed[lead][c] != 0)
+            continue;
+        const uint8_t p = wa.points.LeadCycleShapeCodes[lead][c][9];
+        if (p > 4) ++k5;
+        if (p == 3) ++k3;
+        if (p == 2) ++k2;
+        if (p == 1) ++k1;
+        if (p == 2 || p == 3 || p == 5) {
+            score_sum += wa.points.PSearchValue[lead][c];
+            ++kp;
+        }
+        const float d = std::fabs(row_st - wa.points.CycleMeasures[lead][c][12]);
+        if (d < 5.0f) {
+            deviation_sum += d;
+            ++kd;
+        }
+    }
+    const float score = kp > 0 ? score_sum / static_cast<float>(kp) : 0.0f;
+    const float deviation = kd > 0 ? deviation_sum / static_cast<float>(kd) : 0.0f;
+
+    const float rlf = wa.time.RecordLengthFactor;
+    const int found = k3 + k1 + k5;
+    long double factor = 0.0;
+    if (8 * k5 > kd && (k5 >= 2 * rlf || (k5 >= rlf && k3 + k1 >= rlf)))
+        factor = 0.9;
+    else if (8 * found > kd && (found >= 2 * rlf || (found >= rlf && k2 > 0)))
+        factor = 0.8;
+    else if (k1 + k2 + k3 + k5 >= rlf)
+        factor = 0.7;
+
+    float amplitude = 0.0f;
+    if (factor > 0) amplitude = static_cast<float>(factor * score / 10);
+    if (amplitude < deviation) amplitude = deviation;
+    return amplitude;
+}
+
+// Swing of the T-P segments of the lead: each segment from the previous T
+// end (or 50 samples after the previous QRS end at a fast rate) to the QRS
+// onset is walked for its extrema; the mean swing of the long segments
+// raises the lead's noise level.
+void RaiseNoiseFromTpSegments(int16_t group, int16_t lead) {
+    WorkArea& wa = WA();
+    FinalStageState& fs = wa.final_stage;
+    const int16_t n = wa.cycles.CycleCount[group];
+    int long_segments = 0;
+    for (int16_t c = 2; c <= n; ++c) {
+        const int32_t prev_tend = wa.twave.TEnd[group][c - 1];
+        if (wa.cand.LeadMainPeak[lead][c] <= 0 || wa.cand.LeadQrsOnset[lead][c] <= 0 || prev_tend <= 0) continue;
+        const int32_t prev_qrs_end = wa.cand.LeadQrsEnd[lead][c - 1];
+        const int32_t start =
+            wa.beatpass.GroupMeanRrInterval[group] < 150 && prev_qrs_end > 0 ? prev_qrs_end + 50 : prev_tend;
+        const int32_t end = wa.cand.LeadQrsOnset[lead][c];
+        fs.InterbeatSegmentLength[lead][c] = ToInt16(static_cast<long long>(end) - start);
+        if (fs.InterbeatSegmentLength[lead][c] >= 30) ++long_segments;
+        WalkExtrema(start, end, lead, 1);
+        fs.SegmentSwing[lead][c] = wa.detect.ExtremaSwing;
+    }
+    const int threshold = long_segments > Extended(0.5) * n ? 30 : 20;
+    // The sum is held in 32 bits: 299 segments of a noisy lead pass 16 bits.
+    int32_t sum = 0;
+    int count = 0;
+    for (int16_t c = 2; c <= n; ++c) {
+        if (fs.InterbeatSegmentLength[lead][c] < threshold) continue;
+        ++count;
+        sum = AddInt32(sum, std::max(fs.SegmentSwing[lead][c], wa.noise.InterbeatSwing[lead][c]));
+    }
+    if (count > 2 * wa.time.RecordLengthFactor) {
+        const int16_t mean = ToInt16(RoundHalfEven(static_cast<double>(sum) / count));
+        if (mean > wa.noise.NoiseLevel[lead]) wa.noise.NoiseLevel[lead] = mean;
+    }
+}
+
+// Lead fields 43 and 44 of every lead, in group and slot order.
+void MeasureAtrialWavesAndNoise() {
+    WorkArea& wa = WA();
+    Tpar& m = wa.meas.Measurements;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
+        for (int16_t k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+            const int16_t lead = LeadOfSlot(g, k);
+            auto& row = m.Values[lead];
+            row[43] = 0.0f;
+            const int16_t atrial = wa.atrial.AtrialWaveAmplitude[lead];
+            if (atrial > 0 && AtrialWaveRhythm(m.EcgCodes[6]))
+                row[43] = static_cast<float>(atrial / 10.0);
+            else if (AtrialActivityFlagged())
+                row[43] = AtrialActivityFromPSearch(g, lead);
+            else
+                RaiseNoiseFromTpSegments(g, lead);
+            row[44] = static_cast<float>(wa.noise.NoiseLevel[lead] / 10.0);
+        }
+    }
+}
+
+// R plus the largest of S, Q and the first S.
+float QrsSwing(const CheckedArray<float, 1, kCycleMeasures>& cycle) {
+    return cycle[7] + std::max({cycle[10], cycle[4], cycle[8]});
+}
+float QrsSwing(const CheckedArray<float, 1, 46>& row) { return row[7] + std::max({row[10], row[4], row[8]}); }
+
+// QRS alternation: cycles in which more than LeadQuorum2 leads of the group
+// change their QRS swing against the lead row or against the previous cycle.
+void DetectAlternation() {
+    WorkArea& wa = WA();
+    Tpar& m = wa.meas.Measurements;
+    PerLead<float> previous;
+    int alternating = 0;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
+        for (int16_t c = 1; c <= wa.cycles.CycleCount[g] - 1; ++c) {
+            if (wa.cycles.CycleStatus[g][c] != 0 || wa.averaging.AtypicalCycle[g][c] != 0) continue;
+            int changed = 0;
+            for (int16_t k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+                const int16_t lead = LeadOfSlot(g, k);
+                const auto& cycle = wa.points.CycleMeasures[lead][c];
+                const auto& row = m.Values[lead];
+                const float a = QrsSwing(cycle);
+                const float b = QrsSwing(row);
+                const float r_change = std::fabs(cycle[7] - row[7]);
+                bool lead_changed = false;
+                if (a != 0.0f && b != 0.0f) {
+                    if (a > 20.0f && b > 20.0f)
+                        lead_changed = std::fabs(a - b) > 6.0f || r_change > 5.0f;
+                    else
+                        lead_changed = std::fabs(a - b) > 5.0f || r_change > 4.0f;
+                }
+                if (!lead_changed && previous[lead] > 0.0f && a > 0.0f) {
+                    const float limit = a > 20.0f && previous[lead] > 20.0f ? 6.0f : 5.0f;
+                    lead_changed = std::fabs(a - previous[lead]) > limit;
+                }
+                previous[lead] = a;
+                if (lead_changed) ++changed;
+            }
+            if (changed > wa.params.LeadQuorum2) ++alternating;
+        }
+    }
+    if (alternating > 2 * wa.time.RecordLengthFactor) m.EcgCodes[11] = 2;
+}
+
+// The first QT against the RR interval (a QT cannot reach the next cycle's P
+// onset), and the QTc by Bazett from it.
+void CheckQtAndQtc() {
+    WorkArea& wa = WA();
+    Tpar& m = wa.meas.Measurements;
+    float& measured = wa.mvalues.MeasuredQt;
+    const double rr = wa.cycles.MeanRrInterval / 250.0;
+    const double pq = m.Values[0][25];
+    if (wa.cycles.MeanRrInterval > 0 && pq > 0 && measured > rr - pq) {
+        measured = static_cast<float>(rr - pq);
+        // A QT cut back so far that its QTc falls below 0.36 is dropped.
+        if (measured / std::sqrt(rr) < 0.36) measured = 0.0f;
+        m.Values[0][29] = measured;
+    }
+    const int16_t saved_rr = wa.beatresults.SavedMeanRrInterval;
+    if (m.Values[0][29] > 0.0f && saved_rr > 0)
+        m.Values[0][46] = static_cast<float>(m.Values[0][29] / std::sqrt(saved_rr / 250.0));
+    wa.mvalues.ReportedQtLimit = wa.qtnorms.QtLimit > 0.0f ? wa.qtnorms.QtLimit : 0.0f;
+}
+
+// Rows 0 and 1 hold the rates of the rhythm analysis and of the final stage;
+// a lowest and highest rate that do not enclose the heart rate are cleared.
+void SetRateCells() {
+    WorkArea& wa = WA();
+    auto& row0 = wa.meas.Measurements.Values[0];
+    auto& row1 = wa.meas.Measurements.Values[1];
+    row1[31] = wa.beatresults.HeartRate;
+    row1[32] = wa.beatresults.MinHeartRate;
+    row1[33] = wa.beatresults.MaxHeartRate;
+    for (auto* row : {&row0, &row1}) {
+        if ((*row)[31] < (*row)[32] || (*row)[31] > (*row)[33]) {
+            (*row)[32] = 0.0f;
+            (*row)[33] = 0.0f;
+        }
+    }
+    if (wa.rhythm.MaxRR > 0) row1[32] = static_cast<float>(RoundHalfEven(15000.0 / wa.rhythm.MaxRR));
+}
+
+// Norm of the mean arterial pressure for the age, mmHg.
+long double PressureNorm(int16_t age) {
+    if (age < 19) return 82.4;
+    if (age > 70) return 96.13;
+    if (age >= 61) return 97.77;
+    return (age - 18) * Extended(0.36) + 83;
+}
+
+void SetPatientCells() {
+    WorkArea& wa = WA();
+    Tpar& m = wa.meas.Measurements;
+    const Ishod& record = wa.patient.CorePatientRecord;
+
+    const int16_t days = record.Get16(Ishod::kDayCount);
+    m.Values[0][34] = days > 0 ? days : 0.0f;
+
+    const int16_t systolic = record.Get16(Ishod::kSystolic);
+    const int16_t diastolic = record.Get16(Ishod::kDiastolic);
+    if (systolic > 0 && diastolic > 0) {
+        const long double mean = diastolic + static_cast<long double>(systolic - diastolic) / 3;
+        m.EcgCodes[3] = mean > Extended(1.2) * PressureNorm(wa.patient.PatientAge) ? 2 : 1;
+    }
+
+    // Only the ASCII range is upper-cased: a lower-case Cyrillic letter does
+    // not count as male.
+    std::string sex = record.GetText(Ishod::kSexLetter, Ishod::kSexLetterCapacity);
+    for (char& ch : sex)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    m.EcgCodes[1] = sex == "М" ? 1 : 2;
+
+    m.EcgCodes[4] = record.Get16(Ishod::kDiagnosisCode1);
+    m.EcgCodes[5] = record.Get16(Ishod::kDiagnosisCode2);
+    m.EcgCodes[13] = record.Get16(Ishod::kExtraCode2);  // the medication code
+}
+
+}  // namespace
+
+void ComputeGlobalMeasurements() {
+    WorkArea& wa = WA();
+    Tpar& m = wa.meas.Measurements;
+
+    m.Values[0][15] = wa.patient.PatientAge;
+    for (int k = 1; k <= wa.layout.LeadCount; ++k) {
+        const int16_t lead = wa.layout.LeadOrder[k];
+        m.Values[lead][42] = m.Values[lead][13] - m.Values[lead][14];
+    }
+    MeasureAtrialWavesAndNoise();
+    MeasureQrsDuration();
+    m.EcgCodes[16] = wa.patient.CorePatientRecord.Get16(Ishod::kConstitution);
+    DetectAlternation();
+    MeasureElectricalAxis();
+    CheckQtAndQtc();
+
+    // Rhythm classes without a single PQ interval.
+    const int16_t rhythm = m.EcgCodes[6];
+    if (rhythm == 4 || rhythm == 6 || rhythm == 9 || rhythm == 10 || rhythm == 12 || rhythm == 13)
+        m.EcgCodes[14] = 1;
+
+    SetRateCells();
+    SetPatientCells();
+
+    // Sokolow index: S in V1 plus the larger R of V5 and V6 (V5 on a tie).
+    const float r_v5 = m.Values[kLeadV5][7];
+    const float r_v6 = m.Values[kLeadV6][7];
+    m.Values[0][39] = m.Values[kLeadV1][10] + (r_v6 > r_v5 ? r_v6 : r_v5);
+}
+
+}  // namespace ecg

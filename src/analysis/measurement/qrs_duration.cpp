@@ -1,0 +1,183 @@
+// QRS duration of the ECG from the QRS durations of the lead rows.
+//
+// In adults the longest lead decides when its complex is a clear R R' form
+// (both R waves above 2.7 mm) or the recording has fewer than six leads;
+// otherwise the leads are averaged above a duration threshold that falls
+// from 0.12 s in steps of 0.01 s until enough leads reach it, and the mean
+// is refined over the leads that lie strictly above the threshold and near
+// the mean.  V1 and V2 with an R R' form may then raise the result.
+//
+// Steps, in order: the longest lead (and the one longest before it), the
+// adult choice, the threshold passes with their mean and refinement, the
+// result into row 0 field 28, the raise by V1 and V2, and the clearing of
+// the R-S time (lead field 22) of leads clearly shorter than the result.
+#include "analysis/measurement/global_measurement_steps.h"
+#include "analysis/work_area.h"
+#include "base/checked.h"
+#include "base/rounding.h"
+
+namespace ecg {
+
+namespace {
+
+inline constexpr long double kLongestQrs = 0.24;       // s: a lead at or above it is not a QRS duration
+inline constexpr long double kSecondRHeight = 2.7;     // mm: both R waves of the longest lead
+inline constexpr long double kSecondLeadRHeight = 7.0; // mm: both R waves of the lead longest before it
+inline constexpr long double kAtrialWaveLimit = 1.5;   // mm: V1/V2 atrial waves in fibrillation or flutter
+inline constexpr long double kRefineAbove = 0.04;      // s above the mean: a lead without R R' form is skipped
+inline constexpr long double kRefineBelow = 0.02;      // s below the mean: a lead is skipped
+inline constexpr long double kRSClearMargin = 0.04;    // s below the result: the lead's R-S time is cleared
+inline constexpr int kAdultAge = 15;
+inline constexpr int16_t kSecondRForm = 5;  // per-lead code 6 of a complex with a second R wave
+inline constexpr int16_t kNotchedForm = 6;  // per-lead code 6 of the other two-peaked form
+inline constexpr int kThresholdPasses = 8;  // 0.12, 0.11, .., 0.05 s
+
+inline constexpr int16_t kLeadV1 = 7;
+inline constexpr int16_t kLeadV2 = 8;
+
+bool IsChestLeadV1V2(int16_t lead) { return lead == kLeadV1 || lead == kLeadV2; }
+
+// Rhythm classes of fibrillation and flutter (whole-ECG code 6).
+bool FibrillationOrFlutter() {
+    const int16_t rhythm = WA().meas.Measurements.EcgCodes[6];
+    return rhythm == 9 || rhythm == 12 || rhythm == 13;
+}
+
+// V1 and V2 of a layout of six or more leads take part in the choice of the
+// longest lead only with a two-peaked form, and in fibrillation or flutter
+// only when their atrial waves stay small.
+bool PassesChestRuleForLongest(int16_t lead) {
+    const WorkArea& wa = WA();
+    if (wa.layout.LayoutLeadCount < 6 || !IsChestLeadV1V2(lead)) return true;
+    const int16_t form = wa.meas.Measurements.LeadCodes[lead][6];
+    if (form != kSecondRForm && form != kNotchedForm) return false;
+    return !FibrillationOrFlutter() || wa.meas.Measurements.Values[lead][43] <= kAtrialWaveLimit;
+}
+
+// V1 and V2 of a layout of six or more leads are averaged only with an
+// R R' form outside fibrillation and flutter.
+bool PassesChestRuleForAverage(int16_t lead) {
+    const WorkArea& wa = WA();
+    if (wa.layout.LayoutLeadCount < 6 || !IsChestLeadV1V2(lead)) return true;
+    return wa.meas.Measurements.LeadCodes[lead][6] == kSecondRForm && !FibrillationOrFlutter();
+}
+
+float QrsSwing(int16_t lead) {
+    const auto& row = WA().meas.Measurements.Values[lead];
+    return row[7] + row[10];
+}
+
+// The lead with the longest QRS below 0.24 s among the leads with enough
+// amplitude (longest), and the lead that held that place before it was
+// found (previous); 0 for none.
+void FindLongestLead(int16_t& longest, int16_t& previous) {
+    const WorkArea& wa = WA();
+    const float min_swing = wa.layout.ChannelsPerGroup < 3 ? 2.0f : 5.0f;
+    longest = 0;
+    previous = 0;
+    float largest = 0.0f;
+    for (int k = 1; k <= wa.layout.LeadCount; ++k) {
+        const int16_t lead = wa.layout.LeadOrder[k];
+        const float qrs = wa.meas.Measurements.Values[lead][28];
+        if (!PassesChestRuleForLongest(lead) || !(QrsSwing(lead) > min_swing) || !(qrs < kLongestQrs)) continue;
+        if (qrs > largest) {
+            previous = longest;
+            longest = lead;
+            largest = qrs;
+        }
+    }
+}
+
+bool ClearSecondR(int16_t lead, long double height) {
+    const Tpar& m = WA().meas.Measurements;
+    return m.LeadCodes[lead][6] == kSecondRForm && m.Values[lead][5] > height && m.Values[lead][6] > height;
+}
+
+// The averaged QRS duration of the leads other than `excluded`.
+double AverageQrs(int16_t excluded) {
+    const WorkArea& wa = WA();
+    const auto& layout = wa.layout;
+    auto averaged = [&](int16_t lead) {
+        return lead != excluded && PassesChestRuleForAverage(lead) && QrsSwing(lead) > 5.0f &&
+               wa.meas.Measurements.Values[lead][28] < kLongestQrs;
+    };
+
+    // Threshold passes.  The threshold is a single-precision value lowered by
+    // 0.01 and rounded to single precision at every pass, so the passes from
+    // 0.08 down lie slightly above their decimal values.
+    float theta = 0.12f;
+    float sum = 0.0f;
+    int count = 0;
+    for (int pass = 1; pass <= kThresholdPasses; ++pass) {
+        if (pass > 1) theta = static_cast<float>(static_cast<long double>(theta) - Extended(0.01));
+        sum = 0.0f;
+        count = 0;
+        for (int k = 1; k <= layout.LeadCount; ++k) {
+            const int16_t lead = layout.LeadOrder[k];
+            const float qrs = wa.meas.Measurements.Values[lead][28];
+            if (!averaged(lead) || !(theta <= qrs)) continue;
+            sum += qrs;
+            ++count;
+        }
+        if (count >= wa.params.LeadQuorum4) break;
+    }
+    if (count == 0) return 0.0;
+    const double mean = RoundHalfEven(100.0 * sum / count) / 100.0;
+
+    // Refinement over the leads strictly above the last threshold and near
+    // the mean.
+    float refined_sum = 0.0f;
+    int refined_count = 0;
+    for (int k = 1; k <= layout.LeadCount; ++k) {
+        const int16_t lead = layout.LeadOrder[k];
+        const float qrs = wa.meas.Measurements.Values[lead][28];
+        if (!averaged(lead) || !(qrs > theta)) continue;
+        const long double above = static_cast<long double>(qrs) - mean;
+        if (above >= kRefineAbove && wa.meas.Measurements.LeadCodes[lead][6] < kSecondRForm) continue;
+        if (-above >= kRefineBelow) continue;
+        refined_sum += qrs;
+        ++refined_count;
+    }
+    if (refined_count == 0) return mean;
+    return RoundHalfEven(100.0 * refined_sum / refined_count + 0.1) / 100.0;
+}
+
+}  // namespace
+
+void MeasureQrsDuration() {
+    WorkArea& wa = WA();
+    Tpar& m = wa.meas.Measurements;
+
+    int16_t longest = 0, previous = 0;
+    FindLongestLead(longest, previous);
+    double result = 0.0;
+    bool decided = longest == 0;
+    if (!decided && wa.patient.PatientAge >= kAdultAge) {
+        if (ClearSecondR(longest, kSecondRHeight) || wa.layout.LayoutLeadCount < 6) {
+            result = m.Values[longest][28];
+            decided = true;
+        } else if (previous != 0 && ClearSecondR(previous, kSecondLeadRHeight)) {
+            result = m.Values[previous][28];
+            decided = true;
+        }
+    }
+    if (!decided) result = AverageQrs(wa.layout.ChannelsPerGroup == 1 ? 0 : longest);
+    m.Values[0][28] = static_cast<float>(result);
+
+    // V1 and V2 with a two-peaked complex raise the duration, whatever their
+    // length and the layout.
+    for (const int16_t lead : {kLeadV1, kLeadV2}) {
+        const int16_t form = m.LeadCodes[lead][6];
+        if ((form == kSecondRForm || form == kNotchedForm) && !FibrillationOrFlutter() &&
+            m.Values[lead][28] > m.Values[0][28])
+            m.Values[0][28] = m.Values[lead][28];
+    }
+
+    const long double limit = static_cast<long double>(static_cast<float>(result)) - kRSClearMargin;
+    for (int k = 1; k <= wa.layout.LeadCount; ++k) {
+        const int16_t lead = wa.layout.LeadOrder[k];
+        if (m.Values[lead][28] < limit) m.Values[lead][22] = 0.0f;
+    }
+}
+
+}  // namespace ecg

@@ -1,0 +1,179 @@
+// Two late finishing steps of the measurement record.
+//
+// RoundResults rounds the whole-ECG intervals to hundredths of a second and
+// stores the upper QT limit in row 1 field 46.
+//
+// AdjustLowAmplitudes removes from every lead's small amplitudes the part
+// that the lead's atrial waves or noise can explain.  The disturbance level
+// of a lead (mm) is its atrial-wave amplitude in fibrillation, flutter or
+// atrial tachycardia (halved outside flutter), at least half its noise
+// value.  Above 0.1 mm the Q amplitude and the negative T phase are pulled
+// toward their mean over the usable cycles, the ST deviation toward zero,
+// a tall positive T is lowered, and the T-wave type (per-lead code 5) is
+// decided again; at or below it only a small negative phase of a biphasic T
+// is reduced by the largest atrial wave.  Last, a two-peaked QRS shape class
+// (per-lead code 6) whose peaks are of the order of the disturbance is
+// cleared.
+#include <cmath>
+
+#include "analysis/measurement/final_stage_operations.h"
+#include "analysis/work_area.h"
+#include "base/checked.h"
+#include "base/rounding.h"
+
+namespace ecg {
+
+namespace {
+
+// Whole-ECG fields rounded to 0.01 s: P duration, PQ, QRS, QT, PQ min and
+// max, QTc.
+inline constexpr int kRoundedFields[] = {24, 25, 28, 29, 37, 38, 46};
+// Lead fields pulled toward their cycle values: Q, ST, T-.
+inline constexpr int kCorrectedFields[] = {4, 12, 14};
+
+// T-wave types (per-lead code 5).
+inline constexpr int16_t kTPositive = 2;
+inline constexpr int16_t kTDeepNegative = 3;
+inline constexpr int16_t kTBiphasic = 4;
+inline constexpr int16_t kTFlat = 7;
+inline constexpr int16_t kTNegative = 10;
+// QRS shape classes (per-lead code 6).
+inline constexpr int16_t kSecondRForm = 5;
+inline constexpr int16_t kNotchedForm = 6;
+
+inline constexpr int16_t kLeadI = 1, kLeadAVL = 5, kLeadV4 = 10, kLeadV5 = 11, kLeadV6 = 12;
+
+float RoundToHundredths(float seconds) {
+    const float hundredths = seconds * 100.0f;
+    return static_cast<float>(RoundHalfEven(hundredths) / 100.0);
+}
+
+// Diagnosis codes that soften the T-wave rules.
+bool TSofteningDiagnosis(int16_t code) { return code == 4 || code == 5 || code == 6 || code == 7 || code == 12; }
+
+// Disturbance level of the lead, mm.
+float DisturbanceLevel(int16_t lead) {
+    const WorkArea& wa = WA();
+    const auto& flags = wa.final_stage.RhythmFlags;
+    const auto& row = wa.meas.Measurements.Values[lead];
+    float level = 0.0f;
+    if (flags[9] || flags[12] || flags[13] || flags[14]) {
+        level = row[43];
+        if (!flags[12] && !flags[13]) level = level * 0.5f;
+        const double own = wa.atrial.AtrialWaveAmplitude[lead] / 10.0;
+        if (level < own) level = static_cast<float>(own);
+        if (wa.atrial.AtrialAmplitudeMax / 50.0 > 0.5 && row[3] > level) level = row[3];
+    }
+    if (row[44] / 2.0f > level) level = row[44] / 2.0f;
+    return level;
+}
+
+// Mean of field f over the lead's usable cycles (normal or supraventricular,
+// typical, anchored, delineated); 0 when there is none.
+float UsableCycleMean(int16_t group, int16_t lead, int f) {
+    const WorkArea& wa = WA();
+    float sum = 0.0f;
+    int count = 0;
+    for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
+        const uint8_t status = wa.cycles.CycleStatus[group][c];
+        if ((status != 0 && status != 1) || wa.averaging.AtypicalCycle[group][c] != 0 ||
+            wa.points.CycleReference[group][c] <= 0 || wa.points.DelineationFailed[lead][c] != 0)
+            continue;
+        sum += wa.points.CycleMeasures[lead][c][f];
+        ++count;
+    }
+    return count > 0 ? sum / static_cast<float>(count) : 0.0f;
+}
+
+int16_t TWaveType(float t_plus, float t_minus) {
+    if (t_plus >= Extended(0.6) && t_minus >= Extended(0.6) && t_plus / 4.0f < t_minus) return kTBiphasic;
+    if (t_plus >= Extended(0.9) && t_minus >= Extended(0.9)) return kTBiphasic;
+    if (t_plus > Extended(0.8)) return kTPositive;
+    if (t_minus > 2.0f) return kTDeepNegative;
+    if (t_plus < t_minus && t_minus > Extended(0.3)) return kTNegative;
+    return kTFlat;
+}
+
+// A low positive T against a tall R is flat; children keep positive T
+// waves in the left chest leads.
+void ReviewLowPositiveT(int16_t lead) {
+    WorkArea& wa = WA();
+    auto& row = wa.meas.Measurements.Values[lead];
+    int16_t& t_type = wa.meas.Measurements.LeadCodes[lead][5];
+    if (t_type != kTPositive || !(row[13] < Extended(1.4))) return;
+    const bool left_lead = lead == kLeadI || lead == kLeadAVL || lead == kLeadV5 || lead == kLeadV6;
+    const float d = left_lead ? 12.0f : 10.0f;
+    const Ishod& record = wa.patient.CorePatientRecord;
+    const bool no_margin = TSofteningDiagnosis(record.Get16(Ishod::kDiagnosisCode1)) ||
+                           TSofteningDiagnosis(record.Get16(Ishod::kDiagnosisCode2)) || row[13] < 1.0f;
+    const long double margin = no_margin ? 0.0 : 0.2;
+    t_type = row[13] + margin < row[7] / d ? kTFlat : kTPositive;
+    const int16_t age = wa.patient.PatientAge;
+    if (age < 17 && (lead == kLeadV4 || lead == kLeadV5 || lead == kLeadV6) && row[13] > Extended(0.7))
+        t_type = kTPositive;
+    if (age < 8 && lead == kLeadV4 && row[13] >= row[14]) t_type = kTPositive;
+}
+
+void CorrectLead(int16_t group, int16_t lead, float level) {
+    WorkArea& wa = WA();
+    auto& row = wa.meas.Measurements.Values[lead];
+    auto& codes = wa.meas.Measurements.LeadCodes[lead];
+    if (level > Extended(0.1)) {
+        for (const int f : kCorrectedFields) {
+            float& v = row[f];
+            if (f == 12) {
+                // ST: toward zero.
+                if (std::abs(v) <= level)
+                    v = 0.0f;
+                else
+                    v = v > 0.0f ? v - level : v + level;
+                continue;
+            }
+            // Q and T-: toward their mean over the cycles.
+            const float mean = UsableCycleMean(group, lead, f);
+            if (v > mean)
+                v = v - level < mean ? mean : v - level;
+            else if (v < mean)
+                v = v + level > mean ? mean : v + level;
+        }
+        if (row[13] >= row[7]) {
+            row[13] = row[13] - level;
+            if (row[7] / 2.0f > row[13]) row[13] = row[7] / 2.0f;
+        }
+        codes[5] = TWaveType(row[13], row[14]);
+        ReviewLowPositiveT(lead);
+    } else {
+        const double largest_atrial = wa.atrial.AtrialAmplitudeMax / 50.0;
+        if (codes[5] == kTBiphasic && row[14] < 1.0f && largest_atrial > 0.5) {
+            row[14] = static_cast<float>(row[14] - largest_atrial);
+            if (row[14] < 0.0f) row[14] = 0.0f;
+            codes[5] = row[13] > Extended(0.8) ? kTPositive : kTFlat;
+        }
+    }
+    // A tall complex with a late intrinsicoid deflection keeps its form.
+    if (row[7] > 7.0f && row[23] > Extended(0.04)) return;
+    const long double peak_limit = Extended(1.8) * level;
+    if (codes[6] == kSecondRForm && (row[5] < peak_limit || row[6] < peak_limit)) codes[6] = 0;
+    if (codes[6] == kNotchedForm && level > Extended(0.4)) codes[6] = 0;
+}
+
+}  // namespace
+
+void RoundResults() {
+    WorkArea& wa = WA();
+    auto& row0 = wa.meas.Measurements.Values[0];
+    for (const int f : kRoundedFields) row0[f] = RoundToHundredths(row0[f]);
+    wa.meas.Measurements.Values[1][46] = RoundToHundredths(wa.qtnorms.QtLimit);
+}
+
+void AdjustLowAmplitudes() {
+    const LeadLayoutState& layout = WA().layout;
+    for (int16_t g = 1; g <= layout.GroupCount; ++g) {
+        for (int16_t k = 1; k <= layout.ChannelsPerGroup; ++k) {
+            const int16_t lead = LeadOfSlot(g, k);
+            CorrectLead(g, lead, DisturbanceLevel(lead));
+        }
+    }
+}
+
+}  // namespace ecg
