@@ -4,20 +4,9 @@
 namespace ecg {
 
 void AgreeExtraWavesAcrossLeads() {}
-void RelabelPrematureCycles() {}
 void ScreenPEnergyAndFlutterHumps() {}
-void RelabelFromMigrationMarks() {}
-void VoteSlowRhythmPWaves() {}
 void AnalyzeRhythm() {}
-void RunEctopySequence() {}
-void CheckClass7Pause() {}
-void SetCodesWithoutEctopy() {}
-void FinishRatesAndRhythmClass() {}
-void CorrectSingleChannelRecordings() {}
 void ApplyAmplitudeLimits() {}
-void MapCycleLabels() {}
-void ApplyPqAndAvBlockRules() {}
-void SetRhythmClassAndAvRatio() {}
 void CountAtrialWaveLeads() {}
 
 }  // namespace ecg
