@@ -104,6 +104,7 @@ TEST_F(RhythmFinishingRecordings, SixtySecondsInThreeGroupsOfFour) {
     layout.channels_per_group = 4;
     Interpret(GenerateSyntheticEcg(o), layout);
     ASSERT_EQ(WA().layout.GroupCount, 3);
+    for (int g = 1; g <= 3; ++g) EXPECT_GE(WA().cycles.CycleCount[g], 73) << "group " << g;
     RunSteps();  // the mean RR sums some 44000 samples over the groups
     EXPECT_EQ(WA().cycles.MeanRrInterval, 200);
     EXPECT_EQ(WA().beatresults.HeartRate, 75);
