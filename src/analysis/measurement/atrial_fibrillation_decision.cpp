@@ -467,9 +467,22 @@ void DecideAtrialFibrillationAndFlutter() {
     CountAtrialWaveLeads();
     JudgeRunsOfSimilarWaves();
     JudgeAtrialWaves();
+    WorkArea& wa = WA();
+    // The PQ and AV-block rules read the scoring totals; all 0 when the
+    // scoring is skipped.
+    RhythmContext& ctx = wa.rhythm_ctx;
+    ctx.MercTotal = 0.0f;
+    ctx.MercNTotal = 0.0f;
+    ctx.Me = 0;
+    ctx.MeN = 0;
+    ctx.Voln = 0;
     if (ScoringSkipped()) return;
     const PWaveScore totals = ScorePWaves();
-    WorkArea& wa = WA();
+    ctx.MercTotal = totals.TotalMerc;
+    ctx.MercNTotal = totals.TotalMercN;
+    ctx.Me = totals.Me;
+    ctx.MeN = totals.MeN;
+    ctx.Voln = totals.Voln;
     // Noise of the recorded lead of a single-channel recording with its
     // beat height.
     const int noise1 = wa.noise.NoiseLevel[SingleChannelLead(1)] + wa.final_stage.SingleLeadBeatHeight;

@@ -23,6 +23,8 @@
 //   AberrantReturnFlag              AberrantRevertMark
 //   RhythmContext::ek_, ek1, ci0    locals of the rhythm analysis that its
 //                                   later steps read
+//   RhythmContext::MercTotal,       totals of the P-wave scoring of the
+//     MercNTotal, Me, MeN, Voln     fibrillation decision (X, Y, M, MN, W)
 #pragma once
 
 #include <cstdint>
@@ -100,6 +102,16 @@ struct RhythmContext {
     int16_t ek_ = 0;
     int16_t ek1 = 0;
     int16_t ci0 = 0;
+    // Totals of the P-wave scoring over the scored cycles, all 0 when the
+    // scoring was skipped: fibrillation evidence and P-wave evidence, the
+    // weighted counts of cycles that lean to either side, and the cycles with
+    // flat runs of similar P-like waves.  The long-cycle rule of the PQ and
+    // AV-block steps weighs them.
+    float MercTotal = 0.0f;
+    float MercNTotal = 0.0f;
+    int32_t Me = 0;
+    int32_t MeN = 0;
+    int32_t Voln = 0;
 };
 
 // ---------------------------------------------------------------------------

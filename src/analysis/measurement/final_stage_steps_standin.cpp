@@ -3,17 +3,6 @@
 
 namespace ecg {
 
-void RelabelPrematureCycles() {}
-void RelabelFromMigrationMarks() {}
-void VoteSlowRhythmPWaves() {}
-void RunEctopySequence() {}
-void CheckClass7Pause() {}
-void SetCodesWithoutEctopy() {}
-void FinishRatesAndRhythmClass() {}
-void CorrectSingleChannelRecordings() {}
 void ApplyAmplitudeLimits() {}
-void MapCycleLabels() {}
-void ApplyPqAndAvBlockRules() {}
-void SetRhythmClassAndAvRatio() {}
 
 }  // namespace ecg
