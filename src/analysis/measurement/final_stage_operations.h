@@ -3,6 +3,50 @@
 // final analysis stage and the rhythm analysis call.  All work on the work
 // area; the ones that may refuse the ECG set AbortFlag after writing their
 // message line into conclusion channel 0.
+//
+// Names.  These operations reach state that other stages own under the
+// stages' own names; the first column is the name used in this folder, the
+// second the name the operations are also described with.
+//
+//   name used here                          also known as
+//   --------------------------------------  ------------------------------
+//   FindBlockedPWave                        HasPWave
+//   ClassifyAberrantExtrasystoles           ClassifySupraventricularExtrasystoles
+//   ClassifyNarrowComplexExtrasystoles      DetectRepeatingExtrasystoles
+//   PWaveState::LargestCyclePq              PqMin (the largest cycle PQ)
+//   PWaveState::SmallestCyclePq             PqMax (the smallest cycle PQ)
+//   WA().meas.Measurements.Values           the value fields of Measurements
+//   WA().meas.Measurements.LeadCodes        the per-lead codes
+//   WA().meas.Measurements.EcgCodes         the whole-ECG codes
+//   WA().time.SampleCount,                  SampleCount, AveragedCycleStart,
+//     AveragedCycleStart, AveragedCycleEnd    AveragedCycleEnd
+//   WA().sig.AnalysisSignal, LeadWorkBuffer AnalysisSignal, LeadWorkBuffer
+//   WA().delin.DelineationSignal            DelineationSignal
+//   WA().qrs.WorkQrsPoint0..8               WorkQrsPoint0..8
+//   WA().cand.LeadQrsOnset .. LeadQrsEnd    the nine QRS point tables
+//   WA().beatpass.LeadIsolineReference,     LeadIsolineReference,
+//     LeadIsolineSlope, LeadIsolineLength     LeadIsolineSlope, LeadIsolineLength
+//   WA().averaging.AveragedCycle            AveragedCycle
+//   WA().selection.AveragedCycleAnchor,     AveragedCycleAnchor,
+//     Point1Offset .. Point20Offset           Point1Offset .. Point20Offset
+//   WA().dwork (CycleDelineationWork)       CycleAnchor, ExpectedPoint1..20,
+//                                           WindowLeft/Right and levels,
+//                                           IsolineRefPos/Level, IsolineSlope,
+//                                           IsolineAngle, CycleParams,
+//                                           CycleShapeCodes, CyclePoints
+//   CycleDelineationWork::IsolineRise       IsolineElevation
+//   WA().dctl.AveragedCycleMode             AveragedCycleMode
+//   WA().points (DelineationTables)         CycleMeasures, LeadCycleShapeCodes,
+//                                           DelineationFailed, CycleReference
+//   NearestDelineationSample                NearestValidSample
+//   WA().averaging.AtypicalCycle            AtypicalCycle
+//   WA().cycles.CycleStatus, CycleCount,    CycleStatus, CycleCount,
+//     MeanRrInterval                          MeanRrInterval
+//   WA().noise.LeadWidthLimit, NoiseLevel   LeadWidthLimit, NoiseLevel
+//   WA().params.DiagnosisGroupFlag          DiagnosisGroupFlag
+//   WA().pwave.SimilarCycleCount, Ap1, Ap2, SimilarCycleCount, Ap1, Ap2,
+//     PDuration, dpq0                         PDuration, dpq0
+//   Phrase(kPhraseLeadUnclear)              PhraseTable[743]
 #pragma once
 
 #include <cstdint>

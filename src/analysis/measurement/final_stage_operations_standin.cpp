@@ -1,13 +1,10 @@
 // Neutral forms of the operations of the final stage that measure nothing
-// here: the lead rows stay as the driver cleared them, no cycle is
-// relabelled and no P-wave result is formed.
+// here: no whole-ECG value is measured, no cycle is relabelled and no P-wave
+// result is formed.
 #include "analysis/measurement/final_stage_operations.h"
 
 namespace ecg {
 
-void DelineateAveragedCycle(uint8_t /*pass*/) {}
-void ClassifyWavePhases(int16_t /*lead*/) {}
-void AssembleLeadResults() {}
 void MeasureQt() {}
 void ComputeGlobalMeasurements() {}
 void RoundResults() {}
