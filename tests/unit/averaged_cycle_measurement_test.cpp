@@ -317,4 +317,39 @@ TEST_F(AveragedCycleOnRecordings, SecondPassUpdatesPWaveUnderItsThreeConditions)
     }
 }
 
+// An averaged cycle whose reference stands at its fourth sample: the
+// isoline reference and the left window end fall on one sample, and the
+// left isoline has no slope (0, not a division by zero).
+TEST_F(AveragedCycleOnRecordings, IsolineOverNoDistanceHasNoSlope) {
+    SyntheticEcgOptions options;
+    options.heart_rate_bpm = 75;
+    Prepare(options);
+    if (HasFatalFailure()) return;
+    WorkArea& wa = WA();
+    wa.selection.AveragedCycleAnchor = 4;
+    const int32_t first = wa.points.CycleReference[1][dominant_] - 4;
+    for (int16_t lead = 1; lead <= 12; ++lead)
+        for (int i = 1; i <= 200; ++i) wa.averaging.AveragedCycle[lead][i] = wa.sig.AnalysisSignal[lead][first + i];
+    DelineateAveragedCycle(1);
+    const CycleDelineationWork& w = wa.dwork;
+    ASSERT_EQ(wa.points.DelineationFailed[12][0], kDelineated);
+    EXPECT_EQ(w.IsolineRefPos, w.WindowLeft);
+    EXPECT_EQ(w.IsolineSlope, 0.0f);
+    EXPECT_EQ(w.IsolineAngle, 0.0f);
+    EXPECT_EQ(wa.time.SampleCount, ecg_.sample_count());
+}
+
+// The record's size and the column labels of the phrase table.
+TEST(MeasurementRecord, LayoutAndLabels) {
+    EXPECT_EQ(sizeof(Tpar), 2824u);
+    LoadPhrases();
+    EXPECT_EQ(Phrase(531 + 1), "P+");
+    EXPECT_EQ(Phrase(531 + 6), "R\"");
+    EXPECT_EQ(Phrase(531 + 45), "RS");
+    EXPECT_EQ(Phrase(577 + 8), "Компл");
+    EXPECT_EQ(Phrase(577 + 13), "ВыST ");
+    EXPECT_EQ(Phrase(592 + 1), " Пол");
+    EXPECT_EQ(Phrase(592 + 34), " N:1 ");
+}
+
 }  // namespace

@@ -185,8 +185,9 @@ bool LocateQrs(int16_t lead) {
     const auto& as = wa.sig.AnalysisSignal[lead];
     const int32_t onset = q.WorkQrsPoint0, qrs_end = q.WorkQrsPoint8;
     for (int32_t s = onset; s <= qrs_end; ++s) ds[s] = as[s];
+    // A point of 0 (none) fences nothing: sample 1 belongs to the record.
     if (onset > 1) ds[onset - 1] = kNoSample;
-    ds[qrs_end + 1] = kNoSample;
+    if (qrs_end > 0) ds[qrs_end + 1] = kNoSample;
     wa.beatpass.LeadIsolineReference[lead][0] = Nvs(lead, w.CycleAnchor);
     return true;
 }

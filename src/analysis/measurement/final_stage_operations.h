@@ -15,37 +15,35 @@
 //   ClassifyNarrowComplexExtrasystoles      DetectRepeatingExtrasystoles
 //   PWaveState::LargestCyclePq              PqMin (the largest cycle PQ)
 //   PWaveState::SmallestCyclePq             PqMax (the smallest cycle PQ)
-//   WA().meas.Measurements.Values           the value fields of Measurements
-//   WA().meas.Measurements.LeadCodes        the per-lead codes
-//   WA().meas.Measurements.EcgCodes         the whole-ECG codes
-//   WA().time.SampleCount,                  SampleCount, AveragedCycleStart,
-//     AveragedCycleStart, AveragedCycleEnd    AveragedCycleEnd
-//   WA().sig.AnalysisSignal, LeadWorkBuffer AnalysisSignal, LeadWorkBuffer
-//   WA().delin.DelineationSignal            DelineationSignal
-//   WA().qrs.WorkQrsPoint0..8               WorkQrsPoint0..8
-//   WA().cand.LeadQrsOnset .. LeadQrsEnd    the nine QRS point tables
-//   WA().beatpass.LeadIsolineReference,     LeadIsolineReference,
-//     LeadIsolineSlope, LeadIsolineLength     LeadIsolineSlope, LeadIsolineLength
-//   WA().averaging.AveragedCycle            AveragedCycle
-//   WA().selection.AveragedCycleAnchor,     AveragedCycleAnchor,
-//     Point1Offset .. Point20Offset           Point1Offset .. Point20Offset
+//   Values, LeadCodes, EcgCodes of          the value fields, per-lead codes
+//     WA().meas.Measurements                  and whole-ECG codes of Measurements
+//   WA().time                               SampleCount, AveragedCycleStart,
+//                                           AveragedCycleEnd
+//   WA().sig                                AnalysisSignal, LeadWorkBuffer
+//   WA().delin                              DelineationSignal
+//   WA().qrs                                WorkQrsPoint0..8
+//   WA().cand, cycle 0                      the nine QRS point tables
+//   WA().beatpass, cycle 0                  LeadIsolineReference,
+//                                           LeadIsolineSlope, LeadIsolineLength
+//   WA().averaging                          AveragedCycle, AtypicalCycle
+//   WA().selection                          AveragedCycleAnchor,
+//                                           Point1Offset .. Point20Offset
 //   WA().dwork (CycleDelineationWork)       CycleAnchor, ExpectedPoint1..20,
-//                                           WindowLeft/Right and levels,
-//                                           IsolineRefPos/Level, IsolineSlope,
-//                                           IsolineAngle, CycleParams,
-//                                           CycleShapeCodes, CyclePoints
+//                                           window ends and levels, isoline
+//                                           reference, slope and angle,
+//                                           CycleParams, CycleShapeCodes,
+//                                           CyclePoints
 //   CycleDelineationWork::IsolineRise       IsolineElevation
-//   WA().dctl.AveragedCycleMode             AveragedCycleMode
+//   WA().dctl                               AveragedCycleMode
 //   WA().points (DelineationTables)         CycleMeasures, LeadCycleShapeCodes,
 //                                           DelineationFailed, CycleReference
 //   NearestDelineationSample                NearestValidSample
-//   WA().averaging.AtypicalCycle            AtypicalCycle
-//   WA().cycles.CycleStatus, CycleCount,    CycleStatus, CycleCount,
-//     MeanRrInterval                          MeanRrInterval
-//   WA().noise.LeadWidthLimit, NoiseLevel   LeadWidthLimit, NoiseLevel
-//   WA().params.DiagnosisGroupFlag          DiagnosisGroupFlag
-//   WA().pwave.SimilarCycleCount, Ap1, Ap2, SimilarCycleCount, Ap1, Ap2,
-//     PDuration, dpq0                         PDuration, dpq0
+//   WA().cycles                             CycleStatus, CycleCount,
+//                                           MeanRrInterval
+//   WA().noise                              LeadWidthLimit, NoiseLevel
+//   WA().params                             DiagnosisGroupFlag
+//   WA().pwave                              SimilarCycleCount, Ap1, Ap2,
+//                                           PDuration, dpq0
 //   Phrase(kPhraseLeadUnclear)              PhraseTable[743]
 #pragma once
 
