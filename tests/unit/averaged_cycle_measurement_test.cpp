@@ -144,6 +144,16 @@ TEST_F(AveragedCycleOnRecordings, RowsHoldTheGeneratedAmplitudesAndQrs) {
         // The averaged cycle's P values come from the P-wave step of the
         // delineation, which measures no P wave here.
         EXPECT_EQ(Field(2, 1), 0.0f);
+        // With the generated P phases in the rows, as the lead P values put
+        // them there: a positive P in II, a negative one in aVR.
+        for (int16_t lead : {int16_t{2}, int16_t{4}}) {
+            const double p = Known(lead).p * 10;
+            wa.meas.Measurements.Values[lead][1] = static_cast<float>(std::max(p, 0.0));
+            wa.meas.Measurements.Values[lead][2] = static_cast<float>(-std::min(p, 0.0));
+            ClassifyWavePhases(lead);
+        }
+        EXPECT_EQ(wa.meas.Measurements.LeadCodes[2][1], 2) << what;
+        EXPECT_EQ(wa.meas.Measurements.LeadCodes[4][1], 3) << what;
     }
 }
 
