@@ -349,6 +349,30 @@ TEST_F(AveragedCycleOnRecordings, IsolineOverNoDistanceHasNoSlope) {
     EXPECT_EQ(wa.time.SampleCount, ecg_.sample_count());
 }
 
+// Without expected points 18 and 20 the right window end is searched from
+// eight samples before the pasted cycle's end, inside the cycle (never from
+// sample 1 of the record, left of the window's left end).
+TEST_F(AveragedCycleOnRecordings, RightWindowWithoutExpectedTWave) {
+    SyntheticEcgOptions options;
+    options.heart_rate_bpm = 75;
+    Prepare(options);
+    if (HasFatalFailure()) return;
+    WorkArea& wa = WA();
+    wa.selection.Point18Offset = 0;
+    wa.selection.Point20Offset = 0;
+    // The left side only (pass 1): the window stays as it was placed.
+    DelineateAveragedCycle(1);
+    const CycleDelineationWork& w = wa.dwork;
+    EXPECT_EQ(w.ExpectedPoint18, 0);
+    EXPECT_EQ(w.ExpectedPoint20, 0);
+    ASSERT_EQ(wa.points.DelineationFailed[12][0], kDelineated);
+    EXPECT_GE(w.WindowRight, wa.time.AveragedCycleEnd - 8 - 2);
+    EXPECT_LT(w.WindowRight, wa.time.AveragedCycleEnd);
+    // Both sides still measure the complex.
+    DelineateAveragedCycle(0);
+    EXPECT_GT(Field(12, 7), 5.0f);
+}
+
 // The record's size and the column labels of the phrase table.
 TEST(MeasurementRecord, LayoutAndLabels) {
     EXPECT_EQ(sizeof(Tpar), 2824u);
