@@ -21,6 +21,10 @@ struct AveragingChoice {
     GroupCycleTable<uint8_t> AtypicalCycle;
     // [lead][cycle]: 1 when the cycle enters the lead's averaged cycle.
     LeadRecordCycleTable<uint8_t> CycleInclusion;
+    // [lead][sample 1..200]: the averaged cycle of each lead, signal units;
+    // its sample AveragedCycleAnchor stands at the cycles' reference.  The
+    // measurement stage pastes it after the record and delineates it.
+    CheckedArray<CheckedArray<int16_t, 1, 200>, 1, 12> AveragedCycle;
 };
 
 // Late waves at point 19.  The last step of the delineation stage sets the

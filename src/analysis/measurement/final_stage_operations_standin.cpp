@@ -1,13 +1,10 @@
 // Neutral forms of the operations of the final stage that measure nothing
-// here: the lead rows stay as the driver cleared them, no cycle is
-// relabelled and no P-wave result is formed.
+// here: no whole-ECG value is measured, no cycle is relabelled and no P-wave
+// result is formed.
 #include "analysis/measurement/final_stage_operations.h"
 
 namespace ecg {
 
-void DelineateAveragedCycle(uint8_t /*pass*/) {}
-void ClassifyWavePhases(int16_t /*lead*/) {}
-void AssembleLeadResults() {}
 void FindTpPeak(int16_t /*group*/, int16_t /*cycle*/, int16_t /*lead*/) {}
 
 void FindBlockedPWave(int16_t /*group*/, int16_t /*cycle*/, uint8_t /*mode*/, int16_t& /*counter*/) {}

@@ -1,0 +1,332 @@
+// Delineation of the averaged cycles.  Every lead's 200-sample averaged
+// cycle is pasted after the recorded samples (AveragedCycleStart + 1 ..
+// AveragedCycleEnd) and measured as cycle 0 of the lead with the stages that
+// measure the ordinary cycles.  Pass 0 runs both sides and turns the result
+// into the lead row and per-lead codes of Measurements; pass 1, after the
+// averaged cycles were rebuilt from the cycles chosen for the migration
+// analysis, runs the QRS-onset side and the P wave only and takes the new P
+// values where they agree with the lead's characteristic ones.
+//
+// Steps, for every lead in LeadOrder after the paste and the expected points:
+//   1. the paste window of the delineation signal: -32000, then the means of
+//      five-sample blocks at every fifth sample;
+//   2. the isoline of cycle 0 and the one-lead work copy;
+//   3. the QRS localisation on the work copy (no main peak: the lead fails);
+//   4. the QRS at full resolution in the delineation signal;
+//   5. the isoline reference and the window ends;
+//   6. the left side (vertex walk, QRS onset, P wave);
+//   7. pass 0: the right side (vertex walk, QRS end, ST-T) and the lead row;
+//      pass 1: the P-wave update of the lead row.
+// A lead whose flag for cycle 0 is set stops; the next lead begins.  The
+// record's own samples and SampleCount are left as they were; the stage
+// writes neither cycle 0 of CycleMeasures nor LeadCyclePoints.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "analysis/beats/qrs_localization.h"
+#include "analysis/delineation/delineation.h"
+#include "analysis/measurement/final_stage_operations.h"
+#include "analysis/waves/twave.h"
+#include "analysis/work_area.h"
+#include "base/checked.h"
+#include "base/rounding.h"
+
+namespace ecg {
+namespace {
+
+constexpr int32_t kExpectedQrsEnd = 40;     // samples after the anchor without a point-13 offset
+constexpr int32_t kEndMargin = 3;           // expected points stay this far before the pasted cycle's end
+constexpr int32_t kBlock = 5;               // samples per mean of the delineation signal
+constexpr int32_t kWorkLeadLeadIn = 30;     // samples before the paste window filled for the QRS walks
+constexpr int32_t kQrsLeftReach = 10;       // QRS search starts this far before the anchor
+constexpr int32_t kQrsRightReachSlow = 10;  // beyond the expected QRS end when the mean RR exceeds 120
+constexpr int32_t kQrsRightReachFast = 2;
+constexpr int16_t kSlowMeanRr = 120;        // samples
+constexpr int32_t kQrsRightMargin = 6;      // QRS search ends this far before the pasted cycle's end
+constexpr int32_t kLeftWindowReach = 15;    // the left window end moves no further than this into the cycle
+constexpr int32_t kRightWindowMargin = 8;
+constexpr int kRiseLimit = 12;              // units the isoline reference must stand above both window ends
+
+using namespace tpar_field;
+
+// SampleCount moved to the end of the pasted cycle for the stages, and
+// restored when the delineation ends, whatever way it ends.
+class PastedSampleCount {
+public:
+    explicit PastedSampleCount(int32_t pasted_end) : saved_(WA().time.SampleCount) {
+        WA().time.SampleCount = pasted_end;
+    }
+    ~PastedSampleCount() { WA().time.SampleCount = saved_; }
+    PastedSampleCount(const PastedSampleCount&) = delete;
+    PastedSampleCount& operator=(const PastedSampleCount&) = delete;
+
+private:
+    int32_t saved_;
+};
+
+int32_t Nvs(int16_t lead, long long p) { return NearestDelineationSample(lead, ToInt32(p)); }
+
+bool Failed(int16_t lead) { return WA().points.DelineationFailed[lead][0] != kDelineated; }
+
+// Isoline slope over a distance; a zero distance gives no slope.
+float Slope(long long rise, long long run) {
+    if (run == 0) return 0.0f;
+    return static_cast<float>(static_cast<double>(rise) / static_cast<double>(run));
+}
+
+// atan(slope / 2) in degrees, in extended precision, kept in single.
+float SlopeAngle(float slope) {
+    return static_cast<float>(std::atan(static_cast<long double>(slope) / 2) * 180 /
+                              std::numbers::pi_v<long double>);
+}
+
+void Paste() {
+    WorkArea& wa = WA();
+    const int32_t start = wa.time.AveragedCycleStart;
+    for (int pos = 1; pos <= wa.layout.LeadCount; ++pos) {
+        const int16_t lead = wa.layout.LeadOrder[pos];
+        for (int i = 1; i <= kAveragedCycleLength; ++i)
+            wa.sig.AnalysisSignal[lead][start + i] = wa.averaging.AveragedCycle[lead][i];
+    }
+}
+
+// Expected positions of the points from the group offsets (cycle anchor
+// minus consensus position); the points after the QRS stay inside the
+// pasted cycle.
+void SetExpectedPoints() {
+    WorkArea& wa = WA();
+    CycleDelineationWork& w = wa.dwork;
+    const TypicalCycleSelection& sel = wa.selection;
+    const int32_t last = wa.time.AveragedCycleEnd - kEndMargin;
+    w.CycleAnchor = AddInt32(wa.time.AveragedCycleStart, sel.AveragedCycleAnchor);
+    w.ExpectedPoint1 = w.ExpectedPoint15 = w.ExpectedPoint18 = w.ExpectedPoint20 = 0;
+    w.ExpectedPoint13 = AddInt32(w.CycleAnchor, kExpectedQrsEnd);
+    if (sel.Point1Offset != 0) w.ExpectedPoint1 = SubInt32(w.CycleAnchor, sel.Point1Offset);
+    const struct {
+        int32_t& point;
+        int16_t offset;
+    } later[] = {{w.ExpectedPoint13, sel.Point13Offset},
+                 {w.ExpectedPoint15, sel.Point15Offset},
+                 {w.ExpectedPoint18, sel.Point18Offset},
+                 {w.ExpectedPoint20, sel.Point20Offset}};
+    for (const auto& e : later) {
+        if (e.offset != 0) e.point = SubInt32(w.CycleAnchor, e.offset);
+        if (e.point > last) e.point = last;
+    }
+}
+
+// Step 1: -32000 over the window; false for a lead that failed before.
+// Otherwise the block means: each complete block of five samples from the
+// window's first sample puts its rounded mean at its middle sample; the four
+// samples of the incomplete last block are not used.
+bool DecimatePastedCycle(int16_t lead) {
+    WorkArea& wa = WA();
+    const int32_t start = wa.time.AveragedCycleStart, end = wa.time.AveragedCycleEnd;
+    auto& ds = wa.delin.DelineationSignal[lead];
+    const auto& as = wa.sig.AnalysisSignal[lead];
+    for (int32_t s = start + 1; s <= end; ++s) ds[s] = kNoSample;
+    if (Failed(lead)) return false;
+    float sum = 0.0f;
+    int count = 0;
+    for (int32_t s = start + 1; s < end; ++s) {
+        sum += static_cast<float>(as[s]);
+        if (++count == kBlock) {
+            ds[s - 2] = ToInt16(RoundHalfEven(static_cast<double>(sum) / kBlock));
+            sum = 0.0f;
+            count = 0;
+        }
+    }
+    return true;
+}
+
+// Step 2.  The QRS walks read up to 30 samples before the window; there the
+// work copy holds the lead's first pasted sample.
+void PrepareWorkLead(int16_t lead) {
+    WorkArea& wa = WA();
+    const int32_t start = wa.time.AveragedCycleStart, end = wa.time.AveragedCycleEnd;
+    wa.beatpass.LeadIsolineSlope[lead][0] = 0.0f;
+    wa.beatpass.LeadIsolineReference[lead][0] = Nvs(lead, wa.dwork.CycleAnchor);
+    wa.beatpass.LeadIsolineLength[lead][0] = 5;
+    auto& work = wa.sig.LeadWorkBuffer;
+    const int16_t first = wa.sig.AnalysisSignal[lead][start + 1];
+    for (int32_t s = start - kWorkLeadLeadIn + 1; s <= start; ++s) work[s] = first;
+    for (int32_t s = start + 1; s <= end; ++s) work[s] = wa.sig.AnalysisSignal[lead][s];
+}
+
+// Steps 3 and 4.  False when the lead fails.
+bool LocateQrs(int16_t lead) {
+    WorkArea& wa = WA();
+    const CycleDelineationWork& w = wa.dwork;
+    const int32_t end = wa.time.AveragedCycleEnd;
+    const int32_t left = w.CycleAnchor - kQrsLeftReach;
+    int32_t right = w.ExpectedPoint13 + (wa.cycles.MeanRrInterval > kSlowMeanRr ? kQrsRightReachSlow : kQrsRightReachFast);
+    if (right > end - kQrsRightMargin) right = end - kQrsRightMargin;
+    LocateQrsOnWorkLead(left, right, w.CycleAnchor, lead, 0);
+    const QrsLocalizationResults& q = wa.qrs;
+    if (q.WorkQrsPoint4 == 0) {
+        wa.points.DelineationFailed[lead][0] = kDelineationFailedFlag;
+        return false;
+    }
+    CandidateTables& t = wa.cand;
+    t.LeadQrsOnset[lead][0] = q.WorkQrsPoint0;
+    t.LeadPeakLeftFoot[lead][0] = q.WorkQrsPoint1;
+    t.LeadEarlierQrsOnset[lead][0] = q.WorkQrsPoint2;
+    t.LeadEarlierLeftFoot[lead][0] = q.WorkQrsPoint3;
+    t.LeadMainPeak[lead][0] = q.WorkQrsPoint4;
+    t.LeadPeakRightFoot[lead][0] = q.WorkQrsPoint5;
+    t.LeadQrsEndFirst[lead][0] = q.WorkQrsPoint6;
+    t.LeadQrsEndSecond[lead][0] = q.WorkQrsPoint7;
+    t.LeadQrsEnd[lead][0] = q.WorkQrsPoint8;
+
+    // The QRS at full resolution, fenced by a missing sample on either side.
+    auto& ds = wa.delin.DelineationSignal[lead];
+    const auto& as = wa.sig.AnalysisSignal[lead];
+    const int32_t onset = q.WorkQrsPoint0, qrs_end = q.WorkQrsPoint8;
+    for (int32_t s = onset; s <= qrs_end; ++s) ds[s] = as[s];
+    // A point of 0 (none) fences nothing: sample 1 belongs to the record.
+    if (onset > 1) ds[onset - 1] = kNoSample;
+    if (qrs_end > 0) ds[qrs_end + 1] = kNoSample;
+    wa.beatpass.LeadIsolineReference[lead][0] = Nvs(lead, w.CycleAnchor);
+    return true;
+}
+
+// Step 5: the working record cleared, the isoline reference just before the
+// anchor, and the window.  The left end moves into the cycle by whole
+// blocks while the signal comes nearer the isoline level by more than one
+// unit; the right end moves on from the expected T end while it comes
+// nearer that level.
+void PlaceWindow(int16_t lead) {
+    WorkArea& wa = WA();
+    CycleDelineationWork& w = wa.dwork;
+    const int32_t start = wa.time.AveragedCycleStart, end = wa.time.AveragedCycleEnd;
+    const auto& ds = wa.delin.DelineationSignal[lead];
+    w.CycleParams.Fill(0.0f);
+    w.CycleShapeCodes.Fill(0);
+    w.CyclePoints.Fill(0);
+    w.PacingSpikeFlag = 0;
+    w.PacingSpikeValues.Fill(0);
+    w.IsolineRefPos = Nvs(lead, static_cast<long long>(w.CycleAnchor) - 1);
+    w.IsolineRefLevel = ds[w.IsolineRefPos];
+    const int ref = w.IsolineRefLevel;
+    auto off = [&](int32_t x) { return std::abs(ds[x] - ref); };
+
+    int32_t p = Nvs(lead, static_cast<long long>(start) + 3);
+    while (p < start + kLeftWindowReach && p < w.IsolineRefPos - 5 && off(p + 5) < off(p) - 1) p += 5;
+    const int32_t from = w.ExpectedPoint20 > 0   ? w.ExpectedPoint20
+                         : w.ExpectedPoint18 > 0 ? w.ExpectedPoint18
+                                                 : end - kRightWindowMargin;
+    int32_t q = Nvs(lead, from);
+    while (q < end - kRightWindowMargin && off(q + 5) < off(q)) q += 5;
+
+    w.WindowLeft = p;
+    w.SavedWindowLeft = p;
+    w.WindowRight = q;
+    w.WindowLeftLevel = ds[p];
+    w.WindowRightLevel = ds[q];
+    w.IsolineRise = (ref - w.WindowLeftLevel > kRiseLimit && ref - w.WindowRightLevel > kRiseLimit)
+                        ? ToInt16(ref - w.WindowLeftLevel)
+                        : int16_t{0};
+}
+
+// Step 6.  False when the lead fails.
+bool DelineateLeftSide(int16_t lead, int16_t& cursor) {
+    CycleDelineationWork& w = WA().dwork;
+    w.IsolineSlope = Slope(w.IsolineRefLevel - w.WindowLeftLevel, static_cast<long long>(w.IsolineRefPos) - w.WindowLeft);
+    w.IsolineAngle = -SlopeAngle(w.IsolineSlope);
+    FindVertexCandidates(lead, 0, -1);
+    if (Failed(lead)) return false;
+    DelineateQrsOnsetSide(cursor, lead, 0);
+    if (Failed(lead)) return false;
+    DelineatePWave(0, lead, 0, cursor);
+    return !Failed(lead);
+}
+
+// Step 7 of pass 0.
+void DelineateRightSideAndStore(int16_t lead, int16_t& cursor) {
+    WorkArea& wa = WA();
+    CycleDelineationWork& w = wa.dwork;
+    w.IsolineSlope = Slope(w.WindowRightLevel - w.IsolineRefLevel, static_cast<long long>(w.WindowRight) - w.IsolineRefPos);
+    w.IsolineAngle = SlopeAngle(w.IsolineSlope);
+    FindVertexCandidates(lead, 0, +1);
+    if (Failed(lead)) return;
+    DelineateQrsEndSide(cursor, lead, 0);
+    if (Failed(lead)) return;
+    DelineateStT(cursor, 0, lead, 0);
+
+    const auto& cp = w.CycleParams;
+    if (cp[kQ] == 0.0f && cp[kR] == 0.0f && cp[kS] == 0.0f) {
+        wa.points.DelineationFailed[lead][0] = kDelineationFailedFlag;
+        return;
+    }
+    auto& row = wa.meas.Measurements.Values[lead];
+    for (int f = 1; f <= 14; ++f) row[f] = static_cast<float>(static_cast<double>(cp[f]) / 10);
+    for (int f = 15; f <= 21; ++f) row[f] = cp[f];
+    for (int f = 22; f <= kLastCycleField; ++f) row[f] = static_cast<float>(static_cast<double>(cp[f]) / kAnalysisRate);
+    for (int c = 1; c <= kCycleShapeCodes; ++c) wa.meas.Measurements.LeadCodes[lead][c] = w.CycleShapeCodes[c];
+}
+
+// Step 7 of pass 1: the P values of the rebuilt averaged cycle replace the
+// row's when the lead has similar cycles, the new PQ lies within 0.03 s of
+// the ECG's PQ, and the new phases agree with the characteristic ones more
+// than they differ.  Each phase only grows; the P duration moves towards
+// the characteristic duration (or, without one, only shortens).
+void UpdatePWave(int16_t lead) {
+    WorkArea& wa = WA();
+    const auto& cp = wa.dwork.CycleParams;
+    const PWaveState& pw = wa.pwave;
+    if (!(pw.SimilarCycleCount[lead] > 1)) return;
+    const long double pq = static_cast<long double>(cp[kPq]) / kAnalysisRate;
+    if (!(cp[kPq] > 0.0f && std::fabs(pq - static_cast<long double>(pw.dpq0)) < Extended(0.03))) return;
+    const float a1 = static_cast<float>(static_cast<double>(cp[kPPositive]) / 10);
+    const float a2 = static_cast<float>(static_cast<double>(cp[kPNegative]) / 10);
+    const float ap1 = pw.Ap1[lead], ap2 = pw.Ap2[lead];
+    const float agree = std::min(a1, ap1) + std::min(a2, ap2);
+    const float differ = std::fabs(ap1 - a1) + std::fabs(ap2 - a2);
+    if (!(agree > differ)) return;
+
+    auto& row = wa.meas.Measurements.Values[lead];
+    if (a1 > ap1) row[kPPositive] = a1;
+    if (a2 > ap2) row[kPNegative] = a2;
+    row[kP] = row[kPPositive] > row[kPNegative] ? row[kPPositive] : row[kPNegative];
+    if (cp[kPAngle] > row[kPAngle]) row[kPAngle] = cp[kPAngle];
+    ClassifyWavePhases(lead);
+    row[kPq] = static_cast<float>(pq);
+
+    const long double d = static_cast<long double>(cp[kPDuration]) / kAnalysisRate;
+    if (!(Extended(0.04) < d && d < static_cast<long double>(pw.dpq0))) return;
+    const long double characteristic = pw.PDuration[lead];
+    if (characteristic > 0) {
+        if (std::fabs(characteristic - d) < std::fabs(characteristic - static_cast<long double>(row[kPDuration])))
+            row[kPDuration] = static_cast<float>(d);
+    } else if (d < static_cast<long double>(row[kPDuration])) {
+        row[kPDuration] = static_cast<float>(d);
+    }
+}
+
+}  // namespace
+
+void DelineateAveragedCycle(uint8_t pass) {
+    WorkArea& wa = WA();
+    Paste();
+    wa.dctl.AveragedCycleMode = 1;
+    PastedSampleCount pasted(wa.time.AveragedCycleEnd);
+    SetExpectedPoints();
+
+    for (int pos = 1; pos <= wa.layout.LeadCount; ++pos) {
+        const int16_t lead = wa.layout.LeadOrder[pos];
+        if (!DecimatePastedCycle(lead)) continue;
+        PrepareWorkLead(lead);
+        if (!LocateQrs(lead)) continue;
+        PlaceWindow(lead);
+        int16_t cursor = 0;
+        if (!DelineateLeftSide(lead, cursor)) continue;
+        if (pass == 0)
+            DelineateRightSideAndStore(lead, cursor);
+        else
+            UpdatePWave(lead);
+    }
+}
+
+}  // namespace ecg

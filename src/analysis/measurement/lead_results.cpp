@@ -1,0 +1,367 @@
+// Per-lead result rows.  After the averaged cycles were delineated, every
+// lead row of Measurements is settled from the averaged cycle, the lead's
+// summary cycle (cycle 0 of CycleMeasures) and its individual cycles, and
+// the per-lead codes 2..6, 8, 9 and 11..15 are set by votes over the cycles
+// and by thresholds on the row.  A flat lead refuses the ECG.
+//
+// Steps for each lead, in LeadOrder within each group:
+//   1. the summary or the averaged cycle's values (a flat lead refuses);
+//   2. counts of shape codes over the usable cycles;
+//   3. the P vote over the strict cycles (code 9);
+//   4. the pre-excitation vote (code 2);
+//   5. the ST-T pattern vote (code 14);
+//   6. the QRS shape vote (code 6);
+//   7. the Q or R class of the lead;
+//   8. the medoid of the cycles of that class for the QRS fields;
+//   9..18. the row's own thresholds: S raised to Q, complex type, QRS shape
+//      again, R and S size, pre-excitation cleared, R plus Q or S, ST shape,
+//      ST convexity, T-wave type, T angle and symmetry.
+// Strict cycles are of status 0, not atypical, anchored and delineated in
+// the lead; usable cycles may also be of status 1.  A count compared with a
+// fraction of n is taken in that fraction's precision: the decimal factors
+// in extended precision, n / 3 in double.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "analysis/measurement/final_stage_operations.h"
+#include "analysis/work_area.h"
+#include "base/checked.h"
+#include "base/conclusion_store.h"
+#include "base/phrase_table.h"
+#include "base/text_encoding.h"
+
+namespace ecg {
+namespace {
+
+using namespace tpar_field;
+using namespace tpar_code;
+
+using Row = CheckedArray<float, 1, 46>;
+using Codes = CheckedArray<int16_t, 1, 15>;
+using Measures = CheckedArray<float, 1, kCycleMeasures>;
+
+constexpr int16_t kLeadI = 1, kLeadIII = 3, kLeadAVL = 5, kLeadV2 = 8, kLeadV4 = 10, kLeadV5 = 11, kLeadV6 = 12;
+constexpr uint8_t kLayoutWithoutRefusal = 4;
+constexpr int16_t kWideLead = 6;   // LeadWidthLimit from which a small R does not count
+constexpr int16_t kNoisyLead = 3;  // NoiseLevel from which a small R does not count
+constexpr int kMedoidFields[] = {kQ, kFirstR, kSecondR, kR, kFirstS, kSecondS, kS, kTAngle, kQDuration};
+
+long double X(float v) { return static_cast<long double>(v); }
+// Fraction of a count in extended precision.
+long double Part(double decimal, int count) { return Extended(decimal) * count; }
+double Third(int n) { return static_cast<double>(n) / 3; }
+
+struct LeadContext {
+    int16_t group = 0;
+    int16_t lead = 0;
+    bool averaged_failed = false;
+    std::vector<int16_t> usable;  // cycles in cycle order
+    std::vector<int16_t> strict;
+};
+
+int Count(const LeadContext& l, const std::vector<int16_t>& cycles, int code, int value) {
+    int k = 0;
+    for (int16_t c : cycles)
+        if (WA().points.LeadCycleShapeCodes[l.lead][c][code] == value) ++k;
+    return k;
+}
+
+const Measures& Cycle(const LeadContext& l, int16_t c) { return WA().points.CycleMeasures[l.lead][c]; }
+
+// Step 1.  False when the ECG is refused.
+bool TakeSummaryOrAveraged(const LeadContext& l, Row& f) {
+    WorkArea& wa = WA();
+    const Measures& z = wa.points.CycleMeasures[l.lead][0];
+    if (l.averaged_failed) {
+        const bool flat = z[kR] == 0.0f && z[kS] == 0.0f;
+        const bool may_refuse = !wa.run.VerificationMode && wa.layout.LeadLayoutMode != kLayoutWithoutRefusal &&
+                                l.lead != kLeadI && l.lead != kLeadIII && l.lead != kLeadAVL;
+        if (flat && may_refuse) {
+            ConclWriteLn(ONEECG, Phrase(kPhraseLeadUnclear) + Cp1251FieldToString(wa.layout.LeadNames[l.lead]));
+            wa.run.AbortFlag = 1;
+            return false;
+        }
+        for (int k = 1; k <= kLastCycleField; ++k) f[k] = z[k];
+        return true;
+    }
+    for (int k : {kPPositive, kPNegative, kP, kPAngle}) f[k] = z[k];
+    // The averaged cycle keeps its ST-T values unless its ST deviation is the
+    // larger one.
+    if (std::fabs(f[kSt]) > std::fabs(z[kSt]))
+        for (int k : {kStT, kSt, kTPositive, kTNegative, kTAngle, kStAngle, kStConvexity, kTSymmetry}) f[k] = z[k];
+    for (int k = 22; k <= kLastCycleField; ++k) f[k] = z[k];
+    return true;
+}
+
+// Step 3.
+void VotePShape(const LeadContext& l, Codes& code) {
+    const int s = static_cast<int>(l.strict.size());
+    const int a5 = Count(l, l.strict, 9, 5), a1 = Count(l, l.strict, 9, 1);
+    const int a23 = Count(l, l.strict, 9, 2) + Count(l, l.strict, 9, 3);
+    if (0.5 * s < a5 + a1 && a5 > a1)
+        code[kPShape] = 5;
+    else if (code[kPShape] == 5 && a5 + a1 + a23 < Part(0.3, s))
+        code[kPShape] = 0;
+    else if (0.5 * s < a5 + a23)
+        code[kPShape] = 3;
+}
+
+// Step 4.
+void VotePreExcitation(const LeadContext& l, const Row& f, Codes& code, int b2) {
+    const int n = static_cast<int>(l.usable.size());
+    if (b2 > Part(0.3, WA().cycles.CycleCount[l.group])) {
+        if (0.5 * n <= b2 || (b2 > Part(0.35, n) && X(f[kQrs]) > Extended(0.09) && X(f[kPq]) < Extended(0.14) &&
+                              f[kQ] < 0.5f)) {
+            code[kPreExcitation] = 2;
+            return;
+        }
+    }
+    if (Third(n) >= b2 || l.averaged_failed) code[kPreExcitation] = 0;
+}
+
+// Step 5.
+void VoteStTPattern(const LeadContext& l, Codes& code) {
+    const int n = static_cast<int>(l.usable.size());
+    int e[7] = {};
+    for (int v = 2; v <= 6; ++v) e[v] = Count(l, l.usable, 14, v);
+    if (e[3] + e[4] + e[5] > Part(0.3, n))
+        code[kStTPattern] = (e[3] >= e[4] && e[3] >= e[5]) ? 3 : e[4] >= e[5] ? 4 : 5;
+    else if (e[2] + e[6] > Part(0.3, n))
+        code[kStTPattern] = 2;
+}
+
+// Step 6.
+void VoteQrsShape(const LeadContext& l, Codes& code) {
+    const int n = static_cast<int>(l.usable.size());
+    const int x5 = Count(l, l.usable, 6, 5), x6 = Count(l, l.usable, 6, 6);
+    if (x5 >= Part(0.4, n) || (x5 > Part(0.3, n) && x6 >= 0.5 * n))
+        code[kQrsShape] = 5;
+    else if (x6 >= Part(0.3, n))
+        code[kQrsShape] = 6;
+    else if ((x5 <= Third(n) && x6 < Third(n)) || l.averaged_failed)
+        code[kQrsShape] = 0;
+}
+
+// Step 7: 1 for a lead of Q waves, 2 for a lead of R waves, 0 for neither.
+int QOrRClass(const LeadContext& l, const Row& f) {
+    WorkArea& wa = WA();
+    const int n = static_cast<int>(l.usable.size());
+    const bool small_r_counts =
+        l.lead != kLeadAVL && l.lead <= kLeadV2 && wa.noise.LeadWidthLimit[l.lead] < kWideLead &&
+        wa.noise.NoiseLevel[l.lead] < kNoisyLead;
+    int m = 0, q5 = 0, k = 0, w = 0;
+    for (int16_t c : l.usable) {
+        const Measures& cm = Cycle(l, c);
+        const bool rs_form = wa.points.LeadCycleShapeCodes[l.lead][c][6] == 5;
+        if (cm[kQ] > 0.25f) {
+            ++m;
+            if (rs_form) ++q5;
+        } else if (cm[kFirstR] > 0.25f || (X(cm[kFirstR]) >= Extended(0.2) && small_r_counts)) {
+            ++k;
+            if (rs_form) ++w;
+        }
+    }
+    const bool dg = wa.params.DiagnosisGroupFlag != 0;
+    const bool q_form = w < Part(0.3, k) || q5 > Part(0.7, m);
+    if (dg && m > Part(0.3, n) && q_form) return 1;
+    if (k > Part(0.4, n) && q5 < Part(0.3, k)) return 2;
+    if (m > Part(0.4, n) && q_form) return 1;
+    if (m > Part(0.6, n)) return 1;
+    if (k > Part(0.6, n)) return 2;
+    if (k > Part(0.3, n) && k >= m && X(f[kFirstR]) >= Extended(0.4) && !dg) return 2;
+    if (m + k < Part(0.49, n)) return 0;
+    if (dg && m < 0.5 * n && k < 0.5 * n) return 0;
+    return k > m ? 2 : 1;
+}
+
+// Step 8: the usable cycles whose complex fits the class.
+std::vector<int16_t> CyclesOfClass(const LeadContext& l, int cls, const Codes& code) {
+    std::vector<int16_t> list;
+    for (int16_t c : l.usable) {
+        const Measures& cm = Cycle(l, c);
+        bool fits = false;
+        if (cls == 1) {
+            fits = X(cm[kQ]) > Extended(0.2);
+        } else if (cls == 2) {
+            fits = X(cm[kFirstR]) > Extended(0.2) && X(cm[kQ]) < Extended(0.3) &&
+                   (code[kQrsShape] != 5 || WA().points.LeadCycleShapeCodes[l.lead][c][6] == 5);
+        } else {
+            fits = (X(cm[kFirstR]) < Extended(0.35) && X(cm[kQ]) < Extended(0.35)) ||
+                   X(cm[kQ]) > Extended(0.85) * X(cm[kR]);
+        }
+        if (fits) list.push_back(c);
+    }
+    return list;
+}
+
+// The medoid of each QRS field over the listed cycles (the earliest on a
+// tie) into the summary cycle and the row.
+void TakeMedoids(const LeadContext& l, const std::vector<int16_t>& list, Row& f) {
+    Measures& z = WA().points.CycleMeasures[l.lead][0];
+    for (int k : kMedoidFields) {
+        int16_t best = list.front();
+        float best_sum = 0.0f;
+        bool first = true;
+        for (int16_t c : list) {
+            float sum = 0.0f;
+            for (int16_t other : list) sum += std::fabs(Cycle(l, c)[k] - Cycle(l, other)[k]);
+            if (first || sum < best_sum) {
+                best = c;
+                best_sum = sum;
+                first = false;
+            }
+        }
+        z[k] = Cycle(l, best)[k];
+        f[k] = z[k];
+    }
+}
+
+// Steps 9..12.
+void SetQrsCodes(int cls, Row& f, Codes& code) {
+    if (f[kQ] > f[kS] && f[kQ] > 10.0f) f[kS] = f[kQ];
+    if (f[kR] + f[kS] <= 0.8f && f[kR] + f[kQ] <= 0.8f)
+        code[kComplexType] = kSmallComplex;
+    else if (cls == 0)
+        code[kComplexType] = (f[kS] <= 1.0f || (f[kFirstS] <= 1.0f && X(f[kSecondR]) > Extended(0.3))) ? kSmallComplex
+                             : f[kR] <= 0.3f                                              ? 8
+                                                                                          : 11;
+    else
+        code[kComplexType] = 9;
+    if (code[kQrsShape] == 5) {
+        code[kQrsShape] = 6;
+        if (f[kFirstR] > 0.5f && f[kSecondR] > 0.5f && X(f[kFirstR] + f[kSecondR]) > Extended(1.9))
+            code[kQrsShape] = 5;
+    }
+    if (f[kR] <= 0.3f)
+        code[kRSize] = 1;
+    else if (f[kR] > 0.8f)
+        code[kRSize] = 2;
+    if (f[kS] <= 0.3f)
+        code[kSSize] = 1;
+    else if (f[kR] > 0.8f)
+        code[kSSize] = 3;
+}
+
+// Steps 15 and 16.
+void SetStCodes(const LeadContext& l, Row& f, Codes& code) {
+    const int n = static_cast<int>(l.usable.size());
+    const int t4 = Count(l, l.usable, 12, 4), t5 = Count(l, l.usable, 12, 5);
+    float sum = 0.0f;
+    for (int16_t c : l.usable) sum += Cycle(l, c)[kStConvexity];
+    f[kStConvexity] = n > 0 ? sum / static_cast<float>(n) : 0.0f;
+    if (0.5 * n <= t4 && f[kStConvexity] > 0.0f)
+        code[kStAngleClass] = 4;
+    else if (0.5 * n <= t5)
+        code[kStAngleClass] = 5;
+    else if ((Third(n) >= t4 && Third(n) >= t5) || (l.averaged_failed && f[kStConvexity] < 0.0f))
+        code[kStAngleClass] = 0;
+
+    const float angle = f[kStAngle];
+    if (f[kTPositive] <= f[kTNegative] && angle >= 0.0f && std::fabs(angle) < 15.0f) {
+        code[kStAngleClass] = 1;
+    } else if (code[kStAngleClass] < 4) {
+        code[kStAngleClass] = std::fabs(angle) < 5.5f ? 1 : angle > 0.0f ? 2 : 3;
+        if (code[kStAngleClass] == 2 && f[kSecondS] == 0.0f) code[kStAngleClass] = 5;
+    }
+    code[kStConvexityClass] = std::fabs(f[kStConvexity]) < 5.0f ? 1 : f[kStConvexity] > 0.0f ? 2 : 3;
+}
+
+bool AltersTRules(int16_t diagnosis) {
+    return diagnosis == 4 || diagnosis == 5 || diagnosis == 6 || diagnosis == 7 || diagnosis == 12;
+}
+
+// Step 17.
+void SetTType(const LeadContext& l, const Measures& z, Row& f, Codes& code) {
+    WorkArea& wa = WA();
+    if (z[kTPositive] == 0.0f && X(z[kTNegative]) > Extended(0.6)) f[kTPositive] = 0.0f;
+    if (z[kTNegative] == 0.0f && X(z[kTPositive]) > Extended(0.6)) f[kTNegative] = 0.0f;
+    const float tp = f[kTPositive], tn = f[kTNegative];
+    int16_t& type = code[kTType];
+    if (X(tp) > Extended(0.4) && X(tn) > Extended(0.4) && tp / 4 < tn)
+        type = 4;
+    else if (X(tn) >= Extended(0.9) && (X(tp) >= Extended(0.9) || (X(f[kSt]) >= Extended(0.6) && f[kStAngle] > 20.0f)))
+        type = 4;
+    else if (tp > 0.75f)
+        type = 2;
+    else if (tn >= 2.0f)
+        type = 3;
+    else if (tp < tn && X(tn) > Extended(0.3))
+        type = 10;
+    else
+        type = 7;
+    if (!(type == 2 && X(tp) < Extended(1.4))) return;
+
+    // A small positive T is weighed against the R wave.
+    const bool lateral = l.lead == kLeadI || l.lead == kLeadAVL || l.lead == kLeadV5 || l.lead == kLeadV6;
+    const int d = !lateral ? 10 : (f[kStAngle] > 2.0f && f[kTSymmetry] > 3.0f) ? 14 : 12;
+    const Ishod& patient = wa.patient.CorePatientRecord;
+    const bool no_margin = AltersTRules(patient.DiagnosisCode1()) || AltersTRules(patient.Get16(Ishod::kDiagnosisCode2)) || tp < 1.0f;
+    const long double margin = no_margin ? 0.0L : Extended(0.2);
+    type = X(tp) + margin < X(f[kR]) / d ? 7 : 2;
+    const int16_t age = wa.patient.PatientAge;
+    if (age < 17 && (l.lead == kLeadV4 || l.lead == kLeadV5 || l.lead == kLeadV6) && X(tp) > Extended(0.7)) type = 2;
+    if (age < 8 && l.lead == kLeadV4 && tp >= tn) type = 2;
+}
+
+// One lead.  False when the ECG is refused.
+bool AssembleLead(const LeadContext& l) {
+    WorkArea& wa = WA();
+    Row& f = wa.meas.Measurements.Values[l.lead];
+    Codes& code = wa.meas.Measurements.LeadCodes[l.lead];
+    if (!TakeSummaryOrAveraged(l, f)) return false;
+
+    const int n = static_cast<int>(l.usable.size());
+    const int b2 = Count(l, l.usable, 2, 2);
+    VotePShape(l, code);
+    VotePreExcitation(l, f, code, b2);
+    VoteStTPattern(l, code);
+    VoteQrsShape(l, code);
+    const int cls = QOrRClass(l, f);
+    const std::vector<int16_t> list = CyclesOfClass(l, cls, code);
+    if (list.empty()) {
+        if (l.averaged_failed) {
+            code[kComplexType] = kSmallComplex;
+            return true;
+        }
+    } else {
+        TakeMedoids(l, list, f);
+    }
+
+    SetQrsCodes(cls, f, code);
+    if (0.5 * n >= b2 && (code[kQrsShape] == 5 || X(f[kQ]) > Extended(0.4))) code[kPreExcitation] = 0;
+    f[kRPlusQOrS] = f[kQ] > f[kS] ? f[kR] + f[kQ] : f[kR] + f[kS];
+    SetStCodes(l, f, code);
+    SetTType(l, wa.points.CycleMeasures[l.lead][0], f, code);
+    code[kTAngleClass] = f[kTAngle] > 115.0f ? 1 : 2;
+    code[kTSymmetryClass] = std::fabs(f[kTSymmetry]) < 13.0f ? 1 : 2;
+    return true;
+}
+
+LeadContext ContextOf(int16_t group, int16_t lead) {
+    WorkArea& wa = WA();
+    LeadContext l;
+    l.group = group;
+    l.lead = lead;
+    l.averaged_failed = wa.points.DelineationFailed[lead][0] == kDelineationFailedFlag;
+    for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
+        const uint8_t status = wa.cycles.CycleStatus[group][c];
+        if (status > 1 || wa.averaging.AtypicalCycle[group][c] != 0 || wa.points.CycleReference[group][c] <= 0 ||
+            wa.points.DelineationFailed[lead][c] != kDelineated)
+            continue;
+        l.usable.push_back(c);
+        if (status == 0) l.strict.push_back(c);
+    }
+    return l;
+}
+
+}  // namespace
+
+void AssembleLeadResults() {
+    WorkArea& wa = WA();
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
+        for (int16_t k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
+            if (!AssembleLead(ContextOf(g, LeadOfSlot(g, k)))) return;
+}
+
+}  // namespace ecg
