@@ -326,3 +326,89 @@ TEST_F(CharacteristicPCycles, LeadPValuesFromMatchingCyclesOrPlainAverages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CharacteristicPCycles, MissingGroupPOnsetFromTheLeadThatAgreesBest) {
+    struct Case {
+        const char* name;
+        float amp1, pq1, amp2, pq2, amp3, pq3;
+        int32_t onset;
+    };
+    // Anchor 500.  Leads I and II: 0.16 s with 1.0 mm and 0.18 s with 0.5 mm
+    // score (1 - 0.4) x 0.5 x 1.0 = 0.3 each; the tie keeps lead I (PQ of 40
+    // samples).  Lead III between them agrees best with both.  A single lead
+    // through the gate leaves the onset missing.
+    const std::vector<Case> cases{
+        {"tie keeps the first lead", 1.0f, 0.16f, 0.5f, 0.18f, 0.0f, 0.0f, 460},
+        {"the lead between the others", 1.0f, 0.16f, 1.0f, 0.18f, 1.0f, 0.172f, 457},
+        {"one lead only", 1.0f, 0.16f, 0.1f, 0.18f, 0.0f, 0.0f, 0},
+        {"PQ values 0.06 s apart", 1.0f, 0.16f, 1.0f, 0.22f, 0.0f, 0.0f, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        SetPWaveLayout(1, 12, 2, 500);
+        SetLeadP(1, 1, k.amp1, 0.0f, k.pq1);
+        SetLeadP(2, 1, k.amp2, 0.0f, k.pq2);
+        SetLeadP(3, 1, k.amp3, 0.0f, k.pq3);
+        ComputeCyclePqAndPDuration();
+        EXPECT_EQ(WA().points.GroupPoint1[1][1], k.onset);
+        EXPECT_NEAR(WA().pwave.CyclePq[1][1], k.onset == 0 ? 0.0 : (500 - k.onset) / 250.0, 1e-6);
+    }
+}
+
+TEST_F(CharacteristicPCycles, PStageCodeOfALeadOnlyWithoutNoiseAndAtrialWaves) {
+    struct Case {
+        int16_t noise, atrial;
+        int16_t code;
+    };
+    // Three characteristic cycles of lead II, all of P-stage code 5.
+    for (const Case& k : {Case{0, 0, 5}, Case{3, 0, 0}, Case{2, 0, 5}, Case{0, 12, 0}}) {
+        SCOPED_TRACE("noise " + std::to_string(k.noise) + ", atrial " + std::to_string(k.atrial));
+        ResetProcessState();
+        SetPWaveLayout(1, 12, 3, 300);
+        WorkArea& wa = WA();
+        wa.noise.NoiseLevel[2] = k.noise;
+        wa.atrial.AtrialWaveAmplitude[2] = k.atrial;
+        wa.meas.Measurements.Values[2][1] = 2.5f;  // never lowered
+        PWaveState& pw = wa.pwave;
+        pw.Ap1_har[2] = 1.5f;
+        pw.PQ_har[2] = 0.16f;
+        for (int c = 1; c <= 3; ++c) {
+            pw.CycleInWork[1][c] = 1;
+            pw.CyclePq[1][c] = 0.16f;
+            SetLeadP(2, c, 1.5f, 0.0f, 0.16f);
+            wa.points.LeadCycleShapeCodes[2][c][7] = 5;
+        }
+        SetLeadPValues();
+        EXPECT_EQ(pw.CharCycleCount[2], 3);
+        EXPECT_EQ(wa.meas.Measurements.LeadCodes[2][7], k.code);
+        EXPECT_FLOAT_EQ(wa.meas.Measurements.Values[2][1], 2.5f);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CharacteristicPCycles, DominantCycleLeftOutOfTheMeanPEnergyFromNineCycles) {
+    // Lead II: P energy 1 in every cycle, 10 in cycle 5.  With eight cycles
+    // the mean energy (17 / 8) puts only cycle 5 in work; with nine, cycle 5
+    // is set aside, the mean is 1, and every cycle is in work.
+    for (int cycles : {8, 9}) {
+        SCOPED_TRACE(std::to_string(cycles) + " cycles");
+        ResetProcessState();
+        SetPWaveLayout(1, 12, cycles, 250);
+        WA().time.RecordLengthFactor = 0.2f;
+        for (int c = 1; c <= cycles; ++c) SetLeadP(2, c, c == 5 ? 10.0f : 1.0f, 0.0f, 0.16f);
+        ASSERT_TRUE(SelectCyclesInWork());
+        const PWaveState& pw = WA().pwave;
+        EXPECT_FLOAT_EQ(pw.En_0, cycles == 8 ? 17.0f / 8.0f : 1.0f);
+        EXPECT_EQ(pw.SelectedCycleCount[1], cycles == 8 ? 1 : 9);
+        EXPECT_EQ(pw.CycleInWork[1][5], 1);
+        EXPECT_EQ(pw.CycleInWork[1][4], cycles == 8 ? 0 : 1);
+    }
+}
+
+}  // namespace
