@@ -5,7 +5,6 @@
 
 namespace ecg {
 
-void FindTpPeak(int16_t /*group*/, int16_t /*cycle*/, int16_t /*lead*/) {}
 
 void FindBlockedPWave(int16_t /*group*/, int16_t /*cycle*/, uint8_t /*mode*/, int16_t& /*counter*/) {}
 int16_t SegmentDeflection(int16_t /*group*/, int16_t /*lead*/, int16_t /*cycle*/) { return 0; }
@@ -25,9 +24,6 @@ void ClassifyVentricularExtrasystoles() {}
 void ClassifyAberrantExtrasystoles() {}
 void ClassifyNarrowComplexExtrasystoles() {}
 
-void ComputePWaveWeights() {}
-void SelectCharacteristicPCycles() {}
-void An_pq() {}
 void SelectSimilarCyclesForMigration() {}
 void AnalysePPIntervals() {}
 void AnalysePacemakerMigration() {}

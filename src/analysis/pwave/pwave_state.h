@@ -3,6 +3,14 @@
 //
 // Units: positions are samples at 250 per second from 1 (0 = none); PQ and
 // P durations seconds; P heights millimetres.
+//
+// Names.  The rhythm analysis knows two of these items by other names; the
+// code uses the first column.
+//
+//   name used here                  also known as
+//   ------------------------------  ------------------------------------
+//   LargestCyclePq                  PqMin (it feeds the "PQmax" cell)
+//   SmallestCyclePq                 PqMax (it feeds the "PQmin" cell)
 #pragma once
 
 #include <cstdint>
@@ -14,7 +22,12 @@
 namespace ecg {
 
 // ---------------------------------------------------------------------------
-// P wave and PQ of every cycle and of the ECG.
+// P wave and PQ of every cycle and of the ECG.  The choice of the
+// characteristic P cycles clears and fills it (the extra-wave consensus of
+// the final stage clears CyclePq and dpq0 before it, at the start of each
+// ECG); the PQ procedure revises dpq0, wespq, the cycle PQ and weights and
+// the PQ extremes.  Read by the P-P intervals, the migration, rhythm and
+// ectopy analyses.
 struct PWaveState {
     // [group][cycle]: 1 for a cycle the P-wave analysis examines.
     GroupCycleTable<int16_t> CycleInWork;
@@ -24,16 +37,17 @@ struct PWaveState {
     GroupCycleTable<float> PWaveWeight;
     GroupCycleTable<float> CyclePSimilarity;
     GroupCycleTable<int16_t> CyclePFromHump;
-    // PQ and P-duration extremes over the cycles (largest, second largest,
-    // smallest, second smallest).
+    // PQ and P-duration extremes over the cycles in work (largest, second
+    // largest, smallest, second smallest; 0 = none); the PQ procedure forms
+    // the PQ extremes again over its strong cycles.
     float LargestCyclePq = 0.0f, Pqma2 = 0.0f, SmallestCyclePq = 0.0f, Pqmi2 = 0.0f;
     float PDurationMax = 0.0f, PDurationMax2 = 0.0f, PDurationMin = 0.0f, PDurationMin2 = 0.0f;
     float NarrowPDuration = 0.0f;
     float CharacteristicP = 0.0f;
-    // PQ of the ECG and its weight.
+    // PQ of the ECG (0 = no measurable PQ) and its weight.
     float dpq0 = 0.0f;
     float wespq = 0.0f;
-    float En_0 = 0.0f;
+    float En_0 = 0.0f;  // mean P energy of the cycles of the group last chosen from, mm
     // Per lead: characteristic-cycle weight and flag, their P heights and PQ,
     // the lead's P heights (positive and negative part), PQ, P duration and P
     // slope angle, characteristic and similar cycle counts.

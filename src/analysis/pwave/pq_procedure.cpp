@@ -1,0 +1,308 @@
+// The PQ of the ECG (dpq0, seconds; 0 = no measurable PQ) and its weight
+// wespq, the revised PQ and P weight of every cycle, and the PQ range of the
+// strong cycles into row 0 of Measurements ("PQmin", "PQmax").  An ECG of at
+// most four leads with weak P evidence and mostly unusable cycles is
+// refused.  The steps are listed in pq_procedure.h.
+#include <cmath>
+#include <cstdint>
+
+#include "analysis/measurement/final_stage_operations.h"
+#include "analysis/pwave/characteristic_p_steps.h"
+#include "analysis/pwave/pq_procedure.h"
+#include "analysis/work_area.h"
+#include "base/checked.h"
+#include "base/conclusion_store.h"
+#include "base/phrase_table.h"
+#include "base/rounding.h"
+
+namespace ecg {
+namespace {
+
+using Real = long double;
+
+// Row 0 fields of the PQ range, seconds.
+constexpr int kFieldPqMin = 37;
+constexpr int kFieldPqMax = 38;
+
+// Visits the leads of all groups in slot order.
+template <typename Visit>
+void ForEachLead(Visit visit) {
+    const WorkArea& wa = WA();
+    for (int g = 1; g <= wa.layout.GroupCount; ++g)
+        for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) visit(LeadOfSlot(g, k));
+}
+
+// Leads wanted for the PQ.
+int WantedLeadCount() {
+    const int n = WA().layout.LeadCount;
+    if (n <= 3) return n;
+    if (n <= 6) return 3;
+    if (n == 12) return 6;
+    return RoundHalfEven(static_cast<double>(static_cast<Real>(n) * Extended(0.55)));
+}
+
+// A cycle that takes part in the final weight and the PQ range.
+bool StrongCandidate(int g, int c) {
+    const WorkArea& wa = WA();
+    const PWaveState& pw = wa.pwave;
+    return wa.cycles.CycleStatus[g][c] < kExcludedCycle && pw.CycleInWork[g][c] > 0 &&
+           static_cast<Real>(pw.CyclePq[g][c]) > Extended(0.06);
+}
+
+// Final weight of the cycles whose PQ lies within 0.05 s of dpq0; returns
+// the second largest cycle weight and counts the cycles within 0.02 s with a
+// weight above 1.4.
+float FormFinalWeight(int& agreeing) {
+    WorkArea& wa = WA();
+    PWaveState& pw = wa.pwave;
+    pw.wespq = 0.0f;
+    agreeing = 0;
+    float m1 = 0.0f, m2 = 0.0f;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
+            const float w = pw.PWaveWeight[g][c];
+            if (!StrongCandidate(g, c) || !(w > 0.0f)) continue;
+            const float d = std::fabs(pw.CyclePq[g][c] - pw.dpq0);
+            if (!(static_cast<Real>(d) <= Extended(0.05))) continue;
+            pw.wespq += (1.0f - 20.0f * d) * w;
+            if (static_cast<Real>(d) <= Extended(0.02) && static_cast<Real>(w) > Extended(1.4)) ++agreeing;
+            if (w > m1) {
+                m2 = m1;
+                m1 = w;
+            } else if (w > m2) {
+                m2 = w;
+            }
+        }
+    }
+    return m2;
+}
+
+// PQ extremes of the strong cycles; with a spread of the second extremes
+// beyond 0.04 s they become the PQ range of the ECG.
+void FormPqRange(float m2) {
+    WorkArea& wa = WA();
+    PWaveState& pw = wa.pwave;
+    pw.LargestCyclePq = pw.Pqma2 = pw.SmallestCyclePq = pw.Pqmi2 = 0.0f;
+    if (!(static_cast<Real>(m2) > Extended(0.8))) return;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
+            if (!StrongCandidate(g, c) || !(pw.PWaveWeight[g][c] > 0.5f * m2)) continue;
+            const float q = pw.CyclePq[g][c];
+            if (q > pw.LargestCyclePq) {
+                pw.Pqma2 = pw.LargestCyclePq;
+                pw.LargestCyclePq = q;
+            } else if (q > pw.Pqma2) {
+                pw.Pqma2 = q;
+            }
+            if (pw.SmallestCyclePq == 0.0f || q < pw.SmallestCyclePq) {
+                pw.Pqmi2 = pw.SmallestCyclePq;
+                pw.SmallestCyclePq = q;
+            } else if (pw.Pqmi2 == 0.0f || q < pw.Pqmi2) {
+                pw.Pqmi2 = q;
+            }
+        }
+    }
+    if (static_cast<Real>(pw.Pqma2 - pw.Pqmi2) > Extended(0.04)) {
+        auto& row0 = wa.meas.Measurements.Values[0];
+        row0[kFieldPqMin] = pw.Pqmi2;
+        row0[kFieldPqMax] = pw.Pqma2;
+    }
+}
+
+// dpq0 re-estimated from the cycle whose PQ most other cycles share; the
+// count of those cycles replaces the agreeing count.
+void EstimateFromCycleAgreement(int& agreeing) {
+    WorkArea& wa = WA();
+    PWaveState& pw = wa.pwave;
+    pw.wespq = 0.0f;
+    agreeing = 0;
+    int k = 0;
+    auto usable = [&](int g, int c) {
+        return pw.CycleInWork[g][c] > 0 && static_cast<Real>(pw.CyclePq[g][c]) > Extended(0.05);
+    };
+    for (int g1 = 1; g1 <= wa.layout.GroupCount; ++g1) {
+        for (int c1 = 1; c1 <= wa.cycles.CycleCount[g1]; ++c1) {
+            if (!usable(g1, c1)) continue;
+            float s = 0.0f;
+            int n = 0;
+            for (int g2 = 1; g2 <= wa.layout.GroupCount; ++g2) {
+                for (int c2 = 1; c2 <= wa.cycles.CycleCount[g2]; ++c2) {
+                    if ((g2 == g1 && c2 == c1) || !usable(g2, c2)) continue;
+                    const float d = std::fabs(pw.CyclePq[g1][c1] - pw.CyclePq[g2][c2]);
+                    if (!(static_cast<Real>(d) < Extended(0.05))) continue;
+                    s += (1.0f - 10.0f * d) * pw.PWaveWeight[g2][c2];
+                    ++n;
+                }
+            }
+            s = s / static_cast<float>(wa.layout.GroupCount);
+            if (s > pw.wespq || n > agreeing) {
+                pw.wespq = s;
+                pw.dpq0 = pw.CyclePq[g1][c1];
+                agreeing = n;
+            }
+        }
+        k += wa.pwave.SelectedCycleCount[g1] - 1;
+    }
+    if (k > 0) pw.wespq = pw.wespq / static_cast<float>(k);
+}
+
+// Weak P evidence: the re-estimate and the rules that declare the PQ absent.
+// False when the ECG is refused.
+bool ReviewWeakPEvidence(int agreeing) {
+    WorkArea& wa = WA();
+    PWaveState& pw = wa.pwave;
+    const float few = 2.0f * wa.time.RecordLengthFactor;
+    auto weak = [&](float limit) {
+        return pw.wespq < limit && (static_cast<float>(agreeing) < few || static_cast<Real>(pw.dpq0) < Extended(0.08));
+    };
+    if (!(pw.wespq < 1.5f || weak(3.0f))) return true;
+
+    EstimateFromCycleAgreement(agreeing);
+    const int16_t heart_rate = wa.beatresults.HeartRate;
+    if (wa.layout.LeadCount == 12) {
+        if ((weak(3.0f) && heart_rate > 45) || (pw.wespq < 1.5f && heart_rate > 130) ||
+            static_cast<Real>(pw.wespq) < Extended(0.5))
+            pw.dpq0 = 0.0f;
+    } else if (wa.layout.LeadCount <= 4) {
+        // Cycles of the first group that are excluded or set apart in its
+        // first recorded lead, and the normal ones among the others.
+        const int16_t lead = LeadOfSlot(1, 1);
+        const int n = wa.cycles.CycleCount[1];
+        int set_apart = 0, normal = 0;
+        for (int c = 1; c <= n; ++c) {
+            const uint8_t status = wa.cycles.CycleStatus[1][c];
+            if (status == kExcludedCycle || wa.cand.LeadCycleClass[lead][c] > 0)
+                ++set_apart;
+            else if (status == kStatusNormal)
+                ++normal;
+        }
+        const Real channels = wa.layout.ChannelsPerGroup;
+        const Real wespq = pw.wespq;
+        const bool absent =
+            (wespq < Extended(0.3) * channels &&
+             ((static_cast<float>(agreeing) < few && static_cast<double>(normal) / 4.0 > agreeing && agreeing < 4) ||
+              static_cast<Real>(pw.dpq0) < Extended(0.08))) ||
+            wespq < Extended(0.1) * channels;
+        if (absent) {
+            pw.dpq0 = 0.0f;
+            if (static_cast<Real>(set_apart) > Extended(0.5) * n) {
+                ConclWriteLn(ONEECG, Phrase(kPhraseFewNormalComplexes));
+                wa.run.AbortFlag = 1;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// With no PQ left: the PQ from the humps at the end of the T waves of the
+// first group, when most regular cycles show one.
+void EstimateFromTpHumps() {
+    WorkArea& wa = WA();
+    PWaveState& pw = wa.pwave;
+    const FinalStageState& fs = wa.final_stage;
+    const auto& rr = wa.beatpass.CycleRrIntervals[1];
+    const auto& onset = wa.beatpass.FusedQrsOnset[1];
+    const int mean_rr = wa.cycles.MeanRrInterval;
+    const int n = wa.cycles.CycleCount[1];
+    int regular = 0, humps = 0;
+    float h = 0.0f, e = 0.0f, q = 0.0f;
+    for (int c = 2; c <= n; ++c) {
+        if (!(mean_rr - 50 < rr[c - 1] && rr[c - 1] < mean_rr + 50) || onset[c] <= 0 || onset[c - 1] <= 0) continue;
+        ++regular;
+        const int32_t end = fs.GroupTHumpEnd[1][c - 1];
+        if (end <= 0) continue;
+        ++humps;
+        h += fs.GroupTHumpHeight[1][c - 1];
+        e += static_cast<float>(SubInt32(end, onset[c - 1]));
+        q += static_cast<float>(SubInt32(onset[c], end));
+    }
+    if (!(static_cast<Real>(humps) > Extended(0.4) * n) || !(static_cast<Real>(humps) > Extended(0.6) * regular)) return;
+    h /= static_cast<float>(humps);
+    e /= static_cast<float>(humps);
+    q /= static_cast<float>(humps);
+    if (h > 0.5f && e > 50.0f) {
+        pw.dpq0 = static_cast<float>(static_cast<double>(q) / 250.0);
+        pw.wespq = h;
+    }
+}
+
+}  // namespace
+
+PqLeadMarks ChoosePqLeads() {
+    const PWaveState& pw = WA().pwave;
+    const int wanted = WantedLeadCount();
+    PqLeadMarks marks;
+    int count = 0;
+    float best = 1.0f;
+    while (count < wanted && best > 0.0f) {
+        best = 0.0f;
+        int16_t candidate = 0;
+        ForEachLead([&](int16_t l) {
+            if (l == kLeadAVR || marks[l] != 0) return;
+            if (pw.wes_har[l] > best) {
+                best = pw.wes_har[l];
+                candidate = l;
+            }
+        });
+        if (best > 0.0f) {
+            marks[candidate] = 1;
+            ++count;
+        }
+    }
+    best = 1.0f;
+    while (static_cast<float>(count - 1) >= 0.5f * static_cast<float>(wanted) && best < 100.0f) {
+        best = 100.0f;
+        int16_t candidate = 0;
+        ForEachLead([&](int16_t l) {
+            if (marks[l] == 0) return;
+            if (pw.LeadPq[l] < best) {
+                best = pw.LeadPq[l];
+                candidate = l;
+            }
+        });
+        if (best < 100.0f) {
+            marks[candidate] = 0;
+            --count;
+        }
+    }
+    return marks;
+}
+
+void AveragePqOfLeads(const PqLeadMarks& marks) {
+    PWaveState& pw = WA().pwave;
+    pw.wespq = 0.0f;
+    pw.dpq0 = 0.0f;
+    for (int l = 1; l <= kLeadCount; ++l) {
+        if (marks[l] == 0 || !(pw.LeadPq[l] > 0.0f)) continue;
+        pw.wespq += pw.wes_har[l];
+        pw.dpq0 += pw.LeadPq[l] * pw.wes_har[l];
+    }
+    if (pw.wespq > 0.0f) pw.dpq0 = pw.dpq0 / pw.wespq;
+}
+
+bool RejectPqTooLongForRr() {
+    WorkArea& wa = WA();
+    PWaveState& pw = wa.pwave;
+    const double pq = pw.dpq0;
+    const double mean_rr = wa.cycles.MeanRrInterval;
+    if (!(250.0 * pq > mean_rr / 2.0)) return false;
+    if ((pq > 0.24 && mean_rr / 250.0 - pq < 0.25) || pq > 0.5) {
+        pw.dpq0 = 0.0f;
+        return true;
+    }
+    return false;
+}
+
+void An_pq() {
+    const PqLeadMarks marks = ChoosePqLeads();
+    AveragePqOfLeads(marks);
+    RevisePqOfCycles(marks);
+    int agreeing = 0;
+    FormPqRange(FormFinalWeight(agreeing));
+    if (!ReviewWeakPEvidence(agreeing)) return;
+    if (RejectPqTooLongForRr()) return;
+    if (WA().pwave.dpq0 == 0.0f) EstimateFromTpHumps();
+}
+
+}  // namespace ecg

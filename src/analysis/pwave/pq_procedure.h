@@ -1,0 +1,32 @@
+// Steps of the PQ procedure (An_pq) that its callers and tests reach one by
+// one.  The procedure runs:
+//   - ChoosePqLeads: the leads of heaviest characteristic P, of which those
+//     with the shortest characteristic PQ are dropped;
+//   - AveragePqOfLeads: dpq0 and wespq from the chosen leads;
+//   - RevisePqOfCycles: the PQ of every cycle from the chosen leads, its P
+//     weight from all leads of its group, the extra atrial waves of a long
+//     PQ, and the replacement of a weak P wave by a stronger wave before it;
+//   - the final weight and the PQ range of the strong cycles;
+//   - with weak P evidence, the estimate from the agreement between cycles,
+//     the rules that declare the PQ absent, and the refusal of an ECG of at
+//     most four leads;
+//   - RejectPqTooLongForRr;
+//   - with no PQ left, the estimate from the humps of the T-P segment.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/beats/beat_state.h"
+
+namespace ecg {
+
+// 1 for each lead chosen for the PQ.
+using PqLeadMarks = PerLead<uint8_t>;
+
+PqLeadMarks ChoosePqLeads();
+void AveragePqOfLeads(const PqLeadMarks& marks);
+void RevisePqOfCycles(const PqLeadMarks& marks);
+// Clears dpq0 when it is too long for the mean RR; true when it did.
+bool RejectPqTooLongForRr();
+
+}  // namespace ecg
