@@ -116,7 +116,10 @@ struct TypicalCycleSelection {
     PerGroup<int16_t> LeadingLead;
     PerGroup<int16_t> AlignPoint;
     PerGroup<int16_t> AlignCycle;
-    int32_t AlignPointOffset = 0;
+    // [group]: alignment point minus cycle reference in the group's chosen
+    // cycle (samples); the aligned position of a cycle is its leading lead's
+    // alignment point less this offset.
+    PerGroup<int32_t> AlignPointOffset;
     PerLead<float> LeadGoodCycleMeasure;
     GroupCycleTable<int16_t> CycleQrsDuration;
     GroupCycleTable<uint8_t> AveragingCandidate;
