@@ -7,10 +7,14 @@
 
 #include <set>
 
+#include "analysis/analysis_stages.h"
 #include "analysis/delineation/delineation.h"
 #include "analysis/delineation/typical_cycles.h"
 #include "analysis/work_area.h"
+#include "base/phrase_table.h"
 #include "support/process_state.h"
+#include "support/synthetic_ecg.h"
+#include "support/work_area_loader.h"
 
 using namespace ecg;
 using namespace ecg::test;
@@ -89,6 +93,59 @@ TEST_F(AtypicalCycles, WideV1V2FormIsMarkedAndLeftOutOfTheAverage) {
     for (int16_t lead = 1; lead <= 12; ++lead)
         for (int16_t c = 2; c <= kCycles; ++c)
             EXPECT_EQ(wa.averaging.CycleInclusion[lead][c], kWide.count(c) ? 1 : 0) << lead << "/" << c;
+}
+
+TEST_F(AtypicalCycles, WideRsrBeatsInV1V2OfARecordingAreMarkedAndNotAveraged) {
+    // Every second beat of the first ten is a wide complex at the normal
+    // rate, rSR' in V1 and V2.  With group 1's mean RR at 90 samples or
+    // below the marking does not run.
+    SyntheticEcgOptions o;
+    for (int i = 1; i <= 12; ++i) {
+        BeatPlan b;
+        b.rr_s = 0.8;
+        if (i % 2 == 0 && i <= 10) b.kind = BeatKind::kPvc;
+        o.beats.push_back(b);
+    }
+    o.pvc.chest[0] = WaveAmplitudes{0, 0, 0.30, -0.50, -0.30};
+    o.pvc.chest[0].r2 = 0.9;
+    o.pvc.chest[1] = WaveAmplitudes{0, 0, 0.30, -0.60, -0.30};
+    o.pvc.chest[1].r2 = 1.0;
+    o.pvc_qrs_scale = 1.6;
+    const SyntheticEcg ecg = GenerateSyntheticEcg(o);
+    for (const int16_t mean_rr : {0, 90}) {
+        SCOPED_TRACE(testing::Message() << "group mean RR " << mean_rr);
+        ResetProcessState();
+        LoadPhrases();
+        LoadIntoWorkArea(ecg);
+        WorkArea& wa = WA();
+        wa.patient.PatientAge = 40;
+        PrepareGroupBeats();
+        ASSERT_EQ(wa.run.AbortFlag, 0);
+        ASSERT_EQ(wa.cycles.CycleCount[1], 12);
+        ProcessCycleTWaves();
+        if (mean_rr != 0) wa.beatpass.GroupMeanRrInterval[1] = mean_rr;
+        DelineateCycles();
+        ASSERT_EQ(wa.run.AbortFlag, 0);
+        const bool marking = mean_rr == 0;
+        EXPECT_EQ(wa.selection.CycleDeviationClass, marking ? 2 : 0);
+        for (int16_t c = 1; c <= 12; ++c) {
+            const bool wide = c % 2 == 0 && c <= 10;
+            EXPECT_EQ(wa.averaging.AtypicalCycle[1][c], marking && wide ? 2 : 0) << "cycle " << c;
+        }
+        if (!marking) continue;
+        // A lead with at least three delineated typical cycles averages none
+        // of the marked ones (a lead with fewer takes them in, aVL here).
+        int leads = 0;
+        for (int16_t lead = 1; lead <= 12; ++lead) {
+            int typical = 0;
+            for (int16_t c = 1; c <= 12; ++c)
+                typical += wa.points.DelineationFailed[lead][c] == 0 && wa.averaging.AtypicalCycle[1][c] == 0;
+            if (typical < 3) continue;
+            ++leads;
+            for (int16_t c = 2; c <= 10; c += 2) EXPECT_EQ(wa.averaging.CycleInclusion[lead][c], 1) << lead << "/" << c;
+        }
+        EXPECT_GE(leads, 10);
+    }
 }
 
 TEST_F(AtypicalCycles, SplitsThatAreTooNarrowOrTooAlikeMarkNothing) {
