@@ -14,7 +14,6 @@ void CheckClass7Pause() {}
 void SetCodesWithoutEctopy() {}
 void FinishRatesAndRhythmClass() {}
 void CorrectSingleChannelRecordings() {}
-void ApplyAmplitudeLimits() {}
 void MapCycleLabels() {}
 void ApplyPqAndAvBlockRules() {}
 void SetRhythmClassAndAvRatio() {}
