@@ -13,14 +13,15 @@ namespace ecg {
 // [lead][sample 1..200]: one averaged cycle per lead.
 using AveragedCycleTable = CheckedArray<CheckedArray<int16_t, 1, kAveragedCycleLength>, 1, kLeadCount>;
 
-// Cycles of the averaging.  MarkAtypicalCycles writes AtypicalCycle,
-// CycleDeviationClass's marks and ShortPqLeadCount after each delineation
-// round; SelectCyclesForAveraging writes CycleInclusion and AveragedCycle
-// after the last.  The representative values, the minimum-cycle checks and
-// the point-19 statistics read AtypicalCycle; the averaged-cycle
-// delineation pastes AveragedCycle and the migration analysis rebuilds it.
-// The delineation driver clears AtypicalCycle at the start of each ECG's
-// delineation; the rest keeps what the previous ECG left until rewritten.
+// Cycles of the averaging.  MarkAtypicalCycles writes AtypicalCycle and
+// ShortPqLeadCount after each delineation round (the class of the marks is
+// CycleDeviationClass of TypicalCycleSelection); SelectCyclesForAveraging
+// writes CycleInclusion and AveragedCycle after the last round.  The
+// representative values, the minimum-cycle checks and the point-19
+// statistics read AtypicalCycle; the averaged-cycle delineation pastes
+// AveragedCycle and the migration analysis rebuilds it.  DelineateCycles
+// clears AtypicalCycle at its start; the rest keeps what the previous ECG
+// left until rewritten.
 struct AveragingChoice {
     // [group][cycle]: 0 typical; otherwise the deviation class (2..4) of the
     // wide QRS form the cycle was marked with, which keeps it out of the
