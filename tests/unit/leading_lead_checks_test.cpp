@@ -68,7 +68,7 @@ TEST_F(LeadingLeadChecks, ClassTiesPreferTheQTrough) {
     EXPECT_EQ(sel.LeadingLead[1], 1);
     EXPECT_EQ(sel.AlignPoint[1], 7);
     EXPECT_EQ(sel.AlignCycle[1], 1);
-    EXPECT_EQ(sel.AlignPointOffset, 3);
+    EXPECT_EQ(sel.AlignPointOffset[1], 3);
     EXPECT_FLOAT_EQ(sel.LeadGoodCycleMeasure[1], 1.0f);
     EXPECT_EQ(WA().points.DelineationFailed[1][0], 0);
     for (int16_t c = 1; c <= 6; ++c) {
@@ -87,7 +87,7 @@ TEST_F(LeadingLeadChecks, RWaveLeadWithMoreGoodCyclesLeads) {
     const TypicalCycleSelection& sel = WA().selection;
     EXPECT_EQ(sel.LeadingLead[1], 2);
     EXPECT_EQ(sel.AlignPoint[1], 9);
-    EXPECT_EQ(sel.AlignPointOffset, 8);
+    EXPECT_EQ(sel.AlignPointOffset[1], 8);
     for (int16_t c = 1; c <= 6; ++c) EXPECT_EQ(sel.AveragingCandidate[1][c], c <= 4 ? 1 : 0) << "cycle " << c;
 }
 
@@ -108,7 +108,7 @@ TEST_F(LeadingLeadChecks, GroupWithoutTwoGoodCyclesInAnyLeadIsRefused) {
         Cycles(4);
         WorkArea& wa = WA();
         wa.run.VerificationMode = verification;
-        wa.selection.AlignPointOffset = 5;
+        wa.selection.AlignPointOffset[1] = 5;
         QWave(1, 1);                                          // one good cycle
         for (int16_t c = 1; c <= 4; ++c) wa.points.DelineationFailed[2][c] = 1;  // none
         ChooseLeadingLead(1);
@@ -118,7 +118,7 @@ TEST_F(LeadingLeadChecks, GroupWithoutTwoGoodCyclesInAnyLeadIsRefused) {
         EXPECT_EQ(wa.points.DelineationFailed[2][0], 1);
         if (verification) {
             EXPECT_EQ(wa.selection.AlignCycle[1], 0);
-            EXPECT_EQ(wa.selection.AlignPointOffset, 5);
+            EXPECT_EQ(wa.selection.AlignPointOffset[1], 5);
             for (int16_t c = 1; c <= 4; ++c) EXPECT_EQ(wa.selection.AveragingCandidate[1][c], 0);
         }
     }

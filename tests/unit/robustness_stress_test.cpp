@@ -417,6 +417,9 @@ Outcome RunCase(const StressCase& c) {
     try {
         ProcessECG(proc, answer, item, nullptr);
         out.refused = WA().run.AbortFlag != 0;
+        // The line that gives the reason of a refusal.
+        if (out.refused)
+            for (const std::string& line : ConclusionChannel0()) out.message += line + " | ";
         out.answer = answer;
     } catch (const std::exception& e) {
         out.error = true;
@@ -530,7 +533,7 @@ TEST(RobustnessStress, OrdinaryRecordingsAreInterpreted) {
     for (const StressCase& c : cases) {
         const Outcome o = RunCase(c);
         EXPECT_FALSE(o.error) << c.Name() << ": " << o.message;
-        EXPECT_FALSE(o.refused) << c.Name() << " was refused";
+        EXPECT_FALSE(o.refused) << c.Name() << " was refused: " << o.message;
     }
     std::printf("stress: %zu ordinary recordings\n", cases.size());
 }

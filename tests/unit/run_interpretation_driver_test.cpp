@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/measurement/final_stage.h"
 #include "analysis/run_interpretation.h"
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
@@ -42,12 +43,22 @@ protected:
         wa.concl.CategorySeverity.Fill(uint8_t{6});
     }
 
-    static void ExpectClearedResults() {
+    // After the final stage the lead rows also hold its limit columns
+    // (fields 40 and 41).
+    static void ExpectClearedResults(bool final_stage_ran = false) {
         const WorkArea& wa = WA();
         const Tpar& m = wa.meas.Measurements;
         EXPECT_EQ(m.EcgNumber, 4711);
         for (int row = 0; row <= 12; ++row)
-            for (int f = 1; f <= 46; ++f) ASSERT_EQ(m.Values[row][f], 0.0f);
+            for (int f = 1; f <= 46; ++f) {
+                if (final_stage_ran && row >= 1 && (f == 40 || f == 41)) continue;
+                ASSERT_EQ(m.Values[row][f], 0.0f);
+            }
+        if (final_stage_ran)
+            for (int lead = 1; lead <= 12; ++lead) {
+                EXPECT_EQ(m.Values[lead][40], LeadLimitTable1()[lead]);
+                EXPECT_EQ(m.Values[lead][41], -LeadLimitTable2()[lead]);
+            }
         for (int lead = 1; lead <= 12; ++lead)
             for (int c = 1; c <= 15; ++c) ASSERT_EQ(m.LeadCodes[lead][c], 0);
         for (int c = 1; c <= 34; ++c) {
@@ -85,7 +96,7 @@ TEST_F(Driver, AcceptedEcgLeavesTheTrueMarkAndClearedResults) {
     RunInterpretation();
     EXPECT_EQ(WA().run.AbortFlag, 0);
     EXPECT_EQ(Channel0(), (Lines{"", "1", ""}));
-    ExpectClearedResults();
+    ExpectClearedResults(true);
     EXPECT_EQ(WA().cycles.CycleCount[1], 12);
 }
 

@@ -140,11 +140,13 @@ TEST_F(TypicalCycleChoice, CleanRecordingHasALeadingLeadAlignmentAndCandidatesIn
                 EXPECT_EQ(sel.CycleQrsDuration[g][c], wa.points.GroupPoint13[g][c] - wa.points.CycleReference[g][c]);
             }
         }
-        // The alignment offset is the last group's.
+        // Every group has its own alignment offset.
+        for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
+            const int16_t r = sel.AlignCycle[g];
+            EXPECT_EQ(sel.AlignPointOffset[g], wa.points.LeadCyclePoints[sel.LeadingLead[g]][r][sel.AlignPoint[g]] -
+                                                   wa.points.CycleReference[g][r]);
+        }
         const int16_t g = wa.layout.GroupCount;
-        const int16_t r = sel.AlignCycle[g];
-        EXPECT_EQ(sel.AlignPointOffset,
-                  wa.points.LeadCyclePoints[sel.LeadingLead[g]][r][sel.AlignPoint[g]] - wa.points.CycleReference[g][r]);
 
         // Offsets: reference minus group point of the reconciled cycle of the
         // last group that yields one.

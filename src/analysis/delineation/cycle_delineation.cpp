@@ -57,8 +57,9 @@ void ClearStage() {
         sel.TPOverlapMark[g].Fill(0);
         sel.GroupCycleMark[g].Fill(0);
     }
+    wa.averaging.AtypicalCycle.Fill(0);
     t.LeadCyclePoints.Fill(0);
-    sel.AlignPointOffset = 0;
+    sel.AlignPointOffset.Fill(0);
     sel.AveragedCycleAnchor = 0;
     for (int16_t lead = 1; lead <= kLeadCount; ++lead) {
         t.CycleMeasures[lead][0].Fill(0.0f);

@@ -83,6 +83,9 @@ void ComputeGroupPointOffsets(int16_t group);
 // round (AveragedCycleAnchor, SelectCyclesForAveraging, the rhythm
 // classification of the cycles); may refuse (AbortFlag).
 void CheckCyclesAndHandOver();
+// The cycles of every lead that enter its averaged cycle (CycleInclusion)
+// and the 200-sample AveragedCycle; a lead without any gets
+// DelineationFailed[lead][0] := 1.
 void SelectCyclesForAveraging();
 
 }  // namespace ecg

@@ -116,7 +116,10 @@ struct TypicalCycleSelection {
     PerGroup<int16_t> LeadingLead;
     PerGroup<int16_t> AlignPoint;
     PerGroup<int16_t> AlignCycle;
-    int32_t AlignPointOffset = 0;
+    // [group]: alignment point minus cycle reference in the group's chosen
+    // cycle (samples); the aligned position of a cycle is its leading lead's
+    // alignment point less this offset.
+    PerGroup<int32_t> AlignPointOffset;
     PerLead<float> LeadGoodCycleMeasure;
     GroupCycleTable<int16_t> CycleQrsDuration;
     GroupCycleTable<uint8_t> AveragingCandidate;
@@ -127,7 +130,10 @@ struct TypicalCycleSelection {
     // 1 for a cycle whose P wave runs into the previous T wave in most leads.
     GroupCycleTable<uint8_t> TPOverlapMark;
     GroupCycleTable<uint8_t> GroupCycleMark;
-    // Which kind of amplitude deviation dominates the cycles (0 none, 2..4).
+    // Which QRS form dominates the wide cycles that the atypical-cycle
+    // marking found: 0 none, 2 the V1/V2 form, 3 the I/II/aVL/V5/V6 form, 4
+    // the onset form with a short PQ.  Set to 0 after every round before the
+    // marking runs.
     uint8_t CycleDeviationClass = 0;
 };
 

@@ -186,7 +186,7 @@ void SetAlignment(int16_t group) {
         if (good) sel.AveragingCandidate[group][c] = 1;
     }
     const int16_t point = p == 7 || p == 9 ? p : 6;
-    sel.AlignPointOffset = SubInt32(l.P(r, point), l.Ref(r));
+    sel.AlignPointOffset[group] = SubInt32(l.P(r, point), l.Ref(r));
 }
 
 }  // namespace

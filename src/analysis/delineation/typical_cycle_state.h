@@ -10,21 +10,35 @@
 
 namespace ecg {
 
-// Cycles of the averaging.  MarkAtypicalCycles writes AtypicalCycle in each
-// delineation round and SelectCyclesForAveraging writes CycleInclusion after
-// the second; the representative values, the minimum-cycle checks and the
-// point-19 statistics read AtypicalCycle.  Kept from one ECG to the next
-// until those steps rewrite them.
+// [lead][sample 1..200]: one averaged cycle per lead.
+using AveragedCycleTable = CheckedArray<CheckedArray<int16_t, 1, kAveragedCycleLength>, 1, kLeadCount>;
+
+// Cycles of the averaging.  MarkAtypicalCycles writes AtypicalCycle and
+// ShortPqLeadCount after each delineation round (the class of the marks is
+// CycleDeviationClass of TypicalCycleSelection); SelectCyclesForAveraging
+// writes CycleInclusion and AveragedCycle after the last round.  The
+// representative values, the minimum-cycle checks and the point-19
+// statistics read AtypicalCycle; the averaged-cycle delineation pastes
+// AveragedCycle and the migration analysis rebuilds it.  DelineateCycles
+// clears AtypicalCycle at its start; the rest keeps what the previous ECG
+// left until rewritten.
 struct AveragingChoice {
-    // [group][cycle]: non-zero for a cycle whose form or amplitudes stand
-    // apart from the group's other cycles.
+    // [group][cycle]: 0 typical; otherwise the deviation class (2..4) of the
+    // wide QRS form the cycle was marked with, which keeps it out of the
+    // average.
     GroupCycleTable<uint8_t> AtypicalCycle;
-    // [lead][cycle]: 1 when the cycle enters the lead's averaged cycle.
+    // [cycle]: leads of the cycle's group that passed the short-PQ test
+    // (onset shape code 2 with a PQ below 0.15 s) when the cycle was last
+    // examined.
+    CheckedArray<int16_t, 1, kMaxCycles> ShortPqLeadCount;
+    // [lead][cycle]: 0 when the cycle enters the lead's averaged cycle, 1
+    // when it does not.
     LeadRecordCycleTable<uint8_t> CycleInclusion;
-    // [lead][sample 1..200]: the averaged cycle of each lead, signal units;
-    // its sample AveragedCycleAnchor stands at the cycles' reference.  The
-    // measurement stage pastes it after the record and delineates it.
-    CheckedArray<CheckedArray<int16_t, 1, 200>, 1, 12> AveragedCycle;
+    // [lead][sample]: the lead's averaged cycle in signal units, sample
+    // AveragedCycleAnchor on the aligned position of every averaged cycle;
+    // NoSample where no averaged cycle had a sample; all 0 for a lead without
+    // any averaged cycle (its DelineationFailed[lead][0] is then 1).
+    AveragedCycleTable AveragedCycle;
 };
 
 // Late waves at point 19.  The last step of the delineation stage sets the

@@ -43,6 +43,17 @@ void CompareCycleToReference(int16_t lead, int16_t cycle, CycleVerdicts& verdict
 // its leads with class 3 and may exclude the cycle.
 void ClassifyCyclesByRhythm();
 
+// Whether cycle c of group g deviates from its leads' reference beats in
+// enough leads (amplitude and R/S grades of the beat measures); also sets
+// ShortPqLeadCount[c].  Used by the atypical-cycle marking.
+bool CheckCycleDeviation(int16_t group, int16_t cycle);
+
+// The aligned position of cycle c of group g: the leading lead's alignment
+// point less the group's AlignPointOffset; the cycle reference in a group
+// without a leading lead.  Sample AveragedCycleAnchor of an averaged cycle
+// lies on it.
+int32_t AlignedPosition(int16_t group, int16_t cycle);
+
 // Sets RegularPoint19Waves from the point-19 heights of the typical cycles.
 void SetRegularPoint19Flag();
 

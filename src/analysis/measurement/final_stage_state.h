@@ -61,12 +61,14 @@ struct FinalStageState {
     uint8_t AberrantReturnFlag = 0;  // cleared
 
     int16_t PVoteStrongCount = 0;
+    // Mean complex height of a single-channel recording less 20 units, each
+    // limited to 0..80 (signal units); set for such recordings only.
     int32_t SingleLeadBeatHeight = 0;
     // P-wave energy of the ECG and the leads whose P waves stand clear.
     float P_energ = 0.0f;
     float PEnergyClearLeads = 0.0f;
-    // [group][cycle]: polarity agreement of the cycle's QRS with the
-    // group's form and the morphology grades of the ectopy analysis.
+    // Cleared.  [group][cycle]: polarity agreement of the cycle's QRS with
+    // the group's form and the morphology grades of the ectopy analysis.
     GroupCycleTable<int16_t> CycleFormMatch;
     GroupCycleTable<int16_t> CycleMorphologyTotal;
     GroupCycleTable<int16_t> CycleDeviatingLeads;

@@ -1,0 +1,237 @@
+// Selection of the cycles for averaging and the 200-sample averaged cycle of
+// every lead.
+//
+// For each lead of each group, after the last delineation round:
+//   1. inclusion passes: the proposed, delineated, typical cycles; when
+//      fewer than 3 per 10 seconds, every delineated typical cycle; when
+//      still fewer, every delineated cycle (with a deviation class also the
+//      marked ones and those the driver set aside);
+//   2. outlier removal: with a widening threshold, the cycle whose measure
+//      strays most from the lead's reference values is dropped, field by
+//      field, until enough cycles stay;
+//   3. position agreement: where enough cycles remain, those whose QRS end
+//      or onset disagrees with the group's are dropped;
+//   4. averaging: the analysis signal of every included cycle, 200 samples
+//      with sample AveragedCycleAnchor on the cycle's aligned position,
+//      averaged sample by sample.
+//
+// W, the wanted number of cycles, is 3 x RecordLengthFactor in single
+// precision, as are the thresholds; 1.8 is its double value and the quotient
+// with it is compared unrounded.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "analysis/delineation/delineation.h"
+#include "analysis/delineation/typical_cycles.h"
+#include "analysis/work_area.h"
+#include "base/rounding.h"
+
+namespace ecg {
+namespace {
+
+constexpr uint8_t kIncluded = 0, kLeftOut = 1;
+// Fields of CycleMeasures (mm) searched for outliers, in this order: Q, R,
+// R', S, T above its start, ST, T+, T-.
+constexpr int kOutlierFields[] = {4, 5, 6, 10, 11, 12, 13, 14};
+// The threshold widens by 0.5 mm per pass; past this many passes the
+// remaining cycles are kept as they stand (a lead whose measures stray by
+// more than 200 mm).
+constexpr int kMaxWidenings = 400;
+
+using CycleFlags = CheckedArray<uint8_t, 1, kMaxCycles>;
+
+struct LeadSelection {
+    int16_t group;
+    int16_t lead;
+    int16_t count;  // cycles of the group
+    float wanted;   // W
+
+    uint8_t& Inclusion(int16_t c) const { return WA().averaging.CycleInclusion[lead][c]; }
+    uint8_t Failed(int16_t c) const { return WA().points.DelineationFailed[lead][c]; }
+    bool Typical(int16_t c) const { return WA().averaging.AtypicalCycle[group][c] == 0; }
+    int CountIncluded() const {
+        int n = 0;
+        for (int16_t c = 1; c <= count; ++c)
+            if (Inclusion(c) == kIncluded) ++n;
+        return n;
+    }
+};
+
+int IncludeCycles(const LeadSelection& s) {
+    const WorkArea& wa = WA();
+    int n = 0;
+    for (int16_t c = 1; c <= s.count; ++c) {
+        const bool in = wa.selection.AveragingCandidate[s.group][c] == 1 && s.Failed(c) == kDelineated && s.Typical(c);
+        s.Inclusion(c) = in ? kIncluded : kLeftOut;
+        if (in) ++n;
+    }
+    if (n >= s.wanted) return n;
+    n = 0;
+    for (int16_t c = 1; c <= s.count; ++c) {
+        if (s.Failed(c) == kDelineated && s.Typical(c)) {
+            s.Inclusion(c) = kIncluded;
+            ++n;
+        }
+    }
+    if (n >= s.wanted) return n;
+    n = 0;
+    const bool any_class = wa.selection.CycleDeviationClass > 0;
+    for (int16_t c = 1; c <= s.count; ++c) {
+        if (any_class ? s.Failed(c) != kDelineationFailedFlag : s.Failed(c) == kDelineated) {
+            s.Inclusion(c) = kIncluded;
+            ++n;
+        }
+    }
+    return n;
+}
+
+struct Deviation {
+    float d = 0.0f;
+    int16_t cycle = 0;
+};
+
+// The cycle not yet excluded whose field p strays most from the lead's
+// reference value; the first such cycle is taken whatever its deviation,
+// a later one only when it strays strictly more.
+Deviation FindMostDeviatingCycle(const LeadSelection& s, const CycleFlags& x, int p) {
+    const auto& m = WA().points.CycleMeasures[s.lead];
+    Deviation best;
+    for (int16_t c = 1; c <= s.count; ++c) {
+        if (x[c] != 0) continue;
+        const float e = std::fabs(m[c][p] - m[0][p]);
+        if (best.cycle == 0 || e > best.d) {
+            best.d = e;
+            best.cycle = c;
+        }
+    }
+    return best;
+}
+
+bool Excludes(int p, float d, float t, float good_measure) {
+    switch (p) {
+        case 5:
+        case 6:
+        case 10:
+            return (d > t && 1.5f * d > good_measure) || d > 5.0f * t;
+        case 12:
+            return 2.0f * d > t;
+        default:
+            return d > t;
+    }
+}
+
+void RemoveOutliers(const LeadSelection& s, int n) {
+    const float good_measure = WA().selection.LeadGoodCycleMeasure[s.lead];
+    CycleFlags x;
+    x.Fill(uint8_t{0});
+    auto reset = [&] {
+        for (int16_t c = 1; c <= s.count; ++c) x[c] = s.Inclusion(c) == kIncluded ? 0 : 1;
+    };
+    reset();
+    // A lead with fewer than three included cycles stops once all of them
+    // are kept.
+    const int enough = std::min(3, n);
+    float t = 0.5f;
+    int kept = 0;
+    for (int pass = 0; (kept < s.wanted || 0.75f * n > kept) && (kept < enough || t < 5.0f) && pass < kMaxWidenings;
+         ++pass) {
+        t += 0.5f;
+        reset();
+        for (const int p : kOutlierFields) {
+            const Deviation dev = FindMostDeviatingCycle(s, x, p);
+            if (dev.cycle != 0 && Excludes(p, dev.d, t, good_measure)) x[dev.cycle] = 1;
+        }
+        kept = 0;
+        for (int16_t c = 1; c <= s.count; ++c)
+            if (x[c] == 0) ++kept;
+    }
+    for (int16_t c = 1; c <= s.count; ++c)
+        if (x[c] == 1) s.Inclusion(c) = kLeftOut;
+}
+
+long long Distance(long long a, long long b) { return std::llabs(a - b); }
+
+void AgreePositions(const LeadSelection& s, int n) {
+    const WorkArea& wa = WA();
+    const int m = s.CountIncluded();
+    if (!(m > s.wanted && static_cast<long double>(m - 1) > n / Extended(1.8))) return;
+    auto end_gap = [&](int16_t c) {
+        return Distance(wa.points.GroupPoint13[s.group][c], wa.points.LeadCyclePoints[s.lead][c][13]);
+    };
+    auto onset_gap = [&](int16_t c) {
+        return Distance(AlignedPosition(s.group, c), wa.points.LeadCyclePoints[s.lead][c][6]);
+    };
+    float t = 5.0f;
+    int agreeing = 0;
+    while ((agreeing < 3 || 0.75f * m > agreeing) && t < 20.0f) {
+        t += 1.0f;
+        agreeing = 0;
+        for (int16_t c = 1; c <= s.count; ++c)
+            if (s.Inclusion(c) == kIncluded && end_gap(c) < t && onset_gap(c) < t) ++agreeing;
+    }
+    for (int16_t c = 1; c <= s.count; ++c)
+        if (s.Inclusion(c) == kIncluded && (end_gap(c) >= 1.5f * t || onset_gap(c) >= t))
+            s.Inclusion(c) = kLeftOut;
+}
+
+// Averages the included cycles whose window lies inside the record.  A
+// missing sample (NoSample) is left out of its position's mean; a position
+// without any valued sample stays NoSample.
+void AverageCycles(const LeadSelection& s) {
+    WorkArea& wa = WA();
+    CheckedArray<int32_t, 1, kAveragedCycleLength> sums;
+    CheckedArray<int32_t, 1, kAveragedCycleLength> valued;
+    sums.Fill(0);
+    valued.Fill(0);
+    const auto& signal = wa.sig.AnalysisSignal[s.lead];
+    const int32_t anchor = wa.selection.AveragedCycleAnchor;
+    int count = 0;
+    for (int16_t c = 1; c <= s.count; ++c) {
+        if (s.Inclusion(c) != kIncluded) continue;
+        const long long start = static_cast<long long>(AlignedPosition(s.group, c)) - anchor;
+        if (start < 1 || start + kAveragedCycleLength > wa.time.SampleCount) continue;
+        ++count;
+        for (int i = 1; i <= kAveragedCycleLength; ++i) {
+            const int16_t v = signal[start + i];
+            if (v == kNoSample) continue;
+            sums[i] += v;
+            ++valued[i];
+        }
+    }
+    auto& averaged = wa.averaging.AveragedCycle[s.lead];
+    if (count == 0) {
+        averaged.Fill(int16_t{0});
+        wa.points.DelineationFailed[s.lead][0] = kDelineationFailedFlag;
+        return;
+    }
+    for (int i = 1; i <= kAveragedCycleLength; ++i)
+        averaged[i] = valued[i] > 0 ? ToInt16(RoundHalfEven(static_cast<double>(sums[i]) / valued[i])) : kNoSample;
+}
+
+}  // namespace
+
+int32_t AlignedPosition(int16_t group, int16_t cycle) {
+    const WorkArea& wa = WA();
+    const int16_t lead = wa.selection.LeadingLead[group];
+    if (lead == 0) return wa.points.CycleReference[group][cycle];
+    const int16_t p = wa.selection.AlignPoint[group];
+    const int point = p == 7 || p == 9 ? p : 6;
+    return SubInt32(wa.points.LeadCyclePoints[lead][cycle][point], wa.selection.AlignPointOffset[group]);
+}
+
+void SelectCyclesForAveraging() {
+    const WorkArea& wa = WA();
+    const float wanted = 3.0f * wa.time.RecordLengthFactor;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
+        for (int16_t k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+            const LeadSelection s{g, LeadOfSlot(g, k), wa.cycles.CycleCount[g], wanted};
+            const int n = IncludeCycles(s);
+            if (n >= wanted || (n >= 1 && wa.selection.CycleDeviationClass > 0)) RemoveOutliers(s, n);
+            AgreePositions(s, n);
+            AverageCycles(s);
+        }
+    }
+}
+
+}  // namespace ecg
