@@ -87,16 +87,11 @@ TEST_F(Robustness, EarlierTwoGroupEcgWithLeadsLeftOut) {
         SCOPED_TRACE(channels);
         const TByteArray earlier = Item(channels, "G", 1, true);
         EXPECT_NO_THROW(Process(Item(12, "G", 2), &earlier));
-        if (channels == 11) {
-            // Without V6, one of the leads the measurement relies on, the
-            // earlier ECG is refused and the comparison dropped.
-            EXPECT_EQ(WA().concl.DynamicsMode, 0);
-        } else {
-            EXPECT_EQ(WA().concl.DynamicsMode, 2);
-            // Only the leads it recorded count as the earlier ECG's leads.
-            for (int lead = 1; lead <= 12; ++lead)
-                EXPECT_EQ(WA().earlier.PreviousLeadPresent[lead], lead <= channels ? 1 : 0) << lead;
-        }
+        // A lead the measurement relies on without samples (V6 of the
+        // eleven), or a second group without any recorded lead (whose cycles
+        // show no P wave to examine), refuses the earlier ECG; the comparison
+        // is dropped.
+        EXPECT_EQ(WA().concl.DynamicsMode, 0);
         // The same recording as the current ECG.
         EXPECT_NO_THROW(Process(Item(channels, "G", 2, true), nullptr));
     }

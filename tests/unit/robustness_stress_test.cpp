@@ -143,8 +143,10 @@ bool Ordinary(Variant v) {
         case Variant::kEdgeBeats:
         case Variant::kSwitchNoSpikes:
         case Variant::kPacedGroup:
-        case Variant::kGroupThreeLeads:
             return true;
+        // "IsGroup" 1 on I, II, III leaves the second lead group without a
+        // recorded lead: no cycle of it can be examined for its P wave, and
+        // the ECG is refused for too few normal complexes.
         default:
             return false;
     }

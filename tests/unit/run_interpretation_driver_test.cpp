@@ -35,29 +35,21 @@ protected:
     static void SoilResults() {
         WorkArea& wa = WA();
         wa.meas.Measurements.EcgNumber = 4711;
-        wa.meas.Measurements.Values.Fill(3.5f);
-        wa.meas.Measurements.LeadCodes.Fill(int16_t{9});
+        wa.meas.Measurements.Values.Fill(123.25f);
+        wa.meas.Measurements.LeadCodes.Fill(int16_t{77});
         wa.meas.Measurements.EcgCodes.Fill(int16_t{9});
         wa.concl.CoreConclusion.Level = 5;
         wa.concl.CoreConclusion.Codes.Fill(uint8_t{7});
         wa.concl.CategorySeverity.Fill(uint8_t{6});
     }
 
-    // After the final stage the lead rows also hold its limit columns
-    // (fields 40 and 41).
-    static void ExpectClearedResults(bool final_stage_ran = false) {
+    static void ExpectClearedResults() {
         const WorkArea& wa = WA();
         const Tpar& m = wa.meas.Measurements;
         EXPECT_EQ(m.EcgNumber, 4711);
         for (int row = 0; row <= 12; ++row)
             for (int f = 1; f <= 46; ++f) {
-                if (final_stage_ran && row >= 1 && (f == 40 || f == 41)) continue;
                 ASSERT_EQ(m.Values[row][f], 0.0f);
-            }
-        if (final_stage_ran)
-            for (int lead = 1; lead <= 12; ++lead) {
-                EXPECT_EQ(m.Values[lead][40], LeadLimitTable1()[lead]);
-                EXPECT_EQ(m.Values[lead][41], -LeadLimitTable2()[lead]);
             }
         for (int lead = 1; lead <= 12; ++lead)
             for (int c = 1; c <= 15; ++c) ASSERT_EQ(m.LeadCodes[lead][c], 0);
@@ -89,14 +81,27 @@ SyntheticEcg BeatsInTwoLeads() {
 
 }  // namespace
 
-TEST_F(Driver, AcceptedEcgLeavesTheTrueMarkAndClearedResults) {
+// An accepted ECG's record holds what this ECG's analysis wrote: nothing
+// of the junk an earlier one left, the limit columns, the ECG number kept.
+TEST_F(Driver, AcceptedEcgLeavesTheTrueMarkAndFreshResults) {
     LoadIntoWorkArea(Regular());
     SoilResults();
     WA().run.AbortFlag = 1;  // a refusal of the signal preparation is cleared
     RunInterpretation();
     EXPECT_EQ(WA().run.AbortFlag, 0);
     EXPECT_EQ(Channel0(), (Lines{"", "1", ""}));
-    ExpectClearedResults(true);
+    const Tpar& m = WA().meas.Measurements;
+    EXPECT_EQ(m.EcgNumber, 4711);
+    for (int row = 0; row <= 12; ++row)
+        for (int f = 1; f <= 46; ++f) ASSERT_NE(m.Values[row][f], 123.25f) << "row " << row << " field " << f;
+    for (int lead = 1; lead <= 12; ++lead) {
+        EXPECT_EQ(m.Values[lead][40], LeadLimitTable1()[lead]);
+        EXPECT_EQ(m.Values[lead][41], -LeadLimitTable2()[lead]);
+        for (int c = 1; c <= 15; ++c) ASSERT_NE(m.LeadCodes[lead][c], 77) << "lead " << lead << " code " << c;
+    }
+    EXPECT_GT(m.Values[0][28], 0.0f);  // QRS duration of the ECG
+    EXPECT_GT(m.Values[0][29], 0.0f);  // QT of the ECG
+    EXPECT_EQ(WA().concl.CoreConclusion.Level, 0);
     EXPECT_EQ(WA().cycles.CycleCount[1], 12);
 }
 
