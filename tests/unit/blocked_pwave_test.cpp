@@ -6,11 +6,16 @@
 
 #include <vector>
 
+#include "analysis/analysis_stages.h"
 #include "analysis/measurement/final_stage_operations.h"
+#include "analysis/measurement/final_stage_steps.h"
 #include "analysis/measurement/rhythm_classes.h"
 #include "analysis/work_area.h"
+#include "base/phrase_table.h"
 #include "support/process_state.h"
 #include "support/rhythm_tables.h"
+#include "support/synthetic_ecg.h"
+#include "support/work_area_loader.h"
 
 using namespace ecg;
 using namespace ecg::test;
@@ -160,6 +165,50 @@ TEST_F(BlockedPWave, AnEarlyPOnTheTWaveWithoutQrsIsABlockedAtrialExtrasystole) {
     EXPECT_EQ(Flags()[kBlockedAtrialExtrasystoles], 0);
     EXPECT_EQ(Flags()[kMobitz2], 1);
     EXPECT_EQ(counter, 0);
+}
+
+TEST_F(BlockedPWave, GeneratedAvBlockWithEveryThirdPBlocked) {
+    // P waves every 0.8 s with a PQ of 0.18 s, every third one blocked:
+    // QRS intervals of 0.8 and 1.6 s, about 50 per minute.  The blocked P
+    // waves stand in the T-P segments as the extra waves of the cycles
+    // after the pauses.
+    LoadPhrases();
+    SyntheticEcgOptions options;
+    options.beats = AvConduction(0.8, {0.18, 0.18, -0.18}, 13);
+    const SyntheticEcg ecg = GenerateSyntheticEcg(options);
+    LoadIntoWorkArea(ecg);
+    WorkArea& wa = WA();
+    wa.patient.PatientAge = 40;
+    PrepareGroupBeats();
+    ASSERT_EQ(wa.run.AbortFlag, 0);
+    ProcessCycleTWaves();
+    DelineateCycles();
+    ASSERT_EQ(wa.run.AbortFlag, 0);
+    AgreeExtraWavesAcrossLeads();
+
+    const int n = wa.cycles.CycleCount[1];
+    std::vector<int> blocked;  // P centres of the blocked waves followed by a cycle
+    for (std::size_t i = 0; i + 1 < ecg.beats.size(); ++i)
+        if (!ecg.beats[i].conducted()) blocked.push_back(ecg.beats[i].p_peak);
+    std::vector<int> after_pause;
+    for (int c = 2; c <= n; ++c)
+        if (wa.beatpass.CycleRrIntervals[1][c - 1] > 300) after_pause.push_back(c);
+    ASSERT_EQ(after_pause.size(), blocked.size());
+    ASSERT_EQ(blocked.size(), 3u);
+    for (std::size_t k = 0; k < blocked.size(); ++k)
+        EXPECT_NEAR(wa.final_stage.GroupExtraWavePosition[1][after_pause[k]], blocked[k], 5) << k;
+
+    int16_t counter = 0;
+    for (int16_t c = 2; c <= n; ++c) FindBlockedPWave(1, c, 1, counter);
+    EXPECT_EQ(counter, 3);
+    EXPECT_EQ(FlagsSet(), 0);
+
+    // Mode 0 after each pause: Mobitz type II (no P mark before the
+    // blocked wave), the counter untouched.
+    for (int c : after_pause) FindBlockedPWave(1, static_cast<int16_t>(c), 0, counter);
+    EXPECT_EQ(Flags()[kMobitz2], 1);
+    EXPECT_EQ(Flags()[kSinoauricularBlock], 0);
+    EXPECT_EQ(counter, 3);
 }
 
 // ---------------------------------------------------------------------------
