@@ -1,6 +1,6 @@
 // The relabelling rules of the final stage on hand-filled cycle tables:
 // premature cycles from the RR tests and from the migration marks, the
-// ectopy sequence with the ectopy analyses in their neutral forms (normal
+// ectopy sequence on tables without delineated leads or P waves (normal
 // cycles between premature neighbours, conducted cycles in AV block,
 // ventricular cycles of the averaged form, isolated cycles of a ventricular
 // run, the censuses and codes), the codes of a record without ectopy; and
@@ -106,11 +106,13 @@ TEST_F(EctopicRelabelling, PrematureCyclesFromTheMigrationMarks) {
 
 TEST_F(EctopicRelabelling, NormalCycleBetweenPrematureNeighbours) {
     // Cycle 3 comes early between a ventricular cycle and a supraventricular
-    // one; cycle 1 and the last cycle are never relabelled.
+    // one; cycle 1 and the last cycle are never relabelled.  The ventricular
+    // cycles at the mean RR, of a form the vote could not judge, end with
+    // the deviating form status 11 of the prematurity checks.
     SetGroupCycles(1, {0, 4, 0, 1, 0, 0, 4, 0}, {250}, {1, 0, 1, 0, 0, 0, 0, 1});
     SetMeanRr(250);
     RunEctopySequence();
-    EXPECT_EQ(StatusesOf(), (Statuses{0, 4, 1, 1, 0, 0, 4, 0}));
+    EXPECT_EQ(StatusesOf(), (Statuses{0, 11, 1, 1, 0, 0, 11, 0}));
 
     // Early by the atrial interval, followed by a late cycle.
     ResetProcessState();
@@ -147,7 +149,8 @@ TEST_F(EctopicRelabelling, QrsDurationsAndTheirNormalMean) {
 }
 
 // Ventricular cycle 3 of five in a record whose normal QRS lasts 0.12 s:
-// the neutral polarity vote finds it like the averaged cycle.
+// the polarity vote, with no lead to compare, finds it like the averaged
+// cycle.
 void WideNormalComplexes(const std::vector<int16_t>& rr) {
     SetGroupCycles(1, {0, 0, 4, 0, 0}, rr);
     SetMeanRr(250);
@@ -217,7 +220,9 @@ TEST_F(EctopicRelabelling, IsolatedCycleOfAVentricularRunFallsBack) {
                           Case{{0, 0, 0, 6, 6}, {0, 0, 0, 4, 4}, 2}}) {
         ResetProcessState();
         SetRhythmLayout(12);
-        SetGroupCycles(1, k.in, {250});
+        // Cycles 2 and 4 come early (200 after 250 and before 250 or 300),
+        // so that the prematurity checks keep a ventricular cycle there.
+        SetGroupCycles(1, k.in, {250, 200, 250, 200, 300, 250});
         SetMeanRr(250);
         RunEctopySequence();
         EXPECT_EQ(StatusesOf(), k.out);

@@ -92,6 +92,8 @@ void CompareCycleMorphology(int16_t group, int16_t cycle, int16_t reference, int
                             int16_t& similar);
 // 1 when the cycle's form agrees with the group's, 0 when it deviates.
 int16_t CountLeadPolarities(int16_t group, int16_t cycle);
+// Keeps the premature cycles of status 4 ventricular, gives the others a
+// form status (0, 7..11) and sets VentricularEctopyCode.
 void CheckPrematurity();
 // return_pass 0: with the pass that turns aberrant cycles back.
 void DetectAberrantCycles(uint8_t return_pass);

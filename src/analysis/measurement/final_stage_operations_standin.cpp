@@ -5,16 +5,6 @@
 
 namespace ecg {
 
-
-int16_t SegmentDeflection(int16_t /*group*/, int16_t /*lead*/, int16_t /*cycle*/) { return 0; }
-void CompareCycleMorphology(int16_t /*group*/, int16_t /*cycle*/, int16_t /*reference*/, int16_t& total,
-                            int16_t& deviating, int16_t& similar) {
-    total = 0;
-    deviating = 0;
-    similar = 0;
-}
-int16_t CountLeadPolarities(int16_t /*group*/, int16_t /*cycle*/) { return 1; }
-void CheckPrematurity() {}
 void FindVentricularEpisode() {}
 void FindDominantEctopicClass() {}
 void FindSupraventricularEpisode() {}
