@@ -17,9 +17,6 @@ void CompareCycleMorphology(int16_t /*group*/, int16_t /*cycle*/, int16_t /*refe
 int16_t CountLeadPolarities(int16_t /*group*/, int16_t /*cycle*/) { return 1; }
 void CheckPrematurity() {}
 void DetectAberrantCycles(uint8_t /*return_pass*/) {}
-void FindVentricularEpisode() {}
-void FindDominantEctopicClass() {}
-void FindSupraventricularEpisode() {}
 void ClassifyVentricularExtrasystoles() {}
 void ClassifyAberrantExtrasystoles() {}
 void ClassifyNarrowComplexExtrasystoles() {}
