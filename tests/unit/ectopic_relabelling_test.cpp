@@ -215,7 +215,9 @@ TEST_F(EctopicRelabelling, IsolatedCycleOfAVentricularRunFallsBack) {
         Statuses in, out;
         uint8_t ventricular;
     };
-    for (const Case& k : {Case{{0, 4, 6, 4, 0}, {0, 4, 6, 4, 0}, 2}, Case{{0, 5, 6, 0, 0}, {0, 5, 4, 0, 0}, 2},
+    // Three ventricular-kind cycles in a row are a ventricular episode, whose
+    // cycles all take the run status and stay in it.
+    for (const Case& k : {Case{{0, 4, 6, 4, 0}, {0, 6, 6, 6, 0}, 0}, Case{{0, 5, 6, 0, 0}, {0, 5, 4, 0, 0}, 2},
                           Case{{0, 0, 6, 0, 0}, {0, 0, 4, 0, 0}, 2}, Case{{6, 6, 6, 0, 0}, {6, 6, 6, 0, 0}, 0},
                           Case{{0, 0, 0, 6, 6}, {0, 0, 0, 4, 4}, 2}}) {
         ResetProcessState();

@@ -5,9 +5,6 @@
 
 namespace ecg {
 
-void FindVentricularEpisode() {}
-void FindDominantEctopicClass() {}
-void FindSupraventricularEpisode() {}
 void ClassifyVentricularExtrasystoles() {}
 void ClassifyAberrantExtrasystoles() {}
 void ClassifyNarrowComplexExtrasystoles() {}

@@ -55,6 +55,7 @@ inline constexpr int kFieldPq = 25;            // s
 inline constexpr int kFieldHeartRate = 31;     // per minute
 inline constexpr int kFieldLowestRate = 32;
 inline constexpr int kFieldHighestRate = 33;
+inline constexpr int kFieldEpisodeRate = 35;   // per minute; rows 1 and 2 the lowest and highest
 inline constexpr int kFieldAtrialRate = 36;    // per minute
 inline constexpr int kFieldSmallestPq = 37;    // s
 inline constexpr int kFieldLargestPq = 38;     // s
