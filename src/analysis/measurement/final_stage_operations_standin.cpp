@@ -20,9 +20,6 @@ void DetectAberrantCycles(uint8_t /*return_pass*/) {}
 void FindVentricularEpisode() {}
 void FindDominantEctopicClass() {}
 void FindSupraventricularEpisode() {}
-void ClassifyVentricularExtrasystoles() {}
-void ClassifyAberrantExtrasystoles() {}
-void ClassifyNarrowComplexExtrasystoles() {}
 
 void SelectSimilarCyclesForMigration() {}
 void AnalysePPIntervals() {}
