@@ -1,10 +1,10 @@
 // The relabelling rules of the final stage on hand-filled cycle tables:
 // premature cycles from the RR tests and from the migration marks, the
-// ectopy sequence with the ectopy analyses in their neutral forms (normal
-// cycles between premature neighbours, conducted cycles in AV block,
-// ventricular cycles of the averaged form, isolated cycles of a ventricular
-// run, the censuses and codes), the codes of a record without ectopy; and
-// the beat labels of every status.
+// ectopy sequence (normal cycles between premature neighbours, conducted
+// cycles in AV block, ventricular cycles of the averaged form, isolated
+// cycles of a ventricular run, the censuses and codes, and the classes the
+// extrasystole classifications leave), the codes of a record without
+// ectopy; and the beat labels of every status.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -132,7 +132,10 @@ TEST_F(EctopicRelabelling, ConductedCyclesOfCompleteAvBlockBecomeNormal) {
     Codes()[6] = 6;
     RunEctopySequence();
     EXPECT_EQ(StatusesOf(), (Statuses{0, 0, 0, 1, 0}));
-    EXPECT_EQ(WA().final_stage.AtrialEctopyCode, 1);  // the census after the ventricular pass
+    // The census after the ventricular pass marks it, and the narrow-complex
+    // classification leaves its class: one extrasystole.
+    EXPECT_EQ(WA().final_stage.AtrialEctopyCode, 2);
+    EXPECT_EQ(Codes()[17], 2);
 }
 
 TEST_F(EctopicRelabelling, QrsDurationsAndTheirNormalMean) {
@@ -160,7 +163,7 @@ TEST_F(EctopicRelabelling, VentricularCycleOfTheAveragedFormIsSupraventricularWh
     WideNormalComplexes({250, 250, 200, 300, 250, 250});
     RunEctopySequence();
     EXPECT_EQ(StatusesOf(), (Statuses{0, 0, 1, 0, 0}));
-    EXPECT_EQ(WA().final_stage.AtrialEctopyCode, 1);
+    EXPECT_EQ(WA().final_stage.AtrialEctopyCode, 2);  // the class of one extrasystole
     EXPECT_EQ(WA().beatpass.VentricularEctopyCode, 0);
     // The pause after it (200 + 62 < 300) marks the rhythm irregular.
     EXPECT_EQ(WA().beatresults.RrIrregular, 1);
@@ -210,11 +213,11 @@ TEST_F(EctopicRelabelling, VentricularCyclesStayWhenTheNormalQrsIsNarrow) {
 TEST_F(EctopicRelabelling, IsolatedCycleOfAVentricularRunFallsBack) {
     struct Case {
         Statuses in, out;
-        uint8_t ventricular;
+        uint8_t ventricular;  // the class of the ventricular extrasystoles
     };
-    for (const Case& k : {Case{{0, 4, 6, 4, 0}, {0, 4, 6, 4, 0}, 2}, Case{{0, 5, 6, 0, 0}, {0, 5, 4, 0, 0}, 2},
+    for (const Case& k : {Case{{0, 4, 6, 4, 0}, {0, 4, 6, 4, 0}, 6}, Case{{0, 5, 6, 0, 0}, {0, 5, 4, 0, 0}, 2},
                           Case{{0, 0, 6, 0, 0}, {0, 0, 4, 0, 0}, 2}, Case{{6, 6, 6, 0, 0}, {6, 6, 6, 0, 0}, 0},
-                          Case{{0, 0, 0, 6, 6}, {0, 0, 0, 4, 4}, 2}}) {
+                          Case{{0, 0, 0, 6, 6}, {0, 0, 0, 4, 4}, 5}}) {
         ResetProcessState();
         SetRhythmLayout(12);
         SetGroupCycles(1, k.in, {250});

@@ -73,7 +73,8 @@ TEST_F(ExtrasystoleRecordings, VentricularClassCodes) {
         LoadPhrases();
         Interpret(SinusWithVentricularBeats(14, k.at));
         ASSERT_EQ(WA().run.AbortFlag, 0) << k.what;
-        EXPECT_EQ(WA().meas.Measurements.EcgCodes[21], k.code21) << k.what << " " << ::testing::PrintToString(Statuses());
+        EXPECT_EQ(WA().meas.Measurements.EcgCodes[21], k.code21)
+            << k.what << " " << ::testing::PrintToString(Statuses());
         const std::vector<int> labels = Labels();
         for (int entry : k.at) {
             ASSERT_LT(entry, static_cast<int>(labels.size())) << k.what;
@@ -147,7 +148,8 @@ TEST_F(ExtrasystoleRecordings, NarrowComplexExtrasystoles) {
         beats[static_cast<std::size_t>(k.at.back() + 1)].rr_s = 0.95;
         Interpret(beats);
         ASSERT_EQ(WA().run.AbortFlag, 0) << k.what;
-        EXPECT_EQ(WA().meas.Measurements.EcgCodes[17], k.code17) << k.what << " " << ::testing::PrintToString(Statuses());
+        EXPECT_EQ(WA().meas.Measurements.EcgCodes[17], k.code17)
+            << k.what << " " << ::testing::PrintToString(Statuses());
         EXPECT_EQ(WA().meas.Measurements.EcgCodes[21], 1) << k.what;
     }
 }
