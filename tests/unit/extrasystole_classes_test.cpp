@@ -132,6 +132,8 @@ TEST_F(ExtrasystoleClasses, VentricularCouplingSpreads) {
         Statuses s;
         Intervals rr;
         int16_t code22;
+        uint8_t return_flag = 0;  // AberrantReturnFlag
+        int16_t code23 = 1;       // as an earlier step left it
     };
     const Case cases[] = {
         // Single extrasystoles at 2, 5 and 8.
@@ -144,6 +146,13 @@ TEST_F(ExtrasystoleClasses, VentricularCouplingSpreads) {
         // the shortest, 400.
         {"bigeminy with deviating couplings", {0, 4, 0, 4, 0, 4, 0, 4, 0},
          {200, 100, 340, 140, 300, 100, 300, 140, 300}, 3},
+        // Two couplings 20 off their mean: deviating only when the reverse
+        // aberrant pass is due; with a form already found polymorphic the
+        // couplings are not averaged.
+        {"two couplings", {0, 4, 0, 0, 4, 0, 0}, {200, 100, 300, 200, 140, 260, 200}, 2},
+        {"two couplings, reverse pass due", {0, 4, 0, 0, 4, 0, 0}, {200, 100, 300, 200, 140, 260, 200}, 3, 1},
+        {"bigeminy of polymorphic forms", {0, 4, 0, 4, 0, 4, 0, 4, 0}, {200, 100, 340, 140, 300, 100, 300, 140, 300}, 2,
+         0, 2},
         // A lone status-10 cycle: too few couplings to average.
         {"a lone status-10 cycle", {0, 0, 10, 0, 0}, {200}, 3},
         // Cycles of a couplet 90 samples apart are not single: their
@@ -153,6 +162,8 @@ TEST_F(ExtrasystoleClasses, VentricularCouplingSpreads) {
     for (const Case& k : cases) {
         Start(12);
         SetCycles(1, k.s, k.rr);
+        WA().final_stage.AberrantReturnFlag = k.return_flag;
+        Code(23) = k.code23;
         ClassifyVentricularExtrasystoles();
         EXPECT_EQ(Code(22), k.code22) << k.what;
     }
