@@ -3,8 +3,9 @@
 // ectopy sequence on tables without delineated leads or P waves (normal
 // cycles between premature neighbours, conducted cycles in AV block,
 // ventricular cycles of the averaged form, isolated cycles of a ventricular
-// run, the censuses and codes), the codes of a record without ectopy; and
-// the beat labels of every status.
+// run, the censuses and codes, and the classes the extrasystole
+// classifications leave), the codes of a record without ectopy; and the
+// beat labels of every status.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -134,7 +135,10 @@ TEST_F(EctopicRelabelling, ConductedCyclesOfCompleteAvBlockBecomeNormal) {
     Codes()[6] = 6;
     RunEctopySequence();
     EXPECT_EQ(StatusesOf(), (Statuses{0, 0, 0, 1, 0}));
-    EXPECT_EQ(WA().final_stage.AtrialEctopyCode, 1);  // the census after the ventricular pass
+    // The census after the ventricular pass marks it, and the narrow-complex
+    // classification leaves its class: one extrasystole.
+    EXPECT_EQ(WA().final_stage.AtrialEctopyCode, 2);
+    EXPECT_EQ(Codes()[17], 2);
 }
 
 TEST_F(EctopicRelabelling, QrsDurationsAndTheirNormalMean) {
@@ -163,7 +167,7 @@ TEST_F(EctopicRelabelling, VentricularCycleOfTheAveragedFormIsSupraventricularWh
     WideNormalComplexes({250, 250, 200, 300, 250, 250});
     RunEctopySequence();
     EXPECT_EQ(StatusesOf(), (Statuses{0, 0, 1, 0, 0}));
-    EXPECT_EQ(WA().final_stage.AtrialEctopyCode, 1);
+    EXPECT_EQ(WA().final_stage.AtrialEctopyCode, 2);  // the class of one extrasystole
     EXPECT_EQ(WA().beatpass.VentricularEctopyCode, 0);
     // The pause after it (200 + 62 < 300) marks the rhythm irregular.
     EXPECT_EQ(WA().beatresults.RrIrregular, 1);
@@ -213,13 +217,13 @@ TEST_F(EctopicRelabelling, VentricularCyclesStayWhenTheNormalQrsIsNarrow) {
 TEST_F(EctopicRelabelling, IsolatedCycleOfAVentricularRunFallsBack) {
     struct Case {
         Statuses in, out;
-        uint8_t ventricular;
+        uint8_t ventricular;  // the class of the ventricular extrasystoles
     };
     // Three ventricular-kind cycles in a row are a ventricular episode, whose
     // cycles all take the run status and stay in it.
     for (const Case& k : {Case{{0, 4, 6, 4, 0}, {0, 6, 6, 6, 0}, 0}, Case{{0, 5, 6, 0, 0}, {0, 5, 4, 0, 0}, 2},
                           Case{{0, 0, 6, 0, 0}, {0, 0, 4, 0, 0}, 2}, Case{{6, 6, 6, 0, 0}, {6, 6, 6, 0, 0}, 0},
-                          Case{{0, 0, 0, 6, 6}, {0, 0, 0, 4, 4}, 2}}) {
+                          Case{{0, 0, 0, 6, 6}, {0, 0, 0, 4, 4}, 5}}) {
         ResetProcessState();
         SetRhythmLayout(12);
         // Cycles 2 and 4 come early (200 after 250 and before 250 or 300),

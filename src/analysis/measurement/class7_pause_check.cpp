@@ -29,7 +29,7 @@ int16_t Rr(int g, int i) { return WA().beatpass.CycleRrIntervals[g][i]; }
 int32_t MeanCouplingPair() {
     WorkArea& wa = WA();
     const auto& codes = wa.meas.Measurements.EcgCodes;
-    if (!(codes[kCodeCouplingPair1] == 3 || codes[kCodeCouplingPair2] == 3)) return 0;
+    if (!(codes[kCodeSupraventricularEarly] == 3 || codes[kCodeAberrantEarly] == 3)) return 0;
     int32_t pair = 0, k = 0;
     for (int g = 1; g <= wa.layout.GroupCount; ++g)
         for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {

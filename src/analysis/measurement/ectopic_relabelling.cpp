@@ -80,10 +80,10 @@ void SetCodesWithoutEctopy() {
     if (wa.beatpass.VentricularEctopyCode != 0 || wa.final_stage.AtrialEctopyCode != 0 ||
         wa.final_stage.AberrantEctopyCode != 0)
         return;
-    if (codes[kCodeExtrasystoleLast] == 2 && codes[kCodeExtrasystoleFirst] < 2) codes[kCodeExtrasystoleFirst] = 2;
-    if (codes[kCodeExtrasystole30] == 2 && codes[kCodeExtrasystole26] < 2) codes[kCodeExtrasystole26] = 2;
-    codes[kCodeExtrasystoleLast] = 1;
-    codes[kCodeExtrasystole30] = 1;
+    if (codes[kCodeVentricularEscape] == 2 && codes[kCodeVentricularClass] < 2) codes[kCodeVentricularClass] = 2;
+    if (codes[kCodeAberrantEscape] == 2 && codes[kCodeAberrantClass] < 2) codes[kCodeAberrantClass] = 2;
+    codes[kCodeVentricularEscape] = 1;
+    codes[kCodeAberrantEscape] = 1;
     codes[kCodeNoEctopy] = 1;
     codes[kCodeBlockedP] = 1;
 }

@@ -311,12 +311,12 @@ void RunEctopySequence() {
     FindDominantEctopicClass();
     BreakShortVentricularRuns();
     if (wa.beatpass.VentricularEctopyCode > 0) ClassifyVentricularExtrasystoles();
-    if (fs.AberrantReturnFlag > 0 && codes[kCodeExtrasystole22] < 3) DetectAberrantCycles(1);
+    if (fs.AberrantReturnFlag > 0 && codes[kCodeVentricularPolytopic] < 3) DetectAberrantCycles(1);
     if (!CountVentricularAndEpisodeClasses()) {
         fs.EpisodeFlags[5] = 0;
         fs.EpisodeFlags[6] = 0;
     }
-    for (int k = kCodeExtrasystoleFirst; k <= kCodeExtrasystoleLast; ++k) codes[k] = 1;
+    for (int k = kCodeVentricularClass; k <= kCodeVentricularEscape; ++k) codes[k] = 1;
     const uint8_t form_class = wa.selection.CycleDeviationClass;
     if (codes[kCodeEpisodeClass] < 2 && form_class > 1 && fs.RhythmFlags[kCompleteAvBlock] == 0 &&
         fs.RhythmFlags[kWenckebachRuns] == 0 && fs.RhythmFlags[kFlutterRegular] == 0 &&
@@ -327,7 +327,7 @@ void RunEctopySequence() {
     if (fs.AberrantEctopyCode > 0) ClassifyAberrantExtrasystoles();
     for (int k = 1; k <= 6; ++k)
         if (fs.EpisodeFlags[k] > 0) codes[kCodeEpisode] = static_cast<int16_t>(k);
-    if ((codes[kCodeDominantClass] > 1 || codes[kCodeEpisode] > 3) && codes[kCodeRhythmClass] < 4)
+    if ((codes[kCodeSupraventricularClass] > 1 || codes[kCodeEpisode] > 3) && codes[kCodeRhythmClass] < 4)
         codes[kCodeRhythmClass] = 0;
     if (fs.AtrialEctopyCode > 0) ClassifyNarrowComplexExtrasystoles();
 }

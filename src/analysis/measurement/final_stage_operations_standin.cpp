@@ -5,9 +5,6 @@
 
 namespace ecg {
 
-void ClassifyVentricularExtrasystoles() {}
-void ClassifyAberrantExtrasystoles() {}
-void ClassifyNarrowComplexExtrasystoles() {}
 
 void SelectSimilarCyclesForMigration() {}
 void AnalysePPIntervals() {}

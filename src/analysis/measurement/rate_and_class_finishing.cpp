@@ -36,7 +36,7 @@ void FinishRates() {
     RhythmState& rh = wa.rhythm;
     BeatPassResults& rates = wa.beatresults;
     const int cls = wa.meas.Measurements.EcgCodes[kCodeRhythmClass];
-    const int16_t code22 = wa.meas.Measurements.EcgCodes[kCodeExtrasystole22];
+    const int16_t code22 = wa.meas.Measurements.EcgCodes[kCodeVentricularPolytopic];
     const bool s6 = IsDissociatedClass(cls);
     const bool s9 = cls == kFibrillation || cls == kFlutterRegular || cls == kFlutterIrregular;
     const bool e22 = code22 >= 2 && code22 <= 4;
