@@ -470,6 +470,34 @@ TEST_F(AtrialHalfRr, WavesHalfAnRrApartGiveTwiceTheHeartRate) {
     EXPECT_EQ(WA().atrial.AtrialAmplitudeSum, 0);
 }
 
+// The same sawtooth standing 10 mV above zero over 60 cycles: the peak
+// levels sum past the 16-bit range, and the search still finds the waves
+// and their rate instead of failing the request.
+TEST_F(AtrialHalfRr, PeakLevelsOfManyCyclesOverAnOffsetSumBeyond16Bits) {
+    const int cycles = 60;
+    ResetProcessState();
+    WorkArea& wa = WA();
+    wa.time.SampleCount = 6200;
+    wa.time.RecordLengthFactor = 6200.0f / 2500;
+    wa.cycles.CycleCount[1] = cycles;
+    wa.cycles.MeanRrInterval = 100;
+    OneLeadSignal& x = wa.sig.OneLeadBuffer;
+    for (int s = 1; s <= 6200; ++s) {
+        const int phase = s % 50;
+        x[s] = static_cast<int16_t>(1000 + (phase <= 40 ? phase : (50 - phase) * 4));
+    }
+    for (int c = 1; c <= cycles; ++c) {
+        const int onset = 100 * c + 20;
+        wa.cand.LeadQrsOnset[2][c] = onset;
+        wa.cand.LeadMainPeak[2][c] = onset + 5;
+        wa.cand.LeadQrsEnd[2][c] = onset + 10;
+        for (int s = onset; s <= onset + 10; ++s) x[s] = kNoSample;
+    }
+    ASSERT_NO_THROW(FindHalfRrAtrialWaves(1, 2));
+    EXPECT_EQ(wa.atrial.AtrialRate, 300);
+    EXPECT_EQ(wa.atrial_lists.TypicalPeakInterval, 50);
+}
+
 // The result step: few typical waves (no more than the cycles, fewer than 5
 // per 10 s) give a third of the height, rounded half to even; a later equal
 // height keeps the first search's rate.

@@ -168,13 +168,14 @@ void FindHalfRrAtrialWaves(int16_t group, int16_t lead) {
 
     // The main polarity; equal counts make it downward.
     const int main_polarity = n_up > n_down ? 1 : -1;
-    int32_t n = 0, sum_left = 0;
-    int16_t sum_level = 0;
+    // The level sum is held in 32 bits: the peak levels of a few hundred
+    // cycles over an offset isoline pass the 16-bit range.
+    int32_t n = 0, sum_left = 0, sum_level = 0;
     for (int32_t c = 1; c <= cycles - 1; ++c) {
         if (w.WaveGapAfter[c] != main_polarity) continue;
         ++n;
         sum_left += w.WaveLeftHeight[c];
-        sum_level = ToInt16(sum_level + w.WavePeakValue[c]);
+        sum_level += w.WavePeakValue[c];
     }
     if (n < static_cast<long double>(cycles) * 0.5 || n < static_cast<long double>(n_exam) * 0.65) return;
 
