@@ -470,21 +470,21 @@ TEST_F(AtrialHalfRr, WavesHalfAnRrApartGiveTwiceTheHeartRate) {
     EXPECT_EQ(WA().atrial.AtrialAmplitudeSum, 0);
 }
 
-// The same sawtooth standing 10 mV above zero over 60 cycles: the peak
+// The same sawtooth ten times as tall (4 mV) over 100 cycles: the wave
 // levels sum past the 16-bit range, and the search still finds the waves
 // and their rate instead of failing the request.
-TEST_F(AtrialHalfRr, PeakLevelsOfManyCyclesOverAnOffsetSumBeyond16Bits) {
-    const int cycles = 60;
+TEST_F(AtrialHalfRr, LevelsOfManyTallWavesSumBeyond16Bits) {
+    const int cycles = 100;
     ResetProcessState();
     WorkArea& wa = WA();
-    wa.time.SampleCount = 6200;
-    wa.time.RecordLengthFactor = 6200.0f / 2500;
+    wa.time.SampleCount = 10200;
+    wa.time.RecordLengthFactor = 10200.0f / 2500;
     wa.cycles.CycleCount[1] = cycles;
     wa.cycles.MeanRrInterval = 100;
     OneLeadSignal& x = wa.sig.OneLeadBuffer;
-    for (int s = 1; s <= 6200; ++s) {
+    for (int s = 1; s <= 10200; ++s) {
         const int phase = s % 50;
-        x[s] = static_cast<int16_t>(1000 + (phase <= 40 ? phase : (50 - phase) * 4));
+        x[s] = static_cast<int16_t>(10 * (phase <= 40 ? phase : (50 - phase) * 4));
     }
     for (int c = 1; c <= cycles; ++c) {
         const int onset = 100 * c + 20;
@@ -495,7 +495,7 @@ TEST_F(AtrialHalfRr, PeakLevelsOfManyCyclesOverAnOffsetSumBeyond16Bits) {
     }
     ASSERT_NO_THROW(FindHalfRrAtrialWaves(1, 2));
     EXPECT_EQ(wa.atrial.AtrialRate, 300);
-    EXPECT_EQ(wa.atrial_lists.TypicalPeakInterval, 50);
+    EXPECT_EQ(wa.atrial.AtrialWaveAmplitude[2], 400);
 }
 
 // The result step: few typical waves (no more than the cycles, fewer than 5
