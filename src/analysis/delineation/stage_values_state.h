@@ -34,6 +34,11 @@ struct DelineationStageValues {
     // withdraws it.
     int32_t POnsetFallbackPos = 0;
     int16_t POnsetFallbackBend = 0;
+    // 1 while a P wave far from the QRS may keep its onset: the P-wave stage
+    // sets it at its start and when it moves the window's left end to the P
+    // onset; the onset choice and the validation clear it when the chord
+    // into the P region is long or the onset lies far from the QRS.
+    int16_t PLongChordFlag = 0;
 };
 
 }  // namespace ecg
