@@ -241,6 +241,28 @@ TEST_F(PWaveStageTest, WindowAfterTheIsolineReferenceFails) {
     EXPECT_EQ(Failed(), 1);
 }
 
+// An inverted P wave whose onset the walk did not find, 70 samples from the
+// window's start: the expected onset is taken when it lies left of the
+// apex; one right of the apex does not fit and fails the lead.
+TEST_F(PWaveStageTest, InvertedPWaveWithoutAFittingExpectedOnsetFails) {
+    for (const int expected : {90, 200}) {
+        SCOPED_TRACE("expected onset " + std::to_string(expected));
+        ResetProcessState();
+        SetUp();
+        Draw({{40, 0}, {100, 0}, {110, -10}, {120, 0}, {140, 0}, {155, 100}, {170, 0}});
+        WA().scratch.WavePolarity = -1;
+        Window(40, 140, {{4, 110}, {6, 140}, {9, 155}});
+        WA().dwork.ExpectedPoint1 = expected;
+        StraightToJunction();
+        Run();
+        EXPECT_EQ(Failed(), expected == 200 ? 1 : 0);
+        if (expected == 90) {
+            EXPECT_EQ(P(4), 110) << Points();
+            EXPECT_EQ(Code(1), 3);
+        }
+    }
+}
+
 TEST_F(PWaveStageTest, UprightPWaveBelowASteeplyFallingIsolineFails) {
     // The baseline falls 0.2 units per sample; the hump at 130 stays below
     // it.

@@ -28,9 +28,6 @@ namespace {
 
 int Abs(int x) { return std::abs(x); }
 
-// factor * y in extended precision, compared unrounded.
-long double Prod(double factor, long double y) { return Extended(factor) * y; }
-
 // Chord angle of a rise over a run (one sample counting as two units
 // already in `run`), degrees.
 long double Degrees(double rise, double run) {
@@ -119,8 +116,8 @@ Rule BoundaryRuleList::R1() {
 }
 
 Rule BoundaryRuleList::R2() {
-    if (!(p[4] != 0 && a[4] < 0 && p[7] <= 0 && p[1] > 0 && s[p[4]] >= s[p[1]] + Prod(0.4, a[4]) &&
-          s[p[6]] >= s[p[1]] - Prod(0.4, a[4]) && p[6] - p[4] < 15 && (p[3] != 0 || p[6] - p[1] <= 20)))
+    if (!(p[4] != 0 && a[4] < 0 && p[7] <= 0 && p[1] > 0 && s[p[4]] >= s[p[1]] + ExtendedProduct(0.4, a[4]) &&
+          s[p[6]] >= s[p[1]] - ExtendedProduct(0.4, a[4]) && p[6] - p[4] < 15 && (p[3] != 0 || p[6] - p[1] <= 20)))
         return Rule::kPass;
     // The QRS onset moves left to where the slope into the QRS starts.
     int32_t c = 0, e = p[6];
@@ -227,10 +224,10 @@ Rule BoundaryRuleList::R6() {
     if (!(a[7] >= -2 && p[4] != 0 && p[4] >= Anchor() - 4 && p[1] > 0)) return Rule::kPass;
     bool applies = false;
     if (p[3] == 0) {
-        applies = s[p[4]] - s[p[1]] < Prod(0.4, a[4]) && p[6] - p[4] < 13 &&
+        applies = s[p[4]] - s[p[1]] < ExtendedProduct(0.4, a[4]) && p[6] - p[4] < 13 &&
                   (s[p[4]] - s[p[6]] > 10 || (p[5] > 0 && s[p[4]] - s[p[5]] > 10));
     } else {
-        applies = a[3] > 0 && a[3] - a[4] < Prod(0.4, a[3]) && s[p[3]] - s[p[1]] < Prod(0.4, a[3]) &&
+        applies = a[3] > 0 && a[3] - a[4] < ExtendedProduct(0.4, a[3]) && s[p[3]] - s[p[1]] < ExtendedProduct(0.4, a[3]) &&
                   p[6] - p[3] < 13 && (s[p[3]] - s[p[6]] > 10 || (p[5] > 0 && s[p[3]] - s[p[5]] > 10));
     }
     if (!applies) return Rule::kPass;

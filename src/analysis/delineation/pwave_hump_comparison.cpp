@@ -26,9 +26,6 @@ namespace {
 
 int Abs(int x) { return std::abs(x); }
 
-// factor * y in extended precision, compared unrounded.
-long double Prod(double factor, long double y) { return Extended(factor) * y; }
-
 }  // namespace
 
 PWavePart PWaveCycle::HumpComparison() {
@@ -77,7 +74,7 @@ PWavePart PWaveCycle::HumpComparison() {
     };
     auto times = [](float factor, int32_t x) { return factor * static_cast<float>(x); };
 
-    if (p[6] - p[3] >= 30 && (p[4] - p[2] >= 25 || p[4] - p[1] >= 35) && d4 > Prod(0.7, d1)) {
+    if (p[6] - p[3] >= 30 && (p[4] - p[2] >= 25 || p[4] - p[1] >= 35) && d4 > ExtendedProduct(0.7, d1)) {
         if (Abs(a2) <= Abs(a3) || (pol < 0 && a2 - a3 > 2)) {
             p[1] = p[2];
         } else {
@@ -173,7 +170,7 @@ PWavePart PWaveCycle::HumpComparison() {
         p[1] = 0;
         return kQ;
     }
-    if (d2 < Prod(0.3, d4) && d2 < Prod(0.3, d1) && p[4] - p[2] <= 15) {
+    if (d2 < ExtendedProduct(0.3, d4) && d2 < ExtendedProduct(0.3, d1) && p[4] - p[2] <= 15) {
         if (a2 > a4) p[4] = p[2];
         p[2] = 0;
         if (window_onset != 0 || p[1] <= 0 || (w.ExpectedPoint1 != 0 && p[1] <= w.ExpectedPoint1 + 2)) {
@@ -184,7 +181,7 @@ PWavePart PWaveCycle::HumpComparison() {
         p[1] = 0;
         return kQ;
     }
-    if (static_cast<long double>(a4) / Extended(1.8) < a2 && a2 < Prod(1.8, a4) && Abs(a3) < a4 &&
+    if (static_cast<long double>(a4) / Extended(1.8) < a2 && a2 < ExtendedProduct(1.8, a4) && Abs(a3) < a4 &&
         (p[6] - p[3] > 62 || (p[1] > 0 && p[6] - p[1] > 55 && p[6] - p[3] >= 30))) {
         flip();
         return kJ;
@@ -204,11 +201,11 @@ PWavePart PWaveCycle::HumpComparison() {
         return kQ;
     }
     if ((p[4] - p[2] >= 30 && -3 < a3 && a3 < 3) ||
-        (p[4] - p[2] >= 25 && d1 < Prod(1.6, a4 - a3) && a4 - a3 < Prod(1.6, d1) && a3 < 0)) {
+        (p[4] - p[2] >= 25 && d1 < ExtendedProduct(1.6, a4 - a3) && a4 - a3 < ExtendedProduct(1.6, d1) && a3 < 0)) {
         bool earlier = false;
         if (p[6] - p[4] < 25 && p[6] - p[2] <= 50 && a2 >= a4) {
             earlier = true;
-        } else if ((p[6] - p[4] < 30 && p[6] - p[2] <= 60 && a2 >= Prod(1.4, a4)) || a2 >= Prod(1.7, a4)) {
+        } else if ((p[6] - p[4] < 30 && p[6] - p[2] <= 60 && a2 >= ExtendedProduct(1.4, a4)) || a2 >= ExtendedProduct(1.7, a4)) {
             earlier = true;
         } else if (window_onset != 0 || p[6] - p[4] >= 20 || a4 - a3 > 4) {
             p[1] = p[3];
@@ -255,12 +252,12 @@ PWavePart PWaveCycle::HumpComparison() {
     if (a2 > a4) p[4] = p[2];
     p[2] = 0;
     if (window_onset != 0) {
-        if (a4 > Prod(1.4, a2 - a1)) p[1] = p[3];
+        if (a4 > ExtendedProduct(1.4, a2 - a1)) p[1] = p[3];
         p[3] = 0;
         return kJ;
     }
     if (p[8] - p[1] > 38 && 2 * (a2 - a1) < a4) {
-        if (a4 > Prod(1.4, a2 - a1)) p[1] = p[3];
+        if (a4 > ExtendedProduct(1.4, a2 - a1)) p[1] = p[3];
         p[3] = 0;
         return kJ;
     }

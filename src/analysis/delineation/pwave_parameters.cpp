@@ -41,9 +41,6 @@ constexpr float kLongNoP5Interval = 60.0f;
 constexpr float kShortestDuration = 10.0f;  // samples: a duration counts only above this
 constexpr float kLongestDuration = 50.0f;   // and below this
 
-// factor * y in extended precision, compared unrounded.
-long double Prod(double factor, long double y) { return Extended(factor) * y; }
-
 // F4 and F5: the refined onset and end.
 class PWaveEnds {
 public:
@@ -98,8 +95,8 @@ bool PWaveEnds::Onset() {
             bf = fl;
         }
         if (dv * w < 2 && (bc < 3.0f || static_cast<float>(cv) > bc)) best = x;
-        if (cv < 0 && x <= apex - 10 && dv * w < Prod(0.4, h)) {
-            if ((-bc > static_cast<float>(cv) && (dv * w < n + 2 || dv * w < 5)) || Prod(0.25, h) >= dv * w) {
+        if (cv < 0 && x <= apex - 10 && dv * w < ExtendedProduct(0.4, h)) {
+            if ((-bc > static_cast<float>(cv) && (dv * w < n + 2 || dv * w < 5)) || ExtendedProduct(0.25, h) >= dv * w) {
                 bc = 0.0f;
                 bf = 0;
             }
@@ -144,7 +141,7 @@ bool PWaveEnds::End() {
     const int32_t base = c_.HeightR(start);
     int32_t dv = 0;
     for (int32_t x = start; x > apex && x - kCurvatureReach >= 1; --x) {
-        if (dv * sg >= 4 && (dv - base) * sg >= Prod(0.35, h)) break;
+        if (dv * sg >= 4 && (dv - base) * sg >= ExtendedProduct(0.35, h)) break;
         dv = c_.HeightR(x);
         const int32_t right = x + kCurvatureReach < p[6] ? x + kCurvatureReach : p[6];
         const int cv = sg * (r[x - kCurvatureReach] + r[right] - 2 * r[x]);
@@ -156,9 +153,9 @@ bool PWaveEnds::End() {
             best_end = x;
         } else if (rise < 3 && best_ > w.ExpectedPoint5) {
             best_end = x;
-        } else if (dv * sg <= Prod(0.4, h) && (bc < 3.0f || static_cast<float>(cv) >= bc)) {
+        } else if (dv * sg <= ExtendedProduct(0.4, h) && (bc < 3.0f || static_cast<float>(cv) >= bc)) {
             best_end = x;
-        } else if (cv < 0 && x >= apex + 10 && Prod(0.25, h) > rise && -bc > static_cast<float>(cv) && rise < n + 2) {
+        } else if (cv < 0 && x >= apex + 10 && ExtendedProduct(0.25, h) > rise && -bc > static_cast<float>(cv) && rise < n + 2) {
             bc = 0.0f;
         }
     }
@@ -297,12 +294,12 @@ PWavePart PWaveCycle::Parameters() {
 
     // F7.
     if (0.0f < p25 && p25 < kShortPq && a[4] > 5 && a[11] > a[9] && a[9] - a[10] < 20 &&
-        (a[9] < kSignificantWaveHeight || a[9] < Prod(0.6, a[10])) && a[11] > 50)
+        (a[9] < kSignificantWaveHeight || a[9] < ExtendedProduct(0.6, a[10])) && a[11] > 50)
         code[2] = kWaveBeforeQrs;
     if (cycle > 0) {
         const int16_t swing = wa.noise.InterbeatSwing[lead][cycle];
         if (swing > 0) {
-            const float cut = static_cast<float>(p24 <= kShortPDuration ? swing : RoundHalfEven(static_cast<double>(Prod(0.6, swing))));
+            const float cut = static_cast<float>(p24 <= kShortPDuration ? swing : RoundHalfEven(static_cast<double>(ExtendedProduct(0.6, swing))));
             p1 = p1 - cut < 0.0f ? 0.0f : p1 - cut;
             p2 = p2 - cut < 0.0f ? 0.0f : p2 - cut;
             p3 = p2 + p1;
@@ -322,7 +319,7 @@ PWavePart PWaveCycle::Parameters() {
         }
     }
     if (p[5] == 0 && (p25 >= kLongNoP5Interval || code[1] == kBiphasicP)) p24 = 0.0f;
-    if (p3 < kDistinctHeight || p3 < Prod(1.4, noise)) p24 = 0.0f;
+    if (p3 < kDistinctHeight || p3 < ExtendedProduct(1.4, noise)) p24 = 0.0f;
     if (p24 <= kShortestDuration || p24 >= kLongestDuration) p24 = 0.0f;
     if (cycle == 0) return PWavePart::kDone;
     if (pwaves_moved == 0 && p[4] > 0) {

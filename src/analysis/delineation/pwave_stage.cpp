@@ -50,8 +50,6 @@ int32_t PWaveCycle::Nvs(long long t) const {
     return NearestDelineationSample(lead, static_cast<int32_t>(t));
 }
 
-int16_t PWaveCycle::Sign(float x) { return x > 0 ? int16_t{1} : x < 0 ? int16_t{-1} : int16_t{0}; }
-
 int32_t PWaveCycle::rpos(int j) const { return j > kMaxVertexCandidates ? 0 : wa.vertex.VertexIsolinePoint[j]; }
 
 bool PWaveCycle::OverlapsPreviousT() const { return cycle != 0 && wa.selection.TPOverlapMark[group][cycle] != 0; }

@@ -62,6 +62,9 @@ inline constexpr int16_t kTwoHumpedP = 5;
 // QRS onset.
 inline constexpr int16_t kWaveBeforeQrs = 2;
 
+// factor x y in extended precision, for comparisons made unrounded.
+inline long double ExtendedProduct(double factor, long double y) { return Extended(factor) * y; }
+
 class PWaveCycle {
 public:
     PWaveCycle(int16_t group, int16_t lead, int16_t cycle, int16_t& cursor);
@@ -73,8 +76,6 @@ public:
     int32_t HeightR(int32_t t) const;
     // Nearest valued sample of the delineation signal.
     int32_t Nvs(long long t) const;
-    // Sign of a real: -1, 0 or 1.
-    static int16_t Sign(float x);
     // The candidate's isoline point, 0 when none or past the list.
     int32_t rpos(int j) const;
     // 1 for a cycle of the record whose P wave the group found running into

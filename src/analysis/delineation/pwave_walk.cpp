@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "analysis/delineation/cycle_points.h"
+#include "analysis/delineation/delineation.h"
 #include "analysis/delineation/pwave_stage.h"
 #include "analysis/delineation/pwave_steps.h"
 #include "base/rounding.h"
@@ -50,7 +51,7 @@ PWavePart PWaveCycle::Entry() {
     const int g = Abs(v.ang(k)), l = v.len(k);
     if ((g < kPSearchParam2 && l < 7) || (g < kPSearchParam1 && l <= 12) || (g < kPSearchParam3 && l <= 25) || g < 3)
         return PWavePart::kPEndWalk;
-    pol = Sign(static_cast<float>(v.ang(k)));
+    pol = SignOf(static_cast<float>(v.ang(k)));
     const int next = pol * v.ang(k + 1);
     if (next <= -5 || (next <= -3 && v.len(k + 1) <= 12)) return PWavePart::kApexWalk;
     return PWavePart::kPEndWalk;
@@ -74,7 +75,7 @@ PWavePart PWaveCycle::PEndWalk() {
             }
         }
         SetPointFromRefinedCandidate(5, k);
-        pol = Sign(static_cast<float>(v.ang(k)));
+        pol = SignOf(static_cast<float>(v.ang(k)));
         if (pol == 0) continue;
         if (k < n && v.pos(k + 1) > 0) return PWavePart::kApexWalk;
         // No candidate left of the P end: a P wave on the previous T wave
