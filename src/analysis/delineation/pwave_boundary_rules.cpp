@@ -182,7 +182,8 @@ Rule BoundaryRuleList::R4() {
     auto height = [&](int32_t x) {
         return RoundHalfEven(static_cast<float>(
             static_cast<float>(s[x]) -
-            static_cast<float>(static_cast<float>(static_cast<float>(x - q) * sl) + static_cast<float>(w.WindowRightLevel))));
+            static_cast<float>(static_cast<float>(static_cast<float>(x - q) * sl) +
+                               static_cast<float>(w.WindowRightLevel))));
     };
     if (height(p[1]) > 4) {
         if (p[3] == 0) {
@@ -227,7 +228,8 @@ Rule BoundaryRuleList::R6() {
         applies = s[p[4]] - s[p[1]] < ExtendedProduct(0.4, a[4]) && p[6] - p[4] < 13 &&
                   (s[p[4]] - s[p[6]] > 10 || (p[5] > 0 && s[p[4]] - s[p[5]] > 10));
     } else {
-        applies = a[3] > 0 && a[3] - a[4] < ExtendedProduct(0.4, a[3]) && s[p[3]] - s[p[1]] < ExtendedProduct(0.4, a[3]) &&
+        applies = a[3] > 0 && a[3] - a[4] < ExtendedProduct(0.4, a[3]) &&
+                  s[p[3]] - s[p[1]] < ExtendedProduct(0.4, a[3]) &&
                   p[6] - p[3] < 13 && (s[p[3]] - s[p[6]] > 10 || (p[5] > 0 && s[p[3]] - s[p[5]] > 10));
     }
     if (!applies) return Rule::kPass;

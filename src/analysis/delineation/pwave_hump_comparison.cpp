@@ -205,7 +205,8 @@ PWavePart PWaveCycle::HumpComparison() {
         bool earlier = false;
         if (p[6] - p[4] < 25 && p[6] - p[2] <= 50 && a2 >= a4) {
             earlier = true;
-        } else if ((p[6] - p[4] < 30 && p[6] - p[2] <= 60 && a2 >= ExtendedProduct(1.4, a4)) || a2 >= ExtendedProduct(1.7, a4)) {
+        } else if ((p[6] - p[4] < 30 && p[6] - p[2] <= 60 && a2 >= ExtendedProduct(1.4, a4)) ||
+                   a2 >= ExtendedProduct(1.7, a4)) {
             earlier = true;
         } else if (window_onset != 0 || p[6] - p[4] >= 20 || a4 - a3 > 4) {
             p[1] = p[3];

@@ -96,7 +96,8 @@ bool PWaveEnds::Onset() {
         }
         if (dv * w < 2 && (bc < 3.0f || static_cast<float>(cv) > bc)) best = x;
         if (cv < 0 && x <= apex - 10 && dv * w < ExtendedProduct(0.4, h)) {
-            if ((-bc > static_cast<float>(cv) && (dv * w < n + 2 || dv * w < 5)) || ExtendedProduct(0.25, h) >= dv * w) {
+            if ((-bc > static_cast<float>(cv) && (dv * w < n + 2 || dv * w < 5)) ||
+                ExtendedProduct(0.25, h) >= dv * w) {
                 bc = 0.0f;
                 bf = 0;
             }
@@ -107,7 +108,8 @@ bool PWaveEnds::Onset() {
     p[1] = c_.Nvs(best);
     if (p[3] > 0 && p[1] >= p[3]) p[3] = 0;
     if (apex - best > kFlatOnsetReach) {
-        const float slope = static_cast<float>(static_cast<double>(r[apex] - r[best]) / static_cast<double>(apex - best));
+        const float slope =
+            static_cast<float>(static_cast<double>(r[apex] - r[best]) / static_cast<double>(apex - best));
         if (std::fabs(slope) < 0.25f) return false;
     }
     // The interval to the QRS onset, or to the anchor when that lies between.
@@ -155,7 +157,8 @@ bool PWaveEnds::End() {
             best_end = x;
         } else if (dv * sg <= ExtendedProduct(0.4, h) && (bc < 3.0f || static_cast<float>(cv) >= bc)) {
             best_end = x;
-        } else if (cv < 0 && x >= apex + 10 && ExtendedProduct(0.25, h) > rise && -bc > static_cast<float>(cv) && rise < n + 2) {
+        } else if (cv < 0 && x >= apex + 10 && ExtendedProduct(0.25, h) > rise && -bc > static_cast<float>(cv) &&
+                   rise < n + 2) {
             bc = 0.0f;
         }
     }
@@ -288,7 +291,8 @@ PWavePart PWaveCycle::Parameters() {
             // Without a credible onset or end the type is not checked again.
             if (!ends.Onset() || !ends.End()) checks_only = true;
         }
-        if (!checks_only && ((code[1] == kUprightP && p1 < kDistinctHeight) || (code[1] == kInvertedP && p2 < kDistinctHeight)))
+        if (!checks_only &&
+            ((code[1] == kUprightP && p1 < kDistinctHeight) || (code[1] == kInvertedP && p2 < kDistinctHeight)))
             code[1] = kNoDistinctP;
     }
 
@@ -299,7 +303,9 @@ PWavePart PWaveCycle::Parameters() {
     if (cycle > 0) {
         const int16_t swing = wa.noise.InterbeatSwing[lead][cycle];
         if (swing > 0) {
-            const float cut = static_cast<float>(p24 <= kShortPDuration ? swing : RoundHalfEven(static_cast<double>(ExtendedProduct(0.6, swing))));
+            // A P wave longer than 15 samples loses 3/5 of the swing.
+            const int32_t three_fifths = RoundHalfEven(static_cast<double>(ExtendedProduct(0.6, swing)));
+            const float cut = static_cast<float>(p24 <= kShortPDuration ? swing : three_fifths);
             p1 = p1 - cut < 0.0f ? 0.0f : p1 - cut;
             p2 = p2 - cut < 0.0f ? 0.0f : p2 - cut;
             p3 = p2 + p1;

@@ -69,7 +69,8 @@ PWavePart PWaveCycle::PEndWalk() {
                 take = !(Abs(v.h(k + 1) - v.h(k)) < kLevelClose && Abs(s[v.pos(k + 1)] - s[v.pos(k)]) < kLevelClose &&
                          v.len(k) < 7);
             if (!take) {
-                const bool skip = Abs(v.ang(k + 1)) > Abs(v.ang(k)) || (k < n - 2 && Abs(v.ang(k + 2)) > Abs(v.ang(k))) ||
+                const bool skip = Abs(v.ang(k + 1)) > Abs(v.ang(k)) ||
+                                  (k < n - 2 && Abs(v.ang(k + 2)) > Abs(v.ang(k))) ||
                                   p[6] - v.pos(k) == kQrsOnsetGap;
                 if (skip) continue;
             }
@@ -135,7 +136,8 @@ PWavePart PWaveCycle::ApexWalk() {
         }
 
         if (k == n || v.pos(k + 1) <= 0) {
-            if (OverlapsPreviousT() && cycle > 1 && p[4] - PreviousPoint20() < kOverlapReach) return PWavePart::kJunction;
+            if (OverlapsPreviousT() && cycle > 1 && p[4] - PreviousPoint20() < kOverlapReach)
+                return PWavePart::kJunction;
             if (pol * v.ang(k) >= 0 && p[5] > 0) p[4] = p[5] = 0;
             return PWavePart::kJunction;
         }
