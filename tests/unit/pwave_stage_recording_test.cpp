@@ -94,23 +94,18 @@ std::string Describe(const LeadCycleP& r) {
 
 // A clean recording at 75 per minute, every cycle after the first (whose
 // window starts at the record's start): the P type of each lead from the
-// generator's P heights (I 8, II 15, III 7, aVR -11.5, V1..V5 6 units) and
-// the apex on the generator's.  With the onset choice that chooses no
-// candidate, the onset of II and aVF is not found by the walk: the P wave of
-// aVF, 100 samples from the window's start, is dropped as a wave far from
-// the QRS without a confirmed onset (type 1), and II keeps the window's
-// start as its onset, without interval or duration.  V2 and V3 take the
-// flat chord before the P wave as the onset fallback: the onset within 4
-// samples and the interval to the QRS onset within 4, the duration 9
-// samples short of the generator's (the refined end stops where the
-// Gaussian flank leaves the isoline by 2 units).  V6, whose last candidate
-// lies more than 40 samples left of the apex, is rejected by the onset
-// walk.
+// generator's P heights (I 8, II 15, III 7, aVR -11.5, V1..V6 6 units) and
+// the apex on the generator's.  aVL, whose QRS is too small for a lead
+// cycle class below 4, is not delineated at all.  The onset choice by angle finds the onset of II and aVF on
+// the Gaussian flank: the onset within 4 samples and the interval to the QRS
+// onset within 4.  The refined ends stop where the Gaussian flanks leave the
+// isoline by 2 units, so the P duration falls short of the generator's by
+// 6 samples in II (height 15) and by 7 in the lower aVF (height 11).
 TEST_F(PWaveOnRecordings, CleanRecordingAt75PerMinute) {
     SyntheticEcgOptions o;
     Run(o);
-    const std::map<int, int> types{{kI, 2},  {kII, 2}, {kIII, 2}, {kAVR, 3}, {kAVF, 1},
-                                   {kV1, 2}, {kV2, 2}, {kV3, 2},  {kV4, 2},  {kV5, 2}};
+    const std::map<int, int> types{{kI, 2},  {kII, 2}, {kIII, 2}, {kAVR, 3}, {kAVF, 2},
+                                   {kV1, 2}, {kV2, 2}, {kV3, 2},  {kV4, 2},  {kV5, 2}, {kV6, 2}};
     for (int c = 2; c <= Cycles(); ++c) {
         const BeatAnnotation& b = Beat(c);
         for (const auto& [lead, type] : types) {
@@ -124,25 +119,20 @@ TEST_F(PWaveOnRecordings, CleanRecordingAt75PerMinute) {
             for (const int k : {2, 3}) EXPECT_EQ(r.points[k], 0) << Describe(r);
         }
         for (const int lead : {kII, kAVF}) {
-            const LeadCycleP& r = At(lead, c);
-            EXPECT_LT(r.points[1], b.p_onset - 40) << Describe(r);
-            EXPECT_EQ(r.params[24], 0.0f);
-            EXPECT_EQ(r.params[25], 0.0f);
-        }
-        for (const int lead : {kV2, kV3}) {
+            SCOPED_TRACE("onset of lead " + std::to_string(lead) + ", cycle " + std::to_string(c));
             const LeadCycleP& r = At(lead, c);
             EXPECT_LE(std::abs(r.points[1] - b.p_onset), 4) << Describe(r);
             EXPECT_LE(std::abs(Samples(r.params[25]) - (b.qrs_onset - b.p_onset)), 4) << Describe(r);
-            EXPECT_NEAR(Samples(r.params[24]), b.p_end - b.p_onset - 9, 1) << Describe(r);
+            const int shortfall = lead == kII ? 6 : 7;
+            EXPECT_NEAR(Samples(r.params[24]), b.p_end - b.p_onset - shortfall, 1) << Describe(r);
         }
-        EXPECT_EQ(At(kV6, c).failed, 1) << Describe(At(kV6, c));
     }
 }
 
 // P forms drawn in every lead: inverted (type 3, the apex at the trough),
 // biphasic (type 4, both heights above 0, point 3 on the earlier phase),
-// notched (two humps 48 ms apart: shape code 7 = 5 in I, aVF and V1; II
-// takes the later hump with the notch as its onset), and beats without a P
+// notched (two humps 48 ms apart: shape code 7 = 5 in every lead, the onset
+// chosen by angle now placing II's onset before the earlier hump too), and beats without a P
 // wave (points 2 to 5 cleared, point 1 at the window's start, type 1).
 TEST_F(PWaveOnRecordings, InvertedBiphasicNotchedAndMissingPWaves) {
     enum Form { kInverted, kBiphasic, kNotched, kMissing };
@@ -183,7 +173,7 @@ TEST_F(PWaveOnRecordings, InvertedBiphasicNotchedAndMissingPWaves) {
                         break;
                     case kNotched:
                         EXPECT_EQ(r.type, 2) << Describe(r);
-                        EXPECT_EQ(r.two_humps, lead == kII ? 0 : 5) << Describe(r);
+                        EXPECT_EQ(r.two_humps, 5) << Describe(r);
                         break;
                     case kMissing:
                         if (b.kind != BeatKind::kAbsentP) break;
