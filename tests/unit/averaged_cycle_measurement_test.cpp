@@ -347,7 +347,7 @@ TEST_F(AveragedCycleOnRecordings, IsolineOverNoDistanceHasNoSlope) {
     DelineateAveragedCycle(1);
     const CycleDelineationWork& w = wa.dwork;
     // The isoline is fitted before the P-wave step, which then rejects V6:
-    // four samples left of the reference leave no room for a P wave.
+    // the window's left end does not lie left of the isoline reference.
     ASSERT_EQ(wa.points.DelineationFailed[12][0], kDelineationFailedFlag);
     EXPECT_EQ(w.IsolineRefPos, w.WindowLeft);
     EXPECT_EQ(w.IsolineSlope, 0.0f);
