@@ -470,32 +470,32 @@ TEST_F(AtrialHalfRr, WavesHalfAnRrApartGiveTwiceTheHeartRate) {
     EXPECT_EQ(WA().atrial.AtrialAmplitudeSum, 0);
 }
 
-// The same sawtooth ten times as tall (4 mV) over 100 cycles: the wave
-// levels sum past the 16-bit range, and the search still finds the waves
-// and their rate instead of failing the request.
-TEST_F(AtrialHalfRr, LevelsOfManyTallWavesSumBeyond16Bits) {
-    const int cycles = 100;
-    ResetProcessState();
+// A long fast recording of tall waves: 249 examined cycles of 2 mV waves
+// sum to 49800 units, past the 16-bit range; the search still finds the
+// waves half an RR apart and their level.
+TEST_F(AtrialHalfRr, TallWavesOverManyCyclesKeepTheirLevel) {
+    constexpr int kCycles = 250;
+    constexpr int kRise = 5;  // units per sample over the 40-sample rise: 200 units
     WorkArea& wa = WA();
-    wa.time.SampleCount = 10200;
-    wa.time.RecordLengthFactor = 10200.0f / 2500;
-    wa.cycles.CycleCount[1] = cycles;
+    wa.time.SampleCount = 100 * kCycles + 200;
+    wa.time.RecordLengthFactor = static_cast<float>(wa.time.SampleCount) / 2500;
+    wa.cycles.CycleCount[1] = kCycles;
     wa.cycles.MeanRrInterval = 100;
     OneLeadSignal& x = wa.sig.OneLeadBuffer;
-    for (int s = 1; s <= 10200; ++s) {
+    for (int s = 1; s <= wa.time.SampleCount; ++s) {
         const int phase = s % 50;
-        x[s] = static_cast<int16_t>(10 * (phase <= 40 ? phase : (50 - phase) * 4));
+        x[s] = static_cast<int16_t>(phase <= 40 ? kRise * phase : (50 - phase) * 4 * kRise);
     }
-    for (int c = 1; c <= cycles; ++c) {
+    for (int c = 1; c <= kCycles; ++c) {
         const int onset = 100 * c + 20;
         wa.cand.LeadQrsOnset[2][c] = onset;
         wa.cand.LeadMainPeak[2][c] = onset + 5;
         wa.cand.LeadQrsEnd[2][c] = onset + 10;
         for (int s = onset; s <= onset + 10; ++s) x[s] = kNoSample;
     }
-    ASSERT_NO_THROW(FindHalfRrAtrialWaves(1, 2));
+    FindHalfRrAtrialWaves(1, 2);
     EXPECT_EQ(wa.atrial.AtrialRate, 300);
-    EXPECT_EQ(wa.atrial.AtrialWaveAmplitude[2], 400);
+    EXPECT_EQ(wa.atrial.AtrialWaveAmplitude[2], 200);
 }
 
 // The result step: few typical waves (no more than the cycles, fewer than 5

@@ -58,7 +58,9 @@ protected:
 TEST_F(RhythmFinishingRecordings, CleanSinusRhythmAt75) {
     SyntheticEcgOptions o;
     o.heart_rate_bpm = 75;
-    Interpret(GenerateSyntheticEcg(o));
+    const SyntheticEcg ecg = GenerateSyntheticEcg(o);
+    Interpret(ecg);
+    const float measured_pq = WA().pwave.dpq0;
     WA().pwave.dpq0 = 0.16f;
     WA().pwave.wespq = 10.0f;
     RunSteps();
@@ -66,7 +68,11 @@ TEST_F(RhythmFinishingRecordings, CleanSinusRhythmAt75) {
     EXPECT_EQ(rec.EcgCodes[6], 0);  // equal RR intervals are no arrhythmia
     EXPECT_EQ(WA().beatresults.HeartRate, 75);
     EXPECT_EQ(WA().cycles.MeanRrInterval, 200);
-    EXPECT_FLOAT_EQ(rec.Values[0][25], 0.16f);
+    // The row's PQ is filled once, by the interpretation's own rhythm
+    // analysis, from the PQ the P waves gave (the generator's 165 ms, less a
+    // millisecond, to the hundredth); the steps run again keep it.
+    EXPECT_NEAR(measured_pq, ecg.known.pq_ms / 1000, 0.012);
+    EXPECT_FLOAT_EQ(rec.Values[0][25], 0.17f);
     EXPECT_FLOAT_EQ(rec.Values[1][31], 75.0f);
     EXPECT_EQ(rec.EcgCodes[9], 1);
     EXPECT_EQ(Labels(), std::vector<int>(static_cast<std::size_t>(WA().cycles.CycleCount[1]), 0));

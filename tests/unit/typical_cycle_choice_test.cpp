@@ -210,10 +210,10 @@ TEST_F(TypicalCycleChoice, MainLeadsWithoutDelineatedCyclesRefuseTheEcg) {
     }
 }
 
-TEST_F(TypicalCycleChoice, StandInStepsKeepALeadingLeadOnTheMainPeaks) {
-    // The steps as built place the QRS onset, the main peak and the QRS end
-    // of the beat pass and the T end: no P wave, so no P-onset offset and
-    // the default anchor; point 18 from the mean T interval.
+TEST_F(TypicalCycleChoice, StepsAsBuiltKeepALeadingLeadOnTheMainPeaks) {
+    // The steps as built place the P wave, the QRS points and the T end:
+    // the P onsets give the P-onset offset and the anchor, the mean T
+    // interval point 18.
     Run(WorkAreaLoadOptions{}, {}, false);
     const WorkArea& wa = WA();
     ASSERT_EQ(wa.run.AbortFlag, 0);
@@ -225,9 +225,13 @@ TEST_F(TypicalCycleChoice, StandInStepsKeepALeadingLeadOnTheMainPeaks) {
         if (wa.cycles.CycleStatus[1][c] == 0) {
             EXPECT_EQ(sel.AveragingCandidate[1][c], 1) << "cycle " << c;
         }
-    EXPECT_EQ(sel.Point1Offset, 0);
+    // The P onsets place the anchor 15 samples before their distance from
+    // the reference, unless point 18 would then fall past the averaged
+    // cycle.
+    EXPECT_GT(sel.Point1Offset, 0);
     EXPECT_LT(sel.Point18Offset, 0);
-    EXPECT_EQ(sel.AveragedCycleAnchor, -sel.Point18Offset > 135 ? sel.Point18Offset + 200 : 65);
+    const int anchor = sel.Point1Offset + 15;
+    EXPECT_EQ(sel.AveragedCycleAnchor, -sel.Point18Offset > 200 - anchor ? sel.Point18Offset + 200 : anchor);
 }
 
 }  // namespace

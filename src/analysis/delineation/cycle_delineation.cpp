@@ -82,6 +82,7 @@ void ClearRound() {
             t.THumpEnd[lead][c] = 0;
             t.ExtraWavePosition[lead][c] = 0;
             t.TWavePolarity[lead][c] = 0;
+            t.POnsetCurvature[lead][c] = 0;
             t.TWaveHeight[lead][c] = 0.0f;
         }
     }

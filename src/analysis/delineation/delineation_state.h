@@ -102,6 +102,7 @@ struct DelineationTables {
     LeadRecordCycleTable<int16_t> ExtraWaveHeight;
     LeadRecordCycleTable<int16_t> Point19Level;    // level of point 19 when it lies before point 20
     LeadRecordCycleTable<int16_t> TWavePolarity;   // +1, -1 of a two-humped T wave; 0 = none
+    LeadRecordCycleTable<int16_t> POnsetCurvature; // at the refined P onset, units
     // [lead][cycle 0..300]: T-wave steepness written by the ST-T step.
     LeadCycleTable<float> TWaveHeight;
 };
@@ -192,6 +193,9 @@ struct CycleDelineationWork {
     int16_t ExtraWaveAmp = 0;
     int16_t PostTWaveLevel = 0;
     int16_t CycleTPolarity = 0;
+    // Curvature of the analysis signal at the refined P onset (units): the
+    // P-wave step sets it.
+    int16_t POnsetCurvature = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -63,6 +63,7 @@ void ResetWorkingRecord(int16_t lead) {
     w.ExtraWaveAmp = 0;
     w.PostTWaveLevel = 0;
     w.CycleTPolarity = 0;
+    w.POnsetCurvature = 0;
     if (wa.run.PacemakerMode) {
         w.PacingSpikeFlag = 0;
         w.PacingSpikeValues.Fill(0);
@@ -308,6 +309,7 @@ void StoreWorkingRecord(int16_t lead, int16_t cycle) {
     t.ExtraWavePosition[lead][cycle] = w.ExtraWavePos;
     t.ExtraWaveHeight[lead][cycle] = w.ExtraWaveAmp;
     t.TWavePolarity[lead][cycle] = w.CycleTPolarity;
+    t.POnsetCurvature[lead][cycle] = w.POnsetCurvature;
     for (int k = 1; k <= kCycleShapeCodes; ++k)
         t.LeadCycleShapeCodes[lead][cycle][k] = static_cast<uint8_t>(w.CycleShapeCodes[k] & 0xFF);
     for (int k = 1; k <= kCyclePoints; ++k) t.LeadCyclePoints[lead][cycle][k] = w.CyclePoints[k];

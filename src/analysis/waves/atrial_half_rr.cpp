@@ -168,14 +168,15 @@ void FindHalfRrAtrialWaves(int16_t group, int16_t lead) {
 
     // The main polarity; equal counts make it downward.
     const int main_polarity = n_up > n_down ? 1 : -1;
-    // The level sum is held in 32 bits: the peak levels of a few hundred
-    // cycles over an offset isoline pass the 16-bit range.
+    // The level sum is kept in 32 bits: up to 299 cycles of waves above
+    // 1.1 mV pass the 16-bit range, and the mean level is the same wherever
+    // a 16-bit sum would have held it.
     int32_t n = 0, sum_left = 0, sum_level = 0;
     for (int32_t c = 1; c <= cycles - 1; ++c) {
         if (w.WaveGapAfter[c] != main_polarity) continue;
         ++n;
         sum_left += w.WaveLeftHeight[c];
-        sum_level += w.WavePeakValue[c];
+        sum_level = AddInt32(sum_level, w.WavePeakValue[c]);
     }
     if (n < static_cast<long double>(cycles) * 0.5 || n < static_cast<long double>(n_exam) * 0.65) return;
 
