@@ -1,6 +1,5 @@
 // Neutral forms of the operations of the final stage that measure nothing
-// here: no whole-ECG value is measured, no cycle is relabelled and no P-wave
-// result is formed.
+// here: no whole-ECG value is measured and no cycle is relabelled.
 #include "analysis/measurement/final_stage_operations.h"
 
 namespace ecg {
@@ -24,9 +23,5 @@ void ClassifyVentricularExtrasystoles() {}
 void ClassifyAberrantExtrasystoles() {}
 void ClassifyNarrowComplexExtrasystoles() {}
 
-void SelectSimilarCyclesForMigration() {}
-void AnalysePPIntervals() {}
-void AnalysePacemakerMigration() {}
-void FindMigrationEpisodes() {}
 
 }  // namespace ecg
