@@ -688,4 +688,39 @@ TEST_F(MigrationEpisodes, StrongMarksSetTheFlagEvenAfterTheSteadyRateVeto) {
     EXPECT_EQ(WA().final_stage.RhythmFlags[4], 0);
 }
 
+TEST_F(MigrationEpisodes, KindOfTheEpisodeFromTheClassesAndThePolarityInTheInferiorLeads) {
+    struct Case {
+        std::string name;
+        int32_t cls;             // class of leads I, II, III in the episode
+        float inside, outside;   // P of II, III, aVF inside and outside the episode (negative: inverted)
+        uint8_t flag1, flag3;
+    };
+    const std::vector<Case> cases = {
+        {"large negative P, inverted in II, III, aVF", kMigrationLargerNegative, -1.0f, 1.0f, 0, 1},
+        {"large negative P, upright in II, III, aVF", kMigrationLargerNegative, 1.0f, 1.0f, 0, 0},
+        {"large positive P, upright P outside", kMigrationLargerPositive, 2.0f, 1.0f, 1, 0},
+        {"large positive P, inverted P outside", kMigrationLargerPositive, 2.0f, -1.0f, 0, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        SetUpGroup(10);
+        WorkArea& wa = WA();
+        wa.migration.MigrationMark[1][2] = 0;
+        for (int c = 1; c <= 10; ++c) {
+            const bool inside = c >= 3 && c <= 6;
+            if (inside) wa.migration.MigrationMark[1][c] = 2;
+            const float p = inside ? k.inside : k.outside;
+            for (int l : {2, 3, 6}) SetLeadP(l, c, p > 0 ? p : 0.0f, p < 0 ? -p : 0.0f, 0.16f);
+            if (inside)
+                for (int l : {1, 2, 3}) wa.migration.MigrationClass[l][c] = k.cls;
+        }
+        FindMigrationEpisodes();
+        EXPECT_EQ(wa.final_stage.EpisodeFlags[1], k.flag1);
+        EXPECT_EQ(wa.final_stage.EpisodeFlags[2], 0);
+        EXPECT_EQ(wa.final_stage.EpisodeFlags[3], k.flag3);
+        EXPECT_EQ(Statuses(), std::vector<int>(10, 0));
+    }
+}
+
 }  // namespace
