@@ -186,8 +186,9 @@ void MarkHighestAndEctopicCycles(int g) {
         if (!(wa.cycles.CycleStatus[g][c] > kExcludedCycle)) continue;
         const float m = mig.MigrationMeasure[g][c], s = mig.MigrationFieldSum[g][c];
         int16_t& mark = mig.MigrationMark[g][c];
-        const bool keep = m > e / 3.0f && mark > 1 &&
-                          (m > s + 0.5f || (m > Extended(0.6) * q2 + Extended(0.6) + s && s < static_cast<float>(q1) + 0.5f));
+        const bool weighty = m > s + 0.5f ||
+                             (m > Extended(0.6) * q2 + Extended(0.6) + s && s < static_cast<float>(q1) + 0.5f);
+        const bool keep = m > e / 3.0f && mark > 1 && weighty;
         mark = keep ? 1 : 0;
     }
 }
@@ -202,7 +203,8 @@ void FindLengtheningPq(int g) {
         const float q0 = pw.CyclePq[g][c], q1 = pw.CyclePq[g][c + 1], q2 = pw.CyclePq[g][c + 2];
         if (!(q1 > Extended(0.2))) continue;
         const float d1 = q1 - q0, d2 = q2 - q1, total = q2 - q0;
-        const bool steps = (d1 > Extended(0.04) && d2 > Extended(0.003)) || (d1 > Extended(0.003) && d2 > Extended(0.04));
+        const bool steps =
+            (d1 > Extended(0.04) && d2 > Extended(0.003)) || (d1 > Extended(0.003) && d2 > Extended(0.04));
         if (!(steps && Extended(0.07) < total && total < Extended(0.4))) continue;
         mig.MigrationState = kPqLengthens;
         auto& row0 = wa.meas.Measurements.Values[0];

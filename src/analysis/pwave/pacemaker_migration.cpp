@@ -208,8 +208,8 @@ int32_t AmplitudeClass(const LeadCycle& x, float big2, float w1, float w2, int32
 void ClassifyCycle(int g, int16_t lead, int c, float big2, bool short_diastole, float t_size) {
     WorkArea& wa = WA();
     int32_t& cls = wa.migration.MigrationClass[lead][c];
-    if (wa.points.DelineationFailed[lead][c] != kDelineated || wa.points.CycleReference[g][c] <= kFirstUsableReference ||
-        wa.cycles.CycleStatus[g][c] == kExcludedCycle)
+    if (wa.points.DelineationFailed[lead][c] != kDelineated ||
+        wa.points.CycleReference[g][c] <= kFirstUsableReference || wa.cycles.CycleStatus[g][c] == kExcludedCycle)
         return;
     const LeadCycle x = ReadLeadCycle(g, lead, c);
     const bool normal = wa.cycles.CycleStatus[g][c] == kStatusNormal;

@@ -40,7 +40,7 @@ struct CyclePair {
     int c1 = 0, c2 = 0;
 };
 
-float F(int16_t lead, int c, int field) { return WA().points.CycleMeasures[lead][c][field]; }
+float Measure(int16_t lead, int c, int field) { return WA().points.CycleMeasures[lead][c][field]; }
 bool Delineated(int16_t lead, int c) { return WA().points.DelineationFailed[lead][c] == kDelineated; }
 // The lead's noise allowance, mm.
 double Nl(int16_t lead) { return WA().noise.NoiseLevel[lead] / 20.0; }
@@ -76,12 +76,12 @@ void AmplitudeAgreement(int g, const CyclePair& p, float& a, float& d) {
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int16_t l = LeadOfSlot(g, k);
         if (l == kLeadAVR || !Delineated(l, p.c1) || !Delineated(l, p.c2)) continue;
-        const float d1 = F(l, p.c1, kFieldPPositive) - F(l, p.c2, kFieldPPositive);
-        const float d2 = F(l, p.c1, kFieldPNegative) - F(l, p.c2, kFieldPNegative);
+        const float d1 = Measure(l, p.c1, kFieldPPositive) - Measure(l, p.c2, kFieldPPositive);
+        const float d2 = Measure(l, p.c1, kFieldPNegative) - Measure(l, p.c2, kFieldPNegative);
         float dl = std::fabs(d1) + std::fabs(d2);
-        float al = std::min(F(l, p.c1, kFieldPPositive), F(l, p.c2, kFieldPPositive)) +
-                   std::min(F(l, p.c1, kFieldPNegative), F(l, p.c2, kFieldPNegative));
-        const float q1 = F(l, p.c1, kFieldPq), q2 = F(l, p.c2, kFieldPq);
+        float al = std::min(Measure(l, p.c1, kFieldPPositive), Measure(l, p.c2, kFieldPPositive)) +
+                   std::min(Measure(l, p.c1, kFieldPNegative), Measure(l, p.c2, kFieldPNegative));
+        const float q1 = Measure(l, p.c1, kFieldPq), q2 = Measure(l, p.c2, kFieldPq);
         if (q1 > 0.0f && q2 > 0.0f) {
             float s = std::fabs(q1 - q2) + std::fabs(q1 - pw.CyclePq[g][p.c1]) + std::fabs(q2 - pw.CyclePq[g][p.c2]);
             dl = dl + 10.0f * s;
@@ -99,7 +99,7 @@ void AmplitudeAgreement(int g, const CyclePair& p, float& a, float& d) {
 // m(x) of the cross-lead agreement: the P phases weighted to the positive
 // one, less the noise allowance.
 double PMeasure(int16_t lead, int c) {
-    return 2.0f * F(lead, c, kFieldPPositive) + F(lead, c, kFieldPNegative) - Nl(lead);
+    return 2.0f * Measure(lead, c, kFieldPPositive) + Measure(lead, c, kFieldPNegative) - Nl(lead);
 }
 
 // Agreement W of the P waves of the pair across the leads of the group.
@@ -114,19 +114,19 @@ float CrossLeadAgreement(int g, const CyclePair& p) {
         for (int k = 1; k <= channels; ++k) {
             const int16_t l = LeadOfSlot(g, k);
             if (!ChestLeadUsable(g, l, c) || l == kLeadAVR || !Delineated(l, c)) continue;
-            if (!(F(l, c, kFieldPTotal) > Nl(l) + Extended(0.3) && F(l, c, kFieldPq) > Extended(0.05) &&
-                  F(l, c, kFieldPDuration) > Extended(0.04)))
+            if (!(Measure(l, c, kFieldPTotal) > Nl(l) + Extended(0.3) && Measure(l, c, kFieldPq) > Extended(0.05) &&
+                  Measure(l, c, kFieldPDuration) > Extended(0.04)))
                 continue;
             if (slope_test && std::fabs(BaselineSlope(g, l, c)) > Extended(0.35)) continue;
             for (int k2 = 1; k2 <= channels; ++k2) {
                 const int16_t l2 = LeadOfSlot(g, k2);
                 if (!ChestLeadUsable(g, l2, c) || !Delineated(l2, c)) continue;
-                const float p2 = F(l2, c, kFieldPTotal);
-                if (!(F(l2, c, kFieldPq) > Extended(0.05) && p2 > Extended(0.3) && p2 > Nl(l2) &&
-                      F(l2, c, kFieldPDuration) > Extended(0.04)))
+                const float p2 = Measure(l2, c, kFieldPTotal);
+                if (!(Measure(l2, c, kFieldPq) > Extended(0.05) && p2 > Extended(0.3) && p2 > Nl(l2) &&
+                      Measure(l2, c, kFieldPDuration) > Extended(0.04)))
                     continue;
                 if (slope_test && std::fabs(BaselineSlope(g, l2, c)) > Extended(0.35)) continue;
-                const float delta = std::fabs(F(l, c, kFieldPq) - F(l2, c, kFieldPq));
+                const float delta = std::fabs(Measure(l, c, kFieldPq) - Measure(l2, c, kFieldPq));
                 if (!(delta <= Extended(0.04))) continue;
                 const float share = 1.0f - 10.0f * delta;
                 w += static_cast<float>(share * PMeasure(l, c) * PMeasure(l2, c));
@@ -178,8 +178,8 @@ void AverageLeadOverPair(int g, int16_t lead, const CyclePair& p) {
         for (const int c : {p.c1, p.c2}) {
             if (Delineated(lead, c)) {
                 ++n;
-                s1 += F(lead, c, kFieldPPositive);
-                s2 += F(lead, c, kFieldPNegative);
+                s1 += Measure(lead, c, kFieldPPositive);
+                s2 += Measure(lead, c, kFieldPNegative);
             }
             const long long a = AlignedPosition(static_cast<int16_t>(g), static_cast<int16_t>(c));
             const long long start = a - anchor;
