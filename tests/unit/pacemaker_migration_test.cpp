@@ -282,6 +282,25 @@ TEST_F(SimilarCycles, WindowBeyondTheRecordLeavesOneCycleButItsPPhasesCount) {
     EXPECT_FLOAT_EQ(wa.pwave.Ap2_har[1], 0.2f);
 }
 
+TEST_F(SimilarCycles, LevelledMeanBeyondTheSignalRangeLeavesTheLeadFailed) {
+    // Lead 1 of both cycles starts its window at 32000 and lies at -32000
+    // from the second sample on: levelling lifts its first samples far
+    // beyond the 16-bit range.  Lead 2 keeps its ordinary average.
+    SetUpGroup(3);
+    WorkArea& wa = WA();
+    for (int c = 1; c <= 3; ++c) {
+        SetWindow(1, c, -32000, 0);
+        SetWindow(2, c, 10, 0);
+        wa.sig.AnalysisSignal[1][wa.points.CycleReference[1][c] - kAnchor] = 32000;
+    }
+    EXPECT_NO_THROW(SelectSimilarCyclesForMigration());
+    EXPECT_EQ(wa.points.DelineationFailed[1][0], 1);
+    EXPECT_EQ(wa.averaging.AveragedCycle[1][1], 0);
+    EXPECT_EQ(wa.averaging.AveragedCycle[1][100], 0);
+    EXPECT_EQ(wa.points.DelineationFailed[2][0], 0);
+    EXPECT_EQ(wa.averaging.AveragedCycle[2][100], 10);
+}
+
 // ---------------------------------------------------------------------------
 // P-wave classes, marks and PQ change.
 

@@ -14,11 +14,13 @@
 //   3. for every lead, the characteristic P phases as the means over the
 //      delineated cycles of the pair, and the averaged cycle as the mean of
 //      the two 200-sample windows, each levelled before its alignment sample.
-// A lead without two usable windows gets a zero averaged cycle marked failed,
-// which the delineation of the averaged cycles passes over.
+// A lead without two usable windows, or whose levelled mean leaves the
+// 16-bit signal range, gets a zero averaged cycle marked failed, which the
+// delineation of the averaged cycles passes over.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <climits>
 
 #include "analysis/delineation/typical_cycles.h"
 #include "analysis/measurement/final_stage_operations.h"
@@ -200,10 +202,16 @@ void AverageLeadOverPair(int g, int16_t lead, const CyclePair& p) {
         pw.Ap2_har[lead] = s2 / static_cast<float>(n);
     }
     auto& averaged = wa.averaging.AveragedCycle[lead];
-    if (pw.SimilarCycleCount[lead] > 1) {
-        for (int j = 1; j <= kAveragedCycleLength; ++j)
-            averaged[j] = ToInt16(RoundHalfEven(static_cast<double>(sums[j]) / pw.SimilarCycleCount[lead]));
-    } else {
+    bool representable = pw.SimilarCycleCount[lead] > 1;
+    for (int j = 1; j <= kAveragedCycleLength && representable; ++j) {
+        const int32_t v = RoundHalfEven(static_cast<double>(sums[j]) / pw.SimilarCycleCount[lead]);
+        // Levelling a window whose start lies far from its alignment level
+        // can carry a sample beyond the 16-bit signal range; such a cycle
+        // is no averaged cycle.
+        representable = v >= INT16_MIN && v <= INT16_MAX;
+        if (representable) averaged[j] = static_cast<int16_t>(v);
+    }
+    if (!representable) {
         averaged.Fill(int16_t{0});
         wa.points.DelineationFailed[lead][0] = kDelineationFailedFlag;
     }
