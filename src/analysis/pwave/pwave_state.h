@@ -59,19 +59,32 @@ struct PWaveState {
 };
 
 // ---------------------------------------------------------------------------
-// P-P intervals and pacemaker migration.
+// P-P intervals and pacemaker migration.  The choice of the characteristic P
+// cycles clears the P marks and intervals, AnalysePPIntervals fills them;
+// AnalysePacemakerMigration clears and fills the migration values (when the
+// final stage skips it they keep the previous ECG's), FindMigrationEpisodes
+// turns escape complexes' marks to -1 and recomputes MigrationMarkMax.  Read
+// by the rhythm analysis, the blocked-P-wave check and the ectopy analyses.
 struct PacemakerMigration {
+    // [group][cycle]: P time mark, 10 samples after the P onset (0 = none),
+    // and the interval to the next cycle's mark, samples (0 = none).
     GroupCycleTable<int32_t> PPosition;
     GroupCycleTable<int16_t> PPInterval;
-    int16_t MeanPP = 0;
-    int16_t MinPP = 0;
+    int16_t MeanPP = 0;  // interval of least total deviation from all, samples
+    int16_t MinPP = 0;   // shortest interval confirmed by a close partner, samples
+    // [lead][cycle]: class of the lead's P wave, -1 unusable, 0 none, 1..4
+    // deviations, 5 the lead's PQ departs.
     LeadRecordCycleTable<int32_t> MigrationClass;
+    // [group][cycle]: migration mark 3, 2, 1, 0 or -1; the cycle's deviation
+    // weight and the amplitude weight of its undeviating leads, mm.
     GroupCycleTable<int16_t> MigrationMark;
     GroupCycleTable<float> MigrationMeasure;
     GroupCycleTable<float> MigrationFieldSum;
-    uint8_t Amig = 0;
-    uint8_t Amig2 = 0;
-    uint8_t MigrationMarkMax = 0;
+    uint8_t Amig = 0;              // leads whose P wave stays stable
+    uint8_t Amig2 = 0;             // of them, those with a large P wave
+    uint8_t MigrationMarkMax = 0;  // highest mark of a normal cycle
+    // PQ change: 0 none, 1 the PQ varies, 2 it lengthens over three
+    // consecutive cycles, 3 it varies strongly.
     uint8_t MigrationState = 0;
 };
 

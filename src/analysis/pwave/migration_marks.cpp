@@ -1,0 +1,242 @@
+// Pacemaker migration, per lead group after the classes of its leads: the
+// vote of the leads whose P wave stays stable (Amig, Amig2), the deviation
+// weight and amplitude weight of every cycle with its migration mark, the
+// highest mark of the normal cycles and the marks of ectopic cycles, and the
+// PQ change of the ECG (MigrationState: 1 the PQ varies, 2 it lengthens over
+// three consecutive cycles, 3 it varies strongly).
+//
+// Marks: 3, 2, 1 migration evidence of decreasing strength, 0 none, -1
+// some leads deviate and the cycle's deviation weight is noticeable, but no
+// rule for a mark holds.  While the lead pass runs, MigrationMark holds the
+// count of strongly deviating leads of the cycle; the mark replaces it.
+//
+// Amig, Amig2 and MigrationMarkMax collect over the groups; a PQ change
+// found in one group stops the variability test in the later ones.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "analysis/pwave/characteristic_p_steps.h"
+#include "analysis/pwave/migration_steps.h"
+#include "analysis/work_area.h"
+#include "base/checked.h"
+#include "base/rounding.h"
+
+namespace ecg {
+namespace {
+
+using Real = long double;
+
+constexpr int16_t kFirstLateChestLead = 9, kLastLateChestLead = 11;  // V3..V5
+constexpr int kChestRuleChannels = 6;
+constexpr int kFewCycles = 11;  // a group with fewer cycles tolerates fewer deviating ones
+// Row 0 fields of the PQ and its range, seconds.
+constexpr int kFieldPqOfEcg = 25, kFieldPqMin = 37, kFieldPqMax = 38;
+
+float Cm(int16_t lead, int c, int field) { return WA().points.CycleMeasures[lead][c][field]; }
+float Row(int16_t lead, int field) { return WA().meas.Measurements.Values[lead][field]; }
+
+int32_t Rrp(int g, int c) { return WA().beatpass.CycleRrIntervals[g][c - 1]; }
+
+// A cycle that follows its predecessor closely enough for a regular rhythm.
+bool RegularEnough(int g, int c) {
+    const long double mean = WA().cycles.MeanRrInterval;
+    const int32_t rr = Rrp(g, c);
+    return rr > Extended(0.8) * mean || (rr > Extended(0.6) * mean && rr > 180);
+}
+
+// An early cycle after an abnormal one.
+bool EarlyAfterAbnormal(int g, int c) {
+    const WorkArea& wa = WA();
+    return wa.cycles.CycleStatus[g][c - 1] != kStatusNormal &&
+           Rrp(g, c) <= Extended(0.8) * static_cast<long double>(wa.cycles.MeanRrInterval);
+}
+
+int MigrationClassOf(int16_t lead, int c) { return WA().migration.MigrationClass[lead][c]; }
+
+// Whether the lead's P wave counts as deviating in the stability vote.
+bool DeviatesInVote(int16_t lead, int c) {
+    const int cls = MigrationClassOf(lead, c);
+    if (IsDeviationClass(cls)) return true;
+    const float p1 = Cm(lead, c, kFieldPPositive), pql = Cm(lead, c, kFieldPq);
+    return p1 < Extended(0.3) || (p1 <= Extended(0.4) && pql == 0.0f) ||
+           (pql > 0.0f && std::fabs(pql - Row(lead, kFieldPq)) > Extended(0.04));
+}
+
+bool StrongPCycle(int g, int c) {
+    const WorkArea& wa = WA();
+    return wa.cycles.CycleStatus[g][c] < 2 && wa.pwave.PWaveWeight[g][c] > 3.0f * wa.params.LeadShareFactor;
+}
+
+}  // namespace
+
+int16_t MigrationMarkOf(int k, float m, float s) {
+    const WorkArea& wa = WA();
+    const AnalysisParameters& p = wa.params;
+    const float e = wa.final_stage.P_energ;
+    const int q1 = p.LeadQuorum1, q2 = p.LeadQuorum2, q4 = p.LeadQuorum4, q5 = p.LeadQuorum5;
+    const Real mx = m;
+    if (k > 0 && mx > e / Extended(1.2) && m > 5.0f * s && m > static_cast<float>(q2 + q1) + s + 1.0f && k > q4)
+        return 3;
+    if (k > 0 && m > q4 && m > 2.0f && m > e / 5.0f && mx > Extended(0.7) * s) return 2;
+    if (k > 0 && mx > Extended(0.87) * q4 && m > 2.0f && m > e / 3.0f && m > 3.0f * s) return 2;
+    if (k > 1 && (m > e / 2.5f || m > q4) && m > 2.0f && mx > Extended(0.1) * q5 + s) return 2;
+    if (k > 0 && mx > Extended(0.7) + s && m > 2.5f * s && mx > Extended(0.4) + Extended(0.4) * q5) return 1;
+    if (k > 0 && (mx > Extended(0.4) + s || mx > Extended(1.2) * s) && mx > Extended(0.42) * q5) return 1;
+    if (k > q2) {
+        const Real upper = static_cast<Real>(s) - Extended(0.4);
+        if (mx > upper && mx > Extended(0.6) + Extended(0.4) * q5) return 1;
+        const Real lower = static_cast<Real>(s - 0.5f) - Extended(0.2) * q1;
+        if (lower < mx && mx <= upper && mx > Extended(0.8) + static_cast<Real>(0.5f * static_cast<float>(q5)))
+            return 1;
+    }
+    if (k > 0 && m > e / 6.0f && (mx > Extended(0.2) + s || m > static_cast<float>(q2) + 0.5f)) return -1;
+    return 0;
+}
+
+bool MigrationChestLeadTakesPart(int g, int16_t lead, int c) {
+    const WorkArea& wa = WA();
+    if (!(wa.layout.ChannelsPerGroup >= kChestRuleChannels && lead >= kFirstLateChestLead &&
+          lead <= kLastLateChestLead))
+        return true;
+    const float bound = static_cast<float>(Rrp(g, c)) - static_cast<float>(wa.qtnorms.ExpectedQtSamples) - 60.0f;
+    return wa.pwave.CyclePq[g][c] * 250.0f < bound && Cm(lead, c, kFieldPq) * 250.0f < bound;
+}
+
+void VoteStableLeads(int g) {
+    WorkArea& wa = WA();
+    PacemakerMigration& mig = wa.migration;
+    const PWaveState& pw = wa.pwave;
+    const float f = wa.time.RecordLengthFactor;
+    const int n = wa.cycles.CycleCount[g];
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+        const int16_t l = LeadOfSlot(g, k);
+        if (!(Row(l, kFieldPPositive) > Extended(0.4) && pw.CharCycleCount[l] >= 0.5 * pw.SelectedCycleCount[g]))
+            continue;
+        int bad = 0, small = 0;
+        for (int c = 2; c <= n; ++c) {
+            if (wa.cycles.CycleStatus[g][c] != kStatusNormal || wa.points.DelineationFailed[l][c] != kDelineated ||
+                !RegularEnough(g, c) || !MigrationChestLeadTakesPart(g, l, c) || EarlyAfterAbnormal(g, c))
+                continue;
+            if (DeviatesInVote(l, c)) ++bad;
+            if (Cm(l, c, kFieldPPositive) < Extended(0.6)) ++small;
+        }
+        const bool unstable = bad > 2.0f * f || (bad > f && n < kFewCycles) ||
+                              (bad > 0 && pw.CharCycleCount[l] < pw.SelectedCycleCount[g]);
+        if (unstable) continue;
+        mig.Amig = ToByte(mig.Amig + 1);
+        if (small < 2.0f * f && Row(l, kFieldPTotal) >= Extended(1.2)) mig.Amig2 = ToByte(mig.Amig2 + 1);
+    }
+}
+
+void MarkMigrationCycles(int g) {
+    WorkArea& wa = WA();
+    PacemakerMigration& mig = wa.migration;
+    const PWaveState& pw = wa.pwave;
+    for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
+        if (wa.cycles.CycleStatus[g][c] == kExcludedCycle) continue;
+        float& m = mig.MigrationMeasure[g][c];
+        float& s = mig.MigrationFieldSum[g][c];
+        int16_t& count = mig.MigrationMark[g][c];
+        const float cpq = pw.CyclePq[g][c];
+        for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+            const int16_t l = LeadOfSlot(g, k);
+            int32_t& cls = mig.MigrationClass[l][c];
+            if (!MigrationChestLeadTakesPart(g, l, c) || wa.points.DelineationFailed[l][c] != kDelineated ||
+                cls == kMigrationPqDeparts)
+                continue;
+            const float p1 = Cm(l, c, kFieldPPositive), p2 = Cm(l, c, kFieldPNegative);
+            const float r1 = Row(l, kFieldPPositive), r2 = Row(l, kFieldPNegative);
+            const double allowance = (2.0 * wa.noise.NoiseLevel[l]) / 10.0;
+            if (IsDeviationClass(cls)) {
+                const float own = std::fabs(p1 - pw.Ap1_har[l]) + std::fabs(p2 - pw.Ap2_har[l]);
+                const float row = std::fabs(p1 - r1) + std::fabs(p2 - r2);
+                const float w = static_cast<float>(std::max(own, row) - allowance);
+                if (w <= 0.0f) {
+                    cls = kMigrationUnusable;
+                    continue;
+                }
+                m += w;
+                if (w > Extended(0.5)) count = ToInt16(count + 1);
+            } else {
+                const float pql = Cm(l, c, kFieldPq);
+                if (!(Cm(l, c, kFieldPTotal) > Extended(0.4) && pql > 0.0f && cpq > 0.0f &&
+                      std::fabs(pql - cpq) * 10.0f < Extended(0.4)))
+                    continue;
+                s += std::min(p1, r1) + std::min(p2, r2);
+                const float w = static_cast<float>((std::fabs(p1 - r1) + std::fabs(p2 - r2)) - allowance);
+                if (w > 0.0f) m += w;
+            }
+        }
+        count = MigrationMarkOf(count, m, s);
+    }
+}
+
+void MarkHighestAndEctopicCycles(int g) {
+    WorkArea& wa = WA();
+    PacemakerMigration& mig = wa.migration;
+    const int n = wa.cycles.CycleCount[g];
+    for (int c = 2; c <= n; ++c) {
+        if (wa.cycles.CycleStatus[g][c] != kStatusNormal || EarlyAfterAbnormal(g, c)) continue;
+        if (mig.MigrationMark[g][c] > mig.MigrationMarkMax) mig.MigrationMarkMax = ToByte(mig.MigrationMark[g][c]);
+    }
+    const float e = wa.final_stage.P_energ;
+    const int q1 = wa.params.LeadQuorum1, q2 = wa.params.LeadQuorum2;
+    for (int c = 1; c <= n; ++c) {
+        if (!(wa.cycles.CycleStatus[g][c] > kExcludedCycle)) continue;
+        const float m = mig.MigrationMeasure[g][c], s = mig.MigrationFieldSum[g][c];
+        int16_t& mark = mig.MigrationMark[g][c];
+        const bool weighty = m > s + 0.5f ||
+                             (m > Extended(0.6) * q2 + Extended(0.6) + s && s < static_cast<float>(q1) + 0.5f);
+        const bool keep = m > e / 3.0f && mark > 1 && weighty;
+        mark = keep ? 1 : 0;
+    }
+}
+
+void FindLengtheningPq(int g) {
+    WorkArea& wa = WA();
+    PacemakerMigration& mig = wa.migration;
+    const PWaveState& pw = wa.pwave;
+    for (int c = 1; c <= wa.cycles.CycleCount[g] - 2; ++c) {
+        if (mig.MigrationState == kPqLengthens) return;
+        if (!(StrongPCycle(g, c) && StrongPCycle(g, c + 1) && StrongPCycle(g, c + 2))) continue;
+        const float q0 = pw.CyclePq[g][c], q1 = pw.CyclePq[g][c + 1], q2 = pw.CyclePq[g][c + 2];
+        if (!(q1 > Extended(0.2))) continue;
+        const float d1 = q1 - q0, d2 = q2 - q1, total = q2 - q0;
+        const bool steps =
+            (d1 > Extended(0.04) && d2 > Extended(0.003)) || (d1 > Extended(0.003) && d2 > Extended(0.04));
+        if (!(steps && Extended(0.07) < total && total < Extended(0.4))) continue;
+        mig.MigrationState = kPqLengthens;
+        auto& row0 = wa.meas.Measurements.Values[0];
+        row0[kFieldPqMin] = pw.SmallestCyclePq;
+        row0[kFieldPqMax] = pw.LargestCyclePq;
+        if (pw.SmallestCyclePq <= q0 && q0 <= pw.LargestCyclePq) row0[kFieldPqOfEcg] = q0;
+    }
+}
+
+void FindVaryingPq(int g) {
+    WorkArea& wa = WA();
+    const PWaveState& pw = wa.pwave;
+    const float d0 = pw.dpq0;
+    int small = 0, mid = 0, big = 0;
+    auto count = [&](float d) {
+        if (d < Extended(0.022)) ++small;
+        if (d > Extended(0.1)) ++big;
+        if (Extended(0.04) < d && d <= Extended(0.1)) ++mid;
+    };
+    const int n = wa.cycles.CycleCount[g];
+    if (d0 > 0.0f) {
+        for (int c = 1; c <= n; ++c)
+            if (StrongPCycle(g, c)) count(std::fabs(pw.CyclePq[g][c] - d0));
+    } else {
+        for (int c = 2; c <= n; ++c)
+            if (StrongPCycle(g, c) && StrongPCycle(g, c - 1)) count(std::fabs(pw.CyclePq[g][c] - pw.CyclePq[g][c - 1]));
+    }
+    const float f = wa.time.RecordLengthFactor;
+    if (big > f && big >= small)
+        wa.migration.MigrationState = kPqVariesStrongly;
+    else if (mid + big >= 3.0f * f)
+        wa.migration.MigrationState = kPqVaries;
+}
+
+}  // namespace ecg
