@@ -4,6 +4,7 @@
 
 #include "analysis/analysis_stages.h"
 #include "analysis/beats/lead_layout.h"
+#include "analysis/delineation/delineation.h"
 #include "analysis/work_area.h"
 #include "base/rounding.h"
 
@@ -66,6 +67,22 @@ void LoadAndRunBeatPassAndTWaveStage(const SyntheticEcg& ecg) {
     wa.patient.PatientAge = 40;
     PrepareGroupBeats();
     if (wa.run.AbortFlag == 0) ProcessCycleTWaves();
+}
+
+void DelineateEveryLeadOnce(const std::function<void(int16_t lead, int16_t cycle)>& read) {
+    WorkArea& wa = WA();
+    wa.dctl.LeadAngleFactor.Fill(int16_t{1});
+    wa.dctl.DelineationRound = 1;
+    for (int16_t c = 1; c <= wa.cycles.CycleCount[1]; ++c) {
+        wa.dwork.CycleAnchor = wa.beatpass.FusedQrsOnset[1][c];
+        wa.dwork.ExpectedPoint1 = 0;
+        wa.dwork.ExpectedPoint5 = 0;
+        wa.dwork.ExpectedPoint13 = wa.dwork.CycleAnchor + 40;
+        for (int16_t lead = 1; lead <= 12; ++lead) {
+            DelineateLeadInCycle(1, lead, c, 1);
+            read(lead, c);
+        }
+    }
 }
 
 }  // namespace ecg::test

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "support/synthetic_ecg.h"
@@ -35,6 +36,13 @@ void LoadIntoWorkArea(const SyntheticEcg& ecg, const WorkAreaLoadOptions& option
 // the ECG (AbortFlag), the T-wave stage: the state the delineation starts
 // from.
 void LoadAndRunBeatPassAndTWaveStage(const SyntheticEcg& ecg);
+
+// Delineates every lead of every cycle of group 1 once, as the first pass
+// of the first round does (anchor on the fused QRS onset, expected QRS end
+// 40 samples after it, no expected P wave), and calls read(lead, cycle)
+// after each: the lead delineation has stored the lead and cycle and reset
+// its working record by then.
+void DelineateEveryLeadOnce(const std::function<void(int16_t lead, int16_t cycle)>& read);
 
 // Sample number at 250 per second of a sample number at the ECG's own rate.
 int At250(int sample, int sample_rate);

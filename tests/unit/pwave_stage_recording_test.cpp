@@ -44,24 +44,15 @@ protected:
         ASSERT_EQ(wa.cycles.CycleCount[1], static_cast<int>(ecg_.beats.size()));
 
         results_.clear();
-        wa.dctl.LeadAngleFactor.Fill(int16_t{1});
-        wa.dctl.DelineationRound = 1;
-        for (int16_t c = 1; c <= wa.cycles.CycleCount[1]; ++c) {
-            wa.dwork.CycleAnchor = wa.beatpass.FusedQrsOnset[1][c];
-            wa.dwork.ExpectedPoint1 = 0;
-            wa.dwork.ExpectedPoint5 = 0;
-            wa.dwork.ExpectedPoint13 = wa.dwork.CycleAnchor + 40;
-            for (int16_t lead = 1; lead <= 12; ++lead) {
-                DelineateLeadInCycle(1, lead, c, 1);
-                LeadCycleP r;
-                for (int k = 1; k <= kCyclePoints; ++k) r.points[k] = wa.points.LeadCyclePoints[lead][c][k];
-                for (int k = 1; k <= kCycleMeasures; ++k) r.params[k] = wa.points.CycleMeasures[lead][c][k];
-                r.type = wa.points.LeadCycleShapeCodes[lead][c][1];
-                r.two_humps = wa.points.LeadCycleShapeCodes[lead][c][7];
-                r.failed = wa.points.DelineationFailed[lead][c];
-                results_[{lead, c}] = r;
-            }
-        }
+        DelineateEveryLeadOnce([&](int16_t lead, int16_t c) {
+            LeadCycleP r;
+            for (int k = 1; k <= kCyclePoints; ++k) r.points[k] = wa.points.LeadCyclePoints[lead][c][k];
+            for (int k = 1; k <= kCycleMeasures; ++k) r.params[k] = wa.points.CycleMeasures[lead][c][k];
+            r.type = wa.points.LeadCycleShapeCodes[lead][c][1];
+            r.two_humps = wa.points.LeadCycleShapeCodes[lead][c][7];
+            r.failed = wa.points.DelineationFailed[lead][c];
+            results_[{lead, c}] = r;
+        });
     }
     const LeadCycleP& At(int lead, int cycle) const { return results_.at({lead, cycle}); }
     const BeatAnnotation& Beat(int cycle) const { return ecg_.beats[static_cast<std::size_t>(cycle - 1)]; }

@@ -42,18 +42,10 @@ protected:
         ASSERT_EQ(wa.cycles.CycleCount[1], static_cast<int>(ecg_.beats.size()));
 
         results_.clear();
-        wa.dctl.LeadAngleFactor.Fill(int16_t{1});
-        wa.dctl.DelineationRound = 1;
-        for (int16_t c = 1; c <= wa.cycles.CycleCount[1]; ++c) {
-            wa.dwork.CycleAnchor = wa.beatpass.FusedQrsOnset[1][c];
-            wa.dwork.ExpectedPoint13 = wa.dwork.CycleAnchor + 40;
-            for (int16_t lead = 1; lead <= 12; ++lead) {
-                DelineateLeadInCycle(1, lead, c, 1);
-                const CycleDelineationWork& w = WA().dwork;
-                if (w.CyclePoints[6] > 0 && w.CyclePoints[13] > 0)
-                    results_[{lead, c}] = {w.CyclePoints, w.CycleShapeCodes};
-            }
-        }
+        DelineateEveryLeadOnce([&](int16_t lead, int16_t c) {
+            const CycleDelineationWork& w = wa.dwork;
+            if (w.CyclePoints[6] > 0 && w.CyclePoints[13] > 0) results_[{lead, c}] = {w.CyclePoints, w.CycleShapeCodes};
+        });
     }
 
     // The apex of the annotated QRS wave whose name starts with one of the

@@ -48,28 +48,21 @@ protected:
         ASSERT_EQ(wa.cycles.CycleCount[1], static_cast<int>(ecg_.beats.size()));
 
         results_.clear();
-        wa.dctl.LeadAngleFactor.Fill(int16_t{1});
-        wa.dctl.DelineationRound = 1;
-        for (int16_t c = 1; c <= wa.cycles.CycleCount[1]; ++c) {
-            wa.dwork.CycleAnchor = wa.beatpass.FusedQrsOnset[1][c];
-            wa.dwork.ExpectedPoint13 = wa.dwork.CycleAnchor + 40;
-            for (int16_t lead = 1; lead <= 12; ++lead) {
-                DelineateLeadInCycle(1, lead, c, 1);
-                LeadCycle r;
-                // The lead delineation resets the working record after storing
-                // it: read the stored copies.
-                for (int k = 1; k <= kCyclePoints; ++k) r.points[k] = wa.points.LeadCyclePoints[lead][c][k];
-                for (int k = 1; k <= kCycleMeasures; ++k) r.params[k] = wa.points.CycleMeasures[lead][c][k];
-                r.levels = wa.dstage.CyclePointAmplitudes;
-                r.steepness = wa.points.TWaveHeight[lead][c];
-                r.t_polarity = wa.points.TWavePolarity[lead][c];
-                r.hump = wa.points.THumpPosition[lead][c];
-                r.hump_end = wa.points.THumpEnd[lead][c];
-                r.hump_height = wa.points.THumpHeight[lead][c];
-                r.failed = wa.points.DelineationFailed[lead][c];
-                results_[{lead, c}] = r;
-            }
-        }
+        DelineateEveryLeadOnce([&](int16_t lead, int16_t c) {
+            LeadCycle r;
+            // The lead delineation resets the working record after storing
+            // it: read the stored copies.
+            for (int k = 1; k <= kCyclePoints; ++k) r.points[k] = wa.points.LeadCyclePoints[lead][c][k];
+            for (int k = 1; k <= kCycleMeasures; ++k) r.params[k] = wa.points.CycleMeasures[lead][c][k];
+            r.levels = wa.dstage.CyclePointAmplitudes;
+            r.steepness = wa.points.TWaveHeight[lead][c];
+            r.t_polarity = wa.points.TWavePolarity[lead][c];
+            r.hump = wa.points.THumpPosition[lead][c];
+            r.hump_end = wa.points.THumpEnd[lead][c];
+            r.hump_height = wa.points.THumpHeight[lead][c];
+            r.failed = wa.points.DelineationFailed[lead][c];
+            results_[{lead, c}] = r;
+        });
     }
     const LeadCycle& At(int lead, int cycle) const { return results_.at({lead, cycle}); }
     const BeatAnnotation& Beat(int cycle) const { return ecg_.beats[static_cast<std::size_t>(cycle - 1)]; }
