@@ -22,7 +22,6 @@
 // delineation signal (the height of a wave after the previous T wave on the
 // analysis signal); the previous cycle's T amplitudes millimetres.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -136,9 +135,9 @@ private:
 
     float prev_t_ = 0.0f;  // signed T amplitude of the previous cycle, mm
     // Wave list: entry 0 holds only the right-hand anchor (left end) of entry 1.
-    std::array<Wave, kMaxWaves + 1> wave_{};
+    CheckedArray<Wave, 0, kMaxWaves> wave_{};
     int n_ = 0;
-    std::array<int, kMaxWaves + 1> sel_{};  // selection list, slots 1..m
+    CheckedArray<int, 0, kMaxWaves> sel_{};  // selection list, slots 1..m
     int m_ = 0;
     int32_t ref_height_ = 0;
     float ref_slope_ = 0.0f;
