@@ -224,6 +224,26 @@ TEST_F(AveragedCycleOnRecordings, PasteWindowLeavesTheRecordAsItWas) {
     }
 }
 
+// Positions of the averaged cycle that no averaged cycle had a sample for
+// (NoSample) leave their block of the delineation signal missing instead of
+// averaging the marker into a deep false trough.
+TEST_F(AveragedCycleOnRecordings, BlockWithAMissingPositionStaysMissing) {
+    SyntheticEcgOptions options;
+    options.heart_rate_bpm = 75;
+    Prepare(options);
+    if (HasFatalFailure()) return;
+    WorkArea& wa = WA();
+    constexpr int16_t kLead = 2;
+    // Block of positions 11..15, its mean stored at position 13.
+    wa.averaging.AveragedCycle[kLead][11] = kNoSample;
+    wa.averaging.AveragedCycle[kLead][12] = kNoSample;
+    DelineateAveragedCycle(0);
+    const int32_t start = wa.time.AveragedCycleStart;
+    ASSERT_LT(start + 15, wa.cand.LeadQrsOnset[kLead][0]);
+    EXPECT_EQ(wa.delin.DelineationSignal[kLead][start + 13], kNoSample);
+    EXPECT_NE(wa.delin.DelineationSignal[kLead][start + 18], kNoSample);
+}
+
 // A lead failed on entry only gets its window blanked: its row, codes and
 // QRS points of cycle 0 stay as they were.
 TEST_F(AveragedCycleOnRecordings, LeadFailedOnEntryIsOnlyBlanked) {

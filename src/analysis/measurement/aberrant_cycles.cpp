@@ -24,6 +24,7 @@
 #include <cmath>
 
 #include "analysis/measurement/final_stage_operations.h"
+#include "analysis/measurement/reference_cycles.h"
 #include "analysis/measurement/rhythm_classes.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
@@ -51,16 +52,6 @@ float Averaged(int lead, int field) { return WA().meas.Measurements.Values[lead]
 bool IsCandidate(int g, int c) {
     const uint8_t s = Status(g, c);
     return s == kVentricular || (s == kVentricularKind && Rr(g, c - 1) < Extended(0.85) * Rr(g, c));
-}
-
-// ReferenceDeflection of every lead of the group from the reference cycle.
-void StoreReferenceDeflections(int g, int reference) {
-    WorkArea& wa = WA();
-    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
-        const int16_t lead = LeadOfSlot(g, k);
-        wa.mvalues.ReferenceDeflection[lead] =
-            SegmentDeflection(static_cast<int16_t>(g), lead, static_cast<int16_t>(reference));
-    }
 }
 
 // The smallest total against the aberrant cycles of the group that the

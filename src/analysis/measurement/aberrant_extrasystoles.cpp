@@ -123,7 +123,7 @@ void CompareForms(int g) {
     for (int i = 1; i < n && reference == 0; ++i)
         if (Status(g, i) == kAberrant && (i > 1 || Rr(g, 0) > 60)) reference = i;
     if (reference == 0) return;
-    extrasystole::StoreReferenceDeflections(g, reference);
+    StoreReferenceDeflections(g, reference);
     for (int i = reference + 1; i <= n; ++i)
         if (Status(g, i) == kAberrant && extrasystole::DeviatesFromReference(g, i, reference))
             Code(kCodeAberrantPolymorphic) = 2;

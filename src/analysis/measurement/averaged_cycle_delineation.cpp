@@ -128,14 +128,19 @@ bool DecimatePastedCycle(int16_t lead) {
     const auto& as = wa.sig.AnalysisSignal[lead];
     for (int32_t s = start + 1; s <= end; ++s) ds[s] = kNoSample;
     if (Failed(lead)) return false;
+    // A block holding a position that no averaged cycle had a sample for
+    // stays missing rather than averaging the marker in.
     float sum = 0.0f;
     int count = 0;
+    bool missing = false;
     for (int32_t s = start + 1; s < end; ++s) {
+        if (as[s] == kNoSample) missing = true;
         sum += static_cast<float>(as[s]);
         if (++count == kBlock) {
-            ds[s - 2] = ToInt16(RoundHalfEven(static_cast<double>(sum) / kBlock));
+            if (!missing) ds[s - 2] = ToInt16(RoundHalfEven(static_cast<double>(sum) / kBlock));
             sum = 0.0f;
             count = 0;
+            missing = false;
         }
     }
     return true;

@@ -184,8 +184,8 @@ void ScreenPEnergyAndFlutterHumps() {
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
         for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
             const int16_t lead = LeadOfSlot(g, k);
-            const float p_sum = rows[lead][1] + rows[lead][2];
-            fs.P_energ += p_sum;
+            // Summed field by field in single precision, left to right.
+            fs.P_energ = fs.P_energ + rows[lead][1] + rows[lead][2];
             if (atrial.AtrialWaveAmplitude[lead] != 0) continue;
 
             int total = 0, humps = 0, placed = 0;
@@ -209,7 +209,7 @@ void ScreenPEnergyAndFlutterHumps() {
                 }
             }
             if (static_cast<long double>(humps) <= Extended(0.3) * total) {
-                fs.PEnergyClearLeads += p_sum;
+                fs.PEnergyClearLeads = fs.PEnergyClearLeads + rows[lead][1] + rows[lead][2];
             } else if ((atrial.AtrialRate > 0 && static_cast<float>(humps) > 0.5f * static_cast<float>(total)) ||
                        static_cast<float>(placed) > 0.5f * static_cast<float>(total)) {
                 // Flutter waves riding on the T waves of this lead.

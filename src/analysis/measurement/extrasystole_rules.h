@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "analysis/measurement/final_stage_operations.h"
+#include "analysis/measurement/reference_cycles.h"
 #include "analysis/measurement/rhythm_classes.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
@@ -49,17 +50,6 @@ inline int16_t EscapeCode(int g, int i) {
 inline void ClassifyPauseBefore(int g, int i) {
     int16_t counter = 0;
     FindBlockedPWave(static_cast<int16_t>(g), static_cast<int16_t>(i), 0, counter);
-}
-
-// Every lead of the group takes the ST-T deflection of the reference cycle,
-// against which CompareCycleMorphology grades the later cycles.
-inline void StoreReferenceDeflections(int g, int reference) {
-    WorkArea& wa = WA();
-    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
-        const int16_t lead = LeadOfSlot(g, k);
-        wa.mvalues.ReferenceDeflection[lead] =
-            SegmentDeflection(static_cast<int16_t>(g), lead, static_cast<int16_t>(reference));
-    }
 }
 
 // Whether cycle i deviates in form from the reference cycle: enough deviating

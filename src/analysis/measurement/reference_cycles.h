@@ -14,11 +14,12 @@ namespace ecg {
 
 // ReferenceDeflection of every lead of the group := the deflection of the
 // reference cycle.
-inline void StoreReferenceDeflections(int16_t group, int16_t reference) {
+inline void StoreReferenceDeflections(int group, int reference) {
     WorkArea& wa = WA();
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int16_t lead = LeadOfSlot(group, k);
-        wa.mvalues.ReferenceDeflection[lead] = SegmentDeflection(group, lead, reference);
+        wa.mvalues.ReferenceDeflection[lead] =
+            SegmentDeflection(static_cast<int16_t>(group), lead, static_cast<int16_t>(reference));
     }
 }
 

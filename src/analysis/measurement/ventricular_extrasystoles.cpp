@@ -171,7 +171,7 @@ void CompareForms(int g) {
     for (int i = 1; i < n && reference == 0; ++i)
         if (VentricularKindAt(g, i) && (i > 1 || Rr(g, 0) > 60) && comparable(i)) reference = i;
     if (reference == 0) return;
-    extrasystole::StoreReferenceDeflections(g, reference);
+    StoreReferenceDeflections(g, reference);
     // A stretch of 150 samples or less after the last cycle leaves no room
     // for its T wave.
     const int last = Rr(g, n) > 150 ? n : n - 1;

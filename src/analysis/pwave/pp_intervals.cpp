@@ -117,7 +117,7 @@ void MarkPWaves() {
             const int32_t onset = wa.points.CycleReference[g][c];
             if (pw.PWaveWeight[g][c] > strong && onset > 0) {
                 const float pq_samples = 250.0f * pw.CyclePq[g][c];
-                mig.PPosition[g][c] = SubInt32(onset, RoundHalfEven(pq_samples)) + kMarkAfterOnset;
+                mig.PPosition[g][c] = AddInt32(SubInt32(onset, RoundHalfEven(pq_samples)), kMarkAfterOnset);
             } else if (wa.points.GroupPoint1[g][c] > 0) {
                 mig.PPosition[g][c] = AddInt32(wa.points.GroupPoint1[g][c], kMarkAfterOnset);
             }

@@ -44,8 +44,6 @@ struct CyclePair {
 
 float Measure(int16_t lead, int c, int field) { return WA().points.CycleMeasures[lead][c][field]; }
 bool Delineated(int16_t lead, int c) { return WA().points.DelineationFailed[lead][c] == kDelineated; }
-// The lead's noise allowance, mm.
-double Nl(int16_t lead) { return WA().noise.NoiseLevel[lead] / 20.0; }
 
 // Chest-lead rule: V2..V5 in groups of six or more leads count only where
 // the cycle's P wave lies clear of the preceding T wave.
@@ -101,7 +99,7 @@ void AmplitudeAgreement(int g, const CyclePair& p, float& a, float& d) {
 // m(x) of the cross-lead agreement: the P phases weighted to the positive
 // one, less the noise allowance.
 double PMeasure(int16_t lead, int c) {
-    return 2.0f * Measure(lead, c, kFieldPPositive) + Measure(lead, c, kFieldPNegative) - Nl(lead);
+    return 2.0f * Measure(lead, c, kFieldPPositive) + Measure(lead, c, kFieldPNegative) - NoiseAllowance(lead);
 }
 
 // Agreement W of the P waves of the pair across the leads of the group.
@@ -116,7 +114,7 @@ float CrossLeadAgreement(int g, const CyclePair& p) {
         for (int k = 1; k <= channels; ++k) {
             const int16_t l = LeadOfSlot(g, k);
             if (!ChestLeadUsable(g, l, c) || l == kLeadAVR || !Delineated(l, c)) continue;
-            if (!(Measure(l, c, kFieldPTotal) > Nl(l) + Extended(0.3) && Measure(l, c, kFieldPq) > Extended(0.05) &&
+            if (!(Measure(l, c, kFieldPTotal) > NoiseAllowance(l) + Extended(0.3) && Measure(l, c, kFieldPq) > Extended(0.05) &&
                   Measure(l, c, kFieldPDuration) > Extended(0.04)))
                 continue;
             if (slope_test && std::fabs(BaselineSlope(g, l, c)) > Extended(0.35)) continue;
@@ -124,7 +122,7 @@ float CrossLeadAgreement(int g, const CyclePair& p) {
                 const int16_t l2 = LeadOfSlot(g, k2);
                 if (!ChestLeadUsable(g, l2, c) || !Delineated(l2, c)) continue;
                 const float p2 = Measure(l2, c, kFieldPTotal);
-                if (!(Measure(l2, c, kFieldPq) > Extended(0.05) && p2 > Extended(0.3) && p2 > Nl(l2) &&
+                if (!(Measure(l2, c, kFieldPq) > Extended(0.05) && p2 > Extended(0.3) && p2 > NoiseAllowance(l2) &&
                       Measure(l2, c, kFieldPDuration) > Extended(0.04)))
                     continue;
                 if (slope_test && std::fabs(BaselineSlope(g, l2, c)) > Extended(0.35)) continue;
