@@ -27,13 +27,6 @@ void ClearMeasurementRecord(Tpar& record) {
 
 namespace {
 
-void ClearConclusionResult() {
-    auto& concl = WA().concl;
-    for (int i = 1; i <= 10; ++i) concl.CoreConclusion.Codes[i] = 0;
-    concl.CoreConclusion.Level = 0;
-    for (int i = 1; i <= 16; ++i) concl.CategorySeverity[i] = 0;
-}
-
 bool Refused() { return WA().run.AbortFlag != 0; }
 
 }  // namespace
@@ -51,7 +44,6 @@ void RunInterpretation() {
     // for it.
     wa.run.AbortFlag = 0;
     ClearMeasurementRecord(wa.meas.Measurements);
-    ClearConclusionResult();
 
     {
         StageTimer timer(RequestStage::kBeatPass);
@@ -73,7 +65,6 @@ void RunInterpretation() {
     if (Refused() && wa.layout.LeadLayoutMode != kLayoutModeWithoutRefusalText) {
         ConclWriteLn(ONEECG, std::to_string(kRefusalMarkerLine));
         ConclWriteLn(ONEECG, Phrase(kPhraseRefusal));
-        wa.concl.CoreConclusion.Level = 0;
     }
 }
 

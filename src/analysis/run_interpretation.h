@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "analysis/measurement/tpar.h"
+#include "records/tpar.h"
 
 namespace ecg {
 
@@ -11,9 +11,10 @@ inline constexpr int kRefusalMarkerLine = 2;    // marker line written before th
 // Layout mode under which a refusal writes no refusal lines (no loader sets it).
 inline constexpr uint8_t kLayoutModeWithoutRefusalText = 4;
 
-// Marks a new conclusion in channel 0, clears the measurement record and the
-// conclusion result, runs the four stages in order while none refuses, and
-// after a refusal writes the refusal lines into channel 0.  On return
+// Marks a new conclusion in channel 0, clears the measurement record, runs
+// the four stages in order while none refuses, and after a refusal writes
+// the refusal lines into channel 0.  The conclusion's state of the ECG is
+// reset by the caller (ResetConclusionForEcg).  On return
 // AbortFlag tells whether the ECG was refused.  Range failures inside the
 // stages propagate unchanged.
 void RunInterpretation();

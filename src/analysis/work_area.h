@@ -11,18 +11,17 @@
 #include "analysis/beats/beat_state.h"
 #include "analysis/beats/missed_complex_scan.h"
 #include "analysis/beats/qrs_localization_state.h"
-#include "analysis/conclusion_state.h"
 #include "analysis/delineation/delineation_state.h"
 #include "analysis/delineation/stage_values_state.h"
 #include "analysis/delineation/typical_cycle_state.h"
 #include "analysis/measurement/final_stage_state.h"
-#include "analysis/measurement/tpar.h"
 #include "analysis/prepare/preparation_state.h"
 #include "analysis/pwave/pwave_state.h"
 #include "analysis/waves/atrial_waves.h"
 #include "analysis/waves/twave_state.h"
 #include "base/checked.h"
 #include "records/patient_info.h"
+#include "records/tpar.h"
 
 namespace ecg {
 
@@ -80,15 +79,19 @@ struct MeasurementRecords {
     Tpar PreviousMeasurements;
 };
 
-// What the comparison with an earlier ECG needs of that ECG's layout.  Set
-// by the analysis runner after the earlier ECG is interpreted; read by the
-// conclusion rules of the current ECG.
+// What the comparison with an earlier ECG needs of that ECG.  The lead
+// values are set by the analysis runner after the earlier ECG is
+// interpreted, its number and date by the signal preparation of the earlier
+// ECG; read by the conclusion rules of the current ECG, and the number and
+// date by the series loop.
 struct EarlierEcgLayout {
     uint8_t PreviousLeadCount = 0;
     uint8_t PreviousLayoutCode = 0;
     // 1 for each lead number the earlier ECG has; element 13 marks lead 6 of
     // a recording whose layout code is 6.
     CheckedArray<uint8_t, 1, 13> PreviousLeadPresent;
+    int32_t PreviousEcgNumber = 0;  // number of the earlier ECG
+    double PreviousEcgDate = 0;     // its date (days since 1899-12-30)
 };
 
 struct WorkArea {
@@ -96,7 +99,6 @@ struct WorkArea {
     LeadLayoutState layout;
     RunFlags run;
     MeasurementRecords meas;
-    ConclusionState concl;
     PatientInputs patient;
 
     // Signal preparation and beat detection (analysis/beats/beat_state.h).

@@ -7,7 +7,7 @@
 #include "base/file_system.h"
 #include "base/log.h"
 #include "base/stage_clock.h"
-#include "results/xml_documents.h"
+#include "results/xml/xml_documents.h"
 #include "service/json_fields.h"
 #include "service/processor.h"
 #include "service/request_driver.h"

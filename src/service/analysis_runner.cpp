@@ -9,10 +9,11 @@
 #include "base/log.h"
 #include "base/stage_clock.h"
 #include "base/text_encoding.h"
-#include "conclusion/inference.h"
-#include "results/answer_documents.h"
+#include "conclusion/conclusion_area.h"
+#include "conclusion/statements/statements.h"
+#include "records/series_snapshot.h"
+#include "results/json/json_answer.h"
 #include "service/processor.h"
-#include "service/snapshot.h"
 
 namespace ecg {
 namespace {
@@ -52,9 +53,10 @@ void ApplyLayoutRules(int16_t k, const CheckedArray<int16_t, 1, 12>& o, int32_t 
 
 void SetSeriesAtrialHistory() {
     auto& wa = WA();
+    const auto& carried = CA().carried;
     wa.patient.SeriesAtrialHistory = 0;
-    if (wa.concl.SeriesPosition > 0 && !wa.run.VerificationMode) {
-        const auto& counts = wa.concl.SeriesStatementCounts.stat_zakl;
+    if (carried.SeriesPosition > 0 && !wa.run.VerificationMode) {
+        const auto& counts = carried.SeriesStatementCounts.stat_zakl;
         wa.patient.SeriesAtrialHistory = ToByte(counts[kAtrialStatementA] + counts[kAtrialStatementB]);
     }
 }
@@ -89,13 +91,22 @@ void RecordEarlierLeads(const TPacientInfo& earlier) {
     }
 }
 
+// The interpretation of one prepared ECG: the conclusion's state of the ECG
+// starts afresh, as the analysis driver starts the measurement record
+// afresh, then the driver runs the stages.
+void InterpretEcg() {
+    ResetConclusionForEcg();
+    RunInterpretation();
+}
+
 // The earlier ECG of a comparison; leaves DynamicsMode 2, or 0 when it was
 // refused.
 void AnalyseEarlierEcg(TCGMProcessor& proc, int32_t days) {
     auto& wa = WA();
+    auto& concl = CA();
     TPacientInfo& earlier = *proc.PreviousPatient;
     const int32_t current_number = wa.run.EcgNumber;
-    wa.concl.DynamicsMode = 1;
+    concl.carried.DynamicsMode = 1;
     const int16_t c1 = earlier.AnalysisPatientRecord.Get16(Ishod::kDiagnosisCode1);
     const int16_t c2 = earlier.AnalysisPatientRecord.Get16(Ishod::kDiagnosisCode2);
     wa.patient.CorePatientRecord.Set16(Ishod::kDiagnosisCode1, c1);
@@ -119,9 +130,9 @@ void AnalyseEarlierEcg(TCGMProcessor& proc, int32_t days) {
         if (InRange(c2, 1, 5)) CarryCode(c2);
     }
     SetSeriesAtrialHistory();
-    RunInterpretation();
+    InterpretEcg();
     if (wa.run.AbortFlag) {
-        wa.concl.DynamicsMode = 0;
+        concl.carried.DynamicsMode = 0;
         ConclClear(ONEECG);
         return;
     }
@@ -132,15 +143,15 @@ void AnalyseEarlierEcg(TCGMProcessor& proc, int32_t days) {
         StageTimer timer(RequestStage::kConclusion);
         InferConclusion();
     }
-    FormatRRIntervals(proc, proc.RrIntervalsPrevious);
+    FormatRRIntervals(wa.beatpass.FusedQrsOnset[1], wa.cycles.CycleCount[1], proc.RrIntervalsPrevious);
     if (earlier.SeriesItemNumber > 0) {
         const auto k = static_cast<std::size_t>(earlier.SeriesItemNumber - 1);
         if (k >= proc.Snapshots.size())
             ThrowIndexError(earlier.SeriesItemNumber - 1, 0, static_cast<long long>(proc.Snapshots.size()) - 1);
-        proc.Snapshots[k].dp_din1 = wa.concl.CurrentStatementResults;
+        proc.Snapshots[k].dp_din1 = concl.ecg.result.CurrentStatementResults;
     }
-    wa.concl.PreviousStatementResults = wa.concl.CurrentStatementResults;
-    wa.concl.DynamicsMode = wa.run.AbortFlag ? 0 : 2;
+    concl.carried.PreviousStatementResults = concl.ecg.result.CurrentStatementResults;
+    concl.carried.DynamicsMode = wa.run.AbortFlag ? 0 : 2;
 }
 
 // Codes carried from an analysed earlier ECG into the current one.
@@ -169,11 +180,12 @@ void AnalyseCurrentEcg(TCGMProcessor& proc, int32_t days) {
     PrepareSignals(*proc.CurrentPatient, false, true, proc.TestSignalFlag, proc.DebugLog);
     wa.patient.CarriedDiagnosisCode1 = 0;
     wa.patient.CarriedDiagnosisCode2 = 0;
-    if (wa.concl.DynamicsMode == 2 && proc.PreviousPatient->EcgId != 0) CarryEarlierCodes(*proc.PreviousPatient, days);
+    if (CA().carried.DynamicsMode == 2 && proc.PreviousPatient->EcgId != 0)
+        CarryEarlierCodes(*proc.PreviousPatient, days);
     SetSeriesAtrialHistory();
 
     WriteLog("processing before obr12");
-    RunInterpretation();
+    InterpretEcg();
     WriteLog("processing obr12");
     if (wa.run.AbortFlag) {
         WriteLog("processing patol>0");
@@ -190,7 +202,7 @@ void AnalyseCurrentEcg(TCGMProcessor& proc, int32_t days) {
             InferConclusion();
         }
         WriteLog("processing diagn");
-        current.ConclusionCodes = wa.concl.CoreConclusion;
+        current.ConclusionCodes = CA().ecg.result.CoreConclusion;
     }
     current.SetCommentText(Cp1251FieldToString(ConclusionCodeListField()));
     if (proc.DebugLog) WriteLog("processing end");
@@ -230,16 +242,17 @@ void RunAnalysis(TCGMProcessor& proc) {
     if (proc.PreviousPatient->EcgId != 0)
         AnalyseEarlierEcg(proc, days);
     else
-        wa.concl.DynamicsMode = 0;
+        CA().carried.DynamicsMode = 0;
     AnalyseCurrentEcg(proc, days);
 }
 
 void StoreAnalysisSnapshot(TDinamicParams& snap, unsigned extra_parts) {
     auto& wa = WA();
     snap.dp_tpr = wa.meas.Measurements;
-    snap.dp_din1 = wa.concl.CurrentStatementResults;
+    const ConclusionResult& result = CA().ecg.result;
+    snap.dp_din1 = result.CurrentStatementResults;
     for (int g = 1; g <= 3; ++g) snap.dp_cikl[g] = wa.cycles.CycleCount[g];
-    snap.dp_zu = wa.concl.CoreConclusion;
+    snap.dp_zu = result.CoreConclusion;
     if (extra_parts & kSnapshotCodeText) {
         const uint8_t* code_list = wa.patient.CorePatientRecord.Data() + Ishod::kCommentText;
         for (int k = 0; k <= 100; ++k) snap.dp_zakl_text[k] = code_list[k];

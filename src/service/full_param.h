@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "records/base64.h"
-#include "service/snapshot.h"
+#include "records/series_snapshot.h"
 
 namespace ecg {
 

@@ -9,7 +9,7 @@
 #include "base/log.h"
 #include "base/phrase_table.h"
 #include "base/stage_clock.h"
-#include "conclusion/decision_tables.h"
+#include "conclusion/tables/decision_tables.h"
 #include "records/edf_import.h"
 #include "service/json_fields.h"
 

@@ -12,7 +12,7 @@
 #include "base/datetime.h"
 #include "records/base64.h"
 #include "records/patient_info.h"
-#include "service/snapshot.h"
+#include "records/series_snapshot.h"
 
 namespace ecg {
 

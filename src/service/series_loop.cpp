@@ -3,12 +3,13 @@
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "base/log.h"
-#include "conclusion/inference.h"
-#include "results/answer_documents.h"
+#include "conclusion/conclusion_area.h"
+#include "results/json/json_answer.h"
 #include "service/analysis_runner.h"
 #include "service/full_param.h"
 #include "service/processor.h"
 #include "service/request_driver.h"
+#include "service/series_step.h"
 
 namespace ecg {
 namespace {
@@ -35,8 +36,8 @@ void ProcessItem(TCGMProcessor& proc, int16_t i) {
     StoreAnalysisSnapshot(snap, kSnapshotCodeText | kSnapshotCyclePositions);
     if (!wa.run.AbortFlag) {
         ProcessSeriesItem(i, proc);
-        proc.SeriesPreviousNumber = wa.concl.PreviousEcgNumber;
-        proc.SeriesPreviousDate = wa.concl.PreviousEcgDate;
+        proc.SeriesPreviousNumber = wa.earlier.PreviousEcgNumber;
+        proc.SeriesPreviousDate = wa.earlier.PreviousEcgDate;
     }
     // Once more: the series step fills the work area again by its own analysis.
     StoreAnalysisSnapshot(snap, kSnapshotCodeText);
@@ -46,10 +47,10 @@ void ProcessItem(TCGMProcessor& proc, int16_t i) {
 
 void fillDinamicParams(TCGMProcessor& proc) {
     try {
-        auto& wa = WA();
-        wa.concl.SeriesEcgCount = ToInt16(static_cast<long long>(proc.Items.size()));
+        auto& carried = CA().carried;
+        carried.SeriesEcgCount = ToInt16(static_cast<long long>(proc.Items.size()));
         if (proc.Snapshots.size() < proc.Items.size()) proc.Snapshots.resize(proc.Items.size());
-        for (int16_t i = 0; i < wa.concl.SeriesEcgCount; ++i) ProcessItem(proc, i);
+        for (int16_t i = 0; i < carried.SeriesEcgCount; ++i) ProcessItem(proc, i);
     } catch (const std::exception& e) {
         WriteLog(std::string("ERROR fillDinamicParams ") + e.what());
     }

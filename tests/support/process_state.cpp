@@ -6,6 +6,7 @@
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
 #include "base/log.h"
+#include "conclusion/conclusion_area.h"
 
 namespace ecg::test {
 
@@ -16,6 +17,9 @@ void ResetProcessState() {
     WorkArea& wa = WA();
     std::destroy_at(&wa);
     ::new (static_cast<void*>(&wa)) WorkArea();
+    ConclusionArea& ca = CA();
+    std::destroy_at(&ca);
+    ::new (static_cast<void*>(&ca)) ConclusionArea();
 }
 
 std::vector<std::string> ConclusionChannel0() { return TConclLogger::GetInstance().Lines(ONEECG); }

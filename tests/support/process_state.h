@@ -11,7 +11,8 @@
 namespace ecg::test {
 
 // Frees the conclusion store and the log object, and brings the whole
-// analysis work area (run flags included) back to its state at library load.
+// analysis work area (run flags included) and the whole conclusion area
+// (decision tables included) back to their state at library load.
 // The phrase table and the log location are left as they are.
 void ResetProcessState();
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/log.h"
-#include "conclusion/decision_tables.h"
+#include "conclusion/tables/decision_tables.h"
 
 namespace ecg::test {
 

@@ -6,6 +6,7 @@
 #include "base/conclusion_store.h"
 #include "base/log.h"
 #include "base/phrase_table.h"
+#include "conclusion/conclusion_area.h"
 #include "service/analysis_runner.h"
 #include "service/processor.h"
 #include "support/synthetic_edf.h"
@@ -52,10 +53,10 @@ protected:
 }  // namespace
 
 TEST_F(RunnerPipeline, WithoutAnEarlierEcgTheComparisonModeIsZero) {
-    WA().concl.DynamicsMode = 2;  // as a comparison of an earlier request left it
+    CA().carried.DynamicsMode = 2;  // as a comparison of an earlier request left it
     Load(Item(72, 1, 1));
     RunAnalysis(proc);
-    EXPECT_EQ(WA().concl.DynamicsMode, 0);
+    EXPECT_EQ(CA().carried.DynamicsMode, 0);
     EXPECT_EQ(WA().run.AbortFlag, 0);
     EXPECT_EQ(WA().run.EcgNumber, 1);
 }
@@ -65,7 +66,7 @@ TEST_F(RunnerPipeline, AnalysedEarlierEcgSetsTheComparisonAndItsLeads) {
     Load(Item(72, 1, 1), &earlier);
     WA().earlier.PreviousLeadPresent[13] = 1;  // left by an earlier comparison
     RunAnalysis(proc);
-    EXPECT_EQ(WA().concl.DynamicsMode, 2);
+    EXPECT_EQ(CA().carried.DynamicsMode, 2);
     EXPECT_EQ(WA().earlier.PreviousLeadCount, 12);
     for (int lead = 1; lead <= 12; ++lead) EXPECT_EQ(WA().earlier.PreviousLeadPresent[lead], 1) << lead;
     EXPECT_EQ(WA().earlier.PreviousLeadPresent[13], 0);
@@ -94,7 +95,7 @@ TEST_F(RunnerPipeline, CarriedDiagnosisCodes) {
         rec.Set16(Ishod::kDiagnosisCode2, c.p2);
         rec.Set16(Ishod::kDayCount, c.day_count);
         RunAnalysis(proc);
-        ASSERT_EQ(WA().concl.DynamicsMode, 2) << c.name;
+        ASSERT_EQ(CA().carried.DynamicsMode, 2) << c.name;
         EXPECT_EQ(WA().patient.CarriedDiagnosisCode1, c.want1) << c.name;
         EXPECT_EQ(WA().patient.CarriedDiagnosisCode2, c.want2) << c.name;
     }
@@ -104,7 +105,7 @@ TEST_F(RunnerPipeline, RefusedEarlierEcgDropsTheComparison) {
     const std::string earlier = Item(64, 2, 5, /*flat=*/true);
     Load(Item(72, 1, 1), &earlier);
     RunAnalysis(proc);
-    EXPECT_EQ(WA().concl.DynamicsMode, 0);
+    EXPECT_EQ(CA().carried.DynamicsMode, 0);
     // Channel 0 was emptied after the refusal: it starts with the current
     // ECG's true mark.
     const auto& lines = TConclLogger::GetInstance().Lines(ONEECG);
@@ -129,4 +130,48 @@ TEST_F(RunnerPipeline, RefusedCurrentEcgInVerificationMode) {
     EXPECT_EQ(proc.CurrentPatient->GetCommentText(), "ОТКАЗ");
     const auto& lines = TConclLogger::GetInstance().Lines(ONEECG);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Отказ"), lines.end());
+}
+
+// Each ECG's interpretation starts from a fresh conclusion state: what an
+// earlier ECG left in the conclusion result and the findings is gone, for
+// an accepted and a refused ECG, with and without an earlier ECG; the loaded
+// tables and the series counts stay.
+TEST_F(RunnerPipeline, EveryEcgStartsFromAFreshConclusionState) {
+    struct Case {
+        const char* name;
+        bool flat;           // the current ECG is refused
+        bool with_earlier;   // an earlier ECG is compared
+    } cases[] = {
+        {"accepted", false, false},
+        {"refused", true, false},
+        {"accepted after an earlier ECG", false, true},
+    };
+    const std::string earlier = Item(64, 2, 5);
+    for (const auto& c : cases) {
+        ResetProcessState();
+        MainLog = std::make_unique<TMyLog>();
+        LoadPhrases();
+        Load(Item(72, 1, 1, c.flat), c.with_earlier ? &earlier : nullptr);
+        ConclusionArea& ca = CA();
+        ca.ecg.result.CoreConclusion.Level = 5;
+        ca.ecg.result.CoreConclusion.Codes.Fill(uint8_t{7});
+        ca.ecg.result.CategorySeverity.Fill(uint8_t{6});
+        ca.ecg.result.CurrentStatementResults.Status[41] = 4;
+        ca.ecg.statements.StatementLocalisation[13][2] = 1;
+        ca.ecg.ledger.LedgerCount = 3;
+        ca.ecg.rules.RuleStackDepth = 2;
+        ca.tables.TableRowCounts[7] = 127;
+        ca.carried.SeriesStatementCounts.stat_zakl[1] = 2;
+        RunAnalysis(proc);
+        EXPECT_EQ(WA().run.AbortFlag, c.flat ? 1 : 0) << c.name;
+        EXPECT_EQ(ca.ecg.result.CoreConclusion, Zaklu{}) << c.name;
+        for (int k = 1; k <= kStatementCategories; ++k) EXPECT_EQ(ca.ecg.result.CategorySeverity[k], 0) << c.name;
+        EXPECT_EQ(ca.ecg.result.CurrentStatementResults, din_{}) << c.name;
+        EXPECT_EQ(ca.ecg.statements.StatementLocalisation[13][2], 0) << c.name;
+        EXPECT_EQ(ca.ecg.ledger.LedgerCount, 0) << c.name;
+        EXPECT_EQ(ca.ecg.rules.RuleStackDepth, 0) << c.name;
+        EXPECT_EQ(ca.tables.TableRowCounts[7], 127) << c.name;
+        EXPECT_EQ(ca.carried.SeriesStatementCounts.stat_zakl[1], 2) << c.name;
+        EXPECT_EQ(proc.CurrentPatient->ConclusionCodes, Zaklu{}) << c.name;
+    }
 }

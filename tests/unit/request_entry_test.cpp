@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/log.h"
-#include "conclusion/decision_tables.h"
+#include "conclusion/tables/decision_tables.h"
 #include "jni/request_entry.h"
-#include "results/xml_documents.h"
+#include "results/xml/xml_documents.h"
 #include "service/processor.h"
 #include "support/temp_dir.h"
 

@@ -9,6 +9,7 @@
 
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
+#include "conclusion/conclusion_area.h"
 #include "records/base64.h"
 #include "service/processor.h"
 #include "service/request_driver.h"
@@ -91,7 +92,7 @@ TEST_F(Robustness, EarlierTwoGroupEcgWithLeadsLeftOut) {
         // eleven), or a second group without any recorded lead (whose cycles
         // show no P wave to examine), refuses the earlier ECG; the comparison
         // is dropped.
-        EXPECT_EQ(WA().concl.DynamicsMode, 0);
+        EXPECT_EQ(CA().carried.DynamicsMode, 0);
         // The same recording as the current ECG.
         EXPECT_NO_THROW(Process(Item(channels, "G", 2, true), nullptr));
     }

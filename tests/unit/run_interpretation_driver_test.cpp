@@ -1,6 +1,6 @@
 // The analysis driver and its stages: the conclusion lines of
-// channel 0, the cleared measurement record and conclusion result, and the
-// refusals of the beat pass.
+// channel 0, the cleared measurement record, and the refusals of the beat
+// pass.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,9 +38,6 @@ protected:
         wa.meas.Measurements.Values.Fill(123.25f);
         wa.meas.Measurements.LeadCodes.Fill(int16_t{77});
         wa.meas.Measurements.EcgCodes.Fill(int16_t{9});
-        wa.concl.CoreConclusion.Level = 5;
-        wa.concl.CoreConclusion.Codes.Fill(uint8_t{7});
-        wa.concl.CategorySeverity.Fill(uint8_t{6});
     }
 
     static void ExpectClearedResults() {
@@ -57,9 +54,6 @@ protected:
             const bool one = c == 7 || c == 9 || (c >= 11 && c <= 14) || c >= 17;
             EXPECT_EQ(m.EcgCodes[c], one ? 1 : 0) << "code " << c;
         }
-        EXPECT_EQ(wa.concl.CoreConclusion.Level, 0);
-        for (int i = 1; i <= 10; ++i) EXPECT_EQ(wa.concl.CoreConclusion.Codes[i], 0);
-        for (int i = 1; i <= 16; ++i) EXPECT_EQ(wa.concl.CategorySeverity[i], 0);
     }
 };
 
@@ -101,7 +95,6 @@ TEST_F(Driver, AcceptedEcgLeavesTheTrueMarkAndFreshResults) {
     }
     EXPECT_GT(m.Values[0][28], 0.0f);  // QRS duration of the ECG
     EXPECT_GT(m.Values[0][29], 0.0f);  // QT of the ECG
-    EXPECT_EQ(WA().concl.CoreConclusion.Level, 0);
     EXPECT_EQ(WA().cycles.CycleCount[1], 12);
 }
 
@@ -139,7 +132,6 @@ TEST_F(Driver, RecordWithoutComplexesInItsFirstTenSecondsIsRefusedWithoutMessage
 TEST_F(Driver, LayoutModeFourRefusesWithoutRefusalLines) {
     LoadIntoWorkArea(BeatsInTwoLeads());
     WA().layout.LeadLayoutMode = kLayoutModeWithoutRefusalText;
-    WA().concl.CoreConclusion.Level = 3;
     RunInterpretation();
     EXPECT_EQ(WA().run.AbortFlag, 1);
     EXPECT_EQ(Channel0(), (Lines{"", "1", kTooFewComplexes, ""}));

@@ -4,6 +4,7 @@
 
 #include "analysis/work_area.h"
 #include "base/log.h"
+#include "conclusion/conclusion_area.h"
 #include "service/full_param.h"
 #include "service/processor.h"
 #include "service/series_loop.h"
@@ -64,7 +65,7 @@ TEST_F(SeriesLoop, ItemWithFullParamIsRestoredNotAnalysed) {
     EXPECT_EQ(got.dp_x6, sent.dp_x6);
     EXPECT_EQ(got.dp_consulting, 4);
     EXPECT_EQ(got.dp_base, 1);
-    EXPECT_EQ(WA().concl.SeriesEcgCount, 2);
+    EXPECT_EQ(CA().carried.SeriesEcgCount, 2);
     // Item 1 was analysed: its layout went into its snapshot.
     EXPECT_EQ(proc.Snapshots[1].dp_oo.GroupLeadCount, 12);
     const auto& lines = MainLog->lines();

@@ -314,8 +314,8 @@ TEST_F(Preparation, EarlierEcgGoesIntoTheAnalysisSignal) {
     earlier.AnalysisPatientRecord.Set16(Ishod::kSystolic, 135);
     PrepareSignals(*proc.PreviousPatient, true, false, proc.TestSignalFlag, proc.DebugLog);
     const WorkArea& wa = WA();
-    EXPECT_EQ(wa.concl.PreviousEcgNumber, 42);
-    EXPECT_DOUBLE_EQ(wa.concl.PreviousEcgDate, earlier.GetEcgDateTime());
+    EXPECT_EQ(wa.earlier.PreviousEcgNumber, 42);
+    EXPECT_DOUBLE_EQ(wa.earlier.PreviousEcgDate, earlier.GetEcgDateTime());
     EXPECT_EQ(wa.patient.CorePatientRecord.Get16(Ishod::kSystolic), 135);
     EXPECT_EQ(wa.prep.CurrentLeadSetup, earlier.LeadLayout);
     EXPECT_EQ(wa.sig.AnalysisSignal[3][1234], ecg.leads[kLeadIII][1233]);

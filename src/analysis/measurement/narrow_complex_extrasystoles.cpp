@@ -18,10 +18,10 @@
 #include "analysis/measurement/extrasystole_rules.h"
 #include "analysis/measurement/final_stage_operations.h"
 #include "analysis/measurement/rhythm_classes.h"
-#include "analysis/measurement/tpar.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "base/rounding.h"
+#include "records/tpar.h"
 
 namespace ecg {
 

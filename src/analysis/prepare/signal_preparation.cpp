@@ -47,8 +47,8 @@ void CopyFromPatient(TPacientInfo& p, bool previous) {
     wa.prep.CurrentLeadSetup = p.LeadLayout;
     if (previous) {
         wa.sig.AnalysisSignal = *p.RawSignal;
-        wa.concl.PreviousEcgNumber = p.EcgId;
-        wa.concl.PreviousEcgDate = p.GetEcgDateTime();
+        wa.earlier.PreviousEcgNumber = p.EcgId;
+        wa.earlier.PreviousEcgDate = p.GetEcgDateTime();
     } else {
         wa.sig.InputSignal250 = *p.RawSignal;
     }

@@ -1,4 +1,4 @@
-#include "conclusion/decision_tables.h"
+#include "conclusion/tables/decision_tables.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "analysis/work_area.h"
 #include "base/file_system.h"
+#include "conclusion/conclusion_area.h"
 
 namespace ecg {
 
@@ -39,6 +39,6 @@ void LoadDecisionTables() {
     ClearFindingFlags();
 }
 
-void ClearFindingFlags() { WA().concl.FindingFlags = Sled{}; }
+void ClearFindingFlags() { CA().ecg.findings.FindingFlags = Sled{}; }
 
 }  // namespace ecg

@@ -1,4 +1,4 @@
-#include "results/xml_documents.h"
+#include "results/xml/xml_documents.h"
 
 #include "records/base64.h"
 

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "analysis/measurement/tpar.h"
 #include "base/checked.h"
 #include "records/conclusion_records.h"
 #include "records/patient_info.h"
+#include "records/tpar.h"
 
 namespace ecg {
 

@@ -1,5 +1,19 @@
-// Loading of the decision-table files of the "us" folder and the clearing of
-// the finding flags.
+// The decision tables: the files of the "us" folder, their loading, the
+// clearing of the findings and the evaluators of single condition rows.
+//
+// Steps:
+//   table records         the record of every file, decoded into the types of
+//                         table_records.h
+//   loading               LoadDecisionTables: every file in its fixed order
+//                         into the tables of the conclusion area, with the
+//                         row counts and the bank selector
+//   clearing              ClearFindingFlags before the single-ECG conclusion,
+//                         ClearDynamicsFindingFlags before the comparison
+//   condition evaluators  one condition row for one lead: a coded property,
+//                         a parameter against a threshold, two parameters, a
+//                         value of the current against the earlier ECG, two
+//                         leads; the prerequisites of a phrase; whether a lead
+//                         may be evaluated
 #pragma once
 
 #include <array>

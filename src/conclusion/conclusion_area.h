@@ -1,0 +1,193 @@
+// The process-wide state of the conclusion: the decision tables, the
+// findings of the ECG being concluded and the values carried from one ECG to
+// the next.
+//
+// It is kept in three parts so that a reset can never reach the wrong one:
+// `tables` lives from one standards initialisation to the next (the loader
+// fills it, nothing else clears it); `carried` holds what passes from one ECG
+// to the next on purpose (the comparison mode, the earlier ECG's statement
+// results, the series counts and position); `ecg` is the state of one ECG,
+// brought back to its state at library load by ResetConclusionForEcg at the
+// start of every ECG's interpretation.
+//
+// Index origins: rows, statements, walls, branches and lead slots count from
+// 1, as the tables number them; a lead argument counts from 0 (0 the whole
+// ECG, 1..12 the leads).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/checked.h"
+#include "conclusion/tables/table_records.h"
+#include "records/conclusion_records.h"
+
+namespace ecg {
+
+// Row counters of the loaded tables, indexed by condition kind.
+inline constexpr int kTableCountSlots = 11;  // kinds 1..10, and 11 for "ud91.dta"
+inline constexpr int kUd91CountSlot = 11;
+// Leads a row keeps of those in which it held.
+inline constexpr int kRowLeadSlots = 3;
+// Nesting depth of composite rules: one level per rule interrupted by a
+// nested one; a deeper rule is refused with the stack-overflow line.
+inline constexpr int kRuleStackLevels = 16;
+// Entries of the transfer ledger; an absorption that needs a 31st leaves
+// the walls where they are.
+inline constexpr int kLedgerEntries = 30;
+// Statement categories whose highest severity is kept.
+inline constexpr int kStatementCategories = 16;
+
+// Up to three leads of one row: 0 = an empty slot.
+using RowLeads = CheckedArray<uint8_t, 1, kRowLeadSlots>;
+
+// ---------------------------------------------------------------------------
+// The decision tables as loaded from the "us" folder, each table indexed by
+// row number, and their row counts.  Filled by LoadDecisionTables at every
+// standards initialisation; read by the condition evaluators, the rules, the
+// statement writer, the inference, the comparison and the recommendations.
+// Never reset per ECG: rows above a new count keep what an earlier load left,
+// and the composite rules of lead mode 10 keep the companion leads written
+// into their TestLeads until the next load.
+struct LoadedDecisionTables {
+    Usl0 RuleList;         // "us0.dta", single-ECG bank
+    Usl0 DynamicsRuleList; // "ud0.dta", dynamics bank
+    CheckedArray<Usl1, 1, kCodeConditionRows> CodeConditions;
+    CheckedArray<Usl2, 1, kThresholdConditionRows> ThresholdConditions;
+    CheckedArray<Usl3, 1, kArithmeticConditionRows> ArithmeticConditions;
+    CheckedArray<Usl4, 1, kInterLeadConditionRows> InterLeadConditions;
+    CheckedArray<Usl5, 1, kCompositeRuleRows> CompositeRules;
+    CheckedArray<Usl5, 1, kCompositeRuleRows> DynamicsCompositeRules;
+    CheckedArray<Usl6, 1, kCountRuleRows> CountRules;
+    CheckedArray<Usl6, 1, kCountRuleRows> DynamicsCountRules;
+    CheckedArray<Usl7, 1, kStatementCount> Statements;  // one table for both banks
+    CheckedArray<Usl8, 1, kPhraseRows> PhraseRecords;
+    CheckedArray<Usl9, 1, kComparisonConditionRows> ComparisonConditions;
+    CheckedArray<Usl10, 1, kDynamicsConditionRows> DynamicsConditions;
+    CheckedArray<Usl91, 1, kIncreaseDecreaseRows> Ud91Records;
+    Usl92 Ud92Record;
+    Uslp StatementTables;
+    CheckedArray<std::string, 1, kExplanationLines> ExplanationLines;  // lines of "ust.dta"
+
+    // Rows loaded per table: [kind] for kinds 1..10, [11] for "ud91.dta".
+    CheckedArray<int16_t, 1, kTableCountSlots> TableRowCounts;
+    // Rows of the dynamics bank's composite (5) and count (6) rules.
+    CheckedArray<int16_t, 5, 6> DynamicsBankRowCounts;
+    // Record counts of the two order lists (1 for a complete file).
+    int16_t RuleListLength = 0;
+    int16_t CurrentRuleListLength = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The finding of every table row for the ECG being concluded.  Written by
+// the condition evaluators, the rule-list walk, the statement rules and the
+// merging; cleared by ClearFindingFlags (and, for the dynamics bank's part,
+// by the clearing before the comparison); read by the rules, the statement
+// writer, the explanations, the comparison, the code lists and the XML
+// finding items.
+struct FindingState {
+    Sled FindingFlags;
+    // 0: the single-ECG bank of composite and count rules and rule list is in
+    // force, 1: the dynamics bank.  Set by the two clearing operations.
+    uint8_t DynamicsBank = 0;
+    // Leads in which a row held, per row of the tables that keep them.
+    CheckedArray<RowLeads, 1, kCodeConditionRows> CodeConditionLeads;
+    CheckedArray<RowLeads, 1, kThresholdConditionRows> ThresholdConditionLeads;
+    CheckedArray<RowLeads, 1, kArithmeticConditionRows> ArithmeticConditionLeads;
+    CheckedArray<RowLeads, 1, kCompositeRuleRows> CompositeRuleLeads;
+    CheckedArray<RowLeads, 1, kComparisonConditionRows> ComparisonConditionLeads;
+    // Per rule that holds when any term holds: the index 1..5 of its first
+    // true term.
+    CheckedArray<int16_t, 1, kCompositeRuleRows> FirstTrueTerm;
+};
+
+// Walls and branches of every statement, by statement code.  Written by the
+// rule-list walk, the statement rules and the merging; cleared with the
+// finding flags; read by the statement writer, the explanations, the
+// comparison and the series statistics.
+struct StatementState {
+    // [statement][wall]: 0 not involved, 1 involved, 2 taken from the
+    // statement (or a holding branch's candidate wall during its walk), 3
+    // possibly involved (only while the statement is evaluated).
+    CheckedArray<CheckedArray<uint8_t, 1, kHeartWalls>, 1, kStatementCount> StatementLocalisation;
+    // [statement][branch]: 0 does not hold or cancelled, 1 holds, 3 holds as
+    // possible.
+    CheckedArray<CheckedArray<uint8_t, 1, kStatementBranches>, 1, kStatementCount> StatementLeadListFlags;
+};
+
+// The nesting of composite rules and the leads of the last lead-quantified
+// evaluation.  The rule-list walk and the inference set the depth to 0; a
+// complete evaluation returns with the depth it started from.  Read and
+// written only by the rules and the explanations.
+struct RuleStack {
+    uint8_t RuleStackDepth = 0;  // 0..16
+    // Per level: the term index and the Number of the interrupted rule.
+    CheckedArray<int16_t, 1, kRuleStackLevels> RuleStackTerm;
+    CheckedArray<int16_t, 1, kRuleStackLevels> RuleStackRule;
+    // Leads kept by the last lead quantifier (entries above the count keep
+    // older values); the callers copy them into the row's lead slots.
+    RowLeads ConditionLeads;
+    uint8_t ConditionLeadCount = 0;  // 0..3
+};
+
+// Per absorbing statement and wall, the branch of an absorbed statement
+// that established the wall, so the statement writer can still list its
+// leads.  Emptied by the inference before it evaluates anything; entries are
+// added, handed on and filled by the merging, never removed during the ECG.
+struct TransferLedger {
+    uint8_t LedgerCount = 0;  // entries in use, 0..30
+    CheckedArray<uint8_t, 1, kLedgerEntries> LedgerStatements;  // owning statement code
+    // [entry][wall]: term kind (0 none) and row number of the branch.
+    CheckedArray<CheckedArray<int16_t, 1, kHeartWalls>, 1, kLedgerEntries> LedgerKinds;
+    CheckedArray<CheckedArray<int16_t, 1, kHeartWalls>, 1, kLedgerEntries> LedgerIndexes;
+};
+
+// The conclusion of the ECG.  Written by the inference (and the severity by
+// the statement rules); the request side copies it into the patient object,
+// the snapshots and the earlier ECG's statement results; read by the answer
+// documents.
+struct ConclusionResult {
+    Zaklu CoreConclusion;  // level and the codes of the first ten statements
+    // Highest severity class per statement category.
+    CheckedArray<uint8_t, 1, kStatementCategories> CategorySeverity;
+    din_ CurrentStatementResults;
+};
+
+// Everything of the conclusion that belongs to one ECG.
+struct EcgConclusionState {
+    FindingState findings;
+    StatementState statements;
+    RuleStack rules;
+    TransferLedger ledger;
+    ConclusionResult result;
+};
+
+// ---------------------------------------------------------------------------
+// Values carried on purpose from one ECG to the next.  DynamicsMode and the
+// earlier ECG's statement results are set by the analysis runner around the
+// two ECGs of a comparison; the series values by the series loop and the
+// series step.  Read by the inference, the comparison and the series step;
+// the analysis runner reads SeriesPosition and SeriesStatementCounts.
+struct CarriedConclusionState {
+    // 1 while the earlier ECG of a comparison is interpreted, 2 while the
+    // current ECG is interpreted against an analysed earlier ECG, else 0.
+    int16_t DynamicsMode = 0;
+    din_ PreviousStatementResults;
+    stat_rez SeriesStatementCounts;
+    int16_t SeriesEcgCount = 0;  // items of the request
+    int16_t SeriesPosition = 0;  // index of the series item being processed
+};
+
+struct ConclusionArea {
+    LoadedDecisionTables tables;
+    CarriedConclusionState carried;
+    EcgConclusionState ecg;
+};
+
+ConclusionArea& CA();
+
+// Brings the state of one ECG (`ecg`) back to its state at library load;
+// the tables and the carried values stay.
+void ResetConclusionForEcg();
+
+}  // namespace ecg

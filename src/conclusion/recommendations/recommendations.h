@@ -1,0 +1,15 @@
+// The recommendations of a series: graded advice composed into conclusion
+// channel 2 from the comparisons of an item with the item before it and
+// with its base ECG, and the snapshots of the items before it.
+//
+// Steps:
+//   composer            ComposeRecommendations: the block store, its phases,
+//                       the electrode notes, the output with the grade marker
+//                       and the management code of the snapshot
+//   dynamics rows       the findings of the change rows and of the overload
+//                       rows, with their onset, history and grade
+//   coded findings      rhythm and conduction, infarction and ST-T findings
+//                       with onset, consulted-ECG walk and history
+//   ST-T lead history   per lead the history of ST rise, ST depression and
+//                       negative T, and the rules that set the final grade
+#pragma once
