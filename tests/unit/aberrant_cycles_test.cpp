@@ -9,8 +9,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "analysis/measurement/final_stage_operations.h"
-#include "analysis/measurement/rhythm_classes.h"
+#include "analysis/ectopy/ectopy.h"
+#include "analysis/rhythm/rhythm_classes.h"
 #include "analysis/work_area.h"
 #include "support/process_state.h"
 #include "support/rhythm_tables.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/measurement/final_stage_steps.h"
+#include "analysis/measurement/measurement_operations.h"
 #include "analysis/work_area.h"
 #include "support/process_state.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "analysis/measurement/final_stage_steps.h"
-#include "analysis/measurement/rhythm_analysis.h"
+#include "analysis/rhythm/rhythm.h"
+#include "analysis/rhythm/rhythm_analysis.h"
 #include "analysis/work_area.h"
 #include "support/process_state.h"
 

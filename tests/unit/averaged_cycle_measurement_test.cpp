@@ -14,7 +14,7 @@
 
 #include "analysis/analysis_stages.h"
 #include "analysis/delineation/delineation.h"
-#include "analysis/measurement/final_stage_operations.h"
+#include "analysis/measurement/measurement_operations.h"
 #include "analysis/work_area.h"
 #include "base/phrase_table.h"
 #include "support/process_state.h"

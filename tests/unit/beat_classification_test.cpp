@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/beats/beat_classification.h"
-#include "analysis/beats/beat_pass_operations.h"
+#include "analysis/beatpass/beat_classification.h"
+#include "analysis/beatpass/beat_pass_operations.h"
 #include "analysis/work_area.h"
 #include "support/beat_tables.h"
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "analysis/beats/beat_pass.h"
+#include "analysis/beatpass/beat_pass.h"
 #include "analysis/work_area.h"
 #include "support/beat_tables.h"
 #include "support/process_state.h"

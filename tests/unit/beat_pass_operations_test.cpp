@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "analysis/beats/beat_pass_operations.h"
-#include "analysis/beats/r_peak_detection.h"
+#include "analysis/beatpass/beat_pass_operations.h"
+#include "analysis/detection/r_peak_detection.h"
 #include "analysis/work_area.h"
 #include "base/rounding.h"
 #include "support/beat_tables.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/beats/beat_shape_steps.h"
+#include "analysis/beatpass/beat_shape_steps.h"
 #include "analysis/work_area.h"
 #include "support/beat_tables.h"
 #include "support/process_state.h"

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/beats/beat_pass.h"
+#include "analysis/beatpass/beat_pass.h"
+#include "analysis/qrs/qrs_geometry.h"
 #include "analysis/work_area.h"
 #include "support/beat_tables.h"
 #include "support/detection_seed.h"

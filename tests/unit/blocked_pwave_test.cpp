@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "analysis/analysis_stages.h"
-#include "analysis/measurement/final_stage_operations.h"
-#include "analysis/measurement/final_stage_steps.h"
-#include "analysis/measurement/rhythm_classes.h"
+#include "analysis/rhythm/rhythm.h"
+#include "analysis/rhythm/rhythm_classes.h"
 #include "analysis/work_area.h"
 #include "base/phrase_table.h"
 #include "support/process_state.h"

@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "analysis/beats/lead_layout.h"
 #include "analysis/prepare/complex_restoration.h"
+#include "analysis/prepare/lead_layout.h"
 #include "analysis/work_area.h"
 
 using namespace ecg;

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "analysis/beats/detection_internal.h"
-#include "analysis/beats/lead_layout.h"
+#include "analysis/detection/detection_internal.h"
+#include "analysis/prepare/lead_layout.h"
 #include "analysis/work_area.h"
 #include "support/beat_tables.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "analysis/analysis_stages.h"
-#include "analysis/measurement/final_stage_operations.h"
-#include "analysis/measurement/morphology_grades.h"
+#include "analysis/ectopy/ectopy.h"
+#include "analysis/ectopy/morphology_grades.h"
 #include "base/phrase_table.h"
 #include "measurement_fixture.h"
 #include "support/synthetic_ecg.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "analysis/beats/beat_pass_operations.h"
-#include "analysis/beats/detection_internal.h"
-#include "analysis/beats/lead_layout.h"
-#include "analysis/beats/slope_candidate.h"
+#include "analysis/beatpass/beat_pass_operations.h"
+#include "analysis/detection/detection_internal.h"
+#include "analysis/detection/slope_candidate.h"
 #include "analysis/prepare/extremum_walker.h"
 #include "analysis/prepare/group_signal.h"
+#include "analysis/prepare/lead_layout.h"
 #include "analysis/work_area.h"
 #include "support/beat_tables.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/measurement/final_stage_operations.h"
+#include "analysis/ectopy/ectopy.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "support/process_state.h"

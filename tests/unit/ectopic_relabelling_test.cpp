@@ -10,7 +10,8 @@
 
 #include <vector>
 
-#include "analysis/measurement/final_stage_steps.h"
+#include "analysis/ectopy/ectopy.h"
+#include "analysis/finish/final_stage_steps.h"
 #include "analysis/work_area.h"
 #include "support/process_state.h"
 #include "support/rhythm_tables.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "analysis/measurement/final_stage_steps.h"
+#include "analysis/rhythm/rhythm.h"
 #include "analysis/work_area.h"
 #include "support/process_state.h"
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "analysis/measurement/final_stage_operations.h"
+#include "analysis/ectopy/ectopy.h"
 #include "analysis/work_area.h"
 #include "support/process_state.h"
 #include "support/rhythm_tables.h"

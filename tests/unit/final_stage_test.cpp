@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "analysis/analysis_stages.h"
-#include "analysis/measurement/final_stage.h"
+#include "analysis/finish/final_stage.h"
 #include "analysis/work_area.h"
 #include "base/phrase_table.h"
 #include "support/process_state.h"

@@ -7,8 +7,8 @@
 #include <array>
 #include <vector>
 
-#include "analysis/beats/lead_layout.h"
 #include "analysis/prepare/group_500hz.h"
+#include "analysis/prepare/lead_layout.h"
 #include "analysis/work_area.h"
 
 using namespace ecg;

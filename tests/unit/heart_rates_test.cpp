@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "analysis/analysis_stages.h"
-#include "analysis/beats/beat_pass.h"
+#include "analysis/beatpass/beat_pass.h"
 #include "analysis/work_area.h"
 #include "base/phrase_table.h"
 #include "support/beat_tables.h"

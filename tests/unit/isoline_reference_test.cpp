@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/beats/beat_pass.h"
-#include "analysis/beats/qrs_geometry.h"
+#include "analysis/qrs/qrs_geometry.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "support/beat_tables.h"

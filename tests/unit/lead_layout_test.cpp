@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "analysis/beats/lead_layout.h"
+#include "analysis/prepare/lead_layout.h"
 #include "analysis/work_area.h"
 
 using namespace ecg;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/beats/beat_pass.h"
+#include "analysis/beatpass/beat_pass.h"
 #include "analysis/work_area.h"
 #include "support/beat_tables.h"
 #include "support/detection_seed.h"

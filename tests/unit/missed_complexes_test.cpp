@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "analysis/beats/beat_pass.h"
+#include "analysis/beatpass/beat_pass.h"
 #include "analysis/work_area.h"
 #include "support/detection_seed.h"
 #include "support/process_state.h"

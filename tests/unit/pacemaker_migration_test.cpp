@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/measurement/final_stage_operations.h"
 #include "analysis/pwave/migration_steps.h"
+#include "analysis/pwave/pwave.h"
 #include "analysis/work_area.h"
 #include "support/process_state.h"
 #include "support/pwave_tables.h"

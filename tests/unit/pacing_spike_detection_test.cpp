@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "analysis/beats/lead_layout.h"
+#include "analysis/prepare/lead_layout.h"
 #include "analysis/prepare/pacing_spikes.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"

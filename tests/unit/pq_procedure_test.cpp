@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/measurement/final_stage_operations.h"
 #include "analysis/pwave/pq_procedure.h"
+#include "analysis/pwave/pwave.h"
 #include "analysis/work_area.h"
 #include "base/phrase_table.h"
 #include "support/process_state.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis/analysis_stages.h"
-#include "analysis/measurement/final_stage_operations.h"
+#include "analysis/pwave/pwave.h"
 #include "analysis/work_area.h"
 #include "base/phrase_table.h"
 #include "support/process_state.h"

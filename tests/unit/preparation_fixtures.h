@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/beats/lead_layout.h"
+#include "analysis/prepare/lead_layout.h"
 #include "analysis/work_area.h"
 #include "base/log.h"
 #include "records/patient_info.h"

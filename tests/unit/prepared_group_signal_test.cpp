@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/beats/lead_layout.h"
 #include "analysis/prepare/group_signal.h"
+#include "analysis/prepare/lead_layout.h"
 #include "analysis/work_area.h"
 #include "support/synthetic_ecg.h"
 #include "support/work_area_loader.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/beats/beat_state.h"
-#include "analysis/beats/qrs_localization.h"
+#include "analysis/analysis_limits.h"
+#include "analysis/qrs/qrs_localization.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "support/process_state.h"

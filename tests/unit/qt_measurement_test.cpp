@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "analysis/analysis_stages.h"
-#include "analysis/measurement/final_stage_operations.h"
+#include "analysis/measurement/measurement_operations.h"
 #include "base/phrase_table.h"
 #include "measurement_fixture.h"
 #include "support/synthetic_ecg.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/beats/r_peak_detection.h"
+#include "analysis/detection/r_peak_detection.h"
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
-#include "support/synthetic_ecg.h"
 #include "support/process_state.h"
+#include "support/synthetic_ecg.h"
 #include "support/work_area_loader.h"
 
 using namespace ecg;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/measurement/final_stage_operations.h"
+#include "analysis/measurement/measurement_operations.h"
 #include "measurement_fixture.h"
 
 using namespace ecg;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "analysis/analysis_stages.h"
-#include "analysis/measurement/final_stage_steps.h"
+#include "analysis/rhythm/rhythm.h"
 #include "analysis/work_area.h"
 #include "base/phrase_table.h"
 #include "support/process_state.h"

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/measurement/blocked_pwave_vote.h"
-#include "analysis/measurement/final_stage_steps.h"
+#include "analysis/rhythm/blocked_pwave_vote.h"
+#include "analysis/rhythm/rhythm.h"
 #include "analysis/work_area.h"
 #include "support/process_state.h"
 #include "support/rhythm_tables.h"

@@ -8,7 +8,9 @@
 
 #include <vector>
 
-#include "analysis/measurement/final_stage_steps.h"
+#include "analysis/ectopy/ectopy.h"
+#include "analysis/finish/final_stage_steps.h"
+#include "analysis/rhythm/rhythm.h"
 #include "analysis/run_interpretation.h"
 #include "analysis/work_area.h"
 #include "base/phrase_table.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/measurement/rhythm_analysis.h"
+#include "analysis/rhythm/rhythm_analysis.h"
 #include "analysis/work_area.h"
 #include "support/process_state.h"
 

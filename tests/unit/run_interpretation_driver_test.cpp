@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "analysis/measurement/final_stage.h"
+#include "analysis/finish/final_stage.h"
 #include "analysis/run_interpretation.h"
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
 #include "base/phrase_table.h"
-#include "support/synthetic_ecg.h"
 #include "support/process_state.h"
+#include "support/synthetic_ecg.h"
 #include "support/work_area_loader.h"
 
 using namespace ecg;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/beats/beat_pass_operations.h"
-#include "analysis/beats/r_peak_detection.h"
+#include "analysis/beatpass/beat_pass_operations.h"
+#include "analysis/detection/r_peak_detection.h"
 #include "analysis/work_area.h"
 #include "support/beat_tables.h"
 #include "support/synthetic_ecg.h"

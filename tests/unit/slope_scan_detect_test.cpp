@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/beats/r_peak_detection.h"
-#include "analysis/beats/slope_scan.h"
+#include "analysis/detection/r_peak_detection.h"
+#include "analysis/detection/slope_scan.h"
 #include "analysis/work_area.h"
 
 using namespace ecg;

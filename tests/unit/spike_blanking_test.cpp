@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "analysis/beats/beat_pass_operations.h"
+#include "analysis/beatpass/beat_pass_operations.h"
 #include "analysis/work_area.h"
 #include "support/beat_tables.h"
 

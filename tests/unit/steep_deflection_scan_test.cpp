@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "analysis/beats/missed_complex_scan.h"
+#include "analysis/beatpass/missed_complex_scan.h"
 #include "analysis/work_area.h"
 #include "support/beat_tables.h"
 #include "support/process_state.h"

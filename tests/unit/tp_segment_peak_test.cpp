@@ -7,7 +7,7 @@
 #include <string>
 
 #include "analysis/analysis_stages.h"
-#include "analysis/measurement/final_stage_operations.h"
+#include "analysis/rhythm/rhythm.h"
 #include "analysis/work_area.h"
 #include "support/process_state.h"
 #include "support/synthetic_ecg.h"
