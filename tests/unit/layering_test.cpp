@@ -9,7 +9,7 @@
 //               signal preparation, the QRS localization and fusion, the
 //               beat pass, the T waves, the delineation, the measurement of
 //               the averaged cycles, the P wave, the rhythm, the ectopy and
-//               the final stage that runs the last five;
+//               the final stage that runs the steps of the last four;
 //   conclusion  tables < rules < statements < dynamics < recommendations;
 //   results     code_lists < html < json < xml.
 // A file of a sub-folder may include its own sub-folder, lower-ranked ones,

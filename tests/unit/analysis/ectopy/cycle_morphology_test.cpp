@@ -12,9 +12,9 @@
 #include "analysis/ectopy/ectopy.h"
 #include "analysis/ectopy/morphology_grades.h"
 #include "base/phrase_table.h"
-#include "measurement_fixture.h"
 #include "support/synthetic_ecg.h"
 #include "support/work_area_loader.h"
+#include "unit/analysis/measurement/measurement_fixture.h"
 
 using namespace ecg;
 using namespace ecg::test;

@@ -50,7 +50,7 @@ bool Survives(const std::vector<uint8_t>& bytes) {
 }
 
 std::filesystem::path SeedDirectory() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz" / "corpus" / "edf";
+    return std::filesystem::path(CARDIO_SOURCE_DIR) / "fuzz" / "corpus" / "edf";
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "analysis/ectopy/ectopy.h"
-#include "measurement_fixture.h"
+#include "unit/analysis/measurement/measurement_fixture.h"
 
 using namespace ecg;
 using namespace ecg::test;
