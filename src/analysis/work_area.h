@@ -8,15 +8,20 @@
 
 #include <cstdint>
 
-#include "analysis/beats/beat_state.h"
-#include "analysis/beats/missed_complex_scan.h"
-#include "analysis/beats/qrs_localization_state.h"
+#include "analysis/analysis_limits.h"
+#include "analysis/beatpass/beat_pass_state.h"
+#include "analysis/beatpass/missed_complex_scan.h"
 #include "analysis/delineation/delineation_state.h"
 #include "analysis/delineation/stage_values_state.h"
 #include "analysis/delineation/typical_cycle_state.h"
-#include "analysis/measurement/final_stage_state.h"
+#include "analysis/detection/detection_state.h"
+#include "analysis/finish/final_stage_state.h"
+#include "analysis/measurement/measurement_state.h"
 #include "analysis/prepare/preparation_state.h"
+#include "analysis/prepare/signal_state.h"
 #include "analysis/pwave/pwave_state.h"
+#include "analysis/qrs/qrs_localization_state.h"
+#include "analysis/rhythm/rhythm_state.h"
 #include "analysis/waves/atrial_waves.h"
 #include "analysis/waves/twave_state.h"
 #include "base/checked.h"
@@ -101,11 +106,14 @@ struct WorkArea {
     MeasurementRecords meas;
     PatientInputs patient;
 
-    // Signal preparation and beat detection (analysis/beats/beat_state.h).
+    // Signal state written by the signal preparation
+    // (analysis/prepare/signal_state.h).
     SampleTimeBase time;
     SignalArrays sig;
     AnalysisParameters params;
     PacingSpikeState spikes;
+    // R-peak detection (analysis/detection/detection_state.h) and beat pass
+    // (analysis/beatpass/beat_pass_state.h).
     CandidateTables cand;
     LeadReferences refs;
     LeadRanking ranking;
@@ -115,16 +123,16 @@ struct WorkArea {
     BeatPassResults beatresults;
     PersistentDetectionSettings persistent_detection;
     // Steep-deflection scan of the missed-complex search
-    // (analysis/beats/missed_complex_scan.h).
+    // (analysis/beatpass/missed_complex_scan.h).
     MissedComplexScan scan;
 
-    // Signal preparation (analysis/beats/preparation_state.h).
+    // Signal preparation (analysis/prepare/preparation_state.h).
     PreparationState prep;
     LeadNoiseMeasures noise;
     PreparationWork prep_work;
 
     // QRS localization on the work lead and the shared scratch values
-    // (analysis/beats/qrs_localization_state.h).
+    // (analysis/qrs/qrs_localization_state.h).
     QrsLocalizationResults qrs;
     AnalysisScratch scratch;
 
@@ -155,8 +163,10 @@ struct WorkArea {
     // (analysis/delineation/stage_values_state.h).
     DelineationStageValues dstage;
 
-    // Final analysis stage, rhythm analysis, ectopy analyses and the whole-
-    // ECG measurement values (analysis/measurement/final_stage_state.h).
+    // Final analysis stage with its rhythm and ectopy analyses
+    // (analysis/finish/final_stage_state.h), the rhythm analysis
+    // (analysis/rhythm/rhythm_state.h) and the whole-ECG measurement values
+    // (analysis/measurement/measurement_state.h).
     FinalStageState final_stage;
     RhythmState rhythm;
     RhythmContext rhythm_ctx;

@@ -1,6 +1,6 @@
 #include "support/beat_tables.h"
 
-#include "analysis/beats/lead_layout.h"
+#include "analysis/prepare/lead_layout.h"
 #include "analysis/work_area.h"
 
 namespace ecg::test {

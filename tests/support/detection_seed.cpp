@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/beats/r_peak_detection.h"
+#include "analysis/detection/r_peak_detection.h"
 #include "analysis/work_area.h"
 #include "base/rounding.h"
 

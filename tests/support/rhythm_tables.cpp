@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "analysis/beats/lead_layout.h"
+#include "analysis/prepare/lead_layout.h"
 #include "analysis/run_interpretation.h"
 #include "analysis/work_area.h"
 #include "base/rounding.h"

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "analysis/analysis_stages.h"
-#include "analysis/beats/lead_layout.h"
 #include "analysis/delineation/delineation.h"
+#include "analysis/prepare/lead_layout.h"
 #include "analysis/work_area.h"
 #include "base/rounding.h"
 

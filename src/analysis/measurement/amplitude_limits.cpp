@@ -12,7 +12,7 @@
 // 0.01, 0.03 and 0.6 are their double values applied in extended precision
 // to the single-precision fields; the factors 1.5 and F and the margin 0.5
 // are single precision.  A NaN field compares false everywhere and stays.
-#include "analysis/measurement/final_stage_steps.h"
+#include "analysis/measurement/measurement_operations.h"
 #include "analysis/work_area.h"
 
 namespace ecg {

@@ -25,9 +25,9 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "analysis/beats/qrs_localization.h"
 #include "analysis/delineation/delineation.h"
-#include "analysis/measurement/final_stage_operations.h"
+#include "analysis/measurement/measurement_operations.h"
+#include "analysis/qrs/qrs_localization.h"
 #include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"

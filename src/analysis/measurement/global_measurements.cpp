@@ -23,8 +23,8 @@
 #include <cmath>
 #include <string>
 
-#include "analysis/measurement/final_stage_operations.h"
 #include "analysis/measurement/global_measurement_steps.h"
+#include "analysis/measurement/measurement_operations.h"
 #include "analysis/prepare/extremum_walker.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"

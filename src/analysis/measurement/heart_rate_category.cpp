@@ -3,7 +3,7 @@
 // older patients by 60 and 100 per minute, where a rate at a limit, or
 // within two beats below the upper one, is decided by the mean-RR rate of
 // the beat pass.
-#include "analysis/measurement/final_stage_operations.h"
+#include "analysis/measurement/measurement_operations.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/measurement/final_stage_operations.h"
+#include "analysis/measurement/measurement_operations.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "base/conclusion_store.h"

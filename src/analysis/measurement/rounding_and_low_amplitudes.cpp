@@ -16,7 +16,7 @@
 // cleared.
 #include <cmath>
 
-#include "analysis/measurement/final_stage_operations.h"
+#include "analysis/measurement/measurement_operations.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "base/rounding.h"

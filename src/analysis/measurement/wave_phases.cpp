@@ -8,7 +8,7 @@
 // by the same rule with strictly more than 0.4 mm.  The thresholds are
 // compared in extended precision, so a field holding 0.3 in single
 // precision counts as at least 0.3.
-#include "analysis/measurement/final_stage_operations.h"
+#include "analysis/measurement/measurement_operations.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 

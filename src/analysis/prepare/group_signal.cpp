@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "analysis/beats/r_peak_detection.h"
+#include "analysis/detection/r_peak_detection.h"
 #include "analysis/prepare/moving_average.h"
 #include "analysis/prepare/pacing_spikes.h"
 #include "analysis/work_area.h"

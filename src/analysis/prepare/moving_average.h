@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "analysis/beats/beat_state.h"
+#include "analysis/analysis_limits.h"
 
 namespace ecg {
 

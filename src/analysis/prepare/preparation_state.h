@@ -1,17 +1,17 @@
 // The share of the analysis work area that the signal preparation adds to the
-// beat-detection state: the input kind and lead setup of the ECG being
+// signal state: the input kind and lead setup of the ECG being
 // prepared, the per-lead noise measures of the complex restoration, and the
 // private working lists of the pacing-spike detection and the 500-per-second
 // processing.
 //
-// Units as in beat_state.h: positions are samples at 250 per second from 1
+// Units as in analysis_limits.h: positions are samples at 250 per second from 1
 // unless a comment says 500 per second, amplitudes are signal units of 10
 // microvolts.
 #pragma once
 
 #include <cstdint>
 
-#include "analysis/beats/beat_state.h"
+#include "analysis/analysis_limits.h"
 #include "base/checked.h"
 #include "records/patient_info.h"
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "analysis/beats/lead_layout.h"
 #include "analysis/prepare/complex_restoration.h"
 #include "analysis/prepare/group_500hz.h"
 #include "analysis/prepare/group_signal.h"
+#include "analysis/prepare/lead_layout.h"
 #include "analysis/prepare/mains_filters.h"
 #include "analysis/work_area.h"
 #include "base/log.h"

@@ -17,7 +17,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "analysis/measurement/final_stage_operations.h"
+#include "analysis/measurement/measurement_operations.h"
 #include "analysis/pwave/characteristic_p_steps.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "analysis/measurement/final_stage_operations.h"
 #include "analysis/pwave/characteristic_p_steps.h"
+#include "analysis/pwave/pwave.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "base/conclusion_store.h"

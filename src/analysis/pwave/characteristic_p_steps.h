@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-#include "analysis/beats/beat_pass_operations.h"
+#include "analysis/beatpass/beat_pass_operations.h"
 #include "base/checked.h"
 
 namespace ecg {

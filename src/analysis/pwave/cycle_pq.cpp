@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "analysis/measurement/final_stage_operations.h"
 #include "analysis/pwave/characteristic_p_steps.h"
+#include "analysis/pwave/pwave.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "base/rounding.h"

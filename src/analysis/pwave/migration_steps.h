@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "analysis/beats/beat_state.h"
+#include "analysis/analysis_limits.h"
 #include "base/checked.h"
 
 namespace ecg {

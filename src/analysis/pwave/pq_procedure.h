@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "analysis/beats/beat_state.h"
+#include "analysis/analysis_limits.h"
 
 namespace ecg {
 

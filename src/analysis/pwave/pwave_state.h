@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "analysis/beats/beat_state.h"
+#include "analysis/analysis_limits.h"
 #include "analysis/delineation/delineation_state.h"
 #include "base/checked.h"
 

@@ -23,8 +23,8 @@
 #include <climits>
 
 #include "analysis/delineation/typical_cycles.h"
-#include "analysis/measurement/final_stage_operations.h"
 #include "analysis/pwave/characteristic_p_steps.h"
+#include "analysis/pwave/pwave.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "base/rounding.h"

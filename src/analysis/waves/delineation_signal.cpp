@@ -8,7 +8,7 @@
 // complexes is then smoothed once more with a three-point filter whose
 // centre weight falls as the noise rises.  The means and filters are single
 // precision; every sample value is rounded half to even with a 16-bit check.
-#include "analysis/beats/beat_state.h"
+#include "analysis/analysis_limits.h"
 #include "analysis/prepare/extremum_walker.h"
 #include "analysis/waves/twave.h"
 #include "analysis/work_area.h"

@@ -13,7 +13,7 @@
 //      4 or 5 samples.
 #include <cstdlib>
 
-#include "analysis/beats/beat_state.h"
+#include "analysis/analysis_limits.h"
 #include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"

@@ -27,7 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "analysis/beats/beat_pass_operations.h"
+#include "analysis/beatpass/beat_pass_operations.h"
 #include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"

@@ -19,8 +19,7 @@
 #include <cstdlib>
 
 #include "analysis/analysis_stages.h"
-#include "analysis/beats/beat_pass.h"
-#include "analysis/beats/qrs_geometry.h"
+#include "analysis/qrs/qrs_geometry.h"
 #include "analysis/waves/atrial_waves.h"
 #include "analysis/waves/twave.h"
 #include "analysis/work_area.h"

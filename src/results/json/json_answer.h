@@ -21,7 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "analysis/beats/beat_state.h"
+#include "analysis/analysis_limits.h"
 
 namespace ecg {
 

@@ -1,0 +1,241 @@
+// Reference beat of every lead of a group and the group's reference width.
+//
+// The eligible beats of a lead (normal status, a main peak, amplitude above
+// 15 units, a width of at least one sample) are listed widest QRS first.
+// The reference beat is taken from the narrower part of that list: the beat
+// whose shape measures lie closest to those of all other regularly timed
+// beats there (a medoid).  Its measures become the lead's references, which
+// every later complex is graded against.
+#include <cstdlib>
+
+#include "analysis/beatpass/beat_pass_operations.h"
+#include "analysis/work_area.h"
+#include "base/rounding.h"
+
+namespace ecg {
+namespace {
+
+constexpr int16_t kMinEligibleAmplitude = 16;  // BeatAmplitude above 15 units
+constexpr int kMinReferenceBeats = 3;          // fewer listed beats: no reference
+// Share of the list (from its wide end) left out of the first search:
+// 60 % with several channels; with one channel the list is first cut to
+// 90 % and the search starts at its middle.
+constexpr long double kMultiChannelStart = 0.6;
+constexpr long double kSingleChannelKeep = 0.9;
+constexpr long double kSingleChannelStart = 0.5;
+// A single-channel reference counts as unchanged within these differences.
+constexpr int kSameWidth = 2;    // samples
+constexpr int kSameHeight = 20;  // signal units
+// Reference widths at or above this are never set aside as the smallest.
+constexpr int32_t kNarrowWidthLimit = 100;
+
+// The eligible beats of the lead, widest QRS first; among equal
+// widths the lower cycle number first.
+void ListEligibleBeats(int16_t group, int16_t lead) {
+    WorkArea& wa = WA();
+    const int count = wa.cycles.CycleCount[group];
+    CheckedArray<uint8_t, 1, kMaxCycles> listed;
+    wa.cand.LeadCandidateCount[lead] = 0;
+    for (int round = 1; round <= count; ++round) {
+        int best = 0;
+        int16_t best_width = 0;
+        for (int m = 1; m <= count; ++m) {
+            if (listed[m] || wa.cand.LeadMainPeak[lead][m] <= 0 || wa.cycles.CycleStatus[group][m] != kStatusNormal ||
+                wa.cand.BeatAmplitude[lead][m] < kMinEligibleAmplitude)
+                continue;
+            const int16_t width = wa.cand.BeatWidth[lead][m];
+            if (width >= 1 && width > best_width) {
+                best = m;
+                best_width = width;
+            }
+        }
+        if (best == 0) break;
+        listed[best] = 1;
+        const int16_t position = ToInt16(wa.cand.LeadCandidateCount[lead] + 1);
+        wa.cand.LeadCandidateCount[lead] = position;
+        wa.cand.LeadBeatOrder[lead][position] = ToInt16(best);
+    }
+}
+
+// A beat that is not regularly timed, or whose baseline the shape
+// test found disturbed, does not serve as reference.  Timing: the two
+// intervals around it last about one normal interval (an interpolated or
+// split beat), the first is premature, or a short one is followed by a long
+// one.  The timing tests need both intervals and a positive group mean.
+bool IsLeftOut(int16_t group, int16_t lead, int x) {
+    const WorkArea& wa = WA();
+    if (wa.beatpass.BeatBaselineDisturbed[lead][x] != 0) return true;
+    const int before = wa.beatpass.CycleRrIntervals[group][x - 1];
+    const int after = wa.beatpass.CycleRrIntervals[group][x];
+    const int mean = wa.beatpass.GroupMeanRrInterval[group];
+    if (before <= 0 || after <= 0 || mean <= 0) return false;
+    const long double m = mean;
+    const long double pair = (before + after) / m;
+    const long double first = before / m;
+    const long double second = after / m;
+    return (Extended(0.85) < pair && pair < Extended(1.13)) || first < Extended(0.8) ||
+           (first < Extended(0.94) && second > Extended(1.06));
+}
+
+// Distance of beat j to beat m of the lead; HR0 of the lead is 0
+// while a reference is being chosen.
+int32_t ShapeDistance(int16_t lead, int j, int m) {
+    const WorkArea& wa = WA();
+    const CandidateTables& t = wa.cand;
+    const long long hr0 = wa.refs.HR0[lead];
+    const long long d = 10LL * std::abs(t.BeatWidth[lead][j] - t.BeatWidth[lead][m]) +
+                        10LL * std::abs(t.BeatPeakWidth40[lead][j] - t.BeatPeakWidth40[lead][m]) +
+                        10LL * std::abs(t.BeatTroughWidth40[lead][j] - t.BeatTroughWidth40[lead][m]) +
+                        std::abs(t.BeatHR[lead][j] - t.BeatHR[lead][m]) +
+                        std::abs(t.BeatHS[lead][j] - t.BeatHS[lead][m]) + std::llabs(t.BeatHR[lead][j] - hr0) +
+                        std::llabs(t.BeatHR[lead][m] - hr0);
+    return ToInt32(d);
+}
+
+// One pass over the list positions from..to: the cycle of
+// the chosen beat, 0 when every beat there is left out.
+int ChooseInPositions(int16_t group, int16_t lead, int from, int to) {
+    WorkArea& wa = WA();
+    wa.refs.RefBeatAmplitude[lead] = 0;
+    wa.refs.RefBeatScore[lead] = 0;
+    wa.refs.HR0[lead] = 0;
+    wa.refs.HS0[lead] = 0;
+
+    CheckedArray<uint8_t, 1, kMaxCycles> usable;
+    for (int pos = from; pos <= to; ++pos)
+        usable[pos] = IsLeftOut(group, lead, wa.cand.LeadBeatOrder[lead][pos]) ? 0 : 1;
+
+    int chosen = 0;
+    int32_t chosen_distance = 0;
+    for (int pj = from; pj <= to; ++pj) {
+        if (!usable[pj]) continue;
+        const int j = wa.cand.LeadBeatOrder[lead][pj];
+        int32_t distance = 0;
+        for (int pm = from; pm <= to; ++pm)
+            if (usable[pm]) distance = AddInt32(distance, ShapeDistance(lead, j, wa.cand.LeadBeatOrder[lead][pm]));
+        if (chosen == 0 || distance < chosen_distance) {
+            chosen = j;
+            chosen_distance = distance;
+        }
+    }
+    return chosen;
+}
+
+// Single channel: unless the chosen beat matches the lead's
+// reference values as they stand, every ventricular-kind status of the
+// group is withdrawn so that the complexes are graded afresh.  At this point
+// the width and heights of the reference hold the 0 of the pass, the two
+// 40 % widths those of the previous choice.
+void WithdrawVentricularUnlessAlike(int16_t group, int16_t lead, int b) {
+    WorkArea& wa = WA();
+    const LeadReferences& r = wa.refs;
+    const CandidateTables& t = wa.cand;
+    const bool alike = std::llabs(r.RefBeatScore[lead] - t.BeatWidth[lead][b]) <= kSameWidth &&
+                       std::llabs(r.RefBeatPeakWidth40[lead] - t.BeatPeakWidth40[lead][b]) <= kSameWidth &&
+                       std::llabs(r.RefBeatTroughWidth40[lead] - t.BeatTroughWidth40[lead][b]) <= kSameWidth &&
+                       std::llabs(r.HR0[lead] - t.BeatHR[lead][b]) <= kSameHeight &&
+                       std::llabs(r.HS0[lead] - t.BeatHS[lead][b]) <= kSameHeight;
+    if (alike) return;
+    for (int c = 1; c <= wa.cycles.CycleCount[group]; ++c)
+        if (wa.cycles.CycleStatus[group][c] == kStatusVentricular) wa.cycles.CycleStatus[group][c] = kStatusNormal;
+}
+
+void TakeReferenceValues(int16_t lead, int b) {
+    WorkArea& wa = WA();
+    const CandidateTables& t = wa.cand;
+    LeadReferences& r = wa.refs;
+    r.RefBeatScore[lead] = t.BeatWidth[lead][b];
+    r.RefBeatPeakWidth40[lead] = t.BeatPeakWidth40[lead][b];
+    r.RefBeatTroughWidth40[lead] = t.BeatTroughWidth40[lead][b];
+    r.RefBeatAmplitude[lead] = t.BeatAmplitude[lead][b];
+    r.HR0[lead] = t.BeatHR[lead][b];
+    r.HS0[lead] = t.BeatHS[lead][b];
+}
+
+// The reference beat of one lead.
+void ChooseReferenceBeat(int16_t group, int16_t lead) {
+    WorkArea& wa = WA();
+    const bool single = wa.layout.ChannelsPerGroup == 1;
+    int16_t& count = wa.cand.LeadCandidateCount[lead];
+    if (count < kMinReferenceBeats) {
+        wa.refs.HR0[lead] = kNoReference;
+        wa.refs.HS0[lead] = kNoReference;
+        return;
+    }
+    int start;
+    if (single) {
+        count = ToInt16(RoundHalfEven(static_cast<double>(count * kSingleChannelKeep)));
+        start = RoundHalfEven(static_cast<double>(count * kSingleChannelStart));
+    } else {
+        start = RoundHalfEven(static_cast<double>(count * kMultiChannelStart));
+    }
+    int b = ChooseInPositions(group, lead, start, count);
+    if (b == 0) b = ChooseInPositions(group, lead, 1, count);
+    if (b == 0) {
+        wa.refs.HR0[lead] = kNoReference;
+        wa.refs.HS0[lead] = kNoReference;
+        return;
+    }
+    if (single) WithdrawVentricularUnlessAlike(group, lead, b);
+    TakeReferenceValues(lead, b);
+}
+
+// The group's reference width is the most central reference width of
+// its leads, after setting aside the narrowest (three channels or more) and
+// the second narrowest (six or more) below 100 samples.
+void SetGroupReferenceWidth(int16_t group) {
+    WorkArea& wa = WA();
+    const int channels = wa.layout.ChannelsPerGroup;
+    const PerLead<int32_t>& score = wa.refs.RefBeatScore;
+
+    int smallest_slot = 0, second_slot = 0;
+    int32_t smallest = kNarrowWidthLimit, second = kNarrowWidthLimit;
+    for (int k = 1; k <= channels; ++k) {
+        const int32_t v = score[LeadOfSlot(group, k)];
+        if (v <= 0) continue;
+        if (v < smallest) {
+            second = smallest;
+            second_slot = smallest_slot;
+            smallest = v;
+            smallest_slot = k;
+        } else if (v < second) {
+            second = v;
+            second_slot = k;
+        }
+    }
+    if (channels < 6) second_slot = 0;
+    if (channels < 3) smallest_slot = 0;
+
+    auto counts = [&](int k) { return k != smallest_slot && k != second_slot && score[LeadOfSlot(group, k)] > 0; };
+    int chosen_slot = 0;
+    long long chosen_sum = 0;
+    for (int k = 1; k <= channels; ++k) {
+        if (!counts(k)) continue;
+        long long sum = 0;
+        for (int o = 1; o <= channels; ++o)
+            if (counts(o)) sum += std::llabs(static_cast<long long>(score[LeadOfSlot(group, k)]) - score[LeadOfSlot(group, o)]);
+        if (chosen_slot == 0 || sum < chosen_sum) {
+            chosen_slot = k;
+            chosen_sum = sum;
+        }
+    }
+    LeadReferences& r = wa.refs;
+    r.RefGroupWidth = chosen_slot == 0 ? int16_t{0} : ToInt16(score[LeadOfSlot(group, chosen_slot)]);
+    r.RefScoreThreshold = static_cast<float>(r.RefGroupWidth / static_cast<long double>(kAnalysisRate));
+}
+
+}  // namespace
+
+void OrderLeadBeats(int16_t group) {
+    WorkArea& wa = WA();
+    const int channels = wa.layout.ChannelsPerGroup;
+    for (int k = 1; k <= channels; ++k) {
+        const int16_t lead = LeadOfSlot(group, k);
+        for (int pos = 1; pos <= wa.cycles.CycleCount[group]; ++pos) wa.cand.LeadBeatOrder[lead][pos] = 0;
+    }
+    for (int k = 1; k <= channels; ++k) ListEligibleBeats(group, LeadOfSlot(group, k));
+    for (int k = 1; k <= channels; ++k) ChooseReferenceBeat(group, LeadOfSlot(group, k));
+    SetGroupReferenceWidth(group);
+}
+
+}  // namespace ecg

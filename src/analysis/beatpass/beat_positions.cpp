@@ -1,0 +1,142 @@
+// Consensus beat positions and RR intervals of a lead group, right after the
+// R-peak detection and before any fusion across leads.
+//
+// In a group of several leads each beat is placed at the QRS onset of the
+// candidate lead (strongest leads first) whose onset lies closest to those of
+// all other leads: the smallest sum of absolute differences wins, ties keep
+// the stronger lead.  A single-lead group uses one point kind for all beats:
+// the QRS onset, the main peak or the right foot of the peak, chosen by which
+// extra points the complexes carry.
+//
+// The intervals between consecutive positions are the group's RR intervals;
+// entry 0 is the stretch from the 20-sample start margin to the first beat,
+// entry CycleCount the stretch from the last beat to the end margin.  A beat
+// without a position ends the chain: no later beat gets an interval.  The
+// group mean RR is the rounded mean of the inner intervals.  A first beat
+// within the start margin or a last beat within 86 samples of the end margin
+// is excluded, and an edge stretch shorter than 0.93 x the mean counts as none.
+#include <cstdlib>
+
+#include "analysis/beatpass/beat_pass.h"
+#include "analysis/beatpass/beat_pass_operations.h"
+#include "analysis/work_area.h"
+#include "base/rounding.h"
+
+namespace ecg {
+namespace {
+
+// A last beat whose stretch to the end margin is shorter than this is
+// excluded, samples.
+constexpr int16_t kMinEndStretch = 86;
+
+// Point kinds of a single-lead group.
+enum class PointKind { QrsOnset, MainPeak, RightFoot };
+
+// The point kind of a single lead: complexes with an earlier onset or a
+// first QRS end (count A) favour the main peak, complexes with an earlier
+// left foot or a second QRS end before the end (count B) the right foot;
+// with both kinds present the QRS onset; with neither, the main peak when
+// the S wave is the smaller, else the right foot.
+PointKind ChoosePointKind(int lead, int count) {
+    const WorkArea& wa = WA();
+    const CandidateTables& t = wa.cand;
+    int a = 0, b = 0;
+    for (int c = 1; c <= count; ++c) {
+        if (t.LeadEarlierQrsOnset[lead][c] > 0 || t.LeadQrsEndFirst[lead][c] > 0) ++a;
+        if (t.LeadEarlierLeftFoot[lead][c] > 0 ||
+            (t.LeadQrsEndSecond[lead][c] > 0 && t.LeadQrsEndSecond[lead][c] < t.LeadQrsEnd[lead][c]))
+            ++b;
+    }
+    if (a == 0 && b == 0) return wa.refs.HS0[lead] < wa.refs.HR0[lead] ? PointKind::MainPeak : PointKind::RightFoot;
+    if (a == 0) return PointKind::MainPeak;
+    if (b == 0) return PointKind::RightFoot;
+    return PointKind::QrsOnset;
+}
+
+// Position of beat c in a single-lead group, 0 when the lead has none.
+int32_t SingleLeadPosition(int lead, int c, PointKind kind) {
+    const CandidateTables& t = WA().cand;
+    const int32_t onset = t.LeadQrsOnset[lead][c];
+    switch (kind) {
+        case PointKind::QrsOnset: return onset >= 1 ? onset : t.LeadMainPeak[lead][c];
+        case PointKind::MainPeak: return t.LeadMainPeak[lead][c] >= 1 ? t.LeadMainPeak[lead][c] : onset;
+        case PointKind::RightFoot: return t.LeadPeakRightFoot[lead][c] >= 1 ? t.LeadPeakRightFoot[lead][c] : onset;
+    }
+    return 0;
+}
+
+// Position of beat c in a group of several leads: the QRS onset of the
+// candidate lead that agrees best with the others.  The strongest
+// ChannelsPerGroup - LeadQuorum3 leads are always candidates; the weaker ones
+// only while no candidate had an onset.
+int32_t ConsensusPosition(int16_t group, int c) {
+    const WorkArea& wa = WA();
+    const CandidateTables& t = wa.cand;
+    const int channels = wa.layout.ChannelsPerGroup;
+    const int always = channels - wa.params.LeadQuorum3;
+    int32_t position = 0;
+    long long best_spread = 0;
+    for (int k = 1; k <= always || (k <= channels && position == 0); ++k) {
+        const int candidate = wa.ranking.LeadOrderByHS0[group][k];
+        const int32_t onset = t.LeadQrsOnset[candidate][c];
+        if (onset <= 0) continue;
+        long long spread = 0;
+        for (int s = 1; s <= channels; ++s) {
+            const int32_t other = t.LeadQrsOnset[LeadOfSlot(group, s)][c];
+            if (other > 0) spread += std::llabs(static_cast<long long>(onset) - other);
+        }
+        if (position == 0 || spread < best_spread) {
+            position = onset;
+            best_spread = spread;
+        }
+    }
+    return position;
+}
+
+}  // namespace
+
+void SetBeatPositionsAndIntervals(int16_t group) {
+    WorkArea& wa = WA();
+    BeatPassTables& b = wa.beatpass;
+    const int n = wa.cycles.CycleCount[group];
+    const bool single = wa.layout.ChannelsPerGroup == 1;
+    const int leading = wa.ranking.LeadOrderByHS0[group][1];
+    const PointKind kind = single ? ChoosePointKind(leading, n) : PointKind::QrsOnset;
+
+    b.GroupMeanRrInterval[group] = 0;
+    b.FirstGroupMeanRrInterval[group] = 0;
+    int32_t sum = 0;
+    int intervals = 0;
+    int32_t previous = kRecordEdgeMargin;
+    int32_t position = 0;
+    for (int c = 1; c <= n; ++c) {
+        position = single ? SingleLeadPosition(leading, c, kind) : ConsensusPosition(group, c);
+        if (position < 1 || previous < 1) {
+            previous = 0;
+            continue;
+        }
+        const int16_t rr = ToInt16(static_cast<long long>(position) - previous);
+        b.CycleRrIntervals[group][c - 1] = rr;
+        if (c > 1) {
+            sum = AddInt32(sum, rr);
+            ++intervals;
+        }
+        previous = position;
+    }
+    if (intervals > 0)
+        b.GroupMeanRrInterval[group] = ToInt16(RoundHalfEven(static_cast<double>(sum) / intervals));
+    b.FirstGroupMeanRrInterval[group] = b.GroupMeanRrInterval[group];
+    if (position > 0)
+        b.CycleRrIntervals[group][n] =
+            ToInt16(static_cast<long long>(wa.time.SampleCount) - kRecordEdgeMargin - position);
+
+    const int16_t mean = b.GroupMeanRrInterval[group];
+    int16_t& first = b.CycleRrIntervals[group][0];
+    if (first < 0) wa.cycles.CycleStatus[group][1] = kStatusExcluded;
+    if (ShorterThanEdgeShare(first, mean)) first = 0;
+    int16_t& last = b.CycleRrIntervals[group][n];
+    if (last < kMinEndStretch) wa.cycles.CycleStatus[group][n] = kStatusExcluded;
+    if (ShorterThanEdgeShare(last, mean)) last = 0;
+}
+
+}  // namespace ecg

@@ -1,0 +1,310 @@
+// Cycle list of a lead group, second half of the R-peak detection: the
+// complexes of the two leading leads are merged in time order, a cycle is
+// opened wherever enough leads of the group have a complex at the same place,
+// cycles that the leading leads missed but other leads see are added, and
+// complexes that belong to no cycle are dropped.  The anchors and the refill
+// of missing complexes follow (cycle_refill.cpp).
+#include <algorithm>
+#include <cstdlib>
+
+#include "analysis/detection/detection_internal.h"
+#include "analysis/work_area.h"
+#include "base/rounding.h"
+
+namespace ecg::detection {
+namespace {
+
+// A lead's references count as strong above this share of the leader's.
+constexpr long double kStrongShare = 0.45;
+// An orphan complex in a gap longer than this many mean intervals opens a cycle.
+constexpr long double kLongGap = 1.7;
+
+int Count(int lead) { return WA().cand.LeadCandidateCount[lead]; }
+
+// Merge position: the peak of an R-dominant complex, else its trough.
+int32_t MergePos(int lead, int k) {
+    const CandidateTables& t = WA().cand;
+    return t.BeatHR[lead][k] >= t.BeatHS[lead][k] ? t.LeadMainPeak[lead][k] : t.LeadPeakRightFoot[lead][k];
+}
+
+// Vote position: as the merge position, but an equal R and S take the trough.
+int32_t VotePos(int lead, int k) {
+    const CandidateTables& t = WA().cand;
+    return t.BeatHR[lead][k] > t.BeatHS[lead][k] ? t.LeadMainPeak[lead][k] : t.LeadPeakRightFoot[lead][k];
+}
+
+struct LeadingLeads {
+    int A = 0;  // strong lead with the most complexes
+    int B = 0;  // strong lead with the second most (A itself when none)
+};
+
+// The two leading leads among the strong ones (references above 45 % of
+// the leader's): A with the most complexes, B with the second most.
+LeadingLeads ChooseLeadingLeads(int group, int m) {
+    const WorkArea& wa = WA();
+    const auto& rank = wa.ranking.LeadOrderByHS0[group];
+    const int first = rank[1];
+    const int32_t top = std::max(wa.refs.HR0[first], wa.refs.HS0[first]);
+    LeadingLeads ll;
+    ll.A = first;
+    int nA = 0, nB = 0;
+    bool haveB = false;
+    for (int s = 1; s <= m; ++s) {
+        const int lead = rank[s];
+        if (!(wa.refs.HR0[lead] > kStrongShare * top || wa.refs.HS0[lead] > kStrongShare * top)) continue;
+        const int n = Count(lead);
+        if (n > nA) {
+            if (nA > 0) {
+                ll.B = ll.A;
+                haveB = true;
+            }
+            nB = nA;
+            ll.A = lead;
+            nA = n;
+        } else if (n > nB) {
+            ll.B = lead;
+            nB = n;
+            haveB = true;
+        }
+    }
+    if (!haveB) ll.B = ll.A;
+    return ll;
+}
+
+// The complex the merge chose: its lead, its entry, its position and the
+// position of the same lead's next complex (0 = none).
+struct Chosen {
+    int lead;
+    int k;
+    int32_t cur;
+    int32_t next;
+};
+
+// Entry i of lead l matches the chosen complex when it has no
+// cycle yet, lies within the tolerance, is closer to it than the chosen
+// lead's next complex, and its own next complex is not closer.
+bool Matches(int l, int i, const Chosen& ch) {
+    const CandidateTables& t = WA().cand;
+    if (t.CandidateCycle[l][i] != 0) return false;
+    const int32_t c = VotePos(l, i);
+    const int32_t d = std::abs(c - ch.cur);
+    if (d >= kMatchTolerance) return false;
+    if (ch.k != Count(ch.lead) && !(d < std::abs(c - ch.next))) return false;
+    if (i != Count(l) && !(d < std::abs(VotePos(l, i + 1) - ch.cur))) return false;
+    return true;
+}
+
+int FirstMatch(int l, const Chosen& ch) {
+    for (int i = 1; i <= Count(l); ++i)
+        if (Matches(l, i, ch)) return i;
+    return 0;
+}
+
+// The vote of the other leads on the chosen complex, and the new cycle
+// when enough of them see it.
+void VoteAndOpen(int group, const Chosen& ch) {
+    WorkArea& wa = WA();
+    const int channels = wa.layout.ChannelsPerGroup;
+    int votes = 0;
+    for (int k = 1; k <= channels; ++k) {
+        const int l = LeadOfSlot(group, k);
+        if (l == ch.lead && channels != 1) continue;
+        if (FirstMatch(l, ch) > 0) ++votes;
+    }
+    if (votes < wa.params.LeadQuorum4) return;
+    int16_t& count = wa.cycles.CycleCount[group];
+    count = ToInt16(count + 1);
+    wa.cycles.CyclePosition[count] = ch.cur;
+    for (int k = 1; k <= channels; ++k) {
+        const int l = LeadOfSlot(group, k);
+        const int i = FirstMatch(l, ch);
+        if (i > 0) wa.cand.CandidateCycle[l][i] = count;
+    }
+}
+
+// Merge of the complexes of A and B in time order.  A complex of
+// the other lead within the tolerance is the same beat and is passed over.
+void MergeLeadingLeads(int group, const LeadingLeads& ll) {
+    WorkArea& wa = WA();
+    const int nA = Count(ll.A), nB = Count(ll.B);
+    int p = 1, q = 1;
+    int32_t a = 0, b = 0;
+    while (p <= nA || q <= nB) {
+        // The list has room for 300 cycles; the merge stops there.
+        if (wa.cycles.CycleCount[group] >= kMaxCycles) break;
+        if (p <= nA) a = MergePos(ll.A, p);
+        if (q <= nB) b = MergePos(ll.B, q);
+        const bool chooseB = p > nA ? true : q > nB ? false : b < a;
+        Chosen ch{};
+        if (!chooseB) {
+            if (q <= nB && std::abs(a - b) < kMatchTolerance) ++q;
+            ch = {ll.A, p, a, p < nA ? MergePos(ll.A, p + 1) : 0};
+            ++p;
+        } else {
+            if (p <= nA && std::abs(a - b) < kMatchTolerance) ++p;
+            ch = {ll.B, q, b, q < nB ? MergePos(ll.B, q + 1) : 0};
+            ++q;
+        }
+        VoteAndOpen(group, ch);
+    }
+}
+
+// Intervals between the merged cycles and their mean.
+void MeasureCycleIntervals(int group) {
+    WorkArea& wa = WA();
+    auto& iv = wa.detect.CycleIntervals;
+    iv.Fill(0);
+    const int n = wa.cycles.CycleCount[group];
+    int64_t sum = 0;
+    int count = 0;
+    for (int c = 1; c <= n - 1; ++c) {
+        const int32_t here = wa.cycles.CyclePosition[c], there = wa.cycles.CyclePosition[c + 1];
+        if (here > 0 && there > 0) iv[c] = ToInt16(there - here);
+        if (iv[c] != 0) {
+            sum += iv[c];
+            ++count;
+        }
+    }
+    wa.cycles.MeanRrInterval =
+        count > 0 ? ToInt16(RoundHalfEven(static_cast<double>(static_cast<long double>(sum) / count))) : int16_t{0};
+}
+
+// Entries of the group's other leads without a cycle within the tolerance
+// of a position.
+int VotesNear(int group, int self, int32_t cur) {
+    const WorkArea& wa = WA();
+    int votes = 0;
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+        const int l = LeadOfSlot(group, k);
+        if (l == self) continue;
+        for (int i = 1; i <= Count(l); ++i)
+            if (wa.cand.CandidateCycle[l][i] == 0 && std::abs(wa.cand.LeadMainPeak[l][i] - cur) < kMatchTolerance)
+                ++votes;
+    }
+    return votes;
+}
+
+// Whether the complex lies in a gap longer than 1.7 mean intervals (by the
+// intervals as first merged, read at the current cycle numbers).
+bool InLongGap(int32_t peak) {
+    const WorkArea& wa = WA();
+    int last = 0;
+    for (int c = 1; c <= kMaxCycles; ++c) {
+        const int32_t pos = wa.cycles.CyclePosition[c];
+        if (pos > 0 && pos < peak) last = c;
+    }
+    return last > 0 && wa.detect.CycleIntervals[last] > kLongGap * wa.cycles.MeanRrInterval;
+}
+
+// A new cycle at cur, numbered in time order.
+void InsertCycle(int group, int32_t cur) {
+    WorkArea& wa = WA();
+    int16_t& count = wa.cycles.CycleCount[group];
+    const int channels = wa.layout.ChannelsPerGroup;
+    int fresh = count + 1;
+    for (int c = count; c >= 1; --c) {
+        if (!(cur < wa.cycles.CyclePosition[c])) continue;
+        wa.cycles.CyclePosition[c + 1] = wa.cycles.CyclePosition[c];
+        for (int k = 1; k <= channels; ++k) {
+            const int l = LeadOfSlot(group, k);
+            for (int i = 1; i <= Count(l); ++i)
+                if (wa.cand.CandidateCycle[l][i] == c) wa.cand.CandidateCycle[l][i] = ToInt16(c + 1);
+        }
+        fresh = c;
+    }
+    count = ToInt16(count + 1);
+    wa.cycles.CyclePosition[fresh] = cur;
+    for (int k = 1; k <= channels; ++k) {
+        const int l = LeadOfSlot(group, k);
+        for (int i = 1; i <= Count(l); ++i)
+            if (wa.cand.CandidateCycle[l][i] == 0 && std::abs(wa.cand.LeadMainPeak[l][i] - cur) < kMatchTolerance)
+                wa.cand.CandidateCycle[l][i] = ToInt16(fresh);
+    }
+}
+
+// Complexes of the leading ranks that no cycle took.  One that
+// enough other leads see opens a cycle; with just enough, or when it is a
+// complex of A, it needs a gap that is too long.
+void AddOrphanCycles(int group, const LeadingLeads& ll) {
+    WorkArea& wa = WA();
+    const int quorum = wa.params.LeadQuorum4;
+    for (int s = 1; s <= wa.params.LeadQuorum8; ++s) {
+        const int L = wa.ranking.LeadOrderByHS0[group][s];
+        for (int j = 1; j <= Count(L); ++j) {
+            if (wa.cand.CandidateCycle[L][j] != 0) continue;
+            const int32_t cur = MergePos(L, j);
+            const int votes = VotesNear(group, L, cur);
+            bool open = votes > quorum;
+            if (!open && ((L == ll.A && (votes > 0 || wa.layout.LayoutLeadCount < 12)) || votes == quorum))
+                open = InLongGap(wa.cand.LeadMainPeak[L][j]);
+            if (open && wa.cycles.CycleCount[group] < kMaxCycles) InsertCycle(group, cur);
+        }
+    }
+}
+
+// Every entry without a cycle is removed; the entries that follow
+// move down, and the entry left vacant at the end is cleared.
+void RemoveUnassigned(int group) {
+    WorkArea& wa = WA();
+    CandidateTables& t = wa.cand;
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+        const int l = LeadOfSlot(group, k);
+        int kept = 0;
+        const int n = Count(l);
+        for (int i = 1; i <= n; ++i) {
+            if (t.CandidateCycle[l][i] == 0) continue;
+            ++kept;
+            if (kept == i) continue;
+            t.LeadMainPeak[l][kept] = t.LeadMainPeak[l][i];
+            t.LeadPeakRightFoot[l][kept] = t.LeadPeakRightFoot[l][i];
+            t.LeadQrsEnd[l][kept] = t.LeadQrsEnd[l][i];
+            t.LeadQrsOnset[l][kept] = t.LeadQrsOnset[l][i];
+            t.BeatAmplitude[l][kept] = t.BeatAmplitude[l][i];
+            t.BeatWidth[l][kept] = t.BeatWidth[l][i];
+            t.BeatPeakWidth40[l][kept] = t.BeatPeakWidth40[l][i];
+            t.BeatTroughWidth40[l][kept] = t.BeatTroughWidth40[l][i];
+            t.BeatHR[l][kept] = t.BeatHR[l][i];
+            t.BeatHS[l][kept] = t.BeatHS[l][i];
+            t.LeadCycleClass[l][kept] = t.LeadCycleClass[l][i];
+            t.CandidateCycle[l][kept] = t.CandidateCycle[l][i];
+        }
+        for (int i = kept + 1; i <= n; ++i) {
+            t.LeadMainPeak[l][i] = 0;
+            t.LeadPeakRightFoot[l][i] = 0;
+            t.LeadQrsEnd[l][i] = 0;
+            t.LeadQrsOnset[l][i] = 0;
+            t.BeatAmplitude[l][i] = 0;
+            t.BeatWidth[l][i] = 0;
+            t.BeatPeakWidth40[l][i] = 0;
+            t.BeatTroughWidth40[l][i] = 0;
+            t.BeatHR[l][i] = 0;
+            t.BeatHS[l][i] = 0;
+            t.LeadCycleClass[l][i] = 0;
+            t.CandidateCycle[l][i] = 0;
+        }
+        t.LeadCandidateCount[l] = ToInt16(kept);
+    }
+}
+
+}  // namespace
+
+void BuildCycleList(RScanState& state, int group, int m) {
+    WorkArea& wa = WA();
+    const LeadingLeads ll = ChooseLeadingLeads(group, m);
+    for (int c = 1; c <= kMaxCycles; ++c) {
+        wa.cycles.CyclePosition[c] = 0;
+        wa.cycles.CycleOnsetAnchor[c] = 0;
+        wa.cycles.CycleEndAnchor[c] = 0;
+    }
+    wa.cycles.CycleCount[group] = 0;
+
+    MergeLeadingLeads(group, ll);
+    MeasureCycleIntervals(group);
+    // A single lead keeps its entries in order: nothing removed or inserted.
+    if (wa.layout.ChannelsPerGroup == 1) return;
+    AddOrphanCycles(group, ll);
+    RemoveUnassigned(group);
+    AnchorAndRefillCycles(state, group);
+}
+
+}  // namespace ecg::detection

@@ -1,0 +1,301 @@
+// Ventricular episodes: runs of three or more consecutive cycles of
+// ventricular kind (status 4 and above) in a lead group.  Each run is handled
+// as soon as the walk has found it:
+//   - its rate, from the second-shortest interval, raises the episode rate
+//     of the record;
+//   - kind 5 when a third of its cycles are aberrant, else 6 (plain);
+//   - a pause before it sets the escape-complex code and is classified by
+//     the blocked-P-wave test;
+//   - a run that is not fast, has credible P waves and some long intervals
+//     may be of a QRS-form kind: 9 pre-excited, 7 bundle-branch form in V1
+//     and V2, 8 bundle-branch form in I, aVL, V5 and V6;
+//   - the episode flag of its kind is set; the cycles of kinds 5 and 6 get
+//     status 6, those of a QRS-form kind that resemble the episode's first
+//     two cycles of that form get the kind as their status.
+// After all groups, in a recording of several groups, the highest QRS-form
+// kind found is carried over to the cycles of status 5 and 6 of every group
+// whose rhythm allows it.
+//
+// RR[k] is the interval in samples from the QRS onset of cycle k to that of
+// cycle k + 1; RR[c - 1] ends at cycle c.
+#include "analysis/ectopy/ectopy.h"
+#include "analysis/ectopy/reference_cycles.h"
+#include "analysis/rhythm/rhythm.h"
+#include "analysis/rhythm/rhythm_classes.h"
+#include "analysis/work_area.h"
+#include "base/checked.h"
+#include "base/rounding.h"
+
+namespace ecg {
+
+using namespace rhythm;
+
+namespace {
+
+// Start of the search for the two shortest intervals, samples (4 s); an
+// episode whose usable intervals all reach it has no rate.
+constexpr int16_t kNoInterval = 1000;
+// A second-shortest interval below this (a rate above 180 per minute) keeps
+// the episode plain or aberrant, whatever its QRS form.
+constexpr int16_t kFastInterval = 83;
+// An interval above this (0.64 s) and not much shorter than the next one
+// counts as long.
+constexpr int16_t kLongIntervalFloor = 160;
+// Stretch before the episode that counts as a pause: factors of the mean RR,
+// the larger one when the episode starts at cycle 2.
+constexpr double kPauseFactor = 1.2;
+constexpr double kFirstCyclePauseFactor = 1.7;
+// The episode kinds, numbered as their episode flags.
+constexpr uint8_t kKindAberrant = 5;
+constexpr uint8_t kKindPlain = 6;
+constexpr uint8_t kKindRightBundle = 7;  // bundle-branch form in V1 and V2
+constexpr uint8_t kKindLeftBundle = 8;   // bundle-branch form in I, aVL, V5 and V6
+constexpr uint8_t kKindPreExcited = 9;
+// Shape codes: element 2 (2 = a pre-excitation sign at the QRS onset) and
+// element 6 (5 and 6 = forms with a second R wave).
+constexpr int kShapePreExcitation = 2;
+constexpr int kShapeQrsForm = 6;
+// Cycle-measure fields, mm or seconds.
+constexpr int kFirstR = 5, kSecondR = 6, kMainR = 7, kSecondS = 9, kTPlus = 13, kTMinus = 14;
+constexpr int kRToS = 22, kIntrinsicoid = 23;
+
+struct Episode {
+    int16_t group;
+    int16_t start;
+    int16_t length;
+    int16_t last() const { return static_cast<int16_t>(start + length - 1); }
+};
+
+uint8_t& Status(int g, int c) { return WA().cycles.CycleStatus[g][c]; }
+int16_t Rr(int g, int k) { return WA().beatpass.CycleRrIntervals[g][k]; }
+bool Delineated(int lead, int c) { return WA().points.DelineationFailed[lead][c] == kDelineated; }
+float Measure(int lead, int c, int f) { return WA().points.CycleMeasures[lead][c][f]; }
+
+// Second-shortest usable interval of the episode (the shortest when there is
+// only one); kNoInterval when none is below it.
+int16_t SecondShortestInterval(const Episode& e) {
+    const int g = e.group;
+    int16_t i1 = kNoInterval, i2 = kNoInterval;
+    for (int k = e.start; k <= e.last() - 1; ++k) {
+        const int16_t rr = Rr(g, k);
+        if (Status(g, k) == kExcluded || Status(g, k + 1) == kExcluded || rr <= 0) continue;
+        if (rr < i1) {
+            i2 = i1;
+            i1 = rr;
+        } else if (rr < i2) {
+            i2 = rr;
+        }
+    }
+    return i2 == kNoInterval ? i1 : i2;
+}
+
+// The lead shows a complex with a second R wave, or a late intrinsicoid
+// deflection against the lead's typical cycle, with the R wave more than
+// twice the second S wave.
+bool BundleBranchForm(int lead, int c) {
+    const WorkArea& wa = WA();
+    const uint8_t form = wa.points.LeadCycleShapeCodes[lead][c][kShapeQrsForm];
+    const long double typical_intrinsicoid = wa.meas.Measurements.Values[lead][kIntrinsicoid];
+    const bool pattern = form == 6 || (form == 5 && Measure(lead, c, kFirstR) - 8.0f < Measure(lead, c, kSecondR)) ||
+                         (Measure(lead, c, kIntrinsicoid) > typical_intrinsicoid + Extended(0.04) &&
+                          Measure(lead, c, kRToS) > Extended(0.1));
+    return pattern && Measure(lead, c, kMainR) / 2.0f > Measure(lead, c, kSecondS);
+}
+
+bool IsRightBundleLead(int lead) { return lead == 7 || lead == 8; }
+bool IsLeftBundleLead(int lead) { return lead == 1 || lead == 5 || lead == 11 || lead == 12; }
+
+// Whether a delineated lead of the group among the given ones shows the
+// bundle-branch form (with an inverted T wave when asked).
+bool FormInLeads(int g, int c, bool (*among)(int), bool inverted_t) {
+    for (int k = 1; k <= WA().layout.ChannelsPerGroup; ++k) {
+        const int16_t lead = LeadOfSlot(g, k);
+        if (!among(lead) || !Delineated(lead, c)) continue;
+        if (!BundleBranchForm(lead, c)) continue;
+        if (!inverted_t || Measure(lead, c, kTMinus) > Measure(lead, c, kTPlus)) return true;
+    }
+    return false;
+}
+
+// Whether enough delineated leads show the pre-excitation sign.
+bool PreExcited(int g, int c) {
+    const WorkArea& wa = WA();
+    int32_t a = 0;
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+        const int16_t lead = LeadOfSlot(g, k);
+        if (Delineated(lead, c) && wa.points.LeadCycleShapeCodes[lead][c][kShapePreExcitation] == 2) ++a;
+    }
+    return a >= wa.params.LeadQuorum5;
+}
+
+// Kind 5 when at least a third of the cycles are aberrant, else 6; also
+// counts the cycles without a credible P wave.
+uint8_t AberrantOrPlainKind(const Episode& e, int32_t& without_p) {
+    const WorkArea& wa = WA();
+    const int g = e.group;
+    int32_t aberrant = 0;
+    without_p = 0;
+    for (int c = e.start; c <= e.last(); ++c) {
+        if (Status(g, c) == kAberrant) ++aberrant;
+        if (wa.pwave.PWaveWeight[g][c] < Extended(1.2) * wa.params.LeadShareFactor ||
+            wa.pwave.CyclePq[g][c] > Extended(0.3))
+            ++without_p;
+    }
+    return static_cast<double>(e.length) / 3 <= aberrant ? kKindAberrant : kKindPlain;
+}
+
+// A normal cycle followed by a long stretch before the episode: the escape
+// code, and the classification of the pause.
+void NotePauseBefore(const Episode& e) {
+    WorkArea& wa = WA();
+    const int g = e.group, s = e.start;
+    if (s <= 1 || Status(g, s - 1) != kNormal) return;
+    const long double mean = wa.cycles.MeanRrInterval;
+    const int16_t before = Rr(g, s - 1);
+    if (!(before > Extended(kPauseFactor) * mean)) return;
+    if (!(s > 2 || before > Extended(kFirstCyclePauseFactor) * mean)) return;
+    wa.meas.Measurements.EcgCodes[kCodeNoEctopy] = 2;
+    int16_t counter = 0;
+    FindBlockedPWave(static_cast<int16_t>(g), static_cast<int16_t>(s), 0, counter);
+}
+
+// Whether the episode's intervals leave room for a QRS-form kind: not fast,
+// P waves credible (unless the atria fibrillate), and more than a fifth of
+// its intervals long.
+bool MayHaveQrsFormKind(const Episode& e, int16_t second_shortest, int32_t without_p) {
+    const WorkArea& wa = WA();
+    const int g = e.group;
+    if (second_shortest < kFastInterval) return false;
+    const double m = e.length;
+    if (wa.final_stage.RhythmFlags[kFibrillation] == 0 && without_p > m / 2) return false;
+    const long double mean = wa.cycles.MeanRrInterval;
+    int32_t long_intervals = 0;
+    for (int c = e.start + 1; c <= e.last(); ++c) {
+        const int16_t rr = Rr(g, c - 1);
+        if (rr > Extended(0.95) * mean || (rr > kLongIntervalFloor && rr > Extended(0.95) * Rr(g, c)))
+            ++long_intervals;
+    }
+    return long_intervals > Extended(0.2) * (m - 1);
+}
+
+// The QRS-form kind of the episode, or the kind of the counts when the form
+// gives none (or when a migration explains the cycles).
+uint8_t QrsFormKind(const Episode& e, uint8_t kind) {
+    const WorkArea& wa = WA();
+    const int g = e.group;
+    int32_t c7 = 0, c8 = 0, c9 = 0, migrating = 0;
+    for (int c = e.start; c <= e.last(); ++c) {
+        if (PreExcited(g, c)) ++c9;
+        if (FormInLeads(g, c, IsRightBundleLead, false)) ++c7;
+        if (FormInLeads(g, c, IsLeftBundleLead, false)) ++c8;
+        if (wa.migration.MigrationMark[g][c] > 0) ++migrating;
+    }
+    const double m = e.length;
+    if (c9 > m / 2) return kKindPreExcited;
+    if (wa.final_stage.RhythmFlags[kFibrillation] == 0 && migrating >= m / 3) return kind;
+    if (c7 >= m / 2) kind = kKindRightBundle;
+    if (c8 >= m / 2) kind = kKindLeftBundle;
+    return kind;
+}
+
+bool ShowsKindForm(int g, int c, uint8_t kind) {
+    switch (kind) {
+        case kKindRightBundle: return FormInLeads(g, c, IsRightBundleLead, true);
+        case kKindLeftBundle: return FormInLeads(g, c, IsLeftBundleLead, true);
+        default: return PreExcited(g, c);
+    }
+}
+
+// The first two cycles of the episode that show the kind's form are its
+// references; every cycle that resembles one of them takes the kind.
+void RelabelByReferences(const Episode& e, uint8_t kind) {
+    const int16_t g = e.group;
+    int16_t r1 = 0, r2 = 0;
+    for (int16_t c = e.start; c <= e.last() && r2 == 0; ++c) {
+        if (!ShowsKindForm(g, c, kind)) continue;
+        if (r1 == 0) {
+            r1 = c;
+            StoreReferenceDeflections(g, r1);
+        } else {
+            r2 = c;
+            AverageReferenceDeflections(g, r2);
+        }
+    }
+    if (r1 == 0) return;
+    for (int16_t c = e.start; c <= e.last(); ++c)
+        if (ResemblesReference(g, c, r1) || (r2 > 0 && ResemblesReference(g, c, r2))) Status(g, c) = kind;
+}
+
+void HandleEpisode(const Episode& e) {
+    WorkArea& wa = WA();
+    const int16_t i2 = SecondShortestInterval(e);
+    if (i2 == kNoInterval) return;
+    float& episode_rate = wa.meas.Measurements.Values[0][kFieldEpisodeRate];
+    const int32_t rate = RoundHalfEven(15000.0 / i2);
+    if (rate > episode_rate) episode_rate = static_cast<float>(rate);
+
+    int32_t without_p = 0;
+    uint8_t kind = AberrantOrPlainKind(e, without_p);
+    NotePauseBefore(e);
+    if (MayHaveQrsFormKind(e, i2, without_p)) kind = QrsFormKind(e, kind);
+    wa.final_stage.EpisodeFlags[kind] = 1;
+    if (kind == kKindAberrant || kind == kKindPlain) {
+        for (int c = e.start; c <= e.last(); ++c) Status(e.group, c) = kVentricularRun;
+        return;
+    }
+    RelabelByReferences(e, kind);
+}
+
+// In a recording of several groups the highest QRS-form kind found goes to
+// the run and aberrant cycles of every group whose cycles are not much
+// faster than its mean (or whose atria flutter or fibrillate).
+void CarryOverQrsFormKind() {
+    WorkArea& wa = WA();
+    const auto& flags = wa.final_stage.EpisodeFlags;
+    uint8_t highest = 0;
+    for (uint8_t k = kKindRightBundle; k <= kKindPreExcited; ++k)
+        if (flags[k] != 0) highest = k;
+    if (!(wa.layout.GroupCount > 1 && (flags[kKindAberrant] != 0 || flags[kKindPlain] != 0) && highest > kKindPlain))
+        return;
+    const auto& rhythm_flags = wa.final_stage.RhythmFlags;
+    const bool atria_unsteady = rhythm_flags[kPossibleFlutter] != 0 || rhythm_flags[kFibrillation] != 0 ||
+                                rhythm_flags[kFlutterIrregular] != 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        const int n = wa.cycles.CycleCount[g];
+        int32_t sum = 0, count = 0;
+        for (int c = 1; c <= n; ++c)
+            if (Status(g, c) == kAberrant || Status(g, c) == kVentricularRun) {
+                sum = AddInt32(sum, Rr(g, c));
+                ++count;
+            }
+        if (count == 0) continue;
+        const int32_t mean = RoundHalfEven(static_cast<double>(sum) / count);
+        if (!(atria_unsteady || mean > Extended(0.7) * wa.beatpass.GroupMeanRrInterval[g])) continue;
+        for (int c = 1; c <= n; ++c)
+            if (Status(g, c) == kAberrant || Status(g, c) == kVentricularRun) Status(g, c) = highest;
+    }
+}
+
+}  // namespace
+
+void FindVentricularEpisode() {
+    WorkArea& wa = WA();
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
+        const int n = wa.cycles.CycleCount[g];
+        int c = 1;
+        while (c <= n) {
+            if (Status(g, c) < kVentricular) {
+                ++c;
+                continue;
+            }
+            const int start = c;
+            while (c <= n && Status(g, c) >= kVentricular) ++c;
+            const int length = c - start;
+            if (length >= 3) HandleEpisode(Episode{g, static_cast<int16_t>(start), static_cast<int16_t>(length)});
+            ++c;  // the cycle that ended the run is not of ventricular kind
+        }
+    }
+    CarryOverQrsFormKind();
+}
+
+}  // namespace ecg

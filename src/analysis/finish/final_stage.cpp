@@ -1,0 +1,249 @@
+// The final analysis stage.
+//
+// FinishAnalysis turns the delineated cycles into the ECG's measurement
+// record.  It runs, in this order:
+//   1. the limit columns (fields 40 and 41) of all twelve lead rows;
+//   2. clears of the T-P segment tables,
+//   3. of the group tables of extra waves and T humps,
+//   4. and of the series, vote, ectopy, rhythm and episode flags and the
+//      cycle form tables;
+//   5. the averaged cycles measured into the lead rows (in verification
+//      mode the lead rows are the cycle-0 records instead);
+//   6. the leads whose averaged cycle failed delineation: from the third on
+//      a line each in conclusion channel 0, and the refusal of the ECG
+//      unless the layout mode is 4;
+//   7. the beat height of a single-channel recording;
+//   8. extra waves and T humps agreed across the leads of every cycle;
+//   9. premature cycles relabelled from the RR tests;
+//  10. the lead results (may refuse the ECG);
+//  11. the measured QT as the expected QT of the later steps;
+//  12. characteristic P cycles (may refuse the ECG), the PQ analysis, the
+//      cycles of the migration analysis, the averaged cycles delineated
+//      again and the P-P intervals;
+//  13. P energy and the flutter-hump screening;
+//  14. the lead's averaged P amplitudes for missing characteristic ones;
+//  15. the pacemaker-migration analysis;
+//  16. relabelling from the migration marks;
+//  17. the P-wave vote of slow rhythms;
+//  18. the rhythm analysis;
+//  19. the ectopy sequence;
+//  20. the pause check of rhythm class 7;
+//  21. the ectopy codes of a record without ectopic cycles;
+//  22. heart rates, rhythm class and series flag;
+//  23. the whole-ECG measurements, the QT and the rounding of the results;
+//  24. the corrections of single-channel recordings;
+//  25. low amplitudes and the heart-rate category;
+//  26. in verification mode, the amplitude limits;
+//  27. the beat labels.
+// AbortFlag is looked at after steps 6, 10 and the characteristic P cycles
+// of step 12 only: a refusal of the PQ analysis lets the stage run to its
+// end, and the driver refuses the ECG afterwards.
+#include "analysis/finish/final_stage.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "analysis/analysis_stages.h"
+#include "analysis/ectopy/ectopy.h"
+#include "analysis/finish/final_stage_steps.h"
+#include "analysis/measurement/measurement_operations.h"
+#include "analysis/pwave/pwave.h"
+#include "analysis/rhythm/rhythm.h"
+#include "analysis/work_area.h"
+#include "base/conclusion_store.h"
+#include "base/phrase_table.h"
+#include "base/rounding.h"
+#include "base/text_encoding.h"
+
+namespace ecg {
+namespace {
+
+// Lead-row fields.
+constexpr int kFieldLimit1 = 40, kFieldLimit2 = 41;
+constexpr int kFieldPPlus = 1, kFieldPMinus = 2;
+// Per-lead code 8: the averaged cycle's shape code; 7 marks a lead whose
+// averaged cycle could not be delineated.
+constexpr int kCodeAveragedShape = 8;
+constexpr int16_t kAveragedCycleFailed = 7;
+constexpr int kToleratedFailedLeads = 2;
+constexpr uint8_t kLayoutWithoutRefusal = 4;
+// Beat height of a single-channel recording: the complex heights less 20
+// units, each limited to 0..80.
+constexpr int kBeatHeightOffset = 20, kBeatHeightCap = 80;
+constexpr float kSamplesPerSecond = 250.0f;
+
+std::function<bool(std::string_view)>& CallHook() {
+    static std::function<bool(std::string_view)> hook;
+    return hook;
+}
+
+// Runs one operation or step of the stage unless the test hook takes it.
+template <typename F>
+void Call(std::string_view name, F&& operation) {
+    const auto& hook = CallHook();
+    if (hook && hook(name)) return;
+    std::forward<F>(operation)();
+}
+
+CheckedArray<float, 1, 12> LeadTable(const float (&values)[12]) {
+    CheckedArray<float, 1, 12> table;
+    for (int lead = 1; lead <= 12; ++lead) table[lead] = values[lead - 1];
+    return table;
+}
+
+void SetLimitColumns() {
+    auto& rows = WA().meas.Measurements.Values;
+    for (int16_t lead = 1; lead <= kLeadCount; ++lead) {
+        rows[lead][kFieldLimit1] = LeadLimitTable1()[lead];
+        rows[lead][kFieldLimit2] = -LeadLimitTable2()[lead];
+    }
+}
+
+void ClearStageState() {
+    WorkArea& wa = WA();
+    FinalStageState& f = wa.final_stage;
+    f.SegmentSwing.Fill(int16_t{0});
+    f.InterbeatSegmentLength.Fill(int16_t{0});
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
+        f.GroupExtraWavePosition[g].Fill(int32_t{0});
+        f.GroupExtraWaveHeight[g].Fill(0.0f);
+        f.GroupTHumpHeight[g].Fill(0.0f);
+        f.GroupTHumpEnd[g].Fill(int32_t{0});
+    }
+    f.SeriesRhythmFlag1 = 0;
+    f.SeriesRhythmFlag2 = 0;
+    f.PVoteTotal = 0;
+    f.AtrialEctopyCode = 0;
+    f.AberrantEctopyCode = 0;
+    f.AberrantReturnFlag = 0;
+    f.RhythmFlags.Fill(uint8_t{0});
+    f.EpisodeFlags.Fill(uint8_t{0});
+    // The form and morphology tables of the ectopy analyses start afresh
+    // for every ECG, so that no cycle reads another ECG's grades.
+    f.CycleFormMatch.Fill(int16_t{0});
+    f.CycleMorphologyTotal.Fill(int16_t{0});
+    f.CycleDeviatingLeads.Fill(int16_t{0});
+    f.CycleSimilarLeads.Fill(int16_t{0});
+}
+
+// Verification mode: the lead rows take the cycle-0 records as they stand.
+void CopyCycleZeroRecords() {
+    WorkArea& wa = WA();
+    for (int16_t lead = 1; lead <= kLeadCount; ++lead)
+        for (int k = 1; k <= kCycleMeasures; ++k)
+            wa.meas.Measurements.Values[lead][k] = wa.points.CycleMeasures[lead][0][k];
+}
+
+// One line per lead from the third whose averaged cycle failed; false when
+// the ECG is refused.
+bool AcceptFailedLeads() {
+    WorkArea& wa = WA();
+    int count = 0;
+    for (int i = 1; i <= wa.layout.LeadCount; ++i) {
+        const int16_t lead = wa.layout.LeadOrder[i];
+        if (wa.meas.Measurements.LeadCodes[lead][kCodeAveragedShape] != kAveragedCycleFailed) continue;
+        if (++count <= kToleratedFailedLeads) continue;
+        ConclWriteLn(ONEECG, Phrase(kPhraseLeadUnclear) + Cp1251FieldToString(wa.layout.LeadNames[lead]));
+        if (wa.layout.LeadLayoutMode != kLayoutWithoutRefusal) {
+            wa.run.AbortFlag = 1;
+            return false;
+        }
+    }
+    return true;
+}
+
+void SetSingleLeadBeatHeight() {
+    WorkArea& wa = WA();
+    if (wa.layout.ChannelsPerGroup != 1) return;
+    const int16_t count = wa.cycles.CycleCount[1];
+    if (count <= 0) return;
+    long long sum = 0;
+    for (int16_t c = 1; c <= count; ++c)
+        sum += std::clamp(wa.cycles.GroupBeatAmplitude[c] - kBeatHeightOffset, 0, kBeatHeightCap);
+    wa.final_stage.SingleLeadBeatHeight = RoundHalfEven(static_cast<double>(sum) / count);
+}
+
+void TakeMeasuredQt() {
+    WorkArea& wa = WA();
+    const float qt = wa.mvalues.MeasuredQt;
+    if (qt > 0.0f) {
+        const float samples = qt * kSamplesPerSecond;
+        wa.qtnorms.ExpectedQtSamples = ToInt16(RoundHalfEven(samples));
+    }
+}
+
+void FillMissingPAmplitudes() {
+    WorkArea& wa = WA();
+    for (int i = 1; i <= wa.layout.LeadCount; ++i) {
+        const int16_t lead = wa.layout.LeadOrder[i];
+        const auto& row = wa.meas.Measurements.Values[lead];
+        if (wa.pwave.Ap1[lead] == 0.0f) wa.pwave.Ap1[lead] = row[kFieldPPlus];
+        if (wa.pwave.Ap2[lead] == 0.0f) wa.pwave.Ap2[lead] = row[kFieldPMinus];
+    }
+}
+
+}  // namespace
+
+const CheckedArray<float, 1, 12>& LeadLimitTable1() {
+    static const CheckedArray<float, 1, 12> table =
+        LeadTable({0.8f, 0.8f, 0.8f, 0.8f, 0.8f, 0.8f, 2.0f, 2.0f, 2.0f, 1.0f, 0.6f, 0.6f});
+    return table;
+}
+
+const CheckedArray<float, 1, 12>& LeadLimitTable2() {
+    static const CheckedArray<float, 1, 12> table =
+        LeadTable({0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.8f, 1.0f, 1.0f});
+    return table;
+}
+
+void SetFinalStageCallsForTesting(std::function<bool(std::string_view call)> calls) {
+    CallHook() = std::move(calls);
+}
+
+void FinishAnalysis() {
+    WorkArea& wa = WA();
+    SetLimitColumns();
+    ClearStageState();
+
+    if (wa.run.VerificationMode == 0)
+        Call("DelineateAveragedCycle(0)", [] { DelineateAveragedCycle(0); });
+    else
+        CopyCycleZeroRecords();
+    if (!AcceptFailedLeads()) return;
+    SetSingleLeadBeatHeight();
+
+    Call("AgreeExtraWavesAcrossLeads", AgreeExtraWavesAcrossLeads);
+    Call("RelabelPrematureCycles", RelabelPrematureCycles);
+    Call("AssembleLeadResults", AssembleLeadResults);
+    if (wa.run.AbortFlag) return;
+    Call("MeasureQt", MeasureQt);
+    TakeMeasuredQt();
+
+    Call("SelectCharacteristicPCycles", SelectCharacteristicPCycles);
+    if (wa.run.AbortFlag) return;
+    Call("An_pq", An_pq);
+    Call("SelectSimilarCyclesForMigration", SelectSimilarCyclesForMigration);
+    Call("DelineateAveragedCycle(1)", [] { DelineateAveragedCycle(1); });
+    Call("AnalysePPIntervals", AnalysePPIntervals);
+    Call("ScreenPEnergyAndFlutterHumps", ScreenPEnergyAndFlutterHumps);
+    FillMissingPAmplitudes();
+    Call("AnalysePacemakerMigration", AnalysePacemakerMigration);
+    Call("RelabelFromMigrationMarks", RelabelFromMigrationMarks);
+    Call("VoteSlowRhythmPWaves", VoteSlowRhythmPWaves);
+    Call("AnalyzeRhythm", AnalyzeRhythm);
+    Call("RunEctopySequence", RunEctopySequence);
+    Call("CheckClass7Pause", CheckClass7Pause);
+    Call("SetCodesWithoutEctopy", SetCodesWithoutEctopy);
+    Call("FinishRatesAndRhythmClass", FinishRatesAndRhythmClass);
+    Call("ComputeGlobalMeasurements", ComputeGlobalMeasurements);
+    Call("MeasureQt", MeasureQt);
+    Call("RoundResults", RoundResults);
+    Call("CorrectSingleChannelRecordings", CorrectSingleChannelRecordings);
+    Call("AdjustLowAmplitudes", AdjustLowAmplitudes);
+    Call("ClassifyHeartRate", ClassifyHeartRate);
+    if (wa.run.VerificationMode == 1) Call("ApplyAmplitudeLimits", ApplyAmplitudeLimits);
+    Call("MapCycleLabels", MapCycleLabels);
+}
+
+}  // namespace ecg

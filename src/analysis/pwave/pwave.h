@@ -1,0 +1,20 @@
+// Entry points of the P-wave, PQ and pacemaker-migration analyses, in the
+// order FinishAnalysis runs them; the rhythm analysis runs
+// FindMigrationEpisodes.  All work on the work area; the ones that may
+// refuse the ECG set AbortFlag after writing their message line into
+// conclusion channel 0.
+#pragma once
+
+namespace ecg {
+
+void ComputePWaveWeights();
+// May refuse the ECG.
+void SelectCharacteristicPCycles();
+// PQ of the ECG (dpq0) and of the cycles; may refuse the ECG.
+void An_pq();
+void SelectSimilarCyclesForMigration();
+void AnalysePPIntervals();
+void AnalysePacemakerMigration();
+void FindMigrationEpisodes();
+
+}  // namespace ecg

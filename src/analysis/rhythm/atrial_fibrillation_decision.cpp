@@ -1,0 +1,493 @@
+// Atrial fibrillation, atrial flutter with regular or irregular conduction,
+// atrial tachycardia and a possible flutter.
+//
+// The decision runs in five steps:
+//   - the count of leads with a clear, stable P wave (CountAtrialWaveLeads);
+//   - leads whose averaged P wave is a run of similar waves;
+//   - the atrial waves that the atrial-wave search measured: their summed
+//     and largest amplitude (AAS, AAMax, signal units) and their rate;
+//   - the P-wave scoring: every usable cycle is scored lead by lead, a
+//     missing or changed P wave adding to the fibrillation evidence Merc, a
+//     clear stable P wave adding to the P-wave evidence MercN;
+//   - the decision on the scoring totals, its corrections and the flags.
+// Sizes are millimetres, PQ seconds, intervals samples.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "analysis/rhythm/rhythm.h"
+#include "analysis/rhythm/rhythm_analysis.h"
+#include "analysis/work_area.h"
+#include "base/checked.h"
+#include "base/rounding.h"
+
+namespace ecg {
+namespace {
+
+using Real = long double;
+
+// Rhythm flags this decision sets or clears.
+constexpr int kFlagFlutterPossible = 3;
+constexpr int kFlagMigration = 4;
+constexpr int kFlagCompleteBlock = 6;
+constexpr int kFlagMobitz2 = 8;
+constexpr int kFlagFibrillation = 9;
+constexpr int kFlagMobitz1 = 10;
+constexpr int kFlagShorteningRuns = 11;
+constexpr int kFlagFlutterRegular = 12;
+constexpr int kFlagFlutterIrregular = 13;
+constexpr int kFlagAtrialTachycardia = 14;
+
+// Shape codes of a lead and cycle: element 1 the P type, element 9 the P
+// shape code.  P types: 1 no distinct P wave, 2 upright, 3 inverted, 4
+// biphasic.
+constexpr int kPTypeCode = 1;
+constexpr int kPShapeCode = 9;
+
+bool IsChestV2ToV5(int16_t lead) { return lead >= 8 && lead <= 11; }
+
+uint8_t& Flag(int f) { return WA().final_stage.RhythmFlags[f]; }
+bool FlagSet(int f) { return WA().final_stage.RhythmFlags[f] > 0; }
+
+// Shortest and longest RR from the beat pass's extreme rates (0 when either
+// rate is missing).
+struct RateSpread {
+    bool known = false;
+    int32_t short_rr = 0, long_rr = 0;
+};
+RateSpread BeatPassSpread() {
+    const BeatPassResults& b = WA().beatresults;
+    RateSpread s;
+    if (b.MinHeartRate > 0 && b.MaxHeartRate > 0) {
+        s.known = true;
+        s.short_rr = RoundHalfEven(15000.0 / b.MaxHeartRate);
+        s.long_rr = RoundHalfEven(15000.0 / b.MinHeartRate);
+    }
+    return s;
+}
+
+// The recorded lead of a single-channel recording's group.
+int16_t SingleChannelLead(int g) { return LeadOfSlot(g, 1); }
+
+// Leads whose averaged P wave the P search found as a run of similar waves.
+void JudgeRunsOfSimilarWaves() {
+    const WorkArea& wa = WA();
+    const Tpar& m = wa.meas.Measurements;
+    int five = 0;
+    float max_p = 0.0f;
+    Real sum_p = 0;
+    for (int slot = 1; slot <= wa.layout.LeadCount; ++slot) {
+        const int16_t lead = wa.layout.LeadOrder[slot];
+        if (IsChestV2ToV5(lead) && wa.layout.ChannelsPerGroup >= 6) continue;
+        if (m.LeadCodes[lead][kPShapeCode] != 5) continue;
+        ++five;
+        max_p = std::max(max_p, m.Values[lead][1]);
+        sum_p += m.Values[lead][3];
+    }
+    const RhythmState& r = wa.rhythm;
+    if ((five > 1 || (five > 0 && max_p > Extended(1.1))) && five > r.Amerc && r.AmercPSum < sum_p)
+        Flag(wa.atrial.AtrialRate > 200 ? kFlagFlutterPossible : kFlagAtrialTachycardia) = 1;
+}
+
+// The atrial waves of the atrial-wave search.
+void JudgeAtrialWaves() {
+    const WorkArea& wa = WA();
+    const int aas = wa.atrial.AtrialAmplitudeSum;
+    const int aamax = wa.atrial.AtrialAmplitudeMax;
+    const int rate = wa.atrial.AtrialRate;
+    const AnalysisParameters& p = wa.params;
+    const FinalStageState& fs = wa.final_stage;
+    const bool irregular = wa.beatresults.RrIrregular != 0;
+    if (!(aas > 4 && 10 * static_cast<Real>(wa.rhythm.AmercPSum) < 2 * aas)) return;
+    if (rate <= 200) {
+        Flag(kFlagAtrialTachycardia) = 1;
+        return;
+    }
+    const Real p_energy = fs.P_energ;
+    const Real clear = fs.PEnergyClearLeads;
+    const bool flutter_like =
+        (aas > p.AtrialSumLimit3 && aamax > 15) ||
+        (aas > p.AtrialSumLimit2 && aamax > 15 && (irregular || wa.beatresults.HeartRate > 110)) ||
+        ((aas > p.AtrialSumLimit1 || aamax >= 9) && 10 * p_energy < 4 * aas &&
+         (10 * clear < 1.25 * aas || (10 * clear < 2 * aas && irregular)));
+    if (flutter_like) {
+        if ((wa.patient.PatientAge > 15 && rate > 360) || aamax <= 9 || (aamax < 15 && rate > 330))
+            Flag(kFlagFibrillation) = 1;
+        else if (irregular || wa.rhythm_ctx.ek1 > 0)
+            Flag(kFlagFlutterIrregular) = 1;
+        else
+            Flag(kFlagFlutterRegular) = 1;
+    } else if (p_energy < Extended(3.0) || (p_energy < Extended(5.0) && wa.layout.LeadCount == 12) ||
+               (aas > p.AtrialSumLimit1 && wa.layout.LeadCount >= 6) || aas > p.AtrialSumLimit3) {
+        Flag(kFlagFlutterPossible) = 1;
+    }
+}
+
+// The clear cases in which the P waves are not scored.
+bool ScoringSkipped() {
+    const WorkArea& wa = WA();
+    const int aas = wa.atrial.AtrialAmplitudeSum;
+    const int16_t mean_rr = wa.cycles.MeanRrInterval;
+    const RhythmState& r = wa.rhythm;
+    if (wa.patient.PatientAge <= 15) return true;
+    const RateSpread spread = BeatPassSpread();
+    if (static_cast<float>(r.NormalPairCount) > wa.time.RecordLengthFactor && spread.known &&
+        spread.long_rr - spread.short_rr < 20 && (aas == 0 || (wa.atrial.AtrialRate > 360 && r.Amerc > 0)))
+        return true;
+    if (mean_rr > 150 && aas == 0 && r.ArrhythmiaMark == 0 && wa.rhythm_ctx.ek_ < 3 &&
+        ((!FlagSet(kFlagMigration) && wa.pwave.wespq > 10.0f) || mean_rr > 300))
+        return true;
+    if ((FlagSet(kFlagCompleteBlock) || FlagSet(kFlagMobitz2)) && aas == 0 && mean_rr > 250) return true;
+    return false;
+}
+
+// "Lower": the cycle's phase c lies below both the averaged phase a and the
+// characteristic phase k by more than d, and below r times a.
+bool Lower(Real a, Real c, Real k, double d, double r) {
+    return a - c > Extended(d) && c < Extended(r) * a && k - c > Extended(d);
+}
+bool Higher(Real a, Real c, Real k, double d, double r) {
+    return c - a > Extended(d) && a < Extended(r) * c && c - k > Extended(d);
+}
+
+// P class of the lead in the cycle: 0 unchanged, 1 a phase changed, 2 a P
+// wave missing, 3 a larger first or smaller second phase, 4 a larger second
+// phase of another type, -1 unreliable.
+int32_t PClass(int c, int16_t lead) {
+    const WorkArea& wa = WA();
+    const int cpg = wa.layout.ChannelsPerGroup;
+    if (cpg <= 1 && (wa.final_stage.SingleLeadBeatHeight >= 10 || wa.cycles.GroupBeatAmplitude[c] >= 20))
+        return wa.migration.MigrationClass[lead][c];
+
+    const auto& f = wa.points.CycleMeasures[lead][c];
+    const auto& row = wa.meas.Measurements.Values[lead];
+    const int s = wa.points.LeadCycleShapeCodes[lead][c][kPTypeCode];
+    const int t = wa.meas.Measurements.LeadCodes[lead][kPTypeCode];
+    const Real a1 = row[1], a2 = row[2], p3 = row[3];
+    const Real c1 = f[1], c2 = f[2];
+    const Real k1 = wa.pwave.Ap1[lead], k2 = wa.pwave.Ap2[lead];
+
+    int32_t cls = 0;
+    if (s == 4) {
+        if (Lower(a1, c1, k1, 0.4, 0.6)) cls = 1;
+        if (Lower(a2, c2, k2, 0.4, 0.6)) cls = 1;
+    }
+    if (s == 2 && t == 2) {
+        if (Higher(a1, c1, k1, 0.4, 0.6) || Lower(a1, c1, k1, 0.4, 0.6)) cls = 1;
+    } else if (s == 3 && t == 3) {
+        if (Higher(a2, c2, k2, 0.4, 0.6) || Lower(a2, c2, k2, 0.4, 0.6)) cls = 1;
+    } else if (s == 1) {
+        if (Lower(a1, c1, k1, 0.4, 0.6) || Lower(a2, c2, k2, 0.4, 0.6) || Lower(a1, c1, k1, 0.3, 0.4) ||
+            Lower(a2, c2, k2, 0.3, 0.4))
+            cls = 2;
+    } else if (s == 2 || (s == 4 && c1 > c2)) {
+        if (Higher(a1, c1, k1, 0.4, 0.6) && c1 - a1 > 0.5 * p3) cls = 3;
+        if (Lower(a2, c2, k2, 0.6, 0.6) && a2 - c2 > 0.5 * p3) cls = 3;
+    } else if (s == 3 || (s == 4 && c2 >= c1)) {
+        if (Higher(a2, c2, k2, 0.4, 0.6) && s != t) cls = 4;
+    }
+
+    if (cls >= 1 && cls <= 4) {
+        // The P wave may be merged with the previous T wave or another wave.
+        const DelineationTables& tab = wa.points;
+        const Real pq = f[25];
+        if ((c > 1 && tab.THumpPosition[lead][c - 1] > 0) || tab.ExtraWavePosition[lead][c] > 0 ||
+            pq > Extended(0.5) ||
+            (c > 1 && pq > Extended(0.24) &&
+             static_cast<long long>(tab.LeadCyclePoints[lead][c][1]) - tab.LeadCyclePoints[lead][c - 1][18] < 40))
+            cls = -1;
+    }
+    return cls;
+}
+
+// Weight of the lead's finding: positive for a missing or fibrillation-like
+// P wave, negative for a clear stable one.
+int PWeight(int g, int c, int16_t lead, int32_t m, int rr_class) {
+    const WorkArea& wa = WA();
+    const int cpg = wa.layout.ChannelsPerGroup;
+    const auto& f = wa.points.CycleMeasures[lead][c];
+    const auto& row = wa.meas.Measurements.Values[lead];
+    const DelineationTables& tab = wa.points;
+    const int q = tab.LeadCycleShapeCodes[lead][c][kPShapeCode];
+    const Real pq = f[25];
+    const Real p3c = f[3];
+    const Real c1 = f[1], c2 = f[2];
+    const Real k1 = wa.pwave.Ap1[lead], k2 = wa.pwave.Ap2[lead];
+    const Real ibs = wa.noise.InterbeatSwing[lead][c] / 10.0;
+    const Real dpq0 = wa.pwave.dpq0;
+    const Real cycle_pq = wa.pwave.CyclePq[g][c];
+    const long long p_onset = tab.LeadCyclePoints[lead][c][1];
+    const long long gap_after_t = p_onset - tab.LeadCyclePoints[lead][c - 1][18];
+
+    if (q == 3 || q == 4) return (cpg > 1 || rr_class > 1) ? 6 * rr_class : 3;
+    if (q == 2 || q == 5) {
+        if (cpg > 1 || rr_class > 1 || c1 < Extended(0.7)) return 2 * rr_class;
+        return std::fabs(dpq0 - pq) > Extended(0.05) ? 1 : 0;
+    }
+    if (m >= 1 && m < 5 && tab.ExtraWavePosition[lead][c] == 0 && gap_after_t > 120 && cycle_pq > 0 && pq > 0 &&
+        std::fabs(cycle_pq - pq) < Extended(0.1))
+        return -1;
+    if ((m == 1 || m == 3) && cpg > 1) return 1;
+    if (m > 1 && m < 5) return (std::fabs(dpq0 - pq) > Extended(0.05) || cpg > 1) ? 3 : 0;
+    if (cycle_pq == 0 && pq == 0) return 1;
+    if (rr_class > 3 && p3c < Extended(0.4)) return 2;
+    if (rr_class > 1 && p3c < Extended(0.25)) return 2;
+    if ((m == -1 || m == 5) && cpg > 1 &&
+        (std::fabs(pq - row[25]) > Extended(0.04) ||
+         std::fabs(c1 - k1) + std::fabs(c2 - k2) > Extended(0.4) * (k1 + k2)))
+        return 0;
+    if (p3c <= Extended(0.25) || (p3c < Extended(0.3) && p3c - ibs < Extended(0.15)))
+        return (pq > 0 && (pq > dpq0 + Extended(0.04) || pq < dpq0 - Extended(0.05))) ? 1 : 0;
+    if ((m == 0 || m == 5) && p_onset > 0 && (c1 >= Extended(0.3) || c2 >= Extended(0.5))) return -1;
+    if (cpg == 1 && p_onset > 0 && (c1 >= Extended(0.2) || p3c >= Extended(0.4))) return -1;
+    return 0;
+}
+
+// RR class of the interval before the scored cycle: 1 ordinary .. 5 long
+// after a long one.
+int RrClass(int g, int c) {
+    const WorkArea& wa = WA();
+    const int16_t mean_rr = wa.cycles.MeanRrInterval;
+    const int rr = wa.beatpass.CycleRrIntervals[g][c - 1];
+    if (Extended(1.4) * mean_rr < rr) return Extended(0.95) * mean_rr < wa.beatpass.CycleRrIntervals[g][c - 2] ? 5 : 4;
+    if (Extended(1.2) * mean_rr < rr) return 3;
+    if (Extended(1.15) * mean_rr < rr) return 2;
+    return 1;
+}
+
+bool CycleScored(int g, int c) {
+    const WorkArea& wa = WA();
+    const uint8_t st = wa.cycles.CycleStatus[g][c];
+    const uint8_t prev = wa.cycles.CycleStatus[g][c - 1];
+    const int rr = wa.beatpass.CycleRrIntervals[g][c - 1];
+    const int16_t mean_rr = wa.cycles.MeanRrInterval;
+    return st == 0 && wa.points.CycleReference[g][c] > 0 && (prev == 0 || Extended(0.8) * mean_rr < rr) &&
+           (wa.layout.ChannelsPerGroup > 1 || wa.cand.LeadCycleClass[SingleChannelLead(g)][c] == 0) &&
+           !(prev > 2 && rr < mean_rr);
+}
+
+}  // namespace
+
+PWaveScore ScorePWaves() {
+    WorkArea& wa = WA();
+    const int cpg = wa.layout.ChannelsPerGroup;
+    const int quorum = wa.params.LeadQuorum2;
+    const RhythmState& r = wa.rhythm;
+    PWaveScore tot;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
+            if (!CycleScored(g, c)) continue;
+            float Merc = 0.0f;   // fibrillation evidence of the cycle
+            float MercN = 0.0f;  // P-wave evidence of the cycle
+            int flat34 = 0;      // leads with a flat or wavy stretch for a P wave
+            const int rr_class = RrClass(g, c);
+            for (int slot = 1; slot <= cpg; ++slot) {
+                const int16_t lead = LeadOfSlot(g, slot);
+                const DelineationTables& tab = wa.points;
+                const int q = tab.LeadCycleShapeCodes[lead][c][kPShapeCode];
+                if ((IsChestV2ToV5(lead) && cpg >= 6 && q != 0) || tab.DelineationFailed[lead][c] != 0) continue;
+                const int32_t m = PClass(c, lead);
+                wa.migration.MigrationClass[lead][c] = m;
+                if (q == 3 || q == 4) ++flat34;
+                int w = PWeight(g, c, lead, m, rr_class);
+                if (w > 0 && rr_class >= 4 && q < 2) w = 0;
+
+                const auto& f = tab.CycleMeasures[lead][c];
+                const Real p3 = wa.meas.Measurements.Values[lead][3];
+                const Real p3c = f[3];
+                const Real pq = f[25];
+                const Real ibs = wa.noise.InterbeatSwing[lead][c] / 10.0;
+                const Real dpq0 = wa.pwave.dpq0;
+                if (w > 0) {
+                    Merc = static_cast<float>(Merc + w * std::max(p3, ibs) / 2);
+                } else if (w < 0) {
+                    const Real clear_margin = cpg == 1 ? Extended(0.04) : Extended(0.2);
+                    const bool stable =
+                        (p3 - ibs > 0 || cpg == 1) && p3c - ibs > clear_margin && pq > Extended(0.07) &&
+                        (std::fabs(pq - wa.pwave.CyclePq[g][c]) < Extended(0.05) ||
+                         std::fabs(pq - wa.meas.Measurements.Values[lead][25]) < Extended(0.05)) &&
+                        (std::fabs(pq - dpq0) < Extended(0.05) || (wa.migration.MigrationState >= 2 && cpg > 1));
+                    if (stable) {
+                        if (std::fabs(pq - dpq0) < Extended(0.03) && dpq0 > Extended(0.08))
+                            MercN = static_cast<float>(MercN + rr_class * p3c);
+                        else
+                            MercN = static_cast<float>(MercN + 0.5 * p3c - ibs);
+                    }
+                }
+            }
+            tot.TotalMerc += Merc;
+            tot.TotalMercN += MercN;
+            if (Merc > MercN / Extended(1.1)) {
+                if (flat34 > 0 && (rr_class > 1 || flat34 > 1 || cpg == 1 || (r.Amerc == 0 && r.ArrhythmiaMark == 0))) {
+                    ++tot.Voln;
+                    tot.Me += rr_class;
+                } else {
+                    ++tot.Me;
+                }
+            } else {
+                if (quorum < flat34 && rr_class > 1) ++tot.Voln;
+                if (MercN / 2.0 > Merc || (MercN / Extended(1.5) > Merc && quorum >= flat34))
+                    tot.MeN += rr_class;
+            }
+        }
+    }
+    return tot;
+}
+
+namespace {
+
+// Whether the totals of the scoring make a fibrillation: the first rule
+// whose gate holds decides.
+bool FibrillationByPWaves(const PWaveScore& t, int noise1) {
+    WorkArea& wa = WA();
+    const int cpg = wa.layout.ChannelsPerGroup;
+    const Real rlf = wa.time.RecordLengthFactor;
+    const RhythmState& r = wa.rhythm;
+    const int amerc = r.Amerc;
+    const int ar = r.ArrhythmiaMark;
+    const bool irregular = wa.beatresults.RrIrregular != 0;
+    const int aas = wa.atrial.AtrialAmplitudeSum;
+    const int rate = wa.atrial.AtrialRate;
+    const int16_t mean_rr = wa.cycles.MeanRrInterval;
+    const auto& episodes = wa.final_stage.EpisodeFlags;
+    const Real x = t.TotalMerc, y = t.TotalMercN;
+    const int m = t.Me, mn = t.MeN, w = t.Voln;
+
+    if (cpg == 1 && !irregular && noise1 >= 5) {
+        if ((w == 0 && aas == 0 && 1.5 * x < y && m < mn) || noise1 > 40 || (noise1 > 30 && x < Extended(3.0)))
+            return false;
+    }
+    if (cpg == 1 && amerc > 0 && w < amerc * rlf && aas == 0) return false;
+    if (cpg == 1 && w <= amerc * rlf && aas == 0 && 1.5 * x < y && m < mn &&
+        (!irregular || (y > Extended(3.0) && 2 * x < y)))
+        return false;
+    if (amerc >= RoundHalfEven(wa.layout.LeadCount / 6.0) && ar == 0 && aas <= 6) {
+        if (3 * y < x && 3 * mn < m) return true;
+        if (2 * x < y && 2 * m < mn &&
+            (FlagSet(kFlagFlutterRegular) || FlagSet(kFlagFlutterIrregular) || FlagSet(kFlagFlutterPossible)) &&
+            2 * aas < y && aas < wa.params.AtrialSumLimit3 && rate > 260) {
+            Flag(kFlagFlutterRegular) = 0;
+            Flag(kFlagFlutterIrregular) = 0;
+            Flag(kFlagFlutterPossible) = 0;
+        }
+        return false;
+    }
+    if ((amerc > 0 || ar == 0 || episodes[3] > 0) && w == 0) return y < Extended(0.7) * x && m >= mn;
+    if (w <= amerc * rlf && mean_rr > 300 && aas == 0) return 1.5 * y <= x && m >= mn;
+    if (amerc == 0 && irregular && w > 0 && episodes[2] == 0 && episodes[3] == 0)
+        return y <= Extended(2.7) * x && (3 * m >= mn || m >= 5 * rlf);
+    if (amerc == 0 && irregular) {
+        if ((y <= Extended(1.7) * x || (2 * x > y && m > mn) || y < rlf || (2.5 * x >= y && aas > 6 && rate <= 360)) &&
+            (2.5 * m >= mn || m >= 5 * rlf))
+            return true;
+        return cpg == 1 && 2 * x > y && 4 * m >= mn;
+    }
+    if (x > 0) {
+        return (Extended(1.25) * y <= x && m >= Extended(0.4) * mn) ||
+               (x > Extended(1.15) * y && m > 0.5 * mn) || (x > y && m > Extended(0.6) * mn) ||
+               (0.75 * y <= x && (m > mn || (w >= amerc * rlf && w >= 2 * rlf) || (aas > 6 && rate <= 360))) ||
+               (y / 2 <= x && m >= 0.75 * mn && w >= amerc * rlf && irregular) ||
+               (cpg == 1 && amerc == 0 && 1.5 * x > y && m >= mn);
+    }
+    return false;
+}
+
+// Corrections of the result by the migration flag and the PQ weight, and
+// the flags that follow from it.
+void SetFlagsFromScoring(const PWaveScore& t, bool result, int noise1) {
+    WorkArea& wa = WA();
+    const int cpg = wa.layout.ChannelsPerGroup;
+    const Real rlf = wa.time.RecordLengthFactor;
+    const RhythmState& r = wa.rhythm;
+    const RhythmContext& ctx = wa.rhythm_ctx;
+    const int amerc = r.Amerc;
+    const bool irregular = wa.beatresults.RrIrregular != 0;
+    const int aas = wa.atrial.AtrialAmplitudeSum;
+    const int aamax = wa.atrial.AtrialAmplitudeMax;
+    const int rate = wa.atrial.AtrialRate;
+    const Real wespq = wa.pwave.wespq;
+    const Real x = t.TotalMerc, y = t.TotalMercN;
+    const int w = t.Voln;
+
+    if (FlagSet(kFlagMigration) && aas <= 6) {
+        if (0.5 * wa.layout.GroupCount <= amerc && 2 * w <= amerc * rlf && y > Extended(0.7) * x)
+            result = false;
+        else if (w == 0 && !irregular &&
+                 ((x < 10 * rlf && wespq > Extended(2.2)) || (x < 20 * rlf && wespq > Extended(7.5))))
+            result = false;
+    }
+    if (aas == 0 && (cpg > 1 || noise1 < 5) &&
+        ((wespq < Extended(0.4) && r.ArrhythmiaMark == 0 && x < rlf * Extended(2.3) * cpg / 12) ||
+         (wespq < Extended(0.3) && !irregular && x < 1.5 * rlf * cpg / 12))) {
+        result = false;
+        Flag(kFlagMigration) = 0;
+    } else if (wespq < Extended(0.4) && amerc == 0 && (cpg > 1 || result)) {
+        if (r.ArrhythmiaMark == 1) Flag(kFlagFibrillation) = 1;
+        const RateSpread spread = BeatPassSpread();
+        if (spread.known && spread.long_rr - spread.short_rr >= 20) {
+            for (int slot = 1; slot <= wa.layout.LeadCount; ++slot)
+                if (wa.meas.Measurements.LeadCodes[wa.layout.LeadOrder[slot]][kPShapeCode] > 0)
+                    Flag(kFlagFibrillation) = 1;
+        }
+    }
+
+    if (result) {
+        if (aas > 2) {
+            if (rate > 200) {
+                if (aamax < 9 || (aamax < 15 && rate > 330) || (wa.patient.PatientAge > 15 && rate > 360))
+                    Flag(kFlagFibrillation) = 1;
+                else if (irregular || ctx.ek1 > 0)
+                    Flag(kFlagFlutterIrregular) = 1;
+                else
+                    Flag(kFlagFlutterRegular) = 1;
+            } else {
+                Flag(kFlagAtrialTachycardia) = 1;
+            }
+        } else if (r.ArrhythmiaMark == 1 || ctx.ci0 < 4 * rlf || ctx.ek_ > 2 * rlf || wa.cycles.MeanRrInterval <= 150 ||
+                   FlagSet(kFlagMigration)) {
+            Flag(kFlagFibrillation) = 1;
+        }
+    }
+    if (FlagSet(kFlagMigration) && wa.cycles.MeanRrInterval < 130 && wa.beatresults.NormalMeanRrInterval < 140)
+        Flag(kFlagFibrillation) = 1;
+    if ((irregular || ctx.ci0 < 4 * rlf) && aas > 6 && 10 * static_cast<Real>(wa.final_stage.PEnergyClearLeads) < 3 * aas &&
+        rate <= 360) {
+        Flag(rate > 200 ? kFlagFlutterPossible : kFlagAtrialTachycardia) = 1;
+        Flag(kFlagMigration) = 0;
+    }
+    if (Flag(kFlagFibrillation) == 1 && (aas > 6 || w > 0)) {
+        Flag(kFlagMobitz1) = 0;
+        Flag(kFlagShorteningRuns) = 0;
+    }
+}
+
+}  // namespace
+
+void DecideAtrialFibrillationAndFlutter() {
+    CountAtrialWaveLeads();
+    JudgeRunsOfSimilarWaves();
+    JudgeAtrialWaves();
+    WorkArea& wa = WA();
+    // The PQ and AV-block rules read the scoring totals; all 0 when the
+    // scoring is skipped.
+    RhythmContext& ctx = wa.rhythm_ctx;
+    ctx.MercTotal = 0.0f;
+    ctx.MercNTotal = 0.0f;
+    ctx.Me = 0;
+    ctx.MeN = 0;
+    ctx.Voln = 0;
+    if (ScoringSkipped()) return;
+    const PWaveScore totals = ScorePWaves();
+    ctx.MercTotal = totals.TotalMerc;
+    ctx.MercNTotal = totals.TotalMercN;
+    ctx.Me = totals.Me;
+    ctx.MeN = totals.MeN;
+    ctx.Voln = totals.Voln;
+    // Noise of the recorded lead of a single-channel recording with its
+    // beat height.
+    const int noise1 = wa.noise.NoiseLevel[SingleChannelLead(1)] + wa.final_stage.SingleLeadBeatHeight;
+    const bool result = FibrillationByPWaves(totals, noise1);
+    SetFlagsFromScoring(totals, result, noise1);
+}
+
+}  // namespace ecg

@@ -1,0 +1,280 @@
+// Blocked P waves and the pauses they leave.
+//
+// FindBlockedPWave looks at one cycle of a lead group: does an atrial wave
+// that was not conducted to a QRS complex lie in the RR interval before it,
+// and what kind of pause precedes the cycle?  Mode 1 counts such cycles for
+// the AV-block votes of the callers; mode 0 classes the pause before a
+// single cycle as AV block of the second degree (Mobitz type I or II),
+// sinoatrial block or a blocked atrial extrasystole.  The steps, in order:
+//   1. a short interval after an excluded cycle says nothing;
+//   2. with atrial fibrillation flagged, the cycle's leads vote whether
+//      they see P waves at all;
+//   3. a PQ that lengthens over three consecutive cycles before a dropped
+//      beat (Mobitz type I), or one already found, ends the call;
+//   4. the candidate blocked wave from the hump on the preceding T wave,
+//      kept when it stands in step with the P waves around it;
+//   5. else an extra atrial-like wave of the cycle, or a P wave so far
+//      before its QRS that it cannot have been conducted to it;
+//   6. mode 0 with a candidate: an early wave is a blocked atrial
+//      extrasystole, any other one Mobitz type II;
+//   7. mode 0 without one: a pause much longer than its neighbouring
+//      intervals is sinoatrial block;
+//   8. mode 1 with a candidate: the cycle is counted unless its own strong
+//      P wave stands apart from the candidate.
+// RR[k] is the interval from the QRS onset of cycle k to that of cycle
+// k + 1 (samples at 250 per second), so RR[c - 1] ends at cycle c.  PQ
+// values are seconds, heights signal units of 10 microvolts.
+#include <cstdlib>
+
+#include "analysis/rhythm/rhythm.h"
+#include "analysis/rhythm/rhythm_classes.h"
+#include "analysis/work_area.h"
+#include "base/checked.h"
+#include "base/rounding.h"
+
+namespace ecg {
+
+using namespace rhythm;
+
+namespace {
+
+constexpr int kShapeCodePreExcitation = 2;  // element of LeadCycleShapeCodes
+constexpr int kShapeCodePSearch = 9;
+constexpr uint8_t kMigrationPqLengthening = 2;  // MigrationState of a PQ-lengthening run
+// Two positions closer than this are the same wave, samples (0.1 s).
+constexpr int kSameWave = 25;
+// An interval longer by this than its neighbour is a pause, samples.
+constexpr int kLongerInterval = 50;
+
+int16_t Rr(int g, int k) { return WA().beatpass.CycleRrIntervals[g][k]; }
+float Weight(int g, int c) { return WA().pwave.PWaveWeight[g][c]; }
+float Pq(int g, int c) { return WA().pwave.CyclePq[g][c]; }
+int32_t Hump(int g, int c) { return WA().selection.GroupTHump[g][c]; }
+int32_t PPos(int g, int c) { return WA().migration.PPosition[g][c]; }
+
+// The P-wave shape codes, humps and extra waves of the cycle's leads vote
+// for P waves (B) against fibrillation waves (A) and weak humps (C);
+// false when the fibrillation waves win.
+bool PWavesOutvoteFibrillation(int g, int c) {
+    WorkArea& wa = WA();
+    int16_t a = 0, b = 0, weak = 0;
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+        const int16_t lead = LeadOfSlot(g, k);
+        const uint8_t s = wa.points.LeadCycleShapeCodes[lead][c][kShapeCodePSearch];
+        const int noise = wa.noise.NoiseLevel[lead];
+        if (s > 0) {
+            switch (s) {
+                case 1: b = ToInt16(b + 2); break;
+                case 2: a = ToInt16(a + 1); break;
+                case 3: a = ToInt16(a + 2); break;
+                case 5: a = ToInt16(a + 3); break;
+                default: break;
+            }
+        } else if (c > 1 && wa.points.THumpHeight[lead][c - 1] > noise + 4) {
+            const int h = wa.points.THumpHeight[lead][c - 1];
+            if (h > noise + 10)
+                b = ToInt16(b + 3);
+            else if (h > noise + 7)
+                b = ToInt16(b + 2);
+            else
+                weak = ToInt16(weak + 1);
+        } else if (wa.points.ExtraWaveHeight[lead][c] > 4) {
+            const int h = wa.points.ExtraWaveHeight[lead][c];
+            b = ToInt16(b + (h > 10 ? 3 : h > 7 ? 2 : 1));
+        }
+    }
+    return !(0.5f * b <= a && 0.5f * weak < a);
+}
+
+// Three consecutive cycles from `first` with strong P waves whose PQ grows,
+// from above 0.2 s on the middle one, by more than 0.07 s in all.
+bool PqLengthens(int g, int first) {
+    const float limit = 2.5f * WA().params.LeadShareFactor;
+    for (int k = first; k <= first + 2; ++k)
+        if (!(Weight(g, k) > limit)) return false;
+    const float p0 = Pq(g, first), p1 = Pq(g, first + 1), p2 = Pq(g, first + 2);
+    return p1 > Extended(0.2) && p2 > p1 && p2 > static_cast<long double>(p0) + Extended(0.07) && p1 > p0;
+}
+
+void ClearPreExcitationCodes(int g, int c) {
+    WorkArea& wa = WA();
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
+        wa.points.LeadCycleShapeCodes[LeadOfSlot(g, k)][c][kShapeCodePreExcitation] = 0;
+}
+
+// The PQ values of a PQ-lengthening run into the measurement record: the
+// run's first PQ and the extremes of the ECG.
+void RecordPqRun(float first_pq) {
+    WorkArea& wa = WA();
+    auto& row = wa.meas.Measurements.Values[0];
+    row[kFieldPq] = first_pq;
+    row[kFieldSmallestPq] = wa.pwave.SmallestCyclePq;
+    row[kFieldLargestPq] = wa.pwave.LargestCyclePq;
+}
+
+// Mobitz type I: true when a PQ-lengthening run ends at or starts from the
+// cycle, or one is already known; the call ends then.
+bool MobitzOneRun(int g, int c) {
+    WorkArea& wa = WA();
+    bool found = false;
+    if (c > 3 && PqLengthens(g, c - 3)) {
+        found = true;
+        RecordPqRun(Pq(g, c - 3));
+    }
+    if (c < wa.cycles.CycleCount[g] - 1 && PqLengthens(g, c)) {
+        found = true;
+        RecordPqRun(Pq(g, c));
+    }
+    if (!found && wa.migration.MigrationState != kMigrationPqLengthening) return false;
+    wa.migration.MigrationState = kMigrationPqLengthening;
+    wa.final_stage.RhythmFlags[kMobitz1] = 1;
+    ClearPreExcitationCodes(g, c);
+    return true;
+}
+
+// The hump on the T wave of cycle c - 1 as the blocked wave: in mode 0 when
+// a lead shows it beside a hump of cycle c in the same place; else when it
+// lies as far from the P wave (or hump) before it as from the one after it.
+int32_t HumpCandidate(int g, int c, uint8_t mode) {
+    WorkArea& wa = WA();
+    if (!(c > 1 && Hump(g, c - 1) > 0)) return 0;
+    const int32_t t = Hump(g, c - 1);
+    if (mode == 0) {
+        const bool skip_middle_chest = wa.layout.ChannelsPerGroup >= 6;
+        int32_t h = 0;
+        for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+            const int16_t lead = LeadOfSlot(g, k);
+            if (skip_middle_chest && lead >= 8 && lead <= 11) continue;
+            if (wa.points.THumpHeight[lead][c - 1] != 0 &&
+                std::llabs(static_cast<long long>(wa.points.THumpPosition[lead][c]) - Hump(g, c)) < kSameWave)
+                h = t;
+        }
+        if (h != 0) return h;
+    }
+    int16_t d_prev = 0, d_cur = 0;
+    const bool longer_than_before = c > 2 && Rr(g, c - 1) - kLongerInterval > Rr(g, c - 2);
+    if (PPos(g, c - 1) > 0)
+        d_prev = ToInt16(static_cast<long long>(t) - PPos(g, c - 1));
+    else if (longer_than_before && Hump(g, c - 2) > 0)
+        d_prev = ToInt16(static_cast<long long>(t) - Hump(g, c - 2));
+    if (PPos(g, c) > 0)
+        d_cur = ToInt16(static_cast<long long>(PPos(g, c)) - t);
+    else if (Rr(g, c - 1) > Rr(g, c) + kLongerInterval && Hump(g, c) > 0)
+        d_cur = ToInt16(static_cast<long long>(Hump(g, c)) - t);
+    if (std::abs(d_prev - d_cur) < kSameWave) return t;
+    if (d_prev < d_cur && longer_than_before && Hump(g, c - 2) > 0 &&
+        std::llabs(static_cast<long long>(t) - Hump(g, c - 2) - d_cur) < kSameWave)
+        return t;
+    if (d_prev > d_cur && Rr(g, c - 1) < Rr(g, c) - kLongerInterval && Hump(g, c) > 0 &&
+        std::llabs(static_cast<long long>(Hump(g, c)) - t - d_prev) < kSameWave)
+        return t;
+    return 0;
+}
+
+// An extra atrial-like wave of the cycle, else a strong P wave more than
+// 0.6 s before its QRS.
+int32_t OtherCandidate(int g, int c) {
+    WorkArea& wa = WA();
+    const int32_t extra = wa.final_stage.GroupExtraWavePosition[g][c];
+    if (extra > 0) return extra;
+    const int32_t reference = wa.points.CycleReference[g][c];
+    if (Weight(g, c) > 3.0f * wa.params.LeadShareFactor && Pq(g, c) > Extended(0.6) && reference > 0) {
+        const float samples = Pq(g, c) * 250.0f;
+        return SubInt32(reference, RoundHalfEven(samples));
+    }
+    return 0;
+}
+
+// Mode 0 with a candidate wave h: a wave that came early after the previous
+// P wave is a blocked atrial extrasystole, any other Mobitz type II.
+void ClassBlockedWave(int g, int c, int32_t h) {
+    WorkArea& wa = WA();
+    ClearPreExcitationCodes(g, c);
+    const int32_t p = PPos(g, c - 1);
+    if (p > 0) {
+        const long long d = static_cast<long long>(h) - p;
+        const int16_t mean_pp = wa.migration.MeanPP;
+        if (d < Extended(0.85) * mean_pp && d < mean_pp - 25 &&
+            h > static_cast<long long>(wa.points.CycleReference[g][c - 1]) + 60) {
+            wa.final_stage.RhythmFlags[kBlockedAtrialExtrasystoles] = 1;
+            return;
+        }
+    }
+    wa.final_stage.RhythmFlags[kMobitz2] = 1;
+}
+
+// Mode 0 without a candidate: the pause before cycle c is sinoatrial block
+// when it is not an ordinary interval beside a normal neighbour and is
+// about twice as long as the intervals around it or as the mean.
+void CheckSinoatrialBlock(int g, int c) {
+    WorkArea& wa = WA();
+    const auto& status = wa.cycles.CycleStatus[g];
+    if (!(c > 1 && (status[c - 1] == kNormal || status[c - 1] == kExcluded))) return;
+    const int n = wa.cycles.CycleCount[g];
+    const long double m = wa.beatpass.GroupMeanRrInterval[g];
+    const int16_t pause = Rr(g, c - 1);
+    bool ordinary = false;
+    if (status[c - 1] == kNormal && Rr(g, c - 2) > 0) {
+        const int16_t before = Rr(g, c - 2);
+        if (before < Extended(1.4) * m && pause < Extended(1.4) * before) ordinary = true;
+        if (before < 1.5f * static_cast<float>(m) && pause < 1.5f * before && pause < 375) ordinary = true;
+    }
+    if (c < n && status[c + 1] == kNormal && Rr(g, c) > 0) {
+        const int16_t after = Rr(g, c);
+        if (after < Extended(1.4) * m && pause < Extended(1.4) * after) ordinary = true;
+    }
+    if (ordinary) return;
+    const bool last = c == n;
+    const int16_t before = Rr(g, c - 2), after = Rr(g, c);
+    const bool block =
+        (c > 2 && pause > Extended(1.98) * before && status[c - 1] == kNormal) || pause > Extended(1.98) * m ||
+        (pause > Extended(1.87) * m && (c <= 2 || pause > Extended(1.85) * before) &&
+         (last || pause > Extended(1.77) * after || after > Extended(1.85) * m)) ||
+        (pause > Extended(1.85) * m && (c <= 2 || pause > Extended(1.95) * before) &&
+         (last || pause > Extended(1.95) * after || after > Extended(1.85) * m));
+    if (block) wa.final_stage.RhythmFlags[kSinoauricularBlock] = 1;
+}
+
+// Mode 1 with a candidate wave h: counts the cycle unless its own strong P
+// wave stands apart from h; a strong hump on the preceding T wave also
+// counts as a strong vote.
+void CountBlockedWave(int g, int c, int32_t h, int16_t& counter) {
+    WorkArea& wa = WA();
+    const int32_t p = PPos(g, c);
+    const long long d = static_cast<long long>(p) - h;
+    if (p > 0 && Weight(g, c) > 3.0f * wa.params.LeadShareFactor && std::llabs(d) > 20 && d < 100) return;
+    counter = ToInt16(counter + 1);
+    int16_t sum = 0;
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
+        sum = ToInt16(sum + wa.points.THumpHeight[LeadOfSlot(g, k)][c - 1]);
+    if (sum > 5 * wa.params.LeadQuorum2 + 10)
+        wa.final_stage.PVoteStrongCount = ToInt16(wa.final_stage.PVoteStrongCount + 1);
+}
+
+}  // namespace
+
+void FindBlockedPWave(int16_t group, int16_t cycle, uint8_t mode, int16_t& counter) {
+    WorkArea& wa = WA();
+    const int g = group, c = cycle;
+    const long double m = wa.beatpass.GroupMeanRrInterval[g];
+    if (c > 1 && wa.cycles.CycleStatus[g][c - 1] == kExcluded && Rr(g, c - 1) < Extended(0.9) * m) return;
+    if (wa.final_stage.RhythmFlags[kFibrillation] != 0 && !PWavesOutvoteFibrillation(g, c)) return;
+
+    const bool run_test =
+        mode == 0 || (Rr(g, c - 1) > Extended(1.4) * m && wa.migration.MigrationState == kMigrationPqLengthening);
+    if (run_test && MobitzOneRun(g, c)) return;
+
+    int32_t h = HumpCandidate(g, c, mode);
+    if (h == 0) h = OtherCandidate(g, c);
+
+    if (mode == 0) {
+        if (h > 0)
+            ClassBlockedWave(g, c, h);
+        else
+            CheckSinoatrialBlock(g, c);
+    } else if (h > 0) {
+        CountBlockedWave(g, c, h, counter);
+    }
+}
+
+}  // namespace ecg

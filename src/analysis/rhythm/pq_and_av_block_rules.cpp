@@ -1,0 +1,283 @@
+// PQ, atrial interval and AV-block rules of the rhythm analysis, run after
+// the fibrillation and flutter decision and before the rhythm class is
+// formed.  Steps:
+//   1. the PQ and P duration of the whole-ECG row from the averaged PQ and
+//      the characteristic P duration;
+//   2. the PQ estimated from extra atrial waves before the P waves (in the
+//      previous T wave or just before the P wave); an implausible estimate
+//      clears flags 0..11 and ends the rules;
+//   3. the long cycles: blocked P waves (global code 20) and transient AV
+//      block (flag 5); fibrillation withdrawn in favour of an AV block;
+//   4. at slow rates a P-wave vote over all cycles for complete AV block
+//      and the Mobitz blocks;
+//   5. the atrial interval and, with regular P-P intervals and a varying
+//      PQ, transient AV block and possible migration;
+//   6. the last flutter rule and the bradycardia rule.
+// Intervals are samples at 250 per second, PQ seconds.
+#include <cmath>
+#include <cstdlib>
+
+#include "analysis/rhythm/blocked_pwave_vote.h"
+#include "analysis/rhythm/rhythm.h"
+#include "analysis/rhythm/rhythm_classes.h"
+#include "analysis/work_area.h"
+#include "base/checked.h"
+#include "base/rounding.h"
+
+namespace ecg {
+
+using namespace rhythm;
+
+namespace {
+
+bool FlagSet(int f) { return WA().final_stage.RhythmFlags[f] > 0; }
+void SetFlag(int f, uint8_t v = 1) { WA().final_stage.RhythmFlags[f] = v; }
+
+int16_t Rr(int g, int i) { return WA().beatpass.CycleRrIntervals[g][i]; }
+
+// Row-0 PQ from the averaged PQ (rounded down by a millisecond to the
+// hundredth), the P duration from the characteristic P and never longer
+// than the PQ, and a short PQ lengthened by 2 ms.
+void CompleteRowPq() {
+    WorkArea& wa = WA();
+    auto& row0 = wa.meas.Measurements.Values[0];
+    if (row0[kFieldPq] == 0.0f)
+        row0[kFieldPq] = static_cast<float>(
+            RoundHalfEven(static_cast<double>((static_cast<long double>(wa.pwave.dpq0) - Extended(0.001)) * 100)) /
+            100.0);
+    if (wa.pwave.CharacteristicP > 0.0f) row0[kFieldPDuration] = wa.pwave.CharacteristicP;
+    if (row0[kFieldPDuration] > row0[kFieldPq] && row0[kFieldPq] > 0.0f) row0[kFieldPDuration] = row0[kFieldPq];
+    if (row0[kFieldPq] > 0.0f && row0[kFieldPq] <= Extended(0.11))
+        row0[kFieldPq] = static_cast<float>(static_cast<double>(row0[kFieldPq]) + 0.002);
+}
+
+// PQ from the extra atrial waves of each group: the mean distance from the
+// wave (or the previous cycle's T hump, when far enough) to the QRS onset,
+// plus 10 samples.  Returns false when the estimate is implausible for the
+// rate: then flags 0..11 are cleared and the rules end.
+bool EstimatePqFromExtraWaves() {
+    WorkArea& wa = WA();
+    if (!(wa.pwave.wespq < Extended(0.4) && wa.rhythm.Amerc == 0 && !FlagSet(kFibrillation))) return true;
+    const float rlf = wa.time.RecordLengthFactor;
+    int32_t& sum = wa.rhythm.AtrialWaveInterval;  // the atrial interval holds the running sum
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        const int n = wa.cycles.CycleCount[g];
+        if (n < 2) continue;
+        sum = 0;
+        int32_t count = 0;
+        for (int c = 2; c <= n; ++c) {
+            const int32_t ref = wa.points.CycleReference[g][c];
+            const int32_t extra = wa.final_stage.GroupExtraWavePosition[g][c];
+            const int32_t hump = wa.selection.GroupTHump[g][c - 1];
+            if (extra > 0) {
+                ++count;
+                sum = AddInt32(sum, ref - extra);
+            } else if (hump > 0 && ref - hump > 80) {
+                ++count;
+                sum = AddInt32(sum, ref - hump);
+            }
+        }
+        if (!(count > 2.0f * rlf && count > n / 5.0)) continue;
+        sum = AddInt32(RoundHalfEven(static_cast<double>(sum) / count), 10);
+        float& dpq0 = wa.pwave.dpq0;
+        dpq0 = static_cast<float>(sum / 250.0);
+        const double mean_rr = wa.cycles.MeanRrInterval;
+        // A PQ longer than half the RR that leaves less than a quarter
+        // second to the next QRS cannot be conducted.
+        if (mean_rr / 2 < 250.0 * dpq0 && dpq0 > Extended(0.5) &&
+            static_cast<long double>(mean_rr / 250) - dpq0 < Extended(0.25))
+            dpq0 = 0.0f;
+        wa.meas.Measurements.Values[0][kFieldPq] = static_cast<float>(RoundHalfEven(100.0 * dpq0) / 100.0);
+        if (dpq0 == 0.0f) {
+            for (int f = 0; f <= 11; ++f) SetFlag(f, 0);
+            return false;
+        }
+    }
+    return true;
+}
+
+// P wave of a long cycle far from the averaged PQ with a strong weight.
+bool LongPqWithStrongP(int g, int c, double weight_factor) {
+    WorkArea& wa = WA();
+    return wa.pwave.CyclePq[g][c] > static_cast<long double>(wa.pwave.dpq0) + Extended(0.2) &&
+           wa.pwave.PWaveWeight[g][c] > static_cast<long double>(weight_factor) * wa.params.LeadShareFactor;
+}
+
+// Long cycles after the RR irregularity tests: a blocked P wave in a cycle
+// well above the group mean (global code 20), and transient AV block when
+// the cycle's own P wave stands far before its QRS.
+void ExamineLongCycles() {
+    WorkArea& wa = WA();
+    const RhythmContext& ctx = wa.rhythm_ctx;
+    const bool scoring_against_fibrillation =
+        (static_cast<long double>(ctx.MercTotal) <= Extended(0.9) * ctx.MercNTotal && ctx.Me <= ctx.MeN) ||
+        ctx.MeN / 3.0 > ctx.Voln || !FlagSet(kFibrillation);
+    if (!FlagSet(kFlutterRegular) && !FlagSet(kFlutterIrregular) && scoring_against_fibrillation) {
+        const int16_t age = wa.patient.PatientAge;
+        int16_t votes = 0;
+        for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+            const long double mean = wa.beatpass.GroupMeanRrInterval[g];
+            for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
+                if (!IsLateCode(wa.beatpass.CycleRhythmCode[g][c])) continue;
+                const int16_t rr = Rr(g, c - 1);
+                const bool very_long = rr > Extended(1.7) * mean;
+                if ((age > 15 && rr > Extended(1.4) * mean) || very_long) {
+                    VoteBlockedPWave(static_cast<int16_t>(g), static_cast<int16_t>(c), kPVoteSettingFlags, votes);
+                    if (wa.cycles.CycleStatus[g][c] == kNormal && !LongPqWithStrongP(g, c, 4.0) &&
+                        wa.migration.MigrationMark[g][c] > wa.params.LeadQuorum2)
+                        wa.meas.Measurements.EcgCodes[kCodeBlockedP] = very_long ? 4 : 2;
+                }
+                if (age > 15 && rr > Extended(1.1) * mean && !FlagSet(kWanderingPacemaker) &&
+                    LongPqWithStrongP(g, c, 6.0)) {
+                    SetFlag(kTransientAvBlock);
+                    if (rr > 350)
+                        VoteBlockedPWave(static_cast<int16_t>(g), static_cast<int16_t>(c), kPVoteSettingFlags, votes);
+                }
+            }
+        }
+        if (FlagSet(kCompleteAvBlock) || FlagSet(kMobitz1) ||
+            (FlagSet(kMobitz2) && static_cast<long double>(ctx.MercTotal) < Extended(1.1) * ctx.MercNTotal))
+            SetFlag(kFibrillation, 0);
+    }
+    if (wa.final_stage.AtrialEctopyCode > 0) SetFlag(kArrhythmia);
+}
+
+int HighestSetFlag() {
+    int hi = 0;
+    for (int f = 0; f <= 15; ++f)
+        if (FlagSet(f)) hi = f;
+    return hi;
+}
+
+// Slow rates: P waves found before most cycles with a PQ that fits into the
+// RR interval mean the atria beat faster than the ventricles.
+void VoteSlowRate() {
+    WorkArea& wa = WA();
+    const uint8_t migration = wa.migration.MigrationState;
+    if (!(wa.beatresults.HeartRate < 50 &&
+          (HighestSetFlag() < kTransientAvBlock || (wa.rhythm.ArrhythmiaMark == 0 && migration > 0))))
+        return;
+    int16_t votes = 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g)
+        for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c)
+            VoteBlockedPWave(static_cast<int16_t>(g), static_cast<int16_t>(c), kPVoteCounting, votes);
+    const float dpq0 = wa.pwave.dpq0;
+    if (!((votes > 2.0f * wa.time.RecordLengthFactor || dpq0 > Extended(0.5)) &&
+          250.0 * dpq0 < Extended(0.65) * wa.cycles.MeanRrInterval))
+        return;
+    if (wa.beatresults.RrIrregular == 0) {
+        SetFlag(migration > 1 ? kCompleteAvBlock : kMobitz2);
+        return;
+    }
+    switch (migration) {
+        case 0:
+        case 1:
+            if (dpq0 == 0.0f)
+                SetFlag(kCompleteAvBlock, 2);
+            else
+                SetFlag(kMobitz2);
+            break;
+        case 2: SetFlag(kMobitz1); break;
+        case 3: SetFlag(kCompleteAvBlock, 2); break;
+        default: break;
+    }
+}
+
+// Whether the P-P interval lies within 10 % of one, two or three atrial
+// intervals.
+bool NearMultiple(int16_t pp, int32_t a) {
+    for (int m = 1; m <= 3; ++m) {
+        const long double lo = Extended(0.9) * a * m;
+        const long double hi = Extended(1.1) * a * m;
+        if (pp > lo && pp < hi) return true;
+    }
+    return false;
+}
+
+// The atrial interval: the mean distance from an extra atrial wave (or the
+// previous T hump) to the P wave of cycles with a strong P, else the
+// shortest P-P interval.  With regular P-P intervals and a PQ that wanders
+// from the averaged PQ, long cycles with a late P wave mark transient AV
+// block.
+void MeasureAtrialInterval() {
+    WorkArea& wa = WA();
+    const long double lsf = wa.params.LeadShareFactor;
+    int32_t& interval = wa.rhythm.AtrialWaveInterval;
+    interval = 0;
+    int32_t count = 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g)
+        for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
+            if (!(wa.pwave.PWaveWeight[g][c] > 7.0 * lsf)) continue;
+            const int32_t p = wa.migration.PPosition[g][c];
+            const int32_t extra = wa.final_stage.GroupExtraWavePosition[g][c];
+            const int32_t hump = wa.selection.GroupTHump[g][c - 1];
+            if (extra > 0 && p - extra > 80) {
+                ++count;
+                interval = AddInt32(interval, p - extra);
+            } else if (hump > 0 && p - hump > 80) {
+                ++count;
+                interval = AddInt32(interval, p - hump);
+            }
+        }
+    interval = count > 0 ? RoundHalfEven(static_cast<double>(interval) / count) : wa.migration.MinPP;
+
+    int32_t pairs = 0, regular = 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g)
+        for (int c = 1; c <= wa.cycles.CycleCount[g] - 1; ++c) {
+            if (!(wa.pwave.PWaveWeight[g][c] > 3.0 * lsf && wa.pwave.PWaveWeight[g][c + 1] > 3.0 * lsf)) continue;
+            ++pairs;
+            if (NearMultiple(wa.migration.PPInterval[g][c], interval)) ++regular;
+        }
+    if (!(wa.migration.MigrationState > 0 && regular >= Extended(0.6) * pairs)) return;
+
+    int32_t near = 0, mid = 0, far = 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g)
+        for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
+            if (!(wa.pwave.PWaveWeight[g][c] > 3.0 * lsf)) continue;
+            const long double d = std::fabs(static_cast<long double>(wa.pwave.CyclePq[g][c]) - wa.pwave.dpq0);
+            if (d > Extended(0.12))
+                ++far;
+            else if (d > Extended(0.07))
+                ++mid;
+            else
+                ++near;
+        }
+    if (!(1.5 * (mid + far) >= near)) return;
+    int16_t votes = 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        const long double mean = wa.beatpass.GroupMeanRrInterval[g];
+        for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
+            const int16_t rr = Rr(g, c - 1);
+            if (!(IsLateCode(wa.beatpass.CycleRhythmCode[g][c]) && (rr > Extended(1.1) * mean || rr > 350))) continue;
+            VoteBlockedPWave(static_cast<int16_t>(g), static_cast<int16_t>(c), kPVoteSettingFlags, votes);
+            if (!FlagSet(kWanderingPacemaker) && LongPqWithStrongP(g, c, 7.0)) SetFlag(kTransientAvBlock);
+        }
+    }
+    if (wa.rhythm.ArrhythmiaMark == 1) SetFlag(kPossibleMigration);
+}
+
+// Atrial waves stronger than the P waves: flutter beside an AV block, or a
+// possible flutter at a slow rate.
+void ApplyLastFlutterRules() {
+    WorkArea& wa = WA();
+    const int32_t sum = wa.atrial.AtrialAmplitudeSum;
+    if (!(10.0 * wa.final_stage.P_energ < 7.0 * sum && 10.0 * wa.final_stage.PEnergyClearLeads < 6.0 * sum)) return;
+    if (sum > 6 && !FlagSet(kFibrillation) &&
+        (FlagSet(kCompleteAvBlock) || FlagSet(kSinoauricularBlock) || FlagSet(kMobitz2)))
+        SetFlag(kFlutterIrregular);
+    else if (wa.beatresults.HeartRate <= 50 && sum > 4 && wa.rhythm.Amerc == 0)
+        SetFlag(kPossibleFlutter);
+}
+
+}  // namespace
+
+void ApplyPqAndAvBlockRules() {
+    CompleteRowPq();
+    if (!EstimatePqFromExtraWaves()) return;
+    ExamineLongCycles();
+    VoteSlowRate();
+    MeasureAtrialInterval();
+    ApplyLastFlutterRules();
+}
+
+}  // namespace ecg

@@ -1,0 +1,154 @@
+// Heart rates, rhythm class and series flag after the ectopy rules.  Steps:
+//   1.-5. the longest and shortest RR interval that the cycle statuses leave
+//      usable (ectopic cycles only in the rhythms where they do not break
+//      the sinus rhythm), the mean of the intervals usable both ways, and
+//      from them the heart rate, the highest and the lowest rate;
+//   6. the arrhythmia class from the spread of the usable intervals;
+//   7. possible flutter from T-wave humps halfway between the P waves of a
+//      fast rhythm;
+//   8. the series flag of a sinus rhythm with a weakly supported PQ.
+// Intervals are samples at 250 per second.  The running sum is 32 bits
+// wide, so that three groups of 60 s cannot overflow it.
+#include <cmath>
+
+#include "analysis/rhythm/rhythm.h"
+#include "analysis/rhythm/rhythm_classes.h"
+#include "analysis/work_area.h"
+#include "base/checked.h"
+#include "base/rounding.h"
+
+namespace ecg {
+
+using namespace rhythm;
+
+namespace {
+
+int16_t Rr(int g, int i) { return WA().beatpass.CycleRrIntervals[g][i]; }
+
+bool OneOf(uint8_t s, std::initializer_list<uint8_t> set) {
+    for (uint8_t v : set)
+        if (s == v) return true;
+    return false;
+}
+
+void FinishRates() {
+    WorkArea& wa = WA();
+    RhythmState& rh = wa.rhythm;
+    BeatPassResults& rates = wa.beatresults;
+    const int cls = wa.meas.Measurements.EcgCodes[kCodeRhythmClass];
+    const int16_t code22 = wa.meas.Measurements.EcgCodes[kCodeVentricularPolytopic];
+    const bool s6 = IsDissociatedClass(cls);
+    const bool s9 = cls == kFibrillation || cls == kFlutterRegular || cls == kFlutterIrregular;
+    const bool e22 = code22 >= 2 && code22 <= 4;
+    rh.RhythmShortestRr = 0;
+    rh.RhythmLongestRr = 0;
+    rates.MaxHeartRate = 0;
+    rates.MinHeartRate = 0;
+    rh.MaxRR = 0;
+    int32_t sum = 0, k = 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g)
+        for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
+            const uint8_t s = wa.cycles.CycleStatus[g][c];
+            const uint8_t p = wa.cycles.CycleStatus[g][c - 1];
+            const int16_t rr = Rr(g, c - 1);
+            bool marked = false;
+            if ((OneOf(p, {kNormal, kExcluded}) ||
+                 (s6 && (OneOf(p, {kSupraventricular, kSupraventricularKind, kAberrant, kEpisodeClass7, kEpisodeClass8,
+                                   kEpisodeClass9}) ||
+                         (p == kVentricular && e22)))) &&
+                c > 2) {
+                if (rr > rh.MaxRR) rh.MaxRR = rr;
+                if (rr > rh.RhythmLongestRr) rh.RhythmLongestRr = rr;
+                marked = true;
+            }
+            const bool usable_end = OneOf(s, {kNormal, kEpisodeClass7, kEpisodeClass8, kEpisodeClass9}) ||
+                                    (s9 && (OneOf(s, {kSupraventricular, kSupraventricularKind, kAberrant}) ||
+                                            (s == kVentricular && e22)));
+            const bool unusable_start =
+                (p == kVentricular && !(e22 && s6)) ||
+                (OneOf(p, {kSupraventricular, kSupraventricularKind, kAberrant}) && !s9) || p == kExcluded;
+            if (usable_end && !unusable_start) {
+                if (rh.RhythmShortestRr == 0 || rr < rh.RhythmShortestRr) rh.RhythmShortestRr = rr;
+                if (marked) {
+                    sum = AddInt32(sum, rr);
+                    ++k;
+                }
+            }
+        }
+    wa.cycles.MeanRrInterval = k > 0 ? ToInt16(RoundHalfEven(static_cast<double>(sum) / k)) : int16_t{0};
+    if (rh.RhythmShortestRr > 0 && rh.RhythmLongestRr >= rh.RhythmShortestRr && k > 0)
+        rates.HeartRate = ToInt16(RoundHalfEven(15000.0 / (static_cast<double>(sum) / k)));
+    if (rh.RhythmShortestRr >= rh.RhythmLongestRr || rh.RhythmShortestRr == 0 || rh.RhythmLongestRr == 0) {
+        rh.RhythmShortestRr = 0;
+        rh.RhythmLongestRr = 0;
+    } else {
+        rates.MaxHeartRate = ToInt16(RoundHalfEven(15000.0 / rh.RhythmShortestRr));
+        rates.MinHeartRate = ToInt16(RoundHalfEven(15000.0 / rh.RhythmLongestRr));
+    }
+}
+
+// Arrhythmia from the spread of the usable intervals.  With ectopy marks a
+// wide spread makes class 1 and a narrow one undoes it; without them a
+// spread of the rates above a tenth makes class 1.  A rhythm whose usable
+// intervals are all equal has no range (both rates 0) and stays regular.
+void ClassFromSpread() {
+    WorkArea& wa = WA();
+    int16_t& cls = wa.meas.Measurements.EcgCodes[kCodeRhythmClass];
+    const int sh = wa.rhythm.RhythmShortestRr, lo = wa.rhythm.RhythmLongestRr;
+    const BeatPassResults& rates = wa.beatresults;
+    if (wa.beatpass.VentricularEctopyCode != 0 || wa.final_stage.AtrialEctopyCode != 0 ||
+        wa.final_stage.AberrantEctopyCode != 0) {
+        const bool wide = (sh + 45 < lo && sh < Extended(0.8) * lo && wa.time.RecordLengthFactor == 1.0f) ||
+                          (sh + 60 < lo && static_cast<float>(sh) < 0.75f * static_cast<float>(lo));
+        if (wide) {
+            if (cls == kNoFinding) cls = kArrhythmia;
+        } else if (cls == kArrhythmia) {
+            cls = kNoFinding;
+        }
+    } else if (rates.MaxHeartRate > 0 && rates.MinHeartRate <= Extended(0.9) * rates.MaxHeartRate) {
+        if (cls == kNoFinding) cls = kArrhythmia;
+    }
+}
+
+bool FlutterHumpLead(int16_t lead) {
+    return lead == 2 || lead == 3 || lead == 6 || lead == 7 || lead == 8;
+}
+
+// T-wave humps of a fast rhythm standing halfway between two P waves are
+// the flutter waves that the P waves alternate with.
+void ClassFromFlutterHumps() {
+    WorkArea& wa = WA();
+    int16_t& cls = wa.meas.Measurements.EcgCodes[kCodeRhythmClass];
+    const int16_t channels = wa.layout.ChannelsPerGroup;
+    if (!(cls < kPossibleFlutter && wa.beatresults.HeartRate > 120 && channels > 1)) return;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g)
+        for (int k = 1; k <= channels; ++k) {
+            const int16_t lead = LeadOfSlot(g, k);
+            if (!(FlutterHumpLead(lead) || channels <= 4)) continue;
+            int32_t total = 0, placed = 0;
+            for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
+                const int16_t height = wa.points.THumpHeight[lead][c];
+                const auto& m = wa.points.CycleMeasures[lead][c];
+                if ((height > 5 && m[1] > Extended(0.5)) || (height < -5 && m[2] > Extended(0.5))) {
+                    const int32_t d = wa.points.THumpPosition[lead][c] - wa.points.LeadCyclePoints[lead][c][4];
+                    if (std::fabs(static_cast<float>(d) - 0.5f * static_cast<float>(Rr(g, c))) < 13.0f) ++placed;
+                }
+                ++total;
+            }
+            if (static_cast<float>(placed) > 0.5f * static_cast<float>(total - 2)) cls = kPossibleFlutter;
+        }
+}
+
+}  // namespace
+
+void FinishRatesAndRhythmClass() {
+    FinishRates();
+    ClassFromSpread();
+    ClassFromFlutterHumps();
+    WorkArea& wa = WA();
+    if (wa.meas.Measurements.EcgCodes[kCodeRhythmClass] < 2 && wa.pwave.dpq0 > 0.0f &&
+        wa.pwave.wespq <= Extended(1.2))
+        wa.final_stage.SeriesRhythmFlag1 = 1;
+}
+
+}  // namespace ecg

@@ -1,0 +1,94 @@
+// Rhythm class, atrial rate and AV conduction ratio: the last step of the
+// rhythm analysis.  It turns the sixteen rhythm flags into the rhythm class
+// (global code 6), clears the P and PQ durations where the atria are not
+// conducted beat by beat, takes a Mobitz type 1 block from the spread of the
+// cycle PQ, stores the atrial rate, judges a 2:1 or 3:1 conduction and writes
+// the heart-rate fields of the record.  Steps:
+//   1. class := the highest set flag among 0..14;
+//   2. complete AV block wins over classes below 9, blocked atrial
+//      extrasystoles over classes below 6 and over class 7;
+//   3. no P and PQ durations for the dissociated classes (not in the
+//      layouts from 3 on);
+//   4. Mobitz type 1 from the largest and smallest cycle PQ;
+//   5. atrial rate;
+//   6. conduction ratio of the atrial to the ventricular rate;
+//   7. heart rates of row 0 and row 1.
+#include "analysis/rhythm/rhythm.h"
+#include "analysis/rhythm/rhythm_classes.h"
+#include "analysis/work_area.h"
+#include "base/checked.h"
+#include "base/rounding.h"
+
+namespace ecg {
+
+using namespace rhythm;
+
+void SetRhythmClassAndAvRatio() {
+    WorkArea& wa = WA();
+    Tpar& rec = wa.meas.Measurements;
+    auto& row0 = rec.Values[0];
+    const auto& flags = wa.final_stage.RhythmFlags;
+
+    // Class from the flags: ascending, so the highest set flag decides.
+    for (int f = 0; f <= 14; ++f)
+        if (flags[f] > 0) rec.EcgCodes[kCodeRhythmClass] = static_cast<int16_t>(f);
+    int cls = rec.EcgCodes[kCodeRhythmClass];
+
+    if (flags[kCompleteAvBlock] > 0 && cls < kFibrillation) cls = kCompleteAvBlock;
+    if (flags[kBlockedAtrialExtrasystoles] > 0 && (cls < kCompleteAvBlock || cls == kSinoauricularBlock))
+        cls = kBlockedAtrialExtrasystoles;
+    rec.EcgCodes[kCodeRhythmClass] = static_cast<int16_t>(cls);
+
+    // The P wave and PQ of the averaged cycle mean nothing when the atria
+    // beat on their own.
+    if (wa.layout.LeadLayoutMode < 3 && IsDissociatedClass(cls)) {
+        row0[kFieldPq] = 0.0f;
+        row0[kFieldPDuration] = 0.0f;
+    }
+
+    // Progressive PQ: a wide spread of the cycle PQ with a long largest PQ
+    // in an irregular rhythm is a Mobitz type 1 block.
+    const float largest = wa.pwave.LargestCyclePq;
+    const float smallest = wa.pwave.SmallestCyclePq;
+    if (cls < kCompleteAvBlock && wa.migration.MigrationState == 2 &&
+        static_cast<long double>(largest) - smallest > Extended(0.15) && largest > Extended(0.3) &&
+        wa.beatresults.RrIrregular != 0) {
+        cls = kMobitz1;
+        rec.EcgCodes[kCodeRhythmClass] = static_cast<int16_t>(cls);
+        row0[kFieldSmallestPq] = smallest;
+        row0[kFieldLargestPq] = largest;
+    }
+
+    // Atrial rate: of the atrial waves for migration, flutter and atrial
+    // tachycardia, of the atrial interval for the AV blocks.
+    if (cls == kPossibleMigration || cls == kFlutterRegular || cls == kFlutterIrregular ||
+        cls == kAtrialTachycardia) {
+        row0[kFieldAtrialRate] = static_cast<float>(wa.atrial.AtrialRate);
+    } else if ((cls == kTransientAvBlock || cls == kCompleteAvBlock || cls == kMobitz2) &&
+               wa.rhythm.AtrialWaveInterval > 0) {
+        row0[kFieldAtrialRate] = static_cast<float>(RoundHalfEven(15000.0 / wa.rhythm.AtrialWaveInterval));
+    }
+
+    // Conduction ratio of a steady ventricular rate (none without a rate).
+    const BeatPassResults& rates = wa.beatresults;
+    if (rates.HeartRate != 0 &&
+        static_cast<long double>(rates.MaxHeartRate - rates.MinHeartRate) <= Extended(0.1) * rates.HeartRate &&
+        row0[kFieldAtrialRate] > 0.0f) {
+        const float ratio = row0[kFieldAtrialRate] / static_cast<float>(rates.HeartRate);
+        const long double r = ratio;
+        if (r > Extended(1.85) && r < Extended(2.15))
+            rec.EcgCodes[kCodeConduction] = 2;
+        else if (r > Extended(2.7) && r < Extended(3.3))
+            rec.EcgCodes[kCodeConduction] = 3;
+    }
+
+    row0[kFieldHeartRate] = static_cast<float>(rates.MeanRrHeartRate);
+    row0[kFieldLowestRate] = static_cast<float>(rates.MinHeartRate);
+    row0[kFieldHighestRate] = static_cast<float>(rates.MaxHeartRate);
+    auto& row1 = rec.Values[1];
+    row1[kFieldHeartRate] = static_cast<float>(rates.HeartRate);
+    row1[kFieldLowestRate] = static_cast<float>(rates.MinHeartRate);
+    row1[kFieldHighestRate] = static_cast<float>(rates.MaxHeartRate);
+}
+
+}  // namespace ecg

@@ -1,0 +1,152 @@
+// The cycle list of a lead group built from given per-lead complexes: the
+// merge tolerance, the votes, orphan complexes in long gaps, the refill
+// window and the anchors.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "analysis/detection/detection_internal.h"
+#include "analysis/prepare/lead_layout.h"
+#include "analysis/work_area.h"
+#include "support/beat_tables.h"
+
+using namespace ecg;
+using namespace ecg::test;
+
+namespace {
+
+std::vector<int32_t> BuildCycles() {
+    RScanState state;
+    state.Pass = 1;
+    detection::BuildCycleList(state, 1, 3);
+    std::vector<int32_t> pos;
+    for (int c = 1; c <= WA().cycles.CycleCount[1]; ++c) pos.push_back(WA().cycles.CyclePosition[c]);
+    return pos;
+}
+
+}  // namespace
+
+TEST(CycleList, LeadingLeadsWithinFortySamplesAreOneBeat) {
+    // Leads 1 and 2 lead; their complexes of the middle beat lie 39 or 40
+    // samples apart, and lead 3 (4) sees the beat where lead 1 (2) does.
+    SetFourLeadCandidates({{500, 1000, 1500}, {500, 1039, 1500}, {500, 1000, 1500}, {500, 1039, 1500}});
+    EXPECT_EQ(BuildCycles(), (std::vector<int32_t>{500, 1000, 1500}));
+    SetFourLeadCandidates({{500, 1000, 1500}, {500, 1040, 1500}, {500, 1000, 1500}, {500, 1040, 1500}});
+    EXPECT_EQ(BuildCycles(), (std::vector<int32_t>{500, 1000, 1040, 1500}));
+    // Without the support of another lead each needs its own votes.
+    SetFourLeadCandidates({{500, 1000, 1500}, {500, 1040, 1500}, {500, 1500}, {500, 1500}});
+    EXPECT_EQ(BuildCycles(), (std::vector<int32_t>{500, 1500}));
+}
+
+TEST(CycleList, BKeepsMergingAfterTheListOfAEnds) {
+    // Lead 2 has the most complexes and leads; lead 1's list ends first.
+    SetFourLeadCandidates({{500, 1000}, {500, 1000, 1500, 2000}, {500, 1000, 1500, 2000}, {}});
+    EXPECT_EQ(BuildCycles(), (std::vector<int32_t>{500, 1000, 1500, 2000}));
+}
+
+TEST(CycleList, OrphanComplexOfLeadAOpensACycleInALongGapWithFewLeads) {
+    // Cycles every 500 samples; lead 1 alone sees a complex at 1500, where
+    // the others have none.  The gap 1000..2000 exceeds 1.7 x the mean
+    // interval (562) only with fewer than twelve leads in the layout.
+    std::vector<int32_t> all, withGap;
+    for (int p = 500; p <= 5000; p += 500) {
+        all.push_back(p);
+        if (p != 1500) withGap.push_back(p);
+    }
+    SetFourLeadCandidates({all, withGap, withGap, withGap}, 4);
+    std::vector<int32_t> cycles = BuildCycles();
+    EXPECT_EQ(cycles, all);
+    EXPECT_EQ(WA().cycles.MeanRrInterval, 562);  // from the merge, before the orphan was added
+    SetFourLeadCandidates({all, withGap, withGap, withGap}, 12);
+    EXPECT_EQ(BuildCycles(), withGap);
+}
+
+TEST(CycleList, EveryLeadGetsOneEntryPerCycle) {
+    // Lead 4 misses the second beat: it gets a zero entry for cycle 2 (its
+    // signal is flat, so the refill finds nothing) and keeps entry k for
+    // cycle k.
+    SetFourLeadCandidates({{500, 1000, 1500}, {500, 1000, 1500}, {500, 1000, 1500}, {500, 1500}});
+    ASSERT_EQ(BuildCycles(), (std::vector<int32_t>{500, 1000, 1500}));
+    const CandidateTables& t = WA().cand;
+    EXPECT_EQ(t.LeadCandidateCount[4], 3);
+    EXPECT_EQ(t.LeadMainPeak[4][1], 500);
+    EXPECT_EQ(t.LeadMainPeak[4][2], 0);
+    EXPECT_EQ(t.CandidateCycle[4][2], 2);
+    EXPECT_EQ(t.LeadMainPeak[4][3], 1500);
+    // A complex of no cycle is removed and the entries move down.
+    SetFourLeadCandidates({{500, 1000, 1500}, {500, 1000, 1500}, {500, 1000, 1500}, {500, 760, 1000, 1500}}, 12);
+    ASSERT_EQ(BuildCycles(), (std::vector<int32_t>{500, 1000, 1500}));
+    EXPECT_EQ(t.LeadCandidateCount[4], 3);
+    EXPECT_EQ(t.LeadMainPeak[4][2], 1000);
+    EXPECT_EQ(t.LeadMainPeak[4][4], 0);  // the vacated entry is cleared
+}
+
+TEST(CycleList, AnchorsAreTheOnsetsAndEndsTheLeadingLeadsAgreeOn) {
+    SetFourLeadCandidates({{500, 1000, 1500}, {500, 1000, 1500}, {500, 1000, 1500}, {500, 1000, 1500}});
+    BuildCycles();
+    // K = 2 leading ranks with equal onsets: score 5 x 2 x 1 = 10 > 5 x 4 is
+    // not reached, so no anchor.
+    EXPECT_EQ(WA().cycles.CycleOnsetAnchor[1], 0);
+
+    // Six leads: K = 4; equal onsets score far above 5 x 6.
+    WorkArea& wa = WA();
+    SetFourLeadCandidates({{500, 1000, 1500}, {500, 1000, 1500}, {500, 1000, 1500}, {500, 1000, 1500}});
+    wa.layout.ChannelsPerGroup = 6;
+    SetupAnalysisParameters();
+    for (int lead = 5; lead <= 6; ++lead) {
+        for (int k = 1; k <= 3; ++k) {
+            const int32_t p = 500 * k;
+            wa.cand.LeadMainPeak[lead][k] = p;
+            wa.cand.LeadPeakRightFoot[lead][k] = p + 6;
+            wa.cand.LeadQrsOnset[lead][k] = p - 8;
+            wa.cand.LeadQrsEnd[lead][k] = p + 10;
+            wa.cand.BeatHR[lead][k] = 100;
+            wa.cand.BeatHS[lead][k] = 10;
+            wa.cand.CandidateCycle[lead][k] = 0;
+        }
+        wa.cand.LeadCandidateCount[lead] = 3;
+        wa.ranking.LeadOrderByHS0[1][lead] = static_cast<uint8_t>(lead);
+    }
+    BuildCycles();
+    EXPECT_EQ(wa.cycles.CycleOnsetAnchor[2], 992);
+    EXPECT_EQ(wa.cycles.CycleEndAnchor[2], 1010);
+}
+
+TEST(CycleList, AnchorRankCount) {
+    EXPECT_EQ(detection::AnchorRankCount(1), 1);
+    EXPECT_EQ(detection::AnchorRankCount(2), 1);
+    EXPECT_EQ(detection::AnchorRankCount(4), 2);
+    EXPECT_EQ(detection::AnchorRankCount(6), 4);
+    EXPECT_EQ(detection::AnchorRankCount(12), 7);
+}
+
+TEST(CycleList, RefillWindow) {
+    WorkArea& wa = WA();
+    wa.time.SampleCount = 6000;
+    const int lead = 3;
+    wa.cycles.CyclePosition[5] = 1010;
+    auto window = [&](int32_t onset_anchor, int32_t end_anchor, int32_t previous_peak, int32_t next_peak) {
+        wa.cycles.CycleOnsetAnchor[5] = onset_anchor;
+        wa.cycles.CycleEndAnchor[5] = end_anchor;
+        wa.cand.LeadMainPeak[lead][4] = previous_peak;
+        wa.cand.LeadMainPeak[lead][6] = next_peak;
+        const detection::RefillWindow w = detection::RefillWindowOf(lead, 5, 5);
+        return std::pair{w.start, w.end};
+    };
+    // Consensus onset 1000: the window starts at min(1010 - 25, 1000 - 4).
+    EXPECT_EQ(window(1000, 0, 0, 0), std::pair(985, 1070));
+    // The previous complex at 965 first raises the start to 1005.
+    EXPECT_EQ(window(1000, 0, 965, 0), std::pair(996, 1070));
+    // Without a consensus onset the start stays at least 15 before.
+    EXPECT_EQ(window(0, 0, 965, 0), std::pair(1005, 1070));
+    EXPECT_EQ(window(0, 0, 0, 0), std::pair(995, 1070));
+    // The next complex at 1080 pulls the end in; a consensus end pushes it out.
+    EXPECT_EQ(window(0, 0, 0, 1080), std::pair(995, 1060));
+    EXPECT_EQ(window(0, 1050, 0, 1080), std::pair(995, 1074));
+    // Never before sample 7 (for the lead's first entry), never after
+    // SampleCount - 4.
+    wa.cycles.CyclePosition[5] = 10;
+    EXPECT_EQ(detection::RefillWindowOf(lead, 1, 5).start, 7);
+    wa.cycles.CyclePosition[5] = 5990;
+    EXPECT_EQ(window(0, 0, 0, 0).second, 5996);
+}

@@ -1,0 +1,200 @@
+// The PQ procedure on hand-set tables: the choice of the leads, the PQ too
+// long for the RR interval, the weak-evidence rules with the refusal of a
+// short-lead ECG, the replacement of a weak P wave by an earlier wave and
+// the estimate from the T-P humps.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/pwave/pq_procedure.h"
+#include "analysis/pwave/pwave.h"
+#include "analysis/work_area.h"
+#include "base/phrase_table.h"
+#include "support/process_state.h"
+#include "support/pwave_tables.h"
+
+using namespace ecg;
+using namespace ecg::test;
+
+namespace {
+
+using PqProcedure = ProcessStateTest;
+using Lines = std::vector<std::string>;
+
+std::vector<int> Marked(const PqLeadMarks& marks) {
+    std::vector<int> leads;
+    for (int l = 1; l <= 12; ++l)
+        if (marks[l] != 0) leads.push_back(l);
+    return leads;
+}
+
+TEST_F(PqProcedure, TwelveLeadsKeepTheThreeLongestPqOfTheSixHeaviest) {
+    SetPWaveLayout(1, 12, 3, 250);
+    PWaveState& pw = WA().pwave;
+    // aVR is the heaviest and never taken; the six heaviest others are II,
+    // aVF, III, V2, V3 and I.
+    const float weight[12] = {1.0f, 3.0f, 2.0f, 5.0f, 0.5f, 2.5f, 0.2f, 1.5f, 1.2f, 0.8f, 0.6f, 0.9f};
+    const float pq[12] = {0.14f, 0.16f, 0.15f, 0.20f, 0.30f, 0.17f, 0.30f, 0.12f, 0.18f, 0.30f, 0.30f, 0.30f};
+    for (int l = 1; l <= 12; ++l) {
+        pw.wes_har[l] = weight[l - 1];
+        pw.LeadPq[l] = pq[l - 1];
+    }
+    const PqLeadMarks marks = ChoosePqLeads();
+    EXPECT_EQ(Marked(marks), (std::vector<int>{2, 6, 9}));
+    AveragePqOfLeads(marks);
+    EXPECT_FLOAT_EQ(pw.wespq, 3.0f + 2.5f + 1.2f);
+    EXPECT_NEAR(pw.dpq0, (0.16f * 3.0f + 0.17f * 2.5f + 0.18f * 1.2f) / 6.7f, 1e-6);
+}
+
+TEST_F(PqProcedure, LeadChoiceByLeadCount) {
+    struct Case {
+        int groups, channels;
+        std::vector<int> marked;
+    };
+    // Equal weights: the first leads in slot order (aVR left out); equal PQ:
+    // the first of them dropped first.  12 leads: 6 taken, 3 left; 3 leads:
+    // all taken, 2 left; 6 leads: 3 taken, 2 left; 8 leads: 4 taken, 2 left.
+    for (const Case& k : {Case{1, 12, {5, 6, 7}}, Case{1, 3, {2, 3}}, Case{1, 6, {2, 3}}, Case{1, 8, {3, 5}}}) {
+        SCOPED_TRACE(std::to_string(k.channels) + " channels");
+        ResetProcessState();
+        SetPWaveLayout(k.groups, k.channels, 3, 250);
+        for (int l = 1; l <= 12; ++l) {
+            WA().pwave.wes_har[l] = 1.0f;
+            WA().pwave.LeadPq[l] = 0.16f;
+        }
+        EXPECT_EQ(Marked(ChoosePqLeads()), k.marked);
+    }
+}
+
+TEST_F(PqProcedure, PqTooLongForTheRrInterval) {
+    struct Case {
+        float dpq0;
+        int16_t mean_rr;
+        bool cleared;
+    };
+    // 0.30 s at 130 samples: 75 > 65 and 0.52 - 0.30 < 0.25.
+    for (const Case& k : {Case{0.30f, 130, true}, Case{0.30f, 250, false}, Case{0.26f, 140, false},
+                          Case{0.51f, 200, true}, Case{0.24f, 100, false}}) {
+        SCOPED_TRACE(std::to_string(k.dpq0) + " s at " + std::to_string(k.mean_rr));
+        ResetProcessState();
+        WA().pwave.dpq0 = k.dpq0;
+        WA().cycles.MeanRrInterval = k.mean_rr;
+        EXPECT_EQ(RejectPqTooLongForRr(), k.cleared);
+        EXPECT_EQ(WA().pwave.dpq0, k.cleared ? 0.0f : k.dpq0);
+    }
+}
+
+TEST_F(PqProcedure, TwelveLeadsWithoutPWavesHaveNoPqAndNoRefusal) {
+    LoadPhrases();
+    SetPWaveLayout(1, 12, 10, 200);
+    An_pq();
+    EXPECT_EQ(WA().pwave.dpq0, 0.0f);
+    EXPECT_EQ(WA().run.AbortFlag, 0);
+    EXPECT_EQ(ConclusionChannel0(), Lines{});
+}
+
+TEST_F(PqProcedure, ThreeLeadsWithWeakPAndMostCyclesSetApartAreRefused) {
+    // Three leads V1..V3; weak P evidence.  Group 1 has 10 cycles, of which
+    // 6 or 5 are excluded or set apart in the group's first recorded lead.
+    struct Case {
+        int excluded, classed;
+        bool refused;
+    };
+    for (const Case& k : {Case{6, 0, true}, Case{3, 3, true}, Case{5, 0, false}}) {
+        SCOPED_TRACE(std::to_string(k.excluded) + " excluded, " + std::to_string(k.classed) + " set apart");
+        ResetProcessState();
+        LoadPhrases();
+        SetPWaveLayout(1, 3, 10, 250);
+        WorkArea& wa = WA();
+        for (int k2 = 1; k2 <= 3; ++k2) wa.layout.LeadOrder[k2] = static_cast<int16_t>(6 + k2);
+        for (int c = 1; c <= k.excluded; ++c) wa.cycles.CycleStatus[1][c] = 3;
+        for (int c = k.excluded + 1; c <= k.excluded + k.classed; ++c) wa.cand.LeadCycleClass[7][c] = 4;
+        // Classes of lead I, which is not recorded, do not count.
+        for (int c = 1; c <= 10; ++c) wa.cand.LeadCycleClass[1][c] = 4;
+        An_pq();
+        EXPECT_EQ(wa.pwave.dpq0, 0.0f);
+        EXPECT_EQ(wa.run.AbortFlag, k.refused ? 1 : 0);
+        const Lines expected =
+            k.refused ? Lines{" Мало нормальных комплексов, ЭКГ не подлежит анализу ", ""} : Lines{};
+        EXPECT_EQ(ConclusionChannel0(), expected);
+    }
+}
+
+TEST_F(PqProcedure, WeakPWaveGivesWayToTheCyclesOwnExtraWave) {
+    // No P wave in cycle 2; an extra wave of 2 mm 90 samples before its
+    // anchor (a PQ of 80 samples) replaces it with its own height.  A T hump
+    // height of the same cycle does not decide.
+    SetPWaveLayout(1, 12, 4, 250);
+    WorkArea& wa = WA();
+    wa.final_stage.GroupExtraWavePosition[1][2] = 500 - 90;
+    wa.final_stage.GroupExtraWaveHeight[1][2] = 2.0f;
+    wa.final_stage.GroupTHumpHeight[1][2] = 0.0f;
+    An_pq();
+    EXPECT_FLOAT_EQ(wa.pwave.CyclePq[1][2], 0.32f);
+    EXPECT_FLOAT_EQ(wa.pwave.PWaveWeight[1][2], 2.0f);
+    EXPECT_EQ(wa.pwave.CyclePFromHump[1][2], 2);
+    EXPECT_EQ(wa.pwave.CyclePFromHump[1][3], 0);
+
+    // A hump at the end of the previous T wave, with its own height.
+    ResetProcessState();
+    SetPWaveLayout(1, 12, 4, 250);
+    wa.selection.GroupTHump[1][2] = 650;
+    wa.final_stage.GroupTHumpEnd[1][2] = 680;
+    wa.final_stage.GroupTHumpHeight[1][2] = 1.5f;
+    wa.final_stage.GroupExtraWaveHeight[1][2] = 0.0f;
+    An_pq();
+    EXPECT_FLOAT_EQ(wa.pwave.CyclePq[1][3], 0.28f);
+    EXPECT_FLOAT_EQ(wa.pwave.PWaveWeight[1][3], 1.5f);
+    EXPECT_EQ(wa.pwave.CyclePFromHump[1][3], 2);
+}
+
+TEST_F(PqProcedure, WithoutPWavesThePqComesFromTheTpHumps) {
+    // Regular RR of 250; every T wave of group 1 ends in a hump 200 samples
+    // after its QRS onset, 50 before the next one: a PQ of 0.2 s.
+    SetPWaveLayout(1, 12, 10, 250);
+    WorkArea& wa = WA();
+    for (int c = 1; c <= 9; ++c) {
+        wa.final_stage.GroupTHumpEnd[1][c] = 250 * c + 200;
+        wa.final_stage.GroupTHumpHeight[1][c] = 1.0f;
+    }
+    An_pq();
+    EXPECT_FLOAT_EQ(wa.pwave.dpq0, 0.2f);
+    EXPECT_FLOAT_EQ(wa.pwave.wespq, 1.0f);
+
+    // Humps too close after the QRS onset (50 samples) give no PQ.
+    ResetProcessState();
+    SetPWaveLayout(1, 12, 10, 250);
+    for (int c = 1; c <= 9; ++c) {
+        wa.final_stage.GroupTHumpEnd[1][c] = 250 * c + 50;
+        wa.final_stage.GroupTHumpHeight[1][c] = 1.0f;
+    }
+    An_pq();
+    EXPECT_EQ(wa.pwave.dpq0, 0.0f);
+}
+
+TEST_F(PqProcedure, StrongCyclesGiveThePqRange) {
+    // Lead II carries the P wave and the characteristic PQ of 0.17 s: cycle
+    // PQ values 0.12 .. 0.22 s from the lead, weights well above 0.8.  The
+    // range is formed from the second smallest and the second largest PQ.
+    SetPWaveLayout(1, 12, 8, 250);
+    WorkArea& wa = WA();
+    wa.pwave.wes_har[2] = 1.0f;
+    wa.pwave.LeadPq[2] = 0.17f;
+    const float pq[8] = {0.12f, 0.14f, 0.16f, 0.16f, 0.17f, 0.18f, 0.20f, 0.22f};
+    for (int c = 1; c <= 8; ++c) {
+        SetLeadP(2, c, 2.0f, 0.0f, pq[c - 1]);
+        wa.pwave.CycleInWork[1][c] = 1;
+        wa.pwave.CyclePq[1][c] = pq[c - 1];
+    }
+    An_pq();
+    EXPECT_FLOAT_EQ(wa.pwave.dpq0, 0.17f);
+    EXPECT_FLOAT_EQ(wa.pwave.LargestCyclePq, 0.22f);
+    EXPECT_FLOAT_EQ(wa.pwave.Pqma2, 0.20f);
+    EXPECT_FLOAT_EQ(wa.pwave.SmallestCyclePq, 0.12f);
+    EXPECT_FLOAT_EQ(wa.pwave.Pqmi2, 0.14f);
+    EXPECT_FLOAT_EQ(wa.meas.Measurements.Values[0][37], 0.14f);
+    EXPECT_FLOAT_EQ(wa.meas.Measurements.Values[0][38], 0.20f);
+}
+
+}  // namespace

@@ -1,0 +1,305 @@
+// Atrial fibrillation and flutter decision on hand-set work areas: the
+// atrial-wave table, the P classes and weights of the scoring, the single
+// channel's noise, and the lead count of clear P waves.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "analysis/rhythm/rhythm.h"
+#include "analysis/rhythm/rhythm_analysis.h"
+#include "analysis/work_area.h"
+#include "support/process_state.h"
+
+using namespace ecg;
+using namespace ecg::test;
+
+namespace {
+
+class AtrialDecision : public ProcessStateTest {
+protected:
+    // One group of `channels` leads with `cycles` normal cycles `rr` apart
+    // (leads I.. in order, or the given lead for one channel), adult, 10 s.
+    static void Layout(int channels, int cycles, int rr, int16_t single_lead = 2) {
+        WorkArea& wa = WA();
+        wa.layout.GroupCount = 1;
+        wa.layout.ChannelsPerGroup = static_cast<int16_t>(channels);
+        wa.layout.LeadCount = static_cast<uint8_t>(channels);
+        for (int k = 1; k <= 12; ++k) wa.layout.LeadOrder[k] = static_cast<int16_t>(k);
+        if (channels == 1) wa.layout.LeadOrder[1] = single_lead;
+        wa.params.LeadQuorum2 = channels >= 6 ? 1 : 0;
+        // Atrial-sum limits of twelve leads (one lead: 4, 5, 6).
+        wa.params.AtrialSumLimit1 = channels == 12 ? 20 : 4;
+        wa.params.AtrialSumLimit2 = channels == 12 ? 25 : 5;
+        wa.params.AtrialSumLimit3 = channels == 12 ? 35 : 6;
+        wa.time.RecordLengthFactor = 1.0f;
+        wa.patient.PatientAge = 40;
+        wa.cycles.CycleCount[1] = static_cast<int16_t>(cycles);
+        wa.cycles.MeanRrInterval = static_cast<int16_t>(rr);
+        wa.beatpass.GroupMeanRrInterval[1] = static_cast<int16_t>(rr);
+        for (int c = 0; c <= cycles; ++c) wa.beatpass.CycleRrIntervals[1][c] = static_cast<int16_t>(rr);
+        for (int c = 1; c <= cycles; ++c) wa.points.CycleReference[1][c] = rr * c;
+        wa.rhythm_ctx.ci0 = static_cast<int16_t>(cycles - 2);
+        wa.rhythm.NormalPairCount = static_cast<int16_t>(cycles - 3);
+    }
+    static uint8_t Flag(int f) { return WA().final_stage.RhythmFlags[f]; }
+};
+
+TEST_F(AtrialDecision, AtrialWavesOfTheAtrialWaveSearch) {
+    struct Case {
+        std::string name;
+        int rate, sum, max;
+        uint8_t irregular;
+        int16_t ek1;
+        int16_t age;
+        int flag;  // the flag set, 0 = none
+    };
+    // Twelve leads: sum limits 20, 25, 35.
+    const Case cases[] = {
+        {"flutter 2:1 at 300", 300, 40, 16, 0, 0, 40, 12},
+        {"flutter at 300, irregular RR", 300, 40, 16, 1, 0, 40, 13},
+        {"flutter at 300, premature cycles", 300, 40, 16, 0, 1, 40, 13},
+        {"370 per minute, adult", 370, 40, 16, 0, 0, 40, 9},
+        {"370 per minute, 15 years", 370, 40, 16, 0, 0, 15, 12},
+        {"200 per minute", 200, 40, 16, 0, 0, 40, 14},
+        {"not flutter-like", 340, 40, 14, 0, 0, 40, 3},
+        {"too small a sum", 300, 4, 16, 0, 0, 40, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        Layout(12, 0, 100);
+        WorkArea& wa = WA();
+        wa.atrial.AtrialRate = static_cast<int16_t>(k.rate);
+        wa.atrial.AtrialAmplitudeSum = static_cast<int16_t>(k.sum);
+        wa.atrial.AtrialAmplitudeMax = static_cast<int16_t>(k.max);
+        wa.beatresults.RrIrregular = k.irregular;
+        wa.rhythm_ctx.ek1 = k.ek1;
+        wa.rhythm_ctx.ci0 = 10;
+        wa.patient.PatientAge = k.age;
+        wa.final_stage.P_energ = 2.0f;
+        wa.final_stage.PEnergyClearLeads = 20.0f;
+        DecideAtrialFibrillationAndFlutter();
+        for (int f : {3, 9, 12, 13, 14}) EXPECT_EQ(Flag(f), f == k.flag ? 1 : 0) << "flag " << f;
+    }
+}
+
+TEST_F(AtrialDecision, LeadsWhoseAveragedPIsARunOfSimilarWaves) {
+    for (int rate : {0, 250}) {
+        SCOPED_TRACE("atrial rate " + std::to_string(rate));
+        ResetProcessState();
+        Layout(12, 0, 200);
+        WorkArea& wa = WA();
+        wa.atrial.AtrialRate = static_cast<int16_t>(rate);
+        wa.patient.PatientAge = 10;  // scoring skipped
+        for (int lead : {2, 3}) {
+            wa.meas.Measurements.LeadCodes[lead][9] = 5;
+            wa.meas.Measurements.Values[lead][1] = 0.5f;
+            wa.meas.Measurements.Values[lead][3] = 0.5f;
+        }
+        wa.meas.Measurements.LeadCodes[9][9] = 5;  // V3 of a twelve-lead group does not count
+        DecideAtrialFibrillationAndFlutter();
+        EXPECT_EQ(Flag(3), rate > 200 ? 1 : 0);
+        EXPECT_EQ(Flag(14), rate > 200 ? 0 : 1);
+    }
+}
+
+class PWaveScoring : public AtrialDecision {
+protected:
+    // Twelve leads, two cycles 200 apart; only lead II of cycle 2 is scored.
+    // Lead II's averaged P is upright, 0.5 mm, PQ 0.16 s, as its
+    // characteristic P.
+    static void Prepare() {
+        Layout(12, 2, 200);
+        WorkArea& wa = WA();
+        for (int lead = 1; lead <= 12; ++lead)
+            if (lead != 2) wa.points.DelineationFailed[lead][2] = 1;
+        auto& row = wa.meas.Measurements.Values[2];
+        row[1] = 0.5f;
+        row[3] = 0.5f;
+        row[25] = 0.16f;
+        wa.meas.Measurements.LeadCodes[2][1] = 2;
+        wa.pwave.Ap1[2] = 0.5f;
+    }
+    static void CycleP(int type, float p1, float pq) {
+        WorkArea& wa = WA();
+        wa.points.LeadCycleShapeCodes[2][2][1] = static_cast<uint8_t>(type);
+        wa.points.CycleMeasures[2][2][1] = p1;
+        wa.points.CycleMeasures[2][2][3] = p1;
+        wa.points.CycleMeasures[2][2][25] = pq;
+        wa.points.LeadCyclePoints[2][2][1] = pq > 0 ? 360 : 0;
+    }
+};
+
+TEST_F(PWaveScoring, MissingPWaveUnderAHigherAveragedP) {
+    // No distinct P wave where the averaged and the characteristic P stand
+    // 0.5 mm higher: class 2; with several leads, weight 3.
+    Prepare();
+    CycleP(1, 0.0f, 0.0f);
+    const PWaveScore s = ScorePWaves();
+    EXPECT_EQ(WA().migration.MigrationClass[2][2], 2);
+    EXPECT_FLOAT_EQ(s.TotalMerc, 3 * 0.5f / 2);
+    EXPECT_FLOAT_EQ(s.TotalMercN, 0.0f);
+    EXPECT_EQ(s.Me, 1);
+    EXPECT_EQ(s.MeN, 0);
+
+    // A T hump of the previous cycle makes the class unreliable.
+    WA().points.THumpPosition[2][1] = 150;
+    ScorePWaves();
+    EXPECT_EQ(WA().migration.MigrationClass[2][2], -1);
+}
+
+TEST_F(PWaveScoring, StablePWaveOfAtLeastThreeTenthsWeighsAgainst) {
+    // A stable upright P (class 0) at the PQ of the ECG: from 0.3 mm on its
+    // weight is -1 and its size adds to the P-wave evidence.
+    for (float p1 : {0.3f, 0.29f}) {
+        SCOPED_TRACE("P " + std::to_string(p1));
+        ResetProcessState();
+        Prepare();
+        CycleP(2, p1, 0.16f);
+        WA().pwave.CyclePq[1][2] = 0.16f;
+        WA().pwave.dpq0 = 0.16f;
+        const PWaveScore s = ScorePWaves();
+        EXPECT_EQ(WA().migration.MigrationClass[2][2], 0);
+        EXPECT_FLOAT_EQ(s.TotalMerc, 0.0f);
+        EXPECT_FLOAT_EQ(s.TotalMercN, p1 >= 0.3f ? 0.3f : 0.0f);
+        EXPECT_EQ(s.MeN, p1 >= 0.3f ? 1 : 0);
+    }
+}
+
+TEST_F(AtrialDecision, NoisySingleChannelWithRegularRrNeverScoresFibrillation) {
+    // One channel (lead II) at 100 per minute, cycles without a P wave over
+    // an interbeat swing of 4 units.  Its own noise level decides, not that
+    // of lead I, which it does not record.
+    for (int noise : {45, 0}) {
+        SCOPED_TRACE("noise " + std::to_string(noise));
+        ResetProcessState();
+        Layout(1, 20, 150);
+        WorkArea& wa = WA();
+        wa.noise.NoiseLevel[2] = static_cast<int16_t>(noise);
+        wa.noise.NoiseLevel[1] = 0;
+        for (int c = 1; c <= 20; ++c) wa.noise.InterbeatSwing[2][c] = 4;
+        DecideAtrialFibrillationAndFlutter();
+        EXPECT_EQ(Flag(9), noise == 45 ? 0 : 1);
+    }
+
+    // Cycles that the beat pass set aside in the recorded lead are not
+    // scored; the tables of lead I, which is not recorded, do not count.
+    ResetProcessState();
+    Layout(1, 20, 150);
+    for (int c = 1; c <= 20; ++c) {
+        WA().noise.InterbeatSwing[2][c] = 4;
+        WA().cand.LeadCycleClass[2][c] = 4;
+    }
+    DecideAtrialFibrillationAndFlutter();
+    EXPECT_EQ(Flag(9), 0);
+    ResetProcessState();
+    Layout(1, 20, 150);
+    for (int c = 1; c <= 20; ++c) {
+        WA().noise.InterbeatSwing[2][c] = 4;
+        WA().cand.LeadCycleClass[1][c] = 4;
+    }
+    DecideAtrialFibrillationAndFlutter();
+    EXPECT_EQ(Flag(9), 1);
+}
+
+TEST_F(AtrialDecision, ChildrenAreNotScored) {
+    for (int16_t age : {15, 16}) {
+        SCOPED_TRACE("age " + std::to_string(age));
+        ResetProcessState();
+        Layout(12, 20, 150);
+        WA().patient.PatientAge = age;
+        for (int lead = 1; lead <= 12; ++lead)
+            for (int c = 1; c <= 20; ++c) WA().noise.InterbeatSwing[lead][c] = 4;
+        DecideAtrialFibrillationAndFlutter();
+        // Scored cycles leave their P classes (0 for a cycle without P).
+        WA().migration.MigrationClass[1][5] = -7;
+        DecideAtrialFibrillationAndFlutter();
+        EXPECT_EQ(WA().migration.MigrationClass[1][5], age <= 15 ? -7 : 0);
+    }
+}
+
+class AtrialWaveLeads : public AtrialDecision {
+protected:
+    // Twelve leads, 10 cycles 200 apart; lead L's averaged P and its cycles'
+    // P waves the same: P+ p, PQ 0.16 s, P 0.1 s, previous QT 0.4 s.
+    static void Prepare(std::initializer_list<std::pair<int, float>> leads) {
+        Layout(12, 10, 200);
+        WorkArea& wa = WA();
+        for (const auto& [lead, p] : leads) {
+            auto& row = wa.meas.Measurements.Values[lead];
+            row[1] = p;
+            row[3] = p;
+            row[25] = 0.16f;
+            for (int c = 0; c <= 10; ++c) {
+                auto& f = wa.points.CycleMeasures[lead][c];
+                f[1] = p;
+                f[3] = p;
+                f[24] = 0.1f;
+                f[25] = 0.16f;
+                f[29] = 0.4f;
+            }
+        }
+    }
+};
+
+TEST_F(AtrialWaveLeads, LeadsWithAClearStablePWave) {
+    // Leads I (0.8 mm), II (1.5 mm), aVL (0.3 mm: too small), V3 (1.0 mm: a
+    // chest lead V2..V5 of a twelve-lead group needs 1.5 mm or room for its
+    // PQ before the QRS).
+    Prepare({{1, 0.8f}, {2, 1.5f}, {5, 0.3f}, {9, 1.0f}});
+    WA().meas.Measurements.Values[0][29] = 0.4f;
+    CountAtrialWaveLeads();
+    EXPECT_EQ(WA().rhythm.Amerc, 2);
+    EXPECT_FLOAT_EQ(WA().rhythm.AmercPSum, 2.3f);
+
+    // Room before the QRS: QT 0.4 s + PQ 0.16 s + 60 samples < 201.
+    WA().cycles.MeanRrInterval = 201;
+    CountAtrialWaveLeads();
+    EXPECT_EQ(WA().rhythm.Amerc, 3);
+
+    // Atrial waves of 5 units in lead I: the 0.8 mm P does not stand above
+    // twice their size (at 4 units the stored 0.8 lies just above 0.8).
+    WA().atrial.AtrialWaveAmplitude[1] = 4;
+    CountAtrialWaveLeads();
+    EXPECT_EQ(WA().rhythm.Amerc, 3);
+    WA().atrial.AtrialWaveAmplitude[1] = 5;
+    CountAtrialWaveLeads();
+    EXPECT_EQ(WA().rhythm.Amerc, 2);
+}
+
+TEST_F(AtrialWaveLeads, CyclesWithARunOfSimilarWavesCountAgainst) {
+    Prepare({{2, 1.5f}});
+    for (int c = 2; c <= 10; c += 2) WA().points.LeadCycleShapeCodes[2][c][9] = 2;
+    CountAtrialWaveLeads();
+    EXPECT_EQ(WA().rhythm.Amerc, 0);
+
+    // A cycle after a premature one with a short interval is not examined.
+    ResetProcessState();
+    Prepare({{2, 1.5f}});
+    for (int c = 2; c <= 10; ++c) {
+        WA().cycles.CycleStatus[1][c - 1] = 4;
+        WA().beatpass.CycleRrIntervals[1][c - 1] = 150;
+    }
+    CountAtrialWaveLeads();
+    EXPECT_EQ(WA().rhythm.Amerc, 0);
+}
+
+TEST_F(AtrialWaveLeads, SingleLeadGroupTakesASmallerP) {
+    Layout(1, 10, 200);
+    WorkArea& wa = WA();
+    auto& row = wa.meas.Measurements.Values[2];
+    row[1] = 0.3f;
+    row[3] = 0.3f;
+    row[25] = 0.16f;
+    for (int c = 0; c <= 10; ++c) {
+        auto& f = wa.points.CycleMeasures[2][c];
+        f[1] = 0.3f;
+        f[3] = 0.3f;
+        f[25] = 0.16f;
+    }
+    CountAtrialWaveLeads();
+    EXPECT_EQ(wa.rhythm.Amerc, 1);
+    EXPECT_FLOAT_EQ(wa.rhythm.AmercPSum, 0.3f);
+}
+
+}  // namespace
