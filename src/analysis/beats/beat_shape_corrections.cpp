@@ -23,6 +23,7 @@
 // precision.
 #include "analysis/beats/beat_shape_steps.h"
 #include "analysis/beats/qrs_walks.h"
+#include "analysis/delineation/cycle_geometry.h"
 #include "analysis/work_area.h"
 
 namespace ecg::shape {
@@ -81,17 +82,14 @@ void DropLaterEnd(const LeadInWork& work, QrsPoints& p) {
     p[8] = old_end < p[5] ? p[5] : old_end;
 }
 
-// Slope in single precision from a quotient formed in double precision.
-float Slope(int32_t rise, int32_t run) { return static_cast<float>(Quotient(rise, run)); }
-
 void FollowDriftFromPreviousBeat(const LeadInWork& work, QrsPoints& p) {
     const CandidateTables& t = WA().cand;
     const int16_t c = work.cycle;
     if (!(p[0] < p[1] && c >= 2 && t.LeadQrsOnset[work.lead][c - 1] >= 1)) return;
     const int32_t previous_onset = t.LeadQrsOnset[work.lead][c - 1];
     const int32_t previous_peak = t.LeadMainPeak[work.lead][c - 1];
-    const float s0 = Slope(W(previous_onset) - W(p[0]), p[0] - previous_onset);
-    const float s1 = Slope(W(previous_peak) - W(p[4]), p[4] - previous_peak);
+    const float s0 = ChordSlope(W(previous_onset) - W(p[0]), p[0] - previous_onset);
+    const float s1 = ChordSlope(W(previous_peak) - W(p[4]), p[4] - previous_peak);
     const double a = s0, b = s1;
     if ((a > kDriftSlope && b > kDriftSlope) || (a < -kDriftSlope && b < -kDriftSlope)) p[0] = p[1];
 }

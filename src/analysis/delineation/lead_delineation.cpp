@@ -17,8 +17,8 @@
 //   8. storing.
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
+#include "analysis/delineation/cycle_geometry.h"
 #include "analysis/delineation/delineation.h"
 #include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
@@ -35,17 +35,6 @@ constexpr int kRiseLimit = 12;        // units the isoline reference must stand 
 constexpr int kNoisyLead = 5;         // NoiseLevel from which shape code 2 is dropped
 
 int32_t Nvs(int16_t lead, long long p) { return NearestDelineationSample(lead, ToInt32(p)); }
-
-// Angle of an isoline slope in degrees: atan(slope / 2), in extended
-// precision, kept in single precision.
-float SlopeAngle(float slope) {
-    return static_cast<float>(std::atan(static_cast<long double>(slope) / 2) * 180 /
-                              std::numbers::pi_v<long double>);
-}
-
-float Slope(long long rise, long long run) {
-    return static_cast<float>(static_cast<double>(rise) / static_cast<double>(run));
-}
 
 void ResetWorkingRecord(int16_t lead) {
     WorkArea& wa = WA();
@@ -164,8 +153,8 @@ bool CorrectShortWindow(int16_t group, int16_t lead, int16_t cycle) {
         left = Nvs(lead, static_cast<long long>(iso) - 5);
         if (left >= iso) return false;
     }
-    const float s1 = Slope(ds[iso] - ds[left], iso - left);
-    const float s2 = Slope(ds[iso] - as[f], iso - f);
+    const float s1 = ChordSlope(ds[iso] - ds[left], iso - left);
+    const float s2 = ChordSlope(ds[iso] - as[f], iso - f);
     if (!(std::fabs(static_cast<long double>(s2)) < Extended(0.8) * std::fabs(static_cast<long double>(s1))))
         return true;
 
@@ -187,10 +176,7 @@ bool CorrectShortWindow(int16_t group, int16_t lead, int16_t cycle) {
 
     if (d1 * d2 > 0) b = left;
     // Distance from the line through the previous QRS onset with slope s2.
-    auto off = [&](int32_t x) {
-        return std::fabs(static_cast<float>(as[x]) -
-                         static_cast<float>(static_cast<float>(static_cast<float>(x - f) * s2) + as[f]));
-    };
+    auto off = [&](int32_t x) { return std::fabs(static_cast<float>(as[x]) - LineAt(f, as[f], s2, x)); };
     float best = off(left);
     int32_t chosen = left;
     for (int32_t x = a; x <= b; ++x) {
@@ -222,13 +208,14 @@ bool PlaceWindowAndIsoline(int16_t group, int16_t lead, int16_t cycle) {
     w.IsolineRefLevel = ds[w.IsolineRefPos];
     w.WindowLeftLevel = ds[w.WindowLeft];
     w.WindowRightLevel = ds[w.WindowRight];
-    w.IsolineSlope = Slope(w.IsolineRefLevel - w.WindowLeftLevel, w.IsolineRefPos - w.WindowLeft);
+    w.IsolineSlope = ChordSlope(w.IsolineRefLevel - w.WindowLeftLevel, w.IsolineRefPos - w.WindowLeft);
     w.IsolineRise = (w.IsolineRefLevel - w.WindowLeftLevel > kRiseLimit && w.IsolineRefLevel - w.WindowRightLevel > kRiseLimit)
                         ? ToInt16(w.IsolineRefLevel - w.WindowLeftLevel)
                         : int16_t{0};
     if (cycle > 1 && wa.selection.GroupCycleMark[group][cycle] != 0) {
         const int32_t r = wa.points.CycleReference[group][cycle - 1];
-        if (0 < r && r < w.IsolineRefPos) w.IsolineSlope = Slope(w.IsolineRefLevel - as[r], w.IsolineRefPos - r);
+        if (0 < r && r < w.IsolineRefPos)
+            w.IsolineSlope = ChordSlope(w.IsolineRefLevel - as[r], w.IsolineRefPos - r);
     }
     return true;
 }
@@ -263,9 +250,9 @@ void DelineateBothSides(int16_t group, int16_t lead, int16_t cycle) {
     w.WindowLeftLevel = ds[w.WindowLeft];
     w.WindowRightLevel = ds[w.WindowRight];
     if (w.WindowRight > w.IsolineRefPos)
-        w.IsolineSlope = Slope(w.WindowRightLevel - w.IsolineRefLevel, w.WindowRight - w.IsolineRefPos);
+        w.IsolineSlope = ChordSlope(w.WindowRightLevel - w.IsolineRefLevel, w.WindowRight - w.IsolineRefPos);
     else if (w.WindowLeft < w.IsolineRefPos)
-        w.IsolineSlope = Slope(w.IsolineRefLevel - w.WindowLeftLevel, w.IsolineRefPos - w.WindowLeft);
+        w.IsolineSlope = ChordSlope(w.IsolineRefLevel - w.WindowLeftLevel, w.IsolineRefPos - w.WindowLeft);
     else
         w.IsolineSlope = 0.0f;
     const float lead_slope = wa.beatpass.LeadIsolineSlope[lead][cycle];

@@ -176,15 +176,9 @@ Rule BoundaryRuleList::R4() {
     CycleDelineationWork& w = c_.w;
     w.WindowRightLevel = s[q];
     if (w.IsolineRefPos == q) return Rule::kPass;
-    const float sl = static_cast<float>(static_cast<double>(w.IsolineRefLevel - w.WindowRightLevel) /
-                                        static_cast<double>(w.IsolineRefPos - q));
+    const float sl = ChordSlope(w.IsolineRefLevel - w.WindowRightLevel, w.IsolineRefPos - q);
     if (std::fabs(sl) > 0.5f) return Rule::kReject;
-    auto height = [&](int32_t x) {
-        return RoundHalfEven(static_cast<float>(
-            static_cast<float>(s[x]) -
-            static_cast<float>(static_cast<float>(static_cast<float>(x - q) * sl) +
-                               static_cast<float>(w.WindowRightLevel))));
-    };
+    auto height = [&](int32_t x) { return HeightAbove(s, x, LineAt(q, w.WindowRightLevel, sl, x)); };
     if (height(p[1]) > 4) {
         if (p[3] == 0) {
             if (s[p[1] + 5] > s[p[1]]) {

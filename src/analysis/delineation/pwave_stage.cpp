@@ -13,7 +13,6 @@
 
 #include "analysis/delineation/delineation.h"
 #include "analysis/waves/twave.h"
-#include "base/rounding.h"
 
 namespace ecg {
 namespace {
@@ -31,18 +30,11 @@ PWaveCycle::PWaveCycle(int16_t g, int16_t ld, int16_t cy, int16_t& cursor)
       par(w.CycleParams), s(wa.delin.DelineationSignal[ld]), r(wa.sig.AnalysisSignal[ld]),
       pol(wa.scratch.WavePolarity), k(cursor), group(g), lead(ld), cycle(cy) {}
 
-float PWaveCycle::Line(int32_t t) const {
-    return static_cast<float>(static_cast<float>(static_cast<float>(t - w.IsolineRefPos) * w.IsolineSlope) +
-                              static_cast<float>(w.IsolineRefLevel));
-}
+float PWaveCycle::Line(int32_t t) const { return IsolineAt(w, t); }
 
-int32_t PWaveCycle::HeightS(int32_t t) const {
-    return RoundHalfEven(static_cast<float>(static_cast<float>(s[t]) - Line(t)));
-}
+int32_t PWaveCycle::HeightS(int32_t t) const { return HeightAboveIsoline(w, s, t); }
 
-int32_t PWaveCycle::HeightR(int32_t t) const {
-    return RoundHalfEven(static_cast<float>(static_cast<float>(r[t]) - Line(t)));
-}
+int32_t PWaveCycle::HeightR(int32_t t) const { return HeightAboveIsoline(w, r, t); }
 
 int32_t PWaveCycle::Nvs(long long t) const {
     if (t < 1) t = 1;
@@ -61,8 +53,7 @@ int32_t PWaveCycle::PreviousPoint20() const {
 void PWaveCycle::FitIsolineSlope(int32_t from) {
     const int32_t run = w.IsolineRefPos - from;
     if (run == 0) return;
-    w.IsolineSlope = static_cast<float>(static_cast<double>(w.IsolineRefLevel - w.WindowLeftLevel) /
-                                        static_cast<double>(run));
+    w.IsolineSlope = ChordSlope(w.IsolineRefLevel - w.WindowLeftLevel, run);
 }
 
 void DelineatePWave(int16_t group, int16_t lead, int16_t cycle, int16_t& cursor) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "analysis/delineation/cycle_geometry.h"
 #include "analysis/delineation/cycle_points.h"
 #include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
@@ -17,12 +18,6 @@ namespace ecg {
 namespace {
 
 long double Degrees(long double quotient) { return std::atan(quotient) * 180 / std::numbers::pi_v<long double>; }
-
-// The isoline line at sample t, in single precision.
-float IsolineAt(const CycleDelineationWork& w, int32_t t) {
-    return static_cast<float>(static_cast<float>(static_cast<float>(t - w.IsolineRefPos) * w.IsolineSlope) +
-                              static_cast<float>(w.IsolineRefLevel));
-}
 
 }  // namespace
 
@@ -50,7 +45,7 @@ int32_t FindIsolineCrossing(int16_t lead, int16_t from, int16_t to) {
             answer = 0;
             continue;
         }
-        const int32_t u = RoundHalfEven(static_cast<float>(static_cast<float>(s[t]) - IsolineAt(w, t)));
+        const int32_t u = HeightAboveIsoline(w, s, t);
         if (u > 0) break;
         answer = t;
     }

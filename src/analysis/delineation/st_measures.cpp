@@ -39,10 +39,7 @@ public:
 private:
     // Slope from p to q on the delineation signal, units per sample; 0 over
     // a zero distance.
-    float Slope(int32_t p, int32_t q) const {
-        if (p == q) return 0.0f;
-        return static_cast<float>(static_cast<double>(d_[q] - d_[p]) / static_cast<double>(q - p));
-    }
+    float Slope(int32_t p, int32_t q) const { return ChordSlopeOrFlat(d_[q] - d_[p], q - p); }
     int32_t NextValid(int32_t x) const {
         while (x <= c_.wa.time.SampleCount && !c_.Valued(x)) ++x;
         return x <= c_.wa.time.SampleCount ? x : 0;

@@ -16,12 +16,9 @@ StTCycle::StTCycle(int16_t g, int16_t ld, int16_t cy)
       field(w.CycleParams), d(wa.delin.DelineationSignal[ld]), a(wa.sig.AnalysisSignal[ld]),
       wp(wa.scratch.WavePolarity), group(g), lead(ld), cycle(cy) {}
 
-float StTCycle::Iso(int32_t s) const {
-    return static_cast<float>(static_cast<float>(static_cast<float>(s - w.IsolineRefPos) * w.IsolineSlope) +
-                              static_cast<float>(w.IsolineRefLevel));
-}
+float StTCycle::Iso(int32_t s) const { return IsolineAt(w, s); }
 
-int32_t StTCycle::Dev(int32_t s) const { return RoundHalfEven(static_cast<float>(static_cast<float>(d[s]) - Iso(s))); }
+int32_t StTCycle::Dev(int32_t s) const { return HeightAboveIsoline(w, d, s); }
 
 int32_t StTCycle::Nvs(long long pos) const { return NearestDelineationSample(lead, ToInt32(pos)); }
 
@@ -48,10 +45,7 @@ float StTCycle::Ang(int32_t from, int32_t to) const {
 }
 
 void StTCycle::SetIsoline(int32_t to, int32_t level) {
-    const int32_t run = to - w.IsolineRefPos;
-    w.IsolineSlope = run == 0 ? 0.0f
-                              : static_cast<float>(static_cast<double>(level - w.IsolineRefLevel) /
-                                                   static_cast<double>(run));
+    w.IsolineSlope = ChordSlopeOrFlat(level - w.IsolineRefLevel, to - w.IsolineRefPos);
     w.IsolineAngle = ChordAngle(static_cast<double>(w.IsolineSlope), 2.0);
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "analysis/delineation/candidate_view.h"
+#include "analysis/delineation/cycle_geometry.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 

@@ -17,7 +17,6 @@
 
 #include "analysis/delineation/cycle_points.h"
 #include "analysis/delineation/st_t_stage.h"
-#include "base/rounding.h"
 
 namespace ecg {
 namespace {
@@ -183,10 +182,8 @@ void TWaveMeasures::SmallSecondHump() {
             // A rising isoline counts half where it would put a point of
             // the ST-T below it.
             if (n >= 13 && p_[n] != 0 && l_[n] < 0 && w.IsolineSlope > 0.05f) {
-                const float half = static_cast<float>(
-                    static_cast<float>(static_cast<float>(p_[n] - w.IsolineRefPos) * w.IsolineSlope) * 0.5f +
-                    static_cast<float>(w.IsolineRefLevel));
-                const int32_t v = RoundHalfEven(static_cast<float>(static_cast<float>(c_.d[p_[n]]) - half));
+                const float half = LineAt(w.IsolineRefPos, w.IsolineRefLevel, w.IsolineSlope * 0.5f, p_[n]);
+                const int32_t v = HeightAbove(c_.d, p_[n], half);
                 l_[n] = std::abs(v) < 32000 ? v : 0;
             }
         }

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "analysis/delineation/cycle_geometry.h"
 #include "analysis/delineation/delineation.h"
 #include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
@@ -61,11 +62,7 @@ private:
         const double q = static_cast<double>(S(b) - S(a)) / (2.0 * static_cast<double>(b - a) * dir_);
         return static_cast<float>(std::atan(static_cast<long double>(q)) * 180 / std::numbers::pi_v<long double>);
     }
-    int32_t IsolineLevel(int32_t x) const {
-        const float v = static_cast<float>(static_cast<float>(static_cast<float>(x - w_.IsolineRefPos) * w_.IsolineSlope) +
-                                           static_cast<float>(w_.IsolineRefLevel));
-        return RoundHalfEven(v);
-    }
+    int32_t IsolineLevel(int32_t x) const { return RoundHalfEven(IsolineAt(w_, x)); }
     int16_t AgainstIsoline(float angle) const {
         return ToInt16(RoundHalfEven(static_cast<double>(angle) - static_cast<double>(w_.IsolineAngle)));
     }

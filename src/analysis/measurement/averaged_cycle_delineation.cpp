@@ -23,9 +23,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
 #include "analysis/beats/qrs_localization.h"
+#include "analysis/delineation/cycle_geometry.h"
 #include "analysis/delineation/delineation.h"
 #include "analysis/measurement/final_stage_operations.h"
 #include "analysis/waves/twave.h"
@@ -69,18 +69,6 @@ private:
 int32_t Nvs(int16_t lead, long long p) { return NearestDelineationSample(lead, ToInt32(p)); }
 
 bool Failed(int16_t lead) { return WA().points.DelineationFailed[lead][0] != kDelineated; }
-
-// Isoline slope over a distance; a zero distance gives no slope.
-float Slope(long long rise, long long run) {
-    if (run == 0) return 0.0f;
-    return static_cast<float>(static_cast<double>(rise) / static_cast<double>(run));
-}
-
-// atan(slope / 2) in degrees, in extended precision, kept in single.
-float SlopeAngle(float slope) {
-    return static_cast<float>(std::atan(static_cast<long double>(slope) / 2) * 180 /
-                              std::numbers::pi_v<long double>);
-}
 
 void Paste() {
     WorkArea& wa = WA();
@@ -238,7 +226,8 @@ void PlaceWindow(int16_t lead) {
 // Step 6.  False when the lead fails.
 bool DelineateLeftSide(int16_t lead, int16_t& cursor) {
     CycleDelineationWork& w = WA().dwork;
-    w.IsolineSlope = Slope(w.IsolineRefLevel - w.WindowLeftLevel, static_cast<long long>(w.IsolineRefPos) - w.WindowLeft);
+    w.IsolineSlope =
+        ChordSlopeOrFlat(w.IsolineRefLevel - w.WindowLeftLevel, static_cast<long long>(w.IsolineRefPos) - w.WindowLeft);
     w.IsolineAngle = -SlopeAngle(w.IsolineSlope);
     FindVertexCandidates(lead, 0, -1);
     if (Failed(lead)) return false;
@@ -252,7 +241,8 @@ bool DelineateLeftSide(int16_t lead, int16_t& cursor) {
 void DelineateRightSideAndStore(int16_t lead, int16_t& cursor) {
     WorkArea& wa = WA();
     CycleDelineationWork& w = wa.dwork;
-    w.IsolineSlope = Slope(w.WindowRightLevel - w.IsolineRefLevel, static_cast<long long>(w.WindowRight) - w.IsolineRefPos);
+    w.IsolineSlope = ChordSlopeOrFlat(w.WindowRightLevel - w.IsolineRefLevel,
+                                      static_cast<long long>(w.WindowRight) - w.IsolineRefPos);
     w.IsolineAngle = SlopeAngle(w.IsolineSlope);
     FindVertexCandidates(lead, 0, +1);
     if (Failed(lead)) return;
