@@ -18,7 +18,7 @@
 //      second round, marks, status 3 without a QRS duration) and the
 //      re-admission of the lead cycles of a lead left without a typical one.
 //
-// Comparisons are strict unless the text says at least or at most.  Decimal
+// Comparisons are strict unless a comment says at least or at most.  Decimal
 // factors are their double values and products with them are formed in
 // extended precision (Extended), so 1.4, 0.72, 0.7, 0.6, 1.13, 0.15, 0.03,
 // 0.85 and 0.06 act slightly below the decimal, 1.3, 1.6, 0.9, 0.8 and 0.02

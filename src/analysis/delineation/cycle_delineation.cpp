@@ -99,7 +99,9 @@ void ExcludeCycle(int16_t group, int16_t cycle) {
         wa.points.DelineationFailed[wa.ranking.LeadProcessingOrder[group][j]][cycle] = kNotDelineated;
 }
 
-// Step 6.4.
+// The expected points of the cycle for its passes (step 6): the QRS end 40
+// samples after the anchor, and in the second round, for a normal cycle, the anchor less the point offsets, kept after
+// the previous T end and before the record end.
 void SetExpectedPoints(int16_t group, int16_t cycle) {
     WorkArea& wa = WA();
     CycleDelineationWork& w = wa.dwork;
@@ -127,7 +129,7 @@ void SetExpectedPoints(int16_t group, int16_t cycle) {
     }
 }
 
-// Step 6.5.3: the anchor follows the reconciled QRS onset, or in groups of
+// The anchor update after a pass (step 6): the anchor follows the reconciled QRS onset, or in groups of
 // five and more leads the second-earliest onset of the leading leads when
 // that lies at most 5 samples later.
 void UpdateAnchor(int16_t group, int16_t cycle) {
@@ -160,7 +162,7 @@ void UpdateAnchor(int16_t group, int16_t cycle) {
         w.CycleAnchor = second;
 }
 
-// Step 6.5.4: a lead whose Q trough or main peak lies well before the anchor
+// The early-turn test after a pass (step 6): a lead whose Q trough or main peak lies well before the anchor
 // has taken a wave before the QRS for its complex.
 void FailEarlyQrsTurns(int16_t group, int16_t cycle) {
     WorkArea& wa = WA();
@@ -175,7 +177,7 @@ void FailEarlyQrsTurns(int16_t group, int16_t cycle) {
     }
 }
 
-// Step 6.5.5: the consensus points become the next pass's expected points.
+// The consensus points after a pass (step 6) become the next pass's expected points.
 void TakeConsensusPoints(int16_t group, int16_t cycle) {
     WorkArea& wa = WA();
     CycleDelineationWork& w = wa.dwork;

@@ -9,7 +9,7 @@
 //      small R', two merged waves, or R and R' kept apart);
 //   8. the depths, the shape codes, the QRS duration at the refined QRS
 //      end, the S duration, the upright minus downward duration, the width
-//      at 40 % and the S width at half depth.
+//      at 40 % and (8g) the S width at half depth.
 // Heights and depths are positive signal units, durations samples.
 #include <cmath>
 #include <cstdlib>

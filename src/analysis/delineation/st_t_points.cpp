@@ -11,7 +11,13 @@
 //   8. the walk to the first T wave (points 14, 15);
 //   9. the T apex (point 16) and, for a T wave of one sign, the walk to the
 //      T end (point 18);
-//  10. the second T wave (point 17) and the points after the T end (18 to 20);
+//  10. the second T wave (point 17) and the points after the T end (18 to
+//      20): a. after an upright T wave, the T end at the candidate when it
+//      does not dip below the isoline (or below the line to a closely
+//      following QRS onset); b. the second T wave and the fall after it;
+//      c. a rise right after point 18; d. point 19 after a rising part;
+//      e. point 20 after a falling part; f. after the T end, the rising or
+//      the falling part by the T-wave polarity;
 //  11. consolidation of points 15, 18, 19 and 20;
 //  12. the window end at the T-region end and the final isoline line;
 //  13. the levels of points 9 to 20.

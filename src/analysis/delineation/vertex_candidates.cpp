@@ -218,7 +218,9 @@ VertexWalk::Next VertexWalk::Pass() {
     return NoTurn();
 }
 
-// Step 2.6.
+// No turn (end of a pass of step 2): the reference angle moves half-way
+// towards the chord from the last vertex, and the pass is saved for a step
+// back.
 VertexWalk::Next VertexWalk::NoTurn() {
     r_ = (Angle(last_vertex_, pos_) + r_) / 2.0f;
     back_prev_ = prev_;
@@ -401,7 +403,8 @@ VertexWalk::Next VertexWalk::Record(int32_t vertex) {
     return Next::kPass;
 }
 
-// Step 8.3: candidate VertexCount is merged into the one before it.
+// The merge of step 8: candidate VertexCount is merged into the one before
+// it.
 void VertexWalk::MergeLast(int32_t vertex) {
     const int16_t c = v_.VertexCount;
     v_.VertexSegmentLength[c - 1] = ToInt16(v_.VertexSegmentLength[c - 1] + v_.VertexSegmentLength[c]);

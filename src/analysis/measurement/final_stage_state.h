@@ -7,24 +7,6 @@
 // Units: positions are samples at 250 per second from 1 (0 = none); heights
 // signal units of 10 microvolts unless a field says millimetres; durations
 // of the QRS tables seconds.
-//
-// Names.  The ectopy analyses and the final stage use two names for some of
-// these items; the code uses the first column.
-//
-//   name used here                  also known as
-//   ------------------------------  ------------------------------------
-//   ArrhythmiaMark                  Ar_
-//   CycleFormMatch                  PolarityVote
-//   CycleMorphologyTotal            MorphGradeSum
-//   CycleDeviatingLeads             MorphDifferentLeads
-//   CycleSimilarLeads               MorphAlikeLeads
-//   AtrialEctopyCode                SupraventricularMark
-//   AberrantEctopyCode              AberrantCycleMark
-//   AberrantReturnFlag              AberrantRevertMark
-//   RhythmContext::ek_, ek1, ci0    locals of the rhythm analysis that its
-//                                   later steps read
-//   RhythmContext::MercTotal,       totals of the P-wave scoring of the
-//     MercNTotal, Me, MeN, Voln     fibrillation decision (X, Y, M, MN, W)
 #pragma once
 
 #include <cstdint>
@@ -101,6 +83,11 @@ struct RhythmState {
 // Working values of one run of the rhythm analysis that its later steps
 // (PQ rules, rhythm class) read.
 struct RhythmContext {
+    // Cycle counts over all groups: cycles of status 1 or 4 (premature
+    // supraventricular or ventricular), cycles of status 1, and normal
+    // cycles (status 0) from the second to the last but one; where premature
+    // cycles were tested against the rhythm's extreme intervals, ci0 holds
+    // the number of RR intervals of all groups instead.
     int16_t ek_ = 0;
     int16_t ek1 = 0;
     int16_t ci0 = 0;
