@@ -104,7 +104,7 @@ struct WorkArea {
     SignalArrays sig;
     AnalysisParameters params;
     PacingSpikeState spikes;
-    CandidateTables cand;
+    CandidateTables lead_complexes;
     LeadReferences refs;
     LeadRanking ranking;
     CycleList cycles;
@@ -142,8 +142,8 @@ struct WorkArea {
     // vertex candidates (analysis/delineation/delineation_state.h).
     DelineationTables points;
     TypicalCycleSelection selection;
-    DelineationControl dctl;
-    CycleDelineationWork dwork;
+    DelineationControl delineation_control;
+    CycleDelineationWork cycle_work;
     VertexCandidates vertex;
     // Atypical cycles, cycles of the averaging and the point-19 flag
     // (analysis/delineation/typical_cycle_state.h).
@@ -151,7 +151,7 @@ struct WorkArea {
     Point19Waves point19;
     // Values the per-cycle delineation stages hand to one another
     // (analysis/delineation/stage_values_state.h).
-    DelineationStageValues dstage;
+    DelineationStageValues stage_values;
 
     // Final analysis stage, rhythm analysis, ectopy analyses and the whole-
     // ECG measurement values (analysis/measurement/final_stage_state.h).

@@ -58,7 +58,7 @@ double Quotient(int32_t numerator, int32_t denominator) {
 
 void DropEarlierOnset(const LeadInWork& work, QrsPoints& p) {
     const WorkArea& wa = WA();
-    const int32_t old_onset = wa.cand.LeadQrsOnset[work.lead][work.cycle];
+    const int32_t old_onset = wa.lead_complexes.LeadQrsOnset[work.lead][work.cycle];
     if (!(p[2] >= 1 && p[2] < old_onset && p[0] < wa.beatpass.FusedQrsOnset[work.group][work.cycle] - 1)) return;
     const int32_t fall = W(p[2]) - W(old_onset);
     if (!DropWave(Quotient(fall, old_onset - p[0]), fall, wa.cycles.GroupBeatAmplitude[work.cycle])) return;
@@ -66,13 +66,13 @@ void DropEarlierOnset(const LeadInWork& work, QrsPoints& p) {
     p[3] = 0;
     p[1] = 0;
     p[0] = old_onset;
-    const int32_t old_peak = wa.cand.LeadMainPeak[work.lead][work.cycle];
+    const int32_t old_peak = wa.lead_complexes.LeadMainPeak[work.lead][work.cycle];
     if (p[4] < p[0]) p[4] = old_peak;
 }
 
 void DropLaterEnd(const LeadInWork& work, QrsPoints& p) {
     const WorkArea& wa = WA();
-    const int32_t old_end = wa.cand.LeadQrsEnd[work.lead][work.cycle];
+    const int32_t old_end = wa.lead_complexes.LeadQrsEnd[work.lead][work.cycle];
     if (!(p[6] >= old_end)) return;
     const int32_t e = p[7] >= 1 ? p[7] : p[8];
     const int32_t fall = W(p[6]) - W(e);
@@ -83,7 +83,7 @@ void DropLaterEnd(const LeadInWork& work, QrsPoints& p) {
 }
 
 void FollowDriftFromPreviousBeat(const LeadInWork& work, QrsPoints& p) {
-    const CandidateTables& t = WA().cand;
+    const CandidateTables& t = WA().lead_complexes;
     const int16_t c = work.cycle;
     if (!(p[0] < p[1] && c >= 2 && t.LeadQrsOnset[work.lead][c - 1] >= 1)) return;
     const int32_t previous_onset = t.LeadQrsOnset[work.lead][c - 1];

@@ -20,7 +20,7 @@ constexpr int32_t kMinHumpDistance = 8;
 
 void MarkDoublePWave(int16_t lead) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     const auto& p = w.CyclePoints;
     const auto& s = wa.sig.AnalysisSignal[lead];
     const int32_t p1 = p[1], p4 = p[4], p5 = p[5];

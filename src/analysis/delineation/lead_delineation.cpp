@@ -38,7 +38,7 @@ int32_t Nvs(int16_t lead, long long p) { return NearestDelineationSample(lead, T
 
 void ResetWorkingRecord(int16_t lead) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     w.CurrentLeadName = wa.layout.LeadNames[lead];
     w.OnsetBeforeCandidate[lead] = 0;
     w.CycleParams.Fill(0.0f);
@@ -62,14 +62,14 @@ void ResetWorkingRecord(int16_t lead) {
 // Step 3.
 void PlaceIsolineReference(int16_t lead, int16_t cycle, int16_t pass) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     const auto& ds = wa.delin.DelineationSignal[lead];
-    int32_t& onset = wa.cand.LeadQrsOnset[lead][cycle];
+    int32_t& onset = wa.lead_complexes.LeadQrsOnset[lead][cycle];
     w.IsolineRefPos = Nvs(lead, static_cast<long long>(w.CycleAnchor) - 1);
     const int32_t ref = wa.beatpass.LeadIsolineReference[lead][cycle];
     const float slope = wa.beatpass.LeadIsolineSlope[lead][cycle];
-    if (wa.dctl.DelineationRound == 1 && pass == 1 && onset > 0 && wa.beatpass.LeadIsolineLength[lead][cycle] > 0 &&
-        slope > -100.0f && ref > 2) {
+    if (wa.delineation_control.DelineationRound == 1 && pass == 1 && onset > 0 &&
+        wa.beatpass.LeadIsolineLength[lead][cycle] > 0 && slope > -100.0f && ref > 2) {
         // Distance of sample x from the lead's isoline line.
         auto d = [&](int32_t x) {
             return static_cast<float>(static_cast<float>(static_cast<float>(x - ref) * slope) +
@@ -84,7 +84,7 @@ void PlaceIsolineReference(int16_t lead, int16_t cycle, int16_t pass) {
 // cycle's T wave as the group and the lead placed it.
 void PlaceLeftWindowEnd(int16_t group, int16_t lead, int16_t cycle) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     const auto& ds = wa.delin.DelineationSignal[lead];
     const int16_t prev = cycle - 1;
     const int32_t gp18 = wa.points.GroupPoint18[group][prev];
@@ -141,7 +141,7 @@ void PlaceLeftWindowEnd(int16_t group, int16_t lead, int16_t cycle) {
 // extrema around it.  False when the lead cannot be delineated.
 bool CorrectShortWindow(int16_t group, int16_t lead, int16_t cycle) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     const auto& ds = wa.delin.DelineationSignal[lead];
     const auto& as = wa.sig.AnalysisSignal[lead];
     int32_t& left = w.WindowLeft;
@@ -194,7 +194,7 @@ bool CorrectShortWindow(int16_t group, int16_t lead, int16_t cycle) {
 // reference.
 bool PlaceWindowAndIsoline(int16_t group, int16_t lead, int16_t cycle) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     const auto& ds = wa.delin.DelineationSignal[lead];
     const auto& as = wa.sig.AnalysisSignal[lead];
     if (cycle > 1 && !CorrectShortWindow(group, lead, cycle)) return false;
@@ -225,10 +225,10 @@ bool Failed(int16_t lead, int16_t cycle) { return WA().points.DelineationFailed[
 // Step 7.
 void DelineateBothSides(int16_t group, int16_t lead, int16_t cycle) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     const auto& ds = wa.delin.DelineationSignal[lead];
     uint8_t& flag = wa.points.DelineationFailed[lead][cycle];
-    const int factor = wa.dctl.LeadAngleFactor[lead];
+    const int factor = wa.delineation_control.LeadAngleFactor[lead];
     int16_t cursor = 0;
 
     w.IsolineAngle = -SlopeAngle(w.IsolineSlope);
@@ -280,7 +280,7 @@ void DelineateBothSides(int16_t group, int16_t lead, int16_t cycle) {
 // Step 8.
 void StoreWorkingRecord(int16_t lead, int16_t cycle) {
     WorkArea& wa = WA();
-    const CycleDelineationWork& w = wa.dwork;
+    const CycleDelineationWork& w = wa.cycle_work;
     DelineationTables& t = wa.points;
     auto& m = t.CycleMeasures[lead][cycle];
     for (int k = 1; k <= 14; ++k) m[k] = static_cast<float>(static_cast<double>(w.CycleParams[k]) / 10);
@@ -306,12 +306,12 @@ void StoreWorkingRecord(int16_t lead, int16_t cycle) {
 
 void DelineateLeadInCycle(int16_t group, int16_t lead, int16_t cycle, int16_t pass) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     uint8_t& flag = wa.points.DelineationFailed[lead][cycle];
     ResetWorkingRecord(lead);
     flag = kDelineated;
 
-    if (wa.cand.LeadMainPeak[lead][cycle] == 0 || wa.cand.LeadCycleClass[lead][cycle] >= 4 ||
+    if (wa.lead_complexes.LeadMainPeak[lead][cycle] == 0 || wa.lead_complexes.LeadCycleClass[lead][cycle] >= 4 ||
         !wa.delin.DelineationHasValue[lead]) {
         flag = kNotDelineated;
     } else {

@@ -40,8 +40,14 @@ constexpr int kReachingChord = 44;       // samples: a longer chord into the ons
 class POnsetChoice {
 public:
     POnsetChoice(int16_t k, int16_t lead)
-        : wa_(WA()), w_(wa_.dwork), st_(wa_.dstage), p_(w_.CyclePoints), d_(wa_.delin.DelineationSignal[lead]),
-          k_(k), n_(v_.N()), q_(p_[6]) {}
+        : wa_(WA()),
+          w_(wa_.cycle_work),
+          st_(wa_.stage_values),
+          p_(w_.CyclePoints),
+          d_(wa_.delin.DelineationSignal[lead]),
+          k_(k),
+          n_(v_.N()),
+          q_(p_[6]) {}
 
     void Run();
 

@@ -246,7 +246,7 @@ PWavePart PWaveCycle::HumpComparison() {
         points[2] = 0;
         return kJ;
     }
-    if (d2 > kPSearchParam4 || points[4] - points[2] >= 30) {
+    if (d2 > kPHumpNotchDepth || points[4] - points[2] >= 30) {
         flip();
         return kJ;
     }

@@ -27,8 +27,8 @@ constexpr int kMaxParts = 5000;
 
 PWaveCycle::PWaveCycle(int16_t g, int16_t ld, int16_t cy, int16_t& cursor)
     : wa(WA()),
-      work(wa.dwork),
-      stage_values(wa.dstage),
+      work(wa.cycle_work),
+      stage_values(wa.stage_values),
       points(work.CyclePoints),
       levels(stage_values.CyclePointAmplitudes),
       shape_codes(work.CycleShapeCodes),
@@ -78,10 +78,10 @@ void DelineatePWave(int16_t group, int16_t lead, int16_t cycle, int16_t& cursor)
     c.stage_values.PLongChordFlag = 1;
     c.stage_values.POnsetFallbackPos = 0;
     c.stage_values.POnsetFallbackBend = 0;
-    wa.scratch.SearchParam1 = kPSearchParam1;
-    wa.scratch.SearchParam2 = kPSearchParam2;
-    wa.scratch.SearchParam3 = kPSearchParam3;
-    wa.scratch.SearchParam4 = kPSearchParam4;
+    wa.scratch.SearchParam1 = kPMidChordAngle;
+    wa.scratch.SearchParam2 = kPShortChordAngle;
+    wa.scratch.SearchParam3 = kPLongChordAngle;
+    wa.scratch.SearchParam4 = kPHumpNotchDepth;
     c.shape_codes[1] = kNoDistinctP;
 
     PWavePart part = PWavePart::kEntry;

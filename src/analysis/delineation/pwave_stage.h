@@ -46,11 +46,14 @@ enum class PWavePart {
     kDone,                 // the stage returns
 };
 
-// Angle and depth limits of the walk, degrees and signal units.
-inline constexpr int16_t kPSearchParam1 = 8;
-inline constexpr int16_t kPSearchParam2 = 20;
-inline constexpr int16_t kPSearchParam3 = 5;
-inline constexpr int16_t kPSearchParam4 = 14;
+// Angle and depth limits of the walk, degrees and signal units.  A chord
+// flatter than the limit of its length (short: under 7 samples, middle: up
+// to 12, long: up to 25) is no P flank; a turn deeper than the notch depth
+// below the lower of two humps parts them into two waves.
+inline constexpr int16_t kPMidChordAngle = 8;
+inline constexpr int16_t kPShortChordAngle = 20;
+inline constexpr int16_t kPLongChordAngle = 5;
+inline constexpr int16_t kPHumpNotchDepth = 14;
 
 // P types (shape code 1).
 inline constexpr int16_t kNoDistinctP = 1;

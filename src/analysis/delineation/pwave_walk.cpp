@@ -49,7 +49,8 @@ PWavePart PWaveCycle::Entry() {
         return PWavePart::kApexWalk;
     }
     const int g = Abs(candidates.ang(cursor)), l = candidates.len(cursor);
-    if ((g < kPSearchParam2 && l < 7) || (g < kPSearchParam1 && l <= 12) || (g < kPSearchParam3 && l <= 25) || g < 3)
+    if ((g < kPShortChordAngle && l < 7) || (g < kPMidChordAngle && l <= 12) || (g < kPLongChordAngle && l <= 25) ||
+        g < 3)
         return PWavePart::kPEndWalk;
     polarity = SignOf(static_cast<float>(candidates.ang(cursor)));
     const int next = polarity * candidates.ang(cursor + 1);

@@ -255,7 +255,7 @@ void QrsLabels::BothUpright() {
         if (!apart && (levels_[10] > 15 || levels_[9] - levels_[10] < 20 || levels_[11] - levels_[10] < 20)) {
             merged_mark();
             if (levels_[11] - levels_[9] > 30 && levels_[9] - levels_[10] < 12 &&
-                levels_[10] > c_.wa.dstage.MinWaveHeight)
+                levels_[10] > c_.wa.stage_values.MinWaveHeight)
                 code_[2] = 2;
             if (p_[11] - p_[10] >= 2 && p_[10] - p_[9] >= 2 &&
                 (p_[11] - p_[10] >= 4 || levels_[11] - levels_[10] >= 3) &&

@@ -23,9 +23,9 @@ long double Degrees(long double quotient) { return std::atan(quotient) * 180 / s
 
 int32_t FindIsolineCrossing(int16_t lead, int16_t from, int16_t to) {
     const WorkArea& wa = WA();
-    const CycleDelineationWork& w = wa.dwork;
+    const CycleDelineationWork& w = wa.cycle_work;
     const auto& p = w.CyclePoints;
-    const auto& amp = wa.dstage.CyclePointAmplitudes;
+    const auto& amp = wa.stage_values.CyclePointAmplitudes;
     const int32_t pf = p[from], pt = p[to];
     const int af = amp[from], at = amp[to];
     if (at == af) return pf;
@@ -54,7 +54,7 @@ int32_t FindIsolineCrossing(int16_t lead, int16_t from, int16_t to) {
 
 void VertexAngle(int16_t lead, int16_t a, int16_t b, int16_t c) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     const auto& p = w.CyclePoints;
     if (a == b || b == c) return;
     const int32_t pa = p[a], pb = p[b], pc = p[c];
@@ -74,7 +74,7 @@ void VertexAngle(int16_t lead, int16_t a, int16_t b, int16_t c) {
 
 void WidthAtLevel(int16_t lead) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     const auto& p = w.CyclePoints;
     const auto& s = wa.sig.AnalysisSignal[lead];
     w.CycleParams[23] = 0.0f;

@@ -442,7 +442,7 @@ void PointPlacement::Consolidate() {
         bool to18 = false;
         if (c_.group > 0 && c_.cycle < wa.cycles.CycleCount[c_.group] &&
             wa.cycles.CycleStatus[c_.group][c_.cycle + 1] == 0 &&
-            wa.cand.LeadQrsOnset[c_.lead][c_.cycle + 1] - 70 < p_[20])
+            wa.lead_complexes.LeadQrsOnset[c_.lead][c_.cycle + 1] - 70 < p_[20])
             to18 = true;
         else if (p_[15] > 0 && std::abs(d[p_[15]] - d[p_[18]]) < std::abs(d[p_[15]] - d[p_[20]]))
             to18 = true;

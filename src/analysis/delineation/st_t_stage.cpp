@@ -13,9 +13,9 @@ namespace ecg {
 
 StTCycle::StTCycle(int16_t g, int16_t ld, int16_t cy)
     : wa(WA()),
-      work(wa.dwork),
+      work(wa.cycle_work),
       points(work.CyclePoints),
-      levels(wa.dstage.CyclePointAmplitudes),
+      levels(wa.stage_values.CyclePointAmplitudes),
       shape_codes(work.CycleShapeCodes),
       measures(work.CycleParams),
       delineation(wa.delin.DelineationSignal[ld]),

@@ -195,9 +195,9 @@ void TWaveMeasures::SmallSecondHump() {
         // complex; the last cycle of a group has none and does not move.
         int32_t limit = 0;
         if (c_.cycle == 0)
-            limit = wa.cand.LeadQrsOnset[c_.lead][1];
+            limit = wa.lead_complexes.LeadQrsOnset[c_.lead][1];
         else if (c_.cycle < wa.cycles.CycleCount[c_.group])
-            limit = wa.cand.LeadQrsOnset[c_.lead][c_.cycle + 1];
+            limit = wa.lead_complexes.LeadQrsOnset[c_.lead][c_.cycle + 1];
         int32_t s = p_[18];
         int32_t v = levels_[18];
         while (s < limit - 10 && (c_.analysis[s + 1] > v || c_.analysis[s + 2] > v)) {

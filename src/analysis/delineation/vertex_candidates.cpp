@@ -48,7 +48,7 @@ class VertexWalk {
 public:
     VertexWalk(int16_t lead, int16_t cycle, int16_t dir)
         : wa_(WA()), lead_(lead), cycle_(cycle), dir_(dir), s_(wa_.delin.DelineationSignal[lead]),
-          w_(wa_.dwork), v_(wa_.vertex) {}
+          w_(wa_.cycle_work), v_(wa_.vertex) {}
 
     void Run();
 
@@ -129,8 +129,8 @@ bool VertexWalk::Start() {
     v_.VertexCount = 1;
 
     int32_t anchor = 0, far = 0;
-    if (wa_.dctl.AveragedCycleMode == 0) {
-        const CandidateTables& q = wa_.cand;
+    if (wa_.delineation_control.AveragedCycleMode == 0) {
+        const CandidateTables& q = wa_.lead_complexes;
         anchor = q.LeadMainPeak[lead_][cycle_];
         if (dir_ > 0) {
             far = std::max(q.LeadPeakLeftFoot[lead_][cycle_], q.LeadQrsOnset[lead_][cycle_]);
@@ -233,8 +233,8 @@ VertexWalk::Next VertexWalk::NoTurn() {
 bool VertexWalk::Crossing() const {
     if (v_.VertexCount <= 1) return false;
     const int32_t before = v_.VertexPosition[v_.VertexCount - 1];
-    const int32_t onset = wa_.cand.LeadQrsOnset[lead_][cycle_];
-    const int32_t end = wa_.cand.LeadQrsEnd[lead_][cycle_];
+    const int32_t onset = wa_.lead_complexes.LeadQrsOnset[lead_][cycle_];
+    const int32_t end = wa_.lead_complexes.LeadQrsEnd[lead_][cycle_];
     if (dir_ == -1 && pos_ <= onset && before > onset) return true;
     if (dir_ == +1 && pos_ >= end && before < end) return true;
     return false;
@@ -249,8 +249,8 @@ VertexWalk::Next VertexWalk::TurnTest() {
     const float ad = std::fabs(d_), ar = std::fabs(r_);
     const int32_t span = std::abs(pos_ - prev_);
     const int32_t from_confirmation = std::abs(confirmation_start_ - prev_);
-    const int32_t onset = wa_.cand.LeadQrsOnset[lead_][cycle_];
-    const int32_t end = wa_.cand.LeadQrsEnd[lead_][cycle_];
+    const int32_t onset = wa_.lead_complexes.LeadQrsOnset[lead_][cycle_];
+    const int32_t end = wa_.lead_complexes.LeadQrsEnd[lead_][cycle_];
     const bool at_once = r_ < -80.0f || ad > 80.0f || (ad > 30.0f && span > 1) ||
                          (ad > wa_.scratch.SearchParam2 && ar <= 70.0f && span > 2 && from_confirmation > 2) ||
                          Crossing() ||

@@ -37,9 +37,9 @@ BlankStretch BorrowedStretch(int16_t group, int16_t cycle) {
     BlankStretch b;
     for (int32_t l = 1; b.start == 0 && l <= wa.layout.ChannelsPerGroup; ++l) {
         const int32_t m = wa.ranking.LeadOrderByHS0[group][l];
-        if (m > 0 && wa.cand.LeadMainPeak[m][cycle] > 0) {
-            b.start = wa.cand.LeadQrsOnset[m][cycle];
-            b.end = wa.cand.LeadQrsEnd[m][cycle];
+        if (m > 0 && wa.lead_complexes.LeadMainPeak[m][cycle] > 0) {
+            b.start = wa.lead_complexes.LeadQrsOnset[m][cycle];
+            b.end = wa.lead_complexes.LeadQrsEnd[m][cycle];
         }
     }
     return b;
@@ -51,7 +51,7 @@ BlankStretch BorrowedStretch(int16_t group, int16_t cycle) {
 int32_t StretchEnd(int16_t lead, int16_t cycle, int32_t onset, int32_t floor) {
     WorkArea& wa = WA();
     const auto& x = wa.sig.AnalysisSignal[lead];
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     const int32_t right_foot = t.LeadPeakRightFoot[lead][cycle];
     const int32_t end_first = t.LeadQrsEndFirst[lead][cycle];
     const int32_t end_second = t.LeadQrsEndSecond[lead][cycle];
@@ -86,7 +86,7 @@ int32_t StretchEnd(int16_t lead, int16_t cycle, int32_t onset, int32_t floor) {
 
 BlankStretch AtrialBlankStretch(int16_t group, int16_t lead, int16_t cycle) {
     WorkArea& wa = WA();
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     if (t.LeadMainPeak[lead][cycle] == 0) return BorrowedStretch(group, cycle);
 
     const auto& x = wa.sig.AnalysisSignal[lead];
