@@ -114,7 +114,7 @@ struct WorkArea {
     PacingSpikeState spikes;
     // R-peak detection (analysis/detection/detection_state.h) and beat pass
     // (analysis/beatpass/beat_pass_state.h).
-    CandidateTables cand;
+    CandidateTables lead_complexes;
     LeadReferences refs;
     LeadRanking ranking;
     CycleList cycles;
@@ -152,8 +152,8 @@ struct WorkArea {
     // vertex candidates (analysis/delineation/delineation_state.h).
     DelineationTables points;
     TypicalCycleSelection selection;
-    DelineationControl dctl;
-    CycleDelineationWork dwork;
+    DelineationControl delineation_control;
+    CycleDelineationWork cycle_work;
     VertexCandidates vertex;
     // Atypical cycles, cycles of the averaging and the point-19 flag
     // (analysis/delineation/typical_cycle_state.h).
@@ -161,7 +161,7 @@ struct WorkArea {
     Point19Waves point19;
     // Values the per-cycle delineation stages hand to one another
     // (analysis/delineation/stage_values_state.h).
-    DelineationStageValues dstage;
+    DelineationStageValues stage_values;
 
     // Final analysis stage with its rhythm and ectopy analyses
     // (analysis/finish/final_stage_state.h), the rhythm analysis

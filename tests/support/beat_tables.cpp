@@ -9,7 +9,7 @@ namespace {
 void ClearTables() {
     WorkArea& wa = WA();
     wa.run = RunFlags{};
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     for (auto* table : {&t.LeadQrsOnset, &t.LeadPeakLeftFoot, &t.LeadEarlierQrsOnset, &t.LeadEarlierLeftFoot,
                         &t.LeadMainPeak, &t.LeadPeakRightFoot, &t.LeadQrsEndFirst, &t.LeadQrsEndSecond, &t.LeadQrsEnd})
         table->Fill(int32_t{0});
@@ -78,7 +78,7 @@ void SetRegularRhythm(int16_t group, int16_t count, int16_t rr) {
 }
 
 void SetBeat(int16_t lead, int16_t cycle, const BeatShape& shape) {
-    CandidateTables& t = WA().cand;
+    CandidateTables& t = WA().lead_complexes;
     const int32_t peak = 100 * cycle;
     t.LeadMainPeak[lead][cycle] = peak;
     t.LeadQrsOnset[lead][cycle] = peak - 10;
@@ -115,24 +115,24 @@ void SetFourLeadCandidates(const std::vector<std::vector<int32_t>>& peaks, uint8
     for (int lead = 1; lead <= 4; ++lead) {
         for (int s = 1; s <= kMaxSamples; ++s) wa.sig.AnalysisSignal[lead][s] = 0;
         for (int i = 0; i <= kMaxCycles; ++i) {
-            wa.cand.LeadMainPeak[lead][i] = 0;
-            wa.cand.LeadPeakRightFoot[lead][i] = 0;
-            wa.cand.LeadQrsOnset[lead][i] = 0;
-            wa.cand.LeadQrsEnd[lead][i] = 0;
-            wa.cand.BeatHR[lead][i] = 0;
-            wa.cand.BeatHS[lead][i] = 0;
-            wa.cand.CandidateCycle[lead][i] = 0;
+            wa.lead_complexes.LeadMainPeak[lead][i] = 0;
+            wa.lead_complexes.LeadPeakRightFoot[lead][i] = 0;
+            wa.lead_complexes.LeadQrsOnset[lead][i] = 0;
+            wa.lead_complexes.LeadQrsEnd[lead][i] = 0;
+            wa.lead_complexes.BeatHR[lead][i] = 0;
+            wa.lead_complexes.BeatHS[lead][i] = 0;
+            wa.lead_complexes.CandidateCycle[lead][i] = 0;
         }
         const auto& p = peaks[static_cast<std::size_t>(lead - 1)];
-        wa.cand.LeadCandidateCount[lead] = static_cast<int16_t>(p.size());
+        wa.lead_complexes.LeadCandidateCount[lead] = static_cast<int16_t>(p.size());
         for (std::size_t i = 0; i < p.size(); ++i) {
             const int k = static_cast<int>(i) + 1;
-            wa.cand.LeadMainPeak[lead][k] = p[i];
-            wa.cand.LeadPeakRightFoot[lead][k] = p[i] + 6;
-            wa.cand.LeadQrsOnset[lead][k] = p[i] - 8;
-            wa.cand.LeadQrsEnd[lead][k] = p[i] + 10;
-            wa.cand.BeatHR[lead][k] = 100;
-            wa.cand.BeatHS[lead][k] = 10;
+            wa.lead_complexes.LeadMainPeak[lead][k] = p[i];
+            wa.lead_complexes.LeadPeakRightFoot[lead][k] = p[i] + 6;
+            wa.lead_complexes.LeadQrsOnset[lead][k] = p[i] - 8;
+            wa.lead_complexes.LeadQrsEnd[lead][k] = p[i] + 10;
+            wa.lead_complexes.BeatHR[lead][k] = 100;
+            wa.lead_complexes.BeatHS[lead][k] = 10;
         }
         wa.refs.HR0[lead] = 100 - lead;  // ranks follow the slot order
         wa.refs.HS0[lead] = 10;

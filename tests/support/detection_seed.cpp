@@ -30,7 +30,7 @@ int16_t WidthBeyond(int lead, int at, const Complex& q, long double level, bool 
 // Every entry of the lead's detection tables cleared, as the detection
 // clears them before its scans.
 void ClearLead(int lead) {
-    CandidateTables& t = WA().cand;
+    CandidateTables& t = WA().lead_complexes;
     for (auto* points : {&t.LeadQrsOnset, &t.LeadPeakLeftFoot, &t.LeadEarlierQrsOnset, &t.LeadEarlierLeftFoot,
                          &t.LeadMainPeak, &t.LeadPeakRightFoot, &t.LeadQrsEndFirst, &t.LeadQrsEndSecond, &t.LeadQrsEnd})
         (*points)[lead].Fill(int32_t{0});
@@ -43,7 +43,7 @@ void ClearLead(int lead) {
 void SeedBeat(int lead, int c, const Complex& q) {
     WorkArea& wa = WA();
     const auto& x = wa.sig.AnalysisSignal[lead];
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     int peak = q.onset;
     for (int n = q.onset; n <= q.end; ++n)
         if (x[n] > x[peak]) peak = n;
@@ -72,17 +72,17 @@ void SetReferences(int lead, int count) {
     WorkArea& wa = WA();
     TopThree amplitudes, hr, hs;
     for (int c = 1; c <= count; ++c) {
-        amplitudes.Add(wa.cand.BeatAmplitude[lead][c]);
-        if (wa.cand.LeadMainPeak[lead][c] >= kTenSeconds) continue;
-        hr.Add(wa.cand.BeatHR[lead][c]);
-        hs.Add(wa.cand.BeatHS[lead][c]);
+        amplitudes.Add(wa.lead_complexes.BeatAmplitude[lead][c]);
+        if (wa.lead_complexes.LeadMainPeak[lead][c] >= kTenSeconds) continue;
+        hr.Add(wa.lead_complexes.BeatHR[lead][c]);
+        hs.Add(wa.lead_complexes.BeatHS[lead][c]);
     }
     const SurveyReferences refs = ReferencesFromSurvey(amplitudes);
     wa.refs.RefBeatAmplitude[lead] = refs.RefBeatAmplitude;
     wa.refs.LeadReferenceAmplitude[lead] = refs.LeadReferenceAmplitude;
     wa.refs.HR0[lead] = hr.t3;
     wa.refs.HS0[lead] = hs.t3;
-    wa.cand.LeadCandidateCount[lead] = static_cast<int16_t>(count);
+    wa.lead_complexes.LeadCandidateCount[lead] = static_cast<int16_t>(count);
 }
 
 void RankLeads(int group) {

@@ -71,13 +71,13 @@ void LoadAndRunBeatPassAndTWaveStage(const SyntheticEcg& ecg) {
 
 void DelineateEveryLeadOnce(const std::function<void(int16_t lead, int16_t cycle)>& read) {
     WorkArea& wa = WA();
-    wa.dctl.LeadAngleFactor.Fill(int16_t{1});
-    wa.dctl.DelineationRound = 1;
+    wa.delineation_control.LeadAngleFactor.Fill(int16_t{1});
+    wa.delineation_control.DelineationRound = 1;
     for (int16_t c = 1; c <= wa.cycles.CycleCount[1]; ++c) {
-        wa.dwork.CycleAnchor = wa.beatpass.FusedQrsOnset[1][c];
-        wa.dwork.ExpectedPoint1 = 0;
-        wa.dwork.ExpectedPoint5 = 0;
-        wa.dwork.ExpectedPoint13 = wa.dwork.CycleAnchor + 40;
+        wa.cycle_work.CycleAnchor = wa.beatpass.FusedQrsOnset[1][c];
+        wa.cycle_work.ExpectedPoint1 = 0;
+        wa.cycle_work.ExpectedPoint5 = 0;
+        wa.cycle_work.ExpectedPoint13 = wa.cycle_work.CycleAnchor + 40;
         for (int16_t lead = 1; lead <= 12; ++lead) {
             DelineateLeadInCycle(1, lead, c, 1);
             read(lead, c);

@@ -88,15 +88,15 @@ void GradeHeights(BeatGrading& k, int16_t lead) {
     LeadGrades& gr = k.grades[lead];
     const long double ref_amp = wa.refs.RefBeatAmplitude[lead];
     if (ref_amp > 0) {
-        const long double x = wa.cand.BeatAmplitude[lead][c];
+        const long double x = wa.lead_complexes.BeatAmplitude[lead][c];
         GradeMember(AmplitudeDeviates(x, ref_amp), x, ref_amp, gr.amplitude, k.n.amplitude);
     }
     if (wa.refs.HR0[lead] > kNoReference) {
-        const long double x = wa.cand.BeatHR[lead][c], r = wa.refs.HR0[lead];
+        const long double x = wa.lead_complexes.BeatHR[lead][c], r = wa.refs.HR0[lead];
         GradeMember(HeightDeviates(x, r, k.rhythm_suspect), x, r, gr.r_height, k.n.r_height);
     }
     if (wa.refs.HS0[lead] > kNoReference) {
-        const long double x = wa.cand.BeatHS[lead][c], r = wa.refs.HS0[lead];
+        const long double x = wa.lead_complexes.BeatHS[lead][c], r = wa.refs.HS0[lead];
         GradeMember(HeightDeviates(x, r, k.rhythm_suspect), x, r, gr.s_depth, k.n.s_depth);
     }
 }
@@ -109,11 +109,11 @@ bool PartWidened(int32_t width, int32_t ref) {
 void GradePartWidths(BeatGrading& k, int16_t lead) {
     const WorkArea& wa = WA();
     LeadGrades& gr = k.grades[lead];
-    if (PartWidened(wa.cand.BeatPeakWidth40[lead][k.cycle], wa.refs.RefBeatPeakWidth40[lead])) {
+    if (PartWidened(wa.lead_complexes.BeatPeakWidth40[lead][k.cycle], wa.refs.RefBeatPeakWidth40[lead])) {
         gr.part_width = 1;
         k.n.part_widening = ToByte(k.n.part_widening + 1);
     }
-    if (PartWidened(wa.cand.BeatTroughWidth40[lead][k.cycle], wa.refs.RefBeatTroughWidth40[lead])) {
+    if (PartWidened(wa.lead_complexes.BeatTroughWidth40[lead][k.cycle], wa.refs.RefBeatTroughWidth40[lead])) {
         if (gr.part_width == 0) k.n.part_widening = ToByte(k.n.part_widening + 1);
         gr.part_width = ToInt16(gr.part_width + 1);
     }
@@ -125,7 +125,7 @@ void GradePartWidths(BeatGrading& k, int16_t lead) {
 void GradeWidth(BeatGrading& k, int16_t lead) {
     const WorkArea& wa = WA();
     const long double r = wa.refs.RefBeatScore[lead];
-    const int w = wa.cand.BeatWidth[lead][k.cycle];
+    const int w = wa.lead_complexes.BeatWidth[lead][k.cycle];
     const int g = wa.refs.RefGroupWidth;
     if (!(r > 0 && w > 0 && r > Extended(0.7) * g)) return;
     LeadGrades& gr = k.grades[lead];
@@ -173,12 +173,12 @@ void GradeLeads(BeatGrading& k) {
     for (int slot = 1; slot <= channels; ++slot) {
         const int16_t lead = LeadOfSlot(k.group, slot);
         k.grades[lead] = LeadGrades{};
-        if (wa.cand.LeadMainPeak[lead][c] == 0 || wa.cand.LeadCycleClass[lead][c] >= 4) continue;
+        if (wa.lead_complexes.LeadMainPeak[lead][c] == 0 || wa.lead_complexes.LeadCycleClass[lead][c] >= 4) continue;
         GradeHeights(k, lead);
         GradePartWidths(k, lead);
         GradeWidth(k, lead);
-        if (wa.cand.BeatWidth[lead][c] > Extended(0.8) * wa.refs.RefGroupWidth) {
-            width_sum = AddInt32(width_sum, wa.cand.BeatWidth[lead][c]);
+        if (wa.lead_complexes.BeatWidth[lead][c] > Extended(0.8) * wa.refs.RefGroupWidth) {
+            width_sum = AddInt32(width_sum, wa.lead_complexes.BeatWidth[lead][c]);
             width_count = ToInt16(width_count + 1);
         }
         const LeadGrades& gr = k.grades[lead];
@@ -207,7 +207,7 @@ void MarkDeviatingLeads(const BeatGrading& k) {
     WorkArea& wa = WA();
     for (int slot = 1; slot <= wa.layout.ChannelsPerGroup; ++slot) {
         const int16_t lead = LeadOfSlot(k.group, slot);
-        if (k.grades[lead].Marked()) wa.cand.LeadCycleClass[lead][k.cycle] = kLeadClassDeviating;
+        if (k.grades[lead].Marked()) wa.lead_complexes.LeadCycleClass[lead][k.cycle] = kLeadClassDeviating;
     }
 }
 

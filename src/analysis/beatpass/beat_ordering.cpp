@@ -35,15 +35,16 @@ void ListEligibleBeats(int16_t group, int16_t lead) {
     WorkArea& wa = WA();
     const int count = wa.cycles.CycleCount[group];
     CheckedArray<uint8_t, 1, kMaxCycles> listed;
-    wa.cand.LeadCandidateCount[lead] = 0;
+    wa.lead_complexes.LeadCandidateCount[lead] = 0;
     for (int round = 1; round <= count; ++round) {
         int best = 0;
         int16_t best_width = 0;
         for (int m = 1; m <= count; ++m) {
-            if (listed[m] || wa.cand.LeadMainPeak[lead][m] <= 0 || wa.cycles.CycleStatus[group][m] != kStatusNormal ||
-                wa.cand.BeatAmplitude[lead][m] < kMinEligibleAmplitude)
+            if (listed[m] || wa.lead_complexes.LeadMainPeak[lead][m] <= 0 ||
+                wa.cycles.CycleStatus[group][m] != kStatusNormal ||
+                wa.lead_complexes.BeatAmplitude[lead][m] < kMinEligibleAmplitude)
                 continue;
-            const int16_t width = wa.cand.BeatWidth[lead][m];
+            const int16_t width = wa.lead_complexes.BeatWidth[lead][m];
             if (width >= 1 && width > best_width) {
                 best = m;
                 best_width = width;
@@ -51,9 +52,9 @@ void ListEligibleBeats(int16_t group, int16_t lead) {
         }
         if (best == 0) break;
         listed[best] = 1;
-        const int16_t position = ToInt16(wa.cand.LeadCandidateCount[lead] + 1);
-        wa.cand.LeadCandidateCount[lead] = position;
-        wa.cand.LeadBeatOrder[lead][position] = ToInt16(best);
+        const int16_t position = ToInt16(wa.lead_complexes.LeadCandidateCount[lead] + 1);
+        wa.lead_complexes.LeadCandidateCount[lead] = position;
+        wa.lead_complexes.LeadBeatOrder[lead][position] = ToInt16(best);
     }
 }
 
@@ -81,7 +82,7 @@ bool IsLeftOut(int16_t group, int16_t lead, int x) {
 // while a reference is being chosen.
 int32_t ShapeDistance(int16_t lead, int j, int m) {
     const WorkArea& wa = WA();
-    const CandidateTables& t = wa.cand;
+    const CandidateTables& t = wa.lead_complexes;
     const long long hr0 = wa.refs.HR0[lead];
     const long long d = 10LL * std::abs(t.BeatWidth[lead][j] - t.BeatWidth[lead][m]) +
                         10LL * std::abs(t.BeatPeakWidth40[lead][j] - t.BeatPeakWidth40[lead][m]) +
@@ -103,16 +104,17 @@ int ChooseInPositions(int16_t group, int16_t lead, int from, int to) {
 
     CheckedArray<uint8_t, 1, kMaxCycles> usable;
     for (int pos = from; pos <= to; ++pos)
-        usable[pos] = IsLeftOut(group, lead, wa.cand.LeadBeatOrder[lead][pos]) ? 0 : 1;
+        usable[pos] = IsLeftOut(group, lead, wa.lead_complexes.LeadBeatOrder[lead][pos]) ? 0 : 1;
 
     int chosen = 0;
     int32_t chosen_distance = 0;
     for (int pj = from; pj <= to; ++pj) {
         if (!usable[pj]) continue;
-        const int j = wa.cand.LeadBeatOrder[lead][pj];
+        const int j = wa.lead_complexes.LeadBeatOrder[lead][pj];
         int32_t distance = 0;
         for (int pm = from; pm <= to; ++pm)
-            if (usable[pm]) distance = AddInt32(distance, ShapeDistance(lead, j, wa.cand.LeadBeatOrder[lead][pm]));
+            if (usable[pm])
+                distance = AddInt32(distance, ShapeDistance(lead, j, wa.lead_complexes.LeadBeatOrder[lead][pm]));
         if (chosen == 0 || distance < chosen_distance) {
             chosen = j;
             chosen_distance = distance;
@@ -129,7 +131,7 @@ int ChooseInPositions(int16_t group, int16_t lead, int from, int to) {
 void WithdrawVentricularUnlessAlike(int16_t group, int16_t lead, int b) {
     WorkArea& wa = WA();
     const LeadReferences& r = wa.refs;
-    const CandidateTables& t = wa.cand;
+    const CandidateTables& t = wa.lead_complexes;
     const bool alike = std::llabs(r.RefBeatScore[lead] - t.BeatWidth[lead][b]) <= kSameWidth &&
                        std::llabs(r.RefBeatPeakWidth40[lead] - t.BeatPeakWidth40[lead][b]) <= kSameWidth &&
                        std::llabs(r.RefBeatTroughWidth40[lead] - t.BeatTroughWidth40[lead][b]) <= kSameWidth &&
@@ -142,7 +144,7 @@ void WithdrawVentricularUnlessAlike(int16_t group, int16_t lead, int b) {
 
 void TakeReferenceValues(int16_t lead, int b) {
     WorkArea& wa = WA();
-    const CandidateTables& t = wa.cand;
+    const CandidateTables& t = wa.lead_complexes;
     LeadReferences& r = wa.refs;
     r.RefBeatScore[lead] = t.BeatWidth[lead][b];
     r.RefBeatPeakWidth40[lead] = t.BeatPeakWidth40[lead][b];
@@ -156,7 +158,7 @@ void TakeReferenceValues(int16_t lead, int b) {
 void ChooseReferenceBeat(int16_t group, int16_t lead) {
     WorkArea& wa = WA();
     const bool single = wa.layout.ChannelsPerGroup == 1;
-    int16_t& count = wa.cand.LeadCandidateCount[lead];
+    int16_t& count = wa.lead_complexes.LeadCandidateCount[lead];
     if (count < kMinReferenceBeats) {
         wa.refs.HR0[lead] = kNoReference;
         wa.refs.HS0[lead] = kNoReference;
@@ -231,7 +233,7 @@ void OrderLeadBeats(int16_t group) {
     const int channels = wa.layout.ChannelsPerGroup;
     for (int k = 1; k <= channels; ++k) {
         const int16_t lead = LeadOfSlot(group, k);
-        for (int pos = 1; pos <= wa.cycles.CycleCount[group]; ++pos) wa.cand.LeadBeatOrder[lead][pos] = 0;
+        for (int pos = 1; pos <= wa.cycles.CycleCount[group]; ++pos) wa.lead_complexes.LeadBeatOrder[lead][pos] = 0;
     }
     for (int k = 1; k <= channels; ++k) ListEligibleBeats(group, LeadOfSlot(group, k));
     for (int k = 1; k <= channels; ++k) ChooseReferenceBeat(group, LeadOfSlot(group, k));

@@ -55,7 +55,7 @@ bool PassesRrTest(int16_t group, int c, int16_t mean) {
 int16_t Swing(int lead, int c) {
     const WorkArea& wa = WA();
     const OneLeadSignal& w = wa.sig.LeadWorkBuffer;
-    const int32_t peak = wa.cand.LeadMainPeak[lead][c];
+    const int32_t peak = wa.lead_complexes.LeadMainPeak[lead][c];
     int lo = w[peak], hi = w[peak];
     for (int32_t i = std::max(peak - kSwingReach, 3); i < peak + kSwingReach && i < wa.detect.SlopeScanEnd - 5; ++i) {
         if (w[i] < lo)
@@ -76,7 +76,7 @@ bool SwingsWidely(int lead, int c) {
 float OnsetSlope(int lead, int from, int to) {
     const WorkArea& wa = WA();
     const OneLeadSignal& w = wa.sig.LeadWorkBuffer;
-    const int32_t a = wa.cand.LeadQrsOnset[lead][from], b = wa.cand.LeadQrsOnset[lead][to];
+    const int32_t a = wa.lead_complexes.LeadQrsOnset[lead][from], b = wa.lead_complexes.LeadQrsOnset[lead][to];
     return static_cast<float>(std::fabs(static_cast<double>(w[b] - w[a])) / static_cast<double>(b - a));
 }
 
@@ -84,7 +84,7 @@ float OnsetSlope(int lead, int from, int to) {
 
 void MarkAmplitudeOutliers(int16_t group) {
     WorkArea& wa = WA();
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     for (int c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
         if (wa.cycles.CycleStatus[group][c] != kStatusNormal) continue;
         int a = 0, b = 0;
@@ -112,7 +112,7 @@ void MarkAmplitudeOutliers(int16_t group) {
 
 void MarkWidthAndAmplitudeOutliers(int16_t group) {
     WorkArea& wa = WA();
-    const CandidateTables& t = wa.cand;
+    const CandidateTables& t = wa.lead_complexes;
     for (int c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
         if (wa.cycles.CycleStatus[group][c] != kStatusNormal) continue;
         for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
@@ -136,7 +136,7 @@ void RecheckNonNormalBeats(int16_t group) {
         for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
             const int j = LeadOfSlot(group, k);
             if (!single) {
-                wa.cand.LeadCycleClass[j][c] = 0;
+                wa.lead_complexes.LeadCycleClass[j][c] = 0;
                 continue;
             }
             if (status <= kStatusExcluded) continue;
@@ -145,7 +145,7 @@ void RecheckNonNormalBeats(int16_t group) {
             const float after = c == count ? 0.0f : OnsetSlope(j, c, c + 1);
             if (before > kSteepBaseline || after > kSteepBaseline) {
                 status = kStatusExcluded;
-                wa.cand.LeadCycleClass[j][c] = kLeadClassSwing;
+                wa.lead_complexes.LeadCycleClass[j][c] = kLeadClassSwing;
             }
         }
     }
@@ -159,7 +159,7 @@ void CheckSingleLeadRhythmCodes(int16_t group) {
         uint8_t& code = wa.beatpass.CycleRhythmCode[group][c];
         if (code == 0 || !SwingsWidely(lead, c)) continue;
         code = 0;
-        wa.cand.LeadCycleClass[lead][c] = kLeadClassSwing;
+        wa.lead_complexes.LeadCycleClass[lead][c] = kLeadClassSwing;
     }
 }
 

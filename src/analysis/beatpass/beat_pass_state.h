@@ -28,8 +28,7 @@ struct BeatPassTables {
     CheckedArray<CheckedArray<int16_t, 0, kMaxCycles>, 1, kMaxGroups> CycleRrIntervals;
     PerGroup<int16_t> GroupMeanRrInterval;  // mean RR of each group
     // 1 when the lead's signal at the start of the cycle's QRS search lies
-    // more than 25 units off the cycle's isoline line (the beat pass also
-    // calls it PreQrsOffIsoline).
+    // more than 25 units off the cycle's isoline line.
     LeadCycleTable<uint8_t> BeatBaselineDisturbed;
     uint8_t BeatReclassPass = 0;  // 0 first run of a classification loop, 1 its repetition
     uint8_t BeatPassStage = 0;    // 1 first classification loop, 2 from the slope comparison on

@@ -39,7 +39,7 @@ enum class PointKind { QrsOnset, MainPeak, RightFoot };
 // the S wave is the smaller, else the right foot.
 PointKind ChoosePointKind(int lead, int count) {
     const WorkArea& wa = WA();
-    const CandidateTables& t = wa.cand;
+    const CandidateTables& t = wa.lead_complexes;
     int a = 0, b = 0;
     for (int c = 1; c <= count; ++c) {
         if (t.LeadEarlierQrsOnset[lead][c] > 0 || t.LeadQrsEndFirst[lead][c] > 0) ++a;
@@ -55,7 +55,7 @@ PointKind ChoosePointKind(int lead, int count) {
 
 // Position of beat c in a single-lead group, 0 when the lead has none.
 int32_t SingleLeadPosition(int lead, int c, PointKind kind) {
-    const CandidateTables& t = WA().cand;
+    const CandidateTables& t = WA().lead_complexes;
     const int32_t onset = t.LeadQrsOnset[lead][c];
     switch (kind) {
         case PointKind::QrsOnset: return onset >= 1 ? onset : t.LeadMainPeak[lead][c];
@@ -71,7 +71,7 @@ int32_t SingleLeadPosition(int lead, int c, PointKind kind) {
 // only while no candidate had an onset.
 int32_t ConsensusPosition(int16_t group, int c) {
     const WorkArea& wa = WA();
-    const CandidateTables& t = wa.cand;
+    const CandidateTables& t = wa.lead_complexes;
     const int channels = wa.layout.ChannelsPerGroup;
     const int always = channels - wa.params.LeadQuorum3;
     int32_t position = 0;

@@ -35,7 +35,7 @@ void MoveEntry(Table& table, int lead, int from, int to) {
 // The per-lead tables that every move shifts: five QRS points, the shape
 // measures and the lead class.
 void MoveDetectedEntries(int lead, int from, int to) {
-    CandidateTables& t = WA().cand;
+    CandidateTables& t = WA().lead_complexes;
     MoveEntry(t.LeadMainPeak, lead, from, to);
     MoveEntry(t.LeadPeakRightFoot, lead, from, to);
     MoveEntry(t.LeadQrsOnset, lead, from, to);
@@ -52,7 +52,7 @@ void MoveDetectedEntries(int lead, int from, int to) {
 
 // The four QRS points that the QRS localization adds.
 void MoveLocatedEntries(int lead, int from, int to) {
-    CandidateTables& t = WA().cand;
+    CandidateTables& t = WA().lead_complexes;
     MoveEntry(t.LeadEarlierQrsOnset, lead, from, to);
     MoveEntry(t.LeadEarlierLeftFoot, lead, from, to);
     MoveEntry(t.LeadQrsEndFirst, lead, from, to);
@@ -76,12 +76,12 @@ int16_t IntervalAcrossGap(int16_t group, int16_t beat, int joined) {
     for (int rank = 1; rank <= wa.layout.ChannelsPerGroup; ++rank) {
         const int lead = wa.ranking.LeadOrderByHS0[group][rank];
         if (lead == 0) continue;
-        const int32_t after = wa.cand.LeadMainPeak[lead][beat];
+        const int32_t after = wa.lead_complexes.LeadMainPeak[lead][beat];
         if (beat == 1) {
             if (after != 0) return ToInt16(after);
             continue;
         }
-        const int32_t before = wa.cand.LeadMainPeak[lead][beat - 1];
+        const int32_t before = wa.lead_complexes.LeadMainPeak[lead][beat - 1];
         if (after != 0 && before != 0) return ToInt16(static_cast<long long>(after) - before);
     }
     return ToInt16(joined);
@@ -104,7 +104,7 @@ void ResetBeatPassState() {
         wa.cycles.CycleCount[g] = 0;
         for (int k = 1; k <= kLeadCount; ++k) wa.ranking.LeadProcessingOrder[g][k] = 0;
     }
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     for (int lead = 1; lead <= kLeadCount; ++lead) {
         // The class of the averaged cycle (beat 0) belongs to the measurement
         // stage and is kept.
@@ -169,7 +169,7 @@ void DropFirstGroupBeat(int16_t group, int16_t lead) {
         wa.cycles.CycleStatus[group][c] = wa.cycles.CycleStatus[group][c + 1];
     }
     int16_t& first = b.CycleRrIntervals[group][0];
-    first = ToInt16(static_cast<long long>(wa.cand.LeadMainPeak[lead][1]) - kRecordEdgeMargin);
+    first = ToInt16(static_cast<long long>(wa.lead_complexes.LeadMainPeak[lead][1]) - kRecordEdgeMargin);
     if (ShorterThanEdgeShare(first, b.GroupMeanRrInterval[group])) first = 0;
     wa.cycles.CycleCount[group] = ToInt16(n - 1);
 }

@@ -22,6 +22,7 @@
 // compares false both ways and keeps it).  The drift slopes are single
 // precision.
 #include "analysis/beatpass/beat_shape_steps.h"
+#include "analysis/cycle_geometry.h"
 #include "analysis/qrs/qrs_walks.h"
 #include "analysis/work_area.h"
 
@@ -57,7 +58,7 @@ double Quotient(int32_t numerator, int32_t denominator) {
 
 void DropEarlierOnset(const LeadInWork& work, QrsPoints& p) {
     const WorkArea& wa = WA();
-    const int32_t old_onset = wa.cand.LeadQrsOnset[work.lead][work.cycle];
+    const int32_t old_onset = wa.lead_complexes.LeadQrsOnset[work.lead][work.cycle];
     if (!(p[2] >= 1 && p[2] < old_onset && p[0] < wa.beatpass.FusedQrsOnset[work.group][work.cycle] - 1)) return;
     const int32_t fall = W(p[2]) - W(old_onset);
     if (!DropWave(Quotient(fall, old_onset - p[0]), fall, wa.cycles.GroupBeatAmplitude[work.cycle])) return;
@@ -65,13 +66,13 @@ void DropEarlierOnset(const LeadInWork& work, QrsPoints& p) {
     p[3] = 0;
     p[1] = 0;
     p[0] = old_onset;
-    const int32_t old_peak = wa.cand.LeadMainPeak[work.lead][work.cycle];
+    const int32_t old_peak = wa.lead_complexes.LeadMainPeak[work.lead][work.cycle];
     if (p[4] < p[0]) p[4] = old_peak;
 }
 
 void DropLaterEnd(const LeadInWork& work, QrsPoints& p) {
     const WorkArea& wa = WA();
-    const int32_t old_end = wa.cand.LeadQrsEnd[work.lead][work.cycle];
+    const int32_t old_end = wa.lead_complexes.LeadQrsEnd[work.lead][work.cycle];
     if (!(p[6] >= old_end)) return;
     const int32_t e = p[7] >= 1 ? p[7] : p[8];
     const int32_t fall = W(p[6]) - W(e);
@@ -81,17 +82,14 @@ void DropLaterEnd(const LeadInWork& work, QrsPoints& p) {
     p[8] = old_end < p[5] ? p[5] : old_end;
 }
 
-// Slope in single precision from a quotient formed in double precision.
-float Slope(int32_t rise, int32_t run) { return static_cast<float>(Quotient(rise, run)); }
-
 void FollowDriftFromPreviousBeat(const LeadInWork& work, QrsPoints& p) {
-    const CandidateTables& t = WA().cand;
+    const CandidateTables& t = WA().lead_complexes;
     const int16_t c = work.cycle;
     if (!(p[0] < p[1] && c >= 2 && t.LeadQrsOnset[work.lead][c - 1] >= 1)) return;
     const int32_t previous_onset = t.LeadQrsOnset[work.lead][c - 1];
     const int32_t previous_peak = t.LeadMainPeak[work.lead][c - 1];
-    const float s0 = Slope(W(previous_onset) - W(p[0]), p[0] - previous_onset);
-    const float s1 = Slope(W(previous_peak) - W(p[4]), p[4] - previous_peak);
+    const float s0 = ChordSlope(W(previous_onset) - W(p[0]), p[0] - previous_onset);
+    const float s1 = ChordSlope(W(previous_peak) - W(p[4]), p[4] - previous_peak);
     const double a = s0, b = s1;
     if ((a > kDriftSlope && b > kDriftSlope) || (a < -kDriftSlope && b < -kDriftSlope)) p[0] = p[1];
 }

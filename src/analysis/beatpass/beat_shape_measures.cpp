@@ -102,7 +102,7 @@ int32_t LevelShare(int16_t height) {
 }  // namespace
 
 void MeasureComplex(const LeadInWork& work, const QrsPoints& p) {
-    CandidateTables& t = WA().cand;
+    CandidateTables& t = WA().lead_complexes;
     const Extremes x = TopAndBottom(p);
     int32_t hr = W(x.top) - W(p[0]);
     int32_t hs = W(p[0]) - W(x.bottom);
@@ -115,7 +115,7 @@ void MeasureComplex(const LeadInWork& work, const QrsPoints& p) {
 }
 
 void RefineSingleLead(const LeadInWork& work, QrsPoints& p) {
-    CandidateTables& t = WA().cand;
+    CandidateTables& t = WA().lead_complexes;
     const int16_t lead = work.lead;
     const int16_t c = work.cycle;
     const Extremes x = TopAndBottom(p);

@@ -60,7 +60,7 @@ QrsPoints LocatedPoints() {
 }
 
 void StorePoints(const LeadInWork& work, const QrsPoints& p) {
-    CandidateTables& t = WA().cand;
+    CandidateTables& t = WA().lead_complexes;
     const int16_t l = work.lead;
     const int16_t c = work.cycle;
     t.LeadQrsOnset[l][c] = p[0];
@@ -120,7 +120,8 @@ int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 int32_t WindowStart(int16_t group, int16_t lead, int16_t cycle) {
     const WorkArea& wa = WA();
     const int32_t fused = wa.beatpass.FusedQrsOnset[group][cycle];
-    int32_t left = fused >= 1 ? fused - kBeforeFusedOnset : wa.cand.LeadMainPeak[lead][cycle] - kBeforePeakWithoutOnset;
+    int32_t left =
+        fused >= 1 ? fused - kBeforeFusedOnset : wa.lead_complexes.LeadMainPeak[lead][cycle] - kBeforePeakWithoutOnset;
     if (left < kFirstWindowStart) left = kFirstWindowStart;
     return left;
 }
@@ -130,8 +131,8 @@ int32_t WindowStart(int16_t group, int16_t lead, int16_t cycle) {
 int32_t WindowEnd(int16_t group, int16_t lead, int16_t cycle, int32_t left) {
     const WorkArea& wa = WA();
     const auto& s = wa.sig.AnalysisSignal[lead];
-    const int32_t peak = wa.cand.LeadMainPeak[lead][cycle];
-    const int32_t foot = wa.cand.LeadPeakRightFoot[lead][cycle];
+    const int32_t peak = wa.lead_complexes.LeadMainPeak[lead][cycle];
+    const int32_t foot = wa.lead_complexes.LeadPeakRightFoot[lead][cycle];
     const bool short_rr = wa.beatpass.CycleRrIntervals[group][cycle] < kShortRr;
     const int32_t after_foot = foot + (short_rr ? kAfterFootShort : kAfterFootLong);
     int32_t right;
@@ -162,7 +163,7 @@ void MarkOffIsoline(int16_t lead, int16_t cycle, int32_t left) {
 
 bool Wide(int16_t lead, int16_t cycle) {
     const WorkArea& wa = WA();
-    const int16_t width = wa.cand.BeatWidth[lead][cycle];
+    const int16_t width = wa.lead_complexes.BeatWidth[lead][cycle];
     const int32_t reference = wa.refs.RefBeatScore[lead];
     return static_cast<float>(width) > kWideFactor * static_cast<float>(reference) && width > reference + kWideMargin;
 }
@@ -170,22 +171,22 @@ bool Wide(int16_t lead, int16_t cycle) {
 // Lead class 5 for a marked complex, status 4 of the cycle back to normal.
 void MarkLeadCycle(int16_t group, int16_t lead, int16_t cycle) {
     WorkArea& wa = WA();
-    wa.cand.LeadCycleClass[lead][cycle] = kLeadClassShape;
+    wa.lead_complexes.LeadCycleClass[lead][cycle] = kLeadClassShape;
     uint8_t& status = wa.cycles.CycleStatus[group][cycle];
     if (status == kStatusVentricular) status = kStatusNormal;
 }
 
 void JudgeShape(int16_t group, int16_t lead, int16_t cycle, int32_t d) {
     WorkArea& wa = WA();
-    const int32_t amp = wa.cand.BeatAmplitude[lead][cycle];
-    const int32_t hr = wa.cand.BeatHR[lead][cycle];
+    const int32_t amp = wa.lead_complexes.BeatAmplitude[lead][cycle];
+    const int32_t hr = wa.lead_complexes.BeatHR[lead][cycle];
     const long double a = amp;
     bool marked = false;
     if (d > kStepDown && (2 * d > amp || d > hr)) marked = true;
     if (static_cast<float>(amp) < kStepShare * static_cast<float>(d)) marked = true;
     if (d < kStepUp || (d < kStepUpHigh && d < -kStepUpHighShare * a) || (d < kStepUpLow && d < -kStepUpLowShare * a))
         marked = true;
-    uint8_t& cls = wa.cand.LeadCycleClass[lead][cycle];
+    uint8_t& cls = wa.lead_complexes.LeadCycleClass[lead][cycle];
     if (!marked) {
         if (cls == kLeadClassShape) cls = 0;
         return;
@@ -208,7 +209,7 @@ float DriftSlope(int32_t from, int32_t to) {
 
 void TestDrift(int16_t group, int16_t lead, int16_t cycle) {
     WorkArea& wa = WA();
-    const CandidateTables& t = wa.cand;
+    const CandidateTables& t = wa.lead_complexes;
     const int16_t c = cycle;
     const bool single = wa.layout.ChannelsPerGroup == 1;
     const auto& onset = t.LeadQrsOnset[lead];
@@ -238,7 +239,7 @@ void TestDrift(int16_t group, int16_t lead, int16_t cycle) {
             MarkLeadCycle(group, lead, c);
         }
     } else if (single && (before > kSingleLeadDrift || after > kSingleLeadDrift || change > kDriftOfWide)) {
-        wa.cand.LeadCycleClass[lead][c] = kLeadClassShape;
+        wa.lead_complexes.LeadCycleClass[lead][c] = kLeadClassShape;
         if (c < wa.cycles.CycleCount[group] && onset[c + 1] >= 1 && onset[c - 1] >= 1)
             RaiseGroupAmplitude(c, Abs(W(onset[c + 1]) + W(onset[c - 1]) - 2 * W(onset[c])));
     }
@@ -246,7 +247,7 @@ void TestDrift(int16_t group, int16_t lead, int16_t cycle) {
 
 void ExcludeSingleLeadBeat(int16_t group, int16_t lead, int16_t cycle, int32_t d) {
     WorkArea& wa = WA();
-    const CandidateTables& t = wa.cand;
+    const CandidateTables& t = wa.lead_complexes;
     const int16_t c = cycle;
     const auto& rr = wa.beatpass.CycleRrIntervals[group];
     const long double mean_rr = wa.cycles.MeanRrInterval;
@@ -275,7 +276,7 @@ void CheckBeatShapes(int16_t group, int16_t cycle) {
     int narrowed = 0;
     for (int k = 1; k <= channels; ++k) {
         const int16_t lead = LeadOfSlot(group, k);
-        if (wa.cand.LeadMainPeak[lead][cycle] == 0) continue;
+        if (wa.lead_complexes.LeadMainPeak[lead][cycle] == 0) continue;
         const int32_t left = WindowStart(group, lead, cycle);
         const int32_t right = WindowEnd(group, lead, cycle, left);
         if (right == 0) continue;
@@ -285,7 +286,7 @@ void CheckBeatShapes(int16_t group, int16_t cycle) {
         if (p[0] == 0 || p[8] == 0) continue;
 
         MarkOffIsoline(lead, cycle, left);
-        const LeadInWork work{group, cycle, lead, wa.cand.BeatWidth[lead][cycle]};
+        const LeadInWork work{group, cycle, lead, wa.lead_complexes.BeatWidth[lead][cycle]};
         if (channels < 5 && shape::CorrectPoints(work, p)) ++narrowed;
         shape::StorePoints(work, p);
         shape::MeasureComplex(work, p);

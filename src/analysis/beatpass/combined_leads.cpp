@@ -55,7 +55,7 @@ int32_t Combined(Combination rule, int16_t a, int16_t b, int32_t t) {
 // check then leaves the cycle as it is.
 Jump JumpTest(int16_t cycle, int16_t a, int16_t b, Combination rule) {
     const WorkArea& wa = WA();
-    const CandidateTables& t = wa.cand;
+    const CandidateTables& t = wa.lead_complexes;
     const int16_t start =
         ToInt16(static_cast<long long>(std::min(t.LeadQrsOnset[a][cycle], t.LeadQrsOnset[b][cycle])) - kWindowMargin);
     const int16_t end =
@@ -79,15 +79,15 @@ Jump JumpTest(int16_t cycle, int16_t a, int16_t b, Combination rule) {
 }
 
 bool PeakAt(int16_t lead, int cycle) {
-    return cycle <= kMaxCycles && WA().cand.LeadMainPeak[lead][cycle] >= 1;
+    return cycle <= kMaxCycles && WA().lead_complexes.LeadMainPeak[lead][cycle] >= 1;
 }
 
 // The complex of the lead is missing here but present in a neighbouring
 // cycle, or clearly smaller than the lead's reference.
 bool IsSmall(int16_t lead, int16_t c) {
     const WorkArea& wa = WA();
-    if (wa.cand.LeadMainPeak[lead][c] == 0 && (PeakAt(lead, c - 1) || PeakAt(lead, c + 1))) return true;
-    const int amp = wa.cand.BeatAmplitude[lead][c];
+    if (wa.lead_complexes.LeadMainPeak[lead][c] == 0 && (PeakAt(lead, c - 1) || PeakAt(lead, c + 1))) return true;
+    const int amp = wa.lead_complexes.BeatAmplitude[lead][c];
     const long double ref = wa.refs.RefBeatAmplitude[lead];
     return (amp < 40 && amp < ref / Extended(1.4)) || (amp < 50 && amp < ref / Extended(3.0));
 }
@@ -97,9 +97,11 @@ bool IsSmall(int16_t lead, int16_t c) {
 bool IsV5Small(int16_t c) {
     if (IsSmall(kLeadV5, c)) return true;
     const WorkArea& wa = WA();
-    const long long width = static_cast<long long>(wa.cand.LeadQrsEnd[kLeadV5][c]) - wa.cand.LeadQrsOnset[kLeadV5][c];
-    const long double q =
-        width >= kMinV5Width ? static_cast<long double>(wa.cand.BeatAmplitude[kLeadV5][c]) / width : Extended(10.0);
+    const long long width =
+        static_cast<long long>(wa.lead_complexes.LeadQrsEnd[kLeadV5][c]) - wa.lead_complexes.LeadQrsOnset[kLeadV5][c];
+    const long double q = width >= kMinV5Width
+                              ? static_cast<long double>(wa.lead_complexes.BeatAmplitude[kLeadV5][c]) / width
+                              : Extended(10.0);
     const int32_t ref_width = wa.refs.RefBeatScore[kLeadV5];
     const long double q0 =
         ref_width >= 1 ? static_cast<long double>(wa.refs.RefBeatAmplitude[kLeadV5]) / ref_width : Extended(10.0);
@@ -121,7 +123,7 @@ bool Passes(Jump j) { return j == Jump::kFlat || j == Jump::kAcceptable; }
 
 void CheckBeatInCombinedLeads(int16_t group, int16_t cycle) {
     const WorkArea& wa = WA();
-    const CandidateTables& t = wa.cand;
+    const CandidateTables& t = wa.lead_complexes;
     const int16_t c = cycle;
 
     if (IsV5Small(c) && t.LeadMainPeak[kLeadAVF][c] >= 1 && t.LeadMainPeak[kLeadV2][c] >= 1) {

@@ -54,7 +54,7 @@ bool Below(float ratio, long double limit) { return static_cast<long double>(rat
 
 bool WiderThanReference(int lead, int16_t limit) {
     const WorkArea& wa = WA();
-    const int16_t width = wa.cand.BeatWidth[lead][1];
+    const int16_t width = wa.lead_complexes.BeatWidth[lead][1];
     return width > static_cast<long double>(kWidthFactor) * wa.refs.RefBeatScore[lead] && width > limit;
 }
 
@@ -64,7 +64,7 @@ int SuspiciousLeads(int16_t group) {
     int q = 0;
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int lead = LeadOfSlot(group, k);
-        const int32_t peak = wa.cand.LeadMainPeak[lead][1];
+        const int32_t peak = wa.lead_complexes.LeadMainPeak[lead][1];
         if (peak < kCutByStart)
             ++q;
         else if (peak < kEarlyWide && WiderThanReference(lead, kWideQrs))
@@ -100,7 +100,7 @@ void TestFirstBeats(int16_t group) {
 
         int q = 0;
         if (Below(a, 0.88) || Below(r, 0.88)) q = SuspiciousLeads(group);
-        const int32_t leading_peak = wa.cand.LeadMainPeak[lead][1];
+        const int32_t leading_peak = wa.lead_complexes.LeadMainPeak[lead][1];
         if (q >= 2 || (q >= 1 && wa.layout.ChannelsPerGroup == 1))
             first_status = kStatusExcluded;
         else if (leading_peak < kLeadingCutByStart)

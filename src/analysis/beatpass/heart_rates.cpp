@@ -61,7 +61,7 @@ int FlatSlopes(int16_t group, int lead, int m, double limit) {
     int k = 0;
     for (int c = 1; c <= m; ++c) {
         const float slope = wa.beatpass.LeadIsolineSlope[lead][c];
-        if (wa.cycles.CycleStatus[group][c] == kStatusNormal && wa.cand.LeadCycleClass[lead][c] < 4 &&
+        if (wa.cycles.CycleStatus[group][c] == kStatusNormal && wa.lead_complexes.LeadCycleClass[lead][c] < 4 &&
             slope > kNoSlope && static_cast<long double>(std::fabs(slope)) < static_cast<long double>(limit))
             ++k;
     }
@@ -128,8 +128,8 @@ void MarkIsolineSlopeClasses() {
             for (int c = 1; c <= m; ++c) {
                 const float slope = wa.beatpass.LeadIsolineSlope[lead][c];
                 if (!(slope > kNoSlope && std::fabs(slope) >= limit)) continue;
-                wa.cand.LeadCycleClass[lead][c] = kLeadClassSteepSlope;
-                if (c == m) wa.cand.LeadCycleClass[lead][m + 1] = kLeadClassSteepSlope;
+                wa.lead_complexes.LeadCycleClass[lead][c] = kLeadClassSteepSlope;
+                if (c == m) wa.lead_complexes.LeadCycleClass[lead][m + 1] = kLeadClassSteepSlope;
             }
         }
     }

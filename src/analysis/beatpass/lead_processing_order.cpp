@@ -40,7 +40,7 @@ int32_t MeanOverNormalBeats(const LeadCycleTable<int16_t>& table, int16_t group,
     int32_t sum = 0;
     int n = 0;
     for (int c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
-        if (wa.cycles.CycleStatus[group][c] != kStatusNormal || wa.cand.LeadMainPeak[lead][c] <= 0) continue;
+        if (wa.cycles.CycleStatus[group][c] != kStatusNormal || wa.lead_complexes.LeadMainPeak[lead][c] <= 0) continue;
         sum = AddInt32(sum, table[lead][c]);
         ++n;
     }
@@ -51,8 +51,8 @@ void RefreshReferenceHeights(int16_t group) {
     WorkArea& wa = WA();
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int16_t lead = LeadOfSlot(group, k);
-        wa.refs.HR0[lead] = MeanOverNormalBeats(wa.cand.BeatHR, group, lead);
-        wa.refs.HS0[lead] = MeanOverNormalBeats(wa.cand.BeatHS, group, lead);
+        wa.refs.HR0[lead] = MeanOverNormalBeats(wa.lead_complexes.BeatHR, group, lead);
+        wa.refs.HS0[lead] = MeanOverNormalBeats(wa.lead_complexes.BeatHS, group, lead);
     }
 }
 
@@ -83,7 +83,7 @@ void BuildProcessingOrder(int16_t group) {
 // The lead's main peak at the beat lies wholly before or wholly after the
 // QRS of both leading leads.
 bool Outlying(int16_t lead, int16_t first, int16_t second, int16_t cycle) {
-    const CandidateTables& t = WA().cand;
+    const CandidateTables& t = WA().lead_complexes;
     const int32_t peak = t.LeadMainPeak[lead][cycle];
     const bool before = peak < t.LeadQrsOnset[first][cycle] - kPeakBeforeOnsetMargin &&
                         peak < t.LeadQrsOnset[second][cycle] - kPeakBeforeOnsetMargin;
@@ -93,7 +93,7 @@ bool Outlying(int16_t lead, int16_t first, int16_t second, int16_t cycle) {
 
 void RelocateBeat(int16_t group, int16_t lead, int16_t first, int16_t cycle) {
     WorkArea& wa = WA();
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     LoadWorkLead(wa.sig.AnalysisSignal, lead);
     int32_t start = t.LeadQrsOnset[first][cycle];
     if (start < kFirstWindowStart) start = kFirstWindowStart;
@@ -114,7 +114,7 @@ void RelocateBeat(int16_t group, int16_t lead, int16_t first, int16_t cycle) {
 
 void RelocateOutlyingQrs(int16_t group) {
     WorkArea& wa = WA();
-    const CandidateTables& t = wa.cand;
+    const CandidateTables& t = wa.lead_complexes;
     const int16_t first = wa.ranking.LeadProcessingOrder[group][1];
     const int16_t second = wa.ranking.LeadProcessingOrder[group][2];
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {

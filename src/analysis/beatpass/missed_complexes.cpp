@@ -101,7 +101,7 @@ Vote VoteOnCandidates(int16_t group) {
 void SetBeatFromCandidate(int16_t lead, int16_t c) {
     WorkArea& wa = WA();
     const MissedComplexScan& s = wa.scan;
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     BeatPassTables& b = wa.beatpass;
     t.LeadEarlierQrsOnset[lead][c] = 0;
     t.LeadQrsEndFirst[lead][c] = 0;
@@ -134,7 +134,8 @@ void SearchAroundChosen(int16_t group, int16_t lead, int16_t c, int32_t chosen) 
     int32_t start = std::max(chosen - kAroundChosen, kLowestWindowStart);
     int32_t end = std::min(chosen + kAroundChosen, wa.time.SampleCount - 4);
     if (c > 1 && start < b.FusedQrsEnd[group][c - 1] + kTargetedAfterEnd) start = b.FusedQrsEnd[group][c - 1] + kTargetedAfterEnd;
-    if (c < kMaxCycles && wa.cand.LeadMainPeak[lead][c + 1] > 0 && b.FusedQrsOnset[group][c] - kTargetedBeforeOnset < end)
+    if (c < kMaxCycles && wa.lead_complexes.LeadMainPeak[lead][c + 1] > 0 &&
+        b.FusedQrsOnset[group][c] - kTargetedBeforeOnset < end)
         end = b.FusedQrsOnset[group][c] - kTargetedBeforeOnset;
     if (start >= end) return;
     wa.scan.ScanWindowStart = start;
@@ -156,7 +157,7 @@ void InsertBeat(int16_t group, int16_t c, int16_t chosen_lead) {
         if (!Agrees(wa.scan.CandMainPeak[lead], chosen)) {
             SearchAroundChosen(group, lead, c, chosen);
             if (!Agrees(wa.scan.CandMainPeak[lead], chosen)) {
-                wa.cand.LeadMainPeak[lead][c] = 0;
+                wa.lead_complexes.LeadMainPeak[lead][c] = 0;
                 continue;
             }
         }

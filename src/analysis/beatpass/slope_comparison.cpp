@@ -46,7 +46,7 @@ bool DriftAt(const LeadCycleTable<int32_t>& points, int16_t lead, int c, int rr,
 // feet only between two normal complexes; onsets whatever the statuses.
 void Estimate(int16_t group, int16_t lead, SlopeRow& peak, SlopeRow& foot, SlopeRow& onset) {
     const WorkArea& wa = WA();
-    const CandidateTables& t = wa.cand;
+    const CandidateTables& t = wa.lead_complexes;
     for (int c = 1; c <= wa.cycles.CycleCount[group] - 1; ++c) {
         const int rr = wa.beatpass.CycleRrIntervals[group][c];
         if (rr <= 0) continue;

@@ -41,8 +41,8 @@ class Scanner {
 public:
     Scanner(int16_t mode, int16_t lead, int16_t cycle)
         : wa_(WA()), w_(WA().sig.LeadWorkBuffer), T_(WA().detect.SlopeScanEnd), mode_(mode), lead_(lead) {
-        mp1_ = wa_.cand.LeadMainPeak[lead][cycle - 1];
-        qe1_ = wa_.cand.LeadQrsEnd[lead][cycle - 1];
+        mp1_ = wa_.lead_complexes.LeadMainPeak[lead][cycle - 1];
+        qe1_ = wa_.lead_complexes.LeadQrsEnd[lead][cycle - 1];
         rs_ = wa_.refs.RefBeatScore[lead];
         ref_ = wa_.scan.ScanRefAmplitude;
     }

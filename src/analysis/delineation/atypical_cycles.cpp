@@ -18,7 +18,7 @@
 //      second round, marks, status 3 without a QRS duration) and the
 //      re-admission of the lead cycles of a lead left without a typical one.
 //
-// Comparisons are strict unless the text says at least or at most.  Decimal
+// Comparisons are strict unless a comment says at least or at most.  Decimal
 // factors are their double values and products with them are formed in
 // extended precision (Extended), so 1.4, 0.72, 0.7, 0.6, 1.13, 0.15, 0.03,
 // 0.85 and 0.06 act slightly below the decimal, 1.3, 1.6, 0.9, 0.8 and 0.02
@@ -82,7 +82,7 @@ bool ShortPq(int16_t lead, int16_t c) {
 
 bool LeadTakesPart(int16_t lead, int16_t c) {
     const WorkArea& wa = WA();
-    return wa.cand.LeadMainPeak[lead][c] != 0 && wa.cand.LeadCycleClass[lead][c] <= kUsableClassMax;
+    return wa.lead_complexes.LeadMainPeak[lead][c] != 0 && wa.lead_complexes.LeadCycleClass[lead][c] <= kUsableClassMax;
 }
 
 // ShortPqLeadCount[c] of cycle c of group g, counted afresh, so that a cycle
@@ -281,7 +281,7 @@ void MarkCycles(int16_t g, const Split& s) {
     const int16_t q = wa.params.LeadQuorum3;
     const auto& rr = wa.beatpass.CycleRrIntervals[g];
     for (int16_t c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
-        if (Status(g, c) == 4 && wa.dctl.DelineationRound == 2 && rr[c] > 0 &&
+        if (Status(g, c) == 4 && wa.delineation_control.DelineationRound == 2 && rr[c] > 0 &&
             (static_cast<double>(rr[c - 1]) / rr[c] > 0.75 ||
              (rr[c - 1] == 0 && rr[c] < Extended(1.13) * wa.beatpass.GroupMeanRrInterval[g])))
             wa.cycles.CycleStatus[g][c] = 0;
@@ -311,11 +311,11 @@ void ReadmitLeadCycles(int16_t g) {
         if (has_typical) continue;
         for (int16_t c = 1; c <= count; ++c) {
             if (!typical(c) || wa.points.DelineationFailed[lead][c] == kDelineated ||
-                wa.cand.LeadMainPeak[lead][c] <= 0 || wa.cand.LeadCycleClass[lead][c] < 4)
+                wa.lead_complexes.LeadMainPeak[lead][c] <= 0 || wa.lead_complexes.LeadCycleClass[lead][c] < 4)
                 continue;
             wa.points.DelineationFailed[lead][c] = kDelineated;
-            wa.cand.LeadCycleClass[lead][c] = 0;
-            if (wa.dctl.DelineationRound == 2) wa.dctl.DelineationRound = 1;
+            wa.lead_complexes.LeadCycleClass[lead][c] = 0;
+            if (wa.delineation_control.DelineationRound == 2) wa.delineation_control.DelineationRound = 1;
         }
     }
 }
@@ -344,10 +344,10 @@ bool CheckCycleDeviation(int16_t g, int16_t c) {
         if (!LeadTakesPart(lead, c)) continue;
         int amplitude = 0, shape = 0;
         if (wa.refs.RefBeatAmplitude[lead] > 0)
-            amplitude = Grade(wa.cand.BeatAmplitude[lead][c], wa.refs.RefBeatAmplitude[lead], 1.3);
-        if (wa.refs.HR0[lead] > kNoReference) shape = Grade(wa.cand.BeatHR[lead][c], wa.refs.HR0[lead], 1.4);
+            amplitude = Grade(wa.lead_complexes.BeatAmplitude[lead][c], wa.refs.RefBeatAmplitude[lead], 1.3);
+        if (wa.refs.HR0[lead] > kNoReference) shape = Grade(wa.lead_complexes.BeatHR[lead][c], wa.refs.HR0[lead], 1.4);
         if (wa.refs.HS0[lead] > kNoReference)
-            shape = std::max(shape, Grade(wa.cand.BeatHS[lead][c], wa.refs.HS0[lead], 1.4));
+            shape = std::max(shape, Grade(wa.lead_complexes.BeatHS[lead][c], wa.refs.HS0[lead], 1.4));
         if (amplitude >= 1) a += amplitude == 3 ? 2 : 1;
         if (shape >= 1) b += shape == 3 ? 2 : 1;
         if (amplitude + shape > 2) {

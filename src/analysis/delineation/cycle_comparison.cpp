@@ -124,7 +124,7 @@ void ClassifyCyclesByRhythm() {
         for (int j = 1; j <= channels; ++j) {
             const int16_t lead = wa.layout.LeadOrder[j];
             CycleVerdicts v;
-            if (wa.cand.LeadMainPeak[lead][c] != 0 && wa.cand.LeadCycleClass[lead][c] < 4 &&
+            if (wa.lead_complexes.LeadMainPeak[lead][c] != 0 && wa.lead_complexes.LeadCycleClass[lead][c] < 4 &&
                 wa.points.DelineationFailed[lead][c] == kDelineated)
                 CompareCycleToReference(lead, c, v);
             verdicts[j] = v;
@@ -162,7 +162,7 @@ void ClassifyCyclesByRhythm() {
         for (int j = 1; j <= channels; ++j) {
             const CycleVerdicts& v = verdicts[j];
             if (v.amplitude_sum >= 2 || v.amplitude >= 2 || v.duration >= 2)
-                wa.cand.LeadCycleClass[wa.layout.LeadOrder[j]][c] = 3;
+                wa.lead_complexes.LeadCycleClass[wa.layout.LeadOrder[j]][c] = 3;
         }
         if (both && c > 1 && c < count && RrRatio(static_cast<long long>(rr_before) + rr_after, mean) < 1.2)
             status = wa.beatpass.VentricularEctopyCode == 1 ? 4 : 3;

@@ -44,10 +44,10 @@ constexpr int16_t kAtypicalMarkingRr = 90;  // samples of group 1's mean RR abov
 void ClearStage() {
     WorkArea& wa = WA();
     wa.run.AbortFlag = 0;
-    wa.dctl.AveragedCycleMode = 0;
+    wa.delineation_control.AveragedCycleMode = 0;
     TypicalCycleSelection& sel = wa.selection;
     sel.Point1Offset = sel.Point13Offset = sel.Point15Offset = sel.Point18Offset = sel.Point20Offset = 0;
-    wa.dctl.LeadAngleFactor.Fill(int16_t{1});
+    wa.delineation_control.LeadAngleFactor.Fill(int16_t{1});
     DelineationTables& t = wa.points;
     for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
         for (auto* table : {&t.GroupPoint1, &t.GroupPoint5, &t.CycleReference, &t.GroupPoint6, &t.GroupPoint13,
@@ -99,16 +99,18 @@ void ExcludeCycle(int16_t group, int16_t cycle) {
         wa.points.DelineationFailed[wa.ranking.LeadProcessingOrder[group][j]][cycle] = kNotDelineated;
 }
 
-// Step 6.4.
+// The expected points of the cycle for its passes (step 6): the QRS end 40
+// samples after the anchor, and in the second round, for a normal cycle, the anchor less the point offsets, kept after
+// the previous T end and before the record end.
 void SetExpectedPoints(int16_t group, int16_t cycle) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     const TypicalCycleSelection& sel = wa.selection;
     const int32_t sample_count = wa.time.SampleCount;
     const int32_t prev_tend = wa.twave.TEnd[group][cycle - 1];
     w.ExpectedPoint1 = w.ExpectedPoint5 = w.ExpectedPoint15 = w.ExpectedPoint18 = w.ExpectedPoint20 = 0;
     w.ExpectedPoint13 = AddInt32(w.CycleAnchor, kExpectedQrsEnd);
-    if (wa.dctl.DelineationRound != 2 || wa.cycles.CycleStatus[group][cycle] != 0) return;
+    if (wa.delineation_control.DelineationRound != 2 || wa.cycles.CycleStatus[group][cycle] != 0) return;
 
     if (cycle > 1 && sel.TPOverlapMark[group][cycle] != 0 && prev_tend > 0) w.ExpectedPoint1 = prev_tend;
     if (sel.Point1Offset != 0) w.ExpectedPoint1 = w.CycleAnchor - sel.Point1Offset;
@@ -127,12 +129,12 @@ void SetExpectedPoints(int16_t group, int16_t cycle) {
     }
 }
 
-// Step 6.5.3: the anchor follows the reconciled QRS onset, or in groups of
+// The anchor update after a pass (step 6): the anchor follows the reconciled QRS onset, or in groups of
 // five and more leads the second-earliest onset of the leading leads when
 // that lies at most 5 samples later.
 void UpdateAnchor(int16_t group, int16_t cycle) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     const int32_t prev_tend = wa.twave.TEnd[group][cycle - 1];
     const int16_t r = ReconcilePointAcrossLeads(group, cycle, 6);
     if (r <= 0 || wa.points.LeadCyclePoints[r][cycle][6] <= prev_tend + kOnsetAfterTEnd) return;
@@ -146,8 +148,8 @@ void UpdateAnchor(int16_t group, int16_t cycle) {
     for (int j = 1; j <= leads; ++j) {
         const int16_t lead = wa.ranking.LeadProcessingOrder[group][j];
         const int32_t p6 = wa.points.LeadCyclePoints[lead][cycle][6];
-        if (wa.cand.LeadCycleClass[lead][cycle] >= 4 || p6 <= w.CycleAnchor - kSecondOnsetWindow ||
-            wa.dwork.OnsetBeforeCandidate[lead] != 0)
+        if (wa.lead_complexes.LeadCycleClass[lead][cycle] >= 4 || p6 <= w.CycleAnchor - kSecondOnsetWindow ||
+            wa.cycle_work.OnsetBeforeCandidate[lead] != 0)
             continue;
         if (p6 < smallest) {
             second = smallest;
@@ -160,12 +162,12 @@ void UpdateAnchor(int16_t group, int16_t cycle) {
         w.CycleAnchor = second;
 }
 
-// Step 6.5.4: a lead whose Q trough or main peak lies well before the anchor
+// The early-turn test after a pass (step 6): a lead whose Q trough or main peak lies well before the anchor
 // has taken a wave before the QRS for its complex.
 void FailEarlyQrsTurns(int16_t group, int16_t cycle) {
     WorkArea& wa = WA();
     const int16_t k = wa.layout.ChannelsPerGroup;
-    const int32_t limit = wa.dwork.CycleAnchor - kEarlyTurn;
+    const int32_t limit = wa.cycle_work.CycleAnchor - kEarlyTurn;
     for (int j = (group - 1) * k + 1; j <= group * k; ++j) {
         const int16_t lead = wa.layout.LeadOrder[j];
         uint8_t& flag = wa.points.DelineationFailed[lead][cycle];
@@ -175,10 +177,10 @@ void FailEarlyQrsTurns(int16_t group, int16_t cycle) {
     }
 }
 
-// Step 6.5.5: the consensus points become the next pass's expected points.
+// The consensus points after a pass (step 6) become the next pass's expected points.
 void TakeConsensusPoints(int16_t group, int16_t cycle) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     const struct {
         int16_t point;
         int32_t& target;
@@ -192,8 +194,8 @@ void TakeConsensusPoints(int16_t group, int16_t cycle) {
 
 void DelineateCycle(int16_t group, int16_t cycle) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
-    const bool first_round = wa.dctl.DelineationRound == 1;
+    CycleDelineationWork& w = wa.cycle_work;
+    const bool first_round = wa.delineation_control.DelineationRound == 1;
     if (wa.cycles.CycleStatus[group][cycle] == 3) return;
     if (cycle > 1 && wa.twave.TEnd[group][cycle - 1] == 0) {
         ExcludeCycle(group, cycle);
@@ -247,7 +249,7 @@ void WidenFitLimits() {
             int count = 0;
             for (int16_t c = 1; c <= wa.cycles.CycleCount[g]; ++c)
                 if (wa.points.DelineationFailed[lead][c] == kDelineated) ++count;
-            if (count < needed) wa.dctl.LeadAngleFactor[lead] = 2;
+            if (count < needed) wa.delineation_control.LeadAngleFactor[lead] = 2;
         }
     }
 }
@@ -257,7 +259,7 @@ void WidenFitLimits() {
 void DelineateCycles() {
     WorkArea& wa = WA();
     ClearStage();
-    wa.dctl.DelineationRound = 1;
+    wa.delineation_control.DelineationRound = 1;
     for (;;) {
         ClearRound();
         for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
@@ -273,12 +275,12 @@ void DelineateCycles() {
         SummarizeLeadCycles();
         for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) ComputeGroupPointOffsets(g);
 
-        if (wa.dctl.DelineationRound == 2) {
+        if (wa.delineation_control.DelineationRound == 2) {
             CheckCyclesAndHandOver();
             return;
         }
         WidenFitLimits();
-        wa.dctl.DelineationRound = 2;
+        wa.delineation_control.DelineationRound = 2;
     }
 }
 

@@ -9,38 +9,6 @@
 // and heights are signal units of 10 microvolts; angles degrees.  In the
 // stored measures amplitudes are millimetres (signal units / 10) and
 // durations seconds (samples / 250).
-//
-// Names.  The same state is read and written by the delineation driver, the
-// vertex walk and the four per-cycle delineation steps, which do not all use
-// one name for it.  The names below are the ones the code uses; the second
-// column gives the other name under which the same item is also known.
-//
-//   name used here                  also known as
-//   ------------------------------  ------------------------------------
-//   VertexCount                     CandidateCount
-//   VertexPosition                  CandidatePos
-//   VertexIsolinePoint              CandidateRefinedPos
-//   VertexExtremum                  CandidatePeakPos
-//   VertexSegmentLength             CandidateSegLength
-//   VertexSegmentAngle              CandidateAngle
-//   VertexExitAngle                 CandidateTurnAngle
-//   VertexHeight                    CandidateHeight
-//   IsolineRise                     IsolineElevation
-//   OnsetBeforeCandidate            OnsetShiftFlag
-//   PacingSpikeFlag, PacingSpikeValues   PacingSpikeMarks (mark and 2 x 3 table)
-//   PostTWaveLevel                  CurrentPoint19Level
-//   CycleTPolarity                  CurrentTWavePolarity
-//   ExtraWavePos, ExtraWaveAmp      CurrentExtraWavePosition, CurrentExtraWaveHeight
-//   CycleTHumpPosition, CycleTHumpEnd, CycleTHumpHeight
-//                                   CurrentTHumpPosition, CurrentTHumpEnd, CurrentTHumpHeight
-//   Point19Level                    PostTWaveHeight
-//   TWavePolarity                   TPolarityCode
-//   TPOverlapMark                   PWaveOverlapsT
-//   ExpectedPoint5                  the group point 5 of a pass
-//   NearestDelineationSample        NearestValidSample (twave.h; one routine)
-//   SignOf                          FloatSign
-//   DelineationRound 1 and 2        "rounds" here; the per-cycle steps call them passes
-//   CandidateCursor                 the stages' scratch counter
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 // later one) and by more than half the P height.  The earlier hump is found
 // scanning forward from the onset, the later one scanning back from the end;
 // the wave is double when the two lie more than 8 samples apart.
+#include "analysis/cycle_geometry.h"
 #include "analysis/delineation/cycle_points.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
@@ -19,17 +20,13 @@ constexpr int32_t kMinHumpDistance = 8;
 
 void MarkDoublePWave(int16_t lead) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     const auto& p = w.CyclePoints;
     const auto& s = wa.sig.AnalysisSignal[lead];
     const int32_t p1 = p[1], p4 = p[4], p5 = p[5];
     if (p1 >= p5) return;
-    const float k = static_cast<float>(static_cast<double>(s[p5] - s[p1]) / static_cast<double>(p5 - p1));
-    auto h = [&](int32_t x) {
-        const float chord = static_cast<float>(static_cast<float>(static_cast<float>(x - p1) * k) +
-                                               static_cast<float>(s[p1]));
-        return s[x] - RoundHalfEven(chord);
-    };
+    const float k = ChordSlope(s[p5] - s[p1], p5 - p1);
+    auto h = [&](int32_t x) { return s[x] - RoundHalfEven(LineAt(p1, s[p1], k, x)); };
     const float half = w.CycleParams[1] / 2.0f;
     auto tall = [&](int32_t q, int above) { return h(q) > above && static_cast<float>(h(q)) > half; };
 

@@ -227,7 +227,7 @@ void ConfirmHump(const Ctx& x, const Summary& s, int16_t g, int16_t c) {
     }
 
     // Does the hump end where the T wave of the cycle should end?
-    int32_t& expected20 = wa.dwork.ExpectedPoint20;
+    int32_t& expected20 = wa.cycle_work.ExpectedPoint20;
     bool passes;
     if (s.mean_offset18 >= 1) {
         expected20 = AddInt32(ref, s.mean_offset18);

@@ -17,8 +17,8 @@
 //   8. storing.
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
+#include "analysis/cycle_geometry.h"
 #include "analysis/delineation/delineation.h"
 #include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
@@ -36,20 +36,9 @@ constexpr int kNoisyLead = 5;         // NoiseLevel from which shape code 2 is d
 
 int32_t Nvs(int16_t lead, long long p) { return NearestDelineationSample(lead, ToInt32(p)); }
 
-// Angle of an isoline slope in degrees: atan(slope / 2), in extended
-// precision, kept in single precision.
-float SlopeAngle(float slope) {
-    return static_cast<float>(std::atan(static_cast<long double>(slope) / 2) * 180 /
-                              std::numbers::pi_v<long double>);
-}
-
-float Slope(long long rise, long long run) {
-    return static_cast<float>(static_cast<double>(rise) / static_cast<double>(run));
-}
-
 void ResetWorkingRecord(int16_t lead) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     w.CurrentLeadName = wa.layout.LeadNames[lead];
     w.OnsetBeforeCandidate[lead] = 0;
     w.CycleParams.Fill(0.0f);
@@ -73,14 +62,14 @@ void ResetWorkingRecord(int16_t lead) {
 // Step 3.
 void PlaceIsolineReference(int16_t lead, int16_t cycle, int16_t pass) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     const auto& ds = wa.delin.DelineationSignal[lead];
-    int32_t& onset = wa.cand.LeadQrsOnset[lead][cycle];
+    int32_t& onset = wa.lead_complexes.LeadQrsOnset[lead][cycle];
     w.IsolineRefPos = Nvs(lead, static_cast<long long>(w.CycleAnchor) - 1);
     const int32_t ref = wa.beatpass.LeadIsolineReference[lead][cycle];
     const float slope = wa.beatpass.LeadIsolineSlope[lead][cycle];
-    if (wa.dctl.DelineationRound == 1 && pass == 1 && onset > 0 && wa.beatpass.LeadIsolineLength[lead][cycle] > 0 &&
-        slope > -100.0f && ref > 2) {
+    if (wa.delineation_control.DelineationRound == 1 && pass == 1 && onset > 0 &&
+        wa.beatpass.LeadIsolineLength[lead][cycle] > 0 && slope > -100.0f && ref > 2) {
         // Distance of sample x from the lead's isoline line.
         auto d = [&](int32_t x) {
             return static_cast<float>(static_cast<float>(static_cast<float>(x - ref) * slope) +
@@ -95,7 +84,7 @@ void PlaceIsolineReference(int16_t lead, int16_t cycle, int16_t pass) {
 // cycle's T wave as the group and the lead placed it.
 void PlaceLeftWindowEnd(int16_t group, int16_t lead, int16_t cycle) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     const auto& ds = wa.delin.DelineationSignal[lead];
     const int16_t prev = cycle - 1;
     const int32_t gp18 = wa.points.GroupPoint18[group][prev];
@@ -152,7 +141,7 @@ void PlaceLeftWindowEnd(int16_t group, int16_t lead, int16_t cycle) {
 // extrema around it.  False when the lead cannot be delineated.
 bool CorrectShortWindow(int16_t group, int16_t lead, int16_t cycle) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     const auto& ds = wa.delin.DelineationSignal[lead];
     const auto& as = wa.sig.AnalysisSignal[lead];
     int32_t& left = w.WindowLeft;
@@ -164,8 +153,8 @@ bool CorrectShortWindow(int16_t group, int16_t lead, int16_t cycle) {
         left = Nvs(lead, static_cast<long long>(iso) - 5);
         if (left >= iso) return false;
     }
-    const float s1 = Slope(ds[iso] - ds[left], iso - left);
-    const float s2 = Slope(ds[iso] - as[f], iso - f);
+    const float s1 = ChordSlope(ds[iso] - ds[left], iso - left);
+    const float s2 = ChordSlope(ds[iso] - as[f], iso - f);
     if (!(std::fabs(static_cast<long double>(s2)) < Extended(0.8) * std::fabs(static_cast<long double>(s1))))
         return true;
 
@@ -187,10 +176,7 @@ bool CorrectShortWindow(int16_t group, int16_t lead, int16_t cycle) {
 
     if (d1 * d2 > 0) b = left;
     // Distance from the line through the previous QRS onset with slope s2.
-    auto off = [&](int32_t x) {
-        return std::fabs(static_cast<float>(as[x]) -
-                         static_cast<float>(static_cast<float>(static_cast<float>(x - f) * s2) + as[f]));
-    };
+    auto off = [&](int32_t x) { return std::fabs(static_cast<float>(as[x]) - LineAt(f, as[f], s2, x)); };
     float best = off(left);
     int32_t chosen = left;
     for (int32_t x = a; x <= b; ++x) {
@@ -208,7 +194,7 @@ bool CorrectShortWindow(int16_t group, int16_t lead, int16_t cycle) {
 // reference.
 bool PlaceWindowAndIsoline(int16_t group, int16_t lead, int16_t cycle) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     const auto& ds = wa.delin.DelineationSignal[lead];
     const auto& as = wa.sig.AnalysisSignal[lead];
     if (cycle > 1 && !CorrectShortWindow(group, lead, cycle)) return false;
@@ -222,13 +208,14 @@ bool PlaceWindowAndIsoline(int16_t group, int16_t lead, int16_t cycle) {
     w.IsolineRefLevel = ds[w.IsolineRefPos];
     w.WindowLeftLevel = ds[w.WindowLeft];
     w.WindowRightLevel = ds[w.WindowRight];
-    w.IsolineSlope = Slope(w.IsolineRefLevel - w.WindowLeftLevel, w.IsolineRefPos - w.WindowLeft);
+    w.IsolineSlope = ChordSlope(w.IsolineRefLevel - w.WindowLeftLevel, w.IsolineRefPos - w.WindowLeft);
     w.IsolineRise = (w.IsolineRefLevel - w.WindowLeftLevel > kRiseLimit && w.IsolineRefLevel - w.WindowRightLevel > kRiseLimit)
                         ? ToInt16(w.IsolineRefLevel - w.WindowLeftLevel)
                         : int16_t{0};
     if (cycle > 1 && wa.selection.GroupCycleMark[group][cycle] != 0) {
         const int32_t r = wa.points.CycleReference[group][cycle - 1];
-        if (0 < r && r < w.IsolineRefPos) w.IsolineSlope = Slope(w.IsolineRefLevel - as[r], w.IsolineRefPos - r);
+        if (0 < r && r < w.IsolineRefPos)
+            w.IsolineSlope = ChordSlope(w.IsolineRefLevel - as[r], w.IsolineRefPos - r);
     }
     return true;
 }
@@ -238,10 +225,10 @@ bool Failed(int16_t lead, int16_t cycle) { return WA().points.DelineationFailed[
 // Step 7.
 void DelineateBothSides(int16_t group, int16_t lead, int16_t cycle) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     const auto& ds = wa.delin.DelineationSignal[lead];
     uint8_t& flag = wa.points.DelineationFailed[lead][cycle];
-    const int factor = wa.dctl.LeadAngleFactor[lead];
+    const int factor = wa.delineation_control.LeadAngleFactor[lead];
     int16_t cursor = 0;
 
     w.IsolineAngle = -SlopeAngle(w.IsolineSlope);
@@ -263,9 +250,9 @@ void DelineateBothSides(int16_t group, int16_t lead, int16_t cycle) {
     w.WindowLeftLevel = ds[w.WindowLeft];
     w.WindowRightLevel = ds[w.WindowRight];
     if (w.WindowRight > w.IsolineRefPos)
-        w.IsolineSlope = Slope(w.WindowRightLevel - w.IsolineRefLevel, w.WindowRight - w.IsolineRefPos);
+        w.IsolineSlope = ChordSlope(w.WindowRightLevel - w.IsolineRefLevel, w.WindowRight - w.IsolineRefPos);
     else if (w.WindowLeft < w.IsolineRefPos)
-        w.IsolineSlope = Slope(w.IsolineRefLevel - w.WindowLeftLevel, w.IsolineRefPos - w.WindowLeft);
+        w.IsolineSlope = ChordSlope(w.IsolineRefLevel - w.WindowLeftLevel, w.IsolineRefPos - w.WindowLeft);
     else
         w.IsolineSlope = 0.0f;
     const float lead_slope = wa.beatpass.LeadIsolineSlope[lead][cycle];
@@ -293,7 +280,7 @@ void DelineateBothSides(int16_t group, int16_t lead, int16_t cycle) {
 // Step 8.
 void StoreWorkingRecord(int16_t lead, int16_t cycle) {
     WorkArea& wa = WA();
-    const CycleDelineationWork& w = wa.dwork;
+    const CycleDelineationWork& w = wa.cycle_work;
     DelineationTables& t = wa.points;
     auto& m = t.CycleMeasures[lead][cycle];
     for (int k = 1; k <= 14; ++k) m[k] = static_cast<float>(static_cast<double>(w.CycleParams[k]) / 10);
@@ -319,12 +306,12 @@ void StoreWorkingRecord(int16_t lead, int16_t cycle) {
 
 void DelineateLeadInCycle(int16_t group, int16_t lead, int16_t cycle, int16_t pass) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     uint8_t& flag = wa.points.DelineationFailed[lead][cycle];
     ResetWorkingRecord(lead);
     flag = kDelineated;
 
-    if (wa.cand.LeadMainPeak[lead][cycle] == 0 || wa.cand.LeadCycleClass[lead][cycle] >= 4 ||
+    if (wa.lead_complexes.LeadMainPeak[lead][cycle] == 0 || wa.lead_complexes.LeadCycleClass[lead][cycle] >= 4 ||
         !wa.delin.DelineationHasValue[lead]) {
         flag = kNotDelineated;
     } else {

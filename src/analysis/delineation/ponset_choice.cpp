@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "analysis/cycle_geometry.h"
 #include "analysis/delineation/candidate_view.h"
 #include "analysis/delineation/pwave_steps.h"
 #include "analysis/work_area.h"
@@ -39,8 +40,14 @@ constexpr int kReachingChord = 44;       // samples: a longer chord into the ons
 class POnsetChoice {
 public:
     POnsetChoice(int16_t k, int16_t lead)
-        : wa_(WA()), w_(wa_.dwork), st_(wa_.dstage), p_(w_.CyclePoints), d_(wa_.delin.DelineationSignal[lead]),
-          k_(k), n_(v_.N()), q_(p_[6]) {}
+        : wa_(WA()),
+          w_(wa_.cycle_work),
+          st_(wa_.stage_values),
+          p_(w_.CyclePoints),
+          d_(wa_.delin.DelineationSignal[lead]),
+          k_(k),
+          n_(v_.N()),
+          q_(p_[6]) {}
 
     void Run();
 
@@ -156,8 +163,7 @@ bool POnsetChoice::Refit() {
     // A window's left end on the isoline reference gives no slope: the line
     // stays as it is.
     if (w_.IsolineRefPos == w_.WindowLeft) return false;
-    const float t = static_cast<float>(static_cast<double>(w_.IsolineRefLevel - w_.WindowLeftLevel) /
-                                       static_cast<double>(w_.IsolineRefPos - w_.WindowLeft));
+    const float t = ChordSlope(w_.IsolineRefLevel - w_.WindowLeftLevel, w_.IsolineRefPos - w_.WindowLeft);
     const float half = t / 2.0f;
     w_.IsolineAngle =
         static_cast<float>(-(180 / std::numbers::pi_v<long double>) * std::atan(static_cast<long double>(half)));
@@ -168,8 +174,7 @@ bool POnsetChoice::Refit() {
             st_.CyclePointAmplitudes[i] = 0;
             continue;
         }
-        const float line = static_cast<float>(static_cast<float>(static_cast<float>(x - q_) * t) + level_q);
-        st_.CyclePointAmplitudes[i] = RoundHalfEven(static_cast<float>(static_cast<float>(d_[x]) - line));
+        st_.CyclePointAmplitudes[i] = HeightAbove(d_, x, LineAt(q_, level_q, t, x));
     }
     if (std::abs(st_.CyclePointAmplitudes[1]) > std::abs(v_.h(k_))) return false;
     w_.IsolineRefPos = q_;

@@ -40,7 +40,7 @@ enum class Rule { kPass, kMoved, kParameters, kReject, kApexWalk };
 
 class BoundaryRuleList {
 public:
-    explicit BoundaryRuleList(PWaveCycle& c) : c_(c), p(c.p), a(c.a), s(c.s) {}
+    explicit BoundaryRuleList(PWaveCycle& c) : c_(c), p(c.points), levels(c.levels), delineation(c.delineation) {}
 
     Rule R1();
     Rule R2();
@@ -56,51 +56,53 @@ public:
 
 private:
     Rule Move();  // the move of R10 and R11
-    int32_t Anchor() const { return c_.w.CycleAnchor; }
-    int32_t Ep1() const { return c_.w.ExpectedPoint1; }
+    int32_t Anchor() const { return c_.work.CycleAnchor; }
+    int32_t Ep1() const { return c_.work.ExpectedPoint1; }
 
     PWaveCycle& c_;
     CheckedArray<int32_t, 1, kCyclePoints>& p;
-    CheckedArray<int32_t, 1, kCyclePoints>& a;
-    const OneLeadSignal& s;
+    CheckedArray<int32_t, 1, kCyclePoints>& levels;
+    const OneLeadSignal& delineation;
 };
 
 Rule BoundaryRuleList::R1() {
     if (p[11] == 0) return Rule::kPass;
     const int32_t q = p[7] > 0 ? p[7] : p[6];
     if ((p[9] > Anchor() && q > Anchor() - 5) ||
-        (Ep1() > 0 && (Ep1() + 12 < q || q > Anchor()) && c_.v.pos(1) - q < 50) || p[10] - q < 15 ||
+        (Ep1() > 0 && (Ep1() + 12 < q || q > Anchor()) && c_.candidates.pos(1) - q < 50) || p[10] - q < 15 ||
         p[10] - p[9] < 8 || p[9] - q < 6)
         return Rule::kPass;
     // Where the trace comes back down to the level at q.
     int32_t e = p[9];
-    while (e < p[10] && !(s[e] != kNoSample && s[e] <= s[q])) ++e;
+    while (e < p[10] && !(delineation[e] != kNoSample && delineation[e] <= delineation[q])) ++e;
     if (!(Ep1() > 0 && e < Anchor() + 3)) {
-        const float rise = static_cast<float>(static_cast<double>(s[p[9]] - s[q]) / static_cast<double>(e - q));
-        if (rise > 2.0f || a[3] > 8 || a[4] > 8 || (p[4] > 0 && s[p[4]] - s[q] > 8)) return Rule::kPass;
+        const float rise =
+            static_cast<float>(static_cast<double>(delineation[p[9]] - delineation[q]) / static_cast<double>(e - q));
+        if (rise > 2.0f || levels[3] > 8 || levels[4] > 8 || (p[4] > 0 && delineation[p[4]] - delineation[q] > 8))
+            return Rule::kPass;
     }
-    if (p[4] > 0 && s[p[4]] > s[p[6]] + 5 && s[p[4]] > s[p[9]] - 5) {
+    if (p[4] > 0 && delineation[p[4]] > delineation[p[6]] + 5 && delineation[p[4]] > delineation[p[9]] - 5) {
         if (c_.onset_bend > 25.0f || c_.onset_drop < -4) {
             p[3] = p[4];
         } else {
             p[1] = p[4];
             p[3] = 0;
         }
-        c_.pol = -1;
+        c_.polarity = -1;
         p[4] = p[6];
         p[5] = 0;
         p[6] = p[9];
         p[7] = p[10];
         p[8] = p[10];
     } else {
-        if (p[4] > 0 && s[p[4]] > s[p[6]] + 5) {
+        if (p[4] > 0 && delineation[p[4]] > delineation[p[6]] + 5) {
             p[1] = p[4];
             p[3] = p[6];
         } else {
             p[1] = p[6];
             p[3] = 0;
         }
-        c_.pol = 1;
+        c_.polarity = 1;
         p[4] = p[9];
         p[5] = 0;
         p[6] = e;
@@ -109,33 +111,36 @@ Rule BoundaryRuleList::R1() {
     }
     p[9] = p[11];
     p[10] = p[11] = 0;
-    c_.code[3] = 2;
+    c_.shape_codes[3] = 2;
     c_.onset_bend = 0.0f;
     c_.onset_drop = 0;
     return Rule::kMoved;
 }
 
 Rule BoundaryRuleList::R2() {
-    if (!(p[4] != 0 && a[4] < 0 && p[7] <= 0 && p[1] > 0 && s[p[4]] >= s[p[1]] + ExtendedProduct(0.4, a[4]) &&
-          s[p[6]] >= s[p[1]] - ExtendedProduct(0.4, a[4]) && p[6] - p[4] < 15 && (p[3] != 0 || p[6] - p[1] <= 20)))
+    if (!(p[4] != 0 && levels[4] < 0 && p[7] <= 0 && p[1] > 0 &&
+          delineation[p[4]] >= delineation[p[1]] + ExtendedProduct(0.4, levels[4]) &&
+          delineation[p[6]] >= delineation[p[1]] - ExtendedProduct(0.4, levels[4]) && p[6] - p[4] < 15 &&
+          (p[3] != 0 || p[6] - p[1] <= 20)))
         return Rule::kPass;
     // The QRS onset moves left to where the slope into the QRS starts.
     int32_t c = 0, e = p[6];
     for (int32_t b = p[6] - 1; b >= p[4] && c == 0; --b) {
-        if (s[b] > kNoSample) {
-            const float slope = static_cast<float>(static_cast<double>(s[e] - s[b]) / static_cast<double>(e - b));
-            if (slope < 0.5f && s[e] - s[p[4]] < 5) c = e;
+        if (delineation[b] > kNoSample) {
+            const float slope =
+                static_cast<float>(static_cast<double>(delineation[e] - delineation[b]) / static_cast<double>(e - b));
+            if (slope < 0.5f && delineation[e] - delineation[p[4]] < 5) c = e;
             e = b;
         }
     }
     if (c == 0) c = p[4];
-    if (s[p[6]] - s[c] > c_.st.MinWaveHeight) c_.code[2] = kWaveBeforeQrs;
+    if (delineation[p[6]] - delineation[c] > c_.stage_values.MinWaveHeight) c_.shape_codes[2] = kWaveBeforeQrs;
     p[6] = c;
     p[5] = 0;
     if (p[3] != 0) {
         p[4] = p[3];
         p[3] = 0;
-        c_.pol = static_cast<int16_t>(-c_.pol);
+        c_.polarity = static_cast<int16_t>(-c_.polarity);
     } else {
         p[4] = 0;
     }
@@ -143,25 +148,26 @@ Rule BoundaryRuleList::R2() {
 }
 
 Rule BoundaryRuleList::R3() {
-    if (!(p[4] != 0 && a[4] < 0 && a[7] >= -3 && p[3] <= 0 && p[6] - p[4] < 40 && p[1] > 0)) return Rule::kPass;
-    const int rise1 = s[p[1]] - s[p[4]], rise6 = s[p[6]] - s[p[4]];
+    if (!(p[4] != 0 && levels[4] < 0 && levels[7] >= -3 && p[3] <= 0 && p[6] - p[4] < 40 && p[1] > 0))
+        return Rule::kPass;
+    const int rise1 = delineation[p[1]] - delineation[p[4]], rise6 = delineation[p[6]] - delineation[p[4]];
     if (static_cast<float>(rise1) > 0.5f * static_cast<float>(rise6)) return Rule::kPass;
     if (rise1 > 6) {
-        c_.code[2] = kWaveBeforeQrs;
+        c_.shape_codes[2] = kWaveBeforeQrs;
         return Rule::kPass;
     }
     int32_t e = p[6];
     int best = 0;
     for (int32_t t = p[4] + 1; t <= p[6] - 2; ++t) {
-        if (e == p[6] || s[t] > best) {
-            best = s[t];
+        if (e == p[6] || delineation[t] > best) {
+            best = delineation[t];
             e = t;
         }
     }
     p[1] = p[4];
     p[4] = e;
     p[5] = 0;
-    c_.pol = 1;
+    c_.polarity = 1;
     return Rule::kMoved;
 }
 
@@ -169,40 +175,34 @@ Rule BoundaryRuleList::R4() {
     WorkArea& wa = c_.wa;
     const int16_t g = c_.group, cy = c_.cycle;
     if (!(cy >= 2 && wa.beatpass.CycleRrIntervals[g][cy] <= 180 && wa.points.GroupPoint18[g][cy - 1] + 10 >= p[1] &&
-          a[4] <= -6 && !(p[5] > 0 && s[p[5]] + 7 > s[p[1]])))
+          levels[4] <= -6 && !(p[5] > 0 && delineation[p[5]] + 7 > delineation[p[1]])))
         return Rule::kPass;
     const int32_t prev6 = wa.points.LeadCyclePoints[c_.lead][cy - 1][6];
-    const int32_t q = prev6 > 0 ? prev6 : c_.Nvs(wa.beatpass.FusedQrsOnset[g][cy - 1]);
-    CycleDelineationWork& w = c_.w;
-    w.WindowRightLevel = s[q];
+    const int32_t q = prev6 > 0 ? prev6 : c_.NearestValued(wa.beatpass.FusedQrsOnset[g][cy - 1]);
+    CycleDelineationWork& w = c_.work;
+    w.WindowRightLevel = delineation[q];
     if (w.IsolineRefPos == q) return Rule::kPass;
-    const float sl = static_cast<float>(static_cast<double>(w.IsolineRefLevel - w.WindowRightLevel) /
-                                        static_cast<double>(w.IsolineRefPos - q));
+    const float sl = ChordSlope(w.IsolineRefLevel - w.WindowRightLevel, w.IsolineRefPos - q);
     if (std::fabs(sl) > 0.5f) return Rule::kReject;
-    auto height = [&](int32_t x) {
-        return RoundHalfEven(static_cast<float>(
-            static_cast<float>(s[x]) -
-            static_cast<float>(static_cast<float>(static_cast<float>(x - q) * sl) +
-                               static_cast<float>(w.WindowRightLevel))));
-    };
+    auto height = [&](int32_t x) { return HeightAbove(delineation, x, LineAt(q, w.WindowRightLevel, sl, x)); };
     if (height(p[1]) > 4) {
         if (p[3] == 0) {
-            if (s[p[1] + 5] > s[p[1]]) {
+            if (delineation[p[1] + 5] > delineation[p[1]]) {
                 p[3] = p[1] + 5;
             } else {
                 p[3] = p[1];
-                p[1] = c_.Nvs(static_cast<long long>(p[3]) - 5);
+                p[1] = c_.NearestValued(static_cast<long long>(p[3]) - 5);
             }
         }
         for (int i = 1; i <= 5; ++i)
-            if (p[i] > 0) a[i] = height(p[i]);
+            if (p[i] > 0) levels[i] = height(p[i]);
     }
     return Rule::kPass;
 }
 
 Rule BoundaryRuleList::R5() {
     if (p[3] > 0) {
-        if (a[3] <= 2 && a[4] <= -6 && p[3] >= Anchor() - 2 && a[7] >= -2 && p[6] - p[3] < 20) {
+        if (levels[3] <= 2 && levels[4] <= -6 && p[3] >= Anchor() - 2 && levels[7] >= -2 && p[6] - p[3] < 20) {
             p[7] = p[4];
             p[6] = p[3];
             p[8] = p[3];
@@ -211,7 +211,7 @@ Rule BoundaryRuleList::R5() {
         }
         return Rule::kPass;
     }
-    if (a[4] <= -6 && p[1] >= Anchor() - 2 && a[7] >= -2 && p[6] - p[1] < 20) {
+    if (levels[4] <= -6 && p[1] >= Anchor() - 2 && levels[7] >= -2 && p[6] - p[1] < 20) {
         p[7] = p[4];
         p[6] = p[1];
         p[8] = p[1];
@@ -222,45 +222,52 @@ Rule BoundaryRuleList::R5() {
 }
 
 Rule BoundaryRuleList::R6() {
-    if (!(a[7] >= -2 && p[4] != 0 && p[4] >= Anchor() - 4 && p[1] > 0)) return Rule::kPass;
+    if (!(levels[7] >= -2 && p[4] != 0 && p[4] >= Anchor() - 4 && p[1] > 0)) return Rule::kPass;
     bool applies = false;
     if (p[3] == 0) {
-        applies = s[p[4]] - s[p[1]] < ExtendedProduct(0.4, a[4]) && p[6] - p[4] < 13 &&
-                  (s[p[4]] - s[p[6]] > 10 || (p[5] > 0 && s[p[4]] - s[p[5]] > 10));
+        applies =
+            delineation[p[4]] - delineation[p[1]] < ExtendedProduct(0.4, levels[4]) && p[6] - p[4] < 13 &&
+            (delineation[p[4]] - delineation[p[6]] > 10 || (p[5] > 0 && delineation[p[4]] - delineation[p[5]] > 10));
     } else {
-        applies = a[3] > 0 && a[3] - a[4] < ExtendedProduct(0.4, a[3]) &&
-                  s[p[3]] - s[p[1]] < ExtendedProduct(0.4, a[3]) &&
-                  p[6] - p[3] < 13 && (s[p[3]] - s[p[6]] > 10 || (p[5] > 0 && s[p[3]] - s[p[5]] > 10));
+        applies =
+            levels[3] > 0 && levels[3] - levels[4] < ExtendedProduct(0.4, levels[3]) &&
+            delineation[p[3]] - delineation[p[1]] < ExtendedProduct(0.4, levels[3]) && p[6] - p[3] < 13 &&
+            (delineation[p[3]] - delineation[p[6]] > 10 || (p[5] > 0 && delineation[p[3]] - delineation[p[5]] > 10));
     }
     if (!applies) return Rule::kPass;
-    p[7] = (p[5] > 0 && s[p[5]] < s[p[6]]) ? p[5] : p[6];
+    p[7] = (p[5] > 0 && delineation[p[5]] < delineation[p[6]]) ? p[5] : p[6];
     p[6] = p[4];
     p[4] = p[2] = p[1] = 0;
     return Rule::kMoved;
 }
 
 Rule BoundaryRuleList::R7() {
-    if (!(p[7] != 0 && p[7] < p[9] && (Anchor() <= 0 || p[7] <= Anchor()) && Abs(a[4]) <= 6 && Abs(a[3]) <= 5))
+    if (!(p[7] != 0 && p[7] < p[9] && (Anchor() <= 0 || p[7] <= Anchor()) && Abs(levels[4]) <= 6 &&
+          Abs(levels[3]) <= 5))
         return Rule::kPass;
-    CycleDelineationWork& w = c_.w;
-    const float rise = static_cast<float>(static_cast<double>(s[p[9]] - s[p[7]]) / static_cast<double>(p[9] - p[7]));
+    CycleDelineationWork& w = c_.work;
+    const float rise = static_cast<float>(static_cast<double>(delineation[p[9]] - delineation[p[7]]) /
+                                          static_cast<double>(p[9] - p[7]));
     if (w.IsolineSlope >= rise) return Rule::kPass;
     // Where the trace climbs back past the level at the QRS onset.
     int32_t c = p[7] + 1;
-    while (c < p[9] && !(s[c + 1] >= s[p[6]] && Abs(s[c + 1] - s[p[6]]) >= Abs(s[p[6]] - s[c]))) ++c;
+    while (c < p[9] && !(delineation[c + 1] >= delineation[p[6]] &&
+                         Abs(delineation[c + 1] - delineation[p[6]]) >= Abs(delineation[p[6]] - delineation[c])))
+        ++c;
     if (c - p[6] <= 10) return Rule::kPass;
-    if (static_cast<float>(-a[7]) / static_cast<float>(c - p[6]) > 1.6) return Rule::kPass;
-    if (Degrees(static_cast<double>(s[p[7]] - s[c]), 2.0 * c - 2.0 * p[7]) < -60) return Rule::kPass;
-    if (p[6] - p[4] < 25 && a[4] > 7) {
+    if (static_cast<float>(-levels[7]) / static_cast<float>(c - p[6]) > 1.6) return Rule::kPass;
+    if (Degrees(static_cast<double>(delineation[p[7]] - delineation[c]), 2.0 * c - 2.0 * p[7]) < -60)
+        return Rule::kPass;
+    if (p[6] - p[4] < 25 && levels[4] > 7) {
         p[6] = p[7];
         p[7] = 0;
         return Rule::kMoved;
     }
-    c_.pol = -1;
+    c_.polarity = -1;
     p[1] = p[2] = p[3] = 0;
     p[4] = p[7];
-    if (p[11] > 0 && a[9] - a[10] < 20 && a[9] < 30) {
-        c_.code[3] = 0;
+    if (p[11] > 0 && levels[9] - levels[10] < 20 && levels[9] < 30) {
+        c_.shape_codes[3] = 0;
         p[5] = p[9];
         p[6] = p[10];
         p[8] = p[10];
@@ -272,23 +279,25 @@ Rule BoundaryRuleList::R7() {
         p[8] = c;
         p[7] = 0;
     }
-    c_.code[2] = 0;
-    int16_t& k = c_.k;
+    c_.shape_codes[2] = 0;
+    int16_t& k = c_.cursor;
     k = 1;
-    while (c_.v.pos(k + 1) > p[4]) ++k;
+    while (c_.candidates.pos(k + 1) > p[4]) ++k;
     return Rule::kApexWalk;
 }
 
 Rule BoundaryRuleList::R8() {
-    if (!(a[7] <= -2 && a[4] < 0 && a[3] <= 0 && c_.onset_drop <= 4)) return Rule::kPass;
-    if ((p[1] > 0 && p[4] > 0 && s[p[4]] + 3 < s[p[1]]) || (Ep1() > 0 && (p[1] > Ep1() - 5 || p[6] > Anchor() - 3)))
+    if (!(levels[7] <= -2 && levels[4] < 0 && levels[3] <= 0 && c_.onset_drop <= 4)) return Rule::kPass;
+    if ((p[1] > 0 && p[4] > 0 && delineation[p[4]] + 3 < delineation[p[1]]) ||
+        (Ep1() > 0 && (p[1] > Ep1() - 5 || p[6] > Anchor() - 3)))
         return Rule::kPass;
     if (!(Ep1() > 0 && p[7] < Anchor() + 2)) {
-        if (p[7] - p[6] < 5 || Degrees(static_cast<double>(s[p[6]] - s[p[7]]), 2.0 * p[7] - 2.0 * p[6]) > 50)
+        if (p[7] - p[6] < 5 ||
+            Degrees(static_cast<double>(delineation[p[6]] - delineation[p[7]]), 2.0 * p[7] - 2.0 * p[6]) > 50)
             return Rule::kPass;
     }
-    CycleDelineationWork& w = c_.w;
-    c_.pol = 1;
+    CycleDelineationWork& w = c_.work;
+    c_.polarity = 1;
     if (p[4] == 0) {
         p[4] = p[6];
         p[6] = p[7];
@@ -297,7 +306,7 @@ Rule BoundaryRuleList::R8() {
         return Rule::kMoved;
     }
     w.IsolineRefPos = p[4];
-    w.IsolineRefLevel = s[p[4]];
+    w.IsolineRefLevel = delineation[p[4]];
     c_.FitIsolineSlope(w.WindowLeft);
     p[1] = p[4];
     p[3] = 0;
@@ -309,8 +318,8 @@ Rule BoundaryRuleList::R8() {
     float best = 0.0f;
     bool found = false;
     for (int32_t t = p[7]; t > p[6]; --t) {
-        if (s[t] <= kNoSample) continue;
-        const float d = std::fabs(static_cast<float>(s[t] - RoundHalfEven(c_.Line(t))));
+        if (delineation[t] <= kNoSample) continue;
+        const float d = std::fabs(static_cast<float>(delineation[t] - RoundHalfEven(c_.Isoline(t))));
         if (!found || d < best) {
             best = d;
             c = t;
@@ -326,20 +335,20 @@ Rule BoundaryRuleList::R8() {
 }
 
 Rule BoundaryRuleList::R9() {
-    if (!((Ep1() <= 0 || p[6] < Anchor()) && a[7] <= -10 && p[7] - p[6] >= 5 && p[4] != 0 && p[5] <= 0 &&
-          c_.pol >= 0))
+    if (!((Ep1() <= 0 || p[6] < Anchor()) && levels[7] <= -10 && p[7] - p[6] >= 5 && p[4] != 0 && p[5] <= 0 &&
+          c_.polarity >= 0))
         return Rule::kPass;
     int v = 0;
     if (p[3] > 0)
-        v = s[p[3]];
+        v = delineation[p[3]];
     else if (p[1] > 0)
-        v = s[p[1]];
+        v = delineation[p[1]];
     else
         return Rule::kPass;
-    if (!(s[p[6]] - 5 >= v)) return Rule::kPass;
+    if (!(delineation[p[6]] - 5 >= v)) return Rule::kPass;
     int32_t c = 0;
     for (int32_t t = p[7]; t > p[6] && c == 0; --t)
-        if (s[t] > kNoSample && s[t] >= v) c = t;
+        if (delineation[t] > kNoSample && delineation[t] >= v) c = t;
     if (c == 0) return Rule::kPass;
     p[6] = c;
     if (p[7] == c) {
@@ -350,12 +359,12 @@ Rule BoundaryRuleList::R9() {
 }
 
 Rule BoundaryRuleList::R10() {
-    if (!(Anchor() - p[6] >= 5 && c_.r[Anchor()] - s[p[6]] < 30)) return Rule::kPass;
-    if (p[4] > 0 && p[6] - p[4] <= 15 && s[p[4]] - s[p[6]] > 7) return Move();
-    const CandidateView& v = c_.v;
+    if (!(Anchor() - p[6] >= 5 && c_.analysis[Anchor()] - delineation[p[6]] < 30)) return Rule::kPass;
+    if (p[4] > 0 && p[6] - p[4] <= 15 && delineation[p[4]] - delineation[p[6]] > 7) return Move();
+    const CandidateView& v = c_.candidates;
     for (int j = v.N(); j >= 2; --j) {
         const int32_t d = p[6] - v.pos(j);
-        if (5 < d && d < 25 && v.ang(j - 1) - 7 > v.ang(j) && c_.r[v.pos(j)] - s[p[6]] > 7) {
+        if (5 < d && d < 25 && v.ang(j - 1) - 7 > v.ang(j) && c_.analysis[v.pos(j)] - delineation[p[6]] > 7) {
             p[4] = v.pos(j);
             return Move();
         }
@@ -364,12 +373,12 @@ Rule BoundaryRuleList::R10() {
 }
 
 Rule BoundaryRuleList::R11() {
-    if (!(a[4] >= 4 && c_.onset_bend <= 25.0f && c_.onset_drop >= -4 &&
-          (Ep1() <= 0 || (p[1] <= Ep1() - 5 && p[6] <= Anchor() - 3)) && (a[4] >= 7 || p[4] - p[1] < 10) &&
+    if (!(levels[4] >= 4 && c_.onset_bend <= 25.0f && c_.onset_drop >= -4 &&
+          (Ep1() <= 0 || (p[1] <= Ep1() - 5 && p[6] <= Anchor() - 3)) && (levels[4] >= 7 || p[4] - p[1] < 10) &&
           p[7] <= 0))
         return Rule::kParameters;
-    if ((p[6] - p[4] > 20 && 0.5f * static_cast<float>(a[4]) > static_cast<float>(a[1])) ||
-        (p[5] > 0 && p[6] - p[5] >= 10) || (p[1] > 0 && s[p[1]] + 3 < s[p[4]]))
+    if ((p[6] - p[4] > 20 && 0.5f * static_cast<float>(levels[4]) > static_cast<float>(levels[1])) ||
+        (p[5] > 0 && p[6] - p[5] >= 10) || (p[1] > 0 && delineation[p[1]] + 3 < delineation[p[4]]))
         return Rule::kParameters;
     return Move();
 }
@@ -377,17 +386,17 @@ Rule BoundaryRuleList::R11() {
 Rule BoundaryRuleList::Move() {
     const int32_t count = c_.wa.time.SampleCount;
     int32_t e = p[6];
-    while (s[p[4]] > s[e] && e < p[9] && e < Anchor()) {
+    while (delineation[p[4]] > delineation[e] && e < p[9] && e < Anchor()) {
         ++e;
-        while (e < count && s[e] <= kNoSample) ++e;
+        while (e < count && delineation[e] <= kNoSample) ++e;
     }
-    if (a[4] > 4 && p[4] - p[1] <= 20) {
+    if (levels[4] > 4 && p[4] - p[1] <= 20) {
         p[3] = p[4];
     } else {
         p[1] = p[4];
         p[3] = 0;
     }
-    c_.pol = -1;
+    c_.polarity = -1;
     p[2] = 0;
     p[4] = p[6];
     p[5] = 0;

@@ -36,23 +36,23 @@ PWavePart PWaveCycle::HumpComparison() {
 
     // The isoline line from the window's left end (or the onset) to the P
     // end (or the QRS onset).
-    int32_t e = w.WindowLeft;
-    if (p[1] > w.WindowLeft && window_onset > 0) {
-        e = p[1];
-        w.WindowLeftLevel = s[p[1]];
+    int32_t e = work.WindowLeft;
+    if (points[1] > work.WindowLeft && window_onset > 0) {
+        e = points[1];
+        work.WindowLeftLevel = delineation[points[1]];
     }
-    if (p[8] == 0) p[8] = p[6];
-    if (p[5] > 0) {
-        w.IsolineRefPos = p[5];
-        w.IsolineRefLevel = s[p[5]];
-    } else if (p[6] > 0) {
-        w.IsolineRefPos = p[6];
-        w.IsolineRefLevel = s[p[6]];
+    if (points[8] == 0) points[8] = points[6];
+    if (points[5] > 0) {
+        work.IsolineRefPos = points[5];
+        work.IsolineRefLevel = delineation[points[5]];
+    } else if (points[6] > 0) {
+        work.IsolineRefPos = points[6];
+        work.IsolineRefLevel = delineation[points[6]];
     }
     FitIsolineSlope(e);
-    for (int i = 1; i <= 4; ++i) a[i] = p[i] == 0 ? 0 : pol * HeightS(p[i]);
+    for (int i = 1; i <= 4; ++i) levels[i] = points[i] == 0 ? 0 : polarity * Height(points[i]);
 
-    const int32_t a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4];
+    const int32_t a1 = levels[1], a2 = levels[2], a3 = levels[3], a4 = levels[4];
     const int32_t d1 = a2 - a1;
     const int32_t d2 = a2 > a4 ? a4 - a3 : a2 - a3;
     const int32_t d3 = a2 > a4 ? a2 - a3 : a4 - a3;
@@ -61,46 +61,47 @@ PWavePart PWaveCycle::HumpComparison() {
     // Both humps taken for one: onset, apex and end of the later, or the
     // turn as the onset.
     auto flip = [&] {
-        if (pol < 0 && p[5] == 0) {
-            p[5] = p[4];
-            p[4] = p[3];
-            p[1] = p[2];
-            p[2] = p[3] = 0;
-            pol = 1;
+        if (polarity < 0 && points[5] == 0) {
+            points[5] = points[4];
+            points[4] = points[3];
+            points[1] = points[2];
+            points[2] = points[3] = 0;
+            polarity = 1;
         } else {
-            p[1] = p[3];
-            p[2] = p[3] = 0;
+            points[1] = points[3];
+            points[2] = points[3] = 0;
         }
     };
     auto times = [](float factor, int32_t x) { return factor * static_cast<float>(x); };
 
-    if (p[6] - p[3] >= 30 && (p[4] - p[2] >= 25 || p[4] - p[1] >= 35) && d4 > ExtendedProduct(0.7, d1)) {
-        if (Abs(a2) <= Abs(a3) || (pol < 0 && a2 - a3 > 2)) {
-            p[1] = p[2];
+    if (points[6] - points[3] >= 30 && (points[4] - points[2] >= 25 || points[4] - points[1] >= 35) &&
+        d4 > ExtendedProduct(0.7, d1)) {
+        if (Abs(a2) <= Abs(a3) || (polarity < 0 && a2 - a3 > 2)) {
+            points[1] = points[2];
         } else {
-            p[1] = p[3];
-            p[3] = 0;
+            points[1] = points[3];
+            points[3] = 0;
         }
-        st.POnsetFallbackPos = 0;
-        p[2] = 0;
+        stage_values.POnsetFallbackPos = 0;
+        points[2] = 0;
         return kJ;
     }
-    if (pol < 0 && window_onset == 0 && times(1.5f, a4) < static_cast<float>(-a1) && a4 < 3) {
-        p[5] = p[4];
-        p[4] = p[3];
-        p[3] = p[2];
-        p[2] = p[1];
-        p[1] = 0;
-        pol = static_cast<int16_t>(-pol);
+    if (polarity < 0 && window_onset == 0 && times(1.5f, a4) < static_cast<float>(-a1) && a4 < 3) {
+        points[5] = points[4];
+        points[4] = points[3];
+        points[3] = points[2];
+        points[2] = points[1];
+        points[1] = 0;
+        polarity = static_cast<int16_t>(-polarity);
         return kW;
     }
     if (d1 >= times(2.5f, d2) && d1 >= times(2.5f, d4)) {
-        p[4] = p[2];
-        p[5] = p[3];
-        p[2] = p[3] = 0;
-        if (window_onset == 0 && p[1] > 0) {
-            p[3] = p[1];
-            p[1] = 0;
+        points[4] = points[2];
+        points[5] = points[3];
+        points[2] = points[3] = 0;
+        if (window_onset == 0 && points[1] > 0) {
+            points[3] = points[1];
+            points[1] = 0;
             return kQ;
         }
         return kJ;
@@ -108,211 +109,212 @@ PWavePart PWaveCycle::HumpComparison() {
     if (d4 >= times(2.5f, d2) && d4 >= times(2.5f, d1)) {
         if (window_onset != 0) {
             if (times(0.25f, d4) >= static_cast<float>(d2)) {
-                p[1] = p[3];
-                p[3] = 0;
+                points[1] = points[3];
+                points[3] = 0;
             } else {
-                p[1] = p[2];
+                points[1] = points[2];
             }
-            p[2] = 0;
+            points[2] = 0;
             return kJ;
         }
-        if (p[4] - p[1] >= 20 && p[6] - p[1] >= 40) {
-            p[1] = p[3];
-            p[3] = p[2] = 0;
+        if (points[4] - points[1] >= 20 && points[6] - points[1] >= 40) {
+            points[1] = points[3];
+            points[3] = points[2] = 0;
             return kJ;
         }
-        p[1] = p[2] = 0;
+        points[1] = points[2] = 0;
         return kQ;
     }
     if (d2 >= times(2.5f, d1) && d2 >= times(2.5f, d4)) {
-        p[1] = p[2];
-        p[2] = 0;
-        p[5] = p[4];
-        p[4] = p[3];
-        p[3] = 0;
-        pol = static_cast<int16_t>(-pol);
+        points[1] = points[2];
+        points[2] = 0;
+        points[5] = points[4];
+        points[4] = points[3];
+        points[3] = 0;
+        polarity = static_cast<int16_t>(-polarity);
         if (window_onset != 0) return kJ;
-        while (v.pos(k) < p[4] - 2 && k > 1) --k;
-        p[1] = 0;
+        while (candidates.pos(cursor) < points[4] - 2 && cursor > 1) --cursor;
+        points[1] = 0;
         return kO;
     }
     if (d3 >= times(2.5f, d1) && d3 >= times(2.5f, d4)) {
-        if (d4 >= d1 && a2 < a4 && p[6] - p[4] >= 8) {
-            if (window_onset != 0 || p[6] - p[2] >= 45) {
-                p[1] = p[2];
-                p[2] = 0;
+        if (d4 >= d1 && a2 < a4 && points[6] - points[4] >= 8) {
+            if (window_onset != 0 || points[6] - points[2] >= 45) {
+                points[1] = points[2];
+                points[2] = 0;
                 return kJ;
             }
-            p[1] = p[2] = 0;
+            points[1] = points[2] = 0;
             return kQ;
         }
-        p[5] = p[4];
-        p[4] = p[3];
-        pol = static_cast<int16_t>(-pol);
+        points[5] = points[4];
+        points[4] = points[3];
+        polarity = static_cast<int16_t>(-polarity);
         if (window_onset != 0) {
-            p[3] = 0;
-            p[1] = p[2];
-            p[2] = 0;
+            points[3] = 0;
+            points[1] = points[2];
+            points[2] = 0;
             return kJ;
         }
-        p[3] = p[2];
-        p[1] = p[2] = 0;
+        points[3] = points[2];
+        points[1] = points[2] = 0;
         return kQ;
     }
-    if (d2 <= times(0.5f, d4) && d2 <= times(0.5f, d1) && p[6] - p[2] <= 30) {
-        if (a2 >= a4) p[4] = p[2];
-        p[2] = 0;
-        if (window_onset != 0 && p[6] - p[1] >= 67) {
-            p[3] = 0;
+    if (d2 <= times(0.5f, d4) && d2 <= times(0.5f, d1) && points[6] - points[2] <= 30) {
+        if (a2 >= a4) points[4] = points[2];
+        points[2] = 0;
+        if (window_onset != 0 && points[6] - points[1] >= 67) {
+            points[3] = 0;
             return kJ;
         }
-        p[3] = p[1];
-        p[1] = 0;
+        points[3] = points[1];
+        points[1] = 0;
         return kQ;
     }
-    if (d2 < ExtendedProduct(0.3, d4) && d2 < ExtendedProduct(0.3, d1) && p[4] - p[2] <= 15) {
-        if (a2 > a4) p[4] = p[2];
-        p[2] = 0;
-        if (window_onset != 0 || p[1] <= 0 || (w.ExpectedPoint1 != 0 && p[1] <= w.ExpectedPoint1 + 2)) {
-            p[3] = 0;
+    if (d2 < ExtendedProduct(0.3, d4) && d2 < ExtendedProduct(0.3, d1) && points[4] - points[2] <= 15) {
+        if (a2 > a4) points[4] = points[2];
+        points[2] = 0;
+        if (window_onset != 0 || points[1] <= 0 || (work.ExpectedPoint1 != 0 && points[1] <= work.ExpectedPoint1 + 2)) {
+            points[3] = 0;
             return kJ;
         }
-        p[3] = p[1];
-        p[1] = 0;
+        points[3] = points[1];
+        points[1] = 0;
         return kQ;
     }
     if (static_cast<long double>(a4) / Extended(1.8) < a2 && a2 < ExtendedProduct(1.8, a4) && Abs(a3) < a4 &&
-        (p[6] - p[3] > 62 || (p[1] > 0 && p[6] - p[1] > 55 && p[6] - p[3] >= 30))) {
+        (points[6] - points[3] > 62 || (points[1] > 0 && points[6] - points[1] > 55 && points[6] - points[3] >= 30))) {
         flip();
         return kJ;
     }
     if (d1 <= d2 && d1 <= d4) {
         if (window_onset != 0) {
-            p[1] = p[2];
-            p[2] = 0;
+            points[1] = points[2];
+            points[2] = 0;
             return kJ;
         }
-        if (p[8] - p[2] > 38 && (nl > 0 || 2 * Abs(a2 - a1) < Abs(a3) || 2 * Abs(a2 - a1) < Abs(a4))) {
-            p[1] = p[2];
-            p[2] = 0;
+        if (points[8] - points[2] > 38 && (nl > 0 || 2 * Abs(a2 - a1) < Abs(a3) || 2 * Abs(a2 - a1) < Abs(a4))) {
+            points[1] = points[2];
+            points[2] = 0;
             return kJ;
         }
-        p[2] = p[1] = 0;
+        points[2] = points[1] = 0;
         return kQ;
     }
-    if ((p[4] - p[2] >= 30 && -3 < a3 && a3 < 3) ||
-        (p[4] - p[2] >= 25 && d1 < ExtendedProduct(1.6, a4 - a3) && a4 - a3 < ExtendedProduct(1.6, d1) && a3 < 0)) {
+    if ((points[4] - points[2] >= 30 && -3 < a3 && a3 < 3) ||
+        (points[4] - points[2] >= 25 && d1 < ExtendedProduct(1.6, a4 - a3) && a4 - a3 < ExtendedProduct(1.6, d1) &&
+         a3 < 0)) {
         bool earlier = false;
-        if (p[6] - p[4] < 25 && p[6] - p[2] <= 50 && a2 >= a4) {
+        if (points[6] - points[4] < 25 && points[6] - points[2] <= 50 && a2 >= a4) {
             earlier = true;
-        } else if ((p[6] - p[4] < 30 && p[6] - p[2] <= 60 && a2 >= ExtendedProduct(1.4, a4)) ||
+        } else if ((points[6] - points[4] < 30 && points[6] - points[2] <= 60 && a2 >= ExtendedProduct(1.4, a4)) ||
                    a2 >= ExtendedProduct(1.7, a4)) {
             earlier = true;
-        } else if (window_onset != 0 || p[6] - p[4] >= 20 || a4 - a3 > 4) {
-            p[1] = p[3];
-            p[3] = p[2] = 0;
+        } else if (window_onset != 0 || points[6] - points[4] >= 20 || a4 - a3 > 4) {
+            points[1] = points[3];
+            points[3] = points[2] = 0;
             return kJ;
         } else {
             earlier = true;
         }
         if (earlier) {
             // Take the earlier hump.
-            p[4] = p[2];
-            p[2] = 0;
-            p[5] = p[3];
-            p[3] = 0;
+            points[4] = points[2];
+            points[2] = 0;
+            points[5] = points[3];
+            points[3] = 0;
             if (window_onset != 0) return kJ;
-            p[3] = p[1];
-            p[1] = 0;
+            points[3] = points[1];
+            points[1] = 0;
             return kQ;
         }
     }
     if (d4 < d1 && d4 < d2) {
-        if (d4 >= 4 && p[6] - p[3] > 30 && p[6] - p[1] > 50) {
+        if (d4 >= 4 && points[6] - points[3] > 30 && points[6] - points[1] > 50) {
             flip();
             return kJ;
         }
-        p[5] = p[4];
-        p[4] = p[3];
-        p[3] = p[2];
-        pol = static_cast<int16_t>(-pol);
+        points[5] = points[4];
+        points[4] = points[3];
+        points[3] = points[2];
+        polarity = static_cast<int16_t>(-polarity);
         if (window_onset == 0) {
-            p[2] = p[1];
-            p[1] = 0;
+            points[2] = points[1];
+            points[1] = 0;
             return kW;
         }
-        p[2] = 0;
+        points[2] = 0;
         return kJ;
     }
-    if (d2 > kPSearchParam4 || p[4] - p[2] >= 30) {
+    if (d2 > kPHumpNotchDepth || points[4] - points[2] >= 30) {
         flip();
         return kJ;
     }
     // Any other case: one wave with a notch.
-    if (p[6] - p[4] >= 15) code[7] = kTwoHumpedP;
-    if (a2 > a4) p[4] = p[2];
-    p[2] = 0;
+    if (points[6] - points[4] >= 15) shape_codes[7] = kTwoHumpedP;
+    if (a2 > a4) points[4] = points[2];
+    points[2] = 0;
     if (window_onset != 0) {
-        if (a4 > ExtendedProduct(1.4, a2 - a1)) p[1] = p[3];
-        p[3] = 0;
+        if (a4 > ExtendedProduct(1.4, a2 - a1)) points[1] = points[3];
+        points[3] = 0;
         return kJ;
     }
-    if (p[8] - p[1] > 38 && 2 * (a2 - a1) < a4) {
-        if (a4 > ExtendedProduct(1.4, a2 - a1)) p[1] = p[3];
-        p[3] = 0;
+    if (points[8] - points[1] > 38 && 2 * (a2 - a1) < a4) {
+        if (a4 > ExtendedProduct(1.4, a2 - a1)) points[1] = points[3];
+        points[3] = 0;
         return kJ;
     }
     if (a1 >= 0) {
-        p[3] = 0;
+        points[3] = 0;
         return kJ;
     }
-    p[3] = p[1];
-    p[1] = 0;
+    points[3] = points[1];
+    points[1] = 0;
     return kQ;
 }
 
 PWavePart PWaveCycle::Junction() {
-    if (p[3] > 0 && p[4] - p[3] > 50 && p[1] == 0) p[3] = 0;
+    if (points[3] > 0 && points[4] - points[3] > 50 && points[1] == 0) points[3] = 0;
 
     // An inverted P wave close to the QRS: its onset follows the trace down
     // to the lowest sample before it.
-    if (pol < 0 && p[6] - p[4] < 20 && p[1] > 0 && p[6] - p[1] <= 35 && p[3] == 0) {
-        int32_t b = p[1], t = p[1] - 1;
+    if (polarity < 0 && points[6] - points[4] < 20 && points[1] > 0 && points[6] - points[1] <= 35 && points[3] == 0) {
+        int32_t b = points[1], t = points[1] - 1;
         while (t >= 1) {
-            while (t > w.WindowLeft && t > p[1] - 20 && s[t] == kNoSample) --t;
-            if (t < 1 || s[t] <= kNoSample) break;
-            if (s[t] < s[b] || (s[t] == s[b] && p[1] - t <= 10)) {
+            while (t > work.WindowLeft && t > points[1] - 20 && delineation[t] == kNoSample) --t;
+            if (t < 1 || delineation[t] <= kNoSample) break;
+            if (delineation[t] < delineation[b] || (delineation[t] == delineation[b] && points[1] - t <= 10)) {
                 b = t;
                 --t;
             } else {
                 break;
             }
         }
-        if (s[p[1]] - 2 > s[b]) {
-            p[3] = p[1];
-            p[1] = b;
+        if (delineation[points[1]] - 2 > delineation[b]) {
+            points[3] = points[1];
+            points[1] = b;
         }
     }
 
     // No onset: the apex is the onset of an opposite wave next to a wave the
     // QRS-onset side marked before the QRS.
-    if (p[1] == 0 && p[3] == 0) {
-        const bool marked = code[2] == kWaveBeforeQrs ||
+    if (points[1] == 0 && points[3] == 0) {
+        const bool marked = shape_codes[2] == kWaveBeforeQrs ||
                             (cycle == 0 && wa.meas.Measurements.LeadCodes[lead][2] == kWaveBeforeQrs);
-        if (!OverlapsPreviousT() && marked && p[4] > 0 && p[6] - p[4] < 40) {
-            p[1] = p[4];
-            if (p[5] > 0) {
-                p[4] = p[5];
+        if (!OverlapsPreviousT() && marked && points[4] > 0 && points[6] - points[4] < 40) {
+            points[1] = points[4];
+            if (points[5] > 0) {
+                points[4] = points[5];
             } else {
-                p[4] = Nvs(static_cast<long long>(p[6]) - 3);
-                const int32_t anchor = w.CycleAnchor;
-                if (pol > 0 && p[6] < anchor && p[7] == 0 && p[9] > anchor) {
-                    p[6] = Nvs(anchor);
-                    p[8] = p[6];
+                points[4] = NearestValued(static_cast<long long>(points[6]) - 3);
+                const int32_t anchor = work.CycleAnchor;
+                if (polarity > 0 && points[6] < anchor && points[7] == 0 && points[9] > anchor) {
+                    points[6] = NearestValued(anchor);
+                    points[8] = points[6];
                 }
             }
-            p[5] = 0;
-            pol = static_cast<int16_t>(-pol);
+            points[5] = 0;
+            polarity = static_cast<int16_t>(-polarity);
         }
     }
     return PWavePart::kValidation;

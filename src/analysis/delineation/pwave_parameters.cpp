@@ -44,7 +44,7 @@ constexpr float kLongestDuration = 50.0f;   // and below this
 // F4 and F5: the refined onset and end.
 class PWaveEnds {
 public:
-    explicit PWaveEnds(PWaveCycle& c) : c_(c), p(c.p), a(c.a), r(c.r) {}
+    explicit PWaveEnds(PWaveCycle& c) : c_(c), p(c.points), levels(c.levels), analysis(c.analysis) {}
 
     // F4: false when the onset lies far before the apex on a flat chord
     // (no interval, no duration).
@@ -56,27 +56,27 @@ public:
 private:
     PWaveCycle& c_;
     CheckedArray<int32_t, 1, kCyclePoints>& p;
-    CheckedArray<int32_t, 1, kCyclePoints>& a;
-    const OneLeadSignal& r;
+    CheckedArray<int32_t, 1, kCyclePoints>& levels;
+    const OneLeadSignal& analysis;
     int32_t best_ = 0;
 };
 
 bool PWaveEnds::Onset() {
     const int16_t n = c_.wa.noise.NoiseLevel[c_.lead];
-    int w = c_.pol;
+    int w = c_.polarity;
     int32_t start = p[1], apex = p[4];
-    int32_t h = a[4];
+    int32_t h = levels[4];
     if (p[3] > 0) {
-        if (a[3] < 3 && 0.5f * static_cast<float>(std::abs(a[4])) > static_cast<float>(std::abs(a[3]))) {
+        if (levels[3] < 3 && 0.5f * static_cast<float>(std::abs(levels[4])) > static_cast<float>(std::abs(levels[3]))) {
             start = p[3];
         } else {
-            w = -c_.pol;
+            w = -c_.polarity;
             apex = p[3];
-            h = a[3];
+            h = levels[3];
         }
     }
     int32_t best = start;
-    if (c_.code[7] == kTwoHumpedP && n == 0 && p[3] == 0) apex -= kNotchShift;
+    if (c_.shape_codes[7] == kTwoHumpedP && n == 0 && p[3] == 0) apex -= kNotchShift;
 
     float bc = 0.0f;
     int bf = 0;
@@ -86,9 +86,12 @@ bool PWaveEnds::Onset() {
         if (x > apex - kCurvatureReach) break;
         if (x > apex - 10 && bc >= 2.5f * static_cast<float>(n) + 2.0f) break;
         if (dv * w >= n + 3) break;
-        dv = c_.HeightR(x);
-        const int cv = w * (r[x - kCurvatureReach] + r[x + kCurvatureReach] - 2 * r[x]);
-        const int fl = (w * (r[x - kCurvatureReach] - r[x]) > 2 && w * (r[x + kCurvatureReach] - r[x]) > 2) ? 1 : 0;
+        dv = c_.AnalysisHeight(x);
+        const int cv = w * (analysis[x - kCurvatureReach] + analysis[x + kCurvatureReach] - 2 * analysis[x]);
+        const int fl = (w * (analysis[x - kCurvatureReach] - analysis[x]) > 2 &&
+                        w * (analysis[x + kCurvatureReach] - analysis[x]) > 2)
+                           ? 1
+                           : 0;
         if (bc + 1.0f < static_cast<float>(cv) && fl >= bf) {
             bc = static_cast<float>(cv);
             best = x;
@@ -105,48 +108,48 @@ bool PWaveEnds::Onset() {
         ++x;
     }
     best_ = best;
-    p[1] = c_.Nvs(best);
+    p[1] = c_.NearestValued(best);
     if (p[3] > 0 && p[1] >= p[3]) p[3] = 0;
     if (apex - best > kFlatOnsetReach) {
         const float slope =
-            static_cast<float>(static_cast<double>(r[apex] - r[best]) / static_cast<double>(apex - best));
+            static_cast<float>(static_cast<double>(analysis[apex] - analysis[best]) / static_cast<double>(apex - best));
         if (std::fabs(slope) < 0.25f) return false;
     }
     // The interval to the QRS onset, or to the anchor when that lies between.
     int32_t q = p[6];
     if (p[7] == 0 && p[8] > p[6]) q = RoundHalfEven((static_cast<double>(p[6]) + p[8]) / 2.0);
-    const int32_t anchor = c_.w.CycleAnchor;
-    c_.par[25] = static_cast<float>(best < anchor && anchor < q ? anchor - best : q - best);
+    const int32_t anchor = c_.work.CycleAnchor;
+    c_.measures[25] = static_cast<float>(best < anchor && anchor < q ? anchor - best : q - best);
     if (best > kCurvatureReach)
-        c_.w.POnsetCurvature =
-            ToInt16(std::abs(2 * r[best] - r[best - kCurvatureReach] - r[best + kCurvatureReach]));
+        c_.work.POnsetCurvature =
+            ToInt16(std::abs(2 * analysis[best] - analysis[best - kCurvatureReach] - analysis[best + kCurvatureReach]));
     return true;
 }
 
 bool PWaveEnds::End() {
-    CycleDelineationWork& w = c_.w;
+    CycleDelineationWork& w = c_.work;
     const int16_t n = c_.wa.noise.NoiseLevel[c_.lead];
-    int sg = c_.pol;
+    int sg = c_.polarity;
     int32_t apex = p[4];
-    int32_t h = a[4];
+    int32_t h = levels[4];
     int32_t start = p[5] > 0 ? p[5] : p[6] - p[4] >= 10 ? p[6] - 5 : p[6] - p[4] > 5 ? p[4] + 5 : p[6];
-    if (p[3] > 0 && std::abs(a[4]) < 3 && std::abs(a[4]) < std::abs(a[3]) / 2.0) {
-        sg = -c_.pol;
+    if (p[3] > 0 && std::abs(levels[4]) < 3 && std::abs(levels[4]) < std::abs(levels[3]) / 2.0) {
+        sg = -c_.polarity;
         apex = p[3];
-        h = a[3];
+        h = levels[3];
         start = p[4];
     }
-    if (c_.code[7] == kTwoHumpedP && n == 0) apex += kNotchShift;
+    if (c_.shape_codes[7] == kTwoHumpedP && n == 0) apex += kNotchShift;
 
     float bc = 0.0f;
     int32_t best_end = start;
-    const int32_t base = c_.HeightR(start);
+    const int32_t base = c_.AnalysisHeight(start);
     int32_t dv = 0;
     for (int32_t x = start; x > apex && x - kCurvatureReach >= 1; --x) {
         if (dv * sg >= 4 && (dv - base) * sg >= ExtendedProduct(0.35, h)) break;
-        dv = c_.HeightR(x);
+        dv = c_.AnalysisHeight(x);
         const int32_t right = x + kCurvatureReach < p[6] ? x + kCurvatureReach : p[6];
-        const int cv = sg * (r[x - kCurvatureReach] + r[right] - 2 * r[x]);
+        const int cv = sg * (analysis[x - kCurvatureReach] + analysis[right] - 2 * analysis[x]);
         const int32_t rise = (dv - base) * sg;
         if (bc + 1.0f < static_cast<float>(cv)) {
             bc = static_cast<float>(cv);
@@ -162,7 +165,7 @@ bool PWaveEnds::End() {
             bc = 0.0f;
         }
     }
-    if (c_.code[7] == kTwoHumpedP && n > 2) c_.code[7] = 0;
+    if (c_.shape_codes[7] == kTwoHumpedP && n > 2) c_.shape_codes[7] = 0;
     int32_t best = best_;
     if (best_end <= best) {
         c_.wa.points.DelineationFailed[c_.lead][c_.cycle] = kDelineationFailedFlag;
@@ -171,7 +174,7 @@ bool PWaveEnds::End() {
 
     // The flattest chord between the refined ends and the points.
     auto chord = [&](int32_t from, int32_t to) {
-        return static_cast<float>(static_cast<double>(r[to] - r[from]) / static_cast<double>(to - from));
+        return static_cast<float>(static_cast<double>(analysis[to] - analysis[from]) / static_cast<double>(to - from));
     };
     auto steep = [](float x) { return std::fabs(static_cast<long double>(x)) > Extended(0.2); };
     float sl = chord(best, best_end);
@@ -190,116 +193,118 @@ bool PWaveEnds::End() {
             best_end = e;
         }
     }
-    c_.par[24] = static_cast<float>(best_end - best);
-    if (c_.par[24] > c_.par[25]) c_.par[24] = c_.par[25];
+    c_.measures[24] = static_cast<float>(best_end - best);
+    if (c_.measures[24] > c_.measures[25]) c_.measures[24] = c_.measures[25];
     return true;
 }
 
 }  // namespace
 
 PWavePart PWaveCycle::Parameters() {
-    auto& p1 = par[1];
-    auto& p2 = par[2];
-    auto& p3 = par[3];
-    auto& p17 = par[17];
-    auto& p24 = par[24];
-    auto& p25 = par[25];
+    auto& p1 = measures[1];
+    auto& p2 = measures[2];
+    auto& p3 = measures[3];
+    auto& p17 = measures[17];
+    auto& p24 = measures[24];
+    auto& p25 = measures[25];
     const int16_t noise = wa.noise.NoiseLevel[lead];
-    bool checks_only = p[4] == 0;
+    bool checks_only = points[4] == 0;
 
     if (!checks_only) {
         // F1, F2.
         bool one_phase = true;
-        if (p[3] != 0) {
-            if ((pol > 0 && a[3] > -3) || (pol < 0 && a[3] < 2)) {
-                a[1] = a[3];
-                p[1] = p[3];
-                a[3] = 0;
-                p[3] = 0;
+        if (points[3] != 0) {
+            if ((polarity > 0 && levels[3] > -3) || (polarity < 0 && levels[3] < 2)) {
+                levels[1] = levels[3];
+                points[1] = points[3];
+                levels[3] = 0;
+                points[3] = 0;
                 return PWavePart::kValidation;
             }
-            if (pol > 0) {
-                if ((w.ExpectedPoint1 > 0 && p[3] <= w.ExpectedPoint1 + 5 && -a[3] < a[4]) || a[4] >= -4 * a[3] ||
-                    (a[4] >= -a[3] && p[4] - p[3] > 20)) {
-                    p[1] = p[3];
-                    p[2] = p[3] = 0;
+            if (polarity > 0) {
+                if ((work.ExpectedPoint1 > 0 && points[3] <= work.ExpectedPoint1 + 5 && -levels[3] < levels[4]) ||
+                    levels[4] >= -4 * levels[3] || (levels[4] >= -levels[3] && points[4] - points[3] > 20)) {
+                    points[1] = points[3];
+                    points[2] = points[3] = 0;
                     relabelled = 1;
                     return PWavePart::kJunction;
                 }
-                if ((-a[3] > a[4] && p[6] - p[4] < 20) || -a[3] >= 4 * a[4]) {
-                    pol = -1;
-                    p[5] = p[4];
-                    p[4] = p[3];
-                    p[3] = 0;
-                    a[4] = a[3];
-                    a[3] = 0;
+                if ((-levels[3] > levels[4] && points[6] - points[4] < 20) || -levels[3] >= 4 * levels[4]) {
+                    polarity = -1;
+                    points[5] = points[4];
+                    points[4] = points[3];
+                    points[3] = 0;
+                    levels[4] = levels[3];
+                    levels[3] = 0;
                 } else {
-                    code[1] = kBiphasicP;
-                    p1 = static_cast<float>(a[4]);
-                    p2 = static_cast<float>(-a[3]);
+                    shape_codes[1] = kBiphasicP;
+                    p1 = static_cast<float>(levels[4]);
+                    p2 = static_cast<float>(-levels[3]);
                     one_phase = false;
                 }
             } else {
-                const bool wide = (p[5] > 0 && p[5] - p[1] >= 30 && p[6] - p[5] <= 5) ||
-                                  (p[5] == 0 && p[6] - p[1] >= 30 && p[3] - p[1] <= 20);
+                const bool wide = (points[5] > 0 && points[5] - points[1] >= 30 && points[6] - points[5] <= 5) ||
+                                  (points[5] == 0 && points[6] - points[1] >= 30 && points[3] - points[1] <= 20);
                 const auto ratio = [](int32_t x, int32_t y) {
                     return std::fabs(static_cast<double>(x) / static_cast<double>(y)) < 4.0;
                 };
-                if (2 * a[4] * pol < a[3] && a[4] * pol < 4 && wide) {
-                    a[4] = a[3];
-                    pol = static_cast<int16_t>(-pol);
-                    p[5] = p[4];
-                    p[4] = p[3];
-                    p[3] = 0;
-                } else if ((a[3] > 4 && std::abs(a[4]) > 4) ||
-                           (a[3] > 1 && std::abs(a[4]) > 1 && ratio(a[3], a[4]) && ratio(a[4], a[3]))) {
-                    code[1] = kBiphasicP;
-                    p1 = static_cast<float>(a[3]);
-                    p2 = static_cast<float>(-a[4]);
-                    p17 = MeasureSlopeAngle(lead, pol < 0 ? p[3] : p[4]);
+                if (2 * levels[4] * polarity < levels[3] && levels[4] * polarity < 4 && wide) {
+                    levels[4] = levels[3];
+                    polarity = static_cast<int16_t>(-polarity);
+                    points[5] = points[4];
+                    points[4] = points[3];
+                    points[3] = 0;
+                } else if ((levels[3] > 4 && std::abs(levels[4]) > 4) ||
+                           (levels[3] > 1 && std::abs(levels[4]) > 1 && ratio(levels[3], levels[4]) &&
+                            ratio(levels[4], levels[3]))) {
+                    shape_codes[1] = kBiphasicP;
+                    p1 = static_cast<float>(levels[3]);
+                    p2 = static_cast<float>(-levels[4]);
+                    p17 = MeasureSlopeAngle(lead, polarity < 0 ? points[3] : points[4]);
                     one_phase = false;
-                } else if (a[4] * pol < a[3] + 2) {
-                    a[4] = a[3];
-                    pol = static_cast<int16_t>(-pol);
-                    p[5] = p[4];
-                    p[4] = p[3];
-                    p[3] = 0;
+                } else if (levels[4] * polarity < levels[3] + 2) {
+                    levels[4] = levels[3];
+                    polarity = static_cast<int16_t>(-polarity);
+                    points[5] = points[4];
+                    points[4] = points[3];
+                    points[3] = 0;
                 } else {
-                    if (w.CycleAnchor - p[3] >= 26) p[1] = p[3];
-                    p[3] = 0;
+                    if (work.CycleAnchor - points[3] >= 26) points[1] = points[3];
+                    points[3] = 0;
                 }
             }
         }
         if (one_phase) {
-            if (pol > 0) {
-                p1 = static_cast<float>(a[4]);
-                if (a[5] < 0 && std::abs(a[5]) < std::abs(a[4])) p1 = p1 - static_cast<float>(a[5]);
-                p17 = MeasureSlopeAngle(lead, p[4]);
-                if (p1 > kDistinctHeight) code[1] = kUprightP;
-                if (p1 > 5.0f && code[7] != kTwoHumpedP && p[1] > 0 && p[4] > 0 && p[5] > 0) MarkDoublePWave(lead);
+            if (polarity > 0) {
+                p1 = static_cast<float>(levels[4]);
+                if (levels[5] < 0 && std::abs(levels[5]) < std::abs(levels[4])) p1 = p1 - static_cast<float>(levels[5]);
+                p17 = MeasureSlopeAngle(lead, points[4]);
+                if (p1 > kDistinctHeight) shape_codes[1] = kUprightP;
+                if (p1 > 5.0f && shape_codes[7] != kTwoHumpedP && points[1] > 0 && points[4] > 0 && points[5] > 0)
+                    MarkDoublePWave(lead);
             } else {
-                p2 = static_cast<float>(-a[4]);
-                if (a[5] > 0 && std::abs(a[5]) < std::abs(a[4])) p2 = static_cast<float>(a[5]) + p2;
-                if (p2 > kDistinctHeight) code[1] = kInvertedP;
+                p2 = static_cast<float>(-levels[4]);
+                if (levels[5] > 0 && std::abs(levels[5]) < std::abs(levels[4])) p2 = static_cast<float>(levels[5]) + p2;
+                if (p2 > kDistinctHeight) shape_codes[1] = kInvertedP;
             }
         }
 
         // F3 to F6.
         p3 = p1 + p2;
-        if (!(p[1] == 0 || (st.PLongChordFlag == 0 && a[4] < 15))) {
+        if (!(points[1] == 0 || (stage_values.PLongChordFlag == 0 && levels[4] < 15))) {
             PWaveEnds ends(*this);
             // Without a credible onset or end the type is not checked again.
             if (!ends.Onset() || !ends.End()) checks_only = true;
         }
-        if (!checks_only &&
-            ((code[1] == kUprightP && p1 < kDistinctHeight) || (code[1] == kInvertedP && p2 < kDistinctHeight)))
-            code[1] = kNoDistinctP;
+        if (!checks_only && ((shape_codes[1] == kUprightP && p1 < kDistinctHeight) ||
+                             (shape_codes[1] == kInvertedP && p2 < kDistinctHeight)))
+            shape_codes[1] = kNoDistinctP;
     }
 
     // F7.
-    if (0.0f < p25 && p25 < kShortPq && a[4] > 5 && a[11] > a[9] && a[9] - a[10] < 20 &&
-        (a[9] < kSignificantWaveHeight || a[9] < ExtendedProduct(0.6, a[10])) && a[11] > 50)
-        code[2] = kWaveBeforeQrs;
+    if (0.0f < p25 && p25 < kShortPq && levels[4] > 5 && levels[11] > levels[9] && levels[9] - levels[10] < 20 &&
+        (levels[9] < kSignificantWaveHeight || levels[9] < ExtendedProduct(0.6, levels[10])) && levels[11] > 50)
+        shape_codes[2] = kWaveBeforeQrs;
     if (cycle > 0) {
         const int16_t swing = wa.noise.InterbeatSwing[lead][cycle];
         if (swing > 0) {
@@ -312,11 +317,11 @@ PWavePart PWaveCycle::Parameters() {
             if (p3 < 2.0f) p25 = p24 = 0.0f;
         }
     }
-    if (p25 > kOnTInterval && cycle > 1 && p[1] - wa.twave.TEnd[group][cycle - 1] <= kOnTReach &&
+    if (p25 > kOnTInterval && cycle > 1 && points[1] - wa.twave.TEnd[group][cycle - 1] <= kOnTReach &&
         (p24 > 42.0f || (lead >= 7 && lead <= 11 && (p24 >= 30.0f || (p24 >= 25.0f && p17 < 30.0f))))) {
         const auto& prev = wa.points.CycleMeasures[lead][cycle - 1];
-        const bool on_t = (pol > 0 && prev[13] > 3.0f && p1 / 10.0f * 4.0f < prev[13] && p2 == 0.0f) ||
-                          (pol < 0 && prev[14] > 3.0f && p2 / 10.0f * 4.0f < prev[14] && p1 == 0.0f);
+        const bool on_t = (polarity > 0 && prev[13] > 3.0f && p1 / 10.0f * 4.0f < prev[13] && p2 == 0.0f) ||
+                          (polarity < 0 && prev[14] > 3.0f && p2 / 10.0f * 4.0f < prev[14] && p1 == 0.0f);
         if (on_t) {
             // The wave follows the previous cycle's T wave.
             wa.points.Point19Level[lead][cycle - 1] = ToInt16(RoundHalfEven(p3));
@@ -324,14 +329,14 @@ PWavePart PWaveCycle::Parameters() {
             return PWavePart::kDone;
         }
     }
-    if (p[5] == 0 && (p25 >= kLongNoP5Interval || code[1] == kBiphasicP)) p24 = 0.0f;
+    if (points[5] == 0 && (p25 >= kLongNoP5Interval || shape_codes[1] == kBiphasicP)) p24 = 0.0f;
     if (p3 < kDistinctHeight || p3 < ExtendedProduct(1.4, noise)) p24 = 0.0f;
     if (p24 <= kShortestDuration || p24 >= kLongestDuration) p24 = 0.0f;
     if (cycle == 0) return PWavePart::kDone;
-    if (pwaves_moved == 0 && p[4] > 0) {
-        const int32_t apex = p[4];
+    if (pwaves_moved == 0 && points[4] > 0) {
+        const int32_t apex = points[4];
         FindPWaves(group, lead, cycle);
-        if (p[4] > 0 && p[4] != apex) {
+        if (points[4] > 0 && points[4] != apex) {
             pwaves_moved = 1;
             return PWavePart::kValidation;
         }

@@ -65,7 +65,7 @@ struct Wave {
 class PWaveSearch {
 public:
     PWaveSearch(int16_t group, int16_t lead, int16_t cycle)
-        : wa_(WA()), w_(wa_.dwork), p_(w_.CyclePoints), field_(w_.CycleParams), vx_(wa_.vertex),
+        : wa_(WA()), w_(wa_.cycle_work), p_(w_.CyclePoints), field_(w_.CycleParams), vx_(wa_.vertex),
           d_(wa_.delin.DelineationSignal[lead]), a_(wa_.sig.AnalysisSignal[lead]), wp_(wa_.scratch.WavePolarity),
           n_cand_(v_.N()), q_(p_[6]), swl_(w_.SavedWindowLeft), group_(group), lead_(lead), cycle_(cycle) {}
 

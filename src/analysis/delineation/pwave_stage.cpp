@@ -13,7 +13,6 @@
 
 #include "analysis/delineation/delineation.h"
 #include "analysis/waves/twave.h"
-#include "base/rounding.h"
 
 namespace ecg {
 namespace {
@@ -27,30 +26,36 @@ constexpr int kMaxParts = 5000;
 }  // namespace
 
 PWaveCycle::PWaveCycle(int16_t g, int16_t ld, int16_t cy, int16_t& cursor)
-    : wa(WA()), w(wa.dwork), st(wa.dstage), p(w.CyclePoints), a(st.CyclePointAmplitudes), code(w.CycleShapeCodes),
-      par(w.CycleParams), s(wa.delin.DelineationSignal[ld]), r(wa.sig.AnalysisSignal[ld]),
-      pol(wa.scratch.WavePolarity), k(cursor), group(g), lead(ld), cycle(cy) {}
+    : wa(WA()),
+      work(wa.cycle_work),
+      stage_values(wa.stage_values),
+      points(work.CyclePoints),
+      levels(stage_values.CyclePointAmplitudes),
+      shape_codes(work.CycleShapeCodes),
+      measures(work.CycleParams),
+      delineation(wa.delin.DelineationSignal[ld]),
+      analysis(wa.sig.AnalysisSignal[ld]),
+      polarity(wa.scratch.WavePolarity),
+      cursor(cursor),
+      group(g),
+      lead(ld),
+      cycle(cy) {}
 
-float PWaveCycle::Line(int32_t t) const {
-    return static_cast<float>(static_cast<float>(static_cast<float>(t - w.IsolineRefPos) * w.IsolineSlope) +
-                              static_cast<float>(w.IsolineRefLevel));
-}
+float PWaveCycle::Isoline(int32_t t) const { return IsolineAt(work, t); }
 
-int32_t PWaveCycle::HeightS(int32_t t) const {
-    return RoundHalfEven(static_cast<float>(static_cast<float>(s[t]) - Line(t)));
-}
+int32_t PWaveCycle::Height(int32_t t) const { return HeightAboveIsoline(work, delineation, t); }
 
-int32_t PWaveCycle::HeightR(int32_t t) const {
-    return RoundHalfEven(static_cast<float>(static_cast<float>(r[t]) - Line(t)));
-}
+int32_t PWaveCycle::AnalysisHeight(int32_t t) const { return HeightAboveIsoline(work, analysis, t); }
 
-int32_t PWaveCycle::Nvs(long long t) const {
+int32_t PWaveCycle::NearestValued(long long t) const {
     if (t < 1) t = 1;
     if (t > INT32_MAX) t = INT32_MAX;
     return NearestDelineationSample(lead, static_cast<int32_t>(t));
 }
 
-int32_t PWaveCycle::rpos(int j) const { return j > kMaxVertexCandidates ? 0 : wa.vertex.VertexIsolinePoint[j]; }
+int32_t PWaveCycle::CandidateIsolinePoint(int j) const {
+    return j > kMaxVertexCandidates ? 0 : wa.vertex.VertexIsolinePoint[j];
+}
 
 bool PWaveCycle::OverlapsPreviousT() const { return cycle != 0 && wa.selection.TPOverlapMark[group][cycle] != 0; }
 
@@ -59,10 +64,9 @@ int32_t PWaveCycle::PreviousPoint20() const {
 }
 
 void PWaveCycle::FitIsolineSlope(int32_t from) {
-    const int32_t run = w.IsolineRefPos - from;
+    const int32_t run = work.IsolineRefPos - from;
     if (run == 0) return;
-    w.IsolineSlope = static_cast<float>(static_cast<double>(w.IsolineRefLevel - w.WindowLeftLevel) /
-                                        static_cast<double>(run));
+    work.IsolineSlope = ChordSlope(work.IsolineRefLevel - work.WindowLeftLevel, run);
 }
 
 void DelineatePWave(int16_t group, int16_t lead, int16_t cycle, int16_t& cursor) {
@@ -71,14 +75,14 @@ void DelineatePWave(int16_t group, int16_t lead, int16_t cycle, int16_t& cursor)
     WorkArea& wa = c.wa;
 
     // Start.
-    c.st.PLongChordFlag = 1;
-    c.st.POnsetFallbackPos = 0;
-    c.st.POnsetFallbackBend = 0;
-    wa.scratch.SearchParam1 = kPSearchParam1;
-    wa.scratch.SearchParam2 = kPSearchParam2;
-    wa.scratch.SearchParam3 = kPSearchParam3;
-    wa.scratch.SearchParam4 = kPSearchParam4;
-    c.code[1] = kNoDistinctP;
+    c.stage_values.PLongChordFlag = 1;
+    c.stage_values.POnsetFallbackPos = 0;
+    c.stage_values.POnsetFallbackBend = 0;
+    wa.scratch.SearchParam1 = kPMidChordAngle;
+    wa.scratch.SearchParam2 = kPShortChordAngle;
+    wa.scratch.SearchParam3 = kPLongChordAngle;
+    wa.scratch.SearchParam4 = kPHumpNotchDepth;
+    c.shape_codes[1] = kNoDistinctP;
 
     PWavePart part = PWavePart::kEntry;
     for (int passed = 0;; ++passed) {

@@ -11,17 +11,18 @@
 //
 // Positions are samples at 250 per second from 1 (0 = none); heights are
 // signal units of 10 microvolts above the isoline line; angles degrees.
-// Pn is point n of the working record, An its height (CyclePointAmplitudes),
-// S the delineation signal and R the analysis signal of the lead, k the
-// candidate cursor, pol the P wave's polarity (WavePolarity: +1 upright, -1
-// inverted).  Candidate j + 1 lies left of candidate j; ang(j) and len(j)
-// describe the chord that leaves candidate j to the left, the angle positive
-// when the trace rises leftwards.
+// Pn is point n of the working record (`points`), An its height (`levels`);
+// `delineation` and `analysis` are the lead's delineation and analysis
+// signals, `cursor` the candidate the walk stands on and `polarity` the P
+// wave's polarity (+1 upright, -1 inverted).  Candidate j + 1 lies left of
+// candidate j; ang(j) and len(j) describe the chord that leaves candidate j
+// to the left, the angle positive when the trace rises leftwards.
 #pragma once
 
 #include <cstdint>
 
 #include "analysis/delineation/candidate_view.h"
+#include "analysis/cycle_geometry.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 
@@ -45,11 +46,14 @@ enum class PWavePart {
     kDone,                 // the stage returns
 };
 
-// Angle and depth limits of the walk, degrees and signal units.
-inline constexpr int16_t kPSearchParam1 = 8;
-inline constexpr int16_t kPSearchParam2 = 20;
-inline constexpr int16_t kPSearchParam3 = 5;
-inline constexpr int16_t kPSearchParam4 = 14;
+// Angle and depth limits of the walk, degrees and signal units.  A chord
+// flatter than the limit of its length (short: under 7 samples, middle: up
+// to 12, long: up to 25) is no P flank; a turn deeper than the notch depth
+// below the lower of two humps parts them into two waves.
+inline constexpr int16_t kPMidChordAngle = 8;
+inline constexpr int16_t kPShortChordAngle = 20;
+inline constexpr int16_t kPLongChordAngle = 5;
+inline constexpr int16_t kPHumpNotchDepth = 14;
 
 // P types (shape code 1).
 inline constexpr int16_t kNoDistinctP = 1;
@@ -71,13 +75,14 @@ public:
 
     // The isoline line at sample t (single precision) and the height of the
     // delineation (analysis) signal above it, rounded half to even.
-    float Line(int32_t t) const;
-    int32_t HeightS(int32_t t) const;
-    int32_t HeightR(int32_t t) const;
-    // Nearest valued sample of the delineation signal.
-    int32_t Nvs(long long t) const;
+    float Isoline(int32_t t) const;
+    int32_t Height(int32_t t) const;
+    int32_t AnalysisHeight(int32_t t) const;
+    // Nearest valued sample of the delineation signal; a position beyond the
+    // 32-bit range is first brought back into it.
+    int32_t NearestValued(long long t) const;
     // The candidate's isoline point, 0 when none or past the list.
-    int32_t rpos(int j) const;
+    int32_t CandidateIsolinePoint(int j) const;
     // 1 for a cycle of the record whose P wave the group found running into
     // the previous cycle's T wave; never for the averaged cycle.
     bool OverlapsPreviousT() const;
@@ -104,24 +109,24 @@ public:
     PWavePart Parameters();
 
     WorkArea& wa;
-    CycleDelineationWork& w;
-    DelineationStageValues& st;
-    CheckedArray<int32_t, 1, kCyclePoints>& p;
-    CheckedArray<int32_t, 1, kCyclePoints>& a;
-    CheckedArray<int16_t, 1, kCycleShapeCodes>& code;
-    CheckedArray<float, 1, kCycleMeasures>& par;
-    const OneLeadSignal& s;
-    const OneLeadSignal& r;
-    int16_t& pol;
-    int16_t& k;
-    const CandidateView v;
+    CycleDelineationWork& work;
+    DelineationStageValues& stage_values;
+    CheckedArray<int32_t, 1, kCyclePoints>& points;
+    CheckedArray<int32_t, 1, kCyclePoints>& levels;
+    CheckedArray<int16_t, 1, kCycleShapeCodes>& shape_codes;
+    CheckedArray<float, 1, kCycleMeasures>& measures;
+    const OneLeadSignal& delineation;
+    const OneLeadSignal& analysis;
+    int16_t& polarity;
+    int16_t& cursor;
+    const CandidateView candidates;
     const int16_t group, lead, cycle;
 
     // Working values of one call.
     int32_t first_apex = 0;   // first candidate met by the apex walk
     int32_t first_break = 0;  // first candidate where the chord turns against the polarity
     float onset_bend = 0.0f;  // change of chord angle where the onset or a turn was taken
-    int32_t onset_drop = 0;   // S at the onset (or turn) less S at the apex then
+    int32_t onset_drop = 0;   // delineation signal at the onset (or turn) less at the apex then
     int16_t window_onset = 0; // point 1 at the window's left end or far from the QRS
     int16_t relabelled = 0;   // points moved between P wave and QRS
     int16_t pwaves_moved = 0; // the search in the RR interval moved point 4

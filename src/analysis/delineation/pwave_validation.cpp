@@ -40,136 +40,141 @@ constexpr int32_t kOnTOnsetShift = 5;    // samples from the onset to the apex o
 
 PWavePart PWaveCycle::Validation() {
     // V1.
-    if (p[4] == 0) {
-        for (int i = 1; i <= 5; ++i) p[i] = 0;
-    } else if (p[1] >= p[4]) {
-        p[4] = 0;
+    if (points[4] == 0) {
+        for (int i = 1; i <= 5; ++i) points[i] = 0;
+    } else if (points[1] >= points[4]) {
+        points[4] = 0;
         return PWavePart::kDone;
     }
     // V2, V3.
-    onset_missing = p[1] == 0 ? 1 : 0;
-    const int32_t fallback = st.POnsetFallbackPos;
-    if (p[1] == 0 && fallback > 0 && p[4] > fallback && (p[3] == 0 || p[3] >= fallback)) p[1] = fallback;
+    onset_missing = points[1] == 0 ? 1 : 0;
+    const int32_t fallback = stage_values.POnsetFallbackPos;
+    if (points[1] == 0 && fallback > 0 && points[4] > fallback && (points[3] == 0 || points[3] >= fallback))
+        points[1] = fallback;
 
     // V4.
-    const int32_t ep1 = w.ExpectedPoint1;
-    if (p[1] != 0) {
-        if (!OverlapsPreviousT() && p[6] - p[1] > kShortOnset) {
-            w.WindowLeft = p[1];
-            st.PLongChordFlag = 1;
+    const int32_t ep1 = work.ExpectedPoint1;
+    if (points[1] != 0) {
+        if (!OverlapsPreviousT() && points[6] - points[1] > kShortOnset) {
+            work.WindowLeft = points[1];
+            stage_values.PLongChordFlag = 1;
         }
     } else {
-        p[1] = w.WindowLeft;
+        points[1] = work.WindowLeft;
         if (ep1 > 0) {
-            if (p[4] > ep1 && (p[2] == 0 || p[2] - 10 >= ep1) && (p[3] == 0 || p[3] - 10 >= ep1))
-                p[1] = Nvs(ep1);
-            else if (p[4] - p[1] >= kInvertedReach && pol < 0)
+            if (points[4] > ep1 && (points[2] == 0 || points[2] - 10 >= ep1) &&
+                (points[3] == 0 || points[3] - 10 >= ep1))
+                points[1] = NearestValued(ep1);
+            else if (points[4] - points[1] >= kInvertedReach && polarity < 0)
                 return PWavePart::kReject;
         }
-        if (p[6] - p[1] > kLongChord && !OverlapsPreviousT() && (p[5] == 0 || p[5] - p[1] > kLongP))
-            st.PLongChordFlag = 0;
+        if (points[6] - points[1] > kLongChord && !OverlapsPreviousT() &&
+            (points[5] == 0 || points[5] - points[1] > kLongP))
+            stage_values.PLongChordFlag = 0;
     }
 
     // V5.
-    previous_slope = w.IsolineSlope;
-    w.WindowLeftLevel = s[w.WindowLeft];
-    if (p[6] > w.WindowLeft) {
-        w.IsolineRefPos = p[6];
-        w.IsolineRefLevel = s[p[6]];
+    previous_slope = work.IsolineSlope;
+    work.WindowLeftLevel = delineation[work.WindowLeft];
+    if (points[6] > work.WindowLeft) {
+        work.IsolineRefPos = points[6];
+        work.IsolineRefLevel = delineation[points[6]];
     }
-    if (w.WindowLeft >= w.IsolineRefPos) return PWavePart::kReject;
-    FitIsolineSlope(w.WindowLeft);
-    const float half = w.IsolineSlope / 2.0f;
-    w.IsolineAngle = static_cast<float>(-(180 / std::numbers::pi_v<long double>) *
+    if (work.WindowLeft >= work.IsolineRefPos) return PWavePart::kReject;
+    FitIsolineSlope(work.WindowLeft);
+    const float half = work.IsolineSlope / 2.0f;
+    work.IsolineAngle = static_cast<float>(-(180 / std::numbers::pi_v<long double>) *
                                         std::atan(static_cast<long double>(half)));
 
     // V6.
-    if (((p[6] - p[1] >= kFarOnset && st.PLongChordFlag == 0) || p[6] - p[1] > kFarthestOnset) && p[3] == 0 &&
-        pol > 0) {
-        if (!(p[5] > 0 && r[p[1]] >= r[p[5]])) p[2] = p[3] = p[4] = p[5] = 0;
+    if (((points[6] - points[1] >= kFarOnset && stage_values.PLongChordFlag == 0) ||
+         points[6] - points[1] > kFarthestOnset) &&
+        points[3] == 0 && polarity > 0) {
+        if (!(points[5] > 0 && analysis[points[1]] >= analysis[points[5]]))
+            points[2] = points[3] = points[4] = points[5] = 0;
     }
 
     // V7.
     for (int i = 1; i <= 11; ++i) {
-        if (p[i] == 0) {
-            a[i] = 0;
-        } else if ((i == 3 || i == 4) && p[3] > 3) {
-            const bool top = (pol > 0 && i == 4) || (pol < 0 && i == 3);
-            const int32_t x = top ? PosOfLocalMax(lead, p[i]) : PosOfLocalMin(lead, p[i]);
-            a[i] = HeightR(x);
+        if (points[i] == 0) {
+            levels[i] = 0;
+        } else if ((i == 3 || i == 4) && points[3] > 3) {
+            const bool top = (polarity > 0 && i == 4) || (polarity < 0 && i == 3);
+            const int32_t x = top ? PosOfLocalMax(lead, points[i]) : PosOfLocalMin(lead, points[i]);
+            levels[i] = AnalysisHeight(x);
         } else {
-            a[i] = HeightS(p[i]);
+            levels[i] = Height(points[i]);
         }
     }
 
     // V8.
     if (onset_missing == 1) {
-        const bool bare = p[2] == 0 && p[3] == 0 && p[4] < ep1 + 10 && p[6] - p[5] > 10;
-        if (bare && pol > 0 && a[5] < -2 && -a[5] > a[4]) {
-            pol = -1;
-            p[1] = p[4];
-            p[4] = p[5];
-            p[5] = 0;
+        const bool bare = points[2] == 0 && points[3] == 0 && points[4] < ep1 + 10 && points[6] - points[5] > 10;
+        if (bare && polarity > 0 && levels[5] < -2 && -levels[5] > levels[4]) {
+            polarity = -1;
+            points[1] = points[4];
+            points[4] = points[5];
+            points[5] = 0;
             return PWavePart::kValidation;
         }
-        if (bare && pol < 0 && a[5] > 2 && -a[4] < a[5]) {
-            pol = 1;
-            p[1] = p[4];
-            p[4] = p[5];
-            p[5] = 0;
+        if (bare && polarity < 0 && levels[5] > 2 && -levels[4] < levels[5]) {
+            polarity = 1;
+            points[1] = points[4];
+            points[4] = points[5];
+            points[5] = 0;
             return PWavePart::kValidation;
         }
-        if ((pol > 0 && a[4] < 0) || (pol < 0 && a[4] > 0)) {
-            p[4] = 0;
+        if ((polarity > 0 && levels[4] < 0) || (polarity < 0 && levels[4] > 0)) {
+            points[4] = 0;
             return PWavePart::kDone;
         }
     }
 
     // V9.
     if (OverlapsPreviousT()) {
-        if (pol > 0) {
-            if (a[4] < 0) p[4] = a[4] = 0;
-            if (a[3] > 0) p[3] = a[3] = 0;
+        if (polarity > 0) {
+            if (levels[4] < 0) points[4] = levels[4] = 0;
+            if (levels[3] > 0) points[3] = levels[3] = 0;
         } else {
-            if (a[4] > 0) p[4] = a[4] = 0;
-            if (a[3] < 0) p[3] = a[3] = 0;
+            if (levels[4] > 0) points[4] = levels[4] = 0;
+            if (levels[3] < 0) points[3] = levels[3] = 0;
         }
-        if (a[1] > 0 && a[1] > a[3] && a[1] > a[4]) {
+        if (levels[1] > 0 && levels[1] > levels[3] && levels[1] > levels[4]) {
             // The onset itself is the top of the wave.
-            if (a[4] < 0 || a[3] < 0) {
-                pol = -1;
-                if (a[3] < a[4]) {
-                    p[4] = p[3];
-                    a[4] = a[3];
+            if (levels[4] < 0 || levels[3] < 0) {
+                polarity = -1;
+                if (levels[3] < levels[4]) {
+                    points[4] = points[3];
+                    levels[4] = levels[3];
                 }
-                p[3] = Nvs(static_cast<long long>(p[1]) + kOnTOnsetShift);
-                a[3] = HeightS(p[3]);
+                points[3] = NearestValued(static_cast<long long>(points[1]) + kOnTOnsetShift);
+                levels[3] = Height(points[3]);
             } else {
-                pol = 1;
-                p[4] = Nvs(static_cast<long long>(p[1]) + kOnTOnsetShift);
-                a[4] = HeightS(p[4]);
+                polarity = 1;
+                points[4] = NearestValued(static_cast<long long>(points[1]) + kOnTOnsetShift);
+                levels[4] = Height(points[4]);
             }
         }
     }
 
     // V10.
-    if (a[1] < 0) {
-        if (a[3] < 0) {
-            a[3] -= a[1];
-            if (a[3] >= 0) {
-                p[1] = p[3];
-                p[3] = a[3] = 0;
+    if (levels[1] < 0) {
+        if (levels[3] < 0) {
+            levels[3] -= levels[1];
+            if (levels[3] >= 0) {
+                points[1] = points[3];
+                points[3] = levels[3] = 0;
             }
         }
-        if (a[4] < 0) {
-            a[4] -= a[1];
-            if (a[4] >= 0) p[4] = a[4] = 0;
+        if (levels[4] < 0) {
+            levels[4] -= levels[1];
+            if (levels[4] >= 0) points[4] = levels[4] = 0;
         }
     }
 
     // V11.
-    if (pol > 0 && a[4] < 0 && static_cast<double>(w.IsolineSlope) < -0.1 &&
-        0.75f * std::fabs(w.IsolineSlope) > std::fabs(previous_slope))
+    if (polarity > 0 && levels[4] < 0 && static_cast<double>(work.IsolineSlope) < -0.1 &&
+        0.75f * std::fabs(work.IsolineSlope) > std::fabs(previous_slope))
         return PWavePart::kReject;
 
     // V12.

@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "analysis/cycle_geometry.h"
 #include "analysis/delineation/cycle_points.h"
 #include "analysis/delineation/qrs_end_walk.h"
 #include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
-#include "base/rounding.h"
 
 namespace ecg {
 namespace {
@@ -92,12 +92,7 @@ void QrsEndWalk::PacingSpikes() {
 }
 
 // Height of point 11 above the isoline line, signal units.
-int QrsEndWalk::PeakHeight11() const {
-    const float line = static_cast<float>(static_cast<float>(static_cast<float>(p_[11] - w_.IsolineRefPos) *
-                                                             w_.IsolineSlope) +
-                                          static_cast<float>(w_.IsolineRefLevel));
-    return RoundHalfEven(static_cast<float>(static_cast<float>(d_[p_[11]]) - line));
-}
+int QrsEndWalk::PeakHeight11() const { return HeightAboveIsoline(w_, d_, p_[11]); }
 
 // Step I.  True when the stage ends here.
 bool QrsEndWalk::LateSecondPeakInRightChest() {

@@ -26,7 +26,7 @@ constexpr int kFastRate = 150;  // beats per minute from which the steep-rise sh
 }  // namespace
 
 QrsEndWalk::QrsEndWalk(int16_t& cursor, int16_t lead, int16_t cycle)
-    : wa_(WA()), w_(wa_.dwork), p_(w_.CyclePoints), code_(w_.CycleShapeCodes),
+    : wa_(WA()), w_(wa_.cycle_work), p_(w_.CyclePoints), code_(w_.CycleShapeCodes),
       d_(wa_.delin.DelineationSignal[lead]), as_(wa_.sig.AnalysisSignal[lead]), cursor_(cursor), lead_(lead),
       cycle_(cycle) {}
 
@@ -34,13 +34,13 @@ bool QrsEndWalk::Valued(int32_t x) const { return x >= 1 && x <= wa_.time.Sample
 
 void QrsEndWalk::Run() {
     // Step A.
-    wa_.scratch.SearchParam1 = kEndSp1;
-    wa_.scratch.SearchParam2 = kEndSp2;
-    wa_.scratch.SearchParam3 = kEndSp3;
+    wa_.scratch.SearchParam1 = kEndShallowAngle;
+    wa_.scratch.SearchParam2 = kEndSteepAngle;
+    wa_.scratch.SearchParam3 = kEndMiddleAngle;
     w_.IsolineRefPos = p_[6];
     w_.IsolineRefLevel = d_[p_[6]] != kNoSample ? d_[p_[6]] : as_[p_[6]];
-    h9_ = wa_.dstage.CyclePointAmplitudes[9];
-    wmin_ = wa_.dstage.MinWaveHeight;
+    h9_ = wa_.stage_values.CyclePointAmplitudes[9];
+    wmin_ = wa_.stage_values.MinWaveHeight;
     e13_ = w_.ExpectedPoint13;
     c_ = 2;
 
@@ -89,29 +89,30 @@ QrsEndWalk::Next QrsEndWalk::Walk() {
     // The signal rises steeply to the right of c: a trough, unless shallow
     // and followed by a long chord.
     bool shallow_long = false;
-    if (ang(c) > kEndSp2) {
+    if (ang(c) > kEndSteepAngle) {
         if (!(h(c) > -6 && len(c) > 10)) return Next::kTrough;
         shallow_long = true;
     }
     // The descent goes on.
-    if (!shallow_long && ang(c) < -kEndSp1 && len(c) <= 10) return WalkMarks();
-    if (ang(c) < -kEndSp2 && h(c) > wmin_) return WalkMarks();
+    if (!shallow_long && ang(c) < -kEndShallowAngle && len(c) <= 10) return WalkMarks();
+    if (ang(c) < -kEndSteepAngle && h(c) > wmin_) return WalkMarks();
     if (c + 1 > n) return Next::kTrough;
     if (pos(c + 1) > e13_ + 7) return Next::kEndAtCandidate;
-    if (ang(c) > kEndSp1 && !(h(c) > -6 && len(c) > 10)) return Next::kTrough;
+    if (ang(c) > kEndShallowAngle && !(h(c) > -6 && len(c) > 10)) return Next::kTrough;
 
     // A steep rise after c, unless shallow and long, is a trough.
     if (!(ang(c) < 17 || (h(c) > -10 && len(c) > 8))) return Next::kTrough;
     // Does a clear wave follow inside the expected complex?  If not, the
     // end is at c.
     auto clear_wave = [&](int k, bool tall_fall) {
-        return (ang(k) > kEndSp3 && h(c) < -10) || (ang(k) > kEndSp1 && h(c) < -15) ||
-               (ang(k) < -kEndSp3 && h(c) > 30) || (tall_fall && ang(k) < -kEndSp1 && h(c) > 40);
+        return (ang(k) > kEndMiddleAngle && h(c) < -10) || (ang(k) > kEndShallowAngle && h(c) < -15) ||
+               (ang(k) < -kEndMiddleAngle && h(c) > 30) || (tall_fall && ang(k) < -kEndShallowAngle && h(c) > 40);
     };
     if (c + 2 > n || pos(c + 2) > e13_ + 7) return Next::kEndAtCandidate;
-    if (!(std::abs(ang(c + 1)) > kEndSp2 || clear_wave(c + 1, true))) {
+    if (!(std::abs(ang(c + 1)) > kEndSteepAngle || clear_wave(c + 1, true))) {
         if (c + 3 > n || pos(c + 3) > e13_ + 7) return Next::kEndAtCandidate;
-        if (!(std::abs(ang(c + 2)) > kEndSp2 || clear_wave(c + 2, false)) && (ang(c + 2) >= -kEndSp1 || h(c) < 41))
+        if (!(std::abs(ang(c + 2)) > kEndSteepAngle || clear_wave(c + 2, false)) &&
+            (ang(c + 2) >= -kEndShallowAngle || h(c) < 41))
             return Next::kEndAtCandidate;
     }
     // A clear wave follows: a rise after c is a trough.
@@ -165,11 +166,11 @@ QrsEndWalk::Next QrsEndWalk::AfterTrough() {
         // A steep rise after c goes to the rise test; other chords to the
         // tests of the shape after c.
         bool rise_test = false;
-        if (ang(c) > 2 * kEndSp3 && rate < kFastRate) {
+        if (ang(c) > 2 * kEndMiddleAngle && rate < kFastRate) {
             rise_test = true;
         } else {
             bool d4 = true;
-            if (ang(c) > kEndSp2 && !(v_.ta(c) <= kEndSp2 || (h(c) > -31 && len(c) > 4))) {
+            if (ang(c) > kEndSteepAngle && !(v_.ta(c) <= kEndSteepAngle || (h(c) > -31 && len(c) > 4))) {
                 rise_test = true;
                 d4 = false;
             }
@@ -178,7 +179,7 @@ QrsEndWalk::Next QrsEndWalk::AfterTrough() {
                     static_cast<long double>(ang(c - 1) - ang(c)) < Extended(1.35) * ang(c) &&
                     std::abs(ang(c + 1)) <= ang(c) - 8 && pos(c + 1) - p_[6] < 50 && len(c) < 5)
                     rise_test = true;
-                else if (!(pos(c + 1) >= e13_ + 5 || ang(c) <= kEndSp2 || (h(c) > -11 && len(c) > 4)))
+                else if (!(pos(c + 1) >= e13_ + 5 || ang(c) <= kEndSteepAngle || (h(c) > -11 && len(c) > 4)))
                     rise_test = true;
             }
         }
@@ -190,20 +191,20 @@ QrsEndWalk::Next QrsEndWalk::AfterTrough() {
             return EndFromAfterTrough();
         }
         // The shape tests.  The signal falls steeply after c: a further peak.
-        if (ang(c) < -kEndSp2) return Next::kSecondPeak;
+        if (ang(c) < -kEndSteepAngle) return Next::kSecondPeak;
         if (c + 1 > n || pos(c + 1) > e13_ + 7) return EndFromAfterTrough();
-        bool d9 = ang(c) < -kEndSp1;
+        bool d9 = ang(c) < -kEndShallowAngle;
         if (!d9) {
             // A level or slowly changing chord near the expected end.
             if (c + 2 > n || pos(c + 2) > e13_ + 7) return EndFromAfterTrough();
-            if (std::abs(ang(c + 1)) < kEndSp2 && len(c) + len(c + 1) > 14) return EndFromAfterTrough();
+            if (std::abs(ang(c + 1)) < kEndSteepAngle && len(c) + len(c + 1) > 14) return EndFromAfterTrough();
             if (c + 3 > n || pos(c + 3) > e13_ + 7) {
                 const bool level_end =
-                    (std::abs(ang(c)) < kEndSp1 && std::abs(h(c) - h(c + 1)) < 5 && h(c) > -10 &&
-                     ang(c + 1) > -kEndSp1) ||
-                    (std::abs(ang(c)) < kEndSp1 && std::abs(h(c)) < 15) ||
-                    (ang(c) < kEndSp3 && ang(c - 1) - ang(c) > 15 && h(c) > -5 && h(c) < 15) ||
-                    (ang(c) < kEndSp2 && ang(c - 1) - ang(c) > 30 && h(c) > -5 && h(c) < 15);
+                    (std::abs(ang(c)) < kEndShallowAngle && std::abs(h(c) - h(c + 1)) < 5 && h(c) > -10 &&
+                     ang(c + 1) > -kEndShallowAngle) ||
+                    (std::abs(ang(c)) < kEndShallowAngle && std::abs(h(c)) < 15) ||
+                    (ang(c) < kEndMiddleAngle && ang(c - 1) - ang(c) > 15 && h(c) > -5 && h(c) < 15) ||
+                    (ang(c) < kEndSteepAngle && ang(c - 1) - ang(c) > 30 && h(c) > -5 && h(c) < 15);
                 if (level_end) return EndFromAfterTrough();
             }
             if (rate > kFastRate - 1 && ang(c) < 65 && ang(c - 1) - ang(c) > 15 && h(c) > -20)
@@ -214,7 +215,7 @@ QrsEndWalk::Next QrsEndWalk::AfterTrough() {
         // A falling chord: a short one from above the isoline is a further
         // peak.
         if (len(c) < 16 && h(c) > 5) return Next::kSecondPeak;
-        if (h(c) < -10 && ang(c + 1) > kEndSp2) {
+        if (h(c) < -10 && ang(c + 1) > kEndSteepAngle) {
             code_[6] = kEndNotch;
             return Next::kWalk;
         }
@@ -227,7 +228,7 @@ QrsEndWalk::Next QrsEndWalk::AfterTrough() {
 QrsEndWalk::Next QrsEndWalk::EndFromAfterTrough() {
     const int n = v_.N();
     const int c = c_;
-    if (wa_.dctl.DelineationRound == 2) {
+    if (wa_.delineation_control.DelineationRound == 2) {
         for (int j = c + 1; j + 1 <= n && v_.pos(j + 1) <= e13_ + 3; ++j) {
             if (std::abs(v_.ang(j)) > 20 && v_.h(j) < -20) {
                 if (v_.ang(c) < 0 && v_.h(c) > 0) return Next::kSecondPeak;

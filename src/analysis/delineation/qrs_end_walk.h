@@ -72,9 +72,9 @@ private:
 };
 
 // Angle limits of the end side, degrees (the third below the second).
-inline constexpr int kEndSp1 = 22;
-inline constexpr int kEndSp2 = 35;
-inline constexpr int kEndSp3 = 27;
+inline constexpr int kEndShallowAngle = 22;
+inline constexpr int kEndSteepAngle = 35;
+inline constexpr int kEndMiddleAngle = 27;
 
 // Shape codes of the end side.
 inline constexpr int16_t kEndExtraWave = 2;    // code 2

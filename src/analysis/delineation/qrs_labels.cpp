@@ -9,7 +9,7 @@
 //      small R', two merged waves, or R and R' kept apart);
 //   8. the depths, the shape codes, the QRS duration at the refined QRS
 //      end, the S duration, the upright minus downward duration, the width
-//      at 40 % and the S width at half depth.
+//      at 40 % and (8g) the S width at half depth.
 // Heights and depths are positive signal units, durations samples.
 #include <cmath>
 #include <cstdlib>
@@ -25,7 +25,8 @@ constexpr int kMinQDepth = 3;  // units: a shallower Q wave is no Q wave
 
 class QrsLabels {
 public:
-    explicit QrsLabels(StTCycle& c) : c_(c), p_(c.p), l_(c.l), f_(c.field), code_(c.code) {}
+    explicit QrsLabels(StTCycle& c)
+        : c_(c), p_(c.points), levels_(c.levels), measures_(c.measures), code_(c.shape_codes) {}
 
     void Run();
 
@@ -41,22 +42,22 @@ private:
 
     void Clear(int n) {
         p_[n] = 0;
-        l_[n] = 0;
+        levels_[n] = 0;
     }
     void Take(int to, int from) {
         p_[to] = p_[from];
-        l_[to] = l_[from];
+        levels_[to] = levels_[from];
     }
     int32_t Fic(int a, int b) const { return FindIsolineCrossing(c_.lead, ToInt16(a), ToInt16(b)); }
     // Where an upright wave at point r ends: the crossing towards a
     // negative S wave, else the QRS end.
-    int32_t End(int r) const { return p_[12] >= 1 && l_[12] < 0 ? Fic(12, r) : p_[13]; }
-    void SetField(int k, int32_t v) { f_[k] = static_cast<float>(v); }
+    int32_t End(int r) const { return p_[12] >= 1 && levels_[12] < 0 ? Fic(12, r) : p_[13]; }
+    void SetField(int k, int32_t v) { measures_[k] = static_cast<float>(v); }
 
     StTCycle& c_;
     CheckedArray<int32_t, 1, kCyclePoints>& p_;
-    CheckedArray<int32_t, 1, kCyclePoints>& l_;
-    CheckedArray<float, 1, kCycleMeasures>& f_;
+    CheckedArray<int32_t, 1, kCyclePoints>& levels_;
+    CheckedArray<float, 1, kCycleMeasures>& measures_;
     CheckedArray<int16_t, 1, kCycleShapeCodes>& code_;
     int32_t r_start_ = 0, r_end_ = 0, s_end_ = 0;
     int32_t up_ = 0, down_ = 0;
@@ -65,10 +66,10 @@ private:
 void QrsLabels::Run() {
     if (!RealRWave()) WithoutRWave();
     // Step 3.
-    if (code_[2] > 0 && 4 < l_[9] && l_[9] < 40 && l_[9] < -l_[10]) code_[2] = 0;
+    if (code_[2] > 0 && 4 < levels_[9] && levels_[9] < 40 && levels_[9] < -levels_[10]) code_[2] = 0;
     QWave();
     // Step 5.
-    if (l_[11] > 0 && p_[12] > 0 && l_[12] > 0) {
+    if (levels_[11] > 0 && p_[12] > 0 && levels_[12] > 0) {
         Take(13, 12);
         Clear(12);
     }
@@ -83,8 +84,8 @@ bool QrsLabels::RealRWave() const {
     const int n = wa.noise.NoiseLevel[c_.lead];
     const int wl = wa.noise.LeadWidthLimit[c_.lead];
     const float half = 0.5f * static_cast<float>(n);
-    const float rise = static_cast<float>(l_[9] - l_[7]);
-    if (l_[9] < 2 || static_cast<float>(l_[9]) - half < 1 || l_[9] - l_[7] < 2) return false;
+    const float rise = static_cast<float>(levels_[9] - levels_[7]);
+    if (levels_[9] < 2 || static_cast<float>(levels_[9]) - half < 1 || levels_[9] - levels_[7] < 2) return false;
     if (rise - half < 2.4 && n > 3) return false;
     if (rise - 0.25f * static_cast<float>(n) < 4 && (n > 4 || wl > 20)) return false;
     if (rise - half < 5 && (n > 2 || wl > 3) && wa.params.DiagnosisGroupFlag != 0) return false;
@@ -93,9 +94,9 @@ bool QrsLabels::RealRWave() const {
 
 // Step 2.
 void QrsLabels::WithoutRWave() {
-    if (l_[11] > 10 && -l_[10] < l_[11] && -l_[7] < l_[11]) {
+    if (levels_[11] > 10 && -levels_[10] < levels_[11] && -levels_[7] < levels_[11]) {
         // The R' becomes the R wave, the trough before it the Q wave.
-        if (l_[10] < l_[7]) {
+        if (levels_[10] < levels_[7]) {
             if (p_[7] == 0) {
                 Take(6, 9);
                 Take(8, 9);
@@ -107,8 +108,8 @@ void QrsLabels::WithoutRWave() {
         Clear(11);
         return;
     }
-    if (l_[9] < l_[6] - 8) code_[2] = 2;
-    if (l_[7] < -4 || p_[9] == 0) {
+    if (levels_[9] < levels_[6] - 8) code_[2] = 2;
+    if (levels_[7] < -4 || p_[9] == 0) {
         // Without an upright wave to move to, the onset stays.
         Clear(7);
         Clear(9);
@@ -124,18 +125,18 @@ void QrsLabels::WithoutRWave() {
 
 // Step 4.
 void QrsLabels::QWave() {
-    const auto& a = c_.a;
+    const auto& a = c_.analysis;
     r_start_ = 0;
     if (p_[7] > 0 && p_[6] > 0) {
-        SetField(4, -l_[7] < kMinQDepth ? 0 : -l_[7]);
-        if (f_[4] > 0) {
+        SetField(4, -levels_[7] < kMinQDepth ? 0 : -levels_[7]);
+        if (measures_[4] > 0) {
             // The Q wave starts where the signal first leaves the isoline
             // downward by more than 2 units.
             int32_t q_start = p_[7];
             int32_t before = p_[6] - 1;
             for (int32_t x = p_[6] - 1; x <= p_[7]; ++x) {
                 if (a[x] == kNoSample) continue;
-                if (static_cast<float>(a[x]) - c_.Iso(x) < -2) {
+                if (static_cast<float>(a[x]) - c_.Isoline(x) < -2) {
                     q_start = before;
                     break;
                 }
@@ -146,7 +147,7 @@ void QrsLabels::QWave() {
         }
     }
     if (r_start_ == 0) r_start_ = p_[8];
-    if (code_[2] > 0 && (l_[7] <= -10 || (l_[7] <= 7 && f_[26] >= 7))) code_[2] = 0;
+    if (code_[2] > 0 && (levels_[7] <= -10 || (levels_[7] <= 7 && measures_[26] >= 7))) code_[2] = 0;
 }
 
 // Step 6.
@@ -156,14 +157,14 @@ void QrsLabels::AtrialWaves() {
     auto small = [&](int32_t v) {
         return v < 2 * wa.atrial.AtrialWaveAmplitude[c_.lead] || (v < wa.atrial.AtrialAmplitudeMax && v < 20);
     };
-    const int32_t e13 = c_.w.ExpectedPoint13;
-    if (l_[9] < l_[11]) {
-        if (small(l_[9]) && (c_.w.CycleAnchor == 0 || p_[6] < c_.w.CycleAnchor)) {
-            l_[9] = 0;
+    const int32_t e13 = c_.work.ExpectedPoint13;
+    if (levels_[9] < levels_[11]) {
+        if (small(levels_[9]) && (c_.work.CycleAnchor == 0 || p_[6] < c_.work.CycleAnchor)) {
+            levels_[9] = 0;
             code_[6] = code_[3] = 0;
         }
-    } else if (small(l_[11]) &&
-               (e13 == 0 || (e13 < p_[13] && (p_[12] == 0 || (e13 < p_[12] && small(l_[12])))))) {
+    } else if (small(levels_[11]) &&
+               (e13 == 0 || (e13 < p_[13] && (p_[12] == 0 || (e13 < p_[12] && small(levels_[12])))))) {
         Clear(11);
         Clear(12);
         code_[6] = code_[3] = 0;
@@ -173,21 +174,21 @@ void QrsLabels::AtrialWaves() {
 // Step 7.
 void QrsLabels::UprightWaves() {
     if (p_[11] == 0) {
-        if (l_[9] > 0) {
-            SetField(5, l_[9]);
-            SetField(7, l_[9]);
+        if (levels_[9] > 0) {
+            SetField(5, levels_[9]);
+            SetField(7, levels_[9]);
             up_ = End(9) - r_start_;
         }
-        code_[3] = f_[7] > 0 ? 2 : 1;
+        code_[3] = measures_[7] > 0 ? 2 : 1;
         return;
     }
     if (p_[9] == 0) {
-        if (l_[11] > 0) {
-            SetField(6, l_[11]);
-            SetField(7, l_[11]);
+        if (levels_[11] > 0) {
+            SetField(6, levels_[11]);
+            SetField(7, levels_[11]);
             up_ = End(11) - r_start_;
         }
-        code_[3] = f_[7] > 0 ? 2 : 1;
+        code_[3] = measures_[7] > 0 ? 2 : 1;
         return;
     }
     BothUpright();
@@ -195,8 +196,8 @@ void QrsLabels::UprightWaves() {
 
 // Step 7 with both an R and an R' wave.
 void QrsLabels::BothUpright() {
-    const auto& d = c_.d;
-    const int32_t dd = ToInt16(p_[12] >= 1 ? l_[11] - l_[12] : l_[11] - l_[13]);
+    const auto& d = c_.delineation;
+    const int32_t dd = ToInt16(p_[12] >= 1 ? levels_[11] - levels_[12] : levels_[11] - levels_[13]);
     const int32_t w = p_[12] >= 1 ? p_[12] - p_[11] : p_[13] - p_[11];
     const bool v1v2 = c_.lead == 7 || c_.lead == 8;
     auto merged_mark = [&] {
@@ -206,7 +207,7 @@ void QrsLabels::BothUpright() {
             code_[4] = 3;
     };
     // A terminal notch: the R' is a small step on the way down to the end.
-    if (dd < 16 && w < 11 && l_[12] >= 0 && (!v1v2 || dd < 6) && code_[14] <= 2) {
+    if (dd < 16 && w < 11 && levels_[12] >= 0 && (!v1v2 || dd < 6) && code_[14] <= 2) {
         if (p_[13] - p_[11] > 6 && dd <= 10) {
             if (p_[14] == 0) p_[14] = p_[13];
             p_[13] = p_[11];
@@ -216,8 +217,8 @@ void QrsLabels::BothUpright() {
         if ((dd > 2 && w > 1) || (dd == 2 && w > 2)) code_[14] = 2;
         if ((dd > 10 && w > 2) || (dd > 20 && w > 1)) code_[6] = 6;
         Clear(11);
-        SetField(5, l_[9]);
-        SetField(7, l_[9]);
+        SetField(5, levels_[9]);
+        SetField(7, levels_[9]);
         Take(12, 10);
         Clear(10);
         r_end_ = Fic(12, 9);
@@ -225,8 +226,8 @@ void QrsLabels::BothUpright() {
         return;
     }
     // A small R'.
-    if (l_[11] < 5) {
-        if (l_[9] < l_[6] - 10) code_[2] = 2;
+    if (levels_[11] < 5) {
+        if (levels_[9] < levels_[6] - 10) code_[2] = 2;
         merged_mark();
         const int32_t e = p_[12] > 0 ? p_[12] : p_[13];
         const int32_t left_limit = p_[10] > 0 ? p_[10] : p_[9];
@@ -234,11 +235,11 @@ void QrsLabels::BothUpright() {
         while (a > left_limit && d[a - 1] > d[e] - 3) --a;
         int32_t b = e;
         while (b < p_[13] && d[b + 1] < d[p_[11]] + 3) ++b;
-        if (b - a >= 2 || (l_[11] - l_[10] >= 5 && l_[11] - l_[12] >= 5)) code_[6] = 6;
+        if (b - a >= 2 || (levels_[11] - levels_[10] >= 5 && levels_[11] - levels_[12] >= 5)) code_[6] = 6;
         Clear(11);
-        SetField(5, l_[9]);
-        SetField(7, l_[9]);
-        if (p_[12] == 0 || l_[10] < l_[12]) Take(12, 10);
+        SetField(5, levels_[9]);
+        SetField(7, levels_[9]);
+        if (p_[12] == 0 || levels_[10] < levels_[12]) Take(12, 10);
         Clear(10);
         r_end_ = Fic(12, 9);
         up_ = r_end_ - r_start_;
@@ -246,32 +247,36 @@ void QrsLabels::BothUpright() {
     }
     // Two upright waves over a shallow trough are merged unless both stand
     // clearly apart.
-    if (c_.wa.run.VerificationMode == 0 && l_[10] > -5) {
+    if (c_.wa.run.VerificationMode == 0 && levels_[10] > -5) {
         const int noise = c_.wa.noise.NoiseLevel[c_.lead];
-        const bool apart = dd >= 30 && l_[9] - noise >= 10 && l_[9] - l_[10] >= 9 && l_[11] - l_[10] >= 9 &&
-                           ((l_[9] - l_[10] >= 20 && l_[11] - l_[10] >= 20) || p_[11] - p_[9] >= 8);
-        if (!apart && (l_[10] > 15 || l_[9] - l_[10] < 20 || l_[11] - l_[10] < 20)) {
+        const bool apart = dd >= 30 && levels_[9] - noise >= 10 && levels_[9] - levels_[10] >= 9 &&
+                           levels_[11] - levels_[10] >= 9 &&
+                           ((levels_[9] - levels_[10] >= 20 && levels_[11] - levels_[10] >= 20) || p_[11] - p_[9] >= 8);
+        if (!apart && (levels_[10] > 15 || levels_[9] - levels_[10] < 20 || levels_[11] - levels_[10] < 20)) {
             merged_mark();
-            if (l_[11] - l_[9] > 30 && l_[9] - l_[10] < 12 && l_[10] > c_.wa.dstage.MinWaveHeight) code_[2] = 2;
-            if (p_[11] - p_[10] >= 2 && p_[10] - p_[9] >= 2 && (p_[11] - p_[10] >= 4 || l_[11] - l_[10] >= 3) &&
-                (p_[10] - p_[9] >= 4 || l_[9] - l_[10] >= 3) && l_[9] >= 6)
+            if (levels_[11] - levels_[9] > 30 && levels_[9] - levels_[10] < 12 &&
+                levels_[10] > c_.wa.stage_values.MinWaveHeight)
+                code_[2] = 2;
+            if (p_[11] - p_[10] >= 2 && p_[10] - p_[9] >= 2 &&
+                (p_[11] - p_[10] >= 4 || levels_[11] - levels_[10] >= 3) &&
+                (p_[10] - p_[9] >= 4 || levels_[9] - levels_[10] >= 3) && levels_[9] >= 6)
                 code_[6] = 6;
             Clear(10);
             r_end_ = End(11);
             up_ = r_end_ - r_start_;
-            if (l_[11] > l_[9]) Take(9, 11);
+            if (levels_[11] > levels_[9]) Take(9, 11);
             Clear(11);
-            SetField(5, l_[9]);
-            SetField(7, l_[9]);
+            SetField(5, levels_[9]);
+            SetField(7, levels_[9]);
             return;
         }
     }
     // R and R' kept apart.
-    if (l_[10] > 0) l_[10] = 0;
+    if (levels_[10] > 0) levels_[10] = 0;
     code_[3] = 5;
-    SetField(6, l_[11]);
-    if (l_[9] > 0) SetField(5, l_[9]);
-    SetField(7, l_[9] >= l_[11] ? l_[9] : l_[11]);
+    SetField(6, levels_[11]);
+    if (levels_[9] > 0) SetField(5, levels_[9]);
+    SetField(7, levels_[9] >= levels_[11] ? levels_[9] : levels_[11]);
     r_end_ = Fic(10, 9);
     up_ = r_end_ - r_start_;
     s_end_ = Fic(10, 11);
@@ -281,24 +286,24 @@ void QrsLabels::BothUpright() {
 
 // Step 8.
 void QrsLabels::Depths() {
-    const auto& d = c_.d;
+    const auto& d = c_.delineation;
     // Depths of the troughs.
     if (p_[10] == 0) {
-        if (l_[12] < 0) {
-            SetField(9, -l_[12]);
-            SetField(10, -l_[12]);
+        if (levels_[12] < 0) {
+            SetField(9, -levels_[12]);
+            SetField(10, -levels_[12]);
         }
     } else {
-        SetField(8, -l_[10]);
-        if (l_[12] < 0) SetField(9, -l_[12]);
-        f_[10] = f_[8] > f_[9] ? f_[8] : f_[9];
-        if (code_[6] != 5 && f_[8] > 0 && f_[9] > 0) code_[6] = 6;
+        SetField(8, -levels_[10]);
+        if (levels_[12] < 0) SetField(9, -levels_[12]);
+        measures_[10] = measures_[8] > measures_[9] ? measures_[8] : measures_[9];
+        if (code_[6] != 5 && measures_[8] > 0 && measures_[9] > 0) code_[6] = 6;
     }
     if (code_[3] == 5) {
         code_[3] = 2;
-        if (f_[5] > 3 && (f_[6] > 10 || (f_[6] > f_[5] / 2 && f_[6] > 5)))
+        if (measures_[5] > 3 && (measures_[6] > 10 || (measures_[6] > measures_[5] / 2 && measures_[6] > 5)))
             code_[6] = 5;
-        else if (f_[9] > 3)
+        else if (measures_[9] > 3)
             code_[6] = 6;
     }
     // The QRS end moves back over the flat tail after the last turn; point
@@ -318,43 +323,43 @@ void QrsLabels::Depths() {
     }
     SetField(28, end - p_[8]);
     // S duration.
-    if ((p_[10] != 0 || p_[12] != 0) && (p_[12] != 0 || l_[10] < 0)) {
-        if (l_[9] <= 0 && l_[11] <= 0) {
-            f_[27] = f_[28];
+    if ((p_[10] != 0 || p_[12] != 0) && (p_[12] != 0 || levels_[10] < 0)) {
+        if (levels_[9] <= 0 && levels_[11] <= 0) {
+            measures_[27] = measures_[28];
             down_ = end - p_[8];
         } else {
             int32_t s = 0;
             if (p_[12] == 0) {
                 s = Fic(10, 9);
-                if (l_[11] > 0) end = Fic(10, 11);
+                if (levels_[11] > 0) end = Fic(10, 11);
             } else {
-                s = l_[11] > 0 ? Fic(12, 11) : Fic(12, 9);
+                s = levels_[11] > 0 ? Fic(12, 11) : Fic(12, 9);
             }
             SetField(27, end - s);
-            if (l_[12] < 0) down_ += end - s;
+            if (levels_[12] < 0) down_ += end - s;
         }
     }
     SetField(22, up_ - down_);
     WidthAtLevel(c_.lead);
-    if (f_[23] < 0 || f_[23] > f_[28]) f_[23] = 0;
+    if (measures_[23] < 0 || measures_[23] > measures_[28]) measures_[23] = 0;
     SWidth();
 }
 
 // Step 8g: the S width at half its depth, on the analysis signal.
 void QrsLabels::SWidth() {
-    const auto& a = c_.a;
-    f_[30] = 0;
+    const auto& a = c_.analysis;
+    measures_[30] = 0;
     if (p_[10] == 0 && p_[12] == 0) return;
     bool at10 = p_[12] == 0;
     if (p_[10] != 0 && p_[12] != 0)
-        at10 = (l_[10] < l_[12] && l_[11] < 10) || (l_[10] < 3 * l_[12] && l_[12] > -20);
+        at10 = (levels_[10] < levels_[12] && levels_[11] < 10) || (levels_[10] < 3 * levels_[12] && levels_[12] > -20);
     const int32_t sp = at10 ? p_[10] : p_[12];
-    const int32_t h = RoundExtended(0.5 * static_cast<long double>(at10 ? l_[10] : l_[12]));
+    const int32_t h = RoundExtended(0.5 * static_cast<long double>(at10 ? levels_[10] : levels_[12]));
     int32_t x = 0;
     if (at10)
         x = p_[9] >= 1 ? p_[9] : p_[6];
     else
-        x = (p_[11] >= 1 && l_[11] > 10) ? p_[11] : p_[9] >= 1 ? p_[9] : p_[6];
+        x = (p_[11] >= 1 && levels_[11] > 10) ? p_[11] : p_[9] >= 1 ? p_[9] : p_[6];
     const int32_t level = ToInt16(a[p_[6]] + h);
     for (; x < sp; ++x)
         if (a[x] != kNoSample && a[p_[6]] - a[x] >= 10 && a[x] <= level) break;
@@ -362,7 +367,7 @@ void QrsLabels::SWidth() {
     for (; y > sp; --y)
         if (a[y] != kNoSample && a[p_[13]] - a[y] >= 10 && a[y] <= level) break;
     const int32_t width = y - x + 1;
-    f_[30] = (width < 0 || static_cast<float>(width) > f_[28]) ? 0.0f : static_cast<float>(width);
+    measures_[30] = (width < 0 || static_cast<float>(width) > measures_[28]) ? 0.0f : static_cast<float>(width);
 }
 
 }  // namespace

@@ -35,10 +35,12 @@
 namespace ecg {
 namespace {
 
-// Angle limits of the walk, degrees.
-constexpr int kSp1 = 17;
-constexpr int kSp2 = 30;
-constexpr int kSp3 = 43;
+// Angle limits of the walk in degrees, from shallow to steep: a chord
+// flatter than the shallow limit runs with the isoline, the two steeper
+// limits tell the flanks of the complex and of its notches.
+constexpr int kOnsetShallowAngle = 17;
+constexpr int kOnsetSteepAngle = 30;
+constexpr int kOnsetSteeperAngle = 43;
 // Bounds of the smallest wave height, signal units.
 constexpr int16_t kMinWaveFloor = 8;
 constexpr int16_t kMinWaveCeiling = 15;
@@ -56,7 +58,7 @@ constexpr int16_t kNotch = 6;         // code 6: a notch or slur
 class QrsOnsetWalk {
 public:
     QrsOnsetWalk(int16_t& cursor, int16_t lead, int16_t cycle)
-        : wa_(WA()), w_(wa_.dwork), p_(w_.CyclePoints), code_(w_.CycleShapeCodes),
+        : wa_(WA()), w_(wa_.cycle_work), p_(w_.CyclePoints), code_(w_.CycleShapeCodes),
           d_(wa_.delin.DelineationSignal[lead]), cursor_(cursor), lead_(lead), cycle_(cycle) {}
 
     void Run();
@@ -102,13 +104,13 @@ private:
 
 void QrsOnsetWalk::Run() {
     // Step A.
-    wa_.scratch.SearchParam1 = kSp1;
-    wa_.scratch.SearchParam2 = kSp2;
-    wa_.scratch.SearchParam3 = kSp3;
+    wa_.scratch.SearchParam1 = kOnsetShallowAngle;
+    wa_.scratch.SearchParam2 = kOnsetSteepAngle;
+    wa_.scratch.SearchParam3 = kOnsetSteeperAngle;
     int16_t wmin = kMinWaveFloor;
     if (wa_.noise.LeadWidthLimit[lead_] > wmin) wmin = wa_.noise.LeadWidthLimit[lead_];
     if (wmin > kMinWaveCeiling) wmin = kMinWaveCeiling;
-    wa_.dstage.MinWaveHeight = wmin;
+    wa_.stage_values.MinWaveHeight = wmin;
     wmin_ = wmin;
     c_ = 1;
 
@@ -150,20 +152,20 @@ QrsOnsetWalk::Next QrsOnsetWalk::Peak() {
         if (c_ > n) return Next::kFail;
         SetPointFromCandidate(9, ToInt16(c_));
         h9_ = v_.h(c_);
-        wa_.dstage.CyclePointAmplitudes[9] = h9_;
-    } while (v_.ang(c_) > kSp2);
+        wa_.stage_values.CyclePointAmplitudes[9] = h9_;
+    } while (v_.ang(c_) > kOnsetSteepAngle);
     const int c = c_;
     // A short shoulder near the anchor.
     if (v_.ang(c) > 10 && c < n && v_.pos(c + 1) > anchor - 3 && v_.len(c) <= 10) return Next::kPeak;
-    if (v_.ang(c) < -kSp2) return Next::kDescent;
-    if (c == n) return std::abs(v_.ang(c)) >= kSp1 ? Next::kFail : Next::kLonePeak;
+    if (v_.ang(c) < -kOnsetSteepAngle) return Next::kDescent;
+    if (c == n) return std::abs(v_.ang(c)) >= kOnsetShallowAngle ? Next::kFail : Next::kLonePeak;
     if (v_.pos(c + 1) < anchor - 7 || v_.len(c) > 15) return Next::kLonePeak;
-    if (v_.ang(c) < -kSp1 && v_.h(c) - v_.h(c + 1) > 5) return Next::kDescent;
+    if (v_.ang(c) < -kOnsetShallowAngle && v_.h(c) - v_.h(c + 1) > 5) return Next::kDescent;
     if (c > n - 2) return Next::kFail;
     if (v_.pos(c + 2) < anchor - 7) return Next::kLonePeak;
-    if (v_.ang(c + 1) < -kSp2) return Next::kContinue;
+    if (v_.ang(c + 1) < -kOnsetSteepAngle) return Next::kContinue;
     if (c <= n - 3 && v_.pos(c + 3) < anchor - 7) return Next::kLonePeak;
-    if (v_.ang(c + 2) > kSp2) {
+    if (v_.ang(c + 2) > kOnsetSteepAngle) {
         code_[6] = kNotch;
         return Next::kPeak;
     }
@@ -201,8 +203,8 @@ QrsOnsetWalk::Next QrsOnsetWalk::LonePeak() {
         ++c_;
         return Next::kContinue;
     }
-    if (v_.ang(c) < -kSp1) return Next::kDescent;
-    if (c < n && v_.pos(c + 1) > w_.CycleAnchor - 7 && v_.ang(c + 1) < -kSp1 && v_.ang(c) < -5) {
+    if (v_.ang(c) < -kOnsetShallowAngle) return Next::kDescent;
+    if (c < n && v_.pos(c + 1) > w_.CycleAnchor - 7 && v_.ang(c + 1) < -kOnsetShallowAngle && v_.ang(c) < -5) {
         ++c_;
         return Next::kDescent;
     }
@@ -246,33 +248,36 @@ QrsOnsetWalk::Next QrsOnsetWalk::DescentTests() {
     };
 
     // Marks on a steep stretch that steepens less than the one before.
-    if (ang(c) < -kSp2 && ang(c) > ang(c - 1) + 10) {
-        if (len(c) > kShortSegmentLimit ||
-            (c + 1 <= n && ang(c + 1) < -kSp2 && h(c + 1) >= wmin_ && len(c) + len(c + 1) > kShortSegmentLimit)) {
+    if (ang(c) < -kOnsetSteepAngle && ang(c) > ang(c - 1) + 10) {
+        if (len(c) > kShortSegmentLimit || (c + 1 <= n && ang(c + 1) < -kOnsetSteepAngle && h(c + 1) >= wmin_ &&
+                                            len(c) + len(c + 1) > kShortSegmentLimit)) {
             if (h(c) > 20 || (h(c) > wmin_ && (ang(c) > ang(c - 1) + 30 || ang(c + 1) > ang(c - 1) + 30)))
                 mark_extra(c);
             if (ang(c + 1) < ang(c)) code_[6] = kNotch;
         }
-        if (c + 2 <= n && ang(c + 2) < -kSp2 && h(c) > wmin_ && len(c) + len(c + 1) + len(c + 2) > kShortSegmentLimit &&
-            !(h(c) <= 20 && ang(c) <= ang(c - 1) + 30 && ang(c + 1) <= ang(c - 1) + 30 && ang(c + 2) <= ang(c - 1) + 30))
+        if (c + 2 <= n && ang(c + 2) < -kOnsetSteepAngle && h(c) > wmin_ &&
+            len(c) + len(c + 1) + len(c + 2) > kShortSegmentLimit &&
+            !(h(c) <= 20 && ang(c) <= ang(c - 1) + 30 && ang(c + 1) <= ang(c - 1) + 30 &&
+              ang(c + 2) <= ang(c - 1) + 30))
             mark_extra(c);
         if (len(c) > 1 && len(c + 1) > 1 && len(c) + len(c + 1) > kShortSegmentLimit && h(c) < h9_ - 20 && !Big(c) &&
-            ((c + 2 <= n && ang(c + 1) < -kSp1 && h(c + 1) > wmin_) ||
+            ((c + 2 <= n && ang(c + 1) < -kOnsetShallowAngle && h(c + 1) > wmin_) ||
              (c + 3 <= n && ang(c + 2) < -20 && h(c + 2) > wmin_)))
             code_[2] = kExtraWave;
     }
     // The steep descent goes on.
-    if (ang(c) < -kSp2) return Next::kNextDescent;
+    if (ang(c) < -kOnsetSteepAngle) return Next::kNextDescent;
     // The signal rises again leftwards: a trough.
-    if (ang(c) > kSp2 && (c == n || h(c + 1) > h(c) + 5) && pos(c + 1) > anchor - 5) return Next::kTrough;
-    if (ang(c) < -kSp1 && ang(c - 1) < ang(c) &&
-        ((len(c) >= 4 && len(c) <= 19) || (ang(c + 1) < -kSp1 && ang(c + 1) > ang(c - 1) + 25 && len(c + 1) < 15)) &&
+    if (ang(c) > kOnsetSteepAngle && (c == n || h(c + 1) > h(c) + 5) && pos(c + 1) > anchor - 5) return Next::kTrough;
+    if (ang(c) < -kOnsetShallowAngle && ang(c - 1) < ang(c) &&
+        ((len(c) >= 4 && len(c) <= 19) ||
+         (ang(c + 1) < -kOnsetShallowAngle && ang(c + 1) > ang(c - 1) + 25 && len(c + 1) < 15)) &&
         Small(c)) {
         code_[2] = kExtraWave;
         return Next::kNextDescent;
     }
     if (c == n) {
-        if (std::abs(ang(c)) < kSp1) return Next::kIsoline;
+        if (std::abs(ang(c)) < kOnsetShallowAngle) return Next::kIsoline;
         if (ang(c) < 1) {
             OnsetAtWindow();
             return Next::kFinal;
@@ -281,7 +286,8 @@ QrsOnsetWalk::Next QrsOnsetWalk::DescentTests() {
     }
     // From here on c < n.
     if (ang(c) < ang(c + 1) && ang(c) < -22 && len(c) < 5) return Next::kNextDescent;
-    if (w_.IsolineRise > 0 && ((ang(c + 1) < -20 && len(c) <= 10) || (ang(c + 1) < -kSp1 && len(c) < 6))) {
+    if (w_.IsolineRise > 0 &&
+        ((ang(c + 1) < -20 && len(c) <= 10) || (ang(c + 1) < -kOnsetShallowAngle && len(c) < 6))) {
         code_[2] = kExtraWave;
         code_[6] = kNotch;
         ++c_;
@@ -291,7 +297,7 @@ QrsOnsetWalk::Next QrsOnsetWalk::DescentTests() {
     if (h(c) > -7 && h(c) < 5 && len(c) > 4) return Next::kIsoline;
     if (c + 2 <= n && (pos(c + 2) > anchor || (pos(c + 2) > anchor - 3 && h(c + 1) > 20)) && len(c) > 2 &&
         ang(c - 1) < ang(c) && ang(c + 1) < ang(c) &&
-        ((ang(c + 1) < -kSp1 && len(c) < 6) || (ang(c + 1) < -kSp2 && len(c) <= 10))) {
+        ((ang(c + 1) < -kOnsetShallowAngle && len(c) < 6) || (ang(c + 1) < -kOnsetSteepAngle && len(c) <= 10))) {
         if (Small(c + 1) && h(c + 1) < h(c) + 15) code_[2] = kExtraWave;
         if (h(c + 1) - h(c) >= 4 || h(c) < -5 || h(c) > 5) code_[6] = kNotch;
         ++c_;
@@ -299,7 +305,7 @@ QrsOnsetWalk::Next QrsOnsetWalk::DescentTests() {
     }
     // A further steep fall close to the left: the walk resumes there.
     for (int j = c + 1; j <= c + 3 && j < n; ++j) {
-        if (ang(j) < -kSp3 && h(j) < h(c) + 15 && pos(j) > pos(c) - 25 &&
+        if (ang(j) < -kOnsetSteeperAngle && h(j) < h(c) + 15 && pos(j) > pos(c) - 25 &&
             (h(j) > 40 || (pos(j) > pos(c) - 15 && h(j) > wmin_))) {
             mark_extra(j);
             code_[6] = kNotch;
@@ -308,22 +314,23 @@ QrsOnsetWalk::Next QrsOnsetWalk::DescentTests() {
         }
     }
     if (pos(c + 1) < anchor - 7 || len(c) > 17) return Next::kIsoline;
-    if (ang(c) > kSp1 &&
+    if (ang(c) > kOnsetShallowAngle &&
         (ang(c + 1) < ang(c) || (len(c) + len(c + 1) < 11 && ang(c + 2) < ang(c + 1) && ang(c + 2) < ang(c))))
         return Next::kTrough;
-    if (d_[p_[9]] - d_[pos(c)] < 15 && ang(c) < kSp1 && pos(c + 2) <= anchor) return Next::kIsoline;
+    if (d_[p_[9]] - d_[pos(c)] < 15 && ang(c) < kOnsetShallowAngle && pos(c + 2) <= anchor) return Next::kIsoline;
     if (pos(c + 1) < anchor - 1 && static_cast<float>(ang(c)) + w_.IsolineAngle < 6.0f) return Next::kIsoline;
-    if ((len(c) < 5 && ang(c + 1) > kSp2) || (len(c) == 5 && ang(c + 1) > kSp3)) return Next::kTrough;
+    if ((len(c) < 5 && ang(c + 1) > kOnsetSteepAngle) || (len(c) == 5 && ang(c + 1) > kOnsetSteeperAngle))
+        return Next::kTrough;
     if (c < n - 1) {
         for (int j = c + 1; j <= n - 1 && pos(j) > anchor - 3; ++j) {
-            if (std::abs(ang(j)) > kSp3) {
+            if (std::abs(ang(j)) > kOnsetSteeperAngle) {
                 if (h(c) < 0 && ang(c) > 0) return Next::kTrough;
                 code_[6] = kNotch;
                 return Next::kNextDescent;
             }
         }
-        if (pos(c + 2) < anchor - 7 || std::abs(ang(c + 1)) < kSp2 || (ang(c + 1) > 0 && ang(c + 2) > -kSp2) ||
-            (ang(c + 1) < 0 && ang(c + 2) > kSp2))
+        if (pos(c + 2) < anchor - 7 || std::abs(ang(c + 1)) < kOnsetSteepAngle ||
+            (ang(c + 1) > 0 && ang(c + 2) > -kOnsetSteepAngle) || (ang(c + 1) < 0 && ang(c + 2) > kOnsetSteepAngle))
             return Next::kIsoline;
     }
     if (Small(c)) code_[2] = kExtraWave;
@@ -354,27 +361,27 @@ QrsOnsetWalk::Next QrsOnsetWalk::TroughWalk() {
             OnsetAtWindow();
             return Next::kFinal;
         }
-    } while (v_.ang(c_) > kSp2);
+    } while (v_.ang(c_) > kOnsetSteepAngle);
     const int c = c_;
     auto ang = [&](int k) { return v_.ang(k); };
     auto len = [&](int k) { return v_.len(k); };
     auto h = [&](int k) { return v_.h(k); };
-    if (ang(c) > kSp1 && ang(c - 1) - ang(c) < 30 && h(c + 1) < 2) return Next::kTroughWalk;
+    if (ang(c) > kOnsetShallowAngle && ang(c - 1) - ang(c) < 30 && h(c + 1) < 2) return Next::kTroughWalk;
     // The stretch left of the trough falls again: a second, earlier peak.
-    if (ang(c) < -kSp3 || (ang(c) < -30 && len(c) > 2 && len(c) < 10) ||
+    if (ang(c) < -kOnsetSteeperAngle || (ang(c) < -30 && len(c) > 2 && len(c) < 10) ||
         (ang(c) < -25 && len(c) > 2 && len(c) < 20 && h(c) > 2) || (ang(c) < -10 && len(c) < 15 && h(c) > 2)) {
         --c_;
         return Next::kSecondPeak;
     }
     if (c < n - 1 && len(c) < 6 && len(c + 1) < 20 &&
-        ((ang(c + 1) < -kSp1 && len(c + 1) > 2 && h(c) > 3) || ang(c + 1) < -kSp2))
+        ((ang(c + 1) < -kOnsetShallowAngle && len(c + 1) > 2 && h(c) > 3) || ang(c + 1) < -kOnsetSteepAngle))
         return Next::kSecondPeak;
     if (c < n - 1 && len(c) < 5 && len(c + 1) < 20 && h(c) < -4 &&
-        ((ang(c + 1) > kSp2 && len(c + 1) > 2) || ang(c + 1) > kSp3))
+        ((ang(c + 1) > kOnsetSteepAngle && len(c + 1) > 2) || ang(c + 1) > kOnsetSteeperAngle))
         return Next::kTroughWalk;
     const int32_t anchor = w_.CycleAnchor;
-    if (anchor > 0 && ((c + 1 < n && ang(c + 1) < -kSp1 && v_.pos(c + 1) > anchor) ||
-                       (c + 2 < n && ang(c + 2) < -kSp1 && v_.pos(c + 2) > anchor)))
+    if (anchor > 0 && ((c + 1 < n && ang(c + 1) < -kOnsetShallowAngle && v_.pos(c + 1) > anchor) ||
+                       (c + 2 < n && ang(c + 2) < -kOnsetShallowAngle && v_.pos(c + 2) > anchor)))
         return Next::kTroughWalk;
     SetPointFromRefinedCandidate(6, ToInt16(c));
     if (p_[6] < v_.pos(c)) p_[6] = v_.pos(c);
@@ -411,7 +418,7 @@ QrsOnsetWalk::Next QrsOnsetWalk::SecondPeak() {
 QrsOnsetWalk::Next QrsOnsetWalk::Isoline() {
     // Back over candidates still higher than the one before them.
     while (std::abs(v_.h(c_)) >= 11 && c_ >= 2 && std::abs(v_.h(c_)) > std::abs(v_.h(c_ - 1)) &&
-           std::abs(v_.ang(c_ - 1)) < kSp2)
+           std::abs(v_.ang(c_ - 1)) < kOnsetSteepAngle)
         --c_;
     const int c = c_;
     p_[8] = v_.pos(c);

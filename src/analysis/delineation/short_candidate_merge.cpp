@@ -24,7 +24,7 @@ void MergeShortVertexCandidates(int16_t lead, const int16_t& start) {
     WorkArea& wa = WA();
     VertexCandidates& v = wa.vertex;
     const auto& d = wa.delin.DelineationSignal[lead];
-    const float isoline_angle = wa.dwork.IsolineAngle;
+    const float isoline_angle = wa.cycle_work.IsolineAngle;
     // Angle of the chord from candidate j to candidate k against the isoline.
     auto chord = [&](int j, int k) {
         const int32_t pj = v.VertexPosition[j], pk = v.VertexPosition[k];

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "analysis/cycle_geometry.h"
 #include "analysis/delineation/cycle_points.h"
 #include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
@@ -18,19 +19,13 @@ namespace {
 
 long double Degrees(long double quotient) { return std::atan(quotient) * 180 / std::numbers::pi_v<long double>; }
 
-// The isoline line at sample t, in single precision.
-float IsolineAt(const CycleDelineationWork& w, int32_t t) {
-    return static_cast<float>(static_cast<float>(static_cast<float>(t - w.IsolineRefPos) * w.IsolineSlope) +
-                              static_cast<float>(w.IsolineRefLevel));
-}
-
 }  // namespace
 
 int32_t FindIsolineCrossing(int16_t lead, int16_t from, int16_t to) {
     const WorkArea& wa = WA();
-    const CycleDelineationWork& w = wa.dwork;
+    const CycleDelineationWork& w = wa.cycle_work;
     const auto& p = w.CyclePoints;
-    const auto& amp = wa.dstage.CyclePointAmplitudes;
+    const auto& amp = wa.stage_values.CyclePointAmplitudes;
     const int32_t pf = p[from], pt = p[to];
     const int af = amp[from], at = amp[to];
     if (at == af) return pf;
@@ -50,7 +45,7 @@ int32_t FindIsolineCrossing(int16_t lead, int16_t from, int16_t to) {
             answer = 0;
             continue;
         }
-        const int32_t u = RoundHalfEven(static_cast<float>(static_cast<float>(s[t]) - IsolineAt(w, t)));
+        const int32_t u = HeightAboveIsoline(w, s, t);
         if (u > 0) break;
         answer = t;
     }
@@ -59,7 +54,7 @@ int32_t FindIsolineCrossing(int16_t lead, int16_t from, int16_t to) {
 
 void VertexAngle(int16_t lead, int16_t a, int16_t b, int16_t c) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     const auto& p = w.CyclePoints;
     if (a == b || b == c) return;
     const int32_t pa = p[a], pb = p[b], pc = p[c];
@@ -79,7 +74,7 @@ void VertexAngle(int16_t lead, int16_t a, int16_t b, int16_t c) {
 
 void WidthAtLevel(int16_t lead) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     const auto& p = w.CyclePoints;
     const auto& s = wa.sig.AnalysisSignal[lead];
     w.CycleParams[23] = 0.0f;

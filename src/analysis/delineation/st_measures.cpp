@@ -32,17 +32,15 @@ constexpr int kFlatReach = 35;         // samples after the QRS end within which
 
 class StMeasures {
 public:
-    explicit StMeasures(StTCycle& c) : c_(c), p_(c.p), l_(c.l), f_(c.field), d_(c.d) {}
+    explicit StMeasures(StTCycle& c)
+        : c_(c), p_(c.points), levels_(c.levels), measures_(c.measures), delineation_(c.delineation) {}
 
     void Run();
 
 private:
     // Slope from p to q on the delineation signal, units per sample; 0 over
     // a zero distance.
-    float Slope(int32_t p, int32_t q) const {
-        if (p == q) return 0.0f;
-        return static_cast<float>(static_cast<double>(d_[q] - d_[p]) / static_cast<double>(q - p));
-    }
+    float Slope(int32_t p, int32_t q) const { return ChordSlopeOrFlat(delineation_[q] - delineation_[p], q - p); }
     int32_t NextValid(int32_t x) const {
         while (x <= c_.wa.time.SampleCount && !c_.Valued(x)) ++x;
         return x <= c_.wa.time.SampleCount ? x : 0;
@@ -55,35 +53,35 @@ private:
 
     StTCycle& c_;
     CheckedArray<int32_t, 1, kCyclePoints>& p_;
-    CheckedArray<int32_t, 1, kCyclePoints>& l_;
-    CheckedArray<float, 1, kCycleMeasures>& f_;
-    const OneLeadSignal& d_;
+    CheckedArray<int32_t, 1, kCyclePoints>& levels_;
+    CheckedArray<float, 1, kCycleMeasures>& measures_;
+    const OneLeadSignal& delineation_;
 };
 
 void StMeasures::Run() {
-    c_.code[12] = 1;
-    f_[12] = static_cast<float>(l_[13]);
+    c_.shape_codes[12] = 1;
+    measures_[12] = static_cast<float>(levels_[13]);
     if (p_[16] != 0) {
         TStart();
         THeight();
         // Step 4.
-        if (c_.code[14] < 2 && l_[13] >= 5 && l_[16] - l_[13] > 15) {
+        if (c_.shape_codes[14] < 2 && levels_[13] >= 5 && levels_[16] - levels_[13] > 15) {
             const int32_t x = NextValid(p_[13] + 3);
-            if (x != 0 && d_[p_[13]] - d_[x] > 0) {
-                c_.code[14] = kStElevation;
-                l_[13] -= d_[p_[13]] - d_[x];
+            if (x != 0 && delineation_[p_[13]] - delineation_[x] > 0) {
+                c_.shape_codes[14] = kStElevation;
+                levels_[13] -= delineation_[p_[13]] - delineation_[x];
             }
         }
         // Step 6.
         const int32_t f = FlatPart();
         if (f >= 1 && f - p_[13] <= kFlatReach) {
             float sum = 0.0f;
-            for (int k = 0; k <= 10; k += 5) sum += static_cast<float>(d_[f + k]) - c_.Iso(f + k);
-            f_[12] = static_cast<float>(RoundHalfEven(static_cast<double>(sum) / 3));
-            if (p_[15] == 0 && p_[14] == 0) f_[11] = static_cast<float>(l_[16]) - f_[12];
+            for (int k = 0; k <= 10; k += 5) sum += static_cast<float>(delineation_[f + k]) - c_.Isoline(f + k);
+            measures_[12] = static_cast<float>(RoundHalfEven(static_cast<double>(sum) / 3));
+            if (p_[15] == 0 && p_[14] == 0) measures_[11] = static_cast<float>(levels_[16]) - measures_[12];
             p_[14] = 0;
-            f_[20] = 0;
-            f_[19] = ChordAngle(static_cast<double>(d_[f + 15] - d_[f]), 30.0);
+            measures_[20] = 0;
+            measures_[19] = ChordAngle(static_cast<double>(delineation_[f + 15] - delineation_[f]), 30.0);
         } else {
             NoFlatPart();
         }
@@ -98,39 +96,39 @@ void StMeasures::TStart() {
     if (!between) return;
     const float s1 = Slope(p_[13], p_[15]);
     const float s2 = Slope(p_[15], p_[16]);
-    c_.wp = s2 > 0 ? int16_t{1} : int16_t{-1};
-    const long double wp = c_.wp;
+    c_.polarity = s2 > 0 ? int16_t{1} : int16_t{-1};
+    const long double wp = c_.polarity;
     if (wp * s2 < wp * s1 - Extended(kBendDrop) && std::fabs(s2) < kSteepTLimb) p_[15] = 0;
 }
 
 // Step 3.
 void StMeasures::THeight() {
     if (p_[15] > 0) {
-        f_[11] = static_cast<float>(l_[16] - l_[15]);
+        measures_[11] = static_cast<float>(levels_[16] - levels_[15]);
         return;
     }
     if (p_[14] > 0) {
-        f_[11] = 0;
+        measures_[11] = 0;
         return;
     }
-    CycleDelineationWork& w = c_.w;
-    const int32_t m = c_.Nvs(p_[13] + RoundHalfEven(0.5 * (p_[16] - p_[13])));
+    CycleDelineationWork& w = c_.work;
+    const int32_t m = c_.NearestValued(p_[13] + RoundHalfEven(0.5 * (p_[16] - p_[13])));
     w.IsolineRefPos = m;
     if (!(p_[13] < m && m < p_[16])) {
-        f_[11] = 0;
+        measures_[11] = 0;
         return;
     }
     const float s1 = Slope(p_[13], m);
     const float s2 = Slope(m, p_[16]);
-    c_.wp = s2 > 0 ? int16_t{1} : int16_t{-1};
-    const long double wp = c_.wp;
+    c_.polarity = s2 > 0 ? int16_t{1} : int16_t{-1};
+    const long double wp = c_.polarity;
     if (wp * s1 - Extended(kBendDrop) <= wp * s2 || std::fabs(s2) >= kSteepTLimb) {
-        f_[11] = static_cast<float>(d_[p_[16]] - d_[m]);
+        measures_[11] = static_cast<float>(delineation_[p_[16]] - delineation_[m]);
     } else {
-        f_[11] = 0;
+        measures_[11] = 0;
         if (std::fabs(s2) < kFlatTLimb) {
             p_[14] = m;
-            l_[14] = RoundHalfEven(static_cast<double>(d_[m] - w.IsolineRefLevel));
+            levels_[14] = RoundHalfEven(static_cast<double>(delineation_[m] - w.IsolineRefLevel));
         }
     }
 }
@@ -144,11 +142,12 @@ int32_t StMeasures::FlatPart() const {
     if (x > c_.wa.time.SampleCount) return 0;
     int32_t f = 0;
     while (x <= e && f == 0) {
-        const int v = d_[x];
-        if (std::abs(d_[x + 5] - v) <= 1 && (std::abs(d_[x + 10] - v) <= 1 || std::abs(d_[x + 5] - d_[x + 10]) <= 1)) {
-            if (std::abs(d_[x + 15] - v) <= 2 || std::abs(d_[x + 15] - d_[x + 10]) <= 1)
+        const int v = delineation_[x];
+        if (std::abs(delineation_[x + 5] - v) <= 1 &&
+            (std::abs(delineation_[x + 10] - v) <= 1 || std::abs(delineation_[x + 5] - delineation_[x + 10]) <= 1)) {
+            if (std::abs(delineation_[x + 15] - v) <= 2 || std::abs(delineation_[x + 15] - delineation_[x + 10]) <= 1)
                 f = x;
-            else if (std::abs(d_[x - 5] - v) <= 1)
+            else if (std::abs(delineation_[x - 5] - v) <= 1)
                 f = x - 5;
         }
         x += 5;
@@ -158,31 +157,31 @@ int32_t StMeasures::FlatPart() const {
 
 // Step 7.
 void StMeasures::NoFlatPart() {
-    const int wp = c_.wp;
+    const int wp = c_.polarity;
     // 7a: the level just after the QRS end where the segment bends there.
     if (p_[14] == 0) {
-        const int32_t b = c_.Nvs(p_[13] + 6);
-        const int32_t cc = c_.Nvs(b + 6);
+        const int32_t b = c_.NearestValued(p_[13] + 6);
+        const int32_t cc = c_.NearestValued(b + 6);
         if (b < cc && p_[13] < b) {
-            const float a2 = c_.Ang(b, cc), a1 = c_.Ang(p_[13], b);
+            const float a2 = c_.AngleBetween(b, cc), a1 = c_.AngleBetween(p_[13], b);
             if ((p_[12] > 0 && a1 > 3 && a2 < a1) || (p_[12] == 0 && a1 < -3 && a1 < a2))
-                f_[12] = static_cast<float>(c_.Dev(b));
+                measures_[12] = static_cast<float>(c_.Height(b));
         }
     }
     if (p_[14] >= p_[16]) p_[14] = 0;
     // 7c: the slope of the segment.
-    int32_t e = p_[15] < 1 ? p_[16] : p_[15] - p_[13] <= 30 ? p_[15] : c_.Nvs(p_[15] - 10);
-    int32_t s = c_.Nvs(p_[13] + 5);
-    if (s < e) f_[19] = c_.Ang(s, e);
+    int32_t e = p_[15] < 1 ? p_[16] : p_[15] - p_[13] <= 30 ? p_[15] : c_.NearestValued(p_[15] - 10);
+    int32_t s = c_.NearestValued(p_[13] + 5);
+    if (s < e) measures_[19] = c_.AngleBetween(s, e);
     if (p_[14] < 1) {
         if (p_[15] == 0) {
             // The T onset: the first step of a steady rise towards the apex.
-            int32_t b = c_.Nvs(p_[13] + 15);
-            const int base = d_[b];
+            int32_t b = c_.NearestValued(p_[13] + 15);
+            const int base = delineation_[b];
             int16_t best = 0;
-            while (b < p_[16] && best < 4 && (d_[b] - base) * wp < 20) {
-                const int up = (d_[c_.Nvs(b + 5)] - d_[b]) * wp;
-                const int down = (d_[b] - d_[c_.Nvs(b - 5)]) * wp;
+            while (b < p_[16] && best < 4 && (delineation_[b] - base) * wp < 20) {
+                const int up = (delineation_[c_.NearestValued(b + 5)] - delineation_[b]) * wp;
+                const int down = (delineation_[b] - delineation_[c_.NearestValued(b - 5)]) * wp;
                 if (up > 0 && up - down > best) {
                     best = ToInt16(up - down);
                     p_[15] = b;
@@ -190,44 +189,46 @@ void StMeasures::NoFlatPart() {
                     p_[15] = 0;
                     best = 0;
                 }
-                const int32_t next = c_.Nvs(b + 5);
+                const int32_t next = c_.NearestValued(b + 5);
                 b = next > b ? next : NextValid(b + 5);
                 if (b == 0) break;
             }
-            if (p_[15] == 0 && b != 0) p_[15] = c_.Nvs(b - 5);
-            if (p_[15] >= s + 10) f_[19] = c_.Ang(s, p_[15]);
+            if (p_[15] == 0 && b != 0) p_[15] = c_.NearestValued(b - 5);
+            if (p_[15] >= s + 10) measures_[19] = c_.AngleBetween(s, p_[15]);
         }
         if (p_[15] - p_[13] > 14) {
-            e = p_[15] - p_[13] < 25 ? p_[15] : c_.Nvs(p_[15] - 5);
+            e = p_[15] - p_[13] < 25 ? p_[15] : c_.NearestValued(p_[15] - 5);
             if (e - s < 20) s = p_[13];
-            const int32_t m = c_.Nvs(RoundHalfEven(0.5 * (s + e)));
-            f_[20] = c_.Ang(s, m) - c_.Ang(m, e);
+            const int32_t m = c_.NearestValued(RoundHalfEven(0.5 * (s + e)));
+            measures_[20] = c_.AngleBetween(s, m) - c_.AngleBetween(m, e);
         }
     }
     if (p_[14] >= 1) {
         e = p_[15] > 0 ? p_[15] : p_[16];
-        const float a2 = c_.Ang(p_[14], e), a1 = c_.Ang(p_[13], p_[14]);
-        f_[20] = a1 - a2;
+        const float a2 = c_.AngleBetween(p_[14], e), a1 = c_.AngleBetween(p_[13], p_[14]);
+        measures_[20] = a1 - a2;
         if (a1 * a2 < 0 && std::fabs(a1) > 6 && std::fabs(a2) > 6)
-            c_.code[12] = a1 > 0 ? kStRiseFall : kStFallRise;
-        else if (p_[14] - p_[13] >= 10 && std::fabs(a1) < std::fabs(f_[19]))
-            f_[19] = a1;
-        if (p_[15] == 0 || (std::fabs(f_[20]) > 6 && std::fabs(a2) < std::fabs(a1) && wp * a2 < 6))
-            f_[12] = static_cast<float>(l_[14]);
-        if ((l_[15] * wp < 0 || l_[14] * wp < 0) && (l_[15] * wp < l_[13] * wp || l_[14] * wp < l_[13] * wp) &&
-            (std::fabs(f_[12]) < std::abs(l_[14]) || std::fabs(a1) > 10))
-            f_[12] = static_cast<float>(l_[14]);
+            c_.shape_codes[12] = a1 > 0 ? kStRiseFall : kStFallRise;
+        else if (p_[14] - p_[13] >= 10 && std::fabs(a1) < std::fabs(measures_[19]))
+            measures_[19] = a1;
+        if (p_[15] == 0 || (std::fabs(measures_[20]) > 6 && std::fabs(a2) < std::fabs(a1) && wp * a2 < 6))
+            measures_[12] = static_cast<float>(levels_[14]);
+        if ((levels_[15] * wp < 0 || levels_[14] * wp < 0) &&
+            (levels_[15] * wp < levels_[13] * wp || levels_[14] * wp < levels_[13] * wp) &&
+            (std::fabs(measures_[12]) < std::abs(levels_[14]) || std::fabs(a1) > 10))
+            measures_[12] = static_cast<float>(levels_[14]);
     }
 }
 
 // Step 8.
 void StMeasures::Final() {
-    if (f_[9] + f_[12] < 5 && c_.code[14] != kStElevation) {
-        f_[10] = f_[8];
-        f_[9] = 0;
+    if (measures_[9] + measures_[12] < 5 && c_.shape_codes[14] != kStElevation) {
+        measures_[10] = measures_[8];
+        measures_[9] = 0;
     }
-    if (c_.code[14] < 2 && c_.wp > 0 && l_[16] > 60 && p_[16] - p_[13] <= 55 && f_[20] <= -4 && f_[9] < 50)
-        c_.code[14] = kStElevation;
+    if (c_.shape_codes[14] < 2 && c_.polarity > 0 && levels_[16] > 60 && p_[16] - p_[13] <= 55 && measures_[20] <= -4 &&
+        measures_[9] < 50)
+        c_.shape_codes[14] = kStElevation;
 }
 
 }  // namespace

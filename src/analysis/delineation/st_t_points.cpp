@@ -11,7 +11,13 @@
 //   8. the walk to the first T wave (points 14, 15);
 //   9. the T apex (point 16) and, for a T wave of one sign, the walk to the
 //      T end (point 18);
-//  10. the second T wave (point 17) and the points after the T end (18 to 20);
+//  10. the second T wave (point 17) and the points after the T end (18 to
+//      20): a. after an upright T wave, the T end at the candidate when it
+//      does not dip below the isoline (or below the line to a closely
+//      following QRS onset); b. the second T wave and the fall after it;
+//      c. a rise right after point 18; d. point 19 after a rising part;
+//      e. point 20 after a falling part; f. after the T end, the rising or
+//      the falling part by the T-wave polarity;
 //  11. consolidation of points 15, 18, 19 and 20;
 //  12. the window end at the T-region end and the final isoline line;
 //  13. the levels of points 9 to 20.
@@ -37,14 +43,14 @@ constexpr int kShortNextRr = 180;       // samples: a shorter RR tests the line 
 
 class PointPlacement {
 public:
-    PointPlacement(StTCycle& c, int16_t& cursor) : c_(c), v_(c.v), p_(c.p), cursor_(cursor) {}
+    PointPlacement(StTCycle& c, int16_t& cursor) : c_(c), v_(c.candidates), p_(c.points), cursor_(cursor) {}
 
     bool Run();
 
 private:
     enum class Next { kSecondWave, kAfterEnd, kRiseAfterEnd, kFallAfterEnd, kPostT, kConsolidate, kFail };
 
-    int a(int k) const { return v_.ang(k) * c_.wp; }
+    int a(int k) const { return v_.ang(k) * c_.polarity; }
     int32_t Refined(int k) const { return k <= kMaxVertexCandidates ? c_.wa.vertex.VertexIsolinePoint[k] : 0; }
     void SetFrom(int n, int k) { SetPointFromCandidate(ToInt16(n), ToInt16(k)); }
     void SetRefined(int n, int k) { SetPointFromRefinedCandidate(ToInt16(n), ToInt16(k)); }
@@ -76,10 +82,10 @@ private:
 };
 
 bool PointPlacement::Run() {
-    CycleDelineationWork& w = c_.w;
+    CycleDelineationWork& w = c_.work;
     // Step 1.
-    w.IsolineRefLevel = c_.d[w.IsolineRefPos];
-    w.WindowRightLevel = c_.d[w.WindowRight];
+    w.IsolineRefLevel = c_.delineation[w.IsolineRefPos];
+    w.WindowRightLevel = c_.delineation[w.WindowRight];
     c_.SetIsoline(w.WindowRight, w.WindowRightLevel);
     // Steps 2 to 4.
     FindExtremes(SearchStart());
@@ -87,10 +93,10 @@ bool PointPlacement::Run() {
     if (high_ != 0 || low_ != 0) {
         const int16_t entry = cursor_;
         ChooseWaves();
-        prev_angle_ = static_cast<float>(v_.ang(entry) * c_.wp);
+        prev_angle_ = static_cast<float>(v_.ang(entry) * c_.polarity);
         const int32_t f = v_.pos(first_);
-        first_rise_ = static_cast<float>(RoundHalfEven(
-            ChordAngle(static_cast<double>(c_.d[f] - c_.d[p_[13]]), 2.0 * static_cast<double>(f - p_[13]))));
+        first_rise_ = static_cast<float>(RoundHalfEven(ChordAngle(
+            static_cast<double>(c_.delineation[f] - c_.delineation[p_[13]]), 2.0 * static_cast<double>(f - p_[13]))));
         DropStWave();
         if (WalkToFirstWave()) {
             // Step 9: the T apex.
@@ -106,7 +112,7 @@ bool PointPlacement::Run() {
             case Next::kFallAfterEnd: next = FallAfterEnd(); break;
             case Next::kPostT:
                 // Step 10f.
-                if (c_.wp >= 0) {
+                if (c_.polarity >= 0) {
                     next = Next::kRiseAfterEnd;
                 } else {
                     SetFrom(19, cursor_);
@@ -120,7 +126,7 @@ bool PointPlacement::Run() {
     Consolidate();
     if (!FinalIsoline()) return false;
     // Step 13.
-    for (int n = 9; n <= kCyclePoints; ++n) c_.l[n] = c_.PointLevel(n, true);
+    for (int n = 9; n <= kCyclePoints; ++n) c_.levels[n] = c_.PointLevel(n, true);
     return true;
 }
 
@@ -133,7 +139,7 @@ int32_t PointPlacement::SearchStart() const {
     if (c_.cycle > 0 && std::abs(wa.twave.QtSamples[c_.group][c_.cycle] - wa.twave.TypicalQt) <= 10) {
         const int16_t span = ToInt16(wa.twave.TEnd[c_.group][c_.cycle] - p13);
         const int32_t q = RoundHalfEven(static_cast<double>(span) / 4);
-        const int32_t e13 = c_.w.ExpectedPoint13;
+        const int32_t e13 = c_.work.ExpectedPoint13;
         start = std::max(start, (e13 >= 1 && p13 > e13 ? e13 : p13) + q);
     }
     return start;
@@ -143,8 +149,8 @@ int32_t PointPlacement::SearchStart() const {
 void PointPlacement::FindExtremes(int32_t start) {
     for (int k = cursor_ + 1; k <= v_.N(); ++k) {
         const int32_t pos = v_.pos(k);
-        if (!(start < pos && pos < c_.w.WindowRight - 5)) continue;
-        const int32_t v = c_.Dev(pos);
+        if (!(start < pos && pos < c_.work.WindowRight - 5)) continue;
+        const int32_t v = c_.Height(pos);
         // Close to the start only an extreme reached from its own side counts.
         if (pos < start + 15 && ((v > 0 && v_.ang(k - 1) < 0) || (v < 0 && v_.ang(k - 1) > 0))) continue;
         if (v >= high_dev_) {
@@ -160,7 +166,7 @@ void PointPlacement::FindExtremes(int32_t start) {
 
 // Steps 5 and 6.
 void PointPlacement::ChooseWaves() {
-    const int32_t e18 = c_.w.ExpectedPoint18;
+    const int32_t e18 = c_.work.ExpectedPoint18;
     const int32_t p13 = p_[13];
     bool dropped_late = false;
     if (high_ >= 1 && low_ >= 1) {
@@ -171,9 +177,9 @@ void PointPlacement::ChooseWaves() {
                 dropped_late = true;
             } else {
                 const int32_t hp = v_.pos(high_);
-                const int32_t s = c_.Nvs(p13 + RoundExtended(Extended(0.4) * (hp - p13)));
-                st_ref_ = c_.Dev(s);
-                if (c_.d[hp - 5] > c_.d[hp] || high_dev_ - st_ref_ < 3) {
+                const int32_t s = c_.NearestValued(p13 + RoundExtended(Extended(0.4) * (hp - p13)));
+                st_ref_ = c_.Height(s);
+                if (c_.delineation[hp - 5] > c_.delineation[hp] || high_dev_ - st_ref_ < 3) {
                     high_dev_ -= st_ref_;
                     high_adjusted = true;
                 }
@@ -184,9 +190,9 @@ void PointPlacement::ChooseWaves() {
                 dropped_late = true;
             } else {
                 const int32_t lp = v_.pos(low_);
-                const int32_t s = c_.Nvs(p13 + RoundExtended(Extended(0.4) * (lp - p13)));
-                st_ref_ = c_.Dev(s);
-                if (c_.d[lp - 5] < c_.d[lp] || st_ref_ - low_dev_ < 4) {
+                const int32_t s = c_.NearestValued(p13 + RoundExtended(Extended(0.4) * (lp - p13)));
+                st_ref_ = c_.Height(s);
+                if (c_.delineation[lp - 5] < c_.delineation[lp] || st_ref_ - low_dev_ < 4) {
                     low_dev_ -= st_ref_;
                     low_adjusted = true;
                 }
@@ -222,7 +228,7 @@ void PointPlacement::ChooseWaves() {
         first_h_ = st_ref_ - low_dev_;
         second_h_ = high_dev_;
     }
-    c_.wp = high_ == first_ ? int16_t{1} : int16_t{-1};
+    c_.polarity = high_ == first_ ? int16_t{1} : int16_t{-1};
 }
 
 // Step 7: a first wave close to the QRS end may be a part of the ST segment;
@@ -231,7 +237,7 @@ void PointPlacement::DropStWave() {
     const int32_t f = v_.pos(first_);
     const int32_t dist = f - p_[13];
     if (second_ < 1 || dist > 35) return;
-    const int wp = c_.wp;
+    const int wp = c_.polarity;
     const int a1 = a(first_ - 1);
     const int len1 = v_.len(first_ - 1);
     const int32_t gap = v_.pos(second_) - f;
@@ -246,7 +252,7 @@ void PointPlacement::DropStWave() {
     if (stays) return;
     first_ = second_;
     second_ = 0;
-    c_.wp = ToInt16(-c_.wp);
+    c_.polarity = ToInt16(-c_.polarity);
 }
 
 // Step 8: false when the walk leaves the list or passes its last candidate
@@ -267,8 +273,8 @@ bool PointPlacement::WalkToFirstWave() {
             return v_.pos(cursor_) != 0;
         }
         if (c == first_ - 2 && a(c) > 40) {
-            const int r1 = (v_.ang(c) - v_.ang(c - 1)) * c_.wp;
-            const int r2 = (v_.ang(c + 1) - v_.ang(c)) * c_.wp;
+            const int r1 = (v_.ang(c) - v_.ang(c - 1)) * c_.polarity;
+            const int r2 = (v_.ang(c + 1) - v_.ang(c)) * c_.polarity;
             if (r1 > r2 || r1 > 10) {
                 p_[15] = v_.pos(c);
                 cursor_ = ToInt16(c + 2);
@@ -291,11 +297,11 @@ bool PointPlacement::WalkToFirstWave() {
 
 // Step 9: from the apex of a T wave of one sign down to its end.
 PointPlacement::Next PointPlacement::WalkToTEnd() {
-    const int wp = c_.wp;
+    const int wp = c_.polarity;
     for (;;) {
         ++cursor_;
         if (cursor_ > v_.N() || v_.pos(cursor_) == 0) {
-            p_[18] = c_.w.WindowRight;
+            p_[18] = c_.work.WindowRight;
             return Next::kConsolidate;
         }
         const int c = cursor_;
@@ -329,24 +335,25 @@ PointPlacement::Next PointPlacement::WalkToTEnd() {
 // Step 10a and 10b.
 PointPlacement::Next PointPlacement::SecondWave() {
     const WorkArea& wa = c_.wa;
-    CycleDelineationWork& w = c_.w;
+    CycleDelineationWork& w = c_.work;
     cursor_ = ToInt16(second_);
-    if (c_.wp > 0 && v_.h(cursor_) > -2) {
+    if (c_.polarity > 0 && v_.h(cursor_) > -2) {
         SetRefined(18, cursor_);
         return Next::kAfterEnd;
     }
     if (c_.cycle > 0 && c_.cycle < wa.cycles.CycleCount[c_.group] &&
         wa.beatpass.CycleRrIntervals[c_.group][c_.cycle] < kShortNextRr) {
         const int32_t next6 = wa.points.LeadCyclePoints[c_.lead][c_.cycle + 1][6];
-        const int32_t e = next6 >= 1 ? next6 : c_.Nvs(wa.beatpass.FusedQrsOnset[c_.group][c_.cycle + 1]);
-        w.WindowRightLevel = c_.d[e];
+        const int32_t e = next6 >= 1 ? next6 : c_.NearestValued(wa.beatpass.FusedQrsOnset[c_.group][c_.cycle + 1]);
+        w.WindowRightLevel = c_.delineation[e];
         const double slope2 = e == w.IsolineRefPos ? 0.0
-                                                   : static_cast<double>(c_.d[e] - w.IsolineRefLevel) /
+                                                   : static_cast<double>(c_.delineation[e] - w.IsolineRefLevel) /
                                                          static_cast<double>(e - w.IsolineRefPos);
         if (std::fabs(slope2) > kSteepIsoline) return Next::kFail;
         const int32_t pos = v_.pos(cursor_);
-        if (c_.wp > 0 &&
-            RoundHalfEven(c_.d[pos] - (static_cast<double>(pos - w.IsolineRefPos) * slope2 + w.IsolineRefLevel)) > -2) {
+        if (c_.polarity > 0 &&
+            RoundHalfEven(c_.delineation[pos] -
+                          (static_cast<double>(pos - w.IsolineRefPos) * slope2 + w.IsolineRefLevel)) > -2) {
             SetRefined(18, cursor_);
             return Next::kAfterEnd;
         }
@@ -361,7 +368,7 @@ PointPlacement::Next PointPlacement::SecondWave() {
             return Next::kConsolidate;
         }
         if (a(cursor_) > -6) continue;
-        if (c_.wp > 0) {
+        if (c_.polarity > 0) {
             SetFrom(19, cursor_);
             return Next::kFallAfterEnd;
         }
@@ -387,7 +394,7 @@ PointPlacement::Next PointPlacement::RiseAfterEnd() {
         ++cursor_;
         if (cursor_ > v_.N() || v_.pos(cursor_) == 0) {
             const int32_t r = Refined(cursor_ - 1);
-            p_[20] = (r > p_[18] && v_.ang(cursor_ - 1) < 10) ? r : c_.Nvs(c_.w.WindowRight);
+            p_[20] = (r > p_[18] && v_.ang(cursor_ - 1) < 10) ? r : c_.NearestValued(c_.work.WindowRight);
             return Next::kConsolidate;
         }
         if (v_.ang(cursor_) <= 3) break;
@@ -408,7 +415,7 @@ PointPlacement::Next PointPlacement::FallAfterEnd() {
         ++cursor_;
         if (cursor_ > v_.N() || v_.pos(cursor_) == 0) {
             const int32_t r = Refined(cursor_ - 1);
-            p_[20] = (r > p_[19] && v_.ang(cursor_ - 1) > -10) ? r : c_.Nvs(c_.w.WindowRight);
+            p_[20] = (r > p_[19] && v_.ang(cursor_ - 1) > -10) ? r : c_.NearestValued(c_.work.WindowRight);
             return Next::kConsolidate;
         }
         if (v_.pos(cursor_) > p_[19] + 30 || v_.ang(cursor_) >= -3) {
@@ -421,8 +428,8 @@ PointPlacement::Next PointPlacement::FallAfterEnd() {
 // Step 11.
 void PointPlacement::Consolidate() {
     const WorkArea& wa = c_.wa;
-    const auto& d = c_.d;
-    if (p_[18] == 0) p_[18] = c_.Nvs(c_.w.WindowRight);
+    const auto& d = c_.delineation;
+    if (p_[18] == 0) p_[18] = c_.NearestValued(c_.work.WindowRight);
     if (p_[18] < p_[17]) p_[18] = p_[17];
     if (p_[20] == 0) p_[20] = p_[19] >= 1 ? p_[19] : p_[18];
     p_[20] = std::max({p_[20], p_[18], p_[19]});
@@ -435,7 +442,7 @@ void PointPlacement::Consolidate() {
         bool to18 = false;
         if (c_.group > 0 && c_.cycle < wa.cycles.CycleCount[c_.group] &&
             wa.cycles.CycleStatus[c_.group][c_.cycle + 1] == 0 &&
-            wa.cand.LeadQrsOnset[c_.lead][c_.cycle + 1] - 70 < p_[20])
+            wa.lead_complexes.LeadQrsOnset[c_.lead][c_.cycle + 1] - 70 < p_[20])
             to18 = true;
         else if (p_[15] > 0 && std::abs(d[p_[15]] - d[p_[18]]) < std::abs(d[p_[15]] - d[p_[20]]))
             to18 = true;
@@ -450,9 +457,9 @@ void PointPlacement::Consolidate() {
 
 // Step 12.
 bool PointPlacement::FinalIsoline() {
-    CycleDelineationWork& w = c_.w;
-    w.WindowRight = c_.Nvs(p_[20]);
-    w.WindowRightLevel = c_.d[w.WindowRight];
+    CycleDelineationWork& w = c_.work;
+    w.WindowRight = c_.NearestValued(p_[20]);
+    w.WindowRightLevel = c_.delineation[w.WindowRight];
     if (p_[8] < p_[6]) p_[8] = p_[6];
     if (p_[7] > 0 && p_[7] < p_[8]) p_[8] = p_[7];
     c_.SetIsoline(w.WindowRight, w.WindowRightLevel);

@@ -12,20 +12,26 @@
 namespace ecg {
 
 StTCycle::StTCycle(int16_t g, int16_t ld, int16_t cy)
-    : wa(WA()), w(wa.dwork), p(w.CyclePoints), l(wa.dstage.CyclePointAmplitudes), code(w.CycleShapeCodes),
-      field(w.CycleParams), d(wa.delin.DelineationSignal[ld]), a(wa.sig.AnalysisSignal[ld]),
-      wp(wa.scratch.WavePolarity), group(g), lead(ld), cycle(cy) {}
+    : wa(WA()),
+      work(wa.cycle_work),
+      points(work.CyclePoints),
+      levels(wa.stage_values.CyclePointAmplitudes),
+      shape_codes(work.CycleShapeCodes),
+      measures(work.CycleParams),
+      delineation(wa.delin.DelineationSignal[ld]),
+      analysis(wa.sig.AnalysisSignal[ld]),
+      polarity(wa.scratch.WavePolarity),
+      group(g),
+      lead(ld),
+      cycle(cy) {}
 
-float StTCycle::Iso(int32_t s) const {
-    return static_cast<float>(static_cast<float>(static_cast<float>(s - w.IsolineRefPos) * w.IsolineSlope) +
-                              static_cast<float>(w.IsolineRefLevel));
-}
+float StTCycle::Isoline(int32_t s) const { return IsolineAt(work, s); }
 
-int32_t StTCycle::Dev(int32_t s) const { return RoundHalfEven(static_cast<float>(static_cast<float>(d[s]) - Iso(s))); }
+int32_t StTCycle::Height(int32_t s) const { return HeightAboveIsoline(work, delineation, s); }
 
-int32_t StTCycle::Nvs(long long pos) const { return NearestDelineationSample(lead, ToInt32(pos)); }
+int32_t StTCycle::NearestValued(long long pos) const { return NearestDelineationSample(lead, ToInt32(pos)); }
 
-bool StTCycle::Valued(int32_t s) const { return s >= 1 && s <= wa.time.SampleCount && d[s] != kNoSample; }
+bool StTCycle::Valued(int32_t s) const { return s >= 1 && s <= wa.time.SampleCount && delineation[s] != kNoSample; }
 
 float ChordAngle(double rise, double distance) {
     if (distance == 0) return 0.0f;
@@ -42,22 +48,19 @@ int32_t RoundExtended(long double x) {
     return t;
 }
 
-float StTCycle::Ang(int32_t from, int32_t to) const {
+float StTCycle::AngleBetween(int32_t from, int32_t to) const {
     if (from == to) return 0.0f;
-    return ChordAngle(static_cast<double>(d[to] - d[from]), 2.0 * static_cast<double>(to - from));
+    return ChordAngle(static_cast<double>(delineation[to] - delineation[from]), 2.0 * static_cast<double>(to - from));
 }
 
 void StTCycle::SetIsoline(int32_t to, int32_t level) {
-    const int32_t run = to - w.IsolineRefPos;
-    w.IsolineSlope = run == 0 ? 0.0f
-                              : static_cast<float>(static_cast<double>(level - w.IsolineRefLevel) /
-                                                   static_cast<double>(run));
-    w.IsolineAngle = ChordAngle(static_cast<double>(w.IsolineSlope), 2.0);
+    work.IsolineSlope = ChordSlopeOrFlat(level - work.IsolineRefLevel, to - work.IsolineRefPos);
+    work.IsolineAngle = ChordAngle(static_cast<double>(work.IsolineSlope), 2.0);
 }
 
 int32_t StTCycle::PointLevel(int n, bool limit) const {
-    if (p[n] == 0) return 0;
-    const int32_t v = Dev(p[n]);
+    if (points[n] == 0) return 0;
+    const int32_t v = Height(points[n]);
     if (limit && std::abs(v) >= 32000) return 0;
     return v;
 }

@@ -9,14 +9,16 @@
 //
 // Positions are samples at 250 per second from 1 (0 = none); levels are
 // signal units of 10 microvolts above the isoline line; angles degrees.  Pn
-// is point n of the working record, Ln its level, D the delineation signal
-// and A the analysis signal of the lead, WP the T-wave polarity (+1 when the
-// first T-wave half stands above the isoline).
+// is point n of the working record (`points`), Ln its level (`levels`);
+// `delineation` and `analysis` are the lead's delineation and analysis
+// signals and `polarity` the T-wave polarity (+1 when the first T-wave half
+// stands above the isoline).
 #pragma once
 
 #include <cstdint>
 
 #include "analysis/delineation/candidate_view.h"
+#include "analysis/cycle_geometry.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 
@@ -28,13 +30,14 @@ public:
 
     // The isoline line at sample s (single precision) and the rounded height
     // of the delineation signal above it.
-    float Iso(int32_t s) const;
-    int32_t Dev(int32_t s) const;
-    // Nearest valued sample of the delineation signal.
-    int32_t Nvs(long long p) const;
+    float Isoline(int32_t s) const;
+    int32_t Height(int32_t s) const;
+    // Nearest valued sample of the delineation signal; a position beyond the
+    // 32-bit range is a range error.
+    int32_t NearestValued(long long p) const;
     bool Valued(int32_t s) const;
     // Chord angle from p to q on the delineation signal, degrees; 0 when p = q.
-    float Ang(int32_t p, int32_t q) const;
+    float AngleBetween(int32_t p, int32_t q) const;
     // Slope of the isoline from its reference sample to `to` at level `level`,
     // units per sample (0 over a zero distance), and its angle.
     void SetIsoline(int32_t to, int32_t level);
@@ -43,15 +46,15 @@ public:
     int32_t PointLevel(int n, bool limit) const;
 
     WorkArea& wa;
-    CycleDelineationWork& w;
-    CheckedArray<int32_t, 1, kCyclePoints>& p;
-    CheckedArray<int32_t, 1, kCyclePoints>& l;
-    CheckedArray<int16_t, 1, kCycleShapeCodes>& code;
-    CheckedArray<float, 1, kCycleMeasures>& field;
-    const OneLeadSignal& d;
-    const OneLeadSignal& a;
-    int16_t& wp;
-    const CandidateView v;
+    CycleDelineationWork& work;
+    CheckedArray<int32_t, 1, kCyclePoints>& points;
+    CheckedArray<int32_t, 1, kCyclePoints>& levels;
+    CheckedArray<int16_t, 1, kCycleShapeCodes>& shape_codes;
+    CheckedArray<float, 1, kCycleMeasures>& measures;
+    const OneLeadSignal& delineation;
+    const OneLeadSignal& analysis;
+    int16_t& polarity;
+    const CandidateView candidates;
     const int16_t group, lead, cycle;
 };
 

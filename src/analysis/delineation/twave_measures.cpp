@@ -17,7 +17,6 @@
 
 #include "analysis/delineation/cycle_points.h"
 #include "analysis/delineation/st_t_stage.h"
-#include "base/rounding.h"
 
 namespace ecg {
 namespace {
@@ -29,7 +28,7 @@ constexpr int kSharpHump = 80;     // degrees: a sharper second hump is no T-end
 
 class TWaveMeasures {
 public:
-    explicit TWaveMeasures(StTCycle& c) : c_(c), p_(c.p), l_(c.l) {}
+    explicit TWaveMeasures(StTCycle& c) : c_(c), p_(c.points), levels_(c.levels) {}
 
     void Run();
 
@@ -43,25 +42,25 @@ private:
 
     StTCycle& c_;
     CheckedArray<int32_t, 1, kCyclePoints>& p_;
-    CheckedArray<int32_t, 1, kCyclePoints>& l_;
+    CheckedArray<int32_t, 1, kCyclePoints>& levels_;
 };
 
 void TWaveMeasures::ShiftUp() {
     p_[17] = p_[16];
-    l_[17] = l_[16];
+    levels_[17] = levels_[16];
     p_[16] = p_[15];
-    l_[16] = l_[15];
-    c_.wp = ToInt16(-c_.wp);
+    levels_[16] = levels_[15];
+    c_.polarity = ToInt16(-c_.polarity);
 }
 
 void TWaveMeasures::ShiftDown() {
     p_[15] = p_[16];
-    l_[15] = l_[16];
+    levels_[15] = levels_[16];
     p_[16] = p_[17];
-    l_[16] = l_[17];
+    levels_[16] = levels_[17];
     p_[17] = 0;
-    l_[17] = 0;
-    c_.wp = ToInt16(-c_.wp);
+    levels_[17] = 0;
+    c_.polarity = ToInt16(-c_.polarity);
 }
 
 void TWaveMeasures::Run() {
@@ -69,81 +68,81 @@ void TWaveMeasures::Run() {
         Refine();
         // Step 7.
         FindTWave(c_);
-        for (int n = 14; n <= 17; ++n) l_[n] = c_.PointLevel(n, true);
-        const int wp = c_.wp;
+        for (int n = 14; n <= 17; ++n) levels_[n] = c_.PointLevel(n, true);
+        const int wp = c_.polarity;
         // Step 8.
-        if (-l_[17] * wp <= l_[16] * wp)
+        if (-levels_[17] * wp <= levels_[16] * wp)
             VertexAngle(c_.lead, p_[15] >= 1 ? 15 : 13, 16, p_[17] >= 1 ? 17 : 18);
         else
             VertexAngle(c_.lead, 16, 17, 18);
         // Step 9.
-        c_.field[18] = std::fabs(MeasureSlopeAngle(c_.lead, p_[16]));
+        c_.measures[18] = std::fabs(MeasureSlopeAngle(c_.lead, p_[16]));
         if (p_[17] > 0) {
             const float m17 = std::fabs(MeasureSlopeAngle(c_.lead, p_[17]));
-            if (m17 > c_.field[18]) c_.field[18] = m17;
+            if (m17 > c_.measures[18]) c_.measures[18] = m17;
         }
         // Step 10.
-        if (c_.wp > 0) {
-            c_.field[13] = static_cast<float>(l_[16]);
-            c_.field[14] = static_cast<float>(-l_[17]);
+        if (c_.polarity > 0) {
+            c_.measures[13] = static_cast<float>(levels_[16]);
+            c_.measures[14] = static_cast<float>(-levels_[17]);
         } else {
-            c_.field[13] = static_cast<float>(l_[17]);
-            c_.field[14] = static_cast<float>(-l_[16]);
+            c_.measures[13] = static_cast<float>(levels_[17]);
+            c_.measures[14] = static_cast<float>(-levels_[16]);
         }
         // Step 11.
-        if (0 < p_[19] && p_[19] < p_[20]) c_.w.PostTWaveLevel = ToInt16(l_[19]);
+        if (0 < p_[19] && p_[19] < p_[20]) c_.work.PostTWaveLevel = ToInt16(levels_[19]);
         TangentEnd();
     }
     // Step 13.
-    if (p_[17] > 0) c_.w.CycleTPolarity = l_[16] > 0 ? int16_t{1} : int16_t{-1};
+    if (p_[17] > 0) c_.work.CycleTPolarity = levels_[16] > 0 ? int16_t{1} : int16_t{-1};
 }
 
 // Steps 2 to 6.
 void TWaveMeasures::Refine() {
-    const int wp = c_.wp;
+    const int wp = c_.polarity;
     // Step 2.
-    if (c_.code[14] < 2 && wp > 0 && p_[14] == 0 && p_[15] > 0 && p_[15] - p_[13] <= 10 && l_[15] + 3 < l_[13] &&
-        l_[13] + 30 < l_[16])
-        c_.code[14] = 2;
+    if (c_.shape_codes[14] < 2 && wp > 0 && p_[14] == 0 && p_[15] > 0 && p_[15] - p_[13] <= 10 &&
+        levels_[15] + 3 < levels_[13] && levels_[13] + 30 < levels_[16])
+        c_.shape_codes[14] = 2;
     // Step 3.
-    if (p_[17] == 0 && l_[15] * wp < 0 && p_[15] - p_[13] > 30 &&
-        (std::abs(l_[15]) > 10 || 3 * std::abs(l_[15]) > std::abs(l_[16])) && std::abs(l_[15] - l_[13]) > 10 &&
-        (p_[14] == 0 || std::abs(l_[15] - l_[14]) > 10)) {
+    if (p_[17] == 0 && levels_[15] * wp < 0 && p_[15] - p_[13] > 30 &&
+        (std::abs(levels_[15]) > 10 || 3 * std::abs(levels_[15]) > std::abs(levels_[16])) &&
+        std::abs(levels_[15] - levels_[13]) > 10 && (p_[14] == 0 || std::abs(levels_[15] - levels_[14]) > 10)) {
         ShiftUp();
         p_[15] = 0;
-        l_[15] = 0;
+        levels_[15] = 0;
     }
     // Step 4.
     if (p_[17] == 0) {
-        if (std::abs(l_[16]) < 6 && p_[15] > 0 && p_[15] > p_[13] + 15 && l_[15] * c_.wp < -20) {
+        if (std::abs(levels_[16]) < 6 && p_[15] > 0 && p_[15] > p_[13] + 15 && levels_[15] * c_.polarity < -20) {
             ShiftUp();
             if (p_[14] >= 1) {
                 p_[15] = p_[14];
-                l_[15] = l_[14];
+                levels_[15] = levels_[14];
                 p_[14] = 0;
-                l_[14] = 0;
+                levels_[14] = 0;
             } else {
                 p_[15] = 0;
-                l_[15] = 0;
+                levels_[15] = 0;
             }
         }
         return;
     }
     // Step 5.
-    if (std::abs(l_[16]) < 10 && std::abs(l_[17]) < 10) return;
-    const int w2 = c_.wp;
-    if (-l_[17] * w2 > l_[16] * w2) {
-        const int first = l_[16] * w2;
+    if (std::abs(levels_[16]) < 10 && std::abs(levels_[17]) < 10) return;
+    const int w2 = c_.polarity;
+    if (-levels_[17] * w2 > levels_[16] * w2) {
+        const int first = levels_[16] * w2;
         const bool near = p_[16] - p_[13] < 40;
         bool drop = false;
         if (w2 > 0)
-            drop = first <= 3 || (first == 4 && 3 * std::abs(l_[16]) < std::abs(l_[17]) && near);
+            drop = first <= 3 || (first == 4 && 3 * std::abs(levels_[16]) < std::abs(levels_[17]) && near);
         else
-            drop = first <= 4 || (first == 5 && Extended(2.5) * std::abs(l_[16]) < std::abs(l_[17]) && near);
+            drop = first <= 4 || (first == 5 && Extended(2.5) * std::abs(levels_[16]) < std::abs(levels_[17]) && near);
         if (drop) {
-            if (p_[15] > 0 && std::abs(l_[14]) < std::abs(l_[15])) {
+            if (p_[15] > 0 && std::abs(levels_[14]) < std::abs(levels_[15])) {
                 p_[14] = p_[15];
-                l_[14] = l_[15];
+                levels_[14] = levels_[15];
             }
             ShiftDown();
         }
@@ -155,61 +154,59 @@ void TWaveMeasures::Refine() {
 // Step 6: the second hump no larger than the first.
 void TWaveMeasures::SmallSecondHump() {
     WorkArea& wa = c_.wa;
-    CycleDelineationWork& w = c_.w;
+    CycleDelineationWork& w = c_.work;
     const float m = std::fabs(MeasureSlopeAngle(c_.lead, p_[17]));
     const int32_t late = wa.qtnorms.ExpectedQtSamples - 5;
-    const long double l16 = l_[16];
-    const long double neg17 = -l_[17];
-    if (c_.wp < 0 && (l_[17] < -l16 / 5 || (l_[17] < 3 && p_[17] - p_[6] > late))) {
+    const long double l16 = levels_[16];
+    const long double neg17 = -levels_[17];
+    if (c_.polarity < 0 && (levels_[17] < -l16 / 5 || (levels_[17] < 3 && p_[17] - p_[6] > late))) {
         p_[18] = FindIsolineCrossing(c_.lead, 16, 17);
         p_[19] = p_[17];
         p_[17] = 0;
-        l_[17] = 0;
+        levels_[17] = 0;
         return;
     }
-    if (c_.wp > 0 && ((neg17 < Extended(0.2) * l16 && m < kSharpHump) || neg17 < Extended(0.1) * l16 ||
-                      (-l_[17] <= 3 && p_[17] - p_[6] > late))) {
+    if (c_.polarity > 0 && ((neg17 < Extended(0.2) * l16 && m < kSharpHump) || neg17 < Extended(0.1) * l16 ||
+                      (-levels_[17] <= 3 && p_[17] - p_[6] > late))) {
         // The second hump is the end of the T wave: the window and the
         // isoline line end there.
         if (p_[19] == 0) p_[19] = p_[18];
         p_[18] = p_[17];
         p_[17] = 0;
-        l_[17] = 0;
+        levels_[17] = 0;
         w.WindowRight = p_[18];
-        w.WindowRightLevel = c_.d[w.WindowRight];
+        w.WindowRightLevel = c_.delineation[w.WindowRight];
         c_.SetIsoline(w.WindowRight, w.WindowRightLevel);
         for (int n = 9; n <= kCyclePoints; ++n) {
-            l_[n] = c_.PointLevel(n, true);
+            levels_[n] = c_.PointLevel(n, true);
             // A rising isoline counts half where it would put a point of
             // the ST-T below it.
-            if (n >= 13 && p_[n] != 0 && l_[n] < 0 && w.IsolineSlope > 0.05f) {
-                const float half = static_cast<float>(
-                    static_cast<float>(static_cast<float>(p_[n] - w.IsolineRefPos) * w.IsolineSlope) * 0.5f +
-                    static_cast<float>(w.IsolineRefLevel));
-                const int32_t v = RoundHalfEven(static_cast<float>(static_cast<float>(c_.d[p_[n]]) - half));
-                l_[n] = std::abs(v) < 32000 ? v : 0;
+            if (n >= 13 && p_[n] != 0 && levels_[n] < 0 && w.IsolineSlope > 0.05f) {
+                const float half = LineAt(w.IsolineRefPos, w.IsolineRefLevel, w.IsolineSlope * 0.5f, p_[n]);
+                const int32_t v = HeightAbove(c_.delineation, p_[n], half);
+                levels_[n] = std::abs(v) < 32000 ? v : 0;
             }
         }
         return;
     }
-    if (c_.wp > 0 && neg17 < Extended(0.3) * l16 && m < kSharpHump && p_[17] - p_[6] > late &&
-        c_.a[p_[18]] > c_.a[p_[6]]) {
+    if (c_.polarity > 0 && neg17 < Extended(0.3) * l16 && m < kSharpHump && p_[17] - p_[6] > late &&
+        c_.analysis[p_[18]] > c_.analysis[p_[6]]) {
         // Follow the rise after point 18, up to 10 samples before the next
         // complex; the last cycle of a group has none and does not move.
         int32_t limit = 0;
         if (c_.cycle == 0)
-            limit = wa.cand.LeadQrsOnset[c_.lead][1];
+            limit = wa.lead_complexes.LeadQrsOnset[c_.lead][1];
         else if (c_.cycle < wa.cycles.CycleCount[c_.group])
-            limit = wa.cand.LeadQrsOnset[c_.lead][c_.cycle + 1];
+            limit = wa.lead_complexes.LeadQrsOnset[c_.lead][c_.cycle + 1];
         int32_t s = p_[18];
-        int32_t v = l_[18];
-        while (s < limit - 10 && (c_.a[s + 1] > v || c_.a[s + 2] > v)) {
+        int32_t v = levels_[18];
+        while (s < limit - 10 && (c_.analysis[s + 1] > v || c_.analysis[s + 2] > v)) {
             ++s;
-            v = c_.a[s];
+            v = c_.analysis[s];
         }
-        if (s - p_[17] >= 15 && l_[17] > -20) {
+        if (s - p_[17] >= 15 && levels_[17] > -20) {
             p_[17] = 0;
-            l_[17] = 0;
+            levels_[17] = 0;
         }
     }
 }
@@ -223,9 +220,9 @@ void TWaveMeasures::TangentEnd() {
     WorkArea& wa = c_.wa;
     float& steepness = wa.points.TWaveHeight[c_.lead][c_.cycle];
     steepness = 0.0f;
-    const int32_t lo = ToInt16(c_.w.IsolineRefPos + wa.qtnorms.QtNormMinSamples);
-    const int32_t hi = ToInt16(c_.w.IsolineRefPos + wa.qtnorms.QtNormMaxSamples);
-    const int32_t l16 = std::abs(l_[16]), l17 = std::abs(l_[17]);
+    const int32_t lo = ToInt16(c_.work.IsolineRefPos + wa.qtnorms.QtNormMinSamples);
+    const int32_t hi = ToInt16(c_.work.IsolineRefPos + wa.qtnorms.QtNormMaxSamples);
+    const int32_t l16 = std::abs(levels_[16]), l17 = std::abs(levels_[17]);
     int32_t from = 0, to = 0;
     if (p_[17] > 0 && !(l17 <= 10 && (l17 <= 6 || p_[17] >= lo + 10)) && !(3 * l17 < l16 && p_[17] > hi - 10 && l17 < 15)) {
         from = p_[17];
@@ -234,7 +231,7 @@ void TWaveMeasures::TangentEnd() {
         from = p_[16];
         to = p_[17] >= 1 ? p_[17] : p_[18];
     }
-    const auto& a = c_.a;
+    const auto& a = c_.analysis;
     int32_t tend = 0;
     // The window moves once at most, to the second hump.
     for (int pass = 0; pass < 2; ++pass) {
@@ -259,7 +256,7 @@ void TWaveMeasures::TangentEnd() {
         // Walk the tangent there down to the isoline.
         tend = at;
         for (int32_t x = at; x < to; ++x) {
-            const float iso = c_.Iso(x);
+            const float iso = c_.Isoline(x);
             bool taken = false;
             if (sense > 0) {
                 const float t = static_cast<float>(a[at]) - static_cast<float>(x - at) * steepest;
@@ -292,7 +289,7 @@ void TWaveMeasures::TangentEnd() {
         if (Qtc(p_[18]) >= kQtcLow && Qtc(p_[18]) < kQtcHigh) tend = p_[18];
         break;
     }
-    c_.field[29] = static_cast<float>(tend - p_[6]);
+    c_.measures[29] = static_cast<float>(tend - p_[6]);
 }
 
 }  // namespace

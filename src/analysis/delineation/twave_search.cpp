@@ -35,33 +35,42 @@ constexpr int kShortRr = 120;       // samples: a shorter RR may put the next P 
 class TWaveSearch {
 public:
     explicit TWaveSearch(StTCycle& c)
-        : c_(c), w_(c.w), p_(c.p), l_(c.l), d_(c.d), a_(c.a), v_(c.v), vx_(c.wa.vertex),
-          n_(c.v.N()), last_(c.wa.time.SampleCount) {}
+        : c_(c),
+          w_(c.work),
+          p_(c.points),
+          levels_(c.levels),
+          delineation_(c.delineation),
+          analysis_(c.analysis),
+          v_(c.candidates),
+          vx_(c.wa.vertex),
+          n_(c.candidates.N()),
+          last_(c.wa.time.SampleCount) {}
 
     void Run();
 
 private:
-    bool Valid(int32_t s) const { return s >= 1 && s <= last_ && d_[s] != kNoSample; }
+    bool Valid(int32_t s) const { return s >= 1 && s <= last_ && delineation_[s] != kNoSample; }
     // The sample d (else e, then further left) before x; `bounded` stops the
     // further walk at point 13.
     int32_t Back(int32_t x, int d, int e, bool bounded) const {
         int32_t s = std::max<int32_t>(x - d, 1);
-        if (d_[s] != kNoSample) return s;
+        if (delineation_[s] != kNoSample) return s;
         s = std::max<int32_t>(x - e, 1);
-        while (s > (bounded ? p_[13] : 1) && d_[s] == kNoSample) --s;
+        while (s > (bounded ? p_[13] : 1) && delineation_[s] == kNoSample) --s;
         return s;
     }
     int32_t Fwd(int32_t x, int d, int e) const {
         int32_t s = std::min<int32_t>(x + d, last_);
-        if (d_[s] != kNoSample) return s;
+        if (delineation_[s] != kNoSample) return s;
         s = std::min<int32_t>(x + e, last_);
-        while (s < last_ && d_[s] == kNoSample) ++s;
+        while (s < last_ && delineation_[s] == kNoSample) ++s;
         return s;
     }
     // Chord angle on the delineation signal against the isoline.
     float Ang(int32_t p, int32_t q) const {
         if (p == q) return 0.0f;
-        const double quotient = static_cast<double>(d_[q] - d_[p]) / (2.0 * static_cast<double>(q - p));
+        const double quotient =
+            static_cast<double>(delineation_[q] - delineation_[p]) / (2.0 * static_cast<double>(q - p));
         return static_cast<float>(std::atan(static_cast<long double>(quotient)) * 180 / std::numbers::pi_v<long double> -
                                   static_cast<long double>(w_.IsolineAngle));
     }
@@ -70,8 +79,9 @@ private:
     bool SharpApex(int32_t& s) const {
         const int32_t s0 = s;
         for (int32_t t = s0 - 2; t <= s0 + 2; ++t)
-            if (a_[t] > a_[s]) s = t;
-        return a_[s] - a_[s - 5] >= 2 && a_[s] - a_[s + 5] >= 2 && 2 * a_[s] - a_[s - 5] - a_[s + 5] >= 8;
+            if (analysis_[t] > analysis_[s]) s = t;
+        return analysis_[s] - analysis_[s - 5] >= 2 && analysis_[s] - analysis_[s + 5] >= 2 &&
+               2 * analysis_[s] - analysis_[s - 5] - analysis_[s + 5] >= 8;
     }
     void Hump(int32_t pos, long long height) {
         w_.CycleTHumpPosition = pos;
@@ -93,9 +103,9 @@ private:
     StTCycle& c_;
     CycleDelineationWork& w_;
     CheckedArray<int32_t, 1, kCyclePoints>& p_;
-    CheckedArray<int32_t, 1, kCyclePoints>& l_;
-    const OneLeadSignal& d_;
-    const OneLeadSignal& a_;
+    CheckedArray<int32_t, 1, kCyclePoints>& levels_;
+    const OneLeadSignal& delineation_;
+    const OneLeadSignal& analysis_;
     const CandidateView& v_;
     const VertexCandidates& vx_;
     const int n_;
@@ -114,16 +124,16 @@ void TWaveSearch::Run() {
 // Step 1.
 void TWaveSearch::CloseApexes() {
     if (!(p_[16] > 0 && p_[17] - p_[16] <= kCloseApexes)) return;
-    if (std::abs(l_[16]) < std::abs(l_[17]))
-        Hump(p_[16], std::abs(l_[16]));
+    if (std::abs(levels_[16]) < std::abs(levels_[17]))
+        Hump(p_[16], std::abs(levels_[16]));
     else
-        Hump(p_[17], std::abs(l_[17]));
+        Hump(p_[17], std::abs(levels_[17]));
 }
 
 // Step 2: an upward apex, sharp on the analysis signal, standing between a
 // bend of the broken line on its left and one on its right.
 void TWaveSearch::SharpApexHump() {
-    const int wp = c_.wp;
+    const int wp = c_.polarity;
     int32_t s = 0;
     if (wp > 0 && p_[16] > 0)
         s = p_[16];
@@ -156,17 +166,17 @@ void TWaveSearch::SharpApexHump() {
     const int32_t left = C(j);
     const int32_t right = k == n_ ? p_[20] : C(m);
     if (right - left > 20) return;
-    const int hl = a_[s] - a_[left];
-    const int hr = a_[s] - a_[right];
+    const int hl = analysis_[s] - analysis_[left];
+    const int hr = analysis_[s] - analysis_[right];
     if (hl > hr && right == w_.WindowRight) return;
     const int32_t h = RoundHalfEven(static_cast<double>(hl + hr) / 2);
     const float slope =
         right == left ? 0.0f : static_cast<float>(static_cast<double>(h) / static_cast<double>(right - left));
     const int32_t from_end = left - p_[13];
     if (!((h >= 8 && slope >= 0.5) || (from_end >= 100 && (h >= 6 || slope >= 0.35)))) return;
-    const int wr = a_[w_.WindowRight];
-    if (!(slope >= 1 || from_end >= 100 || std::abs(wr - a_[right]) >= 10 ||
-          (std::abs(wr - a_[left]) >= 10 && std::abs(wr - a_[left]) >= h)))
+    const int wr = analysis_[w_.WindowRight];
+    if (!(slope >= 1 || from_end >= 100 || std::abs(wr - analysis_[right]) >= 10 ||
+          (std::abs(wr - analysis_[left]) >= 10 && std::abs(wr - analysis_[left]) >= h)))
         return;
     Hump(s, h);
     w_.CycleTHumpEnd = left;
@@ -177,18 +187,18 @@ void TWaveSearch::SharpApexHump() {
 // Step 3: walk back from the T apex along the rising limb in steps of about
 // 5 samples while the limb keeps its steepness.
 void TWaveSearch::RisingLimb() {
-    const int wp = c_.wp;
+    const int wp = c_.polarity;
     p_[14] = 0;
     p_[15] = 0;
     d16_ = ToInt16(p_[16] - p_[13]);
     int32_t x = p_[16];
     int32_t y = Back(x, 5, 2, true);
-    int g_best = d_[x] - d_[y];
+    int g_best = delineation_[x] - delineation_[y];
     x = y;
     for (;;) {
         y = Back(x, 5, 2, true);
         if (y < p_[13] || y >= x) break;
-        const int g = d_[x] - d_[y];
+        const int g = delineation_[x] - delineation_[y];
         if (wp * (g - g_best) >= -1) {
             if (wp * g > g_best) g_best = g;
             x = y;
@@ -197,8 +207,8 @@ void TWaveSearch::RisingLimb() {
         if (x < p_[13] + 10 || wp * (g - g_best) < -2) break;
         const int32_t z = Back(x, 10, 7, true);
         const int32_t f = Fwd(x, 10, 7);
-        const int g10 = d_[x] - d_[z];
-        const int gf = d_[f] - d_[x];
+        const int g10 = delineation_[x] - delineation_[z];
+        const int gf = delineation_[f] - delineation_[x];
         if (wp * (g10 - gf) >= -1 && z < x) {
             x = z;
             if (wp * g10 > g_best) g_best = g10;
@@ -214,30 +224,30 @@ void TWaveSearch::RisingLimb() {
 
 // Step 3, the limb reaching down to the QRS end.
 void TWaveSearch::LimbToQrsEnd() {
-    const int wp = c_.wp;
-    const int32_t u = c_.Nvs(p_[13] + RoundHalfEven(0.5 * d16_));
-    const int32_t v = c_.Nvs(p_[13] + 5);
+    const int wp = c_.polarity;
+    const int32_t u = c_.NearestValued(p_[13] + RoundHalfEven(0.5 * d16_));
+    const int32_t v = c_.NearestValued(p_[13] + 5);
     if (u - v < 3 || u >= p_[16] - 5) return;
     const int32_t z = Back(p_[16], 5, 3, true);
     if (z - u < 3) return;
     const float turn = static_cast<float>(wp) * (Ang(v, u) - Ang(u, z));
     if (turn < 6) return;
     if (p_[17] == 0 && (turn < 9 || (turn < 12 && Ang(u, z) > 15))) return;
-    int32_t c = c_.Nvs(p_[13] + RoundExtended(Extended(0.75) * d16_) - 5);
+    int32_t c = c_.NearestValued(p_[13] + RoundExtended(Extended(0.75) * d16_) - 5);
     if (c <= p_[13]) c = Fwd(p_[13], 5, 3);
     const int32_t e = Fwd(c, 5, 3);
     const float beta = Ang(c, e);
     const int32_t span = p_[16] - p_[13];
-    if (p_[17] > 0 && -l_[17] * wp > l_[16] * wp &&
+    if (p_[17] > 0 && -levels_[17] * wp > levels_[16] * wp &&
         ((std::fabs(beta) < 20 && span <= 30) || (std::fabs(beta) < 30 && span <= 25))) {
         // The first part is a small forerunner of the T wave.
         p_[14] = p_[16];
-        l_[14] = l_[16];
+        levels_[14] = levels_[16];
         p_[16] = p_[17];
-        l_[16] = l_[17];
+        levels_[16] = levels_[17];
         p_[17] = 0;
-        l_[17] = 0;
-        c_.wp = ToInt16(-c_.wp);
+        levels_[17] = 0;
+        c_.polarity = ToInt16(-c_.polarity);
     } else if (wp * beta < 30) {
         p_[14] = c;
     }
@@ -245,7 +255,7 @@ void TWaveSearch::LimbToQrsEnd() {
 
 // Step 4: the T onset at the largest bend of the rising limb below x.
 void TWaveSearch::LargestBend(int32_t x) {
-    const int wp = c_.wp;
+    const int wp = c_.polarity;
     const int32_t e = Fwd(x, 5, 3);
     float right = Ang(x, e);
     int32_t f = Back(x, 5, 3, false);
@@ -280,7 +290,9 @@ void TWaveSearch::LargestBend(int32_t x) {
         if (wp * Ang(p_[13], p_[15]) < 0) {
             p_[14] = p_[15];
             int32_t q = p_[15] + 5;
-            while (q < last_ && (d_[q] == kNoSample || (q < p_[16] - 10 && wp * (d_[q] - d_[p_[13]]) < 0))) ++q;
+            while (q < last_ && (delineation_[q] == kNoSample ||
+                                 (q < p_[16] - 10 && wp * (delineation_[q] - delineation_[p_[13]]) < 0)))
+                ++q;
             p_[15] = q;
         }
         return;
@@ -289,8 +301,8 @@ void TWaveSearch::LargestBend(int32_t x) {
         // A notch where the limb starts.
         int32_t u = Back(x, 5, 5, false);
         const int32_t v = Back(u, 5, 5, false);
-        if (wp * (d_[v] - d_[u]) > 0) u = v;
-        if (wp * (d_[u] - d_[x]) >= 5) Hump(x, d_[x] - d_[u]);
+        if (wp * (delineation_[v] - delineation_[u]) > 0) u = v;
+        if (wp * (delineation_[u] - delineation_[x]) >= 5) Hump(x, delineation_[x] - delineation_[u]);
         BendPair(x, wp);
     }
     // Bends further up the rising limb.
@@ -299,11 +311,11 @@ void TWaveSearch::LargestBend(int32_t x) {
             if (!(p_[13] < C(i) && C(i) < p_[16] && C(i - 2) > p_[13] && wp * (A(i - 2) - A(i - 3)) > 10 &&
                   wp * (A(i - 1) - A(i - 2)) < -15))
                 continue;
-            if (p_[16] - p_[15] <= 10 && std::abs(d_[p_[16]] - d_[p_[15]]) < 25) {
-                Hump(p_[15], std::abs(d_[p_[16]] - d_[p_[15]]));
+            if (p_[16] - p_[15] <= 10 && std::abs(delineation_[p_[16]] - delineation_[p_[15]]) < 25) {
+                Hump(p_[15], std::abs(delineation_[p_[16]] - delineation_[p_[15]]));
                 w_.CycleTHumpEnd = p_[15];
             } else {
-                Hump(C(i - 1), std::abs(d_[C(i - 1)] - d_[C(i - 2)]));
+                Hump(C(i - 1), std::abs(delineation_[C(i - 1)] - delineation_[C(i - 2)]));
                 w_.CycleTHumpEnd = C(i - 2);
             }
         }
@@ -313,18 +325,18 @@ void TWaveSearch::LargestBend(int32_t x) {
     int ext = wp > 0 ? -32000 : 32000;
     int32_t p = 0;
     for (int32_t t = p_[13] + 5; t <= p_[15] - 6; ++t)
-        if (Valid(t) && wp * (d_[t] - ext) > 0) {
-            ext = d_[t];
+        if (Valid(t) && wp * (delineation_[t] - ext) > 0) {
+            ext = delineation_[t];
             p = t;
         }
-    const int over = wp * (ext - d_[p_[15]]);
+    const int over = wp * (ext - delineation_[p_[15]]);
     if (p > 0 && over > 0) {
         if (over > 5 && static_cast<double>(over) / static_cast<double>(p_[15] - p) > 0.5)
-            Hump(p, ext - d_[p_[15]]);
+            Hump(p, ext - delineation_[p_[15]]);
         else
             p_[14] = p;
     } else {
-        p_[14] = c_.Nvs(p_[13] + RoundHalfEven(static_cast<double>(d15) / 2));
+        p_[14] = c_.NearestValued(p_[13] + RoundHalfEven(static_cast<double>(d15) / 2));
     }
 }
 
@@ -350,7 +362,8 @@ void TWaveSearch::BendPair(int32_t x, int wp) {
         db = A(i) - A(i - 1);
     }
     if (!(wp * da < -10 && wp * db > 10 && x - C(j) <= 20)) return;
-    const int h = std::max(std::abs(d_[C(j)] - d_[C(i)]), std::abs(d_[C(j)] - d_[C(k)]));
+    const int h =
+        std::max(std::abs(delineation_[C(j)] - delineation_[C(i)]), std::abs(delineation_[C(j)] - delineation_[C(k)]));
     Hump(C(j), h);
     w_.CycleTHumpEnd = C(i);
 }
@@ -358,16 +371,17 @@ void TWaveSearch::BendPair(int32_t x, int wp) {
 // Step 5.
 void TWaveSearch::PWaveOnT() {
     const WorkArea& wa = c_.wa;
-    const bool p4 = p_[4] > 0 && l_[4] > 4;
-    if (!(wa.beatresults.HeartRate > kFastRate && std::abs(w_.CycleTHumpHeight) < 5 && (p4 || (p_[3] > 0 && l_[3] > 4))))
+    const bool p4 = p_[4] > 0 && levels_[4] > 4;
+    if (!(wa.beatresults.HeartRate > kFastRate && std::abs(w_.CycleTHumpHeight) < 5 &&
+          (p4 || (p_[3] > 0 && levels_[3] > 4))))
         return;
     const int32_t e = (p4 ? p_[4] : p_[3]) + RoundHalfEven(0.5 * wa.cycles.MeanRrInterval);
     int32_t best = 0, found = 0;
     int h = 0;
     for (int32_t t = p_[13]; t <= p_[15] - 5; ++t) {
         if (!Valid(t)) continue;
-        const int hl = d_[t] - d_[c_.Nvs(t - 8)];
-        const int hr = d_[t] - d_[c_.Nvs(t + 10)];
+        const int hl = delineation_[t] - delineation_[c_.NearestValued(t - 8)];
+        const int hr = delineation_[t] - delineation_[c_.NearestValued(t + 10)];
         if (hl > 4 && hr > 4 && std::abs(t - e) < 10) {
             best = t;
             h = std::min(hl, hr);
@@ -382,7 +396,7 @@ void TWaveSearch::PWaveOnT() {
 // out of its surroundings on the analysis signal.  True when one is taken.
 bool TWaveSearch::SharpWave() {
     const int noise = c_.wa.noise.NoiseLevel[c_.lead];
-    const auto& a = a_;
+    const auto& a = analysis_;
     int32_t i = p_[16] - 2;
     while (i < p_[18] + 2) {
         const int up = a[i] - a[i - 5], down = a[i] - a[i + 5], sharp = 2 * a[i] - a[i - 5] - a[i + 5];
@@ -442,13 +456,13 @@ bool TWaveSearch::SharpWave() {
 // break in its fall is a second wave on it.
 void TWaveSearch::FallingLimb() {
     const WorkArea& wa = c_.wa;
-    const int wp = c_.wp;
+    const int wp = c_.polarity;
     const int noise = wa.noise.NoiseLevel[c_.lead];
     int32_t x = p_[16];
     int sigma = wp;
     int32_t end = p_[20];
     if (p_[17] > 0) {
-        if (-l_[17] * wp > l_[16] * wp) {
+        if (-levels_[17] * wp > levels_[16] * wp) {
             sigma = -wp;
             x = p_[17];
         } else {
@@ -457,7 +471,7 @@ void TWaveSearch::FallingLimb() {
     }
     const int32_t start = x;
     int32_t t = Fwd(x, 5, 5);
-    int g = d_[t] - d_[x];
+    int g = delineation_[t] - delineation_[x];
     int32_t b = 0;
     for (;;) {
         const int32_t next = Fwd(x, 5, 5);
@@ -465,7 +479,7 @@ void TWaveSearch::FallingLimb() {
         x = next;
         if (x >= end - 5) return;
         t = Fwd(x, 5, 5);
-        const int g2 = d_[t] - d_[x];
+        const int g2 = delineation_[t] - delineation_[x];
         if ((sigma * (g2 - g) >= 3 && sigma * g2 > -5) || (sigma * (g2 - g) >= 10 && sigma * g2 > -10)) {
             b = x;
             break;
@@ -475,35 +489,36 @@ void TWaveSearch::FallingLimb() {
     const int32_t brk = x;
     // The second wave's apex, and the troughs on either side of it.
     int32_t v = Fwd(b, 5, 5);
-    int ext = d_[v];
+    int ext = delineation_[v];
     for (int32_t s = v; s <= end - 6; ++s)
-        if (Valid(s) && sigma * (d_[s] - ext) > 0) {
-            ext = d_[s];
+        if (Valid(s) && sigma * (delineation_[s] - ext) > 0) {
+            ext = delineation_[s];
             v = s;
         }
-    int lo = d_[b];
-    int h1 = sigma * (ext - d_[b]);
+    int lo = delineation_[b];
+    int h1 = sigma * (ext - delineation_[b]);
     const int32_t b0 = b;
     for (int32_t s = b0 - 5; s <= v - 1; ++s)
-        if (Valid(s) && sigma * (d_[s] - lo) < 0) {
-            lo = d_[s];
+        if (Valid(s) && sigma * (delineation_[s] - lo) < 0) {
+            lo = delineation_[s];
             b = s;
-            h1 = sigma * (ext - d_[s]);
+            h1 = sigma * (ext - delineation_[s]);
         }
-    int lo2 = d_[v];
+    int lo2 = delineation_[v];
     int h2 = 0;
     for (int32_t s = v; s <= v + 15 && s <= end; ++s)
-        if (Valid(s) && sigma * (d_[s] - lo2) < 0) {
-            lo2 = d_[s];
-            h2 = sigma * (ext - d_[s]);
+        if (Valid(s) && sigma * (delineation_[s] - lo2) < 0) {
+            lo2 = delineation_[s];
+            h2 = sigma * (ext - delineation_[s]);
         }
     const int32_t h = RoundHalfEven(static_cast<double>(h1 + h2) / 2);
     bool counts = false;
     if (noise <= h && v - b <= 30) {
         int32_t q = start;
-        counts = sigma * (d_[b] - d_[end]) >= 10 || (h > 5 && std::abs(d_[start] - d_[v]) <= 20) ||
-                 (h > 2 && std::abs(d_[v] - d_[end]) >= 8) ||
-                 (sigma > 0 && d_[start] - d_[b] <= 40 && SharpApex(q));
+        counts = sigma * (delineation_[b] - delineation_[end]) >= 10 ||
+                 (h > 5 && std::abs(delineation_[start] - delineation_[v]) <= 20) ||
+                 (h > 2 && std::abs(delineation_[v] - delineation_[end]) >= 8) ||
+                 (sigma > 0 && delineation_[start] - delineation_[b] <= 40 && SharpApex(q));
     }
     if (counts) {
         if (sigma > 0) {
@@ -515,16 +530,16 @@ void TWaveSearch::FallingLimb() {
         }
         // At a short RR the hump may be the next P wave, half an RR after
         // the P apex: the hump is then taken at the T apex.
-        const bool p3 = l_[3] > l_[4];
+        const bool p3 = levels_[3] > levels_[4];
         const int32_t pp = p3 ? p_[3] : p_[4];
-        const int32_t pa = p3 ? l_[3] : l_[4];
+        const int32_t pa = p3 ? levels_[3] : levels_[4];
         if (sigma > 0 && pp > 0 && c_.cycle > 0 && c_.cycle < wa.cycles.CycleCount[c_.group] &&
             wa.beatpass.CycleRrIntervals[c_.group][c_.cycle] < kShortRr) {
             const int32_t half = RoundHalfEven(static_cast<double>(wa.beatpass.CycleRrIntervals[c_.group][c_.cycle]) / 2);
             const int32_t d0 = std::abs(start - pp - half);
             if (d0 < 10 && std::abs(w_.CycleTHumpPosition - pp - half) > d0) {
                 w_.CycleTHumpEnd = p_[13] < start - 10 ? start - 10 : start - 5;
-                Hump(start, std::min<int32_t>(d_[start] - d_[b], pa));
+                Hump(start, std::min<int32_t>(delineation_[start] - delineation_[b], pa));
             }
         }
         if (b - 20 < p_[17] && p_[17] <= b + 20) p_[17] = 0;
@@ -532,22 +547,22 @@ void TWaveSearch::FallingLimb() {
     }
     // Not a wave of its own: a limb that goes on falling after the break
     // and still stands well above the end marks the apex as the hump.
-    if (sigma * (d_[brk] - d_[end]) <= 10) return;
+    if (sigma * (delineation_[brk] - delineation_[end]) <= 10) return;
     x = b;
     t = Fwd(x, 5, 5);
-    g = d_[t] - d_[x];
+    g = delineation_[t] - delineation_[x];
     for (;;) {
         const int32_t next = Fwd(x, 5, 5);
         if (next <= x) return;
         x = next;
         if (x > end - 5) return;
         t = Fwd(x, 5, 5);
-        const int g2 = d_[t] - d_[x];
+        const int g2 = delineation_[t] - delineation_[x];
         if (sigma * (g2 - g) > 0) {
             g = g2;
             continue;
         }
-        const int above = sigma * (d_[x] - d_[end]);
+        const int above = sigma * (delineation_[x] - delineation_[end]);
         if (sigma * (g2 - g) >= -1 ? above >= 12 : above > 8) w_.CycleTHumpPosition = p_[16];
         return;
     }

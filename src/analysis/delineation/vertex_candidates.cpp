@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "analysis/cycle_geometry.h"
 #include "analysis/delineation/delineation.h"
 #include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
@@ -47,7 +48,7 @@ class VertexWalk {
 public:
     VertexWalk(int16_t lead, int16_t cycle, int16_t dir)
         : wa_(WA()), lead_(lead), cycle_(cycle), dir_(dir), s_(wa_.delin.DelineationSignal[lead]),
-          w_(wa_.dwork), v_(wa_.vertex) {}
+          w_(wa_.cycle_work), v_(wa_.vertex) {}
 
     void Run();
 
@@ -61,11 +62,7 @@ private:
         const double q = static_cast<double>(S(b) - S(a)) / (2.0 * static_cast<double>(b - a) * dir_);
         return static_cast<float>(std::atan(static_cast<long double>(q)) * 180 / std::numbers::pi_v<long double>);
     }
-    int32_t IsolineLevel(int32_t x) const {
-        const float v = static_cast<float>(static_cast<float>(static_cast<float>(x - w_.IsolineRefPos) * w_.IsolineSlope) +
-                                           static_cast<float>(w_.IsolineRefLevel));
-        return RoundHalfEven(v);
-    }
+    int32_t IsolineLevel(int32_t x) const { return RoundHalfEven(IsolineAt(w_, x)); }
     int16_t AgainstIsoline(float angle) const {
         return ToInt16(RoundHalfEven(static_cast<double>(angle) - static_cast<double>(w_.IsolineAngle)));
     }
@@ -132,8 +129,8 @@ bool VertexWalk::Start() {
     v_.VertexCount = 1;
 
     int32_t anchor = 0, far = 0;
-    if (wa_.dctl.AveragedCycleMode == 0) {
-        const CandidateTables& q = wa_.cand;
+    if (wa_.delineation_control.AveragedCycleMode == 0) {
+        const CandidateTables& q = wa_.lead_complexes;
         anchor = q.LeadMainPeak[lead_][cycle_];
         if (dir_ > 0) {
             far = std::max(q.LeadPeakLeftFoot[lead_][cycle_], q.LeadQrsOnset[lead_][cycle_]);
@@ -221,7 +218,9 @@ VertexWalk::Next VertexWalk::Pass() {
     return NoTurn();
 }
 
-// Step 2.6.
+// No turn (end of a pass of step 2): the reference angle moves half-way
+// towards the chord from the last vertex, and the pass is saved for a step
+// back.
 VertexWalk::Next VertexWalk::NoTurn() {
     r_ = (Angle(last_vertex_, pos_) + r_) / 2.0f;
     back_prev_ = prev_;
@@ -234,8 +233,8 @@ VertexWalk::Next VertexWalk::NoTurn() {
 bool VertexWalk::Crossing() const {
     if (v_.VertexCount <= 1) return false;
     const int32_t before = v_.VertexPosition[v_.VertexCount - 1];
-    const int32_t onset = wa_.cand.LeadQrsOnset[lead_][cycle_];
-    const int32_t end = wa_.cand.LeadQrsEnd[lead_][cycle_];
+    const int32_t onset = wa_.lead_complexes.LeadQrsOnset[lead_][cycle_];
+    const int32_t end = wa_.lead_complexes.LeadQrsEnd[lead_][cycle_];
     if (dir_ == -1 && pos_ <= onset && before > onset) return true;
     if (dir_ == +1 && pos_ >= end && before < end) return true;
     return false;
@@ -250,8 +249,8 @@ VertexWalk::Next VertexWalk::TurnTest() {
     const float ad = std::fabs(d_), ar = std::fabs(r_);
     const int32_t span = std::abs(pos_ - prev_);
     const int32_t from_confirmation = std::abs(confirmation_start_ - prev_);
-    const int32_t onset = wa_.cand.LeadQrsOnset[lead_][cycle_];
-    const int32_t end = wa_.cand.LeadQrsEnd[lead_][cycle_];
+    const int32_t onset = wa_.lead_complexes.LeadQrsOnset[lead_][cycle_];
+    const int32_t end = wa_.lead_complexes.LeadQrsEnd[lead_][cycle_];
     const bool at_once = r_ < -80.0f || ad > 80.0f || (ad > 30.0f && span > 1) ||
                          (ad > wa_.scratch.SearchParam2 && ar <= 70.0f && span > 2 && from_confirmation > 2) ||
                          Crossing() ||
@@ -404,7 +403,8 @@ VertexWalk::Next VertexWalk::Record(int32_t vertex) {
     return Next::kPass;
 }
 
-// Step 8.3: candidate VertexCount is merged into the one before it.
+// The merge of step 8: candidate VertexCount is merged into the one before
+// it.
 void VertexWalk::MergeLast(int32_t vertex) {
     const int16_t c = v_.VertexCount;
     v_.VertexSegmentLength[c - 1] = ToInt16(v_.VertexSegmentLength[c - 1] + v_.VertexSegmentLength[c]);

@@ -45,7 +45,7 @@ int16_t TroughWidth40(const ScanContext& cx, int32_t top, int32_t low, int32_t h
 // A single lead whose peak, trough and onset all moved by more than 100
 // units since the previous complex sits on a moving baseline.
 bool JumpsFromPreviousComplex(const ScanContext& cx, int lead, int32_t k) {
-    const CandidateTables& t = WA().cand;
+    const CandidateTables& t = WA().lead_complexes;
     auto moved = [&](const LeadCycleTable<int32_t>& tbl) {
         return std::abs(cx.x(tbl[lead][k]) - cx.x(tbl[lead][k - 1])) > kLargeStep;
     };
@@ -56,7 +56,7 @@ void MarkBaselineStep(const ScanContext& cx, int lead, int32_t k) {
     const Candidate& c = cx.c;
     if (!(c.cls > 0 || std::abs(c.S) > kExaminedStep || (cx.SingleChannel() && JumpsFromPreviousComplex(cx, lead, k))))
         return;
-    CandidateTables& t = WA().cand;
+    CandidateTables& t = WA().lead_complexes;
     if (c.cls > 0) t.LeadCycleClass[lead][k] = kClassBaselineStep;
     const int32_t n = WA().time.SampleCount;
     const int32_t a2 = c.a > kWiden + 2 ? c.a - kWiden : 2;
@@ -83,7 +83,7 @@ void RecordCandidate(ScanContext& cx) {
     int32_t low = c.t;
     if (c.t1 > 0 && cx.x(c.t1) < cx.x(c.t)) low = c.t1;
 
-    CandidateTables& t = WA().cand;
+    CandidateTables& t = WA().lead_complexes;
     const int16_t amplitude = ToInt16(cx.x(top) - cx.x(low));
     t.BeatAmplitude[lead][k] = amplitude;
     t.LeadMainPeak[lead][k] = top;

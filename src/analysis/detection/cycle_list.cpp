@@ -19,17 +19,17 @@ constexpr long double kStrongShare = 0.45;
 // An orphan complex in a gap longer than this many mean intervals opens a cycle.
 constexpr long double kLongGap = 1.7;
 
-int Count(int lead) { return WA().cand.LeadCandidateCount[lead]; }
+int Count(int lead) { return WA().lead_complexes.LeadCandidateCount[lead]; }
 
 // Merge position: the peak of an R-dominant complex, else its trough.
 int32_t MergePos(int lead, int k) {
-    const CandidateTables& t = WA().cand;
+    const CandidateTables& t = WA().lead_complexes;
     return t.BeatHR[lead][k] >= t.BeatHS[lead][k] ? t.LeadMainPeak[lead][k] : t.LeadPeakRightFoot[lead][k];
 }
 
 // Vote position: as the merge position, but an equal R and S take the trough.
 int32_t VotePos(int lead, int k) {
-    const CandidateTables& t = WA().cand;
+    const CandidateTables& t = WA().lead_complexes;
     return t.BeatHR[lead][k] > t.BeatHS[lead][k] ? t.LeadMainPeak[lead][k] : t.LeadPeakRightFoot[lead][k];
 }
 
@@ -84,7 +84,7 @@ struct Chosen {
 // cycle yet, lies within the tolerance, is closer to it than the chosen
 // lead's next complex, and its own next complex is not closer.
 bool Matches(int l, int i, const Chosen& ch) {
-    const CandidateTables& t = WA().cand;
+    const CandidateTables& t = WA().lead_complexes;
     if (t.CandidateCycle[l][i] != 0) return false;
     const int32_t c = VotePos(l, i);
     const int32_t d = std::abs(c - ch.cur);
@@ -118,7 +118,7 @@ void VoteAndOpen(int group, const Chosen& ch) {
     for (int k = 1; k <= channels; ++k) {
         const int l = LeadOfSlot(group, k);
         const int i = FirstMatch(l, ch);
-        if (i > 0) wa.cand.CandidateCycle[l][i] = count;
+        if (i > 0) wa.lead_complexes.CandidateCycle[l][i] = count;
     }
 }
 
@@ -178,7 +178,8 @@ int VotesNear(int group, int self, int32_t cur) {
         const int l = LeadOfSlot(group, k);
         if (l == self) continue;
         for (int i = 1; i <= Count(l); ++i)
-            if (wa.cand.CandidateCycle[l][i] == 0 && std::abs(wa.cand.LeadMainPeak[l][i] - cur) < kMatchTolerance)
+            if (wa.lead_complexes.CandidateCycle[l][i] == 0 &&
+                std::abs(wa.lead_complexes.LeadMainPeak[l][i] - cur) < kMatchTolerance)
                 ++votes;
     }
     return votes;
@@ -208,7 +209,8 @@ void InsertCycle(int group, int32_t cur) {
         for (int k = 1; k <= channels; ++k) {
             const int l = LeadOfSlot(group, k);
             for (int i = 1; i <= Count(l); ++i)
-                if (wa.cand.CandidateCycle[l][i] == c) wa.cand.CandidateCycle[l][i] = ToInt16(c + 1);
+                if (wa.lead_complexes.CandidateCycle[l][i] == c)
+                    wa.lead_complexes.CandidateCycle[l][i] = ToInt16(c + 1);
         }
         fresh = c;
     }
@@ -217,8 +219,9 @@ void InsertCycle(int group, int32_t cur) {
     for (int k = 1; k <= channels; ++k) {
         const int l = LeadOfSlot(group, k);
         for (int i = 1; i <= Count(l); ++i)
-            if (wa.cand.CandidateCycle[l][i] == 0 && std::abs(wa.cand.LeadMainPeak[l][i] - cur) < kMatchTolerance)
-                wa.cand.CandidateCycle[l][i] = ToInt16(fresh);
+            if (wa.lead_complexes.CandidateCycle[l][i] == 0 &&
+                std::abs(wa.lead_complexes.LeadMainPeak[l][i] - cur) < kMatchTolerance)
+                wa.lead_complexes.CandidateCycle[l][i] = ToInt16(fresh);
     }
 }
 
@@ -231,12 +234,12 @@ void AddOrphanCycles(int group, const LeadingLeads& ll) {
     for (int s = 1; s <= wa.params.LeadQuorum8; ++s) {
         const int L = wa.ranking.LeadOrderByHS0[group][s];
         for (int j = 1; j <= Count(L); ++j) {
-            if (wa.cand.CandidateCycle[L][j] != 0) continue;
+            if (wa.lead_complexes.CandidateCycle[L][j] != 0) continue;
             const int32_t cur = MergePos(L, j);
             const int votes = VotesNear(group, L, cur);
             bool open = votes > quorum;
             if (!open && ((L == ll.A && (votes > 0 || wa.layout.LayoutLeadCount < 12)) || votes == quorum))
-                open = InLongGap(wa.cand.LeadMainPeak[L][j]);
+                open = InLongGap(wa.lead_complexes.LeadMainPeak[L][j]);
             if (open && wa.cycles.CycleCount[group] < kMaxCycles) InsertCycle(group, cur);
         }
     }
@@ -246,7 +249,7 @@ void AddOrphanCycles(int group, const LeadingLeads& ll) {
 // move down, and the entry left vacant at the end is cleared.
 void RemoveUnassigned(int group) {
     WorkArea& wa = WA();
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int l = LeadOfSlot(group, k);
         int kept = 0;

@@ -21,13 +21,13 @@ constexpr int32_t kRefillMinLead = 15;
 constexpr int32_t kAnchorMargin = 4;
 constexpr int32_t kRefillMinStart = 7;
 
-int Count(int lead) { return WA().cand.LeadCandidateCount[lead]; }
+int Count(int lead) { return WA().lead_complexes.LeadCandidateCount[lead]; }
 
 // The first of the lead's entries 1..CycleCount for cycle c, or 0.
 int EntryForCycle(int lead, int group, int c) {
     const WorkArea& wa = WA();
     for (int i = 1; i <= wa.cycles.CycleCount[group]; ++i)
-        if (wa.cand.CandidateCycle[lead][i] == c) return i;
+        if (wa.lead_complexes.CandidateCycle[lead][i] == c) return i;
     return 0;
 }
 
@@ -36,7 +36,7 @@ int EntryForCycle(int lead, int group, int c) {
 void SetAnchors(int group, int c, int K) {
     WorkArea& wa = WA();
     const auto& rank = wa.ranking.LeadOrderByHS0[group];
-    const CandidateTables& t = wa.cand;
+    const CandidateTables& t = wa.lead_complexes;
     int32_t bestOnsetScore = 0, bestEndScore = 0;
     int bestOnsetLead = 0, bestOnsetEntry = 0, bestEndLead = 0, bestEndEntry = 0;
     for (int s = 1; s <= K; ++s) {
@@ -72,7 +72,7 @@ void SetAnchors(int group, int c, int K) {
 }
 
 bool HasEntryForCycle(int lead, int c) {
-    const CandidateTables& t = WA().cand;
+    const CandidateTables& t = WA().lead_complexes;
     for (int i = 1; i <= Count(lead); ++i)
         if (t.CandidateCycle[lead][i] == c) return true;
     return false;
@@ -81,7 +81,7 @@ bool HasEntryForCycle(int lead, int c) {
 // An empty entry for cycle c in time order.  A full
 // list loses its last entry.
 int OpenEntry(int lead, int c) {
-    CandidateTables& t = WA().cand;
+    CandidateTables& t = WA().lead_complexes;
     const int n = Count(lead);
     int i = 0;
     for (int j = 1; j <= n; ++j)
@@ -130,7 +130,7 @@ int OpenEntry(int lead, int c) {
 // complex and before its next one, widened to the consensus onset and end.
 RefillWindow RefillWindowOf(int lead, int i, int c) {
     const WorkArea& wa = WA();
-    const CandidateTables& t = wa.cand;
+    const CandidateTables& t = wa.lead_complexes;
     const int32_t pos = wa.cycles.CyclePosition[c];
     int32_t s = pos - kRefillLead;
     if (i > 1 && s < t.LeadMainPeak[lead][i - 1] + kMatchTolerance) s = t.LeadMainPeak[lead][i - 1] + kMatchTolerance;

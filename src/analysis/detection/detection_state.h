@@ -44,9 +44,9 @@ struct CandidateTables {
     LeadCycleTable<int16_t> BeatAmplitude;      // value at the peak minus value at the lowest point
     LeadCycleTable<int16_t> BeatHR;             // R height: peak minus onset value, at least 0
     LeadCycleTable<int16_t> BeatHS;             // S depth: amplitude minus R height, at least 0
-    LeadCycleTable<int16_t> BeatWidth;          // end minus onset (the beat pass calls it BeatQrsWidth)
-    LeadCycleTable<int16_t> BeatPeakWidth40;    // width of the peak at 40 % of BeatHR (BeatUpperWidth)
-    LeadCycleTable<int16_t> BeatTroughWidth40;  // width of the trough at 40 % of BeatHS (BeatLowerWidth)
+    LeadCycleTable<int16_t> BeatWidth;          // end minus onset
+    LeadCycleTable<int16_t> BeatPeakWidth40;    // width of the peak at 40 % of BeatHR
+    LeadCycleTable<int16_t> BeatTroughWidth40;  // width of the trough at 40 % of BeatHS
     // Class of the complex in this lead: 0 normal; 4 large baseline step and
     // 5 baseline step from the scan; the beat pass sets 3, 4 and 5 as well.
     LeadCycleTable<uint8_t> LeadCycleClass;
@@ -123,7 +123,7 @@ struct CycleList {
 // ExtremaSwing, the result of the extremum walker).  Overwritten at every
 // call of the detection.
 struct DetectionWork {
-    int32_t SlopeScanEnd = 0;    // last position of the slope scan (the beat pass calls it ScanWindowEnd)
+    int32_t SlopeScanEnd = 0;    // last position of the slope scan
     int16_t MeanRegularRr = 0;   // the lead's mean regular RR from the survey (single channel), else 0
     // Single channel only: element 1 is the position of the first survey
     // complex, element i the distance between survey peaks i - 1 and i.

@@ -37,7 +37,7 @@ namespace {
 
 // Entries [from..to] of every candidate table of the lead cleared.
 void ClearLeadEntries(int lead, int from, int to) {
-    CandidateTables& t = WA().cand;
+    CandidateTables& t = WA().lead_complexes;
     for (int i = from; i <= to; ++i) {
         t.CandidateCycle[lead][i] = 0;
         t.LeadCycleClass[lead][i] = 0;
@@ -64,7 +64,7 @@ void ClearGroupTables(int group) {
     WorkArea& wa = WA();
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int lead = LeadOfSlot(group, k);
-        wa.cand.LeadCandidateCount[lead] = 0;
+        wa.lead_complexes.LeadCandidateCount[lead] = 0;
         ClearLeadEntries(lead, 0, kMaxCycles);
     }
     for (int i = 1; i <= kMaxCycles; ++i) wa.cycles.GroupBeatAmplitude[i] = 0;
@@ -87,7 +87,7 @@ int Survey(RScanState& state, int lead) {
     const int n = state.CandidateCount;
 
     TopThree amplitudes;
-    for (int i = 1; i <= n; ++i) amplitudes.Add(wa.cand.BeatAmplitude[lead][i]);
+    for (int i = 1; i <= n; ++i) amplitudes.Add(wa.lead_complexes.BeatAmplitude[lead][i]);
     const SurveyReferences refs = ReferencesFromSurvey(amplitudes);
     wa.refs.RefBeatAmplitude[lead] = refs.RefBeatAmplitude;
     wa.refs.LeadReferenceAmplitude[lead] = refs.LeadReferenceAmplitude;
@@ -101,17 +101,17 @@ void Detect(RScanState& state, int lead) {
     for (int i = 1; i <= kSurveyComplexes; ++i) wa.cycles.GroupBeatAmplitude[i] = 0;
     StartScan(state, lead);
     ScanSlopeCandidates(state, kScanDetect, 0, 0);
-    wa.cand.LeadCandidateCount[lead] = ToInt16(state.CandidateCount);
+    wa.lead_complexes.LeadCandidateCount[lead] = ToInt16(state.CandidateCount);
 }
 
 // R and S references from the complexes of the first 10 s.
 void SetRAndSReferences(int lead) {
     WorkArea& wa = WA();
     TopThree hr, hs;
-    for (int i = 1; i <= wa.cand.LeadCandidateCount[lead]; ++i) {
-        if (wa.cand.LeadMainPeak[lead][i] >= kTenSeconds) continue;
-        hr.Add(wa.cand.BeatHR[lead][i]);
-        hs.Add(wa.cand.BeatHS[lead][i]);
+    for (int i = 1; i <= wa.lead_complexes.LeadCandidateCount[lead]; ++i) {
+        if (wa.lead_complexes.LeadMainPeak[lead][i] >= kTenSeconds) continue;
+        hr.Add(wa.lead_complexes.BeatHR[lead][i]);
+        hs.Add(wa.lead_complexes.BeatHS[lead][i]);
     }
     wa.refs.HR0[lead] = hr.t3;
     wa.refs.HS0[lead] = hs.t3;

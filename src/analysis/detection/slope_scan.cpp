@@ -10,7 +10,7 @@ namespace ecg {
 namespace slope {
 
 PreviousCandidate ScanContext::Previous() const {
-    const CandidateTables& t = WA().cand;
+    const CandidateTables& t = WA().lead_complexes;
     const int lead = st.Lead;
     const int32_t k = st.CandidateCount;
     PreviousCandidate prev;
@@ -24,7 +24,9 @@ PreviousCandidate ScanContext::Previous() const {
     return prev;
 }
 
-int32_t ScanContext::PeakBeforePrevious() const { return WA().cand.LeadMainPeak[st.Lead][st.CandidateCount - 1]; }
+int32_t ScanContext::PeakBeforePrevious() const {
+    return WA().lead_complexes.LeadMainPeak[st.Lead][st.CandidateCount - 1];
+}
 
 }  // namespace slope
 

@@ -31,7 +31,7 @@ struct SurveyComplex {
 };
 
 SurveyComplex Complex(int lead, int i) {
-    const CandidateTables& t = WA().cand;
+    const CandidateTables& t = WA().lead_complexes;
     return {t.LeadMainPeak[lead][i], t.LeadPeakRightFoot[lead][i], t.LeadQrsOnset[lead][i], t.LeadQrsEnd[lead][i],
             t.BeatAmplitude[lead][i], t.BeatHR[lead][i],          t.BeatHS[lead][i]};
 }
@@ -48,7 +48,7 @@ float Slope(int32_t rise, int32_t from, int32_t to) {
 // Regular RR of the survey.
 void MeasureSurveyRr(int lead, int n) {
     DetectionWork& d = WA().detect;
-    const CandidateTables& t = WA().cand;
+    const CandidateTables& t = WA().lead_complexes;
     int64_t sum = 0;
     int count = 0;
     d.RrList[1] = ToInt16(t.LeadMainPeak[lead][1]);
@@ -85,7 +85,7 @@ bool FlatSmallComplex(const SurveyComplex& c) {
 // A baseline that slopes by more than one unit per sample towards
 // a neighbouring complex.
 bool SlopingBaseline(int lead, int i) {
-    const CandidateTables& t = WA().cand;
+    const CandidateTables& t = WA().lead_complexes;
     const int32_t on = t.LeadQrsOnset[lead][i];
     float b1 = 0.0f, b2 = 0.0f;
     if (i >= 2 && t.LeadQrsOnset[lead][i - 1] > 0) {
@@ -114,7 +114,7 @@ bool Skipped(int lead, int i) {
     if (i > 1 && d.SurveyRrMean > 0 && d.RrList[i] + d.RrList[i + 1] < Extended(1.2) * d.SurveyRrMean &&
         c.amplitude < 50) {
         // A small premature complex, smaller than both neighbours and narrow.
-        const CandidateTables& t = WA().cand;
+        const CandidateTables& t = WA().lead_complexes;
         if (c.amplitude < t.BeatAmplitude[lead][i - 1] && c.amplitude < t.BeatAmplitude[lead][i + 1] &&
             c.end - c.onset < 18)
             return true;
@@ -135,7 +135,7 @@ void RefineSingleChannelSurvey(int lead, int n) {
     int count = 0;
     for (int i = 1; i <= n - 1; ++i) {
         if (Skipped(lead, i)) continue;
-        const int32_t v = wa.cand.BeatAmplitude[lead][i];
+        const int32_t v = wa.lead_complexes.BeatAmplitude[lead][i];
         if (v < m1) m1 = v;
         if (i > 1 && RegularPair(wa.detect.RrList[i], wa.detect.RrList[i + 1])) {
             sum += wa.detect.RrList[i];

@@ -101,7 +101,7 @@ bool AtrialWaveInPrecedingT(int g, int c, int16_t s_min) {
     float sum = 0.0f;
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int16_t lead = LeadOfSlot(g, k);
-        if (wa.cand.LeadCycleClass[lead][c - 1] != 0) continue;
+        if (wa.lead_complexes.LeadCycleClass[lead][c - 1] != 0) continue;
         const float d1 = Measure(lead, c - 1, kFieldTPositive) - Averaged(lead, kFieldTPositive);
         const float d2 = Averaged(lead, kFieldTNegative) - Measure(lead, c - 1, kFieldTNegative);
         const float s = Averaged(lead, kFieldTPositive) + Averaged(lead, kFieldTNegative);
@@ -153,7 +153,7 @@ void OwnPWave(int g, int c) {
     for (int k = 1; k <= channels; ++k) {
         const int16_t lead = LeadOfSlot(g, k);
         if (!TakesPart(lead)) continue;
-        const int32_t onset = wa.cand.LeadQrsOnset[lead][c];
+        const int32_t onset = wa.lead_complexes.LeadQrsOnset[lead][c];
         if (Status(g, c - 1) != kExcluded && t_end > 0 && onset > 0 && onset < static_cast<long long>(t_end) + 25)
             continue;
         if (!HasOwnP(lead, c, 0.12)) continue;

@@ -122,19 +122,19 @@ int16_t SegmentDeflection(int16_t group, int16_t lead, int16_t cycle) {
     WorkArea& wa = WA();
     int16_t& result = wa.mvalues.SegmentDeflectionValue;
     result = 0;
-    const CandidateTables& cand = wa.cand;
-    const int32_t qrs_end = cand.LeadQrsEnd[lead][cycle];
-    if (cand.LeadCycleClass[lead][cycle] > 3 || qrs_end == 0) return 0;
+    const CandidateTables& complexes = wa.lead_complexes;
+    const int32_t qrs_end = complexes.LeadQrsEnd[lead][cycle];
+    if (complexes.LeadCycleClass[lead][cycle] > 3 || qrs_end == 0) return 0;
 
     // The stretch ends one expected QT after the lowest point behind the
     // peak, within the record, or at the next complex.
-    int32_t end = AddInt32(cand.LeadPeakRightFoot[lead][cycle], wa.qtnorms.ExpectedQtSamples);
+    int32_t end = AddInt32(complexes.LeadPeakRightFoot[lead][cycle], wa.qtnorms.ExpectedQtSamples);
     if (end > wa.time.SampleCount) end = wa.time.SampleCount;
     if (cycle < wa.cycles.CycleCount[group]) {
-        const int32_t next_onset = cand.LeadQrsOnset[lead][cycle + 1];
+        const int32_t next_onset = complexes.LeadQrsOnset[lead][cycle + 1];
         if (next_onset > 0 && next_onset < end) end = next_onset;
     }
-    const int32_t onset = cand.LeadQrsOnset[lead][cycle];
+    const int32_t onset = complexes.LeadQrsOnset[lead][cycle];
     const int32_t start = onset > 0 ? onset : qrs_end;
     if (end <= start) return 0;
 
@@ -223,7 +223,8 @@ int16_t CountLeadPolarities(int16_t group, int16_t cycle) {
     for (int k = 1; k <= channels; ++k) {
         const int16_t lead = LeadOfSlot(group, k);
         const bool is_chest = lead >= kFirstChestLead;
-        bool comparable = wa.cand.LeadMainPeak[lead][cycle] != 0 && wa.cand.LeadCycleClass[lead][cycle] != kStepClass;
+        bool comparable = wa.lead_complexes.LeadMainPeak[lead][cycle] != 0 &&
+                          wa.lead_complexes.LeadCycleClass[lead][cycle] != kStepClass;
         CycleVerdicts v;
         if (comparable) {
             CompareCycleToReference(lead, cycle, v);

@@ -110,7 +110,7 @@ bool AtrialWaveInPrecedingT(int g, int i) {
     float sum = 0.0f;   // the differences of the counted leads
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int16_t lead = LeadOfSlot(g, k);
-        if (wa.cand.LeadCycleClass[lead][i - 1] != 0) continue;
+        if (wa.lead_complexes.LeadCycleClass[lead][i - 1] != 0) continue;
         float d = 0.0f;
         if (!TWaveDeformed(lead, i - 1, d)) continue;
         leads = ToInt16(leads + 1);

@@ -6,19 +6,6 @@
 // Units: positions are samples at 250 per second from 1 (0 = none); heights
 // signal units of 10 microvolts unless a field says millimetres; durations
 // of the QRS tables seconds.
-//
-// Names.  The ectopy analyses and the final stage use two names for some of
-// these items; the code uses the first column.
-//
-//   name used here                  also known as
-//   ------------------------------  ------------------------------------
-//   CycleFormMatch                  PolarityVote
-//   CycleMorphologyTotal            MorphGradeSum
-//   CycleDeviatingLeads             MorphDifferentLeads
-//   CycleSimilarLeads               MorphAlikeLeads
-//   AtrialEctopyCode                SupraventricularMark
-//   AberrantEctopyCode              AberrantCycleMark
-//   AberrantReturnFlag              AberrantRevertMark
 #pragma once
 
 #include <cstdint>

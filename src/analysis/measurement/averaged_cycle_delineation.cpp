@@ -23,8 +23,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
+#include "analysis/cycle_geometry.h"
 #include "analysis/delineation/delineation.h"
 #include "analysis/measurement/measurement_operations.h"
 #include "analysis/qrs/qrs_localization.h"
@@ -70,18 +70,6 @@ int32_t Nvs(int16_t lead, long long p) { return NearestDelineationSample(lead, T
 
 bool Failed(int16_t lead) { return WA().points.DelineationFailed[lead][0] != kDelineated; }
 
-// Isoline slope over a distance; a zero distance gives no slope.
-float Slope(long long rise, long long run) {
-    if (run == 0) return 0.0f;
-    return static_cast<float>(static_cast<double>(rise) / static_cast<double>(run));
-}
-
-// atan(slope / 2) in degrees, in extended precision, kept in single.
-float SlopeAngle(float slope) {
-    return static_cast<float>(std::atan(static_cast<long double>(slope) / 2) * 180 /
-                              std::numbers::pi_v<long double>);
-}
-
 void Paste() {
     WorkArea& wa = WA();
     const int32_t start = wa.time.AveragedCycleStart;
@@ -97,7 +85,7 @@ void Paste() {
 // pasted cycle.
 void SetExpectedPoints() {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     const TypicalCycleSelection& sel = wa.selection;
     const int32_t last = wa.time.AveragedCycleEnd - kEndMargin;
     w.CycleAnchor = AddInt32(wa.time.AveragedCycleStart, sel.AveragedCycleAnchor);
@@ -152,7 +140,7 @@ void PrepareWorkLead(int16_t lead) {
     WorkArea& wa = WA();
     const int32_t start = wa.time.AveragedCycleStart, end = wa.time.AveragedCycleEnd;
     wa.beatpass.LeadIsolineSlope[lead][0] = 0.0f;
-    wa.beatpass.LeadIsolineReference[lead][0] = Nvs(lead, wa.dwork.CycleAnchor);
+    wa.beatpass.LeadIsolineReference[lead][0] = Nvs(lead, wa.cycle_work.CycleAnchor);
     wa.beatpass.LeadIsolineLength[lead][0] = 5;
     auto& work = wa.sig.LeadWorkBuffer;
     const int16_t first = wa.sig.AnalysisSignal[lead][start + 1];
@@ -163,7 +151,7 @@ void PrepareWorkLead(int16_t lead) {
 // Steps 3 and 4.  False when the lead fails.
 bool LocateQrs(int16_t lead) {
     WorkArea& wa = WA();
-    const CycleDelineationWork& w = wa.dwork;
+    const CycleDelineationWork& w = wa.cycle_work;
     const int32_t end = wa.time.AveragedCycleEnd;
     const int32_t left = w.CycleAnchor - kQrsLeftReach;
     int32_t right = w.ExpectedPoint13 + (wa.cycles.MeanRrInterval > kSlowMeanRr ? kQrsRightReachSlow : kQrsRightReachFast);
@@ -174,7 +162,7 @@ bool LocateQrs(int16_t lead) {
         wa.points.DelineationFailed[lead][0] = kDelineationFailedFlag;
         return false;
     }
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     t.LeadQrsOnset[lead][0] = q.WorkQrsPoint0;
     t.LeadPeakLeftFoot[lead][0] = q.WorkQrsPoint1;
     t.LeadEarlierQrsOnset[lead][0] = q.WorkQrsPoint2;
@@ -204,7 +192,7 @@ bool LocateQrs(int16_t lead) {
 // nearer that level.
 void PlaceWindow(int16_t lead) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     const int32_t start = wa.time.AveragedCycleStart, end = wa.time.AveragedCycleEnd;
     const auto& ds = wa.delin.DelineationSignal[lead];
     w.CycleParams.Fill(0.0f);
@@ -237,8 +225,9 @@ void PlaceWindow(int16_t lead) {
 
 // Step 6.  False when the lead fails.
 bool DelineateLeftSide(int16_t lead, int16_t& cursor) {
-    CycleDelineationWork& w = WA().dwork;
-    w.IsolineSlope = Slope(w.IsolineRefLevel - w.WindowLeftLevel, static_cast<long long>(w.IsolineRefPos) - w.WindowLeft);
+    CycleDelineationWork& w = WA().cycle_work;
+    w.IsolineSlope =
+        ChordSlopeOrFlat(w.IsolineRefLevel - w.WindowLeftLevel, static_cast<long long>(w.IsolineRefPos) - w.WindowLeft);
     w.IsolineAngle = -SlopeAngle(w.IsolineSlope);
     FindVertexCandidates(lead, 0, -1);
     if (Failed(lead)) return false;
@@ -251,8 +240,9 @@ bool DelineateLeftSide(int16_t lead, int16_t& cursor) {
 // Step 7 of pass 0.
 void DelineateRightSideAndStore(int16_t lead, int16_t& cursor) {
     WorkArea& wa = WA();
-    CycleDelineationWork& w = wa.dwork;
-    w.IsolineSlope = Slope(w.WindowRightLevel - w.IsolineRefLevel, static_cast<long long>(w.WindowRight) - w.IsolineRefPos);
+    CycleDelineationWork& w = wa.cycle_work;
+    w.IsolineSlope = ChordSlopeOrFlat(w.WindowRightLevel - w.IsolineRefLevel,
+                                      static_cast<long long>(w.WindowRight) - w.IsolineRefPos);
     w.IsolineAngle = SlopeAngle(w.IsolineSlope);
     FindVertexCandidates(lead, 0, +1);
     if (Failed(lead)) return;
@@ -279,7 +269,7 @@ void DelineateRightSideAndStore(int16_t lead, int16_t& cursor) {
 // the characteristic duration (or, without one, only shortens).
 void UpdatePWave(int16_t lead) {
     WorkArea& wa = WA();
-    const auto& cp = wa.dwork.CycleParams;
+    const auto& cp = wa.cycle_work.CycleParams;
     const PWaveState& pw = wa.pwave;
     if (!(pw.SimilarCycleCount[lead] > 1)) return;
     const long double pq = static_cast<long double>(cp[kPq]) / kAnalysisRate;
@@ -315,7 +305,7 @@ void UpdatePWave(int16_t lead) {
 void DelineateAveragedCycle(uint8_t pass) {
     WorkArea& wa = WA();
     Paste();
-    wa.dctl.AveragedCycleMode = 1;
+    wa.delineation_control.AveragedCycleMode = 1;
     PastedSampleCount pasted(wa.time.AveragedCycleEnd);
     SetExpectedPoints();
 

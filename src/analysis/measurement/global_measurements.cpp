@@ -104,11 +104,13 @@ void RaiseNoiseFromTpSegments(int16_t group, int16_t lead) {
     int long_segments = 0;
     for (int16_t c = 2; c <= n; ++c) {
         const int32_t prev_tend = wa.twave.TEnd[group][c - 1];
-        if (wa.cand.LeadMainPeak[lead][c] <= 0 || wa.cand.LeadQrsOnset[lead][c] <= 0 || prev_tend <= 0) continue;
-        const int32_t prev_qrs_end = wa.cand.LeadQrsEnd[lead][c - 1];
+        if (wa.lead_complexes.LeadMainPeak[lead][c] <= 0 || wa.lead_complexes.LeadQrsOnset[lead][c] <= 0 ||
+            prev_tend <= 0)
+            continue;
+        const int32_t prev_qrs_end = wa.lead_complexes.LeadQrsEnd[lead][c - 1];
         const int32_t start =
             wa.beatpass.GroupMeanRrInterval[group] < 150 && prev_qrs_end > 0 ? prev_qrs_end + 50 : prev_tend;
-        const int32_t end = wa.cand.LeadQrsOnset[lead][c];
+        const int32_t end = wa.lead_complexes.LeadQrsOnset[lead][c];
         fs.InterbeatSegmentLength[lead][c] = ToInt16(static_cast<long long>(end) - start);
         if (fs.InterbeatSegmentLength[lead][c] >= 30) ++long_segments;
         WalkExtrema(start, end, lead, 1);

@@ -2,45 +2,6 @@
 // analysis stage, the P-wave analyses and the ectopy analyses call.  All
 // work on the work area; the ones that may refuse the ECG set AbortFlag
 // after writing their message line into conclusion channel 0.
-//
-// Names.  These operations reach state that other stages own under the
-// stages' own names; the first column is the name used in this folder, the
-// second the name the operations are also described with.
-//
-//   name used here                          also known as
-//   --------------------------------------  ------------------------------
-//   PWaveState::LargestCyclePq              PqMin (the largest cycle PQ)
-//   PWaveState::SmallestCyclePq             PqMax (the smallest cycle PQ)
-//   Values, LeadCodes, EcgCodes of          the value fields, per-lead codes
-//     WA().meas.Measurements                  and whole-ECG codes of Measurements
-//   WA().time                               SampleCount, AveragedCycleStart,
-//                                           AveragedCycleEnd
-//   WA().sig                                AnalysisSignal, LeadWorkBuffer
-//   WA().delin                              DelineationSignal
-//   WA().qrs                                WorkQrsPoint0..8
-//   WA().cand, cycle 0                      the nine QRS point tables
-//   WA().beatpass, cycle 0                  LeadIsolineReference,
-//                                           LeadIsolineSlope, LeadIsolineLength
-//   WA().averaging                          AveragedCycle, AtypicalCycle
-//   WA().selection                          AveragedCycleAnchor,
-//                                           Point1Offset .. Point20Offset
-//   WA().dwork (CycleDelineationWork)       CycleAnchor, ExpectedPoint1..20,
-//                                           window ends and levels, isoline
-//                                           reference, slope and angle,
-//                                           CycleParams, CycleShapeCodes,
-//                                           CyclePoints
-//   CycleDelineationWork::IsolineRise       IsolineElevation
-//   WA().dctl                               AveragedCycleMode
-//   WA().points (DelineationTables)         CycleMeasures, LeadCycleShapeCodes,
-//                                           DelineationFailed, CycleReference
-//   NearestDelineationSample                NearestValidSample
-//   WA().cycles                             CycleStatus, CycleCount,
-//                                           MeanRrInterval
-//   WA().noise                              LeadWidthLimit, NoiseLevel
-//   WA().params                             DiagnosisGroupFlag
-//   WA().pwave                              SimilarCycleCount, Ap1, Ap2,
-//                                           PDuration, dpq0
-//   Phrase(kPhraseLeadUnclear)              PhraseTable[743]
 #pragma once
 
 #include <cstdint>

@@ -57,9 +57,9 @@ void SkipMarked(PacedCursor& cur, int16_t group, int lead) {
         ++cur.spike;
     }
     const int cycles = wa.cycles.CycleCount[group];
-    while (cur.cycle <= cycles && wa.cand.LeadQrsEnd[lead][cur.cycle] <= 0) ++cur.cycle;
-    if (cur.cycle <= cycles && cur.pos >= wa.cand.LeadQrsOnset[lead][cur.cycle] - kMarkMargin) {
-        while (cur.pos <= wa.cand.LeadQrsEnd[lead][cur.cycle] + kMarkMargin && cur.pos < limit)
+    while (cur.cycle <= cycles && wa.lead_complexes.LeadQrsEnd[lead][cur.cycle] <= 0) ++cur.cycle;
+    if (cur.cycle <= cycles && cur.pos >= wa.lead_complexes.LeadQrsOnset[lead][cur.cycle] - kMarkMargin) {
+        while (cur.pos <= wa.lead_complexes.LeadQrsEnd[lead][cur.cycle] + kMarkMargin && cur.pos < limit)
             cur.pos += kPeriod;
         ++cur.cycle;
     }
@@ -139,7 +139,7 @@ ComplexEstimate EstimateInterference(int16_t group, int lead, int c, CycleBounds
         for (int l = 1; l <= kPeriod; ++l)
             for (int i = 2; i <= 4; ++i) {
                 const int32_t n = b.on - 5 - 5 * i + l;
-                if (c == 1 || n > wa.cand.LeadQrsEnd[lead][c - 1])
+                if (c == 1 || n > wa.lead_complexes.LeadQrsEnd[lead][c - 1])
                     e.dev_all = AddInt32(e.dev_all, std::abs(Residual(lead, n) - e.before[l]));
             }
         e.dev_before = e.dev_all;
@@ -157,7 +157,7 @@ ComplexEstimate EstimateInterference(int16_t group, int lead, int c, CycleBounds
         for (int l = 1; l <= kPeriod; ++l)
             for (int i = 2; i <= 4; ++i) {
                 const int32_t n = e.finish + 5 * i + l;
-                if (c == cycles || n < wa.cand.LeadQrsOnset[lead][c + 1])
+                if (c == cycles || n < wa.lead_complexes.LeadQrsOnset[lead][c + 1])
                     e.dev_all = AddInt32(e.dev_all, std::abs(e.after[l] - Residual(lead, n)));
             }
     } else {
@@ -265,7 +265,7 @@ void ScanJumps(int16_t group, int lead, int c, CycleBounds b) {
     WorkArea& wa = WA();
     const OneLeadSignal& x = wa.sig.AnalysisSignal[lead];
     int32_t limit = b.en + 70;
-    if (c < wa.cycles.CycleCount[group]) limit = std::min(limit, wa.cand.LeadQrsOnset[lead][c + 1] - 20);
+    if (c < wa.cycles.CycleCount[group]) limit = std::min(limit, wa.lead_complexes.LeadQrsOnset[lead][c + 1] - 20);
     limit = std::min(limit, wa.time.SampleCount - 3);
     int16_t& jump = wa.noise.CycleJumpAmplitude[lead][c];
     for (int32_t n = std::max(b.on - 40, 3); n < limit; ++n) {
@@ -282,7 +282,7 @@ void ScanJumps(int16_t group, int lead, int c, CycleBounds b) {
 // scan.
 void RestoreComplex(int16_t group, int lead, int c) {
     WorkArea& wa = WA();
-    const CycleBounds detected{wa.cand.LeadQrsOnset[lead][c], wa.cand.LeadQrsEnd[lead][c]};
+    const CycleBounds detected{wa.lead_complexes.LeadQrsOnset[lead][c], wa.lead_complexes.LeadQrsEnd[lead][c]};
     if (detected.on <= 0 || detected.en <= 0) return;
     ComplexEstimate e = EstimateInterference(group, lead, c, detected);
     Classify(e, lead);
@@ -291,8 +291,8 @@ void RestoreComplex(int16_t group, int lead, int c) {
     CycleBounds b = detected;
     if (e.cls == 1) {
         b = {detected.on + 5, detected.en - 5};
-        wa.cand.LeadQrsOnset[lead][c] = b.on;
-        wa.cand.LeadQrsEnd[lead][c] = b.en;
+        wa.lead_complexes.LeadQrsOnset[lead][c] = b.on;
+        wa.lead_complexes.LeadQrsEnd[lead][c] = b.en;
     }
     if (e.cls == 2) return;
     for (int32_t n = std::max(b.on - 1, 1); n <= b.en + 1; ++n)
@@ -304,7 +304,7 @@ void RestoreComplex(int16_t group, int lead, int c) {
 // between its complexes.
 void MeasureNoise(int16_t group, int lead) {
     WorkArea& wa = WA();
-    const CandidateTables& t = wa.cand;
+    const CandidateTables& t = wa.lead_complexes;
     LeadNoiseMeasures& m = wa.noise;
     const int cycles = wa.cycles.CycleCount[group];
     int long_stretches = 0;

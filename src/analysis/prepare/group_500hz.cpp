@@ -95,9 +95,9 @@ void SkipMarked(PacedCursor& cur, int16_t group, int lead, int32_t n) {
         ++cur.spike;
     }
     const int cycles = wa.cycles.CycleCount[group];
-    while (cur.cycle <= cycles && wa.cand.LeadQrsEnd[lead][cur.cycle] <= 0) ++cur.cycle;
-    if (cur.cycle <= cycles && 2 * wa.cand.LeadQrsOnset[lead][cur.cycle] - kMarkMargin <= cur.pos) {
-        while (2 * wa.cand.LeadQrsEnd[lead][cur.cycle] + kMarkMargin >= cur.pos && cur.pos < n - kPeriod)
+    while (cur.cycle <= cycles && wa.lead_complexes.LeadQrsEnd[lead][cur.cycle] <= 0) ++cur.cycle;
+    if (cur.cycle <= cycles && 2 * wa.lead_complexes.LeadQrsOnset[lead][cur.cycle] - kMarkMargin <= cur.pos) {
+        while (2 * wa.lead_complexes.LeadQrsEnd[lead][cur.cycle] + kMarkMargin >= cur.pos && cur.pos < n - kPeriod)
             cur.pos += kPeriod;
         ++cur.cycle;
     }
@@ -319,7 +319,7 @@ void CorrectComplex(int lead, const Complex& x, const Templates& t) {
 
 void CorrectQrsComplexes(int16_t group, int lead, int32_t n) {
     WorkArea& wa = WA();
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     OneLeadSignal& out = wa.sig.GroupSignalCopy[lead];
     for (int32_t q = 1; q <= n; ++q) out[q] = wa.sig.OneLeadBuffer[q];
 

@@ -131,7 +131,7 @@ void AverageFour(OneLeadSignal& a, int32_t n) {
 // the onset and end of the first complete lead of the ranking.
 void CompleteQrsPoints(int16_t group) {
     WorkArea& wa = WA();
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     const int channels = wa.layout.ChannelsPerGroup;
     auto complete = [&](int lead, int c) {
         return t.LeadQrsOnset[lead][c] > 0 && t.LeadMainPeak[lead][c] > 0 && t.LeadQrsEnd[lead][c] > 0;

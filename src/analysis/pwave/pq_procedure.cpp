@@ -171,7 +171,7 @@ bool ReviewWeakPEvidence(int agreeing) {
         int set_apart = 0, normal = 0;
         for (int c = 1; c <= n; ++c) {
             const uint8_t status = wa.cycles.CycleStatus[1][c];
-            if (status == kExcludedCycle || wa.cand.LeadCycleClass[lead][c] > 0)
+            if (status == kExcludedCycle || wa.lead_complexes.LeadCycleClass[lead][c] > 0)
                 ++set_apart;
             else if (status == kStatusNormal)
                 ++normal;

@@ -3,14 +3,6 @@
 //
 // Units: positions are samples at 250 per second from 1 (0 = none); PQ and
 // P durations seconds; P heights millimetres.
-//
-// Names.  The rhythm analysis knows two of these items by other names; the
-// code uses the first column.
-//
-//   name used here                  also known as
-//   ------------------------------  ------------------------------------
-//   LargestCyclePq                  PqMin (it feeds the "PQmax" cell)
-//   SmallestCyclePq                 PqMax (it feeds the "PQmin" cell)
 #pragma once
 
 #include <cstdint>

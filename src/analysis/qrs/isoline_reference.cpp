@@ -94,12 +94,12 @@ FlatRun SearchFlatRun(int32_t fused_onset, int32_t left_limit, float s, float to
 // has no main peak in the previous cycle.
 int32_t LeftLimitFromMeanRr(int16_t lead, int16_t cycle) {
     const WorkArea& wa = WA();
-    const int32_t previous_peak = wa.cand.LeadMainPeak[lead][cycle - 1];
+    const int32_t previous_peak = wa.lead_complexes.LeadMainPeak[lead][cycle - 1];
     if (previous_peak == 0) return 0;
     const int16_t mean_rr = wa.cycles.MeanRrInterval;
     int32_t a = previous_peak + RoundHalfEven(static_cast<double>(Extended(0.4) * mean_rr));
     const float share = static_cast<float>(mean_rr) * 0.25f;
-    const int32_t latest = wa.cand.LeadMainPeak[lead][cycle] - RoundHalfEven(share);
+    const int32_t latest = wa.lead_complexes.LeadMainPeak[lead][cycle] - RoundHalfEven(share);
     if (a > latest) a = latest;
     return a;
 }
@@ -117,17 +117,17 @@ void ChooseReferences(const LeadSignals& source, bool delineation, int32_t previ
         LoadWorkLead(source, lead);
         b.LeadIsolineLength[lead][cycle] = 0;
         if (!(cycle > 1 && wa.cycles.CycleStatus[group][cycle] != 3 && b.LeadIsolineSlope[lead][cycle - 1] > kNoSlope &&
-              wa.cand.LeadMainPeak[lead][cycle] > 0))
+              wa.lead_complexes.LeadMainPeak[lead][cycle] > 0))
             continue;
         const float s = b.LeadIsolineSlope[lead][cycle - 1];
         int32_t a;
         if (delineation) {
             a = previous_t_end;
         } else {
-            if (wa.cand.LeadMainPeak[lead][cycle - 1] == 0) continue;
+            if (wa.lead_complexes.LeadMainPeak[lead][cycle - 1] == 0) continue;
             a = LeftLimitFromMeanRr(lead, cycle);
         }
-        if (a <= 0 || wa.cand.LeadMainPeak[lead][cycle] - kMinWindowBeforePeak < a) continue;
+        if (a <= 0 || wa.lead_complexes.LeadMainPeak[lead][cycle] - kMinWindowBeforePeak < a) continue;
 
         b.LeadIsolineReference[lead][cycle] = 0;
         FlatRun best = SearchFlatRun(fused_onset, a, s, kNarrowTolerance, delineation);

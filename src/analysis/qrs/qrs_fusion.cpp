@@ -47,15 +47,15 @@ constexpr int kLeadsForSecondExtreme = 4;
 constexpr float kOnIsoline = 15.0f;
 
 bool Usable(int16_t lead, int16_t cycle) {
-    const CandidateTables& t = WA().cand;
+    const CandidateTables& t = WA().lead_complexes;
     return t.LeadMainPeak[lead][cycle] > 0 && t.LeadCycleClass[lead][cycle] < kFirstUnusableLeadClass;
 }
 
 // The lead's onset may serve as the reference onset of the cycle.
 bool ReferenceOnset(int16_t group, int16_t lead, int16_t cycle) {
     const WorkArea& wa = WA();
-    const int32_t onset = wa.cand.LeadQrsOnset[lead][cycle];
-    if (!Usable(lead, cycle) || onset <= wa.cand.LeadMainPeak[lead][cycle] - kReferenceOnsetBeforePeak)
+    const int32_t onset = wa.lead_complexes.LeadQrsOnset[lead][cycle];
+    if (!Usable(lead, cycle) || onset <= wa.lead_complexes.LeadMainPeak[lead][cycle] - kReferenceOnsetBeforePeak)
         return false;
     return cycle == 1 || onset > wa.beatpass.FusedQrsEnd[group][cycle - 1] + kReferenceAfterPreviousEnd;
 }
@@ -98,8 +98,8 @@ void FuseOnset(int16_t group, int16_t cycle, int32_t reference) {
     EarliestTwo e{wa.time.SampleCount, wa.time.SampleCount};
     for (int n = 1; n <= wa.layout.ChannelsPerGroup; ++n) {
         const int16_t lead = wa.ranking.LeadOrderByHS0[group][n];
-        if (Usable(lead, cycle) && wa.cand.LeadQrsOnset[lead][cycle] > reference - kFusionReach)
-            e.Add(wa.cand.LeadQrsOnset[lead][cycle]);
+        if (Usable(lead, cycle) && wa.lead_complexes.LeadQrsOnset[lead][cycle] > reference - kFusionReach)
+            e.Add(wa.lead_complexes.LeadQrsOnset[lead][cycle]);
     }
     StoreFusedOnset(group, cycle, e);
 }
@@ -108,7 +108,7 @@ void FuseOnset(int16_t group, int16_t cycle, int32_t reference) {
 // reference end.
 void FuseEnd(int16_t group, int16_t cycle) {
     WorkArea& wa = WA();
-    const CandidateTables& t = wa.cand;
+    const CandidateTables& t = wa.lead_complexes;
     auto has_end = [&](int16_t lead) { return Usable(lead, cycle) && t.LeadQrsEnd[lead][cycle] > 0; };
 
     int32_t reference = 0;
@@ -148,7 +148,7 @@ float DeviationFromIsoline(int16_t lead, int16_t cycle) {
     const int32_t r = b.LeadIsolineReference[lead][cycle];
     const float s = b.LeadIsolineSlope[lead][cycle];
     if (!(b.LeadIsolineLength[lead][cycle] > 0 && s > kNoSlope && r > 2)) return 0.0f;
-    const int32_t o = wa.cand.LeadQrsOnset[lead][cycle];
+    const int32_t o = wa.lead_complexes.LeadQrsOnset[lead][cycle];
     const auto& signal = wa.sig.AnalysisSignal[lead];
     const float line = static_cast<float>(o - r) * s + static_cast<float>(signal[r]);
     return static_cast<float>(signal[o]) - line;
@@ -163,7 +163,7 @@ void FusePointAcrossLeads(int16_t group, int16_t cycle) {
     for (int n = 1; n <= ReferenceSearchBound(true) && !found; ++n) {
         const int16_t lead = wa.ranking.LeadOrderByHS0[group][n];
         if (ReferenceOnset(group, lead, cycle)) {
-            reference = wa.cand.LeadQrsOnset[lead][cycle];
+            reference = wa.lead_complexes.LeadQrsOnset[lead][cycle];
             found = true;
         }
     }
@@ -174,7 +174,7 @@ void FusePointAcrossLeads(int16_t group, int16_t cycle) {
 
 void FusePointAcrossLeadsOnIsoline(int16_t group, int16_t cycle) {
     const WorkArea& wa = WA();
-    const CandidateTables& t = wa.cand;
+    const CandidateTables& t = wa.lead_complexes;
     const bool single = wa.layout.ChannelsPerGroup == 1;
     const auto& order = wa.ranking.LeadProcessingOrder[group];
 

@@ -43,8 +43,11 @@ struct AnalysisScratch {
     // QRS localization a walk without an isoline line puts its own substitute
     // value here (-32000, 600 or 32000).
     float IsolineLevel = 0.0f;
-    // Walk thresholds of the turning-point searches; the QRS localization
-    // leaves 2, 4, 8 and 5, and every other user sets its own before reading.
+    // Walk thresholds of the turning-point searches, angles in degrees (the
+    // P-wave stage's fourth a depth in signal units): the vertex walk keeps
+    // its turn thresholds in the first two, the delineation stages leave
+    // their angle limits here.  The QRS localization leaves 2, 4, 8 and 5,
+    // and every other user sets its own before reading.
     int16_t SearchParam1 = 0;
     int16_t SearchParam2 = 0;
     int16_t SearchParam3 = 0;

@@ -262,7 +262,7 @@ bool CycleScored(int g, int c) {
     const int rr = wa.beatpass.CycleRrIntervals[g][c - 1];
     const int16_t mean_rr = wa.cycles.MeanRrInterval;
     return st == 0 && wa.points.CycleReference[g][c] > 0 && (prev == 0 || Extended(0.8) * mean_rr < rr) &&
-           (wa.layout.ChannelsPerGroup > 1 || wa.cand.LeadCycleClass[SingleChannelLead(g)][c] == 0) &&
+           (wa.layout.ChannelsPerGroup > 1 || wa.lead_complexes.LeadCycleClass[SingleChannelLead(g)][c] == 0) &&
            !(prev > 2 && rr < mean_rr);
 }
 

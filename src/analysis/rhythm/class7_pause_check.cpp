@@ -81,7 +81,7 @@ void CheckClass7Pause() {
             float sum = 0.0f;
             for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
                 const int16_t lead = LeadOfSlot(g, k);
-                if (wa.cand.LeadCycleClass[lead][c - 1] != 0) continue;
+                if (wa.lead_complexes.LeadCycleClass[lead][c - 1] != 0) continue;
                 float d = 0.0f;
                 if (TDeformed(lead, c - 1, d)) {
                     ++count;

@@ -39,6 +39,11 @@ struct RhythmState {
 // Working values of one run of the rhythm analysis that its later steps
 // (PQ rules, rhythm class) read.
 struct RhythmContext {
+    // Cycle counts over all groups: cycles of status 1 or 4 (premature
+    // supraventricular or ventricular), cycles of status 1, and normal
+    // cycles (status 0) from the second to the last but one; where premature
+    // cycles were tested against the rhythm's extreme intervals, ci0 holds
+    // the number of RR intervals of all groups instead.
     int16_t ek_ = 0;
     int16_t ek1 = 0;
     int16_t ci0 = 0;

@@ -158,8 +158,8 @@ void FindHalfRrAtrialWaves(int16_t group, int16_t lead) {
     const int16_t cycles = wa.cycles.CycleCount[group];
     int32_t n_exam = 0, n_up = 0, n_down = 0;
     for (int32_t c = 1; c <= cycles - 1; ++c) {
-        const int32_t qe = wa.cand.LeadQrsEnd[lead][c];
-        if (wa.cycles.CycleStatus[group][c] != 0 || wa.cand.LeadMainPeak[lead][c] <= 0 || qe <= 0) continue;
+        const int32_t qe = wa.lead_complexes.LeadQrsEnd[lead][c];
+        if (wa.cycles.CycleStatus[group][c] != 0 || wa.lead_complexes.LeadMainPeak[lead][c] <= 0 || qe <= 0) continue;
         ++n_exam;
         const int polarity = FindWaveAfterQrs(x, w, c, qe);
         if (polarity == 1) ++n_up;
@@ -187,7 +187,7 @@ void FindHalfRrAtrialWaves(int16_t group, int16_t lead) {
     int32_t n_conf = 0;
     for (int32_t c = 1; c <= cycles - 1; ++c) {
         if (w.WaveGapAfter[c] != main_polarity) continue;
-        const int32_t limit = wa.cand.LeadQrsOnset[lead][c + 1] - 5;
+        const int32_t limit = wa.lead_complexes.LeadQrsOnset[lead][c + 1] - 5;
         if (ConfirmedHalfRrLater(x, w, c, main_polarity, half, limit)) ++n_conf;
     }
     if (n_conf <= static_cast<long double>(n) * 0.6) return;

@@ -103,11 +103,11 @@ bool RegularApex(const AtrialWaveLists& w, int32_t i) {
 // group that has one.
 int32_t CyclePeak(int16_t group, int16_t lead, int32_t c) {
     const WorkArea& wa = WA();
-    const int32_t own = wa.cand.LeadMainPeak[lead][c];
+    const int32_t own = wa.lead_complexes.LeadMainPeak[lead][c];
     if (own != 0) return own;
     for (int32_t l = 1; l <= wa.layout.ChannelsPerGroup; ++l) {
         const int32_t m = wa.ranking.LeadOrderByHS0[group][l];
-        if (m > 0 && wa.cand.LeadMainPeak[m][c] > 0) return wa.cand.LeadMainPeak[m][c];
+        if (m > 0 && wa.lead_complexes.LeadMainPeak[m][c] > 0) return wa.lead_complexes.LeadMainPeak[m][c];
     }
     return 0;
 }

@@ -20,16 +20,11 @@
 
 #include <algorithm>
 
+#include "analysis/cycle_geometry.h"
 #include "analysis/work_area.h"
 
 namespace ecg {
 namespace {
-
-// Slope of the signal between two positions, units per sample: the quotient
-// of the two differences in double precision, kept in single precision.
-float Slope(long long rise, long long run) {
-    return static_cast<float>(static_cast<double>(rise) / static_cast<double>(run));
-}
 
 bool SkippedLead(int16_t lead) {
     return WA().layout.LayoutLeadCount >= 6 && (lead == 4 || lead == 9 || lead == 10 || lead == 11);
@@ -42,9 +37,9 @@ BlankStretch BorrowedStretch(int16_t group, int16_t cycle) {
     BlankStretch b;
     for (int32_t l = 1; b.start == 0 && l <= wa.layout.ChannelsPerGroup; ++l) {
         const int32_t m = wa.ranking.LeadOrderByHS0[group][l];
-        if (m > 0 && wa.cand.LeadMainPeak[m][cycle] > 0) {
-            b.start = wa.cand.LeadQrsOnset[m][cycle];
-            b.end = wa.cand.LeadQrsEnd[m][cycle];
+        if (m > 0 && wa.lead_complexes.LeadMainPeak[m][cycle] > 0) {
+            b.start = wa.lead_complexes.LeadQrsOnset[m][cycle];
+            b.end = wa.lead_complexes.LeadQrsEnd[m][cycle];
         }
     }
     return b;
@@ -56,7 +51,7 @@ BlankStretch BorrowedStretch(int16_t group, int16_t cycle) {
 int32_t StretchEnd(int16_t lead, int16_t cycle, int32_t onset, int32_t floor) {
     WorkArea& wa = WA();
     const auto& x = wa.sig.AnalysisSignal[lead];
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     const int32_t right_foot = t.LeadPeakRightFoot[lead][cycle];
     const int32_t end_first = t.LeadQrsEndFirst[lead][cycle];
     const int32_t end_second = t.LeadQrsEndSecond[lead][cycle];
@@ -64,20 +59,20 @@ int32_t StretchEnd(int16_t lead, int16_t cycle, int32_t onset, int32_t floor) {
 
     if (end_second > 0) {
         if (end_second < qrs_end && x[end_second] > floor - 15)
-            return Slope(x[qrs_end] - x[end_second], qrs_end - end_second) < 5 ? end_second : qrs_end;
+            return ChordSlope(x[qrs_end] - x[end_second], qrs_end - end_second) < 5 ? end_second : qrs_end;
         return qrs_end;
     }
     if (end_first > onset) {
-        if (Slope(x[end_first] - x[qrs_end], qrs_end - end_first) >= 1.5f) return qrs_end;
+        if (ChordSlope(x[end_first] - x[qrs_end], qrs_end - end_first) >= 1.5f) return qrs_end;
         if (t.LeadEarlierLeftFoot[lead][cycle] == 0) t.LeadEarlierLeftFoot[lead][cycle] = right_foot;
         const int32_t e = t.LeadEarlierLeftFoot[lead][cycle];
         if (e < end_first && x[e] > floor - 15)
-            return Slope(x[end_first] - x[e], end_first - e) < 5 ? e : end_first;
+            return ChordSlope(x[end_first] - x[e], end_first - e) < 5 ? e : end_first;
         return end_first;
     }
     if (right_foot < qrs_end && x[right_foot] > floor - 15) {
         if (right_foot + 10 >= qrs_end && x[right_foot] <= floor + 10) return qrs_end;
-        if (Slope(x[qrs_end] - x[right_foot], qrs_end - right_foot) < 5) {
+        if (ChordSlope(x[qrs_end] - x[right_foot], qrs_end - right_foot) < 5) {
             int32_t drop = 0;
             for (int32_t m = right_foot + 1; m <= qrs_end - 2; ++m)
                 drop = std::max({drop, x[m] - x[m + 2], x[m] - x[m + 3]});
@@ -91,7 +86,7 @@ int32_t StretchEnd(int16_t lead, int16_t cycle, int32_t onset, int32_t floor) {
 
 BlankStretch AtrialBlankStretch(int16_t group, int16_t lead, int16_t cycle) {
     WorkArea& wa = WA();
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     if (t.LeadMainPeak[lead][cycle] == 0) return BorrowedStretch(group, cycle);
 
     const auto& x = wa.sig.AnalysisSignal[lead];
@@ -116,7 +111,7 @@ BlankStretch AtrialBlankStretch(int16_t group, int16_t lead, int16_t cycle) {
     }
     BlankStretch b;
     b.start = onset;
-    if (onset > 0 && onset < left_foot && Slope(x[onset] - x[left_foot], left_foot - onset) < 5 &&
+    if (onset > 0 && onset < left_foot && ChordSlope(x[onset] - x[left_foot], left_foot - onset) < 5 &&
         left_foot - onset > 10)
         b.start = left_foot;
     b.end = StretchEnd(lead, cycle, onset, floor);

@@ -116,8 +116,8 @@ bool PairAfterTWave(int16_t group, int16_t lead, int32_t j) {
     const AtrialWaveLists& w = wa.atrial_lists;
     const int16_t cycles = wa.cycles.CycleCount[group];
     for (int32_t c = 1; c <= cycles - 1; ++c) {
-        const int32_t a = wa.cand.LeadMainPeak[lead][c];
-        const int32_t b = wa.cand.LeadMainPeak[lead][c + 1];
+        const int32_t a = wa.lead_complexes.LeadMainPeak[lead][c];
+        const int32_t b = wa.lead_complexes.LeadMainPeak[lead][c + 1];
         if (a <= 0 || b <= 0) continue;
         if (w.WavePeak[j] < a) return false;
         if (w.WavePeak[j] < b && a + wa.qtnorms.ExpectedQtSamples < w.WavePeak[j - 1]) return true;
@@ -158,9 +158,9 @@ int32_t CountQuietPairs(int16_t group, int16_t lead, int32_t count) {
     if (h == 0) return 0;
     for (int32_t j = 1; j <= count - 1; ++j) {
         for (int32_t c = 1; c <= cycles - 1; ++c) {
-            const int32_t apex = wa.cand.LeadMainPeak[h][c];
+            const int32_t apex = wa.lead_complexes.LeadMainPeak[h][c];
             if (!(apex < w.WavePeak[j] && w.WavePeak[j] < apex + qt - 5 && j + 2 <= count &&
-                  wa.cand.LeadMainPeak[h][c + 1] < w.WavePeak[j + 2]))
+                  wa.lead_complexes.LeadMainPeak[h][c + 1] < w.WavePeak[j + 2]))
                 continue;
             // From 80 % down the right flank of wave j ...
             const long double right = x[w.WavePeak[j]] - static_cast<long double>(w.WaveRightHeight[j]) * 0.8;
@@ -188,11 +188,11 @@ int32_t CountQuietPairs(int16_t group, int16_t lead, int32_t count) {
 // the own-complex layout) that of the first lead of the group that has one.
 int32_t WindowPeak(int16_t group, int16_t lead, int32_t c, bool own_only) {
     const WorkArea& wa = WA();
-    const int32_t own = wa.cand.LeadMainPeak[lead][c];
+    const int32_t own = wa.lead_complexes.LeadMainPeak[lead][c];
     if (own != 0 || own_only) return own;
     for (int32_t l = 1; l <= wa.layout.ChannelsPerGroup; ++l) {
         const int32_t m = wa.ranking.LeadOrderByHS0[group][l];
-        if (m > 0 && wa.cand.LeadMainPeak[m][c] > 0) return wa.cand.LeadMainPeak[m][c];
+        if (m > 0 && wa.lead_complexes.LeadMainPeak[m][c] > 0) return wa.lead_complexes.LeadMainPeak[m][c];
     }
     return 0;
 }

@@ -68,7 +68,7 @@ void BuildDelineationSignal(int16_t lead) {
 
 void MeasureNoiseLevel(int16_t group, int16_t lead) {
     WorkArea& wa = WA();
-    const CandidateTables& t = wa.cand;
+    const CandidateTables& t = wa.lead_complexes;
     LeadNoiseMeasures& m = wa.noise;
     const int16_t cycles = wa.cycles.CycleCount[group];
 
@@ -104,7 +104,7 @@ void MeasureNoiseLevel(int16_t group, int16_t lead) {
 
 void ResmoothOutsideQrs(int16_t group, int16_t lead) {
     WorkArea& wa = WA();
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     auto& d = wa.delin.DelineationSignal[lead];
     const int32_t n = wa.time.SampleCount;
     const int16_t noise = wa.noise.NoiseLevel[lead];

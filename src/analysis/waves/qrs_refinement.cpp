@@ -41,7 +41,7 @@ void BlankSlopePauses(int16_t lead, int16_t cycle, int32_t on, int32_t en) {
     WorkArea& wa = WA();
     const auto& a = wa.sig.AnalysisSignal[lead];
     auto& d = wa.delin.DelineationSignal[lead];
-    const CandidateTables& t = wa.cand;
+    const CandidateTables& t = wa.lead_complexes;
     auto is_marked = [&](int32_t k) {
         return k == t.LeadPeakLeftFoot[lead][cycle] || k == t.LeadMainPeak[lead][cycle] ||
                k == t.LeadPeakRightFoot[lead][cycle];
@@ -71,7 +71,7 @@ void RefineInsideQrs(int16_t group, int16_t lead) {
     WorkArea& wa = WA();
     const auto& a = wa.sig.AnalysisSignal[lead];
     auto& d = wa.delin.DelineationSignal[lead];
-    const CandidateTables& t = wa.cand;
+    const CandidateTables& t = wa.lead_complexes;
     const BeatPassTables& b = wa.beatpass;
     const int16_t noise = wa.noise.NoiseLevel[lead];
     const int16_t cycles = wa.cycles.CycleCount[group];

@@ -46,7 +46,7 @@ bool ValidForQt(int16_t group, int16_t cycle) {
 void EstimateTEndBeforeFirstCycle(int16_t group) {
     WorkArea& wa = WA();
     const int16_t lead = wa.ranking.LeadProcessingOrder[group][1];
-    const auto& peak = wa.cand.LeadMainPeak[lead];
+    const auto& peak = wa.lead_complexes.LeadMainPeak[lead];
     const auto& status = wa.cycles.CycleStatus[group];
     auto& tend = wa.twave.TEnd[group];
     int32_t n = 0;

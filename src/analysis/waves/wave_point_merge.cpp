@@ -62,7 +62,7 @@ AmplitudeDistanceResult AmplitudeDistance(int16_t lead, int32_t p, int32_t q, in
 
 void MergeCloseWavePoints(int16_t lead, int16_t cycle, int16_t side) {
     WorkArea& wa = WA();
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     const auto& a = wa.sig.AnalysisSignal[lead];
     int32_t& on = t.LeadQrsOnset[lead][cycle];
     int32_t& lf = t.LeadPeakLeftFoot[lead][cycle];

@@ -81,7 +81,7 @@ Outcome Decide(const SlopeInput& in) {
     WorkArea& wa = WA();
     wa.sig.LeadWorkBuffer.Fill(int16_t{0});
     wa.detect.MeanRegularRr = in.mean_regular_rr;
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     t.LeadMainPeak[1][1] = in.peak_before_previous;
     t.LeadMainPeak[1][2] = in.prev_peak;
     t.LeadPeakRightFoot[1][2] = in.prev_peak + 5;

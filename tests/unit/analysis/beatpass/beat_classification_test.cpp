@@ -91,7 +91,7 @@ TEST_P(HeightGrades, ByRatioAndDistance) {
     Prepare(3);
     if (hc.premature) MakePremature();
     WorkArea& wa = WA();
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     switch (hc.member) {
         case 0: wa.refs.RefBeatAmplitude[1] = hc.ref; t.BeatAmplitude[1][kCycle] = hc.x; break;
         case 1: wa.refs.HR0[1] = hc.ref; t.BeatHR[1][kCycle] = hc.x; break;
@@ -137,7 +137,7 @@ class WidthGrades : public ::testing::TestWithParam<WidthCase> {};
 TEST_P(WidthGrades, WidenedNarrowedAndPartWidths) {
     const WidthCase& wc = GetParam();
     Prepare(3);
-    CandidateTables& t = WA().cand;
+    CandidateTables& t = WA().lead_complexes;
     t.BeatWidth[1][kCycle] = wc.width;
     t.BeatPeakWidth40[1][kCycle] = wc.peak_width40;
     t.BeatTroughWidth40[1][kCycle] = wc.trough_width40;
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ClassifyBeatMorphology, WidthGradingNeedsARepresentativeReferenceWidth) {
     Prepare(3);
     WorkArea& wa = WA();
-    wa.cand.BeatWidth[1][kCycle] = 40;
+    wa.lead_complexes.BeatWidth[1][kCycle] = 40;
     wa.refs.RefBeatScore[1] = 16;  // not above 0.7 x 24
     EXPECT_EQ(GradeBeat(1, kCycle).grades[1].width, 0);
     wa.refs.RefBeatScore[1] = 17;
@@ -175,8 +175,8 @@ TEST(ClassifyBeatMorphology, OneChannelWidensEarlierWithChangedHeights) {
     // widened in a group of one channel when the heights changed too.
     for (int16_t channels : {1, 3}) {
         Prepare(channels);
-        WA().cand.BeatWidth[1][kCycle] = 28;
-        WA().cand.BeatAmplitude[1][kCycle] = 161;  // grade 2
+        WA().lead_complexes.BeatWidth[1][kCycle] = 28;
+        WA().lead_complexes.BeatAmplitude[1][kCycle] = 161;  // grade 2
         EXPECT_EQ(GradeBeat(1, kCycle).grades[1].width, channels == 1 ? 1 : 0) << channels;
     }
 }
@@ -195,8 +195,8 @@ TEST(ClassifyBeatMorphology, LeadsWithoutAUsableComplexAreNotGraded) {
         Prepare(3);
         WorkArea& wa = WA();
         SetBeat(2, kCycle, kDeviant);
-        wa.cand.LeadMainPeak[2][kCycle] = c.main_peak;
-        wa.cand.LeadCycleClass[2][kCycle] = c.lead_class;
+        wa.lead_complexes.LeadMainPeak[2][kCycle] = c.main_peak;
+        wa.lead_complexes.LeadCycleClass[2][kCycle] = c.lead_class;
         const BeatGrading k = GradeBeat(1, kCycle);
         EXPECT_EQ(k.grades[2].Any(), c.graded) << c.name;
         EXPECT_EQ(k.n.amplitude, c.graded ? 2 : 0) << c.name;
@@ -213,7 +213,7 @@ TEST(ClassifyBeatMorphology, MeanWidthOfTheLeadsNearTheGroupWidth) {
     };
     for (const Case& c : std::vector<Case>{{{24, 25, 19}, 24}, {{25, 26, 19}, 26}, {{19, 18, 10}, 0}}) {
         Prepare(3);
-        for (int16_t lead = 1; lead <= 3; ++lead) WA().cand.BeatWidth[lead][kCycle] = c.widths[lead - 1];
+        for (int16_t lead = 1; lead <= 3; ++lead) WA().lead_complexes.BeatWidth[lead][kCycle] = c.widths[lead - 1];
         EXPECT_EQ(GradeBeat(1, kCycle).mean_width, c.mean);
     }
 }
@@ -292,7 +292,7 @@ TEST(ClassifyBeatMorphology, DeviatingChestLeadsMakeAVentricularComplex) {
     EXPECT_EQ(Status(), kStatusVentricular);
     EXPECT_EQ(WA().beatpass.VentricularEctopyCode, 1);
     // The first loop marks no lead class.
-    EXPECT_EQ(WA().cand.LeadCycleClass[7][kCycle], 0);
+    EXPECT_EQ(WA().lead_complexes.LeadCycleClass[7][kCycle], 0);
 }
 
 TEST(ClassifyBeatMorphology, WithoutAStrongChestLeadNoVentricularComplex) {
@@ -301,7 +301,7 @@ TEST(ClassifyBeatMorphology, WithoutAStrongChestLeadNoVentricularComplex) {
     ClassifyBeatMorphology(1, kCycle);
     EXPECT_EQ(Status(), kStatusNormal);
     EXPECT_EQ(WA().beatpass.VentricularEctopyCode, 0);
-    for (int lead = 1; lead <= 12; ++lead) EXPECT_EQ(WA().cand.LeadCycleClass[lead][kCycle], 0);
+    for (int lead = 1; lead <= 12; ++lead) EXPECT_EQ(WA().lead_complexes.LeadCycleClass[lead][kCycle], 0);
 }
 
 TEST(ClassifyBeatMorphology, SecondLoopFollowUpOfSevereEarlyComplexes) {
@@ -330,7 +330,7 @@ TEST(ClassifyBeatMorphology, SecondLoopFollowUpOfSevereEarlyComplexes) {
         ClassifyBeatMorphology(1, c.cycle);
         EXPECT_EQ(Status(c.cycle), c.status) << c.name;
         for (int16_t lead = 1; lead <= 12; ++lead)
-            EXPECT_EQ(wa.cand.LeadCycleClass[lead][c.cycle], lead <= 6 ? kLeadClassDeviating : 0) << c.name;
+            EXPECT_EQ(wa.lead_complexes.LeadCycleClass[lead][c.cycle], lead <= 6 ? kLeadClassDeviating : 0) << c.name;
     }
 }
 
@@ -405,8 +405,8 @@ TEST(ClassifyBeatMorphology, FewChannelsSecondLoopFollowUp) {
         WA().beatpass.VentricularEctopyCode = code;
         ClassifyBeatMorphology(1, kCycle);
         EXPECT_EQ(Status(), code == 1 ? kStatusVentricular : kStatusExcluded);
-        EXPECT_EQ(WA().cand.LeadCycleClass[1][kCycle], kLeadClassDeviating);
-        EXPECT_EQ(WA().cand.LeadCycleClass[2][kCycle], 0);
+        EXPECT_EQ(WA().lead_complexes.LeadCycleClass[1][kCycle], kLeadClassDeviating);
+        EXPECT_EQ(WA().lead_complexes.LeadCycleClass[2][kCycle], 0);
     }
 }
 
@@ -441,7 +441,7 @@ TEST(ClassifyBeatMorphology, OneChannel) {
         WA().beatpass.VentricularEctopyCode = c.code;
         ClassifyBeatMorphology(1, kCycle);
         EXPECT_EQ(Status(), c.status) << c.name;
-        EXPECT_EQ(WA().cand.LeadCycleClass[1][kCycle], 0) << c.name;  // one channel: no lead class
+        EXPECT_EQ(WA().lead_complexes.LeadCycleClass[1][kCycle], 0) << c.name;  // one channel: no lead class
     }
 }
 
@@ -453,8 +453,8 @@ TEST(ClassifyBeatMorphology, FourChannelLayoutChecksInCombinedLeads) {
         Prepare(4, {5, 6, 8, last});
         SetBeat(6, kCycle, kDeviant);
         SetBeat(8, kCycle, kDeviant);
-        WA().cand.LeadMainPeak[last][kCycle] = 0;
-        WA().cand.BeatAmplitude[last][kCycle] = 0;
+        WA().lead_complexes.LeadMainPeak[last][kCycle] = 0;
+        WA().lead_complexes.BeatAmplitude[last][kCycle] = 0;
         SetIntervals(100, 130);
         ClassifyBeatMorphology(1, kCycle);
         EXPECT_EQ(Status(), last == 11 ? kStatusExcluded : kStatusVentricular) << last;

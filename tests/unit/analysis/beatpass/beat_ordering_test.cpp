@@ -16,7 +16,7 @@ namespace {
 
 std::vector<int> BeatOrder(int lead, int positions) {
     std::vector<int> order;
-    for (int p = 1; p <= positions; ++p) order.push_back(WA().cand.LeadBeatOrder[lead][p]);
+    for (int p = 1; p <= positions; ++p) order.push_back(WA().lead_complexes.LeadBeatOrder[lead][p]);
     return order;
 }
 
@@ -38,14 +38,14 @@ TEST(OrderLeadBeats, ListsEligibleBeatsWidestFirst) {
     FillLead(1, 9, BeatShape{}, {20, 30, 25, 30, 40, 22, 0, 35, 28});
     WorkArea& wa = WA();
     wa.cycles.CycleStatus[1][5] = 3;          // widest, but excluded
-    wa.cand.LeadMainPeak[1][8] = 0;           // no main peak
-    wa.cand.BeatAmplitude[1][9] = 15;         // too small (16 is enough)
-    wa.cand.BeatAmplitude[1][6] = 16;
-    wa.cand.LeadBeatOrder[1][9] = 77;     // left from an earlier call
+    wa.lead_complexes.LeadMainPeak[1][8] = 0;           // no main peak
+    wa.lead_complexes.BeatAmplitude[1][9] = 15;         // too small (16 is enough)
+    wa.lead_complexes.BeatAmplitude[1][6] = 16;
+    wa.lead_complexes.LeadBeatOrder[1][9] = 77;     // left from an earlier call
     OrderLeadBeats(1);
     // Equal widths 30: the lower cycle first; width 0 never listed.
     EXPECT_EQ(BeatOrder(1, 9), (std::vector<int>{2, 4, 3, 6, 1, 0, 0, 0, 0}));
-    EXPECT_EQ(wa.cand.LeadCandidateCount[1], 5);
+    EXPECT_EQ(wa.lead_complexes.LeadCandidateCount[1], 5);
 }
 
 TEST(OrderLeadBeats, FewerThanThreeBeatsGiveNoReference) {
@@ -61,7 +61,7 @@ TEST(OrderLeadBeats, FewerThanThreeBeatsGiveNoReference) {
         wa.refs.HR0[1] = 90;
         wa.refs.HS0[1] = 30;
         OrderLeadBeats(1);
-        EXPECT_EQ(wa.cand.LeadCandidateCount[1], beats);
+        EXPECT_EQ(wa.lead_complexes.LeadCandidateCount[1], beats);
         EXPECT_EQ(wa.refs.HR0[1], kNoReference) << beats;
         EXPECT_EQ(wa.refs.HS0[1], kNoReference) << beats;
         // The other references keep the lead's previous selection.
@@ -110,7 +110,7 @@ TEST_P(SearchRange, ChoosesFromTheNarrowerPartOfTheList) {
     SetRegularRhythm(1, 10, 200);
     // Widths 40..31: position p holds cycle p.
     for (int16_t c = 1; c <= 10; ++c) SetBeat(1, c, BeatShape{100, 80, 20, static_cast<int16_t>(41 - c), 8, 6});
-    for (std::size_t i = 0; i < rc.usable.size(); ++i) WA().cand.BeatHR[1][rc.usable[i]] = rc.r_height[i];
+    for (std::size_t i = 0; i < rc.usable.size(); ++i) WA().lead_complexes.BeatHR[1][rc.usable[i]] = rc.r_height[i];
     // Disturbed marks go by cycle; cycle p is at position p.
     for (int c = 1; c <= 10; ++c) {
         bool keep = false;
@@ -118,9 +118,9 @@ TEST_P(SearchRange, ChoosesFromTheNarrowerPartOfTheList) {
         WA().beatpass.BeatBaselineDisturbed[1][c] = keep ? 0 : 1;
     }
     OrderLeadBeats(1);
-    EXPECT_EQ(WA().cand.LeadCandidateCount[1], rc.expected_count);
+    EXPECT_EQ(WA().lead_complexes.LeadCandidateCount[1], rc.expected_count);
     EXPECT_EQ(WA().refs.RefBeatScore[1], 41 - rc.expected_position);
-    EXPECT_EQ(WA().refs.HR0[1], WA().cand.BeatHR[1][rc.expected_position]);
+    EXPECT_EQ(WA().refs.HR0[1], WA().lead_complexes.BeatHR[1][rc.expected_position]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -194,7 +194,7 @@ TEST(OrderLeadBeats, MedoidOfTheSearchedBeatsOnEqualDistancesTheFirstListed) {
         ResetBeatTables(3);
         SetRegularRhythm(1, 6, 200);
         FillLead(1, 6, BeatShape{}, {30, 24, 22, 24, 30, 30});
-        WA().cand.BeatAmplitude[1][4] = 101;
+        WA().lead_complexes.BeatAmplitude[1][4] = 101;
         if (disturb_first) WA().beatpass.BeatBaselineDisturbed[1][2] = 1;
         OrderLeadBeats(1);
         EXPECT_EQ(BeatOrder(1, 6), (std::vector<int>{1, 5, 6, 2, 4, 3}));
@@ -293,11 +293,11 @@ TEST(OrderLeadBeats, TouchesOnlyTheLeadsOfItsGroup) {
     // Group 3 holds aVL, aVF, V5, V6.
     for (int16_t lead : {5, 6, 11, 12}) FillLead(lead, 5, BeatShape{100, 80, 20, static_cast<int16_t>(20 + lead), 8, 6});
     WA().refs.HR0[1] = 99;
-    WA().cand.LeadBeatOrder[1][1] = 4;
+    WA().lead_complexes.LeadBeatOrder[1][1] = 4;
     OrderLeadBeats(3);
     EXPECT_EQ(wa.refs.HR0[1], 99);
-    EXPECT_EQ(wa.cand.LeadBeatOrder[1][1], 4);
-    EXPECT_EQ(wa.cand.LeadCandidateCount[11], 5);
+    EXPECT_EQ(wa.lead_complexes.LeadBeatOrder[1][1], 4);
+    EXPECT_EQ(wa.lead_complexes.LeadCandidateCount[11], 5);
     // Widths 25, 26, 31, 32: 25 set aside, 31 lies closest to the others.
     EXPECT_EQ(wa.refs.RefGroupWidth, 31);
 }

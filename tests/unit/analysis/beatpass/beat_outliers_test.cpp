@@ -56,12 +56,12 @@ TEST_F(BeatOutliers, AmplitudeOutlierMarksTheLeadClass) {
         ResetProcessState();
         Setup(1, k.reference);
         WorkArea& wa = WA();
-        wa.cand.BeatAmplitude[1][3] = k.amplitude;
+        wa.lead_complexes.BeatAmplitude[1][3] = k.amplitude;
         wa.beatpass.CycleRrIntervals[1][2] = k.before;
         wa.beatpass.CycleRrIntervals[1][3] = k.after;
         wa.noise.CycleJumpAmplitude[1][3] = k.spike;
         MarkAmplitudeOutliers(1);
-        EXPECT_EQ(wa.cand.LeadCycleClass[1][3], k.expected_class) << k.name;
+        EXPECT_EQ(wa.lead_complexes.LeadCycleClass[1][3], k.expected_class) << k.name;
         // A single lead is its own quorum.
         EXPECT_EQ(wa.cycles.CycleStatus[1][3], k.expected_class == 4 ? 3 : 0) << k.name;
     }
@@ -79,8 +79,8 @@ TEST_F(BeatOutliers, LeadQuorumExcludesTheBeat) {
         ResetProcessState();
         Setup(12, 100);
         WorkArea& wa = WA();
-        for (int lead = 1; lead <= k.outliers; ++lead) wa.cand.BeatAmplitude[lead][4] = 1001;
-        for (int lead = 12; lead > 12 - k.shaped; --lead) wa.cand.LeadCycleClass[lead][4] = 5;
+        for (int lead = 1; lead <= k.outliers; ++lead) wa.lead_complexes.BeatAmplitude[lead][4] = 1001;
+        for (int lead = 12; lead > 12 - k.shaped; --lead) wa.lead_complexes.LeadCycleClass[lead][4] = 5;
         MarkAmplitudeOutliers(1);
         EXPECT_EQ(wa.cycles.CycleStatus[1][4], k.excluded ? 3 : 0) << k.outliers << " " << k.shaped;
     }
@@ -105,8 +105,8 @@ TEST_F(BeatOutliers, WidthAndAmplitudeOutliersExcludeOnlySqueezedBeats) {
         Setup(3, 100);
         WorkArea& wa = WA();
         for (int lead = 1; lead <= 3; ++lead) wa.refs.RefBeatScore[lead] = k.width_reference;
-        wa.cand.BeatWidth[2][3] = k.width;
-        wa.cand.BeatAmplitude[2][3] = k.amplitude;
+        wa.lead_complexes.BeatWidth[2][3] = k.width;
+        wa.lead_complexes.BeatAmplitude[2][3] = k.amplitude;
         wa.beatpass.CycleRrIntervals[1][2] = k.before;
         MarkWidthAndAmplitudeOutliers(1);
         EXPECT_EQ(wa.cycles.CycleStatus[1][3], k.excluded ? 3 : 0) << k.name;
@@ -119,15 +119,15 @@ TEST_F(BeatOutliers, NonNormalBeatsOfSeveralLeadsLoseTheirLeadClasses) {
     wa.cycles.CycleStatus[1][2] = 3;
     wa.cycles.CycleStatus[1][5] = 4;
     for (int lead = 1; lead <= 4; ++lead) {
-        wa.cand.LeadCycleClass[lead][2] = 4;
-        wa.cand.LeadCycleClass[lead][5] = 5;
-        wa.cand.LeadCycleClass[lead][3] = 4;  // a normal beat keeps its class
+        wa.lead_complexes.LeadCycleClass[lead][2] = 4;
+        wa.lead_complexes.LeadCycleClass[lead][5] = 5;
+        wa.lead_complexes.LeadCycleClass[lead][3] = 4;  // a normal beat keeps its class
     }
     RecheckNonNormalBeats(1);
     for (int lead = 1; lead <= 4; ++lead) {
-        EXPECT_EQ(wa.cand.LeadCycleClass[lead][2], 0) << lead;
-        EXPECT_EQ(wa.cand.LeadCycleClass[lead][5], 0) << lead;
-        EXPECT_EQ(wa.cand.LeadCycleClass[lead][3], 4) << lead;
+        EXPECT_EQ(wa.lead_complexes.LeadCycleClass[lead][2], 0) << lead;
+        EXPECT_EQ(wa.lead_complexes.LeadCycleClass[lead][5], 0) << lead;
+        EXPECT_EQ(wa.lead_complexes.LeadCycleClass[lead][3], 4) << lead;
     }
     EXPECT_EQ(wa.cycles.CycleStatus[1][2], 3);
     EXPECT_EQ(wa.cycles.CycleStatus[1][5], 4);
@@ -169,7 +169,7 @@ TEST_F(BeatOutliers, SingleLeadBeatSwingingOverASteepBaselineIsExcluded) {
         SwingAroundBeatThree(k.level, k.flat_baseline);
         RecheckNonNormalBeats(1);
         EXPECT_EQ(wa.cycles.CycleStatus[1][3], k.excluded ? 3 : k.status) << k.level;
-        EXPECT_EQ(wa.cand.LeadCycleClass[1][3], k.excluded ? 5 : 0) << k.level;
+        EXPECT_EQ(wa.lead_complexes.LeadCycleClass[1][3], k.excluded ? 5 : 0) << k.level;
     }
 }
 
@@ -183,7 +183,7 @@ TEST_F(BeatOutliers, SingleLeadRhythmCodeOfASwingingBeatIsCleared) {
         SwingAroundBeatThree(level);
         CheckSingleLeadRhythmCodes(1);
         EXPECT_EQ(wa.beatpass.CycleRhythmCode[1][3], cleared ? 0 : 6) << level;
-        EXPECT_EQ(wa.cand.LeadCycleClass[1][3], cleared ? 5 : 0) << level;
+        EXPECT_EQ(wa.lead_complexes.LeadCycleClass[1][3], cleared ? 5 : 0) << level;
         EXPECT_EQ(wa.beatpass.CycleRhythmCode[1][6], 8) << level;
         EXPECT_EQ(wa.cycles.CycleStatus[1][3], 0) << level;
     }

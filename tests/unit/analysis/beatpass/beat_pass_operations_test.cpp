@@ -75,12 +75,12 @@ TEST(BeatPassOperations, RegularRecordingKeepsEveryComplexNormal) {
     for (int lead = 1; lead <= 12; ++lead) {
         if (lead == 5) {
             EXPECT_EQ(wa.refs.HR0[lead], kNoReference);
-            EXPECT_EQ(wa.cand.LeadCandidateCount[lead], 0);
+            EXPECT_EQ(wa.lead_complexes.LeadCandidateCount[lead], 0);
             continue;
         }
         EXPECT_NE(wa.refs.HR0[lead], kNoReference) << lead;
         EXPECT_GT(wa.refs.RefBeatScore[lead], 0) << lead;
-        EXPECT_EQ(wa.cand.LeadCandidateCount[lead], wa.cycles.CycleCount[1] - 2) << lead;
+        EXPECT_EQ(wa.lead_complexes.LeadCandidateCount[lead], wa.cycles.CycleCount[1] - 2) << lead;
         group_width_of_a_lead = group_width_of_a_lead || wa.refs.RefBeatScore[lead] == wa.refs.RefGroupWidth;
     }
     // The generated QRS lasts about 95 ms (24 samples) from Q onset to S end;

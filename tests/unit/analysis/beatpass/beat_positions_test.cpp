@@ -28,7 +28,7 @@ protected:
         for (std::size_t k = 0; k < leads.size(); ++k) {
             wa.ranking.LeadOrderByHS0[1][static_cast<long long>(k + 1)] = static_cast<uint8_t>(leads[k]);
             for (std::size_t c = 0; c < onsets.size(); ++c)
-                wa.cand.LeadQrsOnset[leads[k]][static_cast<long long>(c + 1)] = onsets[c][k];
+                wa.lead_complexes.LeadQrsOnset[leads[k]][static_cast<long long>(c + 1)] = onsets[c][k];
         }
     }
     static int Rr(int c) { return WA().beatpass.CycleRrIntervals[1][c]; }
@@ -148,11 +148,11 @@ TEST_F(BeatPositions, PointKindOfASingleLead) {
         wa.refs.HR0[2] = k.hr0;
         wa.refs.HS0[2] = k.hs0;
         for (int c = 1; c <= 3; ++c) {
-            wa.cand.LeadQrsOnset[2][c] = 100 * c;
-            wa.cand.LeadMainPeak[2][c] = 100 * c + 10;
-            wa.cand.LeadPeakRightFoot[2][c] = 100 * c + 15;
-            wa.cand.LeadEarlierQrsOnset[2][c] = k.earlier_onset;
-            wa.cand.LeadEarlierLeftFoot[2][c] = k.earlier_left_foot;
+            wa.lead_complexes.LeadQrsOnset[2][c] = 100 * c;
+            wa.lead_complexes.LeadMainPeak[2][c] = 100 * c + 10;
+            wa.lead_complexes.LeadPeakRightFoot[2][c] = 100 * c + 15;
+            wa.lead_complexes.LeadEarlierQrsOnset[2][c] = k.earlier_onset;
+            wa.lead_complexes.LeadEarlierLeftFoot[2][c] = k.earlier_left_foot;
         }
         SetBeatPositionsAndIntervals(1);
         // The first stretch is below 0.93 x 100 and zeroed: read the last.

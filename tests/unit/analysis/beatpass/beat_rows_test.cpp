@@ -44,7 +44,7 @@ LeadEntry Entry(const std::string& name, Table& table, bool d, bool f, bool o) {
 }
 
 std::vector<LeadEntry> LeadTables() {
-    CandidateTables& t = WA().cand;
+    CandidateTables& t = WA().lead_complexes;
     BeatPassTables& b = WA().beatpass;
     return {
         Entry("LeadMainPeak", t.LeadMainPeak, true, true, true),
@@ -190,7 +190,7 @@ TEST_F(BeatRows, DeletingTheLastOrTheFirstBeat) {
     // Nothing moves; the interval runs to the deleted beat, still in its slot.
     EXPECT_EQ(WA().cycles.CycleCount[1], kBeats - 1);
     EXPECT_EQ(WA().beatpass.CycleRrIntervals[1][kBeats - 1], 16);
-    EXPECT_EQ(WA().cand.LeadMainPeak[kLeadA][kBeats], Sentinel(kLeadA, kBeats));
+    EXPECT_EQ(WA().lead_complexes.LeadMainPeak[kLeadA][kBeats], Sentinel(kLeadA, kBeats));
     EXPECT_EQ(WA().beatpass.FusedQrsOnset[1][kBeats], 0);
 
     ResetProcessState();
@@ -211,7 +211,7 @@ TEST_F(BeatRows, GapWithoutALeadingPeakIsMeasuredInTheNextLeadElseJoined) {
                           Case{"joined intervals", false, false, 100 + 120}}) {
         ResetProcessState();
         Fill({kLeadA, kLeadB});
-        CandidateTables& t = WA().cand;
+        CandidateTables& t = WA().lead_complexes;
         for (int beat = 1; beat <= kBeats; ++beat) {
             t.LeadMainPeak[kLeadA][beat] = 10 * beat;
             t.LeadMainPeak[kLeadB][beat] = 10 * beat + 1;
@@ -237,7 +237,7 @@ TEST_F(BeatRows, DroppedFirstStretchShorterThanTheMeanShareIsNone) {
     for (const auto& [mean, expected] : {std::pair{107, 100}, std::pair{108, 0}}) {
         ResetProcessState();
         Fill({kLeadA, kLeadB});
-        WA().cand.LeadMainPeak[kLeadA][2] = 120;
+        WA().lead_complexes.LeadMainPeak[kLeadA][2] = 120;
         WA().beatpass.GroupMeanRrInterval[1] = static_cast<int16_t>(mean);
         DropFirstGroupBeat(1, kLeadA);
         EXPECT_EQ(WA().beatpass.CycleRrIntervals[1][0], expected) << mean;
@@ -250,10 +250,10 @@ TEST_F(BeatRows, InitialStateClearsTheEcgsGroupsAndAllLeads) {
     wa.layout.GroupCount = 2;  // group 3 is left as it is
     for (int lead = 1; lead <= 12; ++lead)
         for (int beat = 0; beat <= kMaxCycles; ++beat) {
-            wa.cand.LeadCycleClass[lead][beat] = 5;
-            wa.cand.LeadMainPeak[lead][beat] = 77;
-            wa.cand.LeadQrsEndSecond[lead][beat] = 77;
-            wa.cand.BeatAmplitude[lead][beat] = 77;
+            wa.lead_complexes.LeadCycleClass[lead][beat] = 5;
+            wa.lead_complexes.LeadMainPeak[lead][beat] = 77;
+            wa.lead_complexes.LeadQrsEndSecond[lead][beat] = 77;
+            wa.lead_complexes.BeatAmplitude[lead][beat] = 77;
             wa.beatpass.LeadIsolineReference[lead][beat] = 77;
             wa.beatpass.LeadIsolineSlope[lead][beat] = 0.5f;
             wa.beatpass.LeadIsolineLength[lead][beat] = 10;
@@ -276,14 +276,14 @@ TEST_F(BeatRows, InitialStateClearsTheEcgsGroupsAndAllLeads) {
 
     ResetBeatPassState();
     for (int lead = 1; lead <= 12; ++lead) {
-        EXPECT_EQ(wa.cand.LeadCycleClass[lead][0], 5) << lead;  // the averaged cycle's class stays
+        EXPECT_EQ(wa.lead_complexes.LeadCycleClass[lead][0], 5) << lead;  // the averaged cycle's class stays
         for (int beat : {0, 1, 300}) {
             if (beat > 0) {
-                EXPECT_EQ(wa.cand.LeadCycleClass[lead][beat], 0);
+                EXPECT_EQ(wa.lead_complexes.LeadCycleClass[lead][beat], 0);
             }
-            EXPECT_EQ(wa.cand.LeadMainPeak[lead][beat], 0);
-            EXPECT_EQ(wa.cand.LeadQrsEndSecond[lead][beat], 0);
-            EXPECT_EQ(wa.cand.BeatAmplitude[lead][beat], 77);  // the detection's own
+            EXPECT_EQ(wa.lead_complexes.LeadMainPeak[lead][beat], 0);
+            EXPECT_EQ(wa.lead_complexes.LeadQrsEndSecond[lead][beat], 0);
+            EXPECT_EQ(wa.lead_complexes.BeatAmplitude[lead][beat], 77);  // the detection's own
             EXPECT_EQ(wa.beatpass.LeadIsolineReference[lead][beat], 0);
             EXPECT_EQ(wa.beatpass.LeadIsolineSlope[lead][beat], -100.0f);
             EXPECT_EQ(wa.beatpass.LeadIsolineLength[lead][beat], 0);

@@ -31,8 +31,8 @@ protected:
         WA().cycles.CycleCount[1] = 3;
         WA().beatpass.FusedQrsOnset[1][kCycle] = 120;
         // Previous QRS ends far right: no later-end test unless a case sets one.
-        WA().cand.LeadQrsEnd[kLead][1] = 200;
-        WA().cand.LeadQrsEnd[kLead][kCycle] = 200;
+        WA().lead_complexes.LeadQrsEnd[kLead][1] = 200;
+        WA().lead_complexes.LeadQrsEnd[kLead][kCycle] = 200;
     }
     static void W(int32_t x, int v) { WA().sig.LeadWorkBuffer[x] = static_cast<int16_t>(v); }
     static QrsPoints Points(std::initializer_list<int32_t> p) {
@@ -65,7 +65,7 @@ TEST_F(BeatShapeCorrections, EarlierOnsetDroppedWhenItsFallIsNotSteep) {
         {"exactly 2.2", 22, 1000, false},
         {"3.0", 30, 1000, false},
     };
-    CandidateTables& t = WA().cand;
+    CandidateTables& t = WA().lead_complexes;
     for (const WaveCase& c : cases) {
         SCOPED_TRACE(c.name);
         t.LeadQrsOnset[kLead][kCycle] = 110;
@@ -99,7 +99,7 @@ TEST_F(BeatShapeCorrections, ZeroDivisorsFollowIeeeArithmetic) {
     // New onset equal to the previous one: the ratio divides by 0.  A rising
     // fall (+inf) keeps the earlier wave, a negative one (-inf) drops it, and
     // 0 / 0 compares false both ways and keeps it.
-    CandidateTables& t = WA().cand;
+    CandidateTables& t = WA().lead_complexes;
     struct Case {
         std::string name;
         int fall;
@@ -132,7 +132,7 @@ TEST_F(BeatShapeCorrections, LaterEndDroppedWhenItsDescentIsNotSteep) {
         {"2.0, not small", 40, 160, false},
         {"2.2 and above", 44, 1000, false},
     };
-    CandidateTables& t = WA().cand;
+    CandidateTables& t = WA().lead_complexes;
     for (const WaveCase& c : cases) {
         SCOPED_TRACE(c.name);
         t.LeadQrsEnd[kLead][kCycle] = 140;
@@ -171,7 +171,7 @@ TEST_F(BeatShapeCorrections, DriftFromThePreviousBeatMovesTheOnsetToTheFoot) {
         // 15 / 50 = 0.3 held in single precision lies just above 0.3.
         {"exactly 0.3 in single precision", 15, 15, true},
     };
-    CandidateTables& t = WA().cand;
+    CandidateTables& t = WA().lead_complexes;
     t.LeadQrsOnset[kLead][kCycle - 1] = 50;
     t.LeadMainPeak[kLead][kCycle - 1] = 60;
     t.LeadQrsOnset[kLead][kCycle] = 100;

@@ -63,7 +63,7 @@ protected:
         Shift((Beat(c - 1).t_end + Beat(c).p_onset) / 2, ecg_.sample_count(), -d);
     }
     static uint8_t& Status(int c) { return WA().cycles.CycleStatus[1][c]; }
-    static uint8_t& Class(int c) { return WA().cand.LeadCycleClass[kLead][c]; }
+    static uint8_t& Class(int c) { return WA().lead_complexes.LeadCycleClass[kLead][c]; }
     static int16_t Surroundings(int c) { return WA().cycles.GroupBeatAmplitude[c]; }
 
     SyntheticEcg ecg_;
@@ -102,7 +102,7 @@ TEST_F(BeatShapes, BaselineStepAcrossTheComplexMarksItsShape) {
 TEST_F(BeatShapes, LocatedPointsAndMeasuresAreStored) {
     Load(Layout::kTwelve);
     CheckBeatShapes(1, kCycle);
-    const CandidateTables& t = WA().cand;
+    const CandidateTables& t = WA().lead_complexes;
     // Located again on lead II: the R apex, the S trough, an onset between
     // the annotated onset and the Q trough, an end at most 3 before the
     // annotated end; the measures from those points.
@@ -181,7 +181,7 @@ TEST_F(BeatShapes, LeadWhoseComplexIsNotFoundKeepsEverything) {
     for (Layout layout : {Layout::kFour, Layout::kOne}) {
         SCOPED_TRACE(Name(layout));
         Load(layout);
-        CandidateTables& t = WA().cand;
+        CandidateTables& t = WA().lead_complexes;
         // A flat lead in the window: no fall, no complex.
         for (int32_t x = Beat(kCycle).qrs_onset - 40; x <= Beat(kCycle).qrs_end + 40; ++x) WA().sig.AnalysisSignal[kLead][x] = 0;
         t.BeatAmplitude[kLead][kCycle] = 777;
@@ -245,10 +245,10 @@ TEST_F(BeatShapes, SingleLeadStatusFourReturnsWhenTheComplexNarrows) {
     // Located as wide as before: status 4 stays.
     Load(Layout::kOne);
     CheckBeatShapes(1, kCycle);
-    const int16_t width = WA().cand.BeatWidth[kLead][kCycle];
+    const int16_t width = WA().lead_complexes.BeatWidth[kLead][kCycle];
     Status(kCycle) = 4;
     CheckBeatShapes(1, kCycle);
-    EXPECT_EQ(WA().cand.BeatWidth[kLead][kCycle], width);
+    EXPECT_EQ(WA().lead_complexes.BeatWidth[kLead][kCycle], width);
     EXPECT_EQ(Status(kCycle), 4);
 }
 
@@ -259,7 +259,7 @@ TEST_F(BeatShapes, SingleLeadExclusionsOfWeakOrDrownedBeats) {
         Load(Layout::kOne);
         WA().cycles.GroupBeatAmplitude[kCycle] = surroundings;
         CheckBeatShapes(1, kCycle);
-        ASSERT_EQ(WA().cand.BeatAmplitude[kLead][kCycle], 133);
+        ASSERT_EQ(WA().lead_complexes.BeatAmplitude[kLead][kCycle], 133);
         EXPECT_EQ(Status(kCycle), surroundings > 3 * 133 ? 3 : 0);
     }
     // A weak beat (below 50 units and its reference) in two intervals that
@@ -277,8 +277,8 @@ TEST_F(BeatShapes, SingleLeadExclusionsOfWeakOrDrownedBeats) {
         wa.cycles.MeanRrInterval = 200;
         wa.refs.RefBeatAmplitude[kLead] = 100;
         CheckBeatShapes(1, kCycle);
-        ASSERT_LT(wa.cand.BeatAmplitude[kLead][kCycle], 50);
-        ASSERT_GT(wa.cand.BeatWidth[kLead][kCycle], 17);
+        ASSERT_LT(wa.lead_complexes.BeatAmplitude[kLead][kCycle], 50);
+        ASSERT_GT(wa.lead_complexes.BeatWidth[kLead][kCycle], 17);
         EXPECT_EQ(Status(kCycle), rr > 89 ? 0 : 3);
     }
 }
@@ -295,7 +295,7 @@ void DrawStepComplex(int before, int top, int after) {
     for (int x = 196; x <= 200; ++x) s[x] = static_cast<int16_t>(before + (top - before) * (x - 195) / 5);
     for (int x = 201; x <= 206; ++x) s[x] = static_cast<int16_t>(top + (after - top) * (x - 200) / 6);
     for (int x = 207; x <= 400; ++x) s[x] = static_cast<int16_t>(after);
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     wa.cycles.CycleCount[1] = 3;
     t.LeadMainPeak[1][2] = 200;
     t.LeadQrsOnset[1][2] = 195;
@@ -329,7 +329,7 @@ TEST_F(BeatShapes, ShapeMarkLimitsInExtendedAndSinglePrecision) {
         SCOPED_TRACE(c.name);
         DrawStepComplex(c.before, c.top, c.after);
         CheckBeatShapes(1, 2);
-        const CandidateTables& t = WA().cand;
+        const CandidateTables& t = WA().lead_complexes;
         ASSERT_EQ(t.LeadQrsOnset[1][2], 195);
         ASSERT_EQ(t.LeadQrsEnd[1][2], 206);
         ASSERT_EQ(t.BeatAmplitude[1][2], c.amplitude);

@@ -33,14 +33,14 @@ void Prepare(int16_t cycles = 10) {
 
 // V5 has no complex in this cycle (it has one in the previous cycle).
 void RemoveV5() {
-    WA().cand.LeadMainPeak[kV5][kCycle] = 0;
-    WA().cand.BeatAmplitude[kV5][kCycle] = 0;
+    WA().lead_complexes.LeadMainPeak[kV5][kCycle] = 0;
+    WA().lead_complexes.BeatAmplitude[kV5][kCycle] = 0;
 }
 
 // The QRS window of a lead at the cycle.
 void SetWindow(int16_t lead, int32_t onset, int32_t end) {
-    WA().cand.LeadQrsOnset[lead][kCycle] = onset;
-    WA().cand.LeadQrsEnd[lead][kCycle] = end;
+    WA().lead_complexes.LeadQrsOnset[lead][kCycle] = onset;
+    WA().lead_complexes.LeadQrsEnd[lead][kCycle] = end;
 }
 
 // A step of `height` in the lead's signal from `at` on.
@@ -69,8 +69,8 @@ TEST_P(JumpTest, FlatOrAcceptableCombinedSignalExcludes) {
     const JumpCase& jc = GetParam();
     Prepare();
     RemoveV5();
-    WA().cand.BeatHR[kAVF][kCycle] = 50;
-    WA().cand.BeatAmplitude[kAVF][kCycle] = jc.avf_amplitude;
+    WA().lead_complexes.BeatHR[kAVF][kCycle] = 50;
+    WA().lead_complexes.BeatAmplitude[kAVF][kCycle] = jc.avf_amplitude;
     SetWindow(kV2, 490, 485 + jc.samples);
     SetWindow(kAVF, 490, 490);
     Step(kV2, 510, jc.jump);
@@ -92,7 +92,7 @@ TEST(CheckBeatInCombinedLeads, JumpTestTakesAtMostAHundredSamples) {
     for (int32_t at : {588, 587}) {
         Prepare();
         RemoveV5();
-        WA().cand.BeatHR[kAVF][kCycle] = 50;
+        WA().lead_complexes.BeatHR[kAVF][kCycle] = 50;
         SetWindow(kV2, 490, 635);
         SetWindow(kAVF, 490, 490);
         Step(kV2, at, 300);
@@ -104,10 +104,10 @@ TEST(CheckBeatInCombinedLeads, JumpTestTakesAtMostAHundredSamples) {
 TEST(CheckBeatInCombinedLeads, WindowOfFewerThanFiveSamplesIsFlat) {
     Prepare();
     RemoveV5();
-    WA().cand.BeatHR[kAVF][kCycle] = 50;
+    WA().lead_complexes.BeatHR[kAVF][kCycle] = 50;
     SetWindow(kV2, 490, 489);
     SetWindow(kAVF, 490, 489);  // window 488..491
-    WA().cand.LeadMainPeak[kAVF][kCycle] = 491;
+    WA().lead_complexes.LeadMainPeak[kAVF][kCycle] = 491;
     Step(kV2, 490, 300);
     CheckBeatInCombinedLeads(1, kCycle);
     EXPECT_EQ(Status(), kStatusExcluded);
@@ -129,10 +129,10 @@ TEST(CheckBeatInCombinedLeads, WindowMustLieAroundTheAvfPeak) {
                                            {"endBeforePeak", 538, 535, false}}) {
         Prepare();
         RemoveV5();
-        WA().cand.BeatHR[kAVF][kCycle] = 50;
+        WA().lead_complexes.BeatHR[kAVF][kCycle] = 50;
         SetWindow(kV2, 490, c.end);
         SetWindow(kAVF, 490, c.end);
-        WA().cand.LeadMainPeak[kAVF][kCycle] = c.avf_peak;
+        WA().lead_complexes.LeadMainPeak[kAVF][kCycle] = c.avf_peak;
         CheckBeatInCombinedLeads(1, kCycle);  // flat signals: excluded whenever tested
         EXPECT_EQ(Status(), c.tested ? kStatusExcluded : kStatusNormal) << c.name;
     }
@@ -143,10 +143,10 @@ TEST(CheckBeatInCombinedLeads, WindowOutsideTheSignalLeavesTheCycle) {
                                                                                             {4950, 5000, 4960}}) {
         Prepare();
         RemoveV5();
-        WA().cand.BeatHR[kAVF][kCycle] = 50;
+        WA().lead_complexes.BeatHR[kAVF][kCycle] = 50;
         SetWindow(kV2, onset, end);
         SetWindow(kAVF, onset, end);
-        WA().cand.LeadMainPeak[kAVF][kCycle] = peak;
+        WA().lead_complexes.LeadMainPeak[kAVF][kCycle] = peak;
         CheckBeatInCombinedLeads(1, kCycle);
         EXPECT_EQ(Status(), kStatusNormal) << onset;
     }
@@ -158,7 +158,7 @@ TEST(CheckBeatInCombinedLeads, MissingV5WithAlikeV2AndAvfIsExcludedWithoutJumpTe
     // Steep combined signals everywhere: any jump test would keep the cycle.
     for (int16_t lead : {kAVL, kAVF, kV2}) Step(lead, 495 + lead, static_cast<int16_t>(300 * lead));
     // R heights 100 and 109, S depths 40 and 40: alike.
-    WA().cand.BeatHR[kAVF][kCycle] = 109;
+    WA().lead_complexes.BeatHR[kAVF][kCycle] = 109;
     CheckBeatInCombinedLeads(1, kCycle);
     EXPECT_EQ(Status(), kStatusExcluded);
 
@@ -166,7 +166,7 @@ TEST(CheckBeatInCombinedLeads, MissingV5WithAlikeV2AndAvfIsExcludedWithoutJumpTe
     Prepare();
     RemoveV5();
     for (int16_t lead : {kAVL, kAVF, kV2}) Step(lead, 495 + lead, static_cast<int16_t>(300 * lead));
-    WA().cand.BeatHR[kAVF][kCycle] = 125;
+    WA().lead_complexes.BeatHR[kAVF][kCycle] = 125;
     CheckBeatInCombinedLeads(1, kCycle);
     EXPECT_EQ(Status(), kStatusNormal);
 }
@@ -180,8 +180,8 @@ TEST(CheckBeatInCombinedLeads, AlikeWithinEighteenPercentOfBoth) {
         Prepare();
         RemoveV5();
         for (int16_t lead : {kAVL, kAVF, kV2}) Step(lead, 495 + lead, static_cast<int16_t>(300 * lead));
-        WA().cand.BeatHR[kV2][kCycle] = c.v2_r;
-        WA().cand.BeatHR[kAVF][kCycle] = c.avf_r;
+        WA().lead_complexes.BeatHR[kV2][kCycle] = c.v2_r;
+        WA().lead_complexes.BeatHR[kAVF][kCycle] = c.avf_r;
         CheckBeatInCombinedLeads(1, kCycle);
         EXPECT_EQ(Status(), c.alike ? kStatusExcluded : kStatusNormal) << c.v2_r << "/" << c.avf_r;
     }
@@ -193,7 +193,7 @@ TEST(CheckBeatInCombinedLeads, SmallV5FirstNeedsAFlatLimbLeadSum) {
     for (bool steep : {false, true}) {
         Prepare();
         WA().refs.RefBeatAmplitude[kV5] = 300;
-        WA().cand.BeatAmplitude[kV5][kCycle] = 45;
+        WA().lead_complexes.BeatAmplitude[kV5][kCycle] = 45;
         SetWindow(kAVL, 490, 530);
         SetWindow(kAVF, 490, 530);
         if (steep) Step(kAVL, 500, 60);
@@ -217,8 +217,8 @@ TEST(CheckBeatInCombinedLeads, V5SmallForItsWidth) {
                                            {"narrow", 520, 300, false}}) {
         Prepare();
         WA().refs.RefBeatAmplitude[kV5] = c.ref_amplitude;
-        WA().cand.BeatAmplitude[kV5][kCycle] = 60;
-        WA().cand.LeadQrsEnd[kV5][kCycle] = c.v5_end;
+        WA().lead_complexes.BeatAmplitude[kV5][kCycle] = 60;
+        WA().lead_complexes.LeadQrsEnd[kV5][kCycle] = c.v5_end;
         CheckBeatInCombinedLeads(1, kCycle);  // flat signals, V2 and aVF alike
         EXPECT_EQ(Status(), c.small ? kStatusExcluded : kStatusNormal) << c.name;
     }
@@ -230,8 +230,8 @@ TEST(CheckBeatInCombinedLeads, SmallV2TestsAvfAgainstV5) {
     // difference.
     for (bool avl_small : {true, false}) {
         Prepare();
-        WA().cand.BeatAmplitude[kV2][kCycle] = 30;
-        if (avl_small) WA().cand.BeatAmplitude[kAVL][kCycle] = 30;
+        WA().lead_complexes.BeatAmplitude[kV2][kCycle] = 30;
+        if (avl_small) WA().lead_complexes.BeatAmplitude[kAVL][kCycle] = 30;
         Step(kAVF, 500, 100);
         Step(kV5, 500, 100);
         CheckBeatInCombinedLeads(1, kCycle);
@@ -239,7 +239,7 @@ TEST(CheckBeatInCombinedLeads, SmallV2TestsAvfAgainstV5) {
     }
     // aVF + 0.75 x V5 is flat where V5 steps against aVF by -4/3 of its step.
     Prepare();
-    WA().cand.BeatAmplitude[kV2][kCycle] = 30;
+    WA().lead_complexes.BeatAmplitude[kV2][kCycle] = 30;
     Step(kAVF, 500, 60);
     Step(kV5, 500, -80);
     CheckBeatInCombinedLeads(1, kCycle);
@@ -251,8 +251,8 @@ TEST(CheckBeatInCombinedLeads, NoChangeWithoutASmallComplexOrAnAvfPeak) {
     CheckBeatInCombinedLeads(1, kCycle);  // nothing small
     EXPECT_EQ(Status(), kStatusNormal);
     Prepare();
-    WA().cand.BeatAmplitude[kV2][kCycle] = 30;
-    WA().cand.LeadMainPeak[kAVF][kCycle] = 0;
+    WA().lead_complexes.BeatAmplitude[kV2][kCycle] = 30;
+    WA().lead_complexes.LeadMainPeak[kAVF][kCycle] = 0;
     CheckBeatInCombinedLeads(1, kCycle);
     EXPECT_EQ(Status(), kStatusNormal);
 }
@@ -261,7 +261,7 @@ TEST(CheckBeatInCombinedLeads, LastPossibleCycleHasNoNextCycle) {
     // Cycle 300: V5 missing there counts as small only through cycle 299.
     for (bool previous : {true, false}) {
         Prepare(300);
-        CandidateTables& t = WA().cand;
+        CandidateTables& t = WA().lead_complexes;
         t.LeadMainPeak[kV5][300] = 0;
         t.BeatAmplitude[kV5][300] = 0;
         t.LeadQrsOnset[kV5][300] = t.LeadQrsEnd[kV5][300] = 0;
@@ -293,12 +293,12 @@ TEST(CheckBeatInCombinedLeads, RealComplexesAreSteep) {
     OrderLeadBeats(1);
     // V5 loses its complex in one cycle; V2 and aVF differ, and both the
     // limb-lead sum and V2 - aVF are steep over a real QRS.
-    wa.cand.LeadMainPeak[kV5][4] = 0;
-    wa.cand.BeatAmplitude[kV5][4] = 0;
+    wa.lead_complexes.LeadMainPeak[kV5][4] = 0;
+    wa.lead_complexes.BeatAmplitude[kV5][4] = 0;
     CheckBeatInCombinedLeads(1, 4);
     EXPECT_EQ(wa.cycles.CycleStatus[1][4], kStatusNormal);
     // A small V2 tests aVF against V5: steep as well.
-    wa.cand.BeatAmplitude[kV2][6] = 10;
+    wa.lead_complexes.BeatAmplitude[kV2][6] = 10;
     CheckBeatInCombinedLeads(1, 6);
     EXPECT_EQ(wa.cycles.CycleStatus[1][6], kStatusNormal);
 }

@@ -59,12 +59,12 @@ protected:
         WorkArea& wa = WA();
         wa.beatpass.CycleRrIntervals[1][1] = k.rr1;
         wa.beatpass.CycleRrIntervals[1][2] = k.rr2;
-        wa.cand.LeadMainPeak[1][1] = k.leading_peak;
+        wa.lead_complexes.LeadMainPeak[1][1] = k.leading_peak;
         for (int j = 2; j <= 1 + k.others; ++j) {
-            wa.cand.LeadMainPeak[j][1] = k.other_peak;
-            wa.cand.BeatWidth[j][1] = k.other_width;
+            wa.lead_complexes.LeadMainPeak[j][1] = k.other_peak;
+            wa.lead_complexes.BeatWidth[j][1] = k.other_width;
         }
-        if (k.channels == 1) wa.cand.BeatWidth[1][1] = k.other_width;
+        if (k.channels == 1) wa.lead_complexes.BeatWidth[1][1] = k.other_width;
         TestFirstBeats(1);
     }
 };
@@ -115,7 +115,7 @@ TEST_F(FirstBeatTests, DroppedBeatLeavesTheNewFirstStretchFromTheLeadingPeak) {
     Run({"", 6, 172, 120, 172, 150, 2, 30, 24, 0, 7});
     const WorkArea& wa = WA();
     EXPECT_EQ(wa.cycles.CycleCount[1], 7);
-    EXPECT_EQ(wa.cand.LeadMainPeak[1][1], 200);  // the old second beat
+    EXPECT_EQ(wa.lead_complexes.LeadMainPeak[1][1], 200);  // the old second beat
     EXPECT_EQ(wa.beatpass.CycleRrIntervals[1][0], 200 - 20);
     EXPECT_EQ(wa.beatpass.CycleRrIntervals[1][1], 172);
 }
@@ -140,7 +140,7 @@ TEST_F(FirstBeatTests, DropThatWouldLeaveTwoBeatsRefusesInstead) {
         Group(6, beats, 172);
         WorkArea& wa = WA();
         wa.beatpass.CycleRrIntervals[1][1] = 120;
-        for (int lead = 2; lead <= 3; ++lead) wa.cand.LeadMainPeak[lead][1] = 30;
+        for (int lead = 2; lead <= 3; ++lead) wa.lead_complexes.LeadMainPeak[lead][1] = 30;
         TestFirstBeats(1);
         EXPECT_EQ(wa.run.AbortFlag, refused ? 1 : 0) << beats;
         EXPECT_EQ(wa.cycles.CycleCount[1], refused ? beats : beats - 1) << beats;

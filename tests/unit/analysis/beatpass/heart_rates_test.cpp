@@ -57,7 +57,8 @@ TEST_F(HeartRates, RegularRhythmGivesTheGeneratedRateExactly) {
         EXPECT_EQ(r.RrIrregular, 0) << k.bpm;
         for (int c = 1; c <= wa.cycles.CycleCount[1]; ++c) {
             EXPECT_EQ(wa.beatpass.CycleRhythmCode[1][c], 0) << k.bpm << " beat " << c;
-            for (int lead = 1; lead <= 12; ++lead) EXPECT_LT(wa.cand.LeadCycleClass[lead][c], 5) << lead << " " << c;
+            for (int lead = 1; lead <= 12; ++lead)
+                EXPECT_LT(wa.lead_complexes.LeadCycleClass[lead][c], 5) << lead << " " << c;
         }
     }
 }
@@ -105,7 +106,8 @@ TEST_F(HeartRates, WidePrematureBeatWithCompensatoryPauseLeavesTheNormalMeanAlon
     const BeatPassResults& r = wa.beatresults;
     ASSERT_EQ(wa.run.AbortFlag, 0);
     ASSERT_EQ(wa.cycles.CycleCount[1], 12);
-    EXPECT_GT(wa.cand.BeatWidth[2][5], wa.cand.BeatWidth[2][4] + 8);  // the wide complex is where it was put
+    EXPECT_GT(wa.lead_complexes.BeatWidth[2][5],
+              wa.lead_complexes.BeatWidth[2][4] + 8);  // the wide complex is where it was put
     EXPECT_LT(wa.beatpass.CycleRrIntervals[1][4], 145);
     EXPECT_GT(wa.beatpass.CycleRrIntervals[1][5], 255);
     // The premature beat: a short interval followed by a longer one; the
@@ -223,7 +225,7 @@ TEST_F(HeartRates, SlopeLimitFollowsTheCountOfFlatSlopes) {
         MarkIsolineSlopeClasses();
         for (int c = 1; c <= 8; ++c) {
             const bool marked = std::find(k.marked.begin(), k.marked.end(), c) != k.marked.end();
-            EXPECT_EQ(wa.cand.LeadCycleClass[1][c], marked ? 5 : 0) << k.name << " beat " << c;
+            EXPECT_EQ(wa.lead_complexes.LeadCycleClass[1][c], marked ? 5 : 0) << k.name << " beat " << c;
         }
     }
 }
@@ -237,14 +239,14 @@ TEST_F(HeartRates, UnusableBeatsAreNotCountedFlatButStillMarked) {
     const float slopes[] = {0.1f, 0.1f, 0.1f, 0.1f, 0.19f, 0.5f, 0.1f};
     for (int c = 1; c <= 7; ++c) wa.beatpass.LeadIsolineSlope[1][c] = slopes[c - 1];
     wa.cycles.CycleStatus[1][2] = 3;  // excluded: not counted flat
-    wa.cand.LeadCycleClass[1][3] = 4; // outlier in this lead: not counted flat
+    wa.lead_complexes.LeadCycleClass[1][3] = 4; // outlier in this lead: not counted flat
     wa.cycles.CycleStatus[1][6] = 3;  // excluded, steep: marked all the same
     MarkIsolineSlopeClasses();
     // Flat and usable: beats 1, 4, 7 (3), below 0.2 also beat 5 (4): limit
     // 0.2, so 0.19 stays and 0.5 is marked.
-    EXPECT_EQ(wa.cand.LeadCycleClass[1][5], 0);
-    EXPECT_EQ(wa.cand.LeadCycleClass[1][6], 5);
-    EXPECT_EQ(wa.cand.LeadCycleClass[1][3], 4);
+    EXPECT_EQ(wa.lead_complexes.LeadCycleClass[1][5], 0);
+    EXPECT_EQ(wa.lead_complexes.LeadCycleClass[1][6], 5);
+    EXPECT_EQ(wa.lead_complexes.LeadCycleClass[1][3], 4);
 }
 
 TEST_F(HeartRates, SteadyBaselineDriftMarksEveryBeatOnlyAboveTheLimit) {
@@ -273,7 +275,8 @@ TEST_F(HeartRates, SteadyBaselineDriftMarksEveryBeatOnlyAboveTheLimit) {
             const bool has_slope = wa.beatpass.LeadIsolineSlope[lead][1] > -100.0f;
             sloped += has_slope;
             for (int c = 1; c <= n; ++c)
-                EXPECT_EQ(wa.cand.LeadCycleClass[lead][c], k.marked && has_slope ? 5 : 0) << k.drift << " " << lead << " " << c;
+                EXPECT_EQ(wa.lead_complexes.LeadCycleClass[lead][c], k.marked && has_slope ? 5 : 0)
+                    << k.drift << " " << lead << " " << c;
         }
         EXPECT_GE(sloped, 11) << k.drift;
     }
@@ -309,7 +312,7 @@ TEST_F(HeartRates, WanderInStepWithTheBeatsMarksEveryBeatOfALead) {
         constexpr int kV2 = 8;
         int marked = 0, steep = 0;
         for (int c = 1; c <= n; ++c) {
-            marked += wa.cand.LeadCycleClass[kV2][c] == 5;
+            marked += wa.lead_complexes.LeadCycleClass[kV2][c] == 5;
             if (c < n) steep += std::fabs(wa.beatpass.LeadIsolineSlope[kV2][c]) >= 0.3f;
         }
         if (k.every_beat_marked) {

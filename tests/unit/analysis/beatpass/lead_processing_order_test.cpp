@@ -40,18 +40,18 @@ TEST_F(LeadProcessingOrder, ReferenceHeightsAreMeansOverNormalBeatsWithAPeak) {
     // 3, 4, 90, 4 -> 11 / 3 = 3.67 -> 4.
     const int16_t hr[] = {10, 11, 90, 12}, hs[] = {3, 4, 90, 4};
     for (int c = 1; c <= 4; ++c) {
-        wa.cand.BeatHR[1][c] = hr[c - 1];
-        wa.cand.BeatHS[1][c] = hs[c - 1];
+        wa.lead_complexes.BeatHR[1][c] = hr[c - 1];
+        wa.lead_complexes.BeatHS[1][c] = hs[c - 1];
     }
     wa.cycles.CycleStatus[1][3] = 3;
     // Lead 2: 20, 21 and two beats without a main peak -> 20.5 -> 20 (ties
     // to even).
-    wa.cand.BeatHR[2][1] = 20;
-    wa.cand.BeatHR[2][2] = 21;
-    wa.cand.LeadMainPeak[2][3] = 0;
-    wa.cand.LeadMainPeak[2][4] = 0;
+    wa.lead_complexes.BeatHR[2][1] = 20;
+    wa.lead_complexes.BeatHR[2][2] = 21;
+    wa.lead_complexes.LeadMainPeak[2][3] = 0;
+    wa.lead_complexes.LeadMainPeak[2][4] = 0;
     // Lead 3: every beat excluded or without a peak -> 0.
-    for (int16_t c = 1; c <= 4; ++c) wa.cand.LeadMainPeak[3][c] = 0;
+    for (int16_t c = 1; c <= 4; ++c) wa.lead_complexes.LeadMainPeak[3][c] = 0;
     wa.refs.HR0[3] = -32000;
 
     OrderLeadsAndRelocateQrs(1);
@@ -121,7 +121,7 @@ constexpr int16_t kBeat = 3;
 
 TEST_F(QrsRelocation, PeakOutsideTheLeadingLeadsQrsIsLocatedAgain) {
     WorkArea& wa = WA();
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     // Main peak 30 samples before the QRS: an outlying complex.
     t.LeadMainPeak[kMoved][kBeat] = Beat(kBeat).qrs_onset - 30;
     t.LeadQrsOnset[kMoved][kBeat] = Beat(kBeat).qrs_onset - 40;
@@ -158,7 +158,7 @@ TEST_F(QrsRelocation, MarginsOfTheOutlyingTest) {
         SCOPED_TRACE(c.name);
         SetUp();
         WorkArea& wa = WA();
-        CandidateTables& t = wa.cand;
+        CandidateTables& t = wa.lead_complexes;
         // Give both leading leads the same onset and end.
         const int32_t onset = Beat(kBeat).qrs_onset, end = Beat(kBeat).qrs_end;
         for (int16_t lead : {10, 11}) {
@@ -175,7 +175,7 @@ TEST_F(QrsRelocation, MarginsOfTheOutlyingTest) {
 
 TEST_F(QrsRelocation, PeakAfterTheFirstLeadsEndButBeforeTheSecondsStays) {
     WorkArea& wa = WA();
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     t.LeadQrsEnd[10][kBeat] = Beat(kBeat).qrs_end;
     t.LeadQrsEnd[11][kBeat] = Beat(kBeat).qrs_end + 10;
     const int32_t peak = Beat(kBeat).qrs_end + 5;
@@ -192,7 +192,7 @@ TEST_F(LeadProcessingOrder, RelocationWindowStartsAtSampleSixAtTheEarliest) {
     // read before the first sample.
     ResetBeatTables(3);
     WorkArea& wa = WA();
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     wa.cycles.CycleCount[1] = 1;
     for (int16_t lead = 1; lead <= 3; ++lead) {
         t.LeadMainPeak[lead][1] = 14;
@@ -217,7 +217,7 @@ TEST_F(LeadProcessingOrder, GroupsOfTwoLeadsRelocateNothing) {
     // Both leads are leading leads: a peak after the other lead's QRS stays.
     ResetBeatTables(2);
     WorkArea& wa = WA();
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     wa.cycles.CycleCount[1] = 1;
     t.LeadMainPeak[1][1] = 100;
     t.LeadQrsOnset[1][1] = 90;

@@ -39,8 +39,8 @@ protected:
         for (int c = 1; c <= 11; ++c) {
             int32_t onset = 1 << 30, end = 0;
             for (int lead = 1; lead <= 12; ++lead) {
-                onset = std::min(onset, wa.cand.LeadQrsOnset[lead][c]);
-                end = std::max(end, wa.cand.LeadQrsEnd[lead][c]);
+                onset = std::min(onset, wa.lead_complexes.LeadQrsOnset[lead][c]);
+                end = std::max(end, wa.lead_complexes.LeadQrsEnd[lead][c]);
             }
             wa.beatpass.FusedQrsOnset[1][c] = onset;
             wa.beatpass.FusedQrsEnd[1][c] = end;
@@ -60,28 +60,28 @@ TEST_F(MissedComplexes, PauseIsCodedSearchedAndTheComplexInserted) {
     ASSERT_EQ(wa.beatpass.CycleRhythmCode[1][7], 6);
     const int16_t long_interval = wa.beatpass.CycleRrIntervals[1][6];
     ASSERT_GT(long_interval, 390);
-    const int32_t next_peak = wa.cand.LeadMainPeak[2][7];
+    const int32_t next_peak = wa.lead_complexes.LeadMainPeak[2][7];
     InsertMissedComplexes(1);
     ASSERT_EQ(wa.cycles.CycleCount[1], 12);
     EXPECT_EQ(wa.cycles.CycleStatus[1][7], 4);
     EXPECT_EQ(wa.beatpass.CycleRhythmCode[1][8], 0);  // the beat that closed the pause, moved up
-    EXPECT_EQ(wa.cand.LeadMainPeak[2][8], next_peak);
+    EXPECT_EQ(wa.lead_complexes.LeadMainPeak[2][8], next_peak);
     // Lead II: its complex where the generator drew it.
-    EXPECT_LE(std::abs(wa.cand.LeadMainPeak[2][7] - MissingPeak()), 2);
+    EXPECT_LE(std::abs(wa.lead_complexes.LeadMainPeak[2][7] - MissingPeak()), 2);
     // Every lead has its complex there, or (a lead too small for the
     // targeted search, as aVL here) no main peak and the moved beat's other
     // values left by the slot opening.
     int found = 0;
     for (int lead = 1; lead <= 12; ++lead) {
-        const int32_t peak = wa.cand.LeadMainPeak[lead][7];
+        const int32_t peak = wa.lead_complexes.LeadMainPeak[lead][7];
         if (peak == 0) {
-            EXPECT_EQ(wa.cand.LeadQrsOnset[lead][7], wa.cand.LeadQrsOnset[lead][8]) << lead;
+            EXPECT_EQ(wa.lead_complexes.LeadQrsOnset[lead][7], wa.lead_complexes.LeadQrsOnset[lead][8]) << lead;
             continue;
         }
         ++found;
         EXPECT_LE(std::abs(peak - MissingPeak()), 50) << lead;
-        EXPECT_LE(wa.cand.LeadQrsOnset[lead][7], peak) << lead;
-        EXPECT_EQ(wa.cand.LeadCycleClass[lead][7], 0) << lead;
+        EXPECT_LE(wa.lead_complexes.LeadQrsOnset[lead][7], peak) << lead;
+        EXPECT_EQ(wa.lead_complexes.LeadCycleClass[lead][7], 0) << lead;
         EXPECT_EQ(wa.beatpass.LeadIsolineSlope[lead][7], 0.0f) << lead;
     }
     EXPECT_GE(found, 10);
@@ -127,9 +127,9 @@ TEST_F(MissedComplexes, TwelveLeadGroupNeedsTwoAgreeingLeads) {
 TEST_F(MissedComplexes, InsertionIntoAFullTableDropsTheLastBeat) {
     WorkArea& wa = WA();
     wa.cycles.CycleCount[1] = 300;
-    for (int c = 12; c <= 300; ++c) wa.cand.LeadMainPeak[2][c] = 20000 + c;
+    for (int c = 12; c <= 300; ++c) wa.lead_complexes.LeadMainPeak[2][c] = 20000 + c;
     InsertMissedComplexes(1);
     EXPECT_EQ(wa.cycles.CycleCount[1], 300);
     EXPECT_EQ(wa.cycles.CycleStatus[1][7], 4);
-    EXPECT_EQ(wa.cand.LeadMainPeak[2][300], 20299);
+    EXPECT_EQ(wa.lead_complexes.LeadMainPeak[2][300], 20299);
 }

@@ -94,8 +94,8 @@ TEST_F(RrSweeps, DeletionAfterFusionNeverRemovesTheFirstBeat) {
     wa.cycles.CycleStatus[1][4] = 3;
     wa.beatpass.CycleRrIntervals[1][4] = 70;
     for (int lead = 1; lead <= 4; ++lead) {
-        wa.cand.LeadMainPeak[lead][3] = 215;
-        wa.cand.LeadMainPeak[lead][4] = 230;
+        wa.lead_complexes.LeadMainPeak[lead][3] = 215;
+        wa.lead_complexes.LeadMainPeak[lead][4] = 230;
     }
     DeleteExcludedBeatsAfterFusion(1);
     EXPECT_EQ(WA().cycles.CycleCount[1], 6);

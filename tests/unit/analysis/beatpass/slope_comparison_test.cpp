@@ -40,9 +40,9 @@ void Draw(const std::vector<PairRises>& pairs) {
     WorkArea& wa = WA();
     int peak = 0, foot = 0, onset = 0;
     for (int16_t c = 1; c <= cycles; ++c) {
-        wa.cand.LeadQrsOnset[1][c] = 100 * c;
-        wa.cand.LeadMainPeak[1][c] = 100 * c + 20;
-        wa.cand.LeadPeakRightFoot[1][c] = 100 * c + 30;
+        wa.lead_complexes.LeadQrsOnset[1][c] = 100 * c;
+        wa.lead_complexes.LeadMainPeak[1][c] = 100 * c + 20;
+        wa.lead_complexes.LeadPeakRightFoot[1][c] = 100 * c + 30;
         OneLeadSignal& x = wa.sig.AnalysisSignal[1];
         x[100 * c] = ToInt16(onset);
         x[100 * c + 20] = ToInt16(peak);
@@ -139,9 +139,9 @@ TEST(CompareBeatSlopes, NonNormalComplexLeavesOnlyTheOnsetEstimate) {
 TEST(CompareBeatSlopes, MissingPointsGiveNoEstimate) {
     Draw({{10, 12, 40}, {10, 12, 40}, {10, 12, 40}});
     WorkArea& wa = WA();
-    wa.cand.LeadQrsOnset[1][2] = 0;       // pairs 1 and 2 lose their onset estimate
-    wa.cand.LeadMainPeak[1][2] = 0;       // and their peak estimate
-    wa.cand.LeadPeakRightFoot[1][2] = 0;  // and their foot estimate
+    wa.lead_complexes.LeadQrsOnset[1][2] = 0;       // pairs 1 and 2 lose their onset estimate
+    wa.lead_complexes.LeadMainPeak[1][2] = 0;       // and their peak estimate
+    wa.lead_complexes.LeadPeakRightFoot[1][2] = 0;  // and their foot estimate
     CompareBeatSlopes();
     EXPECT_EQ(Chosen(1), kNoSlope);
     EXPECT_EQ(Chosen(2), kNoSlope);
@@ -154,7 +154,7 @@ TEST(CompareBeatSlopes, EveryLeadOfEveryGroup) {
     // Lead V6 (group 3): onset rising 20 over each interval of 100.
     SetRegularRhythm(3, 4, kRr);
     for (int16_t c = 1; c <= 4; ++c) {
-        wa.cand.LeadQrsOnset[12][c] = 100 * c;
+        wa.lead_complexes.LeadQrsOnset[12][c] = 100 * c;
         wa.sig.AnalysisSignal[12][100 * c] = ToInt16(20 * c);
     }
     CompareBeatSlopes();
@@ -191,7 +191,7 @@ TEST(CompareBeatSlopes, FollowsTheBaselineWanderOfASyntheticRecording) {
             return wandering.leads[static_cast<std::size_t>(lead - 1)][i] - steady.leads[static_cast<std::size_t>(lead - 1)][i];
         };
         for (int c = 1; c < n; ++c) {
-            const int32_t p = wa.cand.LeadMainPeak[lead][c], q = wa.cand.LeadMainPeak[lead][c + 1];
+            const int32_t p = wa.lead_complexes.LeadMainPeak[lead][c], q = wa.lead_complexes.LeadMainPeak[lead][c + 1];
             if (p <= 0 || q <= 0) continue;
             const double truth = static_cast<double>(wander(q) - wander(p)) / wa.beatpass.CycleRrIntervals[1][c];
             const float slope = wa.beatpass.LeadIsolineSlope[lead][c];

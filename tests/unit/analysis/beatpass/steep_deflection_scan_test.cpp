@@ -23,8 +23,8 @@ protected:
         ProcessStateTest::SetUp();
         ResetBeatTables(1);
         WorkArea& wa = WA();
-        wa.cand.LeadMainPeak[1][1] = 700;
-        wa.cand.LeadQrsEnd[1][1] = 720;
+        wa.lead_complexes.LeadMainPeak[1][1] = 700;
+        wa.lead_complexes.LeadQrsEnd[1][1] = 720;
         wa.refs.RefBeatScore[1] = 24;
         wa.scan.ScanRefAmplitude = 150;
         wa.sig.LeadWorkBuffer.Fill(int16_t{0});
@@ -102,7 +102,7 @@ TEST_F(SteepDeflectionScan, LargestAmplitudeWinsAndTheFirstOfEqualOnesStays) {
 TEST_F(SteepDeflectionScan, DeflectionTooCloseToThePreviousBeatIsDropped) {
     for (const auto& [previous_peak, found] : {std::pair{961, false}, std::pair{960, true}}) {
         SetUp();
-        WA().cand.LeadMainPeak[1][1] = previous_peak;  // peak 1010: 49 and 50 samples after it
+        WA().lead_complexes.LeadMainPeak[1][1] = previous_peak;  // peak 1010: 49 and 50 samples after it
         Complex(1000, 200);
         Scan(980, 1300);
         EXPECT_EQ(WA().scan.CandMainPeak[1], found ? 1010 : 0) << previous_peak;

@@ -44,7 +44,7 @@ protected:
         wa.time.RecordLengthFactor = 1.0f;
         wa.cycles.CycleCount[1] = kCycles;
         wa.beatpass.GroupMeanRrInterval[1] = 200;
-        wa.dctl.DelineationRound = 2;
+        wa.delineation_control.DelineationRound = 2;
         for (int16_t c = 0; c <= kCycles; ++c) wa.beatpass.CycleRrIntervals[1][c] = 200;
         for (int16_t c = 1; c <= kCycles; ++c) {
             const bool is_wide = kWide.count(c) != 0;
@@ -53,9 +53,9 @@ protected:
             wa.points.GroupPoint6[1][c] = 250 * c;
             wa.points.CycleReference[1][c] = 250 * c;
             for (int16_t lead = 1; lead <= 12; ++lead) {
-                wa.cand.LeadMainPeak[lead][c] = 250 * c + 10;
+                wa.lead_complexes.LeadMainPeak[lead][c] = 250 * c + 10;
                 wa.points.LeadCyclePoints[lead][c][6] = 250 * c;
-                wa.cand.BeatAmplitude[lead][c] = is_wide ? 300 : 100;
+                wa.lead_complexes.BeatAmplitude[lead][c] = is_wide ? 300 : 100;
                 wa.points.CycleMeasures[lead][c][23] = is_wide ? 0.12f : 0.06f;
                 if (is_wide && (lead == 7 || lead == 8)) {
                     wa.points.LeadCycleShapeCodes[lead][c][6] = 6;
@@ -193,7 +193,7 @@ TEST_F(AtypicalCycles, StatusFourIsGivenBackInTheSecondRoundOnly) {
         ResetProcessState();
         Build(22, 40);
         WorkArea& wa = WA();
-        wa.dctl.DelineationRound = k.round;
+        wa.delineation_control.DelineationRound = k.round;
         wa.cycles.CycleStatus[1][5] = 4;
         wa.beatpass.CycleRrIntervals[1][4] = k.rr_before;
         wa.beatpass.CycleRrIntervals[1][5] = k.rr_after;
@@ -209,18 +209,18 @@ TEST_F(AtypicalCycles, LeadWithoutATypicalCycleIsReadmittedForAnotherRound) {
     for (int16_t c = 1; c <= kCycles; ++c) {
         if (kWide.count(c)) continue;
         wa.points.DelineationFailed[3][c] = 2;
-        wa.cand.LeadCycleClass[3][c] = 4;
+        wa.lead_complexes.LeadCycleClass[3][c] = 4;
     }
-    wa.cand.LeadMainPeak[3][5] = 0;  // no complex: stays out
+    wa.lead_complexes.LeadMainPeak[3][5] = 0;  // no complex: stays out
     MarkAtypicalCycles();
     ASSERT_EQ(wa.selection.CycleDeviationClass, 2);
-    EXPECT_EQ(wa.dctl.DelineationRound, 1);
+    EXPECT_EQ(wa.delineation_control.DelineationRound, 1);
     for (const int16_t c : {1, 3, 7, 9}) {
         EXPECT_EQ(wa.points.DelineationFailed[3][c], 0) << c;
-        EXPECT_EQ(wa.cand.LeadCycleClass[3][c], 0) << c;
+        EXPECT_EQ(wa.lead_complexes.LeadCycleClass[3][c], 0) << c;
     }
     EXPECT_EQ(wa.points.DelineationFailed[3][5], 2);
-    EXPECT_EQ(wa.cand.LeadCycleClass[3][5], 4);
+    EXPECT_EQ(wa.lead_complexes.LeadCycleClass[3][5], 4);
 }
 
 TEST_F(AtypicalCycles, CycleDeviationGradesAtTheirDecimalTies) {
@@ -251,11 +251,11 @@ TEST_F(AtypicalCycles, CycleDeviationGradesAtTheirDecimalTies) {
         wa.layout.LeadOrder[1] = 2;
         wa.params.LeadQuorum1 = 0;
         wa.params.LeadQuorum6 = 1;
-        wa.cand.LeadMainPeak[2][4] = 1000;
-        wa.cand.BeatHR[2][4] = k.beat_hr;
+        wa.lead_complexes.LeadMainPeak[2][4] = 1000;
+        wa.lead_complexes.BeatHR[2][4] = k.beat_hr;
         wa.refs.HR0[2] = k.hr0;
         wa.refs.HS0[2] = kNoReference;
-        wa.cand.BeatAmplitude[2][4] = k.amplitude;
+        wa.lead_complexes.BeatAmplitude[2][4] = k.amplitude;
         wa.refs.RefBeatAmplitude[2] = k.ref_amplitude;
         EXPECT_EQ(CheckCycleDeviation(1, 4), k.deviates);
     }

@@ -105,7 +105,7 @@ public:
         for (int16_t lead = 1; lead <= 12; ++lead) {
             Measures(lead, 0, 8, 2, 3, 0, 0.08f);
             for (int16_t c = 1; c <= kCycles; ++c) {
-                WA().cand.LeadMainPeak[lead][c] = 120 + 200 * c;
+                WA().lead_complexes.LeadMainPeak[lead][c] = 120 + 200 * c;
                 Measures(lead, c, 8, 2, 3, 0, 0.08f);
             }
         }
@@ -134,7 +134,7 @@ TEST_F(RhythmClassification, WidePrematureBeatInAGroupOfFourIsOfVentricularKind)
     const WorkArea& wa = WA();
     for (int16_t c = 1; c <= kCycles; ++c) EXPECT_EQ(wa.cycles.CycleStatus[1][c], c == 4 ? 4 : 0) << "cycle " << c;
     EXPECT_EQ(wa.beatpass.VentricularEctopyCode, 1);
-    for (int j = 1; j <= 4; ++j) EXPECT_EQ(wa.cand.LeadCycleClass[wa.layout.LeadOrder[j]][4], 0);
+    for (int j = 1; j <= 4; ++j) EXPECT_EQ(wa.lead_complexes.LeadCycleClass[wa.layout.LeadOrder[j]][4], 0);
 }
 
 TEST_F(RhythmClassification, LeadsThatAreNotComparedDoNotCount) {
@@ -149,13 +149,13 @@ TEST_F(RhythmClassification, LeadsThatAreNotComparedDoNotCount) {
          [](RhythmClassification& t) {
              t.WideBeat(4);
              t.Rr(4, 140, 260);
-             for (const int16_t lead : {2, 7, 8}) WA().cand.LeadMainPeak[lead][4] = 0;
+             for (const int16_t lead : {2, 7, 8}) WA().lead_complexes.LeadMainPeak[lead][4] = 0;
          },
          4},
         {"class 4 and failed delineations leave one strong lead, in rhythm",
          [](RhythmClassification& t) {
              t.WideBeat(4);
-             WA().cand.LeadCycleClass[2][4] = 4;
+             WA().lead_complexes.LeadCycleClass[2][4] = 4;
              WA().points.DelineationFailed[7][4] = 1;
              WA().points.DelineationFailed[8][4] = 2;
          },
@@ -200,8 +200,8 @@ TEST_F(RhythmClassification, VeryStrongDeviationShortOfTheVentricularKind) {
         WA().beatpass.VentricularEctopyCode = k.ectopy;
         ClassifyCyclesByRhythm();
         EXPECT_EQ(WA().cycles.CycleStatus[1][k.cycle], k.status);
-        EXPECT_EQ(WA().cand.LeadCycleClass[7][k.cycle], 3);
-        EXPECT_EQ(WA().cand.LeadCycleClass[1][k.cycle], 0);
+        EXPECT_EQ(WA().lead_complexes.LeadCycleClass[7][k.cycle], 3);
+        EXPECT_EQ(WA().lead_complexes.LeadCycleClass[1][k.cycle], 0);
     }
 }
 

@@ -66,16 +66,17 @@ protected:
     void InstallAnnotationSteps() {
         SetDelineationStepsForTesting([this](DelineationStep step, int16_t, int16_t lead, int16_t cycle) {
             WorkArea& wa = WA();
-            CycleDelineationWork& w = wa.dwork;
-            calls_[{static_cast<int>(step), lead, cycle, wa.dctl.DelineationRound}]++;
+            CycleDelineationWork& w = wa.cycle_work;
+            calls_[{static_cast<int>(step), lead, cycle, wa.delineation_control.DelineationRound}]++;
             const Annotated a = Points(cycle);
             switch (step) {
                 case DelineationStep::kQrsOnsetSide:
                     // The second pass of the first round may place the onset
                     // elsewhere.
-                    w.CyclePoints[6] = a.p6 + (Calls(step, lead, cycle, 1) == 2 && wa.dctl.DelineationRound == 1
-                                                   ? second_pass_shift_
-                                                   : 0);
+                    w.CyclePoints[6] =
+                        a.p6 + (Calls(step, lead, cycle, 1) == 2 && wa.delineation_control.DelineationRound == 1
+                                    ? second_pass_shift_
+                                    : 0);
                     w.CyclePoints[9] = a.p9;
                     break;
                 case DelineationStep::kPWave:
@@ -99,7 +100,7 @@ protected:
                     w.CycleParams[4] = 2.0f;
                     w.CycleParams[13] = 50.0f;
                     w.CycleParams[19] = 12.0f;
-                    if (fail_lead_ == lead && wa.dctl.DelineationRound == 1)
+                    if (fail_lead_ == lead && wa.delineation_control.DelineationRound == 1)
                         wa.points.DelineationFailed[lead][cycle] = 1;
                     break;
             }
@@ -123,7 +124,7 @@ TEST_F(CycleDelineation, CleanRecordingTakesTheStepsPointsInTwoRounds) {
     DelineateCycles();
     const WorkArea& wa = WA();
     EXPECT_EQ(wa.run.AbortFlag, 0);
-    EXPECT_EQ(wa.dctl.DelineationRound, 2);
+    EXPECT_EQ(wa.delineation_control.DelineationRound, 2);
     const int cycles = wa.cycles.CycleCount[1];
     for (int c = 1; c <= cycles; ++c) {
         SCOPED_TRACE("cycle " + std::to_string(c));
@@ -143,7 +144,8 @@ TEST_F(CycleDelineation, CleanRecordingTakesTheStepsPointsInTwoRounds) {
             // aVL of the default waves (I - II / 2) has next to no QRS: the
             // beat pass leaves it without a usable complex, and it is not
             // delineated.  Every other lead is.
-            const bool usable = wa.cand.LeadMainPeak[lead][c] != 0 && wa.cand.LeadCycleClass[lead][c] < 4;
+            const bool usable =
+                wa.lead_complexes.LeadMainPeak[lead][c] != 0 && wa.lead_complexes.LeadCycleClass[lead][c] < 4;
             if (!usable) {
                 EXPECT_EQ(t.DelineationFailed[lead][c], 2);
                 EXPECT_EQ(Calls(DelineationStep::kQrsOnsetSide, lead, c, 1), 0);
@@ -172,7 +174,7 @@ TEST_F(CycleDelineation, CleanRecordingTakesTheStepsPointsInTwoRounds) {
     for (int lead = 1; lead <= 12; ++lead) {
         int delineated = 0;
         for (int c = 1; c <= cycles; ++c) delineated += wa.points.DelineationFailed[lead][c] == 0;
-        EXPECT_EQ(wa.dctl.LeadAngleFactor[lead], delineated == 0 ? 2 : 1) << "lead " << lead;
+        EXPECT_EQ(wa.delineation_control.LeadAngleFactor[lead], delineated == 0 ? 2 : 1) << "lead " << lead;
     }
 }
 
@@ -242,7 +244,7 @@ TEST_F(CycleDelineation, FirstCycleWithoutFusedOnsetIsExcluded) {
 
 TEST_F(CycleDelineation, LeadWithoutMainPeakIsNotDelineatedInThatCycle) {
     Prepare();
-    WA().cand.LeadMainPeak[2][4] = 0;
+    WA().lead_complexes.LeadMainPeak[2][4] = 0;
     InstallAnnotationSteps();
     DelineateCycles();
     const WorkArea& wa = WA();
@@ -260,8 +262,8 @@ TEST_F(CycleDelineation, LeadFailingEveryCycleOfTheFirstRoundGetsWiderLimits) {
     InstallAnnotationSteps();
     DelineateCycles();
     const WorkArea& wa = WA();
-    EXPECT_EQ(wa.dctl.LeadAngleFactor[1], 2);
-    EXPECT_EQ(wa.dctl.LeadAngleFactor[2], 1);
+    EXPECT_EQ(wa.delineation_control.LeadAngleFactor[1], 2);
+    EXPECT_EQ(wa.delineation_control.LeadAngleFactor[2], 1);
     for (int c = 1; c <= wa.cycles.CycleCount[1]; ++c) {
         EXPECT_EQ(wa.points.DelineationFailed[1][c], 0) << "cycle " << c;
         EXPECT_EQ(Calls(DelineationStep::kStT, 1, c, 2), 1);

@@ -35,9 +35,9 @@ protected:
         wa.layout.GroupCount = 1;
         wa.layout.ChannelsPerGroup = 1;
         wa.layout.LeadOrder[1] = 1;
-        wa.dctl.DelineationRound = 1;
-        wa.dctl.LeadAngleFactor.Fill(int16_t{1});
-        wa.dctl.LeadAngleFactor[1] = factor;
+        wa.delineation_control.DelineationRound = 1;
+        wa.delineation_control.LeadAngleFactor.Fill(int16_t{1});
+        wa.delineation_control.LeadAngleFactor[1] = factor;
         auto& ds = wa.delin.DelineationSignal[1];
         for (int x = 1; x <= 1200; ++x) {
             int v = 0;
@@ -51,15 +51,15 @@ protected:
         wa.delin.DelineationHasValue[1] = 1;
         wa.twave.TEnd[1][0] = window_left;
         wa.twave.TEnd[1][1] = 400;
-        wa.dwork.CycleAnchor = 200;
-        wa.cand.LeadQrsOnset[1][1] = 200;
-        wa.cand.LeadMainPeak[1][1] = 210;
-        wa.cand.LeadPeakLeftFoot[1][1] = 200;
-        wa.cand.LeadPeakRightFoot[1][1] = 219;
-        wa.cand.LeadQrsEnd[1][1] = 225;
+        wa.cycle_work.CycleAnchor = 200;
+        wa.lead_complexes.LeadQrsOnset[1][1] = 200;
+        wa.lead_complexes.LeadMainPeak[1][1] = 210;
+        wa.lead_complexes.LeadPeakLeftFoot[1][1] = 200;
+        wa.lead_complexes.LeadPeakRightFoot[1][1] = 219;
+        wa.lead_complexes.LeadQrsEnd[1][1] = 225;
         wa.beatpass.LeadIsolineSlope[1][1] = -100.0f;
         SetDelineationStepsForTesting([](DelineationStep step, int16_t, int16_t, int16_t) {
-            if (step == DelineationStep::kStT) WA().dwork.CycleParams[4] = 5.0f;
+            if (step == DelineationStep::kStT) WA().cycle_work.CycleParams[4] = 5.0f;
         });
     }
     uint8_t Flag() const { return WA().points.DelineationFailed[1][1]; }
@@ -98,7 +98,7 @@ TEST_F(LeadDelineation, FitTestsAtTheirLimits) {
         std::vector<DelineationStep> steps;
         SetDelineationStepsForTesting([&](DelineationStep step, int16_t, int16_t, int16_t) {
             steps.push_back(step);
-            if (step == DelineationStep::kStT) WA().dwork.CycleParams[4] = 5.0f;
+            if (step == DelineationStep::kStT) WA().cycle_work.CycleParams[4] = 5.0f;
         });
         DelineateLeadInCycle(1, 1, 1, 1);
         EXPECT_EQ(Flag(), k.flag);
@@ -112,7 +112,7 @@ TEST_F(LeadDelineation, WindowAndIsolineOfAFlatLead) {
     Load(0, 0);
     DelineateLeadInCycle(1, 1, 1, 1);
     EXPECT_EQ(Flag(), 0);
-    const CycleDelineationWork& w = WA().dwork;
+    const CycleDelineationWork& w = WA().cycle_work;
     EXPECT_EQ(w.IsolineRefPos, 199);
     EXPECT_EQ(w.WindowLeft, 100);
     EXPECT_EQ(w.SavedWindowLeft, 100);
@@ -127,8 +127,8 @@ TEST_F(LeadDelineation, LeadsThatAreNotDelineated) {
         void (*set)();
     };
     const std::vector<Case> cases = {
-        {"no main peak", [] { WA().cand.LeadMainPeak[1][1] = 0; }},
-        {"cycle class 4", [] { WA().cand.LeadCycleClass[1][1] = 4; }},
+        {"no main peak", [] { WA().lead_complexes.LeadMainPeak[1][1] = 0; }},
+        {"cycle class 4", [] { WA().lead_complexes.LeadCycleClass[1][1] = 4; }},
         {"no valued sample", [] { WA().delin.DelineationHasValue[1] = 0; }},
     };
     for (const Case& k : cases) {
@@ -151,15 +151,15 @@ TEST_F(LeadDelineation, LeadsThatAreNotDelineated) {
 
 TEST_F(LeadDelineation, MissingQrsOnsetTakesTheIsolineReference) {
     Load(0, 0);
-    WA().cand.LeadQrsOnset[1][1] = 0;
+    WA().lead_complexes.LeadQrsOnset[1][1] = 0;
     DelineateLeadInCycle(1, 1, 1, 1);
-    EXPECT_EQ(WA().cand.LeadQrsOnset[1][1], 199);
+    EXPECT_EQ(WA().lead_complexes.LeadQrsOnset[1][1], 199);
 }
 
 TEST_F(LeadDelineation, WorkingRecordIsStoredInTheLeadsTables) {
     Load(0, 0);
     SetDelineationStepsForTesting([](DelineationStep step, int16_t, int16_t, int16_t) {
-        CycleDelineationWork& w = WA().dwork;
+        CycleDelineationWork& w = WA().cycle_work;
         if (step == DelineationStep::kQrsOnsetSide) {
             w.CyclePoints[6] = 200;
             w.CyclePoints[9] = 210;
@@ -206,7 +206,7 @@ TEST_F(LeadDelineation, WorkingRecordIsStoredInTheLeadsTables) {
 TEST_F(LeadDelineation, EmptyMeasurementFailsTheLeadAndKeepsItsPoints) {
     Load(0, 0);
     SetDelineationStepsForTesting([](DelineationStep step, int16_t, int16_t, int16_t) {
-        if (step == DelineationStep::kQrsOnsetSide) WA().dwork.CyclePoints[6] = 200;
+        if (step == DelineationStep::kQrsOnsetSide) WA().cycle_work.CyclePoints[6] = 200;
     });
     DelineateLeadInCycle(1, 1, 1, 1);
     EXPECT_EQ(Flag(), 1);
@@ -217,8 +217,8 @@ TEST_F(LeadDelineation, EmptyMeasurementFailsTheLeadAndKeepsItsPoints) {
     Load(0, 0);
     SetDelineationStepsForTesting([](DelineationStep step, int16_t, int16_t, int16_t) {
         if (step != DelineationStep::kStT) return;
-        WA().dwork.CycleParams[7] = 1.0f;
-        WA().dwork.CycleTHumpHeight = -32768;
+        WA().cycle_work.CycleParams[7] = 1.0f;
+        WA().cycle_work.CycleTHumpHeight = -32768;
     });
     DelineateLeadInCycle(1, 1, 1, 1);
     EXPECT_EQ(Flag(), 0);

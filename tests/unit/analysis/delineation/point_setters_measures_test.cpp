@@ -35,8 +35,8 @@ protected:
         }
         wa.delin.DelineationHasValue[1] = 1;
     }
-    CheckedArray<int32_t, 1, kCyclePoints>& P() { return WA().dwork.CyclePoints; }
-    CheckedArray<int32_t, 1, kCyclePoints>& A() { return WA().dstage.CyclePointAmplitudes; }
+    CheckedArray<int32_t, 1, kCyclePoints>& P() { return WA().cycle_work.CyclePoints; }
+    CheckedArray<int32_t, 1, kCyclePoints>& A() { return WA().stage_values.CyclePointAmplitudes; }
 };
 
 }  // namespace
@@ -85,7 +85,7 @@ TEST_F(PointMeasuresTest, SettersAndTheirFallbacks) {
     v.VertexPosition[4] = 140;
     v.VertexExtremum[4] = 143;
     v.VertexIsolinePoint[4] = 137;
-    DelineationStageValues& s = WA().dstage;
+    DelineationStageValues& s = WA().stage_values;
     struct Case {
         int16_t point, candidate;
         bool refined;
@@ -184,14 +184,14 @@ TEST_F(PointMeasuresTest, WidthAtLevel) {
         SCOPED_TRACE(k.name);
         ResetProcessState();
         Draw(40, {{10, 0}, {15, k.peak_height}, {20, 0}});
-        WA().dwork.CycleParams[23] = 99.0f;
+        WA().cycle_work.CycleParams[23] = 99.0f;
         P()[6] = 10;
         P()[8] = 10;
         P()[9] = k.p9;
         P()[11] = k.p11;
         P()[13] = 20;
         WidthAtLevel(1);
-        EXPECT_EQ(WA().dwork.CycleParams[23], k.expected);
+        EXPECT_EQ(WA().cycle_work.CycleParams[23], k.expected);
     }
     // Of two peaks the higher one is measured.
     ResetProcessState();
@@ -203,7 +203,7 @@ TEST_F(PointMeasuresTest, WidthAtLevel) {
     P()[13] = 20;
     WidthAtLevel(1);
     // Level 40: from 15 (60) to 18 (50).
-    EXPECT_EQ(WA().dwork.CycleParams[23], 4.0f);
+    EXPECT_EQ(WA().cycle_work.CycleParams[23], 4.0f);
 }
 
 TEST_F(PointMeasuresTest, LocalExtremes) {
@@ -274,23 +274,23 @@ TEST_F(PointMeasuresTest, VertexAngle) {
     P()[14] = 10;
     P()[16] = 20;
     P()[18] = 30;
-    WA().dwork.CycleParams[21] = 99.0f;
+    WA().cycle_work.CycleParams[21] = 99.0f;
     VertexAngle(1, 14, 16, 18);
     const float side = static_cast<float>(std::atan(3.0L) * 180 / std::numbers::pi_v<long double>);
-    EXPECT_FLOAT_EQ(WA().dwork.CycleParams[21], side - side);
+    EXPECT_FLOAT_EQ(WA().cycle_work.CycleParams[21], side - side);
     // Points 15 or more samples away: the chord ends move 5 samples in, to
     // 6 (0) and 35 (0).
     P()[14] = 1;
     P()[18] = 40;
     VertexAngle(1, 14, 16, 18);
     auto deg = [](long double q) { return static_cast<float>(std::atan(q) * 180 / std::numbers::pi_v<long double>); };
-    EXPECT_FLOAT_EQ(WA().dwork.CycleParams[21], deg(60.0L / 30) - deg(60.0L / 28));
+    EXPECT_FLOAT_EQ(WA().cycle_work.CycleParams[21], deg(60.0L / 30) - deg(60.0L / 28));
     // Positions not strictly increasing, or one point twice: no measure.
-    WA().dwork.CycleParams[21] = 99.0f;
+    WA().cycle_work.CycleParams[21] = 99.0f;
     P()[18] = 20;
     VertexAngle(1, 14, 16, 18);
     VertexAngle(1, 14, 16, 16);
-    EXPECT_EQ(WA().dwork.CycleParams[21], 99.0f);
+    EXPECT_EQ(WA().cycle_work.CycleParams[21], 99.0f);
 }
 
 // Two humps of 20 units over a level chord, the earlier at 20 and the later
@@ -303,9 +303,9 @@ TEST_F(PointMeasuresTest, MarkDoublePWaveAtEightAndNineSamples) {
         P()[1] = 10;
         P()[4] = 20 + apart;
         P()[5] = 40;
-        WA().dwork.CycleParams[1] = 20.0f;
+        WA().cycle_work.CycleParams[1] = 20.0f;
         MarkDoublePWave(1);
-        EXPECT_EQ(WA().dwork.CycleShapeCodes[7], apart > 8 ? 5 : 0);
+        EXPECT_EQ(WA().cycle_work.CycleShapeCodes[7], apart > 8 ? 5 : 0);
     }
     // Humps no higher than half the P height do not count.
     ResetProcessState();
@@ -313,9 +313,9 @@ TEST_F(PointMeasuresTest, MarkDoublePWaveAtEightAndNineSamples) {
     P()[1] = 10;
     P()[4] = 29;
     P()[5] = 40;
-    WA().dwork.CycleParams[1] = 40.0f;
+    WA().cycle_work.CycleParams[1] = 40.0f;
     MarkDoublePWave(1);
-    EXPECT_EQ(WA().dwork.CycleShapeCodes[7], 0);
+    EXPECT_EQ(WA().cycle_work.CycleShapeCodes[7], 0);
 }
 
 // A 3-sample chord between two 10-sample chords joins the next chord when

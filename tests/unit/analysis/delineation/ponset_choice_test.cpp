@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         ProcessStateTest::SetUp();
         Draw({{1, 0}, {kLength, 0}});
-        CycleDelineationWork& w = WA().dwork;
+        CycleDelineationWork& w = WA().cycle_work;
         w.WindowLeft = 60;
         w.WindowLeftLevel = 0;
         w.IsolineRefPos = kQrsOnset - 1;
@@ -43,7 +43,7 @@ protected:
         w.IsolineSlope = 0.0f;
         w.IsolineAngle = 0.0f;
         w.CyclePoints[6] = kQrsOnset;
-        WA().dstage.PLongChordFlag = 1;
+        WA().stage_values.PLongChordFlag = 1;
     }
     void Draw(const std::vector<std::pair<int, int>>& corners) {
         WorkArea& wa = WA();
@@ -62,8 +62,8 @@ protected:
             v.VertexHeight[k] = list[i].h;
         }
     }
-    static int32_t P(int n) { return WA().dwork.CyclePoints[n]; }
-    static int32_t Amp(int n) { return WA().dstage.CyclePointAmplitudes[n]; }
+    static int32_t P(int n) { return WA().cycle_work.CyclePoints[n]; }
+    static int32_t Amp(int n) { return WA().stage_values.CyclePointAmplitudes[n]; }
 };
 
 // The rules of the choice on candidate 3 (candidate 2 is the chord from the
@@ -122,12 +122,12 @@ TEST_F(POnsetChoiceTest, RulesOfTheChoice) {
         ResetProcessState();
         SetUp();
         // The window reaches the candidates' far end only.
-        WA().dwork.WindowLeft = c.last ? c.k.pos : 60;
+        WA().cycle_work.WindowLeft = c.last ? c.k.pos : 60;
         std::vector<Cand> list{{210, 30, 10, 0}, c.right, c.k};
         if (!c.last) list.push_back(c.left);
         Candidates(list);
-        WA().dwork.ExpectedPoint1 = c.expected1;
-        WA().dwork.CyclePoints[4] = c.p4;
+        WA().cycle_work.ExpectedPoint1 = c.expected1;
+        WA().cycle_work.CyclePoints[4] = c.p4;
         ChooseCandidateByAngle(3, 1);
         // A chosen onset on the level trace has no height above the line
         // and stays.
@@ -166,8 +166,8 @@ TEST_F(POnsetChoiceTest, TightenedLimit) {
         list.push_back({160, 4, 11, 0});
         list.push_back({c.left, 3, 20, 0});
         Candidates(list);
-        WA().dwork.ExpectedPoint1 = 145;
-        WA().dwork.WindowLeft = c.window_left;
+        WA().cycle_work.ExpectedPoint1 = 145;
+        WA().cycle_work.WindowLeft = c.window_left;
         ChooseCandidateByAngle(static_cast<int16_t>(c.k), 1);
         EXPECT_EQ(P(1), c.chosen ? 160 : 0);
     }
@@ -177,7 +177,7 @@ TEST_F(POnsetChoiceTest, TightenedLimit) {
 // degrees, from the right to the left) is kept as the onset fallback; a tie
 // keeps the candidate met first.
 TEST_F(POnsetChoiceTest, FallbackKeepsTheSharpestBend) {
-    WA().dwork.CyclePoints[4] = 195;
+    WA().cycle_work.CyclePoints[4] = 195;
     // Candidates 3, 5 and 7 flatten after steeper chords (bends 15, 15 and
     // 20); at candidates 4 and 6 the angle grows.
     Candidates({{210, 30, 10, 0},
@@ -196,8 +196,8 @@ TEST_F(POnsetChoiceTest, FallbackKeepsTheSharpestBend) {
     for (const Step& s : steps) {
         ChooseCandidateByAngle(static_cast<int16_t>(s.k), 1);
         EXPECT_EQ(P(1), 0) << s.k;
-        EXPECT_EQ(WA().dstage.POnsetFallbackPos, s.pos) << s.k;
-        EXPECT_EQ(WA().dstage.POnsetFallbackBend, s.bend) << s.k;
+        EXPECT_EQ(WA().stage_values.POnsetFallbackPos, s.pos) << s.k;
+        EXPECT_EQ(WA().stage_values.POnsetFallbackBend, s.bend) << s.k;
     }
 }
 
@@ -224,10 +224,10 @@ TEST_F(POnsetChoiceTest, FallbackExclusions) {
         ResetProcessState();
         SetUp();
         Candidates({{210, 30, 10, 0}, c.right, c.k, c.left, {140, 40, 12, 10}});
-        WA().dwork.CyclePoints[4] = c.p4;
+        WA().cycle_work.CyclePoints[4] = c.p4;
         ChooseCandidateByAngle(3, 1);
         EXPECT_EQ(P(1), 0);
-        EXPECT_EQ(WA().dstage.POnsetFallbackPos, c.recorded ? c.k.pos : 0);
+        EXPECT_EQ(WA().stage_values.POnsetFallbackPos, c.recorded ? c.k.pos : 0);
     }
 }
 
@@ -239,9 +239,9 @@ protected:
     void SetUp() override {
         POnsetChoiceTest::SetUp();
         Draw({{1, 0}, {150, 0}, {165, 12}, {180, 0}, {kLength, 0}});
-        WA().dwork.CyclePoints[4] = 165;
-        WA().dwork.CyclePoints[5] = 180;
-        for (int n = 1; n <= 6; ++n) WA().dstage.CyclePointAmplitudes[n] = 99;
+        WA().cycle_work.CyclePoints[4] = 165;
+        WA().cycle_work.CyclePoints[5] = 180;
+        for (int n = 1; n <= 6; ++n) WA().stage_values.CyclePointAmplitudes[n] = 99;
     }
     // Candidate 3 at 150 with the given height and a chord of reach_len
     // samples reaching it from the right.
@@ -253,7 +253,7 @@ protected:
 TEST_F(POnsetRefitTest, ChoiceMovesTheIsolineToTheQrsOnset) {
     Walk(0);
     ChooseCandidateByAngle(3, 1);
-    const CycleDelineationWork& w = WA().dwork;
+    const CycleDelineationWork& w = WA().cycle_work;
     EXPECT_EQ(P(1), 150);
     EXPECT_EQ(w.IsolineRefPos, kQrsOnset);
     EXPECT_EQ(w.IsolineRefLevel, 0);
@@ -265,7 +265,7 @@ TEST_F(POnsetRefitTest, ChoiceMovesTheIsolineToTheQrsOnset) {
     EXPECT_EQ(Amp(4), 12);
     EXPECT_EQ(Amp(5), 0);
     EXPECT_EQ(Amp(6), 0);
-    EXPECT_EQ(WA().dstage.PLongChordFlag, 1);
+    EXPECT_EQ(WA().stage_values.PLongChordFlag, 1);
 
     // A chord of more than 44 samples reaching the onset from the right
     // clears the long-chord flag; 44 does not.
@@ -274,7 +274,7 @@ TEST_F(POnsetRefitTest, ChoiceMovesTheIsolineToTheQrsOnset) {
         Walk(0, len);
         ChooseCandidateByAngle(3, 1);
         EXPECT_EQ(P(1), 150);
-        EXPECT_EQ(WA().dstage.PLongChordFlag, len > 44 ? 0 : 1) << len;
+        EXPECT_EQ(WA().stage_values.PLongChordFlag, len > 44 ? 0 : 1) << len;
     }
 }
 
@@ -283,7 +283,7 @@ TEST_F(POnsetRefitTest, ChoiceMovesTheIsolineToTheQrsOnset) {
 // point 1 stays and the old reference with it, but the angle and the
 // heights are already those of the new line.
 TEST_F(POnsetRefitTest, OnsetAboveItsCandidateKeepsTheReference) {
-    CycleDelineationWork& w = WA().dwork;
+    CycleDelineationWork& w = WA().cycle_work;
     w.WindowLeftLevel = -28;
     w.IsolineRefPos = kQrsOnset;
     Walk(9);
@@ -315,7 +315,7 @@ TEST_F(POnsetRefitTest, NoRefitWithoutAWindowOrADistance) {
     for (const int window_left : {kQrsOnset, kQrsOnset - 1}) {
         SCOPED_TRACE(window_left);
         SetUp();
-        CycleDelineationWork& w = WA().dwork;
+        CycleDelineationWork& w = WA().cycle_work;
         w.WindowLeft = window_left;
         w.IsolineAngle = 1.5f;
         Walk(0);
@@ -349,7 +349,7 @@ TEST_F(POnsetRefitTest, OnsetWithdrawnWithoutAWaveAboveIt) {
         SCOPED_TRACE(c.name);
         SetUp();
         Draw({{1, 0}, {140, 0}, {150, c.onset_level}, {165, c.apex_level}, {180, 0}, {kLength, 0}});
-        WA().dwork.ExpectedPoint1 = c.expected1;
+        WA().cycle_work.ExpectedPoint1 = c.expected1;
         Walk(c.onset_level);
         ChooseCandidateByAngle(3, 1);
         EXPECT_EQ(Amp(1), c.onset_level);

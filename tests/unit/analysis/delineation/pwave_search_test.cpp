@@ -59,11 +59,11 @@ protected:
             wa.delin.DelineationSignal[1][x] = wa.sig.AnalysisSignal[1][x] = PolylineValue(corners, x);
         wa.delin.DelineationHasValue[1] = 1;
         wa.layout.ChannelsPerGroup = 12;
-        wa.cand.LeadQrsOnset[1][kCycle] = kQrsOnset;
-        wa.cand.LeadMainPeak[1][kCycle] = 410;
-        wa.cand.LeadPeakLeftFoot[1][kCycle] = kQrsOnset;
-        wa.cand.LeadPeakRightFoot[1][kCycle] = 418;
-        CycleDelineationWork& w = wa.dwork;
+        wa.lead_complexes.LeadQrsOnset[1][kCycle] = kQrsOnset;
+        wa.lead_complexes.LeadMainPeak[1][kCycle] = 410;
+        wa.lead_complexes.LeadPeakLeftFoot[1][kCycle] = kQrsOnset;
+        wa.lead_complexes.LeadPeakRightFoot[1][kCycle] = 418;
+        CycleDelineationWork& w = wa.cycle_work;
         w.WindowLeft = w.SavedWindowLeft = kWindowLeft;
         w.WindowRight = 600;
         w.IsolineRefPos = kQrsOnset - 1;
@@ -97,8 +97,8 @@ protected:
                  std::to_string(v.VertexSegmentLength[k]) + " ang " + std::to_string(v.VertexSegmentAngle[k]) + "] ";
         return t;
     }
-    static int32_t P(int n) { return WA().dwork.CyclePoints[n]; }
-    static int16_t ShapeCode() { return WA().dwork.CycleShapeCodes[9]; }
+    static int32_t P(int n) { return WA().cycle_work.CyclePoints[n]; }
+    static int16_t ShapeCode() { return WA().cycle_work.CycleShapeCodes[9]; }
 };
 
 // A second P-like wave 80 samples before the P wave is an extra wave of the
@@ -107,7 +107,7 @@ protected:
 TEST_F(PWaveSearchTest, SecondWaveBeforeThePWave) {
     Prepare(15, {{kPApex - 80, 13, 15}});
     FindPWaves(1, 1, kCycle);
-    const CycleDelineationWork& w = WA().dwork;
+    const CycleDelineationWork& w = WA().cycle_work;
     EXPECT_NEAR(w.ExtraWavePos, kPApex - 80, 3) << Dump();
     EXPECT_EQ(w.ExtraWaveAmp, 15);
     EXPECT_EQ(ShapeCode(), 1);
@@ -158,8 +158,8 @@ TEST_F(PWaveSearchTest, ShapeCodeOfSeveralWaves) {
         Prepare(c.p_height, humps);
         FindPWaves(1, 1, kCycle);
         EXPECT_EQ(ShapeCode(), c.code) << Dump();
-        EXPECT_FLOAT_EQ(WA().dwork.PSearchResult, c.result);
-        EXPECT_EQ(WA().dwork.ExtraWavePos, 0);
+        EXPECT_FLOAT_EQ(WA().cycle_work.PSearchResult, c.result);
+        EXPECT_EQ(WA().cycle_work.ExtraWavePos, 0);
         EXPECT_EQ(P(4), kPApex);
     }
 }
@@ -169,7 +169,7 @@ TEST_F(PWaveSearchTest, ShapeCodeOfSeveralWaves) {
 TEST_F(PWaveSearchTest, ClearerWaveReplacesASmallPWave) {
     Prepare(3, {{kPApex - 80, 13, 15}});
     FindPWaves(1, 1, kCycle);
-    const CycleDelineationWork& w = WA().dwork;
+    const CycleDelineationWork& w = WA().cycle_work;
     EXPECT_EQ(P(4), kPApex - 80) << Dump();
     EXPECT_EQ(P(1), kPApex - 93);
     EXPECT_EQ(P(2), 0);
@@ -190,7 +190,7 @@ TEST_F(PWaveSearchTest, ClearerWaveReplacesASmallPWave) {
 TEST_F(PWaveSearchTest, SecondOfTwoWavesReplacesASmallPWave) {
     Prepare(6, {{kPApex - 80, 13, 19}});
     FindPWaves(1, 1, kCycle);
-    const CycleDelineationWork& w = WA().dwork;
+    const CycleDelineationWork& w = WA().cycle_work;
     EXPECT_EQ(P(4), kPApex - 80) << Dump();
     EXPECT_NEAR(P(1), kPApex - 93, 1);
     EXPECT_NEAR(P(5), kPApex - 67, 1);
@@ -215,12 +215,12 @@ TEST_F(PWaveSearchTest, FirstCycleDropsATallWave) {
         Prepare(15, {{kPApex - 90, 15, 15}, {kPApex - 45, 15, 40}});
         FindPWaves(1, 1, static_cast<int16_t>(cycle));
         if (cycle == 1) {
-            EXPECT_NEAR(WA().dwork.ExtraWavePos, kPApex - 90, 3) << Dump();
+            EXPECT_NEAR(WA().cycle_work.ExtraWavePos, kPApex - 90, 3) << Dump();
             EXPECT_EQ(ShapeCode(), 1);
         } else {
             EXPECT_EQ(ShapeCode(), 4) << Dump();
-            EXPECT_FLOAT_EQ(WA().dwork.PSearchResult, 70.0f / 3.0f);
-            EXPECT_EQ(WA().dwork.ExtraWavePos, 0);
+            EXPECT_FLOAT_EQ(WA().cycle_work.PSearchResult, 70.0f / 3.0f);
+            EXPECT_EQ(WA().cycle_work.ExtraWavePos, 0);
         }
     }
 }
@@ -233,7 +233,7 @@ TEST_F(PWaveSearchTest, WaveAfterThePreviousTWave) {
     FindPWaves(1, 1, kCycle);
     EXPECT_EQ(WA().points.Point19Level[1][kCycle - 1], 8) << Dump();
     EXPECT_EQ(ShapeCode(), 0);
-    EXPECT_EQ(WA().dwork.ExtraWavePos, 0);
+    EXPECT_EQ(WA().cycle_work.ExtraWavePos, 0);
     EXPECT_EQ(P(4), kPApex);
 }
 
@@ -261,16 +261,16 @@ TEST_F(PWaveSearchTest, CyclesNotSearched) {
         WA().beatpass.CycleRrIntervals[1][kCycle - 1] = static_cast<int16_t>(c.rr);
         WA().cycles.MeanRrInterval = 200;
         FindPWaves(1, 1, kCycle);
-        EXPECT_EQ(WA().dwork.ExtraWavePos, c.searched ? kPApex - 80 : 0) << Dump();
+        EXPECT_EQ(WA().cycle_work.ExtraWavePos, c.searched ? kPApex - 80 : 0) << Dump();
     }
     // The first cycle reads nothing of a previous one.
     for (const int onset : {kQrsOnset, 99}) {
         SCOPED_TRACE(onset);
         ResetProcessState();
         Prepare(15, {{kPApex - 80, 13, 15}});
-        WA().dwork.CyclePoints[6] = onset;
+        WA().cycle_work.CyclePoints[6] = onset;
         FindPWaves(1, 1, 1);
-        EXPECT_EQ(WA().dwork.ExtraWavePos, onset == 99 ? 0 : kPApex - 80) << Dump();
+        EXPECT_EQ(WA().cycle_work.ExtraWavePos, onset == 99 ? 0 : kPApex - 80) << Dump();
     }
 }
 
@@ -298,7 +298,7 @@ TEST_F(PWaveSearchTest, EndWalkStopsAtTheSecondCandidate) {
         v.VertexSegmentAngle[k] = static_cast<int16_t>(list[k - 1].ang);
         v.VertexSegmentLength[k] = static_cast<int16_t>(list[k - 1].len);
     }
-    CycleDelineationWork& w = wa.dwork;
+    CycleDelineationWork& w = wa.cycle_work;
     w.SavedWindowLeft = w.WindowLeft = 250;
     w.CyclePoints[1] = 385;
     w.CyclePoints[4] = 400;

@@ -30,7 +30,7 @@ protected:
         wa.time.SampleCount = kLength;
         wa.layout.GroupCount = 1;
         wa.layout.ChannelsPerGroup = 12;
-        wa.dstage.MinWaveHeight = 8;
+        wa.stage_values.MinWaveHeight = 8;
         wa.scratch.WavePolarity = 1;
     }
     // Lead 1 of both signals drawn through the corners.
@@ -45,7 +45,7 @@ protected:
     // the anchor, and the working record's points.
     void Window(int left, int anchor, const std::vector<std::pair<int, int>>& points) {
         WorkArea& wa = WA();
-        CycleDelineationWork& w = wa.dwork;
+        CycleDelineationWork& w = wa.cycle_work;
         const auto& d = wa.delin.DelineationSignal[1];
         for (const auto& [k, x] : points) w.CyclePoints[k] = x;
         w.WindowLeft = w.SavedWindowLeft = left;
@@ -78,9 +78,9 @@ protected:
     }
     void Run(int16_t cycle = 1, int16_t group = 1) { DelineatePWave(group, 1, cycle, cursor_); }
 
-    int32_t P(int k) const { return WA().dwork.CyclePoints[k]; }
-    int16_t Code(int k) const { return WA().dwork.CycleShapeCodes[k]; }
-    float Field(int k) const { return WA().dwork.CycleParams[k]; }
+    int32_t P(int k) const { return WA().cycle_work.CyclePoints[k]; }
+    int16_t Code(int k) const { return WA().cycle_work.CycleShapeCodes[k]; }
+    float Field(int k) const { return WA().cycle_work.CycleParams[k]; }
     uint8_t Failed(int cycle = 1) const { return WA().points.DelineationFailed[1][cycle]; }
     int16_t Pol() const { return WA().scratch.WavePolarity; }
     std::string Points() const {
@@ -252,7 +252,7 @@ TEST_F(PWaveStageTest, InvertedPWaveWithoutAFittingExpectedOnsetFails) {
         Draw({{40, 0}, {100, 0}, {110, -10}, {120, 0}, {140, 0}, {155, 100}, {170, 0}});
         WA().scratch.WavePolarity = -1;
         Window(40, 140, {{4, 110}, {6, 140}, {9, 155}});
-        WA().dwork.ExpectedPoint1 = expected;
+        WA().cycle_work.ExpectedPoint1 = expected;
         StraightToJunction();
         Run();
         EXPECT_EQ(Failed(), expected == 200 ? 1 : 0);

@@ -43,7 +43,7 @@ protected:
 
         results_.clear();
         DelineateEveryLeadOnce([&](int16_t lead, int16_t c) {
-            const CycleDelineationWork& w = wa.dwork;
+            const CycleDelineationWork& w = wa.cycle_work;
             if (w.CyclePoints[6] > 0 && w.CyclePoints[13] > 0) results_[{lead, c}] = {w.CyclePoints, w.CycleShapeCodes};
         });
     }

@@ -43,12 +43,12 @@ protected:
     }
     void Complex(int onset, int peak, int right_foot, int end, int anchor, int expected_end) {
         WorkArea& wa = WA();
-        wa.cand.LeadQrsOnset[1][1] = onset;
-        wa.cand.LeadMainPeak[1][1] = peak;
-        wa.cand.LeadPeakLeftFoot[1][1] = onset;
-        wa.cand.LeadPeakRightFoot[1][1] = right_foot;
-        wa.cand.LeadQrsEnd[1][1] = end;
-        CycleDelineationWork& w = wa.dwork;
+        wa.lead_complexes.LeadQrsOnset[1][1] = onset;
+        wa.lead_complexes.LeadMainPeak[1][1] = peak;
+        wa.lead_complexes.LeadPeakLeftFoot[1][1] = onset;
+        wa.lead_complexes.LeadPeakRightFoot[1][1] = right_foot;
+        wa.lead_complexes.LeadQrsEnd[1][1] = end;
+        CycleDelineationWork& w = wa.cycle_work;
         w.WindowLeft = 40;
         w.WindowRight = 300;
         w.IsolineRefPos = onset - 1;
@@ -59,7 +59,7 @@ protected:
         w.ExpectedPoint13 = expected_end;
         wa.beatresults.HeartRate = 75;
         wa.cycles.MeanRrInterval = 200;
-        wa.dctl.DelineationRound = 1;
+        wa.delineation_control.DelineationRound = 1;
     }
     // Both sides with their walks, as the lead delineation runs them.
     void RunSides(int16_t lead = 1) {
@@ -91,11 +91,11 @@ protected:
         }
     }
     void SetPoints(const std::vector<std::pair<int, int>>& points) {
-        for (const auto& [k, x] : points) WA().dwork.CyclePoints[k] = x;
+        for (const auto& [k, x] : points) WA().cycle_work.CyclePoints[k] = x;
     }
     uint8_t Flag(int16_t lead = 1) const { return WA().points.DelineationFailed[lead][1]; }
-    int32_t P(int k) const { return WA().dwork.CyclePoints[k]; }
-    int16_t Code(int k) const { return WA().dwork.CycleShapeCodes[k]; }
+    int32_t P(int k) const { return WA().cycle_work.CyclePoints[k]; }
+    int16_t Code(int k) const { return WA().cycle_work.CycleShapeCodes[k]; }
     std::string Dump() const {
         const VertexCandidates& v = WA().vertex;
         std::string t;
@@ -169,7 +169,7 @@ TEST_F(QrsStagesTest, OnsetSideExits) {
         Draw({{1, 0}, {400, 0}});
         if (k.gap_after_window_left) WA().delin.DelineationSignal[1][k.window_left + 1] = kNoSample;
         Complex(100, 110, 118, 126, 100, 140);
-        WA().dwork.WindowLeft = k.window_left;
+        WA().cycle_work.WindowLeft = k.window_left;
         std::vector<Cand> list;
         for (int i = 1; i <= k.count; ++i) list.push_back({112 - 2 * i, -40, 2, 80 - 3 * i});
         Candidates(list);
@@ -272,13 +272,13 @@ TEST_F(QrsStagesTest, NarrowComplexTakesTheAnchorAsItsOnset) {
         Draw({{100, 0}, {105, height}, {112, 0}});
         Complex(100, 105, 112, 112, 80, 120);
         SetPoints({{1, 60}, {2, 65}, {3, 72}, {4, 75}, {5, 85}, {6, 100}, {8, 100}, {9, 105}});
-        WA().dwork.CycleParams[2] = 3.0f;
+        WA().cycle_work.CycleParams[2] = 3.0f;
         Candidates({{100, 70, 5, 0}, {105, -60, 7, height}, {112, 0, 60, 0}, {172, 0, 100, 0}});
         int16_t cursor = 0;
         DelineateQrsEndSide(cursor, 1, 1);
         ASSERT_EQ(Flag(), 0);
         EXPECT_EQ(P(13), 112);
-        const CycleDelineationWork& w = WA().dwork;
+        const CycleDelineationWork& w = WA().cycle_work;
         if (height == 25) {
             EXPECT_EQ(P(6), 80);
             EXPECT_EQ(P(8), 0);
@@ -318,7 +318,7 @@ TEST_F(QrsStagesTest, DeepQTroughIsAPacingSpikeOnlyWithAPacemaker) {
         EXPECT_EQ(P(13), 130);
         EXPECT_EQ(P(9), 115);
         EXPECT_EQ(P(7), pacemaker ? 0 : 104);
-        EXPECT_EQ(WA().dwork.PacingSpikeFlag, pacemaker ? 2 : 0);
+        EXPECT_EQ(WA().cycle_work.PacingSpikeFlag, pacemaker ? 2 : 0);
     }
 }
 
@@ -331,5 +331,5 @@ TEST_F(QrsStagesTest, FullScalePeakHeightIsKept) {
     int16_t cursor = 0;
     EXPECT_NO_THROW(DelineateQrsOnsetSide(cursor, 1, 1));
     EXPECT_EQ(Flag(), 0);
-    EXPECT_EQ(WA().dstage.CyclePointAmplitudes[9], 40000);
+    EXPECT_EQ(WA().stage_values.CyclePointAmplitudes[9], 40000);
 }

@@ -54,7 +54,7 @@ protected:
             // it: read the stored copies.
             for (int k = 1; k <= kCyclePoints; ++k) r.points[k] = wa.points.LeadCyclePoints[lead][c][k];
             for (int k = 1; k <= kCycleMeasures; ++k) r.params[k] = wa.points.CycleMeasures[lead][c][k];
-            r.levels = wa.dstage.CyclePointAmplitudes;
+            r.levels = wa.stage_values.CyclePointAmplitudes;
             r.steepness = wa.points.TWaveHeight[lead][c];
             r.t_polarity = wa.points.TWavePolarity[lead][c];
             r.hump = wa.points.THumpPosition[lead][c];

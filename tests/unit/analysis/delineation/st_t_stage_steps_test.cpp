@@ -32,7 +32,7 @@ protected:
         wa.cycles.MeanRrInterval = 200;
         wa.beatresults.HeartRate = 75;
         wa.twave.TypicalQt = 100;  // far from the cycle's QT: no QT-based ST start
-        CycleDelineationWork& w = wa.dwork;
+        CycleDelineationWork& w = wa.cycle_work;
         w.IsolineRefPos = 99;
         w.WindowRight = 300;
     }
@@ -61,12 +61,12 @@ protected:
         }
     }
     void SetPoints(const std::vector<std::pair<int, int>>& points) {
-        for (const auto& [k, x] : points) WA().dwork.CyclePoints[k] = x;
+        for (const auto& [k, x] : points) WA().cycle_work.CyclePoints[k] = x;
     }
     void Run(int16_t cursor, int16_t cycle = 1) { DelineateStT(cursor, 1, 1, cycle); }
-    int32_t P(int k) const { return WA().dwork.CyclePoints[k]; }
-    float F(int k) const { return WA().dwork.CycleParams[k]; }
-    int16_t Code(int k) const { return WA().dwork.CycleShapeCodes[k]; }
+    int32_t P(int k) const { return WA().cycle_work.CyclePoints[k]; }
+    float F(int k) const { return WA().cycle_work.CycleParams[k]; }
+    int16_t Code(int k) const { return WA().cycle_work.CycleShapeCodes[k]; }
     uint8_t Failed() const { return WA().points.DelineationFailed[1][1]; }
 };
 
@@ -119,7 +119,7 @@ TEST_F(StTStageTest, ASteepLineToTheNextQrsOnsetFailsTheLeadCycle) {
         wa.cycles.MeanRrInterval = 99;
         wa.beatpass.CycleRrIntervals[1][1] = 150;
         wa.points.LeadCyclePoints[1][2][6] = 250;
-        wa.dwork.WindowRight = 240;
+        wa.cycle_work.WindowRight = 240;
         Draw({{100, 0}, {110, 80}, {130, 0}, {140, 0}, {170, 50}, {200, -30}, {230, 0}, {245, 0},
               {250, k.next_onset_level}, {255, 0}});
         Candidates({{100, 0, 30, 0}, {130, 0, 10, 0}, {140, 40, 30, 0}, {170, -40, 30, 50}, {200, 30, 30, -30},
@@ -130,7 +130,7 @@ TEST_F(StTStageTest, ASteepLineToTheNextQrsOnsetFailsTheLeadCycle) {
         EXPECT_EQ(P(16), 170);
         if (!k.fails) {
             EXPECT_EQ(P(17), 200);
-            EXPECT_EQ(WA().dwork.CycleTPolarity, 1);
+            EXPECT_EQ(WA().cycle_work.CycleTPolarity, 1);
         }
     }
 }
@@ -149,7 +149,7 @@ TEST_F(StTStageTest, ASteepIsolineToTheTRegionEndFailsTheLeadCycle) {
         SetUp();
         // No candidate after the QRS: the T region ends at the window end, 100
         // samples after the reference.
-        WA().dwork.WindowRight = 199;
+        WA().cycle_work.WindowRight = 199;
         Draw({{100, 0}, {110, 80}, {130, 0}, {160, 0}, {199, k.level}});
         Candidates({{100, 0, 30, 0}, {130, 0, 30, 0}});
         SetPoints({{6, 100}, {8, 100}, {9, 110}, {13, 130}});
@@ -183,8 +183,8 @@ TEST_F(StTStageTest, TangentTEndAndItsQtCheck) {
         ResetProcessState();
         SetUp();
         WA().cycles.MeanRrInterval = static_cast<int16_t>(k.mean_rr);
-        WA().dwork.WindowRight = 230;
-        WA().dwork.IsolineRefPos = 94;
+        WA().cycle_work.WindowRight = 230;
+        WA().cycle_work.IsolineRefPos = 94;
         Draw({{95, 0}, {105, 80}, {125, 0}, {150, 50}, {175, 0}});
         Candidates({{95, 0, 30, 0}, {125, 30, 25, 0}, {150, -40, 25, 50}, {175, 0, 40, 0, k.t_end}});
         SetPoints({{6, 95}, {8, 95}, {9, 105}, {13, 125}});
@@ -203,8 +203,8 @@ TEST_F(StTStageTest, TangentTEndAndItsQtCheck) {
 // its end without the QT check, and the steepness is the whole fall over 10.
 TEST_F(StTStageTest, AShortTWindowIsItsOwnTangent) {
     WA().cycles.MeanRrInterval = 250;
-    WA().dwork.WindowRight = 230;
-    WA().dwork.IsolineRefPos = 94;
+    WA().cycle_work.WindowRight = 230;
+    WA().cycle_work.IsolineRefPos = 94;
     Draw({{95, 0}, {105, 80}, {125, 0}, {150, 50}, {158, 0}});
     Candidates({{95, 0, 30, 0}, {125, 30, 25, 0}, {150, -40, 8, 50}, {158, 0, 40, 0}});
     SetPoints({{6, 95}, {8, 95}, {9, 105}, {13, 125}});
@@ -238,7 +238,7 @@ protected:
         // The heights of the points before the main peak, as the P-wave step
         // leaves them.
         for (int n = 6; n <= 8; ++n)
-            WA().dstage.CyclePointAmplitudes[n] = P(n) > 0 ? WA().delin.DelineationSignal[1][P(n)] : 0;
+            WA().stage_values.CyclePointAmplitudes[n] = P(n) > 0 ? WA().delin.DelineationSignal[1][P(n)] : 0;
         Run(2);
         ASSERT_EQ(Failed(), 0);
     }

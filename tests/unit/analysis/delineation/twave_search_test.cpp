@@ -32,8 +32,8 @@ protected:
         wa.cycles.CycleCount[1] = 1;
         wa.cycles.MeanRrInterval = 200;
         wa.beatresults.HeartRate = 75;
-        wa.dwork.IsolineRefPos = 99;
-        wa.dwork.WindowRight = 300;
+        wa.cycle_work.IsolineRefPos = 99;
+        wa.cycle_work.WindowRight = 300;
     }
     void Draw(const std::vector<std::pair<int, int>>& corners) {
         WorkArea& wa = WA();
@@ -50,25 +50,25 @@ protected:
     };
     void Set(const TPoints& t) {
         WorkArea& wa = WA();
-        auto& p = wa.dwork.CyclePoints;
+        auto& p = wa.cycle_work.CyclePoints;
         p[13] = t.p13;
         p[16] = t.p16;
         p[17] = t.p17;
         p[18] = t.p18;
         p[20] = t.p20;
-        wa.dstage.CyclePointAmplitudes[16] = t.l16;
-        wa.dstage.CyclePointAmplitudes[17] = t.l17;
+        wa.stage_values.CyclePointAmplitudes[16] = t.l16;
+        wa.stage_values.CyclePointAmplitudes[17] = t.l17;
         wa.scratch.WavePolarity = static_cast<int16_t>(t.wp);
     }
     void Run() {
         StTCycle c(1, 1, 1);
         FindTWave(c);
     }
-    int32_t P(int k) const { return WA().dwork.CyclePoints[k]; }
-    int32_t L(int k) const { return WA().dstage.CyclePointAmplitudes[k]; }
-    int32_t HumpPos() const { return WA().dwork.CycleTHumpPosition; }
-    int32_t HumpEnd() const { return WA().dwork.CycleTHumpEnd; }
-    int16_t HumpHeight() const { return WA().dwork.CycleTHumpHeight; }
+    int32_t P(int k) const { return WA().cycle_work.CyclePoints[k]; }
+    int32_t L(int k) const { return WA().stage_values.CyclePointAmplitudes[k]; }
+    int32_t HumpPos() const { return WA().cycle_work.CycleTHumpPosition; }
+    int32_t HumpEnd() const { return WA().cycle_work.CycleTHumpEnd; }
+    int16_t HumpHeight() const { return WA().cycle_work.CycleTHumpHeight; }
     int16_t Wp() const { return WA().scratch.WavePolarity; }
 };
 
@@ -100,8 +100,8 @@ TEST_F(TWaveSearchTest, TheSmallerOfTwoCloseApexesIsTheHump) {
         Draw({{1, 0}, {kLength, 0}});
         Set({150, k.p16, k.p17, 240, 250, k.l16, k.l17, 1});
         // A hump left from before the search: the rule overwrites it.
-        WA().dwork.CycleTHumpPosition = 123;
-        WA().dwork.CycleTHumpHeight = 7;
+        WA().cycle_work.CycleTHumpPosition = 123;
+        WA().cycle_work.CycleTHumpHeight = 7;
         Run();
         const bool applies = k.p17 - k.p16 <= 10;
         EXPECT_EQ(HumpPos(), applies ? k.hump : 123);
@@ -254,8 +254,8 @@ TEST_F(TWaveSearchTest, APWaveOnTheStSegmentAtAFastRate) {
         WA().beatresults.HeartRate = static_cast<int16_t>(k.rate);
         Draw({{158, 0}, {165, 5}, {172, 0}, {200, 0}, {240, 60}, {280, 0}});
         Set({150, 240, k.p17, 280, 290, 60, k.l17, 1});
-        WA().dwork.CyclePoints[4] = 65;
-        WA().dstage.CyclePointAmplitudes[4] = 10;
+        WA().cycle_work.CyclePoints[4] = 65;
+        WA().stage_values.CyclePointAmplitudes[4] = 10;
         Run();
         EXPECT_EQ(P(15), 200);
         EXPECT_EQ(P(14), 165);

@@ -54,8 +54,8 @@ protected:
                 return;
             }
             const LeadAnnotation& a = ecg_.beats[static_cast<std::size_t>(cycle - 1)].leads[lead - 1];
-            auto& p = wa.dwork.CyclePoints;
-            auto& m = wa.dwork.CycleParams;
+            auto& p = wa.cycle_work.CyclePoints;
+            auto& m = wa.cycle_work.CycleParams;
             switch (step) {
                 case DelineationStep::kQrsOnsetSide:
                     p[6] = a.qrs_onset;
@@ -171,7 +171,7 @@ TEST_F(TypicalCycleChoice, CleanRecordingHasALeadingLeadAlignmentAndCandidatesIn
         EXPECT_EQ(sel.AveragedCycleAnchor, sel.Point1Offset + 15);
         const int32_t v = wa.beatpass.FusedQrsOnset[g][1] - sel.Point1Offset;
         EXPECT_EQ(wa.twave.TEnd[g][0], v > 10 ? v - 10 : v);
-        EXPECT_EQ(wa.dctl.DelineationRound, 2);
+        EXPECT_EQ(wa.delineation_control.DelineationRound, 2);
     }
 }
 

@@ -45,12 +45,12 @@ protected:
     // window; a level isoline at 0.
     void Complex(int onset, int peak, int left_foot, int right_foot, int end, int window_left, int window_right) {
         WorkArea& wa = WA();
-        wa.cand.LeadQrsOnset[1][1] = onset;
-        wa.cand.LeadMainPeak[1][1] = peak;
-        wa.cand.LeadPeakLeftFoot[1][1] = left_foot;
-        wa.cand.LeadPeakRightFoot[1][1] = right_foot;
-        wa.cand.LeadQrsEnd[1][1] = end;
-        CycleDelineationWork& w = wa.dwork;
+        wa.lead_complexes.LeadQrsOnset[1][1] = onset;
+        wa.lead_complexes.LeadMainPeak[1][1] = peak;
+        wa.lead_complexes.LeadPeakLeftFoot[1][1] = left_foot;
+        wa.lead_complexes.LeadPeakRightFoot[1][1] = right_foot;
+        wa.lead_complexes.LeadQrsEnd[1][1] = end;
+        CycleDelineationWork& w = wa.cycle_work;
         w.WindowLeft = window_left;
         w.WindowRight = window_right;
         w.IsolineRefPos = onset;
@@ -227,7 +227,7 @@ TEST_F(VertexCandidatesTest, FullScalePeakOverANegativeIsolineHasItsHeight) {
     // -3000; the height passes the 16-bit range and the walk goes on.
     Draw({{100, -3000}, {110, 32000}, {120, -6000}, {130, -3000}});
     Complex(100, 110, 100, 120, 130, 58, 298);
-    WA().dwork.IsolineRefLevel = -3000;
+    WA().cycle_work.IsolineRefLevel = -3000;
     FindVertexCandidates(1, 1, +1);
     EXPECT_EQ(Flag(), 0);
     EXPECT_EQ(WA().vertex.VertexHeight[2], 35000);

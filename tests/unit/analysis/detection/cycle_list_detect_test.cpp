@@ -67,7 +67,7 @@ TEST(CycleList, EveryLeadGetsOneEntryPerCycle) {
     // cycle k.
     SetFourLeadCandidates({{500, 1000, 1500}, {500, 1000, 1500}, {500, 1000, 1500}, {500, 1500}});
     ASSERT_EQ(BuildCycles(), (std::vector<int32_t>{500, 1000, 1500}));
-    const CandidateTables& t = WA().cand;
+    const CandidateTables& t = WA().lead_complexes;
     EXPECT_EQ(t.LeadCandidateCount[4], 3);
     EXPECT_EQ(t.LeadMainPeak[4][1], 500);
     EXPECT_EQ(t.LeadMainPeak[4][2], 0);
@@ -96,15 +96,15 @@ TEST(CycleList, AnchorsAreTheOnsetsAndEndsTheLeadingLeadsAgreeOn) {
     for (int lead = 5; lead <= 6; ++lead) {
         for (int k = 1; k <= 3; ++k) {
             const int32_t p = 500 * k;
-            wa.cand.LeadMainPeak[lead][k] = p;
-            wa.cand.LeadPeakRightFoot[lead][k] = p + 6;
-            wa.cand.LeadQrsOnset[lead][k] = p - 8;
-            wa.cand.LeadQrsEnd[lead][k] = p + 10;
-            wa.cand.BeatHR[lead][k] = 100;
-            wa.cand.BeatHS[lead][k] = 10;
-            wa.cand.CandidateCycle[lead][k] = 0;
+            wa.lead_complexes.LeadMainPeak[lead][k] = p;
+            wa.lead_complexes.LeadPeakRightFoot[lead][k] = p + 6;
+            wa.lead_complexes.LeadQrsOnset[lead][k] = p - 8;
+            wa.lead_complexes.LeadQrsEnd[lead][k] = p + 10;
+            wa.lead_complexes.BeatHR[lead][k] = 100;
+            wa.lead_complexes.BeatHS[lead][k] = 10;
+            wa.lead_complexes.CandidateCycle[lead][k] = 0;
         }
-        wa.cand.LeadCandidateCount[lead] = 3;
+        wa.lead_complexes.LeadCandidateCount[lead] = 3;
         wa.ranking.LeadOrderByHS0[1][lead] = static_cast<uint8_t>(lead);
     }
     BuildCycles();
@@ -128,8 +128,8 @@ TEST(CycleList, RefillWindow) {
     auto window = [&](int32_t onset_anchor, int32_t end_anchor, int32_t previous_peak, int32_t next_peak) {
         wa.cycles.CycleOnsetAnchor[5] = onset_anchor;
         wa.cycles.CycleEndAnchor[5] = end_anchor;
-        wa.cand.LeadMainPeak[lead][4] = previous_peak;
-        wa.cand.LeadMainPeak[lead][6] = next_peak;
+        wa.lead_complexes.LeadMainPeak[lead][4] = previous_peak;
+        wa.lead_complexes.LeadMainPeak[lead][6] = next_peak;
         const detection::RefillWindow w = detection::RefillWindowOf(lead, 5, 5);
         return std::pair{w.start, w.end};
     };

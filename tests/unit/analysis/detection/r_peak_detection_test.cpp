@@ -66,10 +66,10 @@ void ExpectCycleListMatchesBeats(int group, const std::vector<int>& r_apexes) {
         EXPECT_LE(std::abs(wa.cycles.CyclePosition[c] - r_apexes[c - 1]), 1) << "group " << group << " cycle " << c;
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int lead = LeadOfSlot(group, k);
-        EXPECT_EQ(wa.cand.LeadCandidateCount[lead], wa.cycles.CycleCount[group]) << "lead " << lead;
+        EXPECT_EQ(wa.lead_complexes.LeadCandidateCount[lead], wa.cycles.CycleCount[group]) << "lead " << lead;
         for (int c = 1; c <= wa.cycles.CycleCount[group] && wa.layout.ChannelsPerGroup > 1; ++c) {
-            EXPECT_EQ(wa.cand.CandidateCycle[lead][c], c) << "lead " << lead << " entry " << c;
-            const int32_t peak = wa.cand.LeadMainPeak[lead][c];
+            EXPECT_EQ(wa.lead_complexes.CandidateCycle[lead][c], c) << "lead " << lead << " entry " << c;
+            const int32_t peak = wa.lead_complexes.LeadMainPeak[lead][c];
             if (peak != 0) {
                 EXPECT_LT(std::abs(peak - wa.cycles.CyclePosition[c]), kMatchTolerance) << "lead " << lead;
             }
@@ -132,7 +132,7 @@ TEST(RPeakDetection, ReferencesFollowTheGeneratedWaves) {
     EXPECT_EQ(wa.refs.HR0[kLeadAVR + 1], 0);  // aVR is a negative complex
     EXPECT_GT(wa.refs.HS0[kLeadAVR + 1], 80);
     // The references of every lead with a complex come from the same beats.
-    EXPECT_EQ(wa.refs.RefBeatAmplitude[kLeadV2 + 1], wa.cand.BeatAmplitude[kLeadV2 + 1][1]);
+    EXPECT_EQ(wa.refs.RefBeatAmplitude[kLeadV2 + 1], wa.lead_complexes.BeatAmplitude[kLeadV2 + 1][1]);
 }
 
 TEST(RPeakDetection, TwoAndThreeLeadGroupsGetTheirOwnCycleLists) {

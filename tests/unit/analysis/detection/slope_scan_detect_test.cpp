@@ -56,12 +56,12 @@ RScanState Scan(uint8_t mode, const ScanSetup& s, int32_t start = 0, int16_t cou
     wa.refs.LeadReferenceAmplitude[kLead] = s.reference;
     wa.detect.MeanRegularRr = s.regular_rr;
     for (int i = 0; i <= kMaxCycles; ++i) {
-        wa.cand.LeadMainPeak[kLead][i] = 0;
-        wa.cand.LeadQrsOnset[kLead][i] = 0;
-        wa.cand.LeadQrsEnd[kLead][i] = 0;
-        wa.cand.LeadPeakRightFoot[kLead][i] = 0;
-        wa.cand.BeatAmplitude[kLead][i] = 0;
-        wa.cand.BeatWidth[kLead][i] = 0;
+        wa.lead_complexes.LeadMainPeak[kLead][i] = 0;
+        wa.lead_complexes.LeadQrsOnset[kLead][i] = 0;
+        wa.lead_complexes.LeadQrsEnd[kLead][i] = 0;
+        wa.lead_complexes.LeadPeakRightFoot[kLead][i] = 0;
+        wa.lead_complexes.BeatAmplitude[kLead][i] = 0;
+        wa.lead_complexes.BeatWidth[kLead][i] = 0;
     }
     RScanState st;
     st.Pass = s.pass;
@@ -70,8 +70,8 @@ RScanState Scan(uint8_t mode, const ScanSetup& s, int32_t start = 0, int16_t cou
     return st;
 }
 
-int32_t Peak(int k) { return WA().cand.LeadMainPeak[kLead][k]; }
-int32_t Onset(int k) { return WA().cand.LeadQrsOnset[kLead][k]; }
+int32_t Peak(int k) { return WA().lead_complexes.LeadMainPeak[kLead][k]; }
+int32_t Onset(int k) { return WA().lead_complexes.LeadQrsOnset[kLead][k]; }
 
 // A narrow triangular complex: rises over 6 samples, falls over `fall`.
 std::vector<Knot> Complex(int apex, int height, int fall = 6) {
@@ -104,9 +104,9 @@ TEST(SlopeScan, DetectsEveryComplexOfATrainAtItsApex) {
     for (int k = 1; k <= 9; ++k) {
         EXPECT_EQ(Peak(k), 100 + (k - 1) * 200);
         EXPECT_EQ(Onset(k), 100 + (k - 1) * 200 - 6);
-        EXPECT_EQ(WA().cand.BeatAmplitude[kLead][k], 150);
-        EXPECT_EQ(WA().cand.BeatHR[kLead][k], 150);
-        EXPECT_EQ(WA().cand.BeatHS[kLead][k], 0);
+        EXPECT_EQ(WA().lead_complexes.BeatAmplitude[kLead][k], 150);
+        EXPECT_EQ(WA().lead_complexes.BeatHR[kLead][k], 150);
+        EXPECT_EQ(WA().lead_complexes.BeatHS[kLead][k], 0);
     }
 }
 
@@ -223,7 +223,7 @@ TEST(SlopeScan, RefillRecordsIntoTheOpenedSlotWithTheLocalTrigger) {
         wa.cycles.CyclePosition[3] = cycle_pos;
         wa.layout.ChannelsPerGroup = 4;
         wa.refs.LeadReferenceAmplitude[kLead] = 0;
-        for (int i = 0; i <= kMaxCycles; ++i) wa.cand.LeadMainPeak[kLead][i] = 0;
+        for (int i = 0; i <= kMaxCycles; ++i) wa.lead_complexes.LeadMainPeak[kLead][i] = 0;
         st = RScanState{};
         st.Lead = kLead;
         st.InsertIndex = 3;

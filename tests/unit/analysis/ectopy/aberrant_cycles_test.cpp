@@ -54,7 +54,7 @@ protected:
         SetGroupCycles(1, {0, 0, status, 0, 0}, {250, 250, 200, 300, 250, 250});
         SetMeanRr(250);
         WA().points.GroupPoint20[1][2] = 600;
-        for (int lead = 1; lead <= 12; ++lead) WA().cand.LeadQrsOnset[lead][3] = 750;
+        for (int lead = 1; lead <= 12; ++lead) WA().lead_complexes.LeadQrsOnset[lead][3] = 750;
     }
     // The QRS of cycle 3 starts 10 samples after the T end of cycle 2;
     // every lead's averaged T wave is 3 mm high.
@@ -107,11 +107,11 @@ TEST_F(AberrantCycles, OwnPWaveConditions) {
          }, 5},
         {"QRS onsets within 25 samples of the previous T end", [] {
              PWave(3, {1, 2, 3}, 0.16f);
-             for (int lead = 1; lead <= 12; ++lead) WA().cand.LeadQrsOnset[lead][3] = 620;
+             for (int lead = 1; lead <= 12; ++lead) WA().lead_complexes.LeadQrsOnset[lead][3] = 620;
          }, 4},
         {"the same after an excluded cycle", [] {
              PWave(3, {1, 2, 3}, 0.16f);
-             for (int lead = 1; lead <= 12; ++lead) WA().cand.LeadQrsOnset[lead][3] = 620;
+             for (int lead = 1; lead <= 12; ++lead) WA().lead_complexes.LeadQrsOnset[lead][3] = 620;
              WA().cycles.CycleStatus[1][2] = kExcluded;
          }, 5},
         {"coupling interval below the QT + 20", [] {
@@ -230,7 +230,7 @@ TEST_F(AberrantCycles, TWaveTestConditions) {
         {"leads of class 4 in the previous cycle", [] {
              for (int lead : {1, 2}) {
                  WA().points.CycleMeasures[lead][2][13] = 5.5f;
-                 WA().cand.LeadCycleClass[lead][2] = 4;
+                 WA().lead_complexes.LeadCycleClass[lead][2] = 4;
              }
          }, 4},
         {"QRS 26 samples after the T end", [] {

@@ -45,11 +45,11 @@ protected:
         for (int g = 1; g <= wa.layout.GroupCount; ++g) wa.cycles.CycleCount[g] = 2;
     }
     static void PlaceCycle(int lead, int c, int32_t onset) {
-        CandidateTables& cand = WA().cand;
-        cand.LeadQrsOnset[lead][c] = onset;
-        cand.LeadMainPeak[lead][c] = onset + 8;
-        cand.LeadPeakRightFoot[lead][c] = onset + 15;
-        cand.LeadQrsEnd[lead][c] = onset + 20;
+        CandidateTables& complexes = WA().lead_complexes;
+        complexes.LeadQrsOnset[lead][c] = onset;
+        complexes.LeadMainPeak[lead][c] = onset + 8;
+        complexes.LeadPeakRightFoot[lead][c] = onset + 15;
+        complexes.LeadQrsEnd[lead][c] = onset + 20;
     }
     static void Plateau(int lead, int from, int to, int16_t level) {
         for (int i = from; i <= to; ++i) WA().sig.AnalysisSignal[lead][i] = level;
@@ -84,8 +84,8 @@ TEST_F(CycleMorphology, SegmentDeflectionOfTheStretch) {
         Layout(12);
         WA().cycles.CycleCount[1] = 1;
         PlaceCycle(1, 1, 100);
-        WA().cand.LeadCycleClass[1][1] = k.lead_class;
-        if (!k.qrs_end) WA().cand.LeadQrsEnd[1][1] = 0;
+        WA().lead_complexes.LeadCycleClass[1][1] = k.lead_class;
+        if (!k.qrs_end) WA().lead_complexes.LeadQrsEnd[1][1] = 0;
         Plateau(1, 130, 150, k.first);
         Plateau(1, 170, 190, k.second);
         WA().mvalues.SegmentDeflectionValue = 99;
@@ -113,7 +113,7 @@ TEST_F(CycleMorphology, SegmentDeflectionStretchEnds) {
     EXPECT_EQ(SegmentDeflection(1, 1, 1), -62);
     // Without a QRS onset the chord starts at the QRS end.
     WA().time.SampleCount = 2500;
-    WA().cand.LeadQrsOnset[1][1] = 0;
+    WA().lead_complexes.LeadQrsOnset[1][1] = 0;
     Plateau(1, 100, 119, -50);
     EXPECT_EQ(SegmentDeflection(1, 1, 1), 80);
 }
@@ -234,7 +234,7 @@ protected:
             m[10] = f.s;
             m[23] = f.intrinsicoid;
             wa.points.DelineationFailed[lead][1] = f.failed ? 1 : 0;
-            wa.cand.LeadCycleClass[lead][1] = f.lead_class;
+            wa.lead_complexes.LeadCycleClass[lead][1] = f.lead_class;
         }
     }
     static Counts Compare(int16_t reference) {
@@ -328,8 +328,8 @@ protected:
             ref[28] = 0.08f;
             auto& m = wa.points.CycleMeasures[lead][1];
             m = ref;
-            wa.cand.LeadMainPeak[lead][1] = 108;
-            wa.cand.LeadCycleClass[lead][1] = 0;
+            wa.lead_complexes.LeadMainPeak[lead][1] = 108;
+            wa.lead_complexes.LeadCycleClass[lead][1] = 0;
             switch (kinds[k]) {
                 case Kind::kAlike: break;
                 case Kind::kStrong: m[7] = 30.0f; break;
@@ -339,8 +339,8 @@ protected:
                     m[13] = 6.0f;
                     break;
                 case Kind::kWide: m[28] = 0.16f; break;
-                case Kind::kNoPeak: wa.cand.LeadMainPeak[lead][1] = 0; break;
-                case Kind::kStep: wa.cand.LeadCycleClass[lead][1] = 4; break;
+                case Kind::kNoPeak: wa.lead_complexes.LeadMainPeak[lead][1] = 0; break;
+                case Kind::kStep: wa.lead_complexes.LeadCycleClass[lead][1] = 4; break;
                 case Kind::kFlat:
                     m[7] = 0.0f;
                     m[10] = 0.0f;

@@ -149,7 +149,7 @@ TEST_F(RateFinishing, PauseCheckEndsAtAVeryLongPauseOrOutsideClass7) {
 
 TEST_F(RateFinishing, PauseCheckMeasuresOnlyNormalClassLeadsAfterANormalCycle) {
     PauseAfterCycle5(1.5f);
-    WA().cand.LeadCycleClass[2][5] = 4;
+    WA().lead_complexes.LeadCycleClass[2][5] = 4;
     CheckClass7Pause();
     EXPECT_EQ(Codes()[6], 7);
 

@@ -178,7 +178,7 @@ TEST_F(AveragedCycleOnRecordings, PasteWindowLeavesTheRecordAsItWas) {
         for (int16_t lead = 1; lead <= 12; ++lead) failed_on_entry[lead] = wa.points.DelineationFailed[lead][0];
         DelineateAveragedCycle(pass);
         EXPECT_EQ(wa.time.SampleCount, count) << int{pass};
-        EXPECT_EQ(wa.dctl.AveragedCycleMode, 1);
+        EXPECT_EQ(wa.delineation_control.AveragedCycleMode, 1);
         for (int16_t lead = 1; lead <= 12; ++lead) {
             for (int32_t s = 1; s <= count; ++s) {
                 ASSERT_EQ(wa.sig.AnalysisSignal[lead][s], as[lead][s]) << int{pass} << " lead " << lead << " " << s;
@@ -194,10 +194,10 @@ TEST_F(AveragedCycleOnRecordings, PasteWindowLeavesTheRecordAsItWas) {
                 for (int32_t s = start + 1; s <= end; ++s) ASSERT_EQ(wa.delin.DelineationSignal[lead][s], kNoSample);
                 continue;
             }
-            const bool located = wa.cand.LeadMainPeak[lead][0] != 0;
+            const bool located = wa.lead_complexes.LeadMainPeak[lead][0] != 0;
             EXPECT_TRUE(located) << lead;
-            const int32_t onset = located ? wa.cand.LeadQrsOnset[lead][0] : 0;
-            const int32_t qrs_end = located ? wa.cand.LeadQrsEnd[lead][0] : -10;
+            const int32_t onset = located ? wa.lead_complexes.LeadQrsOnset[lead][0] : 0;
+            const int32_t qrs_end = located ? wa.lead_complexes.LeadQrsEnd[lead][0] : -10;
             if (located) {
                 ASSERT_LT(start, onset);
                 ASSERT_LE(onset, qrs_end);
@@ -239,7 +239,7 @@ TEST_F(AveragedCycleOnRecordings, BlockWithAMissingPositionStaysMissing) {
     wa.averaging.AveragedCycle[kLead][12] = kNoSample;
     DelineateAveragedCycle(0);
     const int32_t start = wa.time.AveragedCycleStart;
-    ASSERT_LT(start + 15, wa.cand.LeadQrsOnset[kLead][0]);
+    ASSERT_LT(start + 15, wa.lead_complexes.LeadQrsOnset[kLead][0]);
     EXPECT_EQ(wa.delin.DelineationSignal[kLead][start + 13], kNoSample);
     EXPECT_NE(wa.delin.DelineationSignal[kLead][start + 18], kNoSample);
 }
@@ -257,16 +257,16 @@ TEST_F(AveragedCycleOnRecordings, LeadFailedOnEntryIsOnlyBlanked) {
         wa.points.DelineationFailed[kLead][0] = kDelineationFailedFlag;
         wa.meas.Measurements.Values[kLead].Fill(4.5f);
         wa.meas.Measurements.LeadCodes[kLead].Fill(int16_t{3});
-        wa.cand.LeadQrsOnset[kLead][0] = 17;
-        wa.cand.LeadMainPeak[kLead][0] = 18;
+        wa.lead_complexes.LeadQrsOnset[kLead][0] = 17;
+        wa.lead_complexes.LeadMainPeak[kLead][0] = 18;
         DelineateAveragedCycle(pass);
         EXPECT_EQ(wa.points.DelineationFailed[kLead][0], kDelineationFailedFlag);
         for (int32_t s = wa.time.AveragedCycleStart + 1; s <= wa.time.AveragedCycleEnd; ++s)
             ASSERT_EQ(wa.delin.DelineationSignal[kLead][s], kNoSample) << int{pass} << " " << s;
         for (int f = 1; f <= 46; ++f) EXPECT_EQ(wa.meas.Measurements.Values[kLead][f], 4.5f) << f;
         for (int c = 1; c <= 15; ++c) EXPECT_EQ(wa.meas.Measurements.LeadCodes[kLead][c], 3) << c;
-        EXPECT_EQ(wa.cand.LeadQrsOnset[kLead][0], 17);
-        EXPECT_EQ(wa.cand.LeadMainPeak[kLead][0], 18);
+        EXPECT_EQ(wa.lead_complexes.LeadQrsOnset[kLead][0], 17);
+        EXPECT_EQ(wa.lead_complexes.LeadMainPeak[kLead][0], 18);
         // The other leads are measured.
         EXPECT_EQ(wa.points.DelineationFailed[kLead - 1][0], kDelineated);
     }
@@ -320,7 +320,7 @@ TEST_F(AveragedCycleOnRecordings, SecondPassUpdatesPWaveUnderItsThreeConditions)
         wa.pwave.dpq0 = 0.16f;
         SetDelineationStepsForTesting([&k](DelineationStep step, int16_t, int16_t, int16_t) {
             if (step != DelineationStep::kPWave) return;
-            auto& cp = WA().dwork.CycleParams;
+            auto& cp = WA().cycle_work.CycleParams;
             cp[1] = k.a1;
             cp[2] = k.a2;
             cp[17] = 40.0f;
@@ -365,7 +365,7 @@ TEST_F(AveragedCycleOnRecordings, IsolineOverNoDistanceHasNoSlope) {
     for (int16_t lead = 1; lead <= 12; ++lead)
         for (int i = 1; i <= 200; ++i) wa.averaging.AveragedCycle[lead][i] = wa.sig.AnalysisSignal[lead][first + i];
     DelineateAveragedCycle(1);
-    const CycleDelineationWork& w = wa.dwork;
+    const CycleDelineationWork& w = wa.cycle_work;
     // The isoline is fitted before the P-wave step, which then rejects V6:
     // the window's left end does not lie left of the isoline reference.
     ASSERT_EQ(wa.points.DelineationFailed[12][0], kDelineationFailedFlag);
@@ -388,7 +388,7 @@ TEST_F(AveragedCycleOnRecordings, RightWindowWithoutExpectedTWave) {
     wa.selection.Point20Offset = 0;
     // The left side only (pass 1): the window stays as it was placed.
     DelineateAveragedCycle(1);
-    const CycleDelineationWork& w = wa.dwork;
+    const CycleDelineationWork& w = wa.cycle_work;
     EXPECT_EQ(w.ExpectedPoint18, 0);
     EXPECT_EQ(w.ExpectedPoint20, 0);
     ASSERT_EQ(wa.points.DelineationFailed[12][0], kDelineated);

@@ -236,9 +236,9 @@ void SetTpSegments(int cycles, int spacing, int amplitude) {
     wa.beatpass.GroupMeanRrInterval[1] = static_cast<int16_t>(spacing);
     for (int c = 1; c <= cycles; ++c) {
         const int32_t peak = spacing * c;
-        wa.cand.LeadMainPeak[1][c] = peak;
-        wa.cand.LeadQrsOnset[1][c] = peak - 10;
-        wa.cand.LeadQrsEnd[1][c] = peak + 15;
+        wa.lead_complexes.LeadMainPeak[1][c] = peak;
+        wa.lead_complexes.LeadQrsOnset[1][c] = peak - 10;
+        wa.lead_complexes.LeadQrsEnd[1][c] = peak + 15;
         wa.twave.TEnd[1][c] = peak + 100;
     }
     const int32_t end = spacing * (cycles + 1);

@@ -44,9 +44,9 @@ protected:
         cx_ = std::move(complexes);
         wa.cycles.CycleCount[1] = static_cast<int16_t>(cx_.size());
         for (std::size_t c = 1; c <= cx_.size(); ++c) {
-            wa.cand.LeadQrsOnset[kLead][static_cast<long long>(c)] = cx_[c - 1].on;
-            wa.cand.LeadMainPeak[kLead][static_cast<long long>(c)] = cx_[c - 1].peak;
-            wa.cand.LeadQrsEnd[kLead][static_cast<long long>(c)] = cx_[c - 1].en;
+            wa.lead_complexes.LeadQrsOnset[kLead][static_cast<long long>(c)] = cx_[c - 1].on;
+            wa.lead_complexes.LeadMainPeak[kLead][static_cast<long long>(c)] = cx_[c - 1].peak;
+            wa.lead_complexes.LeadQrsEnd[kLead][static_cast<long long>(c)] = cx_[c - 1].en;
         }
         wa.noise.LeadWidthLimit[kLead] = 0;
         wa.noise.CycleJumpAmplitude[kLead].Fill(int16_t{0});
@@ -115,8 +115,8 @@ TEST_F(Restoration, ClassesOfTheSurroundings) {
         for (int c = 1; c <= 3; ++c) {
             const Complex& x = cx_[static_cast<std::size_t>(c - 1)];
             const int shift = r.narrowed ? 5 : 0;
-            EXPECT_EQ(wa.cand.LeadQrsOnset[kLead][c], x.on + shift);
-            EXPECT_EQ(wa.cand.LeadQrsEnd[kLead][c], x.en - shift);
+            EXPECT_EQ(wa.lead_complexes.LeadQrsOnset[kLead][c], x.on + shift);
+            EXPECT_EQ(wa.lead_complexes.LeadQrsEnd[kLead][c], x.en - shift);
             for (int i = x.on; i <= x.en; ++i) {
                 const bool inside = i >= x.on + shift - 1 && i <= x.en - shift + 1;
                 const int blunted = Clean(i) - Clean(i) / 5;
@@ -225,8 +225,8 @@ TEST_F(Restoration, PacedLeadLosesTheMainsPattern) {
         Draw(1000, ThreeComplexes(), kMedium, 250, true);
         WorkArea& wa = WA();
         if (first_cycle_empty) {  // no complex in this lead: its residual is the mains pattern too
-            wa.cand.LeadQrsOnset[kLead][1] = 0;
-            wa.cand.LeadQrsEnd[kLead][1] = 0;
+            wa.lead_complexes.LeadQrsOnset[kLead][1] = 0;
+            wa.lead_complexes.LeadQrsEnd[kLead][1] = 0;
             for (int i = 200; i <= 220; ++i) wa.sig.AnalysisSignal[kLead][i] = static_cast<int16_t>(Clean(i));
         }
         // A residual burst of 30 samples inside complex 2 and inside a spike.
@@ -239,7 +239,7 @@ TEST_F(Restoration, PacedLeadLosesTheMainsPattern) {
         for (int i = 3; i <= 997; ++i)
             ASSERT_EQ(Copy(i), wa.sig.InputSignal250[kLead][i] - kMedium[static_cast<std::size_t>(i % 5)]) << i;
         for (const int i : {1, 2, 998, 999, 1000}) EXPECT_EQ(Copy(i), kUntouched) << i;
-        EXPECT_EQ(wa.cand.LeadQrsOnset[kLead][2], 500);  // nothing else changes
+        EXPECT_EQ(wa.lead_complexes.LeadQrsOnset[kLead][2], 500);  // nothing else changes
         EXPECT_EQ(wa.noise.NoiseLevel[kLead], 0);
     }
 }

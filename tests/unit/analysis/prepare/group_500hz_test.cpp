@@ -49,9 +49,9 @@ protected:
         wa.cycles.CycleCount[1] = static_cast<int16_t>(cx_.size());
         for (std::size_t c = 1; c <= cx_.size(); ++c) {
             const auto k = static_cast<long long>(c);
-            wa.cand.LeadQrsOnset[kLead][k] = cx_[c - 1].on;
-            wa.cand.LeadMainPeak[kLead][k] = cx_[c - 1].peak;
-            wa.cand.LeadQrsEnd[kLead][k] = cx_[c - 1].en;
+            wa.lead_complexes.LeadQrsOnset[kLead][k] = cx_[c - 1].on;
+            wa.lead_complexes.LeadMainPeak[kLead][k] = cx_[c - 1].peak;
+            wa.lead_complexes.LeadQrsEnd[kLead][k] = cx_[c - 1].en;
             wa.cycles.CycleOnsetAnchor[k] = cx_[c - 1].on;
             wa.cycles.CycleEndAnchor[k] = cx_[c - 1].en;
         }
@@ -116,7 +116,7 @@ TEST_F(Group500, DisturbedSurroundingsNarrowTheWindow) {
     for (int c = 1; c <= 2; ++c) {
         Complex& x = cx_[static_cast<std::size_t>(c - 1)];
         x.on -= 5;
-        wa.cand.LeadQrsOnset[kLead][c] = wa.cycles.CycleOnsetAnchor[c] = x.on;
+        wa.lead_complexes.LeadQrsOnset[kLead][c] = wa.cycles.CycleOnsetAnchor[c] = x.on;
         for (int i = 2 * x.on - 2; i <= 2 * x.on + 1; ++i) {
             clean_[static_cast<std::size_t>(i)] -= 10;
             wa.sig.InputSignal500[kLead][i] -= 10;
@@ -159,9 +159,9 @@ TEST_F(Group500, QrsPointsComeBackExceptLostPeaks) {
     ProcessGroup500Hz(1);
     for (int c = 1; c <= 3; ++c) {
         const Complex& x = cx_[static_cast<std::size_t>(c - 1)];
-        EXPECT_EQ(wa.cand.LeadQrsOnset[kLead][c], x.on);
-        EXPECT_EQ(wa.cand.LeadQrsEnd[kLead][c], x.en);
-        EXPECT_EQ(wa.cand.LeadMainPeak[kLead][c], c == 2 ? 0 : x.peak);
+        EXPECT_EQ(wa.lead_complexes.LeadQrsOnset[kLead][c], x.on);
+        EXPECT_EQ(wa.lead_complexes.LeadQrsEnd[kLead][c], x.en);
+        EXPECT_EQ(wa.lead_complexes.LeadMainPeak[kLead][c], c == 2 ? 0 : x.peak);
     }
 }
 
@@ -174,8 +174,8 @@ TEST_F(Group500, PacedLeadLosesTheMainsPattern) {
         Draw(2000, {{200, 210, 225}, {500, 510, 525}, {800, 810, 825}}, kMains, true);
         WorkArea& wa = WA();
         if (first_cycle_empty) {
-            wa.cand.LeadQrsOnset[kLead][1] = 0;
-            wa.cand.LeadQrsEnd[kLead][1] = 0;
+            wa.lead_complexes.LeadQrsOnset[kLead][1] = 0;
+            wa.lead_complexes.LeadQrsEnd[kLead][1] = 0;
             for (int i = 400; i <= 450; ++i) wa.sig.InputSignal500[kLead][i] -= static_cast<int16_t>(Clean(i));
         }
         wa.spikes.GroupSpikeCount[1] = 1;

@@ -181,10 +181,10 @@ TEST(GroupSignal, IncompleteLeadTakesTheRankedLeadsBounds) {
     const int top = wa.ranking.LeadOrderByHS0[1][1];
     ASSERT_NE(top, 7);
     for (int c = 1; c <= wa.cycles.CycleCount[1]; ++c) {
-        EXPECT_EQ(wa.cand.LeadMainPeak[7][c], 0) << c;
-        EXPECT_EQ(wa.cand.LeadQrsOnset[7][c], wa.cand.LeadQrsOnset[top][c]) << c;
-        EXPECT_EQ(wa.cand.LeadQrsEnd[7][c], wa.cand.LeadQrsEnd[top][c]) << c;
-        EXPECT_GT(wa.cand.LeadQrsOnset[7][c], 0) << c;
+        EXPECT_EQ(wa.lead_complexes.LeadMainPeak[7][c], 0) << c;
+        EXPECT_EQ(wa.lead_complexes.LeadQrsOnset[7][c], wa.lead_complexes.LeadQrsOnset[top][c]) << c;
+        EXPECT_EQ(wa.lead_complexes.LeadQrsEnd[7][c], wa.lead_complexes.LeadQrsEnd[top][c]) << c;
+        EXPECT_GT(wa.lead_complexes.LeadQrsOnset[7][c], 0) << c;
     }
 }
 

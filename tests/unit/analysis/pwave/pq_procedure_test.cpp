@@ -109,9 +109,9 @@ TEST_F(PqProcedure, ThreeLeadsWithWeakPAndMostCyclesSetApartAreRefused) {
         WorkArea& wa = WA();
         for (int k2 = 1; k2 <= 3; ++k2) wa.layout.LeadOrder[k2] = static_cast<int16_t>(6 + k2);
         for (int c = 1; c <= k.excluded; ++c) wa.cycles.CycleStatus[1][c] = 3;
-        for (int c = k.excluded + 1; c <= k.excluded + k.classed; ++c) wa.cand.LeadCycleClass[7][c] = 4;
+        for (int c = k.excluded + 1; c <= k.excluded + k.classed; ++c) wa.lead_complexes.LeadCycleClass[7][c] = 4;
         // Classes of lead I, which is not recorded, do not count.
-        for (int c = 1; c <= 10; ++c) wa.cand.LeadCycleClass[1][c] = 4;
+        for (int c = 1; c <= 10; ++c) wa.lead_complexes.LeadCycleClass[1][c] = 4;
         An_pq();
         EXPECT_EQ(wa.pwave.dpq0, 0.0f);
         EXPECT_EQ(wa.run.AbortFlag, k.refused ? 1 : 0);

@@ -40,8 +40,8 @@ protected:
         WorkArea& wa = WA();
         wa.cycles.CycleCount[1] = 3;
         wa.cycles.MeanRrInterval = kMeanRr;
-        wa.cand.LeadMainPeak[kLead][kCycle - 1] = kPreviousPeak;
-        wa.cand.LeadMainPeak[kLead][kCycle] = kPeak;
+        wa.lead_complexes.LeadMainPeak[kLead][kCycle - 1] = kPreviousPeak;
+        wa.lead_complexes.LeadMainPeak[kLead][kCycle] = kPeak;
         wa.beatpass.FusedQrsOnset[1][kCycle] = kFusedOnset;
         wa.beatpass.LeadIsolineReference[kLead][kCycle] = kKeptReference;
         wa.beatpass.LeadIsolineLength[kLead][kCycle] = 35;
@@ -145,12 +145,12 @@ TEST_F(IsolineReference, SkippedLeadCyclesGetLengthZeroAndKeepTheirReference) {
     const std::vector<SkipCase> cases = {
         {"excluded cycle", [] { WA().cycles.CycleStatus[1][kCycle] = 3; }},
         {"no drift from the previous beat", [] { WA().beatpass.LeadIsolineSlope[kLead][kCycle - 1] = -100.0f; }},
-        {"no main peak", [] { WA().cand.LeadMainPeak[kLead][kCycle] = 0; }},
-        {"no previous main peak", [] { WA().cand.LeadMainPeak[kLead][kCycle - 1] = 0; }},
+        {"no main peak", [] { WA().lead_complexes.LeadMainPeak[kLead][kCycle] = 0; }},
+        {"no previous main peak", [] { WA().lead_complexes.LeadMainPeak[kLead][kCycle - 1] = 0; }},
         // Mean RR 40: the window ends 10 samples before the peak, within 18.
         {"window too close to the peak", [] {
              WA().cycles.MeanRrInterval = 40;
-             WA().cand.LeadMainPeak[kLead][kCycle - 1] = 280;
+             WA().lead_complexes.LeadMainPeak[kLead][kCycle - 1] = 280;
          }},
     };
     for (const SkipCase& c : cases) {

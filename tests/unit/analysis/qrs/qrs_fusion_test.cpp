@@ -43,10 +43,10 @@ protected:
             const LeadPoint& p = leads[static_cast<std::size_t>(k - 1)];
             wa.ranking.LeadOrderByHS0[1][k] = static_cast<uint8_t>(k);
             wa.ranking.LeadProcessingOrder[1][k] = static_cast<uint8_t>(k);
-            wa.cand.LeadMainPeak[k][kCycle] = p.peak;
-            wa.cand.LeadQrsOnset[k][kCycle] = p.onset;
-            wa.cand.LeadQrsEnd[k][kCycle] = p.end;
-            wa.cand.LeadCycleClass[k][kCycle] = p.cls;
+            wa.lead_complexes.LeadMainPeak[k][kCycle] = p.peak;
+            wa.lead_complexes.LeadQrsOnset[k][kCycle] = p.onset;
+            wa.lead_complexes.LeadQrsEnd[k][kCycle] = p.end;
+            wa.lead_complexes.LeadCycleClass[k][kCycle] = p.cls;
         }
     }
     int32_t Onset() const { return WA().beatpass.FusedQrsOnset[1][kCycle]; }
@@ -117,9 +117,9 @@ TEST_F(QrsFusion, FirstCycleNeedsNoPreviousEnd) {
     Group({{30, 22, 45}, {30, 23, 44}, {30, 21, 46}});
     WorkArea& wa = WA();
     for (int16_t k = 1; k <= 3; ++k) {
-        wa.cand.LeadMainPeak[k][1] = wa.cand.LeadMainPeak[k][kCycle];
-        wa.cand.LeadQrsOnset[k][1] = wa.cand.LeadQrsOnset[k][kCycle];
-        wa.cand.LeadQrsEnd[k][1] = wa.cand.LeadQrsEnd[k][kCycle];
+        wa.lead_complexes.LeadMainPeak[k][1] = wa.lead_complexes.LeadMainPeak[k][kCycle];
+        wa.lead_complexes.LeadQrsOnset[k][1] = wa.lead_complexes.LeadQrsOnset[k][kCycle];
+        wa.lead_complexes.LeadQrsEnd[k][1] = wa.lead_complexes.LeadQrsEnd[k][kCycle];
     }
     FusePointAcrossLeads(1, 1);
     EXPECT_EQ(wa.beatpass.FusedQrsOnset[1][1], 21);
@@ -132,7 +132,7 @@ namespace {
 // reference, with the onset sample `offset` units off the line.
 void IsolineLine(int16_t lead, int16_t level, int16_t offset) {
     WorkArea& wa = WA();
-    const int32_t onset = wa.cand.LeadQrsOnset[lead][kCycle];
+    const int32_t onset = wa.lead_complexes.LeadQrsOnset[lead][kCycle];
     for (int32_t x = 50; x <= onset; ++x) wa.sig.AnalysisSignal[lead][x] = level;
     wa.sig.AnalysisSignal[lead][onset] = static_cast<int16_t>(level + offset);
     wa.beatpass.LeadIsolineReference[lead][kCycle] = 60;
@@ -160,7 +160,7 @@ TEST_F(QrsFusion, OnsetOnTheIsolineAdmitsOnlyOnsetsNearTheirLine) {
     // A slope of -100 means no line: the far lead is admitted again.
     IsolineLine(1, 30, 40);
     WA().beatpass.LeadIsolineSlope[1][kCycle] = -100.0f;
-    WA().cand.LeadQrsOnset[2][kCycle] = 95;
+    WA().lead_complexes.LeadQrsOnset[2][kCycle] = 95;
     FusePointAcrossLeadsOnIsoline(1, kCycle);
     EXPECT_EQ(Onset(), 90);
 }

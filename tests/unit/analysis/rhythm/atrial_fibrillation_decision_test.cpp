@@ -188,7 +188,7 @@ TEST_F(AtrialDecision, NoisySingleChannelWithRegularRrNeverScoresFibrillation) {
     Layout(1, 20, 150);
     for (int c = 1; c <= 20; ++c) {
         WA().noise.InterbeatSwing[2][c] = 4;
-        WA().cand.LeadCycleClass[2][c] = 4;
+        WA().lead_complexes.LeadCycleClass[2][c] = 4;
     }
     DecideAtrialFibrillationAndFlutter();
     EXPECT_EQ(Flag(9), 0);
@@ -196,7 +196,7 @@ TEST_F(AtrialDecision, NoisySingleChannelWithRegularRrNeverScoresFibrillation) {
     Layout(1, 20, 150);
     for (int c = 1; c <= 20; ++c) {
         WA().noise.InterbeatSwing[2][c] = 4;
-        WA().cand.LeadCycleClass[1][c] = 4;
+        WA().lead_complexes.LeadCycleClass[1][c] = 4;
     }
     DecideAtrialFibrillationAndFlutter();
     EXPECT_EQ(Flag(9), 1);

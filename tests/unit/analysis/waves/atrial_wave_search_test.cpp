@@ -245,8 +245,8 @@ protected:
         wa.ranking.LeadOrderByHS0[1][1] = 3;
         wa.ranking.LeadOrderByHS0[1][2] = kLead;
         for (int c = 1; c <= kCycles; ++c) {
-            wa.cand.LeadMainPeak[kLead][c] = 200 * c + 5;
-            wa.cand.LeadMainPeak[3][c] = 200 * c + 5;
+            wa.lead_complexes.LeadMainPeak[kLead][c] = 200 * c + 5;
+            wa.lead_complexes.LeadMainPeak[3][c] = 200 * c + 5;
         }
         AtrialWaveLists& w = wa.atrial_lists;
         for (int32_t j = 1; j <= count; ++j) {
@@ -330,7 +330,7 @@ TEST_F(AtrialWaveDecision, IrregularRhythmRules) {
     EXPECT_TRUE(Decide(23));
     // No main peaks of the lead's own: the group's strongest lead gives the
     // windows, except in the own-complex layout.
-    for (int c = 1; c <= kCycles; ++c) WA().cand.LeadMainPeak[kLead][c] = 0;
+    for (int c = 1; c <= kCycles; ++c) WA().lead_complexes.LeadMainPeak[kLead][c] = 0;
     EXPECT_TRUE(Decide(23));
     WA().layout.LeadLayoutMode = kOwnComplexLayoutMode;
     EXPECT_FALSE(Decide(23));

@@ -247,7 +247,7 @@ TEST_F(AtrialWaveRecordings, AvrAndV3ToV5AreSkippedOnlyWithSixLeadsOrMore) {
         const int last = leads < 6 ? kV5 : kV6;
         const int outside = wa.beatpass.FusedQrsEnd[1][1] + 20;  // after the first QRS: not blanked
         EXPECT_EQ(wa.sig.OneLeadBuffer[outside], wa.sig.AnalysisSignal[last][outside]);
-        EXPECT_EQ(wa.sig.OneLeadBuffer[wa.cand.LeadMainPeak[last][2]], kNoSample);
+        EXPECT_EQ(wa.sig.OneLeadBuffer[wa.lead_complexes.LeadMainPeak[last][2]], kNoSample);
     }
 }
 
@@ -279,7 +279,7 @@ protected:
     // 420, QRS end `end`; flat at 0 outside.
     void DrawComplex(int32_t end) {
         WorkArea& wa = WA();
-        CandidateTables& t = wa.cand;
+        CandidateTables& t = wa.lead_complexes;
         t.LeadQrsOnset[2][2] = 400;
         t.LeadMainPeak[2][2] = 412;
         t.LeadPeakRightFoot[2][2] = 420;
@@ -293,7 +293,7 @@ protected:
 // A lead without a complex of its own is blanked over the complex of the
 // strongest lead that has one; without any, nothing is blanked.
 TEST_F(AtrialBlanking, LeadWithoutOwnComplexBorrowsTheStrongestLeadsComplex) {
-    CandidateTables& t = WA().cand;
+    CandidateTables& t = WA().lead_complexes;
     t.LeadMainPeak[3][2] = 410;
     t.LeadQrsOnset[3][2] = 398;
     t.LeadQrsEnd[3][2] = 433;
@@ -318,7 +318,7 @@ TEST_F(AtrialBlanking, MissingPositionBlanksTheFusedSpan) {
                           Case{"no onset, no left foot", 0, 420, 430}}) {
         SCOPED_TRACE(k.name);
         DrawComplex(k.end);
-        CandidateTables& t = WA().cand;
+        CandidateTables& t = WA().lead_complexes;
         t.LeadQrsOnset[2][2] = k.onset;
         t.LeadPeakRightFoot[2][2] = k.right_foot;
         const BlankStretch b = AtrialBlankStretch(1, 2, 2);
@@ -333,7 +333,7 @@ TEST_F(AtrialBlanking, MissingPositionBlanksTheFusedSpan) {
 TEST_F(AtrialBlanking, StartAtTheOnsetOrAtTheLeftFoot) {
     DrawComplex(430);
     WorkArea& wa = WA();
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     auto& x = wa.sig.AnalysisSignal[2];
 
     t.LeadQrsOnset[2][2] = 0;
@@ -369,7 +369,7 @@ TEST_F(AtrialBlanking, EndAtAGentleEndCandidate) {
     EXPECT_EQ(AtrialBlankStretch(1, 2, 2).end, 440);
     x[430] = 0;
 
-    CandidateTables& t = wa.cand;
+    CandidateTables& t = wa.lead_complexes;
     t.LeadQrsEndFirst[2][2] = 432;
     EXPECT_EQ(AtrialBlankStretch(1, 2, 2).end, 420);
     EXPECT_EQ(t.LeadEarlierLeftFoot[2][2], 420);
@@ -442,9 +442,9 @@ TEST_F(AtrialHalfRr, WavesHalfAnRrApartGiveTwiceTheHeartRate) {
         }
         for (int c = 1; c <= cycles; ++c) {
             const int onset = 100 * c + 20;
-            wa.cand.LeadQrsOnset[2][c] = onset;
-            wa.cand.LeadMainPeak[2][c] = onset + 5;
-            wa.cand.LeadQrsEnd[2][c] = onset + 10;
+            wa.lead_complexes.LeadQrsOnset[2][c] = onset;
+            wa.lead_complexes.LeadMainPeak[2][c] = onset + 5;
+            wa.lead_complexes.LeadQrsEnd[2][c] = onset + 10;
             for (int s = onset; s <= onset + 10; ++s) x[s] = kNoSample;
             if (flat_every > 0 && c % flat_every == 0)
                 for (int s = onset + 50; s <= onset + 75; ++s) x[s] = 20;
@@ -488,9 +488,9 @@ TEST_F(AtrialHalfRr, TallWavesOverManyCyclesKeepTheirLevel) {
     }
     for (int c = 1; c <= kCycles; ++c) {
         const int onset = 100 * c + 20;
-        wa.cand.LeadQrsOnset[2][c] = onset;
-        wa.cand.LeadMainPeak[2][c] = onset + 5;
-        wa.cand.LeadQrsEnd[2][c] = onset + 10;
+        wa.lead_complexes.LeadQrsOnset[2][c] = onset;
+        wa.lead_complexes.LeadMainPeak[2][c] = onset + 5;
+        wa.lead_complexes.LeadQrsEnd[2][c] = onset + 10;
         for (int s = onset; s <= onset + 10; ++s) x[s] = kNoSample;
     }
     FindHalfRrAtrialWaves(1, 2);

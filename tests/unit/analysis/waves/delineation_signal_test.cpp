@@ -39,9 +39,9 @@ protected:
     void SetComplex(int c, int32_t on, int32_t peak, int32_t end) {
         WorkArea& wa = WA();
         wa.cycles.CycleCount[1] = static_cast<int16_t>(std::max<int>(wa.cycles.CycleCount[1], c));
-        wa.cand.LeadQrsOnset[1][c] = on;
-        wa.cand.LeadMainPeak[1][c] = peak;
-        wa.cand.LeadQrsEnd[1][c] = end;
+        wa.lead_complexes.LeadQrsOnset[1][c] = on;
+        wa.lead_complexes.LeadMainPeak[1][c] = peak;
+        wa.lead_complexes.LeadQrsEnd[1][c] = end;
         wa.beatpass.FusedQrsOnset[1][c] = on;
         wa.beatpass.FusedQrsEnd[1][c] = end;
     }
@@ -249,9 +249,9 @@ TEST_F(DelineationSignalOfOneLead, TooFewLongStretchesGiveNoNoiseLevelAndNoSmoot
         int c = 0;
         for (const BeatAnnotation& b : ecg.beats) {
             ++c;
-            wa.cand.LeadQrsOnset[lead][c] = b.qrs_onset;
-            wa.cand.LeadMainPeak[lead][c] = b.r_peak;
-            wa.cand.LeadQrsEnd[lead][c] = b.qrs_end;
+            wa.lead_complexes.LeadQrsOnset[lead][c] = b.qrs_onset;
+            wa.lead_complexes.LeadMainPeak[lead][c] = b.r_peak;
+            wa.lead_complexes.LeadQrsEnd[lead][c] = b.qrs_end;
             wa.twave.TEnd[1][c] = b.t_end;
         }
         wa.cycles.CycleCount[1] = static_cast<int16_t>(c);

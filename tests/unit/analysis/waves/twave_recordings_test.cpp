@@ -78,7 +78,7 @@ protected:
     void ExpectEndBeforeFirstCycle() const {
         const WorkArea& wa = WA();
         const int lead = wa.ranking.LeadProcessingOrder[1][1];
-        const auto& peak = wa.cand.LeadMainPeak[lead];
+        const auto& peak = wa.lead_complexes.LeadMainPeak[lead];
         long sum = 0;
         int n = 0;
         for (int c = 2; c <= wa.cycles.CycleCount[1]; ++c, ++n) sum += peak[c] - wa.twave.TEnd[1][c - 1];
@@ -137,8 +137,8 @@ TEST_F(TWaveStageOnRecordings, QrsSpansOfTheDelineationSignalHoldTheAnalysisSign
         const auto& a = wa.sig.AnalysisSignal[lead];
         const auto& d = wa.delin.DelineationSignal[lead];
         for (int c = 1; c <= wa.cycles.CycleCount[1]; ++c) {
-            const int on = wa.cand.LeadQrsOnset[lead][c], en = wa.cand.LeadQrsEnd[lead][c];
-            if (wa.cand.LeadMainPeak[lead][c] < 1) continue;
+            const int on = wa.lead_complexes.LeadQrsOnset[lead][c], en = wa.lead_complexes.LeadQrsEnd[lead][c];
+            if (wa.lead_complexes.LeadMainPeak[lead][c] < 1) continue;
             int copied = 0;
             for (int k = on; k <= en; ++k) {
                 if (d[k] == kNoSample) continue;  // a blanked pause sample
@@ -149,7 +149,7 @@ TEST_F(TWaveStageOnRecordings, QrsSpansOfTheDelineationSignalHoldTheAnalysisSign
             EXPECT_EQ(d[on - 1], kNoSample);
         }
         // Between the complexes only the grid 3, 8, 13, ... holds values.
-        const int from = wa.cand.LeadQrsEnd[lead][1] + 2, to = wa.cand.LeadQrsOnset[lead][2] - 6;
+        const int from = wa.lead_complexes.LeadQrsEnd[lead][1] + 2, to = wa.lead_complexes.LeadQrsOnset[lead][2] - 6;
         for (int k = from; k <= to; ++k)
             if ((k - 3) % 5 != 0) {
                 EXPECT_EQ(d[k], kNoSample) << "sample " << k;

@@ -135,8 +135,8 @@ TEST_F(TWaveStageSteps, TEndBeforeTheFirstCycle) {
         FillGroup(1, {100, 100, 100, 100});
         WorkArea& wa = WA();
         wa.ranking.LeadProcessingOrder[1][1] = 2;
-        for (int c = 1; c <= 4; ++c) wa.cand.LeadMainPeak[2][c] = wa.twave.TEnd[1][c - 1] + 112;
-        wa.cand.LeadMainPeak[2][1] = k.first_apex;
+        for (int c = 1; c <= 4; ++c) wa.lead_complexes.LeadMainPeak[2][c] = wa.twave.TEnd[1][c - 1] + 112;
+        wa.lead_complexes.LeadMainPeak[2][1] = k.first_apex;
         wa.twave.TEnd[1][0] = 0;
         EstimateTEndBeforeFirstCycle(1);
         EXPECT_EQ(wa.twave.TEnd[1][0], k.expected);
@@ -262,7 +262,7 @@ TEST_F(TWaveEndSearchOnRecording, CycleWithoutFusedOnsetIsExcluded) {
     WorkArea& wa = WA();
     wa.beatresults.HeartRate = 40;
     wa.patient.PatientAge = 40;
-    for (int lead = 1; lead <= 12; ++lead) wa.cand.LeadMainPeak[lead][3] = 0;
+    for (int lead = 1; lead <= 12; ++lead) wa.lead_complexes.LeadMainPeak[lead][3] = 0;
     wa.beatpass.FusedQrsOnset[1][3] = 0;
     for (int k = 1; k <= 12; ++k) wa.ranking.LeadProcessingOrder[1][k] = static_cast<uint8_t>(k);
     ProcessCycleTWaves();

@@ -25,7 +25,7 @@ protected:
         for (const auto& [s, v] : samples) wa.sig.AnalysisSignal[1][s] = v;
         wa.noise.NoiseLevel[1] = noise;
     }
-    CandidateTables& T() { return WA().cand; }
+    CandidateTables& T() { return WA().lead_complexes; }
 };
 
 }  // namespace
