@@ -33,11 +33,9 @@
 namespace ecg {
 namespace {
 
-// Leads and fields.
+// Leads.
 constexpr int16_t kV1 = 7, kV2 = 8;
 constexpr int16_t kFirstChestLead = 7;
-constexpr int kFieldR = 5, kFieldRPrime = 6, kFieldUpright = 7, kFieldS = 9, kFieldWidth40 = 23, kFieldPq = 25;
-constexpr int kCodeOnsetForm = 2, kCodeQrsForm = 6;
 constexpr uint8_t kOnsetWave = 2;      // onset shape code: small extra wave before the QRS
 constexpr uint8_t kSplitR = 5, kRsr = 6;  // QRS form codes: two upright waves, rSR'
 constexpr int16_t kAtrialWaveLimit = 6;   // signal units of a lead's atrial waves below which its PQ counts
@@ -76,8 +74,8 @@ int Grade(long long x, long long r, double f) {
 bool ShortPq(int16_t lead, int16_t c) {
     const WorkArea& wa = WA();
     return lead != kV1 && lead != kV2 && wa.atrial.AtrialWaveAmplitude[lead] < kAtrialWaveLimit &&
-           wa.points.LeadCycleShapeCodes[lead][c][kCodeOnsetForm] == kOnsetWave &&
-           static_cast<double>(wa.points.CycleMeasures[lead][c][kFieldPq]) < kShortPq;
+           wa.points.LeadCycleShapeCodes[lead][c][cycle_code::kPreExcitation] == kOnsetWave &&
+           static_cast<double>(wa.points.CycleMeasures[lead][c][cycle_field::kPq]) < kShortPq;
 }
 
 bool LeadTakesPart(int16_t lead, int16_t c) {
@@ -192,8 +190,8 @@ bool WidthConfirmed(int16_t g, const Split& s) {
     int longer = 0, alike = 0;
     for (int16_t k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int16_t lead = LeadOfSlot(g, k);
-        const long double w = wa.points.CycleMeasures[lead][s.max_cycle][kFieldWidth40];
-        const long double n = wa.points.CycleMeasures[lead][s.min_cycle][kFieldWidth40];
+        const long double w = wa.points.CycleMeasures[lead][s.max_cycle][cycle_field::kIntrinsicoid];
+        const long double n = wa.points.CycleMeasures[lead][s.min_cycle][cycle_field::kIntrinsicoid];
         if (!(w > 0 && n > 0)) continue;
         if (w > n + Extended(0.03) && 0.75 * w > n)
             ++longer;
@@ -208,18 +206,18 @@ bool WidthConfirmed(int16_t g, const Split& s) {
 bool WideForm(int16_t lead, int16_t c) {
     const WorkArea& wa = WA();
     const auto& m = wa.points.CycleMeasures[lead][c];
-    const uint8_t form = wa.points.LeadCycleShapeCodes[lead][c][kCodeQrsForm];
-    const long double r = m[kFieldR], r2 = m[kFieldRPrime];
+    const uint8_t form = wa.points.LeadCycleShapeCodes[lead][c][cycle_code::kQrsForm];
+    const long double r = m[cycle_field::kFirstR], r2 = m[cycle_field::kSecondR];
     const bool upright = form == kRsr || (form == kSplitR && (r2 > r - 4.0 || r2 > 0.5 * r));
-    return upright && 0.5 * static_cast<long double>(m[kFieldUpright]) > m[kFieldS];
+    return upright && 0.5 * static_cast<long double>(m[cycle_field::kR]) > m[cycle_field::kSecondS];
 }
 
 bool OnsetForm(int16_t lead, int16_t c) {
     const WorkArea& wa = WA();
     return wa.atrial.AtrialWaveAmplitude[lead] < kAtrialWaveLimit &&
-           wa.points.LeadCycleShapeCodes[lead][c][kCodeQrsForm] != kSplitR &&
-           static_cast<double>(wa.points.CycleMeasures[lead][c][kFieldWidth40]) < kNarrowWidth40 &&
-           wa.points.LeadCycleShapeCodes[lead][c][kCodeOnsetForm] == kOnsetWave;
+           wa.points.LeadCycleShapeCodes[lead][c][cycle_code::kQrsForm] != kSplitR &&
+           static_cast<double>(wa.points.CycleMeasures[lead][c][cycle_field::kIntrinsicoid]) < kNarrowWidth40 &&
+           wa.points.LeadCycleShapeCodes[lead][c][cycle_code::kPreExcitation] == kOnsetWave;
 }
 
 bool LateralLead(int16_t lead) { return lead == 1 || lead == 2 || lead == 5 || lead == 11 || lead == 12; }

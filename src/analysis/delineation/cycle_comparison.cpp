@@ -22,7 +22,6 @@
 namespace ecg {
 namespace {
 
-constexpr int kField7 = 7, kField10 = 10, kTPlus = 13, kTMinus = 14, kQrsDuration = 28;
 constexpr int16_t kNoComparison = -3;
 
 bool DeviatesBy(float a, float b, double r, float u, float w) {
@@ -59,7 +58,8 @@ void CompareCycleToReference(int16_t lead, int16_t cycle, CycleVerdicts& v) {
     const auto& cyc = wa.points.CycleMeasures[lead][cycle];
 
     // Amplitude sum.
-    const float a_sum = ref[kField7] + ref[kField10], b_sum = cyc[kField7] + cyc[kField10];
+    const float a_sum = ref[cycle_field::kR] + ref[cycle_field::kS],
+                b_sum = cyc[cycle_field::kR] + cyc[cycle_field::kS];
     if (a_sum <= 0 || b_sum <= 0) {
         v.amplitude_sum = kNoComparison;
         return;
@@ -67,8 +67,9 @@ void CompareCycleToReference(int16_t lead, int16_t cycle, CycleVerdicts& v) {
     if (DeviatesBy(a_sum, b_sum, 1.3, 3.5f, 3.0f)) v.amplitude_sum = Escalated(a_sum, b_sum, 7.0f, 5.0f);
 
     // Each amplitude on its own.
-    if (AmplitudeDeviates(ref[kField7], cyc[kField7])) v.amplitude = Escalated(ref[kField7], cyc[kField7], 7.0f, 5.0f);
-    const float a10 = ref[kField10], b10 = cyc[kField10];
+    if (AmplitudeDeviates(ref[cycle_field::kR], cyc[cycle_field::kR]))
+        v.amplitude = Escalated(ref[cycle_field::kR], cyc[cycle_field::kR], 7.0f, 5.0f);
+    const float a10 = ref[cycle_field::kS], b10 = cyc[cycle_field::kS];
     if (AmplitudeDeviates(a10, b10)) {
         if (v.amplitude < 1) v.amplitude = 1;
         if (v.amplitude < 3 && Grade3(a10, b10, 7.0f))
@@ -78,13 +79,14 @@ void CompareCycleToReference(int16_t lead, int16_t cycle, CycleVerdicts& v) {
     }
 
     // T wave, whatever its sign.
-    const float a_t = ref[kTPlus] - ref[kTMinus], b_t = cyc[kTPlus] - cyc[kTMinus];
+    const float a_t = ref[cycle_field::kTPositive] - ref[cycle_field::kTNegative],
+                b_t = cyc[cycle_field::kTPositive] - cyc[cycle_field::kTNegative];
     if (DeviatesBy(a_t, b_t, 1.4, 3.0f, 3.0f) || DeviatesBy(a_t, b_t, 1.6, 2.0f, 2.0f))
         v.t_wave = Escalated(a_t, b_t, 6.0f, 4.0f);
 
     // QRS duration: only a lengthening beyond the reference and beyond the
     // reference beat's width counts.
-    const float a = ref[kQrsDuration], b = cyc[kQrsDuration];
+    const float a = ref[cycle_field::kQrs], b = cyc[cycle_field::kQrs];
     const float width = wa.refs.RefScoreThreshold;
     if (b > 1.25f * a && b > a + 0.024 && b > 1.25f * width && b > width + 0.024) {
         if (b > 1.6 * a && b > 1.6 * width)

@@ -23,6 +23,54 @@ inline constexpr int kCycleMeasures = 30;      // measured values of a lead and 
 inline constexpr int kCycleShapeCodes = 15;    // shape codes of a lead and cycle
 inline constexpr int kMaxVertexCandidates = 50;  // a longer broken line is cut off (tremor)
 
+// Fields of a lead and cycle's measures, CycleParams and CycleMeasures
+// [1..30].  While a cycle is delineated (CycleParams) amplitudes are signal
+// units and durations samples; stored (CycleMeasures) amplitudes are mm
+// (signal units / 10) and durations s (samples / 250); fields 15..21 are
+// stored as measured.  Fields 15 and 16 are not measured.  The lead rows of
+// the measurement record take their fields 1..30 from these, field by field.
+namespace cycle_field {
+inline constexpr int kPPositive = 1;     // height of the upright P phase
+inline constexpr int kPNegative = 2;     // depth of the inverted P phase, positive
+inline constexpr int kP = 3;             // P size: the sum of the two phases
+inline constexpr int kQ = 4;             // Q depth
+inline constexpr int kFirstR = 5;        // R height
+inline constexpr int kSecondR = 6;       // R' height
+inline constexpr int kR = 7;             // largest upright wave of the QRS
+inline constexpr int kFirstS = 8;        // depth of the trough at point 10
+inline constexpr int kSecondS = 9;       // depth of the S wave at point 12
+inline constexpr int kS = 10;            // the larger of fields 8 and 9
+inline constexpr int kStT = 11;          // height of the T wave above its start
+inline constexpr int kSt = 12;           // ST level above the isoline, signed
+inline constexpr int kTPositive = 13;    // height of the upright T part
+inline constexpr int kTNegative = 14;    // depth of the inverted T part, positive
+inline constexpr int kPAngle = 17;       // sharpness angle of the P apex, degrees
+inline constexpr int kTAngle = 18;       // sharpness of the T apex, degrees
+inline constexpr int kStAngle = 19;      // slope angle of the ST segment, degrees
+inline constexpr int kStConvexity = 20;  // bend of the ST segment, degrees
+inline constexpr int kTSymmetry = 21;    // angle at the T apex, degrees
+inline constexpr int kRToS = 22;         // upright minus downward duration
+inline constexpr int kIntrinsicoid = 23; // width of the main peak at 40 % of its height
+inline constexpr int kPDuration = 24;    // P duration
+inline constexpr int kPq = 25;           // P onset to QRS onset
+inline constexpr int kQDuration = 26;
+inline constexpr int kSDuration = 27;
+inline constexpr int kQrs = 28;          // QRS duration
+inline constexpr int kQt = 29;           // QT of the cycle
+inline constexpr int kSWidth = 30;       // S width at half depth
+}  // namespace cycle_field
+static_assert(cycle_field::kSWidth == kCycleMeasures, "the cycle measures end with the S width");
+
+// Elements of a lead and cycle's shape codes, CycleShapeCodes and
+// LeadCycleShapeCodes [1..15], as far as they are read by name.
+namespace cycle_code {
+inline constexpr int kPPhase = 1;         // P type: 1 no distinct P wave, 2 upright, 3 inverted, 4 biphasic
+inline constexpr int kPreExcitation = 2;  // QRS-onset shape: 2 a small wave before the QRS
+inline constexpr int kQrsForm = 6;        // QRS form: 5 and 6 forms with a second R wave
+inline constexpr int kPStage = 7;         // P code of the P-wave stage: 5 a P wave with two humps
+inline constexpr int kPShape = 9;         // P shape of the P search: 0 none, 1 accepted, 2..5 other outcomes
+}  // namespace cycle_code
+
 // Per-lead, per-cycle tables of the record's cycles: [lead 1..12][cycle 1..300].
 template <typename T>
 using LeadRecordCycleTable = CheckedArray<CheckedArray<T, 1, kMaxCycles>, 1, kLeadCount>;

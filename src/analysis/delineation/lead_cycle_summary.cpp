@@ -21,7 +21,6 @@
 namespace ecg {
 namespace {
 
-constexpr int kPPlus = 1, kPMinus = 2, kPFurther = 3, kTPlus = 13, kTMinus = 14;  // measure fields
 constexpr double kPWaveFloor = 0.3;      // mm: smaller P amplitudes are not typical
 constexpr int16_t kHumpMinHeight = 4;    // signal units
 constexpr int32_t kHumpReach = 35;       // samples: humps this close are one wave
@@ -65,7 +64,7 @@ void TypicalPAmplitudes(const Ctx& x, Summary& s) {
         for (int k = 1; k <= x.Channels(); ++k) {
             const int16_t l = x.LeadOf(g, k);
             s.typ_plus[l] = s.typ_minus[l] = 0;
-            for (const int f : {kPPlus, kPMinus}) {
+            for (const int f : {cycle_field::kPPositive, cycle_field::kPNegative}) {
                 auto usable = [&](int16_t c) { return x.Valid(g, c) && x.Delineated(l, c) && x.M(l, c, f) > kPWaveFloor; };
                 int16_t medoid = 0;
                 float smallest = 0.0f;
@@ -81,7 +80,7 @@ void TypicalPAmplitudes(const Ctx& x, Summary& s) {
                 }
                 if (medoid == 0) continue;
                 const int16_t typ = ToInt16(RoundHalfEven(static_cast<double>(x.M(l, medoid, f)) * 10));
-                (f == kPPlus ? s.typ_plus : s.typ_minus)[l] = typ;
+                (f == cycle_field::kPPositive ? s.typ_plus : s.typ_minus)[l] = typ;
             }
         }
     }
@@ -138,11 +137,11 @@ void RecurringHumps(const Ctx& x, Summary& s) {
                     ++count;
 
                 int16_t before = 0, after = 0;
-                if (x.M(l, c, kPFurther) > kPWaveFloor)
+                if (x.M(l, c, cycle_field::kP) > kPWaveFloor)
                     before = ToInt16(static_cast<long long>(x.Pos(l, c)) - x.P(l, c, 4));
                 else if (c >= 3 && x.Pos(l, c - 1) >= 1 && x.H(l, c - 1) >= kHumpMinHeight)
                     before = ToInt16(static_cast<long long>(x.Pos(l, c)) - x.Pos(l, c - 1));
-                if (c < count_g && x.M(l, c + 1, kPFurther) > kPWaveFloor)
+                if (c < count_g && x.M(l, c + 1, cycle_field::kP) > kPWaveFloor)
                     after = ToInt16(static_cast<long long>(x.P(l, c + 1, 4)) - x.Pos(l, c));
                 else if (c < count_g && x.Pos(l, c + 1) >= 1 && x.H(l, c + 1) >= kHumpMinHeight)
                     after = ToInt16(static_cast<long long>(x.Pos(l, c + 1)) - x.Pos(l, c));
@@ -198,7 +197,8 @@ void ConfirmHump(const Ctx& x, const Summary& s, int16_t g, int16_t c) {
     int16_t highest = 0;
     for (int j = 1; j <= x.Channels(); ++j) {
         const int16_t l = x.LeadOf(g, j);
-        if (l >= 8 && l <= 11 && x.Channels() >= 6 && (x.M(l, c, kTPlus) >= kTallChestT || x.M(l, c, kTMinus) >= kTallChestT) &&
+        if (l >= 8 && l <= 11 && x.Channels() >= 6 &&
+            (x.M(l, c, cycle_field::kTPositive) >= kTallChestT || x.M(l, c, cycle_field::kTNegative) >= kTallChestT) &&
             wa.twave.TEnd[g][c] - x.Pos(l, c) >= kHumpBeforeTEnd)
             continue;
         if ((group_hump != 0 && std::abs(x.Pos(l, c) - group_hump) >= kHumpReach) || x.H(l, c) < kHumpMinHeight) {
@@ -285,9 +285,9 @@ void MarkPAfterT(const Ctx& x, int16_t g, int16_t c) {
         const int32_t p_end = p5 >= 1 ? p5 : x.P(l, c, 6);
         const int16_t h = ToInt16(static_cast<int32_t>(x.AS(l, p1)) - x.AS(l, p_end));
         const int16_t w = ToInt16(static_cast<long long>(p_end) - p1);
-        const float slope = w >= 1 ? x.M(l, c, kPFurther) * 10 / static_cast<float>(w) : 0.0f;
-        if ((x.M(l, c - 1, kTPlus) <= 1.4 && x.M(l, c - 1, kTMinus) <= 1.4) ||
-            (x.M(l, c, kPFurther) < 0.5 && std::abs(h) < 5))
+        const float slope = w >= 1 ? x.M(l, c, cycle_field::kP) * 10 / static_cast<float>(w) : 0.0f;
+        if ((x.M(l, c - 1, cycle_field::kTPositive) <= 1.4 && x.M(l, c - 1, cycle_field::kTNegative) <= 1.4) ||
+            (x.M(l, c, cycle_field::kP) < 0.5 && std::abs(h) < 5))
             continue;
         if (prev_end < p1 - 20 || (prev_end < p1 - 10 && std::abs(h) < 5) ||
             (w >= 41 && x.P(l, c, 4) - p1 >= 21 && x.P(l, c, 3) - p1 >= 21) || slope <= 0.2) {

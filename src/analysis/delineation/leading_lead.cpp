@@ -28,8 +28,6 @@
 namespace ecg {
 namespace {
 
-// Measure fields (CycleMeasures, mm).
-constexpr int kQ = 4, kR = 5, kR8 = 8, kR9 = 9, kS = 10;
 constexpr double kClearQ = 0.4;              // mm
 constexpr double kClearR = 0.6;              // mm
 constexpr double kQAgreement = 1.0;          // mm from the reference cycle's Q
@@ -66,13 +64,16 @@ struct Lead {
         return diff >= margin && diff >= Extended(kAgreementShare) * reference;
     }
     bool GoodQ(int16_t c, int16_t r) const {
-        return P(c, 7) > Ref(c) && M(c, kQ) >= kClearQ && !Differs(M(c, kQ), M(r, kQ), kQAgreement);
+        return P(c, 7) > Ref(c) && M(c, cycle_field::kQ) >= kClearQ &&
+               !Differs(M(c, cycle_field::kQ), M(r, cycle_field::kQ), kQAgreement);
     }
     bool GoodR(int16_t c, int16_t r) const {
-        return P(c, 9) > Ref(c) && M(c, kR) >= kClearR && !Differs(M(c, kR), M(r, kR), kRAgreement);
+        return P(c, 9) > Ref(c) && M(c, cycle_field::kFirstR) >= kClearR &&
+               !Differs(M(c, cycle_field::kFirstR), M(r, cycle_field::kFirstR), kRAgreement);
     }
     bool NoQOrR(int16_t c) const {
-        return P(c, 6) > Ref(c) - kOnsetTolerance && M(c, kQ) < kClearQ && M(c, kR) < kClearR;
+        return P(c, 6) > Ref(c) - kOnsetTolerance && M(c, cycle_field::kQ) < kClearQ &&
+               M(c, cycle_field::kFirstR) < kClearR;
     }
 };
 
@@ -101,9 +102,9 @@ void TryLead(int16_t group, int16_t lead, int attempt, Best& best) {
     for (int16_t c = 1; c <= count; ++c) {
         if (!l.Usable(c, attempt)) continue;
         ++usable;
-        if (l.P(c, 7) > l.Ref(c) && l.M(c, kQ) >= kClearQ)
+        if (l.P(c, 7) > l.Ref(c) && l.M(c, cycle_field::kQ) >= kClearQ)
             ++size7;
-        else if (l.P(c, 9) > l.Ref(c) && l.M(c, kR) >= kClearR && (l.SingleEnd(c) || attempt >= 1))
+        else if (l.P(c, 9) > l.Ref(c) && l.M(c, cycle_field::kFirstR) >= kClearR && (l.SingleEnd(c) || attempt >= 1))
             ++size9;
         else
             ++size6;
@@ -131,16 +132,16 @@ void TryLead(int16_t group, int16_t lead, int attempt, Best& best) {
         if (!l.Usable(c, attempt)) continue;
         if (p == 7) {
             if (!l.GoodQ(c, r)) continue;
-            s1 += l.M(c, kQ);
-            s2 += l.M(c, kR);
+            s1 += l.M(c, cycle_field::kQ);
+            s2 += l.M(c, cycle_field::kFirstR);
         } else if (p == 9) {
             if (!l.GoodR(c, r) || (attempt == 0 && !l.SingleEnd(c))) continue;
-            s1 += l.M(c, kR);
-            s2 += l.M(c, kR8) > 0 ? l.M(c, kR8) : l.M(c, kR9);
+            s1 += l.M(c, cycle_field::kFirstR);
+            s2 += l.M(c, cycle_field::kFirstS) > 0 ? l.M(c, cycle_field::kFirstS) : l.M(c, cycle_field::kSecondS);
         } else {
             if (!l.NoQOrR(c)) continue;
-            s1 += l.M(c, kS);
-            s2 += l.M(c, kQ) + l.M(c, kR);
+            s1 += l.M(c, cycle_field::kS);
+            s2 += l.M(c, cycle_field::kQ) + l.M(c, cycle_field::kFirstR);
         }
         ++k;
     }

@@ -15,8 +15,6 @@
 namespace ecg {
 namespace {
 
-constexpr int kPPlus = 1, kPMinus = 2, kPFurther = 3, kPDuration = 24, kPRInterval = 25;  // measure fields
-constexpr int kPShapeCode = 1, kPDoubtCode = 9;                                     // shape codes
 constexpr int32_t kFarBeforeNextCycle = 80;  // samples
 constexpr int32_t kPWaveReach = 200;         // samples before the next QRS onset
 constexpr int16_t kReviewHeight = 4;         // signal units
@@ -77,20 +75,20 @@ void ReviewCycle(int16_t lead, int16_t c) {
     const int32_t d1 = next[1] - p19, d6 = next[6] - p19;
 
     const bool far = (next[1] > 0 && d1 > kFarBeforeNextCycle) ||
-                     (h > Extended(30) * measures[kPPlus] && codes[kPShapeCode] < 5 && next[6] > 0 &&
-                      d6 > kFarBeforeNextCycle);
+                     (h > Extended(30) * measures[cycle_field::kPPositive] && codes[cycle_code::kPPhase] < 5 &&
+                      next[6] > 0 && d6 > kFarBeforeNextCycle);
     if (!far) {
         const uint8_t doubt = h > kTallWave ? 3 : 2;
-        if (codes[kPDoubtCode] < doubt) codes[kPDoubtCode] = doubt;
-    } else if (measures[kPFurther] < 0.4 && h > kPWaveHeight && d6 < kPWaveReach) {
+        if (codes[cycle_code::kPShape] < doubt) codes[cycle_code::kPShape] = doubt;
+    } else if (measures[cycle_field::kP] < 0.4 && h > kPWaveHeight && d6 < kPWaveReach) {
         // The wave is the next cycle's P wave.
-        measures[kPPlus] = h / 10.0f;
-        measures[kPMinus] = 0.0f;
-        measures[kPFurther] = measures[kPPlus];
-        measures[kPRInterval] = static_cast<float>(d6 / 250.0);
-        measures[kPDuration] = 0.0f;
+        measures[cycle_field::kPPositive] = h / 10.0f;
+        measures[cycle_field::kPNegative] = 0.0f;
+        measures[cycle_field::kP] = measures[cycle_field::kPPositive];
+        measures[cycle_field::kPq] = static_cast<float>(d6 / 250.0);
+        measures[cycle_field::kPDuration] = 0.0f;
     } else {
-        codes[kPDoubtCode] = 1;
+        codes[cycle_code::kPShape] = 1;
         t.ExtraWavePosition[lead][c + 1] = p19;
         t.ExtraWaveHeight[lead][c + 1] = h;
     }

@@ -46,10 +46,7 @@ constexpr int kFootReach = 38;         // samples: how far left of an apex a foo
 constexpr int kNearWindowStart = 15;   // samples from the window's left end
 constexpr int kExtraWaveDistance = 60; // samples between the two apexes: farther is an extra wave
 
-// Measured values of the working record (CycleParams) that the search sets.
-constexpr int kPPlus = 1, kPMinus = 2, kPTotal = 3, kPDuration = 24, kPQInterval = 25;
-// The P shape code (CycleShapeCodes element 9) and its values.
-constexpr int kPSearchCode = 9;
+// Values of the P shape code (cycle_code::kPShape) that the search sets.
 constexpr int16_t kExtraWave = 1;      // a second P-like wave, an extra wave of the cycle
 constexpr int16_t kSeveralWaves = 2;   // several P-like waves of some height
 constexpr int16_t kLargeWaves = 3;     // several tall waves, or tall beside an inverted P wave
@@ -459,8 +456,8 @@ void PWaveSearch::ReplaceByFirstKept() {
     if (m_ < 1) return;
     const int i = sel_[1];
     const Wave& wv = wave_[i];
-    if (i > 1 && wv.apex + 25 < p_[4] && field_[kPTotal] < 4.0f &&
-        3.0f * field_[kPTotal] < static_cast<float>(wv.height))
+    if (i > 1 && wv.apex + 25 < p_[4] && field_[cycle_field::kP] < 4.0f &&
+        3.0f * field_[cycle_field::kP] < static_cast<float>(wv.height))
         SetPoints(wv.left, wv.apex, 0, wv.height, wv.width);
 }
 
@@ -473,11 +470,11 @@ void PWaveSearch::SetPoints(int32_t onset, int32_t apex, int32_t end, int32_t he
     p_[4] = apex;
     p_[5] = end;
     wp_ = 1;
-    field_[kPPlus] = static_cast<float>(height);
-    field_[kPMinus] = 0.0f;
-    field_[kPTotal] = field_[kPPlus];
-    field_[kPDuration] = static_cast<float>(duration);
-    field_[kPQInterval] = static_cast<float>(q_ - p_[1]);
+    field_[cycle_field::kPPositive] = static_cast<float>(height);
+    field_[cycle_field::kPNegative] = 0.0f;
+    field_[cycle_field::kP] = field_[cycle_field::kPPositive];
+    field_[cycle_field::kPDuration] = static_cast<float>(duration);
+    field_[cycle_field::kPq] = static_cast<float>(q_ - p_[1]);
 }
 
 // Exactly two kept waves: the left one (b) measured from its own onset and
@@ -563,12 +560,12 @@ bool PWaveSearch::TwoWaves() {
         return true;
     }
     if (dist <= kExtraWaveDistance) {
-        w_.CycleShapeCodes[kPSearchCode] = kEvenWaves;
+        w_.CycleShapeCodes[cycle_code::kPShape] = kEvenWaves;
         w_.PSearchResult = avg_height_;
     } else {
         w_.ExtraWavePos = x;
         w_.ExtraWaveAmp = ToInt16(hb);
-        w_.CycleShapeCodes[kPSearchCode] = kExtraWave;
+        w_.CycleShapeCodes[cycle_code::kPShape] = kExtraWave;
     }
     return true;
 }
@@ -613,7 +610,7 @@ bool PWaveSearch::FollowsPreviousT(int b, int32_t x, int32_t onset, int32_t end,
 // large waves, 4 large waves of uneven size or width, 5 large and wide
 // waves of even size and width.
 void PWaveSearch::ShapeCode() {
-    int16_t& code = w_.CycleShapeCodes[kPSearchCode];
+    int16_t& code = w_.CycleShapeCodes[cycle_code::kPShape];
     const float h = avg_height_;
     if (h >= 4 || (h > 3 && m_ > 2) || (h > 2 && m_ > 3)) {
         code = kSeveralWaves;

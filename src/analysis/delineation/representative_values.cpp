@@ -21,8 +21,6 @@
 namespace ecg {
 namespace {
 
-constexpr int kQrsAmplitudeField = 6;   // chosen by the closest-cycle rule even with test signals
-constexpr int kTFirstField = 11, kTPlusField = 13, kTMinusField = 14, kStField = 12;
 constexpr int16_t kLongInterval = 200;  // samples: a following interval this long is regular
 constexpr int16_t kShortInterval = 150; // samples: a premature beat this early is irregular
 constexpr double kSumTolerance = 0.0001;
@@ -108,9 +106,9 @@ void ClosestCycles(const Group& grp, int16_t lead, int k, int normal_cycles) {
         for (int16_t e = 1; e <= count; ++e) {
             if (!grp.Comparable(lead, e, k, compared_interval_test)) continue;
             d += std::fabs(m[c][k] - m[e][k]);
-            if (k == kTPlusField) {
-                d += std::fabs(m[c][kTMinusField] - m[e][kTMinusField]);
-                d += std::fabs(m[c][kStField] - m[e][kStField]);
+            if (k == cycle_field::kTPositive) {
+                d += std::fabs(m[c][cycle_field::kTNegative] - m[e][cycle_field::kTNegative]);
+                d += std::fabs(m[c][cycle_field::kSt] - m[e][cycle_field::kSt]);
             }
         }
         if (best == 0 || d <= static_cast<double>(best_sum) + kSumTolerance) {
@@ -126,9 +124,9 @@ void ClosestCycles(const Group& grp, int16_t lead, int k, int normal_cycles) {
     if (best == 0) return;
     auto value = [&](int f) { return second == 0 ? m[best][f] : (m[best][f] + m[second][f]) / 2.0f; };
     t.CycleMeasures[lead][0][k] = value(k);
-    if (k == kTPlusField) {
-        t.CycleMeasures[lead][0][kTMinusField] = value(kTMinusField);
-        t.CycleMeasures[lead][0][kTFirstField] = value(kTFirstField);
+    if (k == cycle_field::kTPositive) {
+        t.CycleMeasures[lead][0][cycle_field::kTNegative] = value(cycle_field::kTNegative);
+        t.CycleMeasures[lead][0][cycle_field::kStT] = value(cycle_field::kStT);
     }
 }
 
@@ -143,9 +141,10 @@ void ComputeRepresentativeValues() {
         for (int j = (g - 1) * channels + 1; j <= g * channels; ++j) {
             const int16_t lead = wa.layout.LeadOrder[j];
             for (int k = 1; k <= kCycleMeasures; ++k) {
-                if (wa.run.VerificationMode && k != kQrsAmplitudeField) {
+                // With test signals every field but the R' height is a plain mean.
+                if (wa.run.VerificationMode && k != cycle_field::kSecondR) {
                     PlainMean(grp, lead, k);
-                } else if (k != kTFirstField && k != kTMinusField) {
+                } else if (k != cycle_field::kStT && k != cycle_field::kTNegative) {
                     ClosestCycles(grp, lead, k, normal_cycles);
                 }
             }

@@ -32,13 +32,10 @@
 namespace ecg {
 
 using namespace rhythm;
+using namespace tpar;
 
 namespace {
 
-// Record fields of the T-wave and P-wave tests.
-constexpr int kFieldP = 3, kFieldTPositive = 13, kFieldTNegative = 14;
-constexpr int kFieldPAngle = 17, kFieldTAngle = 18;
-constexpr int kCodeEarlyAberrant = 29;  // whole-ECG code: early aberrant complexes
 constexpr int16_t kEarlyByTWave = 3;
 // Total of a candidate that resembles no aberrant cycle.
 constexpr int16_t kNoResemblance = 10000;
@@ -76,13 +73,13 @@ int16_t ResemblanceToAberrantCycles(int g, int c) {
 // the fall of T-, s the averaged T size (mm).
 bool TWaveDeformed(int lead, int prev, float d1, float d2, float s) {
     const float both = d1 + d2;
-    const float angle = Measure(lead, prev, kFieldTAngle);
+    const float angle = Measure(lead, prev, cycle_field::kTAngle);
     return d1 > Extended(2.0) ||
            (d1 > Extended(0.5) && both > Extended(1.2) && both > 0.5f * s) ||
            (d1 > Extended(0.7) && d2 < Extended(0.4) && d1 > Extended(0.8) * s) ||
            (d1 > Extended(0.7) && both > 2.0f * s) ||
            (d1 > Extended(0.7) &&
-            ((angle > 2.0f * Averaged(lead, kFieldTAngle) && angle > 90.0f) ||
+            ((angle > 2.0f * Averaged(lead, lead_field::kTAngle) && angle > 90.0f) ||
              WA().points.THumpPosition[lead][prev] > 0)) ||
            d2 < Extended(-2.0) || (d2 < Extended(-1.1) && both < 0.5f * (-s));
 }
@@ -102,9 +99,9 @@ bool AtrialWaveInPrecedingT(int g, int c, int16_t s_min) {
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int16_t lead = LeadOfSlot(g, k);
         if (wa.lead_complexes.LeadCycleClass[lead][c - 1] != 0) continue;
-        const float d1 = Measure(lead, c - 1, kFieldTPositive) - Averaged(lead, kFieldTPositive);
-        const float d2 = Averaged(lead, kFieldTNegative) - Measure(lead, c - 1, kFieldTNegative);
-        const float s = Averaged(lead, kFieldTPositive) + Averaged(lead, kFieldTNegative);
+        const float d1 = Measure(lead, c - 1, cycle_field::kTPositive) - Averaged(lead, lead_field::kTPositive);
+        const float d2 = Averaged(lead, lead_field::kTNegative) - Measure(lead, c - 1, cycle_field::kTNegative);
+        const float s = Averaged(lead, lead_field::kTPositive) + Averaged(lead, lead_field::kTNegative);
         if (!TWaveDeformed(lead, c - 1, d1, d2, s)) continue;
         flagged = ToInt16(flagged + 1);
         sum += std::fabs(d1 + d2);
@@ -115,7 +112,7 @@ bool AtrialWaveInPrecedingT(int g, int c, int16_t s_min) {
     if (!relabel) return false;
     Status(g, c) = kAberrant;
     wa.final_stage.AberrantEctopyCode = kRelabelled;
-    wa.meas.Measurements.EcgCodes[kCodeEarlyAberrant] = kEarlyByTWave;
+    wa.meas.Measurements.EcgCodes[ecg_code::kAberrantEarly] = kEarlyByTWave;
     return true;
 }
 
@@ -128,8 +125,9 @@ bool TakesPart(int lead) {
 // A P wave of its own in the lead: above 0.4 mm with a PQ above 0.08 s,
 // not wider than max_duration unless its slope is positive.
 bool HasOwnP(int lead, int c, double max_duration) {
-    return Measure(lead, c, kFieldP) > Extended(0.4) && Measure(lead, c, kFieldPq) > Extended(0.08) &&
-           (Measure(lead, c, kFieldPDuration) <= Extended(max_duration) || Measure(lead, c, kFieldPAngle) > 0.0f);
+    return Measure(lead, c, cycle_field::kP) > Extended(0.4) && Measure(lead, c, cycle_field::kPq) > Extended(0.08) &&
+           (Measure(lead, c, cycle_field::kPDuration) <= Extended(max_duration) ||
+            Measure(lead, c, cycle_field::kPAngle) > 0.0f);
 }
 
 // The P-wave test of candidate c: relabels it when the best-supported P
@@ -157,14 +155,14 @@ void OwnPWave(int g, int c) {
         if (Status(g, c - 1) != kExcluded && t_end > 0 && onset > 0 && onset < static_cast<long long>(t_end) + 25)
             continue;
         if (!HasOwnP(lead, c, 0.12)) continue;
-        const float own_pq = Measure(lead, c, kFieldPq);
+        const float own_pq = Measure(lead, c, cycle_field::kPq);
         float w = 0.0f;
         for (int j = 1; j <= channels; ++j) {
             const int16_t partner = LeadOfSlot(g, j);
             if (!TakesPart(partner) || (partner == lead && channels != 1)) continue;
             if (!HasOwnP(partner, c, 0.1)) continue;
-            if (!(std::fabs(own_pq - Measure(partner, c, kFieldPq)) <= Extended(0.04))) continue;
-            w += Measure(lead, c, kFieldP) * Measure(partner, c, kFieldP);
+            if (!(std::fabs(own_pq - Measure(partner, c, cycle_field::kPq)) <= Extended(0.04))) continue;
+            w += Measure(lead, c, cycle_field::kP) * Measure(partner, c, cycle_field::kP);
         }
         if (w > wes) {
             wes = w;

@@ -28,6 +28,7 @@
 namespace ecg {
 
 using namespace rhythm;
+using namespace tpar;
 using extrasystole::Rr;
 using extrasystole::Status;
 
@@ -52,11 +53,11 @@ void ClassifySingleCycles(int g) {
     for (int i = 1; i <= n; ++i) {
         if (Status(g, i) != kAberrant) continue;
         // A short coupling marks the cycle whatever else it is.
-        if (i > 1 && Rr(g, i - 1) < 115 && Rr(g, i - 1) < Extended(0.85) * m) Code(kCodeAberrantEarly) = 3;
+        if (i > 1 && Rr(g, i - 1) < 115 && Rr(g, i - 1) < Extended(0.85) * m) Code(ecg_code::kAberrantEarly) = 3;
         if (extrasystole::AtrialFlutterOrFibrillation() || i == 1 || Status(g, i - 1) == kExcluded) {
             ClassOfGroup() = 2;
         } else if (extrasystole::FollowsPause(g, i)) {
-            Code(kCodeAberrantEscape) = extrasystole::EscapeCode(g, i);
+            Code(ecg_code::kAberrantEscape) = extrasystole::EscapeCode(g, i);
             extrasystole::ClassifyPauseBefore(g, i);
         } else {
             ClassOfGroup() = 2;
@@ -84,7 +85,7 @@ void ClassifyPatterns(int g) {
         if (!AberrantTogether(g, i, i + 1)) continue;
         ClassOfGroup() = 5;
         if (extrasystole::FollowsPause(g, i)) {
-            Code(kCodeAberrantEscape) = 3;
+            Code(ecg_code::kAberrantEscape) = 3;
             extrasystole::ClassifyPauseBefore(g, i);
         }
     }
@@ -108,12 +109,12 @@ void CompareCouplings(int g) {
     }
     const int spread = longest - shortest;
     if (spread > 20 && spread > Extended(0.1) * m) {
-        Code(kCodeAberrantPolytopic) = 2;
+        Code(ecg_code::kAberrantPolytopic) = 2;
         return;
     }
     if (extrasystole::AtrialFlutterOrFibrillation() && shortest_after < Extended(1.2) * m &&
         (spread > 15 || m < 100 || count == 1))
-        Code(kCodeAberrantPolytopic) = 2;
+        Code(ecg_code::kAberrantPolytopic) = 2;
 }
 
 // Forms of the later aberrant cycles against the group's first one.
@@ -126,7 +127,7 @@ void CompareForms(int g) {
     StoreReferenceDeflections(g, reference);
     for (int i = reference + 1; i <= n; ++i)
         if (Status(g, i) == kAberrant && extrasystole::DeviatesFromReference(g, i, reference))
-            Code(kCodeAberrantPolymorphic) = 2;
+            Code(ecg_code::kAberrantPolymorphic) = 2;
 }
 
 void ClassifyGroup(int g) {
@@ -134,7 +135,7 @@ void ClassifyGroup(int g) {
     ClassifySingleCycles(g);
     if (ClassOfGroup() < 2) return;
     ClassifyPatterns(g);
-    if (Code(kCodeAberrantClass) < ClassOfGroup()) Code(kCodeAberrantClass) = ClassOfGroup();
+    if (Code(ecg_code::kAberrantClass) < ClassOfGroup()) Code(ecg_code::kAberrantClass) = ClassOfGroup();
     CompareCouplings(g);
     CompareForms(g);
 }

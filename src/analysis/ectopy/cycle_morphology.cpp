@@ -42,13 +42,9 @@
 
 namespace ecg {
 
-namespace {
+using namespace tpar;
 
-constexpr int kFieldR = 7;             // R amplitude, mm
-constexpr int kFieldS = 10;            // S amplitude, mm
-constexpr int kFieldTPositive = 13;    // T+, mm
-constexpr int kFieldTNegative = 14;    // T- (magnitude), mm
-constexpr int kFieldIntrinsicoid = 23; // intrinsicoid deflection time, s
+namespace {
 
 constexpr int16_t kFirstChestLead = 7;  // V1..V6 are leads 7..12
 constexpr uint8_t kStepClass = 4;       // lead class of a complex on a baseline step
@@ -181,17 +177,18 @@ void CompareCycleMorphology(int16_t group, int16_t cycle, int16_t reference, int
         const auto& own = points.CycleMeasures[lead][cycle];
         const auto& row = wa.meas.Measurements.Values[lead];
         const auto& other = points.CycleMeasures[lead][reference];
-        const float r_ref = reference == 0 ? row[kFieldR] : other[kFieldR];
-        const float s_ref = reference == 0 ? row[kFieldS] : other[kFieldS];
-        const int16_t r_grade = AmplitudeGrade(own[kFieldR], r_ref);
-        const int16_t s_grade = AmplitudeGrade(own[kFieldS], s_ref);
-        const int16_t time_grade = reference == 0 ? DurationGrade(own[kFieldIntrinsicoid], row[kFieldIntrinsicoid]) : 0;
+        const float r_ref = reference == 0 ? row[lead_field::kR] : other[cycle_field::kR];
+        const float s_ref = reference == 0 ? row[lead_field::kS] : other[cycle_field::kS];
+        const int16_t r_grade = AmplitudeGrade(own[cycle_field::kR], r_ref);
+        const int16_t s_grade = AmplitudeGrade(own[cycle_field::kS], s_ref);
+        const int16_t time_grade =
+            reference == 0 ? DurationGrade(own[cycle_field::kIntrinsicoid], row[lead_field::kIntrinsicoid]) : 0;
 
         const int16_t x = SegmentDeflection(group, lead, cycle);
         if (x == 0) continue;
         int16_t tr;
         if (reference == 0) {
-            const float t_span = row[kFieldTPositive] - row[kFieldTNegative];
+            const float t_span = row[lead_field::kTPositive] - row[lead_field::kTNegative];
             const float scaled = t_span * 10.0f;
             tr = ToInt16(RoundHalfEven(scaled));
         } else {

@@ -17,6 +17,8 @@
 namespace ecg {
 
 using namespace rhythm;
+using namespace tpar;
+using namespace tpar::rhythm_flag;
 
 void RelabelPrematureCycles() {
     WorkArea& wa = WA();
@@ -66,7 +68,7 @@ void RelabelFromMigrationMarks() {
 void SetCodesWithoutEctopy() {
     WorkArea& wa = WA();
     auto& codes = wa.meas.Measurements.EcgCodes;
-    const int cls = codes[kCodeRhythmClass];
+    const int cls = codes[ecg_code::kRhythmClass];
     // The AV and SA blocks and the Wenckebach runs keep their codes.
     switch (cls) {
         case kTransientAvBlock:
@@ -80,12 +82,14 @@ void SetCodesWithoutEctopy() {
     if (wa.beatpass.VentricularEctopyCode != 0 || wa.final_stage.AtrialEctopyCode != 0 ||
         wa.final_stage.AberrantEctopyCode != 0)
         return;
-    if (codes[kCodeVentricularEscape] == 2 && codes[kCodeVentricularClass] < 2) codes[kCodeVentricularClass] = 2;
-    if (codes[kCodeAberrantEscape] == 2 && codes[kCodeAberrantClass] < 2) codes[kCodeAberrantClass] = 2;
-    codes[kCodeVentricularEscape] = 1;
-    codes[kCodeAberrantEscape] = 1;
-    codes[kCodeNoEctopy] = 1;
-    codes[kCodeBlockedP] = 1;
+    if (codes[ecg_code::kVentricularEscape] == 2 && codes[ecg_code::kVentricularClass] < 2)
+        codes[ecg_code::kVentricularClass] = 2;
+    if (codes[ecg_code::kAberrantEscape] == 2 && codes[ecg_code::kAberrantClass] < 2)
+        codes[ecg_code::kAberrantClass] = 2;
+    codes[ecg_code::kVentricularEscape] = 1;
+    codes[ecg_code::kAberrantEscape] = 1;
+    codes[ecg_code::kEscape] = 1;
+    codes[ecg_code::kSupraventricularEscape] = 1;
 }
 
 }  // namespace ecg

@@ -39,6 +39,8 @@
 namespace ecg {
 
 using namespace rhythm;
+using namespace tpar;
+using namespace tpar::rhythm_flag;
 
 namespace {
 
@@ -48,7 +50,7 @@ constexpr int kShortCoupling = 110;
 
 uint8_t& Status(int g, int c) { return WA().cycles.CycleStatus[g][c]; }
 int16_t Rr(int g, int i) { return WA().beatpass.CycleRrIntervals[g][i]; }
-int RhythmClass() { return WA().meas.Measurements.EcgCodes[kCodeRhythmClass]; }
+int RhythmClass() { return WA().meas.Measurements.EcgCodes[ecg_code::kRhythmClass]; }
 bool AnyStatus(uint8_t s) {
     WorkArea& wa = WA();
     for (int g = 1; g <= wa.layout.GroupCount; ++g)
@@ -164,7 +166,7 @@ void SettleAberrantCycle(int g, int c) {
         const int before = Rr(g, c - 1), after = Rr(g, c);
         if (before + 62 < after || (before + 45 < after && after > Extended(1.4) * before)) {
             wa.beatresults.RrIrregular = 1;
-            wa.meas.Measurements.EcgCodes[kCodeRrRegularity] = 3;
+            wa.meas.Measurements.EcgCodes[ecg_code::kIrregularity] = 3;
         }
     } else {
         Status(g, c) = kNormal;
@@ -238,7 +240,7 @@ void CheckVentricularCycles() {
                 if (Enlarged(m[7], rows[lead][7])) ++count;
                 if (Enlarged(m[10], rows[lead][10])) ++count;
             }
-            if (count > wa.params.LeadQuorum2) wa.meas.Measurements.EcgCodes[kCodeVentricularAmplitude] = 2;
+            if (count > wa.params.LeadQuorum2) wa.meas.Measurements.EcgCodes[ecg_code::kPronouncedVentricular] = 2;
         }
 }
 
@@ -281,9 +283,9 @@ bool CountVentricularAndEpisodeClasses() {
                 case kVentricularKind: wa.beatpass.VentricularEctopyCode = 2; break;
                 case kAberrant: wa.final_stage.AberrantEctopyCode = 2; break;
                 case kVentricularRun: run = true; break;
-                case kEpisodeClass7: codes[kCodeEpisodeClass] = 2; break;
-                case kEpisodeClass8: codes[kCodeEpisodeClass] = 3; break;
-                case kEpisodeClass9: codes[kCodeEpisodeClass] = 4; break;
+                case kEpisodeClass7: codes[ecg_code::kTransientForm] = 2; break;
+                case kEpisodeClass8: codes[ecg_code::kTransientForm] = 3; break;
+                case kEpisodeClass9: codes[ecg_code::kTransientForm] = 4; break;
                 default: break;
             }
     return run;
@@ -310,24 +312,25 @@ void RunEctopySequence() {
     FindDominantEctopicClass();
     BreakShortVentricularRuns();
     if (wa.beatpass.VentricularEctopyCode > 0) ClassifyVentricularExtrasystoles();
-    if (fs.AberrantReturnFlag > 0 && codes[kCodeVentricularPolytopic] < 3) DetectAberrantCycles(1);
+    if (fs.AberrantReturnFlag > 0 && codes[ecg_code::kVentricularPolytopic] < 3) DetectAberrantCycles(1);
     if (!CountVentricularAndEpisodeClasses()) {
         fs.EpisodeFlags[5] = 0;
         fs.EpisodeFlags[6] = 0;
     }
-    for (int k = kCodeVentricularClass; k <= kCodeVentricularEscape; ++k) codes[k] = 1;
+    for (int k = ecg_code::kVentricularClass; k <= ecg_code::kVentricularEscape; ++k) codes[k] = 1;
     const uint8_t form_class = wa.selection.CycleDeviationClass;
-    if (codes[kCodeEpisodeClass] < 2 && form_class > 1 && fs.RhythmFlags[kCompleteAvBlock] == 0 &&
+    if (codes[ecg_code::kTransientForm] < 2 && form_class > 1 && fs.RhythmFlags[kCompleteAvBlock] == 0 &&
         fs.RhythmFlags[kWenckebachRuns] == 0 && fs.RhythmFlags[kFlutterRegular] == 0 &&
         fs.RhythmFlags[kFlutterIrregular] == 0)
-        codes[kCodeEpisodeClass] = form_class;
+        codes[ecg_code::kTransientForm] = form_class;
     FindSupraventricularEpisode();
     if (wa.beatpass.VentricularEctopyCode > 0) ClassifyVentricularExtrasystoles();
     if (fs.AberrantEctopyCode > 0) ClassifyAberrantExtrasystoles();
     for (int k = 1; k <= 6; ++k)
-        if (fs.EpisodeFlags[k] > 0) codes[kCodeEpisode] = static_cast<int16_t>(k);
-    if ((codes[kCodeSupraventricularClass] > 1 || codes[kCodeEpisode] > 3) && codes[kCodeRhythmClass] < 4)
-        codes[kCodeRhythmClass] = 0;
+        if (fs.EpisodeFlags[k] > 0) codes[ecg_code::kEpisode] = static_cast<int16_t>(k);
+    if ((codes[ecg_code::kSupraventricularClass] > 1 || codes[ecg_code::kEpisode] > 3) &&
+        codes[ecg_code::kRhythmClass] < 4)
+        codes[ecg_code::kRhythmClass] = 0;
     if (fs.AtrialEctopyCode > 0) ClassifyNarrowComplexExtrasystoles();
 }
 

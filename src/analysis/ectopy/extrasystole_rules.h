@@ -26,8 +26,8 @@ inline int16_t Rr(int g, int k) { return WA().beatpass.CycleRrIntervals[g][k]; }
 // timing, so every ectopic cycle counts as an extrasystole, late or not.
 inline bool AtrialFlutterOrFibrillation() {
     const auto& flags = WA().final_stage.RhythmFlags;
-    return flags[rhythm::kFlutterRegular] > 0 || flags[rhythm::kFlutterIrregular] > 0 ||
-           flags[rhythm::kFibrillation] > 0 || flags[rhythm::kPossibleFlutter] > 0;
+    return flags[tpar::rhythm_flag::kFlutterRegular] > 0 || flags[tpar::rhythm_flag::kFlutterIrregular] > 0 ||
+           flags[tpar::rhythm_flag::kFibrillation] > 0 || flags[tpar::rhythm_flag::kPossibleFlutter] > 0;
 }
 
 // Cycle i comes after a pause: an interval of more than 1.2 mean RR after a

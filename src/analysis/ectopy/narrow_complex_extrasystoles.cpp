@@ -26,6 +26,7 @@
 namespace ecg {
 
 using namespace rhythm;
+using namespace tpar;
 using extrasystole::Rr;
 using extrasystole::Status;
 
@@ -74,7 +75,8 @@ void CompareCouplings(int g) {
         if (Rr(g, i - 1) < shortest) shortest = Rr(g, i - 1);
     }
     const int spread = longest - shortest;
-    if (spread > 20 && spread > Extended(0.1) * WA().cycles.MeanRrInterval) Code(kCodeSupraventricularPolytopic) = 2;
+    if (spread > 20 && spread > Extended(0.1) * WA().cycles.MeanRrInterval)
+        Code(ecg_code::kSupraventricularPolytopic) = 2;
 }
 
 int32_t OnsetOf(int g, int c) {
@@ -91,14 +93,14 @@ bool TWaveDeformed(int16_t lead, int c, float& d) {
     WorkArea& wa = WA();
     const auto& cycle = wa.points.CycleMeasures[lead][c];
     const auto& row = wa.meas.Measurements.Values[lead];
-    const float d13 = cycle[tpar_field::kTPositive] - row[tpar_field::kTPositive];
-    const float d14 = cycle[tpar_field::kTNegative] - row[tpar_field::kTNegative];
+    const float d13 = cycle[cycle_field::kTPositive] - row[lead_field::kTPositive];
+    const float d14 = cycle[cycle_field::kTNegative] - row[lead_field::kTNegative];
     d = d14 > d13 ? d14 : d13;
     if (d > 2.0f) return true;
     if (!(d > Extended(0.7))) return false;
-    const float angle = cycle[tpar_field::kTAngle];
-    return (angle > 2.0f * row[tpar_field::kTAngle] && angle > 90.0f) || wa.points.THumpPosition[lead][c] > 0 ||
-           (d > Extended(0.3) * row[tpar_field::kTPositive] && d > Extended(0.3) * row[tpar_field::kTNegative]);
+    const float angle = cycle[cycle_field::kTAngle];
+    return (angle > 2.0f * row[lead_field::kTAngle] && angle > 90.0f) || wa.points.THumpPosition[lead][c] > 0 ||
+           (d > Extended(0.3) * row[lead_field::kTPositive] && d > Extended(0.3) * row[lead_field::kTNegative]);
 }
 
 // The atrial wave of cycle i hidden in the T wave of cycle i - 1.
@@ -128,11 +130,12 @@ void FindEarlyCycles(int g) {
         if (!(PrematureAt(g, i) && Status(g, i - 1) == kNormal)) continue;
         const int32_t p = OnsetOf(g, i), q = OnsetOf(g, i - 1);
         if (p > 0 && q > 0) {
-            if (p <= q + RoundHalfEven(static_cast<double>(Extended(0.9) * qt))) Code(kCodeSupraventricularEarly) = 2;
+            if (p <= q + RoundHalfEven(static_cast<double>(Extended(0.9) * qt)))
+                Code(ecg_code::kSupraventricularEarly) = 2;
         } else if (Rr(g, i - 1) < Extended(0.9) * qt) {
-            Code(kCodeSupraventricularEarly) = 2;
+            Code(ecg_code::kSupraventricularEarly) = 2;
         }
-        if (AtrialWaveInPrecedingT(g, i)) Code(kCodeSupraventricularEarly) = 3;
+        if (AtrialWaveInPrecedingT(g, i)) Code(ecg_code::kSupraventricularEarly) = 3;
     }
 }
 
@@ -143,7 +146,8 @@ void ClassifyGroup(int g) {
         if (PrematureAt(g, i)) ClassOfGroup() = 2;
     if (ClassOfGroup() < 2) return;
     ClassifyPatterns(g);
-    if (Code(kCodeSupraventricularClass) < ClassOfGroup()) Code(kCodeSupraventricularClass) = ClassOfGroup();
+    if (Code(ecg_code::kSupraventricularClass) < ClassOfGroup())
+        Code(ecg_code::kSupraventricularClass) = ClassOfGroup();
     CompareCouplings(g);
     FindEarlyCycles(g);
 }

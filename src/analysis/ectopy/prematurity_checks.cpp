@@ -23,24 +23,17 @@
 namespace ecg {
 
 using namespace rhythm;
+using namespace tpar;
 
 namespace {
 
-constexpr int kCodeEscapeComplexes = 25;  // "ВыскЖ": 4 after a long pause, 2 after a shorter one
 constexpr uint8_t kAtypicalOnsetForm = 4;  // AtypicalCycle value of the onset form with a short PQ
 
 // Pre-excitation code 2 (shape element 2) and the QRS form codes of a
 // second R wave (shape element 6).
-constexpr int kShapePreExcitation = 2;
 constexpr uint8_t kPreExcited = 2;
-constexpr int kShapeQrsForm = 6;
 constexpr uint8_t kFormSecondR = 5;
 constexpr uint8_t kFormNotched = 6;
-
-// Cycle-record fields: first R, second R, R, second S (mm), R-S time and
-// intrinsicoid deflection time (s).
-constexpr int kFieldFirstR = 5, kFieldSecondR = 6, kFieldR = 7, kFieldSecondS = 9;
-constexpr int kFieldRsTime = 22, kFieldIntrinsicoid = 23;
 
 constexpr int16_t kLeadI = 1, kLeadAVL = 5, kLeadV1 = 7, kLeadV2 = 8, kLeadV5 = 11, kLeadV6 = 12;
 
@@ -63,12 +56,12 @@ struct FormLeads {
 bool HasBundleBranchForm(int16_t lead, int c) {
     const WorkArea& wa = WA();
     const auto& f = wa.points.CycleMeasures[lead][c];
-    if (!(f[kFieldR] > Extended(1.8) && f[kFieldR] / 2.0f > f[kFieldSecondS])) return false;
-    const uint8_t form = wa.points.LeadCycleShapeCodes[lead][c][kShapeQrsForm];
+    if (!(f[cycle_field::kR] > Extended(1.8) && f[cycle_field::kR] / 2.0f > f[cycle_field::kSecondS])) return false;
+    const uint8_t form = wa.points.LeadCycleShapeCodes[lead][c][cycle_code::kQrsForm];
     if (form == kFormNotched) return true;
-    if (form == kFormSecondR && f[kFieldSecondR] > f[kFieldFirstR] - 8.0f) return true;
-    const long double averaged = wa.meas.Measurements.Values[lead][kFieldIntrinsicoid];
-    return f[kFieldIntrinsicoid] > averaged + Extended(0.04) && f[kFieldRsTime] > Extended(0.1);
+    if (form == kFormSecondR && f[cycle_field::kSecondR] > f[cycle_field::kFirstR] - 8.0f) return true;
+    const long double averaged = wa.meas.Measurements.Values[lead][lead_field::kIntrinsicoid];
+    return f[cycle_field::kIntrinsicoid] > averaged + Extended(0.04) && f[cycle_field::kRToS] > Extended(0.1);
 }
 
 FormLeads CountFormLeads(int g, int c) {
@@ -77,7 +70,7 @@ FormLeads CountFormLeads(int g, int c) {
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int16_t lead = LeadOfSlot(g, k);
         if (wa.points.DelineationFailed[lead][c] != kDelineated) continue;
-        if (wa.points.LeadCycleShapeCodes[lead][c][kShapePreExcitation] == kPreExcited) ++n.pre_excited;
+        if (wa.points.LeadCycleShapeCodes[lead][c][cycle_code::kPreExcitation] == kPreExcited) ++n.pre_excited;
         if (!HasBundleBranchForm(lead, c)) continue;
         if (lead == kLeadV1 || lead == kLeadV2) ++n.right;
         if (lead == kLeadI || lead == kLeadAVL || lead == kLeadV5 || lead == kLeadV6) ++n.left;
@@ -148,7 +141,7 @@ void CheckCycle(int g, int c, int32_t atypical_onset_cycles) {
     const long double before = Rr(g, c - 1), after = Rr(g, c);
     if (c > 1 && Status(g, c - 1) != kExcluded && before > Extended(1.2) * m && (c > 2 || before > Extended(1.7) * m)) {
         const long double group_mean = wa.beatpass.GroupMeanRrInterval[g];
-        wa.meas.Measurements.EcgCodes[kCodeEscapeComplexes] = before > Extended(1.85) * group_mean ? 4 : 2;
+        wa.meas.Measurements.EcgCodes[ecg_code::kVentricularEscape] = before > Extended(1.85) * group_mean ? 4 : 2;
         return;
     }
 

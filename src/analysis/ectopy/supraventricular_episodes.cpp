@@ -23,17 +23,12 @@
 namespace ecg {
 
 using namespace rhythm;
+using namespace tpar;
 
 namespace {
 
-// Episode flags.
-constexpr int kFlagSupraventricular = 1;
-constexpr int kFlagIrregularWithP = 4;
-constexpr int kFlagWithAberrant = 5;
 // Start of the shortest-interval search, samples (4 s).
 constexpr int16_t kNoInterval = 1000;
-constexpr int kShapePSearch = 9;  // shape code of the P search
-constexpr int kFieldP = 3;        // P amplitude, mm
 
 // P-search shape codes that stand for a P wave seen.
 bool IsPWaveShape(uint8_t code) { return code == 1 || code == 2 || code == 3 || code == 5; }
@@ -91,9 +86,9 @@ Intervals EpisodeIntervals(int g, const Run& e) {
 
 void WriteRates(const Intervals& iv) {
     auto& values = WA().meas.Measurements.Values;
-    values[0][kFieldEpisodeRate] = static_cast<float>(RoundHalfEven(15000.0 / iv.mean));
-    values[1][kFieldEpisodeRate] = static_cast<float>(RoundHalfEven(15000.0 / iv.longest));
-    values[2][kFieldEpisodeRate] = static_cast<float>(RoundHalfEven(15000.0 / iv.shortest));
+    values[0][ecg_field::kEpisodeRate] = static_cast<float>(RoundHalfEven(15000.0 / iv.mean));
+    values[1][ecg_field::kEpisodeRate] = static_cast<float>(RoundHalfEven(15000.0 / iv.longest));
+    values[2][ecg_field::kEpisodeRate] = static_cast<float>(RoundHalfEven(15000.0 / iv.shortest));
 }
 
 // The cycle's delineated leads carry more P amplitude where the P search
@@ -104,8 +99,8 @@ bool HasPEvidence(int g, int c) {
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int16_t lead = LeadOfSlot(g, k);
         if (wa.points.DelineationFailed[lead][c] != kDelineated) continue;
-        const float p = wa.points.CycleMeasures[lead][c][kFieldP];
-        if (IsPWaveShape(wa.points.LeadCycleShapeCodes[lead][c][kShapePSearch]))
+        const float p = wa.points.CycleMeasures[lead][c][cycle_field::kP];
+        if (IsPWaveShape(wa.points.LeadCycleShapeCodes[lead][c][cycle_code::kPShape]))
             seen += p;
         else
             other += p;
@@ -159,15 +154,15 @@ void HandleEpisode(int16_t g, const Run& e) {
     auto& flags = wa.final_stage.EpisodeFlags;
     const float half = 0.5f * static_cast<float>(e.length);
     if (half <= static_cast<float>(irregular) && half <= static_cast<float>(with_p))
-        flags[kFlagIrregularWithP] = 1;
+        flags[episode_flag::kIrregularWithP] = 1;
     else if (aberrant > 0)
-        flags[kFlagWithAberrant] = 1;
+        flags[episode_flag::kWithAberrant] = 1;
     else
-        flags[kFlagSupraventricular] = 1;
+        flags[episode_flag::kSupraventricular] = 1;
 
     for (int16_t c = e.start; c < e.start + e.length; ++c) {
         const uint8_t s = Status(g, c);
-        if (s == kSupraventricular || (s == kAberrant && flags[kFlagWithAberrant] != 0))
+        if (s == kSupraventricular || (s == kAberrant && flags[episode_flag::kWithAberrant] != 0))
             Status(g, c) = kSupraventricularKind;
         else if ((s == kVentricular || s == kVentricularKind) && FitsSupraventricularOrigin(g, c, iv.mean))
             Status(g, c) = kAberrant;

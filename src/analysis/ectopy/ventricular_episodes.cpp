@@ -29,6 +29,8 @@
 namespace ecg {
 
 using namespace rhythm;
+using namespace tpar;
+using namespace tpar::rhythm_flag;
 
 namespace {
 
@@ -51,13 +53,6 @@ constexpr uint8_t kKindPlain = 6;
 constexpr uint8_t kKindRightBundle = 7;  // bundle-branch form in V1 and V2
 constexpr uint8_t kKindLeftBundle = 8;   // bundle-branch form in I, aVL, V5 and V6
 constexpr uint8_t kKindPreExcited = 9;
-// Shape codes: element 2 (2 = a pre-excitation sign at the QRS onset) and
-// element 6 (5 and 6 = forms with a second R wave).
-constexpr int kShapePreExcitation = 2;
-constexpr int kShapeQrsForm = 6;
-// Cycle-measure fields, mm or seconds.
-constexpr int kFirstR = 5, kSecondR = 6, kMainR = 7, kSecondS = 9, kTPlus = 13, kTMinus = 14;
-constexpr int kRToS = 22, kIntrinsicoid = 23;
 
 struct Episode {
     int16_t group;
@@ -94,12 +89,14 @@ int16_t SecondShortestInterval(const Episode& e) {
 // twice the second S wave.
 bool BundleBranchForm(int lead, int c) {
     const WorkArea& wa = WA();
-    const uint8_t form = wa.points.LeadCycleShapeCodes[lead][c][kShapeQrsForm];
-    const long double typical_intrinsicoid = wa.meas.Measurements.Values[lead][kIntrinsicoid];
-    const bool pattern = form == 6 || (form == 5 && Measure(lead, c, kFirstR) - 8.0f < Measure(lead, c, kSecondR)) ||
-                         (Measure(lead, c, kIntrinsicoid) > typical_intrinsicoid + Extended(0.04) &&
-                          Measure(lead, c, kRToS) > Extended(0.1));
-    return pattern && Measure(lead, c, kMainR) / 2.0f > Measure(lead, c, kSecondS);
+    const uint8_t form = wa.points.LeadCycleShapeCodes[lead][c][cycle_code::kQrsForm];
+    const long double typical_intrinsicoid = wa.meas.Measurements.Values[lead][lead_field::kIntrinsicoid];
+    const bool pattern =
+        form == 6 ||
+        (form == 5 && Measure(lead, c, cycle_field::kFirstR) - 8.0f < Measure(lead, c, cycle_field::kSecondR)) ||
+        (Measure(lead, c, cycle_field::kIntrinsicoid) > typical_intrinsicoid + Extended(0.04) &&
+         Measure(lead, c, cycle_field::kRToS) > Extended(0.1));
+    return pattern && Measure(lead, c, cycle_field::kR) / 2.0f > Measure(lead, c, cycle_field::kSecondS);
 }
 
 bool IsRightBundleLead(int lead) { return lead == 7 || lead == 8; }
@@ -112,7 +109,8 @@ bool FormInLeads(int g, int c, bool (*among)(int), bool inverted_t) {
         const int16_t lead = LeadOfSlot(g, k);
         if (!among(lead) || !Delineated(lead, c)) continue;
         if (!BundleBranchForm(lead, c)) continue;
-        if (!inverted_t || Measure(lead, c, kTMinus) > Measure(lead, c, kTPlus)) return true;
+        if (!inverted_t || Measure(lead, c, cycle_field::kTNegative) > Measure(lead, c, cycle_field::kTPositive))
+            return true;
     }
     return false;
 }
@@ -123,7 +121,7 @@ bool PreExcited(int g, int c) {
     int32_t a = 0;
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int16_t lead = LeadOfSlot(g, k);
-        if (Delineated(lead, c) && wa.points.LeadCycleShapeCodes[lead][c][kShapePreExcitation] == 2) ++a;
+        if (Delineated(lead, c) && wa.points.LeadCycleShapeCodes[lead][c][cycle_code::kPreExcitation] == 2) ++a;
     }
     return a >= wa.params.LeadQuorum5;
 }
@@ -154,7 +152,7 @@ void NotePauseBefore(const Episode& e) {
     const int16_t before = Rr(g, s - 1);
     if (!(before > Extended(kPauseFactor) * mean)) return;
     if (!(s > 2 || before > Extended(kFirstCyclePauseFactor) * mean)) return;
-    wa.meas.Measurements.EcgCodes[kCodeNoEctopy] = 2;
+    wa.meas.Measurements.EcgCodes[ecg_code::kEscape] = 2;
     int16_t counter = 0;
     FindBlockedPWave(static_cast<int16_t>(g), static_cast<int16_t>(s), 0, counter);
 }
@@ -230,7 +228,7 @@ void HandleEpisode(const Episode& e) {
     WorkArea& wa = WA();
     const int16_t i2 = SecondShortestInterval(e);
     if (i2 == kNoInterval) return;
-    float& episode_rate = wa.meas.Measurements.Values[0][kFieldEpisodeRate];
+    float& episode_rate = wa.meas.Measurements.Values[0][ecg_field::kEpisodeRate];
     const int32_t rate = RoundHalfEven(15000.0 / i2);
     if (rate > episode_rate) episode_rate = static_cast<float>(rate);
 

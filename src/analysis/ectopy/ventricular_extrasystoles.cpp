@@ -34,6 +34,7 @@
 namespace ecg {
 
 using namespace rhythm;
+using namespace tpar;
 using extrasystole::Rr;
 using extrasystole::Status;
 
@@ -60,9 +61,9 @@ int16_t ClassifySingleCycles(int g) {
         if (extrasystole::AtrialFlutterOrFibrillation()) {
             ClassOfGroup() = 2;
         } else if (i == 1 && Rr(g, 0) > Extended(1.3) * m) {
-            Code(kCodeVentricularEscape) = 2;  // the first cycle after a long stretch
+            Code(ecg_code::kVentricularEscape) = 2;  // the first cycle after a long stretch
         } else if (extrasystole::FollowsPause(g, i)) {
-            Code(kCodeVentricularEscape) = extrasystole::EscapeCode(g, i);
+            Code(ecg_code::kVentricularEscape) = extrasystole::EscapeCode(g, i);
             extrasystole::ClassifyPauseBefore(g, i);
         } else if (Status(g, i) == kVentricularKind) {
             count10 = ToInt16(count10 + 1);
@@ -96,7 +97,7 @@ void ClassifyPatterns(int g) {
         if (!VentricularKindAt(g, i + 1)) continue;
         ClassOfGroup() = 5;
         if (extrasystole::FollowsPause(g, i)) {
-            Code(kCodeVentricularEscape) = 3;
+            Code(ecg_code::kVentricularEscape) = 3;
             extrasystole::ClassifyPauseBefore(g, i);
         }
     }
@@ -147,13 +148,13 @@ void PauseTestUnderFlutter(int g, const SingleCouplings& sc) {
           sc.shortest_after < Extended(1.05) * conducted_longest))
         return;
     const double r = static_cast<double>(sc.shortest_after) / sc.shortest;
-    if (r < 1.4 || (r < 1.5 && sc.form_matches > 0)) Code(kCodeVentricularPolytopic) = 2;
+    if (r < 1.4 || (r < 1.5 && sc.form_matches > 0)) Code(ecg_code::kVentricularPolytopic) = 2;
 }
 
 void CompareCouplings(int g, const SingleCouplings& sc) {
     const int spread = sc.longest - sc.shortest;
     if (spread > 20) {
-        Code(kCodeVentricularPolytopic) = 2;
+        Code(ecg_code::kVentricularPolytopic) = 2;
         return;
     }
     if (extrasystole::AtrialFlutterOrFibrillation() &&
@@ -178,7 +179,7 @@ void CompareForms(int g) {
     for (int i = std::max(2, reference + 1); i <= last; ++i)
         if (VentricularKindAt(g, i) && Status(g, i - 1) < kVentricular && comparable(i) &&
             extrasystole::DeviatesFromReference(g, i, reference))
-            Code(kCodeVentricularPolymorphic) = 2;
+            Code(ecg_code::kVentricularPolymorphic) = 2;
 }
 
 // Ectopic cycles of step 9's multiple-interval test: the ventricular kind
@@ -221,15 +222,15 @@ void TestMultipleIntervals(int g) {
                             d < 3 * shortest + 70;
         if (!(once || twice || thrice)) return;
     }
-    Code(kCodeVentricularPolytopic) = 4;
+    Code(ecg_code::kVentricularPolytopic) = 4;
 }
 
 // Coupling intervals of the ectopic cycles about their mean, then the
 // multiple-interval test.
 void CompareCouplingSpread(int g, int16_t count10) {
     WorkArea& wa = WA();
-    if (Code(kCodeVentricularPolymorphic) >= 2) return;
-    if (!(Code(kCodeVentricularPolytopic) == 2 || Code(kCodeVentricularEscape) == 2 || count10 > 0)) return;
+    if (Code(ecg_code::kVentricularPolymorphic) >= 2) return;
+    if (!(Code(ecg_code::kVentricularPolytopic) == 2 || Code(ecg_code::kVentricularEscape) == 2 || count10 > 0)) return;
     const int n = wa.cycles.CycleCount[g];
     const float few = 2.0f * wa.time.RecordLengthFactor;
     int16_t count = 0, sum = 0;
@@ -239,7 +240,7 @@ void CompareCouplingSpread(int g, int16_t count10) {
             sum = ToInt16(sum + Rr(g, i - 1));
         }
     if (static_cast<float>(count) < few) {
-        if (count10 > 0) Code(kCodeVentricularPolytopic) = 3;
+        if (count10 > 0) Code(ecg_code::kVentricularPolytopic) = 3;
         return;
     }
     if (count == 2 && wa.final_stage.AberrantReturnFlag == 0 && count10 == 0) return;
@@ -250,7 +251,7 @@ void CompareCouplingSpread(int g, int16_t count10) {
         if (VentricularKindAt(g, i) && std::abs(mean - Rr(g, i - 1)) >= 15) deviating = ToInt16(deviating + 1);
     if (static_cast<float>(deviating) < few || deviating < Extended(0.4) * count) return;
     if (ClassOfGroup() == 4 || wa.final_stage.AberrantReturnFlag > 0 || count10 > 0)
-        Code(kCodeVentricularPolytopic) = 3;
+        Code(ecg_code::kVentricularPolytopic) = 3;
     TestMultipleIntervals(g);
 }
 
@@ -275,14 +276,14 @@ void FindEarlyAndInterpolated(int g) {
         if (Status(g, i) != kVentricular || !NormalOrFormClass(Status(g, i - 1))) continue;
         const int32_t p = OnsetOf(g, i), q = OnsetOf(g, i - 1);
         if (p > 0 && q > 0) {
-            if (p <= q + qt) Code(kCodeVentricularEarly) = 2;
+            if (p <= q + qt) Code(ecg_code::kVentricularEarly) = 2;
         } else if (Rr(g, i - 1) < Extended(0.97) * qt) {
-            Code(kCodeVentricularEarly) = 2;
+            Code(ecg_code::kVentricularEarly) = 2;
         }
         if (i < n && NormalOrFormClass(Status(g, i + 1)) && Rr(g, i) > 0) {
             const int32_t around = Rr(g, i - 1) + Rr(g, i);
             if (around < normal + 25 || 1.25f * static_cast<float>(normal) > static_cast<float>(around))
-                Code(kCodeVentricularEarly) = 4;
+                Code(ecg_code::kVentricularEarly) = 4;
         }
     }
 }
@@ -292,7 +293,7 @@ void ClassifyGroup(int g) {
     const int16_t count10 = ClassifySingleCycles(g);
     if (ClassOfGroup() < 2 && count10 == 0) return;
     ClassifyPatterns(g);
-    if (Code(kCodeVentricularClass) < ClassOfGroup()) Code(kCodeVentricularClass) = ClassOfGroup();
+    if (Code(ecg_code::kVentricularClass) < ClassOfGroup()) Code(ecg_code::kVentricularClass) = ClassOfGroup();
     CompareCouplings(g, MeasureSingleCouplings(g));
     CompareForms(g);
     CompareCouplingSpread(g, count10);

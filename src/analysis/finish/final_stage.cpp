@@ -57,15 +57,11 @@
 #include "base/text_encoding.h"
 
 namespace ecg {
+
+using namespace tpar;
+
 namespace {
 
-// Lead-row fields.
-constexpr int kFieldLimit1 = 40, kFieldLimit2 = 41;
-constexpr int kFieldPPlus = 1, kFieldPMinus = 2;
-// Per-lead code 8: the averaged cycle's shape code; 7 marks a lead whose
-// averaged cycle could not be delineated.
-constexpr int kCodeAveragedShape = 8;
-constexpr int16_t kAveragedCycleFailed = 7;
 constexpr int kToleratedFailedLeads = 2;
 constexpr uint8_t kLayoutWithoutRefusal = 4;
 // Beat height of a single-channel recording: the complex heights less 20
@@ -95,8 +91,8 @@ CheckedArray<float, 1, 12> LeadTable(const float (&values)[12]) {
 void SetLimitColumns() {
     auto& rows = WA().meas.Measurements.Values;
     for (int16_t lead = 1; lead <= kLeadCount; ++lead) {
-        rows[lead][kFieldLimit1] = LeadLimitTable1()[lead];
-        rows[lead][kFieldLimit2] = -LeadLimitTable2()[lead];
+        rows[lead][lead_field::kUpperLimit] = LeadLimitTable1()[lead];
+        rows[lead][lead_field::kLowerLimit] = -LeadLimitTable2()[lead];
     }
 }
 
@@ -142,7 +138,7 @@ bool AcceptFailedLeads() {
     int count = 0;
     for (int i = 1; i <= wa.layout.LeadCount; ++i) {
         const int16_t lead = wa.layout.LeadOrder[i];
-        if (wa.meas.Measurements.LeadCodes[lead][kCodeAveragedShape] != kAveragedCycleFailed) continue;
+        if (wa.meas.Measurements.LeadCodes[lead][lead_code::kComplexType] != lead_code::kSmallComplex) continue;
         if (++count <= kToleratedFailedLeads) continue;
         ConclWriteLn(ONEECG, Phrase(kPhraseLeadUnclear) + Cp1251FieldToString(wa.layout.LeadNames[lead]));
         if (wa.layout.LeadLayoutMode != kLayoutWithoutRefusal) {
@@ -178,8 +174,8 @@ void FillMissingPAmplitudes() {
     for (int i = 1; i <= wa.layout.LeadCount; ++i) {
         const int16_t lead = wa.layout.LeadOrder[i];
         const auto& row = wa.meas.Measurements.Values[lead];
-        if (wa.pwave.Ap1[lead] == 0.0f) wa.pwave.Ap1[lead] = row[kFieldPPlus];
-        if (wa.pwave.Ap2[lead] == 0.0f) wa.pwave.Ap2[lead] = row[kFieldPMinus];
+        if (wa.pwave.Ap1[lead] == 0.0f) wa.pwave.Ap1[lead] = row[lead_field::kPPositive];
+        if (wa.pwave.Ap2[lead] == 0.0f) wa.pwave.Ap2[lead] = row[lead_field::kPNegative];
     }
 }
 

@@ -20,6 +20,8 @@
 namespace ecg {
 
 using namespace rhythm;
+using namespace tpar;
+using namespace tpar::rhythm_flag;
 
 namespace {
 
@@ -53,8 +55,8 @@ void CorrectSingleChannelRecordings() {
     auto& codes = wa.meas.Measurements.EcgCodes;
     const int32_t beat_height = wa.final_stage.SingleLeadBeatHeight;
 
-    rows[lead][kFieldBeatHeight] = static_cast<float>(rows[lead][kFieldBeatHeight] + beat_height / 40.0);
-    row0[kFieldBeatHeight] = rows[lead][kFieldBeatHeight];
+    rows[lead][lead_field::kNoise] = static_cast<float>(rows[lead][lead_field::kNoise] + beat_height / 40.0);
+    row0[ecg_field::kNoise] = rows[lead][lead_field::kNoise];
 
     const auto& flags = wa.final_stage.RhythmFlags;
     if (flags[kPossibleFlutter] != 0 || flags[kFibrillation] != 0 || flags[kFlutterRegular] != 0 ||
@@ -68,35 +70,37 @@ void CorrectSingleChannelRecordings() {
     const bool busy = beat_height > 40;
 
     if (10.0f * p_size < 3.0f * s || busy) {
-        int16_t& cls = codes[kCodeRhythmClass];
+        int16_t& cls = codes[ecg_code::kRhythmClass];
         if (cls == kPossibleMigration || cls == kWanderingPacemaker || cls == kTransientAvBlock) cls = kNoFinding;
-        row0[kFieldSmallestPq] = 0.0f;
-        row0[kFieldLargestPq] = 0.0f;
-        codes[kCodeSingleChannelP] = 1;
+        row0[ecg_field::kSmallestPq] = 0.0f;
+        row0[ecg_field::kLargestPq] = 0.0f;
+        codes[ecg_code::kPqChange] = 1;
         const int16_t age = wa.patient.PatientAge;
         const float limit = age < 3 ? 0.1f : age < 8 ? 0.11f : 0.111f;
-        if (row0[kFieldPq] > 0.0f && row0[kFieldPq] < limit) {
+        if (row0[ecg_field::kPq] > 0.0f && row0[ecg_field::kPq] < limit) {
             int32_t below = 0, others = 0;
             CountPqSupport(lead, limit, true, below, others);
             if (4 * others > below) {
-                row0[kFieldPq] = static_cast<float>(static_cast<double>(limit) + 0.01);
-                if (row0[kFieldPDuration] > row0[kFieldPq]) row0[kFieldPDuration] = row0[kFieldPq];
+                row0[ecg_field::kPq] = static_cast<float>(static_cast<double>(limit) + 0.01);
+                if (row0[ecg_field::kPDuration] > row0[ecg_field::kPq])
+                    row0[ecg_field::kPDuration] = row0[ecg_field::kPq];
             }
         }
     }
     if (10.0f * p_size < 2.5f * s || busy) {
         const int16_t rate = wa.beatresults.HeartRate;
         const float limit = rate > 90 ? 0.22f : rate > 60 ? 0.23f : 0.24f;
-        if (row0[kFieldPq] > limit) {
+        if (row0[ecg_field::kPq] > limit) {
             int32_t above = 0, others = 0;
             CountPqSupport(lead, limit, false, above, others);
             if (4 * others > above) {
-                row0[kFieldPq] = static_cast<float>(static_cast<double>(limit) - 0.01);
-                if (row0[kFieldPDuration] > row0[kFieldPq]) row0[kFieldPDuration] = row0[kFieldPq];
+                row0[ecg_field::kPq] = static_cast<float>(static_cast<double>(limit) - 0.01);
+                if (row0[ecg_field::kPDuration] > row0[ecg_field::kPq])
+                    row0[ecg_field::kPDuration] = row0[ecg_field::kPq];
             }
         }
     }
-    if (s > Extended(5.0) || busy) row0[kFieldQtc] = 0.0f;
+    if (s > Extended(5.0) || busy) row0[ecg_field::kQtc] = 0.0f;
 }
 
 }  // namespace ecg

@@ -16,12 +16,13 @@
 #include "analysis/work_area.h"
 
 namespace ecg {
+
+using namespace tpar;
+
 namespace {
 
 constexpr int kLimitPositions = 7;
 constexpr int16_t kLeadAvr = 4;
-constexpr int kFieldQ = 4, kFieldR = 5, kFieldSt = 12, kFieldTPlus = 13, kFieldTMinus = 14, kFieldQDuration = 26;
-constexpr int kFieldQrsDuration = 28;
 constexpr double kStFromT = 0.28;
 
 using LimitRow = CheckedArray<float, 1, kLimitPositions>;
@@ -90,8 +91,8 @@ void SnapStDepression(float& st, float lo, float hi) {
 }
 
 void SnapField(float& value, int16_t field, int16_t lead, float lo, float hi) {
-    const bool q_duration = field == kFieldQDuration;
-    const float f = field == kFieldQ || (field == kFieldR && lead == kLeadAvr) ? 0.75f : 0.8f;
+    const bool q_duration = field == lead_field::kQDuration;
+    const float f = field == lead_field::kQ || (field == lead_field::kFirstR && lead == kLeadAvr) ? 0.75f : 0.8f;
     float v = value;
     if (v < lo) {
         const float scaled = lo * f;
@@ -109,17 +110,17 @@ void SnapField(float& value, int16_t field, int16_t lead, float lo, float hi) {
 
 void LimitLead(int16_t lead) {
     auto& row = WA().meas.Measurements.Values[lead];
-    if (row[kFieldTPlus] > row[kFieldTMinus])
-        row[kFieldSt] = static_cast<float>(kStFromT * static_cast<long double>(row[kFieldTPlus]));
-    else if (row[kFieldTMinus] > row[kFieldTPlus])
-        row[kFieldSt] = static_cast<float>(-kStFromT * static_cast<long double>(row[kFieldTMinus]));
-    if (row[kFieldQ] == 0.0f) row[kFieldQDuration] = 0.0f;
+    if (row[lead_field::kTPositive] > row[lead_field::kTNegative])
+        row[lead_field::kSt] = static_cast<float>(kStFromT * static_cast<long double>(row[lead_field::kTPositive]));
+    else if (row[lead_field::kTNegative] > row[lead_field::kTPositive])
+        row[lead_field::kSt] = static_cast<float>(-kStFromT * static_cast<long double>(row[lead_field::kTNegative]));
+    if (row[lead_field::kQ] == 0.0f) row[lead_field::kQDuration] = 0.0f;
 
     const int b = LeadClass(lead);
     for (int k = 1; k <= kLimitPositions; ++k) {
         const int16_t e = LimitFields(lead)[k];
         const float hi = AmplitudeUpperLimits()[b][k], lo = AmplitudeLowerLimits()[b][k];
-        if (lead != kLeadAvr && e == kFieldSt)
+        if (lead != kLeadAvr && e == lead_field::kSt)
             SnapStDepression(row[e], lo, hi);
         else
             SnapField(row[e], e, lead, lo, hi);
@@ -134,7 +135,7 @@ void LimitIntervals() {
         float v = row[e];
         if (v < lo && (v > Extended(0.85) * lo || (v > Extended(0.6) * lo && v > lo - Extended(0.03)))) row[e] = lo;
         v = row[e];
-        if (v > hi && (v < Extended(1.15) * hi || (v < 1.5f * hi && (v < hi + Extended(0.03) || e == kFieldQrsDuration))))
+        if (v > hi && (v < Extended(1.15) * hi || (v < 1.5f * hi && (v < hi + Extended(0.03) || e == ecg_field::kQrs))))
             row[e] = hi;
     }
 }

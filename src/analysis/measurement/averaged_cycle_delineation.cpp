@@ -49,7 +49,10 @@ constexpr int32_t kLeftWindowReach = 15;    // the left window end moves no furt
 constexpr int32_t kRightWindowMargin = 8;
 constexpr int kRiseLimit = 12;              // units the isoline reference must stand above both window ends
 
-using namespace tpar_field;
+using namespace tpar;
+
+// A lead row takes its fields 1..30 from the cycle measures, field by field.
+static_assert(lead_field::kLastCycleField == kCycleMeasures);
 
 // SampleCount moved to the end of the pasted cycle for the stages, and
 // restored when the delineation ends, whatever way it ends.
@@ -251,14 +254,15 @@ void DelineateRightSideAndStore(int16_t lead, int16_t& cursor) {
     DelineateStT(cursor, 0, lead, 0);
 
     const auto& cp = w.CycleParams;
-    if (cp[kQ] == 0.0f && cp[kR] == 0.0f && cp[kS] == 0.0f) {
+    if (cp[cycle_field::kQ] == 0.0f && cp[cycle_field::kR] == 0.0f && cp[cycle_field::kS] == 0.0f) {
         wa.points.DelineationFailed[lead][0] = kDelineationFailedFlag;
         return;
     }
     auto& row = wa.meas.Measurements.Values[lead];
     for (int f = 1; f <= 14; ++f) row[f] = static_cast<float>(static_cast<double>(cp[f]) / 10);
     for (int f = 15; f <= 21; ++f) row[f] = cp[f];
-    for (int f = 22; f <= kLastCycleField; ++f) row[f] = static_cast<float>(static_cast<double>(cp[f]) / kAnalysisRate);
+    for (int f = 22; f <= lead_field::kLastCycleField; ++f)
+        row[f] = static_cast<float>(static_cast<double>(cp[f]) / kAnalysisRate);
     for (int c = 1; c <= kCycleShapeCodes; ++c) wa.meas.Measurements.LeadCodes[lead][c] = w.CycleShapeCodes[c];
 }
 
@@ -272,31 +276,33 @@ void UpdatePWave(int16_t lead) {
     const auto& cp = wa.cycle_work.CycleParams;
     const PWaveState& pw = wa.pwave;
     if (!(pw.SimilarCycleCount[lead] > 1)) return;
-    const long double pq = static_cast<long double>(cp[kPq]) / kAnalysisRate;
-    if (!(cp[kPq] > 0.0f && std::fabs(pq - static_cast<long double>(pw.dpq0)) < Extended(0.03))) return;
-    const float a1 = static_cast<float>(static_cast<double>(cp[kPPositive]) / 10);
-    const float a2 = static_cast<float>(static_cast<double>(cp[kPNegative]) / 10);
+    const long double pq = static_cast<long double>(cp[cycle_field::kPq]) / kAnalysisRate;
+    if (!(cp[cycle_field::kPq] > 0.0f && std::fabs(pq - static_cast<long double>(pw.dpq0)) < Extended(0.03))) return;
+    const float a1 = static_cast<float>(static_cast<double>(cp[cycle_field::kPPositive]) / 10);
+    const float a2 = static_cast<float>(static_cast<double>(cp[cycle_field::kPNegative]) / 10);
     const float ap1 = pw.Ap1[lead], ap2 = pw.Ap2[lead];
     const float agree = std::min(a1, ap1) + std::min(a2, ap2);
     const float differ = std::fabs(ap1 - a1) + std::fabs(ap2 - a2);
     if (!(agree > differ)) return;
 
     auto& row = wa.meas.Measurements.Values[lead];
-    if (a1 > ap1) row[kPPositive] = a1;
-    if (a2 > ap2) row[kPNegative] = a2;
-    row[kP] = row[kPPositive] > row[kPNegative] ? row[kPPositive] : row[kPNegative];
-    if (cp[kPAngle] > row[kPAngle]) row[kPAngle] = cp[kPAngle];
+    if (a1 > ap1) row[lead_field::kPPositive] = a1;
+    if (a2 > ap2) row[lead_field::kPNegative] = a2;
+    row[lead_field::kP] = row[lead_field::kPPositive] > row[lead_field::kPNegative] ? row[lead_field::kPPositive]
+                                                                                    : row[lead_field::kPNegative];
+    if (cp[cycle_field::kPAngle] > row[lead_field::kPAngle]) row[lead_field::kPAngle] = cp[cycle_field::kPAngle];
     ClassifyWavePhases(lead);
-    row[kPq] = static_cast<float>(pq);
+    row[lead_field::kPq] = static_cast<float>(pq);
 
-    const long double d = static_cast<long double>(cp[kPDuration]) / kAnalysisRate;
+    const long double d = static_cast<long double>(cp[cycle_field::kPDuration]) / kAnalysisRate;
     if (!(Extended(0.04) < d && d < static_cast<long double>(pw.dpq0))) return;
     const long double characteristic = pw.PDuration[lead];
     if (characteristic > 0) {
-        if (std::fabs(characteristic - d) < std::fabs(characteristic - static_cast<long double>(row[kPDuration])))
-            row[kPDuration] = static_cast<float>(d);
-    } else if (d < static_cast<long double>(row[kPDuration])) {
-        row[kPDuration] = static_cast<float>(d);
+        if (std::fabs(characteristic - d) <
+            std::fabs(characteristic - static_cast<long double>(row[lead_field::kPDuration])))
+            row[lead_field::kPDuration] = static_cast<float>(d);
+    } else if (d < static_cast<long double>(row[lead_field::kPDuration])) {
+        row[lead_field::kPDuration] = static_cast<float>(d);
     }
 }
 

@@ -34,8 +34,7 @@
 namespace ecg {
 namespace {
 
-using namespace tpar_field;
-using namespace tpar_code;
+using namespace tpar;
 
 using Row = CheckedArray<float, 1, 46>;
 using Codes = CheckedArray<int16_t, 1, 15>;
@@ -45,7 +44,9 @@ constexpr int16_t kLeadI = 1, kLeadIII = 3, kLeadAVL = 5, kLeadV2 = 8, kLeadV4 =
 constexpr uint8_t kLayoutWithoutRefusal = 4;
 constexpr int16_t kWideLead = 6;   // LeadWidthLimit from which a small R does not count
 constexpr int16_t kNoisyLead = 3;  // NoiseLevel from which a small R does not count
-constexpr int kMedoidFields[] = {kQ, kFirstR, kSecondR, kR, kFirstS, kSecondS, kS, kTAngle, kQDuration};
+constexpr int kMedoidFields[] = {cycle_field::kQ, cycle_field::kFirstR, cycle_field::kSecondR,
+                                 cycle_field::kR, cycle_field::kFirstS, cycle_field::kSecondS,
+                                 cycle_field::kS, cycle_field::kTAngle, cycle_field::kQDuration};
 
 long double X(float v) { return static_cast<long double>(v); }
 // Fraction of a count in extended precision.
@@ -74,7 +75,7 @@ bool TakeSummaryOrAveraged(const LeadContext& l, Row& f) {
     WorkArea& wa = WA();
     const Measures& z = wa.points.CycleMeasures[l.lead][0];
     if (l.averaged_failed) {
-        const bool flat = z[kR] == 0.0f && z[kS] == 0.0f;
+        const bool flat = z[cycle_field::kR] == 0.0f && z[cycle_field::kS] == 0.0f;
         const bool may_refuse = !wa.run.VerificationMode && wa.layout.LeadLayoutMode != kLayoutWithoutRefusal &&
                                 l.lead != kLeadI && l.lead != kLeadIII && l.lead != kLeadAVL;
         if (flat && may_refuse) {
@@ -82,15 +83,17 @@ bool TakeSummaryOrAveraged(const LeadContext& l, Row& f) {
             wa.run.AbortFlag = 1;
             return false;
         }
-        for (int k = 1; k <= kLastCycleField; ++k) f[k] = z[k];
+        for (int k = 1; k <= lead_field::kLastCycleField; ++k) f[k] = z[k];
         return true;
     }
-    for (int k : {kPPositive, kPNegative, kP, kPAngle}) f[k] = z[k];
+    for (int k : {lead_field::kPPositive, lead_field::kPNegative, lead_field::kP, lead_field::kPAngle}) f[k] = z[k];
     // The averaged cycle keeps its ST-T values unless its ST deviation is the
     // larger one.
-    if (std::fabs(f[kSt]) > std::fabs(z[kSt]))
-        for (int k : {kStT, kSt, kTPositive, kTNegative, kTAngle, kStAngle, kStConvexity, kTSymmetry}) f[k] = z[k];
-    for (int k = 22; k <= kLastCycleField; ++k) f[k] = z[k];
+    if (std::fabs(f[lead_field::kSt]) > std::fabs(z[cycle_field::kSt]))
+        for (int k : {lead_field::kStT, lead_field::kSt, lead_field::kTPositive, lead_field::kTNegative,
+                      lead_field::kTAngle, lead_field::kStAngle, lead_field::kStConvexity, lead_field::kTSymmetry})
+            f[k] = z[k];
+    for (int k = 22; k <= lead_field::kLastCycleField; ++k) f[k] = z[k];
     return true;
 }
 
@@ -100,24 +103,24 @@ void VotePShape(const LeadContext& l, Codes& code) {
     const int a5 = Count(l, l.strict, 9, 5), a1 = Count(l, l.strict, 9, 1);
     const int a23 = Count(l, l.strict, 9, 2) + Count(l, l.strict, 9, 3);
     if (0.5 * s < a5 + a1 && a5 > a1)
-        code[kPShape] = 5;
-    else if (code[kPShape] == 5 && a5 + a1 + a23 < Part(0.3, s))
-        code[kPShape] = 0;
+        code[lead_code::kPShape] = 5;
+    else if (code[lead_code::kPShape] == 5 && a5 + a1 + a23 < Part(0.3, s))
+        code[lead_code::kPShape] = 0;
     else if (0.5 * s < a5 + a23)
-        code[kPShape] = 3;
+        code[lead_code::kPShape] = 3;
 }
 
 // Step 4.
 void VotePreExcitation(const LeadContext& l, const Row& f, Codes& code, int b2) {
     const int n = static_cast<int>(l.usable.size());
     if (b2 > Part(0.3, WA().cycles.CycleCount[l.group])) {
-        if (0.5 * n <= b2 || (b2 > Part(0.35, n) && X(f[kQrs]) > Extended(0.09) && X(f[kPq]) < Extended(0.14) &&
-                              f[kQ] < 0.5f)) {
-            code[kPreExcitation] = 2;
+        if (0.5 * n <= b2 || (b2 > Part(0.35, n) && X(f[lead_field::kQrs]) > Extended(0.09) &&
+                              X(f[lead_field::kPq]) < Extended(0.14) && f[lead_field::kQ] < 0.5f)) {
+            code[lead_code::kPreExcitation] = 2;
             return;
         }
     }
-    if (Third(n) >= b2 || l.averaged_failed) code[kPreExcitation] = 0;
+    if (Third(n) >= b2 || l.averaged_failed) code[lead_code::kPreExcitation] = 0;
 }
 
 // Step 5.
@@ -126,9 +129,9 @@ void VoteStTPattern(const LeadContext& l, Codes& code) {
     int e[7] = {};
     for (int v = 2; v <= 6; ++v) e[v] = Count(l, l.usable, 14, v);
     if (e[3] + e[4] + e[5] > Part(0.3, n))
-        code[kStTPattern] = (e[3] >= e[4] && e[3] >= e[5]) ? 3 : e[4] >= e[5] ? 4 : 5;
+        code[lead_code::kStTPattern] = (e[3] >= e[4] && e[3] >= e[5]) ? 3 : e[4] >= e[5] ? 4 : 5;
     else if (e[2] + e[6] > Part(0.3, n))
-        code[kStTPattern] = 2;
+        code[lead_code::kStTPattern] = 2;
 }
 
 // Step 6.
@@ -136,11 +139,11 @@ void VoteQrsShape(const LeadContext& l, Codes& code) {
     const int n = static_cast<int>(l.usable.size());
     const int x5 = Count(l, l.usable, 6, 5), x6 = Count(l, l.usable, 6, 6);
     if (x5 >= Part(0.4, n) || (x5 > Part(0.3, n) && x6 >= 0.5 * n))
-        code[kQrsShape] = 5;
+        code[lead_code::kQrsShape] = 5;
     else if (x6 >= Part(0.3, n))
-        code[kQrsShape] = 6;
+        code[lead_code::kQrsShape] = 6;
     else if ((x5 <= Third(n) && x6 < Third(n)) || l.averaged_failed)
-        code[kQrsShape] = 0;
+        code[lead_code::kQrsShape] = 0;
 }
 
 // Step 7: 1 for a lead of Q waves, 2 for a lead of R waves, 0 for neither.
@@ -154,10 +157,11 @@ int QOrRClass(const LeadContext& l, const Row& f) {
     for (int16_t c : l.usable) {
         const Measures& cm = Cycle(l, c);
         const bool rs_form = wa.points.LeadCycleShapeCodes[l.lead][c][6] == 5;
-        if (cm[kQ] > 0.25f) {
+        if (cm[cycle_field::kQ] > 0.25f) {
             ++m;
             if (rs_form) ++q5;
-        } else if (cm[kFirstR] > 0.25f || (X(cm[kFirstR]) >= Extended(0.2) && small_r_counts)) {
+        } else if (cm[cycle_field::kFirstR] > 0.25f ||
+                   (X(cm[cycle_field::kFirstR]) >= Extended(0.2) && small_r_counts)) {
             ++k;
             if (rs_form) ++w;
         }
@@ -169,7 +173,7 @@ int QOrRClass(const LeadContext& l, const Row& f) {
     if (m > Part(0.4, n) && q_form) return 1;
     if (m > Part(0.6, n)) return 1;
     if (k > Part(0.6, n)) return 2;
-    if (k > Part(0.3, n) && k >= m && X(f[kFirstR]) >= Extended(0.4) && !dg) return 2;
+    if (k > Part(0.3, n) && k >= m && X(f[lead_field::kFirstR]) >= Extended(0.4) && !dg) return 2;
     if (m + k < Part(0.49, n)) return 0;
     if (dg && m < 0.5 * n && k < 0.5 * n) return 0;
     return k > m ? 2 : 1;
@@ -182,13 +186,13 @@ std::vector<int16_t> CyclesOfClass(const LeadContext& l, int cls, const Codes& c
         const Measures& cm = Cycle(l, c);
         bool fits = false;
         if (cls == 1) {
-            fits = X(cm[kQ]) > Extended(0.2);
+            fits = X(cm[cycle_field::kQ]) > Extended(0.2);
         } else if (cls == 2) {
-            fits = X(cm[kFirstR]) > Extended(0.2) && X(cm[kQ]) < Extended(0.3) &&
-                   (code[kQrsShape] != 5 || WA().points.LeadCycleShapeCodes[l.lead][c][6] == 5);
+            fits = X(cm[cycle_field::kFirstR]) > Extended(0.2) && X(cm[cycle_field::kQ]) < Extended(0.3) &&
+                   (code[lead_code::kQrsShape] != 5 || WA().points.LeadCycleShapeCodes[l.lead][c][6] == 5);
         } else {
-            fits = (X(cm[kFirstR]) < Extended(0.35) && X(cm[kQ]) < Extended(0.35)) ||
-                   X(cm[kQ]) > Extended(0.85) * X(cm[kR]);
+            fits = (X(cm[cycle_field::kFirstR]) < Extended(0.35) && X(cm[cycle_field::kQ]) < Extended(0.35)) ||
+                   X(cm[cycle_field::kQ]) > Extended(0.85) * X(cm[cycle_field::kR]);
         }
         if (fits) list.push_back(c);
     }
@@ -219,28 +223,31 @@ void TakeMedoids(const LeadContext& l, const std::vector<int16_t>& list, Row& f)
 
 // Steps 9..12.
 void SetQrsCodes(int cls, Row& f, Codes& code) {
-    if (f[kQ] > f[kS] && f[kQ] > 10.0f) f[kS] = f[kQ];
-    if (f[kR] + f[kS] <= 0.8f && f[kR] + f[kQ] <= 0.8f)
-        code[kComplexType] = kSmallComplex;
+    if (f[lead_field::kQ] > f[lead_field::kS] && f[lead_field::kQ] > 10.0f) f[lead_field::kS] = f[lead_field::kQ];
+    if (f[lead_field::kR] + f[lead_field::kS] <= 0.8f && f[lead_field::kR] + f[lead_field::kQ] <= 0.8f)
+        code[lead_code::kComplexType] = lead_code::kSmallComplex;
     else if (cls == 0)
-        code[kComplexType] = (f[kS] <= 1.0f || (f[kFirstS] <= 1.0f && X(f[kSecondR]) > Extended(0.3))) ? kSmallComplex
-                             : f[kR] <= 0.3f                                              ? 8
-                                                                                          : 11;
+        code[lead_code::kComplexType] = (f[lead_field::kS] <= 1.0f ||
+                                         (f[lead_field::kFirstS] <= 1.0f && X(f[lead_field::kSecondR]) > Extended(0.3)))
+                                            ? lead_code::kSmallComplex
+                                        : f[lead_field::kR] <= 0.3f ? 8
+                                                                    : 11;
     else
-        code[kComplexType] = 9;
-    if (code[kQrsShape] == 5) {
-        code[kQrsShape] = 6;
-        if (f[kFirstR] > 0.5f && f[kSecondR] > 0.5f && X(f[kFirstR] + f[kSecondR]) > Extended(1.9))
-            code[kQrsShape] = 5;
+        code[lead_code::kComplexType] = 9;
+    if (code[lead_code::kQrsShape] == 5) {
+        code[lead_code::kQrsShape] = 6;
+        if (f[lead_field::kFirstR] > 0.5f && f[lead_field::kSecondR] > 0.5f &&
+            X(f[lead_field::kFirstR] + f[lead_field::kSecondR]) > Extended(1.9))
+            code[lead_code::kQrsShape] = 5;
     }
-    if (f[kR] <= 0.3f)
-        code[kRSize] = 1;
-    else if (f[kR] > 0.8f)
-        code[kRSize] = 2;
-    if (f[kS] <= 0.3f)
-        code[kSSize] = 1;
-    else if (f[kR] > 0.8f)
-        code[kSSize] = 3;
+    if (f[lead_field::kR] <= 0.3f)
+        code[lead_code::kRSize] = 1;
+    else if (f[lead_field::kR] > 0.8f)
+        code[lead_code::kRSize] = 2;
+    if (f[lead_field::kS] <= 0.3f)
+        code[lead_code::kSSize] = 1;
+    else if (f[lead_field::kR] > 0.8f)
+        code[lead_code::kSSize] = 3;
 }
 
 // Steps 15 and 16.
@@ -248,23 +255,25 @@ void SetStCodes(const LeadContext& l, Row& f, Codes& code) {
     const int n = static_cast<int>(l.usable.size());
     const int t4 = Count(l, l.usable, 12, 4), t5 = Count(l, l.usable, 12, 5);
     float sum = 0.0f;
-    for (int16_t c : l.usable) sum += Cycle(l, c)[kStConvexity];
-    f[kStConvexity] = n > 0 ? sum / static_cast<float>(n) : 0.0f;
-    if (0.5 * n <= t4 && f[kStConvexity] > 0.0f)
-        code[kStAngleClass] = 4;
+    for (int16_t c : l.usable) sum += Cycle(l, c)[cycle_field::kStConvexity];
+    f[lead_field::kStConvexity] = n > 0 ? sum / static_cast<float>(n) : 0.0f;
+    if (0.5 * n <= t4 && f[lead_field::kStConvexity] > 0.0f)
+        code[lead_code::kStAngleClass] = 4;
     else if (0.5 * n <= t5)
-        code[kStAngleClass] = 5;
-    else if ((Third(n) >= t4 && Third(n) >= t5) || (l.averaged_failed && f[kStConvexity] < 0.0f))
-        code[kStAngleClass] = 0;
+        code[lead_code::kStAngleClass] = 5;
+    else if ((Third(n) >= t4 && Third(n) >= t5) || (l.averaged_failed && f[lead_field::kStConvexity] < 0.0f))
+        code[lead_code::kStAngleClass] = 0;
 
-    const float angle = f[kStAngle];
-    if (f[kTPositive] <= f[kTNegative] && angle >= 0.0f && std::fabs(angle) < 15.0f) {
-        code[kStAngleClass] = 1;
-    } else if (code[kStAngleClass] < 4) {
-        code[kStAngleClass] = std::fabs(angle) < 5.5f ? 1 : angle > 0.0f ? 2 : 3;
-        if (code[kStAngleClass] == 2 && f[kSecondS] == 0.0f) code[kStAngleClass] = 5;
+    const float angle = f[lead_field::kStAngle];
+    if (f[lead_field::kTPositive] <= f[lead_field::kTNegative] && angle >= 0.0f && std::fabs(angle) < 15.0f) {
+        code[lead_code::kStAngleClass] = 1;
+    } else if (code[lead_code::kStAngleClass] < 4) {
+        code[lead_code::kStAngleClass] = std::fabs(angle) < 5.5f ? 1 : angle > 0.0f ? 2 : 3;
+        if (code[lead_code::kStAngleClass] == 2 && f[lead_field::kSecondS] == 0.0f) code[lead_code::kStAngleClass] = 5;
     }
-    code[kStConvexityClass] = std::fabs(f[kStConvexity]) < 5.0f ? 1 : f[kStConvexity] > 0.0f ? 2 : 3;
+    code[lead_code::kStConvexityClass] = std::fabs(f[lead_field::kStConvexity]) < 5.0f ? 1
+                                         : f[lead_field::kStConvexity] > 0.0f          ? 2
+                                                                                       : 3;
 }
 
 bool AltersTRules(int16_t diagnosis) {
@@ -274,13 +283,16 @@ bool AltersTRules(int16_t diagnosis) {
 // Step 17.
 void SetTType(const LeadContext& l, const Measures& z, Row& f, Codes& code) {
     WorkArea& wa = WA();
-    if (z[kTPositive] == 0.0f && X(z[kTNegative]) > Extended(0.6)) f[kTPositive] = 0.0f;
-    if (z[kTNegative] == 0.0f && X(z[kTPositive]) > Extended(0.6)) f[kTNegative] = 0.0f;
-    const float tp = f[kTPositive], tn = f[kTNegative];
-    int16_t& type = code[kTType];
+    if (z[cycle_field::kTPositive] == 0.0f && X(z[cycle_field::kTNegative]) > Extended(0.6))
+        f[lead_field::kTPositive] = 0.0f;
+    if (z[cycle_field::kTNegative] == 0.0f && X(z[cycle_field::kTPositive]) > Extended(0.6))
+        f[lead_field::kTNegative] = 0.0f;
+    const float tp = f[lead_field::kTPositive], tn = f[lead_field::kTNegative];
+    int16_t& type = code[lead_code::kTType];
     if (X(tp) > Extended(0.4) && X(tn) > Extended(0.4) && tp / 4 < tn)
         type = 4;
-    else if (X(tn) >= Extended(0.9) && (X(tp) >= Extended(0.9) || (X(f[kSt]) >= Extended(0.6) && f[kStAngle] > 20.0f)))
+    else if (X(tn) >= Extended(0.9) &&
+             (X(tp) >= Extended(0.9) || (X(f[lead_field::kSt]) >= Extended(0.6) && f[lead_field::kStAngle] > 20.0f)))
         type = 4;
     else if (tp > 0.75f)
         type = 2;
@@ -294,11 +306,11 @@ void SetTType(const LeadContext& l, const Measures& z, Row& f, Codes& code) {
 
     // A small positive T is weighed against the R wave.
     const bool lateral = l.lead == kLeadI || l.lead == kLeadAVL || l.lead == kLeadV5 || l.lead == kLeadV6;
-    const int d = !lateral ? 10 : (f[kStAngle] > 2.0f && f[kTSymmetry] > 3.0f) ? 14 : 12;
+    const int d = !lateral ? 10 : (f[lead_field::kStAngle] > 2.0f && f[lead_field::kTSymmetry] > 3.0f) ? 14 : 12;
     const Ishod& patient = wa.patient.CorePatientRecord;
     const bool no_margin = AltersTRules(patient.DiagnosisCode1()) || AltersTRules(patient.Get16(Ishod::kDiagnosisCode2)) || tp < 1.0f;
     const long double margin = no_margin ? 0.0L : Extended(0.2);
-    type = X(tp) + margin < X(f[kR]) / d ? 7 : 2;
+    type = X(tp) + margin < X(f[lead_field::kR]) / d ? 7 : 2;
     const int16_t age = wa.patient.PatientAge;
     if (age < 17 && (l.lead == kLeadV4 || l.lead == kLeadV5 || l.lead == kLeadV6) && X(tp) > Extended(0.7)) type = 2;
     if (age < 8 && l.lead == kLeadV4 && tp >= tn) type = 2;
@@ -321,7 +333,7 @@ bool AssembleLead(const LeadContext& l) {
     const std::vector<int16_t> list = CyclesOfClass(l, cls, code);
     if (list.empty()) {
         if (l.averaged_failed) {
-            code[kComplexType] = kSmallComplex;
+            code[lead_code::kComplexType] = lead_code::kSmallComplex;
             return true;
         }
     } else {
@@ -329,12 +341,14 @@ bool AssembleLead(const LeadContext& l) {
     }
 
     SetQrsCodes(cls, f, code);
-    if (0.5 * n >= b2 && (code[kQrsShape] == 5 || X(f[kQ]) > Extended(0.4))) code[kPreExcitation] = 0;
-    f[kRPlusQOrS] = f[kQ] > f[kS] ? f[kR] + f[kQ] : f[kR] + f[kS];
+    if (0.5 * n >= b2 && (code[lead_code::kQrsShape] == 5 || X(f[lead_field::kQ]) > Extended(0.4)))
+        code[lead_code::kPreExcitation] = 0;
+    f[lead_field::kRPlusQOrS] = f[lead_field::kQ] > f[lead_field::kS] ? f[lead_field::kR] + f[lead_field::kQ]
+                                                                      : f[lead_field::kR] + f[lead_field::kS];
     SetStCodes(l, f, code);
     SetTType(l, wa.points.CycleMeasures[l.lead][0], f, code);
-    code[kTAngleClass] = f[kTAngle] > 115.0f ? 1 : 2;
-    code[kTSymmetryClass] = std::fabs(f[kTSymmetry]) < 13.0f ? 1 : 2;
+    code[lead_code::kTAngleClass] = f[lead_field::kTAngle] > 115.0f ? 1 : 2;
+    code[lead_code::kTSymmetryClass] = std::fabs(f[lead_field::kTSymmetry]) < 13.0f ? 1 : 2;
     return true;
 }
 

@@ -15,8 +15,7 @@
 namespace ecg {
 namespace {
 
-using namespace tpar_field;
-using namespace tpar_code;
+using namespace tpar;
 
 constexpr int16_t kNoPhase = 1;
 constexpr int16_t kPositivePhase = 2;
@@ -44,20 +43,20 @@ void ClassifyWavePhases(int16_t lead) {
     WorkArea& wa = WA();
     auto& row = wa.meas.Measurements.Values[lead];
     auto& codes = wa.meas.Measurements.LeadCodes[lead];
-    const float pos = row[kPPositive], neg = row[kPNegative];
+    const float pos = row[lead_field::kPPositive], neg = row[lead_field::kPNegative];
 
-    row[kP] = pos;
-    if (row[kP] < neg) row[kP] = neg;
+    row[lead_field::kP] = pos;
+    if (row[lead_field::kP] < neg) row[lead_field::kP] = neg;
 
-    codes[kPPhase] = kNoPhase;
-    if (X(pos) >= Extended(0.3)) codes[kPPhase] = kPositivePhase;
-    if (X(neg) >= Extended(0.3)) codes[kPPhase] = kNegativePhase;
+    codes[lead_code::kPPhase] = kNoPhase;
+    if (X(pos) >= Extended(0.3)) codes[lead_code::kPPhase] = kPositivePhase;
+    if (X(neg) >= Extended(0.3)) codes[lead_code::kPPhase] = kNegativePhase;
     if (TwoPhased(pos, neg, false) || TwoPhased(wa.pwave.Ap1[lead], wa.pwave.Ap2[lead], true))
-        codes[kPPhase] = kTwoPhases;
+        codes[lead_code::kPPhase] = kTwoPhases;
 
-    const float summary_angle = wa.points.CycleMeasures[lead][0][kPAngle];
-    if (summary_angle > row[kPAngle]) row[kPAngle] = summary_angle;
-    codes[kPAngleClass] = row[kPAngle] >= kSteepPAngle ? 1 : 2;
+    const float summary_angle = wa.points.CycleMeasures[lead][0][cycle_field::kPAngle];
+    if (summary_angle > row[lead_field::kPAngle]) row[lead_field::kPAngle] = summary_angle;
+    codes[lead_code::kPAngleClass] = row[lead_field::kPAngle] >= kSteepPAngle ? 1 : 2;
 }
 
 }  // namespace ecg

@@ -24,6 +24,9 @@
 #include "base/rounding.h"
 
 namespace ecg {
+
+using namespace tpar;
+
 namespace {
 
 using Real = long double;
@@ -45,7 +48,7 @@ bool PairCandidate(int g, int c) {
 // A lead has data in a cycle when it is delineated there with a PQ.
 bool HasPData(int16_t lead, int c) {
     const DelineationTables& t = WA().points;
-    return t.DelineationFailed[lead][c] == 0 && t.CycleMeasures[lead][c][kFieldPq] > 0.0f;
+    return t.DelineationFailed[lead][c] == 0 && t.CycleMeasures[lead][c][cycle_field::kPq] > 0.0f;
 }
 
 // Lead similarity and pair means of one lead in the pair being scored.
@@ -69,18 +72,19 @@ float PairScore(int g, int c, int c2, CheckedArray<LeadPair, 1, 12>& leads) {
         lp.data = true;
         const auto& a = t.CycleMeasures[l][c];
         const auto& b = t.CycleMeasures[l][c2];
-        const float s1 = AmplitudeSimilarity(a[kFieldPPositive], b[kFieldPPositive]);
-        const float s2 = AmplitudeSimilarity(a[kFieldPNegative], b[kFieldPNegative]);
+        const float s1 = AmplitudeSimilarity(a[cycle_field::kPPositive], b[cycle_field::kPPositive]);
+        const float s2 = AmplitudeSimilarity(a[cycle_field::kPNegative], b[cycle_field::kPNegative]);
         lp.s = s2 > s1 ? s2 : s1;
         float sum = s1 + s2;
         if (sum < 0.0f) sum = 0.0f;
-        lp.m1 = (a[kFieldPPositive] + b[kFieldPPositive]) / 2.0f;
-        lp.m2 = (a[kFieldPNegative] + b[kFieldPNegative]) / 2.0f;
-        lp.mq = (a[kFieldPq] + b[kFieldPq]) / 2.0f;
-        const float own = std::fabs(a[kFieldPq] - pw.CyclePq[g][c]) + std::fabs(b[kFieldPq] - pw.CyclePq[g][c2]);
+        lp.m1 = (a[cycle_field::kPPositive] + b[cycle_field::kPPositive]) / 2.0f;
+        lp.m2 = (a[cycle_field::kPNegative] + b[cycle_field::kPNegative]) / 2.0f;
+        lp.mq = (a[cycle_field::kPq] + b[cycle_field::kPq]) / 2.0f;
+        const float own =
+            std::fabs(a[cycle_field::kPq] - pw.CyclePq[g][c]) + std::fabs(b[cycle_field::kPq] - pw.CyclePq[g][c2]);
         sum = ApplyPqFactor(sum, own);
         lp.s = ApplyPqFactor(lp.s, own);
-        sum = ApplyPqFactor(sum, std::fabs(a[kFieldPq] - b[kFieldPq]));
+        sum = ApplyPqFactor(sum, std::fabs(a[cycle_field::kPq] - b[cycle_field::kPq]));
         score += sum;
     }
 
@@ -94,10 +98,11 @@ float PairScore(int g, int c, int c2, CheckedArray<LeadPair, 1, 12>& leads) {
             const LeadPair& lp = leads[k];
             if (!lp.data || !HasPData(l, c3)) continue;
             const auto& f = t.CycleMeasures[l][c3];
-            float sum = AmplitudeSimilarity(f[kFieldPPositive], lp.m1) + AmplitudeSimilarity(f[kFieldPNegative], lp.m2);
+            float sum = AmplitudeSimilarity(f[cycle_field::kPPositive], lp.m1) +
+                        AmplitudeSimilarity(f[cycle_field::kPNegative], lp.m2);
             if (sum < 0.0f) sum = 0.0f;
-            const float x = std::fabs(2.0f * f[kFieldPq] - pw.CyclePq[g][c] - pw.CyclePq[g][c2]) +
-                            std::fabs(lp.mq - f[kFieldPq]);
+            const float x = std::fabs(2.0f * f[cycle_field::kPq] - pw.CyclePq[g][c] - pw.CyclePq[g][c2]) +
+                            std::fabs(lp.mq - f[cycle_field::kPq]);
             score += ApplyPqFactor(sum, x);
         }
     }
@@ -113,10 +118,10 @@ bool MatchesCharacteristicP(int g, int16_t lead, int c) {
     const WorkArea& wa = WA();
     const PWaveState& pw = wa.pwave;
     const auto& f = wa.points.CycleMeasures[lead][c];
-    const float da1 = f[kFieldPPositive] - pw.Ap1_har[lead];
-    const float da2 = f[kFieldPNegative] - pw.Ap2_har[lead];
-    const float dq = std::fabs(f[kFieldPq] - pw.CyclePq[g][c]);
-    const float dh = std::fabs(pw.PQ_har[lead] - f[kFieldPq]);
+    const float da1 = f[cycle_field::kPPositive] - pw.Ap1_har[lead];
+    const float da2 = f[cycle_field::kPNegative] - pw.Ap2_har[lead];
+    const float dq = std::fabs(f[cycle_field::kPq] - pw.CyclePq[g][c]);
+    const float dh = std::fabs(pw.PQ_har[lead] - f[cycle_field::kPq]);
     const float s = std::fabs(da1) + std::fabs(da2);
     const Real h = static_cast<Real>(pw.Ap1_har[lead] + pw.Ap2_har[lead]);
     if (!(static_cast<Real>(dq) <= Extended(0.02)) || !(static_cast<Real>(std::fabs(da1)) < Extended(0.4)) ||
@@ -138,21 +143,21 @@ void AverageCharacteristicCycles(int g, int16_t lead) {
         if (pw.CharCycle[lead][c] == 0) continue;
         const auto& f = t.CycleMeasures[lead][c];
         ++n;
-        s1 += f[kFieldPPositive];
-        s2 += f[kFieldPNegative];
-        if (f[kFieldPq] > 0.0f) {
+        s1 += f[cycle_field::kPPositive];
+        s2 += f[cycle_field::kPNegative];
+        if (f[cycle_field::kPq] > 0.0f) {
             ++n_pq;
-            s_pq += f[kFieldPq];
+            s_pq += f[cycle_field::kPq];
         }
-        if (f[kFieldPDuration] > 0.0f) {
+        if (f[cycle_field::kPDuration] > 0.0f) {
             ++n_duration;
-            s_duration += f[kFieldPDuration];
+            s_duration += f[cycle_field::kPDuration];
         }
-        if (f[kFieldPSlope] > 0.0f) {
+        if (f[cycle_field::kPAngle] > 0.0f) {
             ++n_slope;
-            s_slope += f[kFieldPSlope];
+            s_slope += f[cycle_field::kPAngle];
         }
-        if (t.LeadCycleShapeCodes[lead][c][kPStageCode] == kPStageCode5) ++code5;
+        if (t.LeadCycleShapeCodes[lead][c][cycle_code::kPStage] == kPStageCode5) ++code5;
     }
     pw.Ap1[lead] = s1 / static_cast<float>(n);
     pw.Ap2[lead] = s2 / static_cast<float>(n);
@@ -160,16 +165,16 @@ void AverageCharacteristicCycles(int g, int16_t lead) {
     if (n_duration > 0) pw.PDuration[lead] = s_duration / static_cast<float>(n_duration);
     if (n_slope > 0) pw.PSlopeAngle[lead] = static_cast<float>(RoundHalfEven(s_slope / static_cast<float>(n_slope)));
 
-    if (row[kFieldPPositive] < pw.Ap1[lead]) row[kFieldPPositive] = pw.Ap1[lead];
+    if (row[lead_field::kPPositive] < pw.Ap1[lead]) row[lead_field::kPPositive] = pw.Ap1[lead];
     const double p2 = static_cast<double>(pw.Ap2[lead]) - NoiseAllowance(lead);
-    if (p2 > static_cast<double>(row[kFieldPNegative])) row[kFieldPNegative] = static_cast<float>(p2);
-    if (n_pq > 0) row[kFieldPq] = pw.LeadPq[lead];
-    if (n_duration > 0) row[kFieldPDuration] = pw.PDuration[lead];
-    if (row[kFieldPSlope] < pw.PSlopeAngle[lead]) row[kFieldPSlope] = pw.PSlopeAngle[lead];
+    if (p2 > static_cast<double>(row[lead_field::kPNegative])) row[lead_field::kPNegative] = static_cast<float>(p2);
+    if (n_pq > 0) row[lead_field::kPq] = pw.LeadPq[lead];
+    if (n_duration > 0) row[lead_field::kPDuration] = pw.PDuration[lead];
+    if (row[lead_field::kPAngle] < pw.PSlopeAngle[lead]) row[lead_field::kPAngle] = pw.PSlopeAngle[lead];
 
     const bool stage_code = static_cast<Real>(code5) > Extended(0.4) * n && wa.noise.NoiseLevel[lead] < 3 &&
                             wa.atrial.AtrialWaveAmplitude[lead] == 0;
-    wa.meas.Measurements.LeadCodes[lead][kLeadCodePStage] = stage_code ? kPStageCode5 : 0;
+    wa.meas.Measurements.LeadCodes[lead][lead_code::kCharacteristicP] = stage_code ? kPStageCode5 : 0;
 }
 
 // Plain averages of the lead's P phases over its cycles in work.
@@ -178,25 +183,26 @@ void AveragePlainPPhases(int g, int16_t lead) {
     PWaveState& pw = wa.pwave;
     const DelineationTables& t = wa.points;
     auto& row = wa.meas.Measurements.Values[lead];
-    wa.meas.Measurements.LeadCodes[lead][kLeadCodePStage] = 0;
+    wa.meas.Measurements.LeadCodes[lead][lead_code::kCharacteristicP] = 0;
     int n = 0;
     float s1 = 0.0f, s2 = 0.0f;
     for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
         if (pw.CycleInWork[g][c] <= 0 || t.DelineationFailed[lead][c] != 0) continue;
         const auto& f = t.CycleMeasures[lead][c];
-        if (!(f[kFieldPPositive] < kPlainPhaseLimit) || !(f[kFieldPNegative] < kPlainPhaseLimit)) continue;
+        if (!(f[cycle_field::kPPositive] < kPlainPhaseLimit) || !(f[cycle_field::kPNegative] < kPlainPhaseLimit))
+            continue;
         ++n;
-        s1 += f[kFieldPPositive];
-        s2 += f[kFieldPNegative];
+        s1 += f[cycle_field::kPPositive];
+        s2 += f[cycle_field::kPNegative];
     }
     if (n == 0) return;
     pw.Ap1[lead] = s1 / static_cast<float>(n);
     pw.Ap2[lead] = s2 / static_cast<float>(n);
     if (static_cast<Real>(pw.Ap1[lead]) < Extended(0.151)) pw.Ap1[lead] = 0.0f;
     if (static_cast<Real>(pw.Ap2[lead]) < Extended(0.151)) pw.Ap2[lead] = 0.0f;
-    if (row[kFieldPPositive] < pw.Ap1[lead]) row[kFieldPPositive] = pw.Ap1[lead];
+    if (row[lead_field::kPPositive] < pw.Ap1[lead]) row[lead_field::kPPositive] = pw.Ap1[lead];
     const double p2 = static_cast<double>(pw.Ap2[lead]) - NoiseAllowance(lead);
-    if (p2 > static_cast<double>(row[kFieldPNegative])) row[kFieldPNegative] = static_cast<float>(p2);
+    if (p2 > static_cast<double>(row[lead_field::kPNegative])) row[lead_field::kPNegative] = static_cast<float>(p2);
 }
 
 }  // namespace
@@ -242,9 +248,9 @@ void ChooseCharacteristicCyclePairs() {
             const auto& a = t.CycleMeasures[l][ci10];
             const auto& b = t.CycleMeasures[l][ci20];
             pw.CharPFlag[l] = 1.0f;
-            pw.Ap1_har[l] = (a[kFieldPPositive] + b[kFieldPPositive]) / 2.0f;
-            pw.Ap2_har[l] = (a[kFieldPNegative] + b[kFieldPNegative]) / 2.0f;
-            pw.PQ_har[l] = (a[kFieldPq] + b[kFieldPq]) / 2.0f;
+            pw.Ap1_har[l] = (a[cycle_field::kPPositive] + b[cycle_field::kPPositive]) / 2.0f;
+            pw.Ap2_har[l] = (a[cycle_field::kPNegative] + b[cycle_field::kPNegative]) / 2.0f;
+            pw.PQ_har[l] = (a[cycle_field::kPq] + b[cycle_field::kPq]) / 2.0f;
         }
     }
 }

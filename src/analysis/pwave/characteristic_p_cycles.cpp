@@ -81,10 +81,10 @@ void ForEachTBoundPair(int g, int16_t lead, Visit visit) {
 
 void ClearPFields(int16_t lead, int c) {
     auto& f = WA().points.CycleMeasures[lead][c];
-    f[kFieldPPositive] = 0.0f;
-    f[kFieldPNegative] = 0.0f;
-    f[kFieldPTotal] = 0.0f;
-    f[kFieldPq] = 0.0f;
+    f[cycle_field::kPPositive] = 0.0f;
+    f[cycle_field::kPNegative] = 0.0f;
+    f[cycle_field::kP] = 0.0f;
+    f[cycle_field::kPq] = 0.0f;
 }
 
 // Per-cycle working values of the cycles-in-work step: the number of leads
@@ -120,7 +120,7 @@ int16_t CountEnergy(int g, bool rhythm_rule, CycleEnergy& e) {
             const int16_t l = LeadOfSlot(g, k);
             if (!LeadCountsForEnergy(g, l, c)) continue;
             e.leads[c] = ToInt16(e.leads[c] + 1);
-            e.energy[c] += wa.points.CycleMeasures[l][c][kFieldPTotal];
+            e.energy[c] += wa.points.CycleMeasures[l][c][cycle_field::kP];
         }
         if (e.leads[c] >= wa.params.LeadQuorum6 || (g == 2 && wa.layout.GroupCount == 2 && e.leads[c] >= 2))
             counted = ToInt16(counted + 1);
@@ -199,7 +199,7 @@ bool ChestLeadShowsP(int g, int16_t lead, int c) {
     const WorkArea& wa = WA();
     if (wa.layout.ChannelsPerGroup < 6 || lead < 8 || lead > 11) return true;
     if (c <= 1) return false;
-    const float onset = wa.points.CycleMeasures[lead][c][kFieldPq] * 250.0f;
+    const float onset = wa.points.CycleMeasures[lead][c][cycle_field::kPq] * 250.0f;
     return onset < static_cast<float>(wa.beatpass.CycleRrIntervals[g][c - 1] - wa.qtnorms.ExpectedQtSamples - 60);
 }
 

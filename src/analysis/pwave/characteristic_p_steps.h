@@ -29,21 +29,8 @@
 
 namespace ecg {
 
-// Lead numbers and fields of the cycle records the P-wave analysis reads.
+// Lead number of aVR, and the status of an excluded cycle.
 inline constexpr int16_t kLeadAVR = 4;
-inline constexpr int kFieldPPositive = 1;   // positive P phase, mm
-inline constexpr int kFieldPNegative = 2;   // negative P phase (magnitude), mm
-inline constexpr int kFieldPTotal = 3;      // their sum, mm
-inline constexpr int kFieldPSlope = 17;     // P slope angle, degrees
-inline constexpr int kFieldPDuration = 24;  // seconds
-inline constexpr int kFieldPq = 25;         // PQ of the lead, seconds
-// Shape codes of a lead and cycle: the P code of the P-wave stage and the
-// P shape code of the P search (2 and 3 are doubtful shapes).
-inline constexpr int kPStageCode = 7;
-inline constexpr int kPShapeCode = 9;
-// Per-lead code of the measurement record that marks a P of the P-wave
-// stage's code 5 in most characteristic cycles.
-inline constexpr int kLeadCodePStage = 7;
 inline constexpr uint8_t kExcludedCycle = kStatusExcluded;
 
 // Noise allowance of a lead's P amplitude, mm: NoiseLevel / 20.

@@ -29,10 +29,10 @@ bool PassesGate(int16_t lead, int c, float& a) {
     if (t.DelineationFailed[lead][c] != 0) return false;
     const auto& f = t.CycleMeasures[lead][c];
     const double noise = NoiseAllowance(lead);
-    if (!(static_cast<Real>(f[kFieldPq]) > Extended(0.05)) || !(static_cast<Real>(f[kFieldPTotal]) > Extended(0.2)) ||
-        !(static_cast<double>(f[kFieldPTotal]) > noise))
+    if (!(static_cast<Real>(f[cycle_field::kPq]) > Extended(0.05)) ||
+        !(static_cast<Real>(f[cycle_field::kP]) > Extended(0.2)) || !(static_cast<double>(f[cycle_field::kP]) > noise))
         return false;
-    a = ReducedPAmplitude(f[kFieldPTotal], noise, t.LeadCycleShapeCodes[lead][c][kPShapeCode]);
+    a = ReducedPAmplitude(f[cycle_field::kP], noise, t.LeadCycleShapeCodes[lead][c][cycle_code::kPShape]);
     return a > 0.0f;
 }
 
@@ -47,14 +47,14 @@ void RebuildGroupPOnset(int g, int c) {
         const int16_t l = LeadOfSlot(g, k);
         float a = 0.0f;
         if (!PassesGate(l, c, a)) continue;
-        const float pq = t.CycleMeasures[l][c][kFieldPq];
+        const float pq = t.CycleMeasures[l][c][cycle_field::kPq];
         float s = 0.0f;
         for (int k2 = 1; k2 <= cpg; ++k2) {
             if (k2 == k) continue;
             const int16_t l2 = LeadOfSlot(g, k2);
             float a2 = 0.0f;
             if (!PassesGate(l2, c, a2)) continue;
-            const float d = std::fabs(pq - t.CycleMeasures[l2][c][kFieldPq]);
+            const float d = std::fabs(pq - t.CycleMeasures[l2][c][cycle_field::kPq]);
             if (!(static_cast<Real>(d) <= Extended(0.05))) continue;
             s = s + (1.0f - 20.0f * d) * a2;
         }
@@ -126,7 +126,7 @@ void ComputeCyclePqAndPDuration() {
             const int32_t onset = t.GroupPoint1[g][c];
             if (onset <= 0) continue;
             if (wa.layout.ChannelsPerGroup == 1)
-                pw.CyclePq[g][c] = t.CycleMeasures[LeadOfSlot(g, 1)][c][kFieldPq];
+                pw.CyclePq[g][c] = t.CycleMeasures[LeadOfSlot(g, 1)][c][cycle_field::kPq];
             else
                 pw.CyclePq[g][c] = static_cast<float>(static_cast<double>(SubInt32(ref, onset)) / 250.0);
             const float q = pw.CyclePq[g][c];

@@ -30,19 +30,17 @@
 #include "base/rounding.h"
 
 namespace ecg {
+
+using namespace tpar;
+
 namespace {
 
 using Real = long double;
 
-constexpr int kFlagWanderingPacemaker = 4;
-constexpr int kEpisodeAtrialType1 = 1, kEpisodeWithoutP = 2, kEpisodeAtrialType3 = 3, kEpisodeIrregular = 4;
-constexpr int kCodeEscape = 20, kCodePWaves = 34;
 constexpr int16_t kEscapeCode = 2, kEscapeAfterPause = 4, kPWavesMissing = 4;
-constexpr int kFieldEpisodeRate = 35;
 constexpr int16_t kLeadII = 2, kLeadIII = 3, kLeadAVF = 6, kLeadV1 = 7, kLeadV2 = 8;
 constexpr int16_t kFirstLateChestLead = 9, kLastLateChestLead = 11;  // V3..V5
 constexpr int kChestRuleChannels = 6;
-constexpr int kPShape = 1;           // element of LeadCycleShapeCodes
 constexpr uint8_t kNoPShape = 1;     // the P shape code of a cycle without a significant P wave
 constexpr int32_t kHiddenWaveReach = 80;  // a T hump closer than this to the next QRS is its atrial wave
 constexpr int kRunWithoutP = 3;
@@ -75,7 +73,8 @@ void FindEscapeComplexes() {
             int16_t& mark = wa.migration.MigrationMark[g][i];
             if (!(mark >= 2 || (mark >= 1 && wa.migration.MigrationMeasure[g][i] > measure_limit))) continue;
             const Real pause = Extended(1.7) * static_cast<Real>(wa.beatpass.GroupMeanRrInterval[g]);
-            wa.meas.Measurements.EcgCodes[kCodeEscape] = rr > pause ? kEscapeAfterPause : kEscapeCode;
+            wa.meas.Measurements.EcgCodes[ecg_code::kSupraventricularEscape] =
+                rr > pause ? kEscapeAfterPause : kEscapeCode;
             mark = -1;
         }
     }
@@ -109,7 +108,7 @@ MarkCounts CountMarks() {
 void DecideWanderingPacemaker(const MarkCounts& k) {
     WorkArea& wa = WA();
     const PacemakerMigration& mig = wa.migration;
-    uint8_t& flag = wa.final_stage.RhythmFlags[kFlagWanderingPacemaker];
+    uint8_t& flag = wa.final_stage.RhythmFlags[rhythm_flag::kWanderingPacemaker];
     const float f = wa.time.RecordLengthFactor, f2 = 2.0f * f, f3 = 3.0f * f;
     const Real n0 = k.n0;
     const int mean = wa.cycles.MeanRrInterval;
@@ -164,8 +163,8 @@ void FindRunsWithoutP() {
                 continue;
             }
             if (++run >= kRunWithoutP) {
-                Episode(kEpisodeWithoutP) = 1;
-                wa.meas.Measurements.EcgCodes[kCodePWaves] = kPWavesMissing;
+                Episode(episode_flag::kWithoutP) = 1;
+                wa.meas.Measurements.EcgCodes[ecg_code::kConductionRatio] = kPWavesMissing;
             }
         }
     }
@@ -214,7 +213,7 @@ bool PClearOfT(int g, int16_t lead, int i) {
     if (i <= 1) return false;
     const WorkArea& wa = WA();
     const float bound = static_cast<float>(Rr(g, i - 1)) - static_cast<float>(wa.qtnorms.ExpectedQtSamples) - 60.0f;
-    return wa.pwave.CyclePq[g][i] * 250.0f < bound && Cm(lead, i, kFieldPq) * 250.0f < bound;
+    return wa.pwave.CyclePq[g][i] * 250.0f < bound && Cm(lead, i, cycle_field::kPq) * 250.0f < bound;
 }
 
 void WeighWeakPWaves(const EpisodeSpan& e) {
@@ -227,7 +226,7 @@ void WeighWeakPWaves(const EpisodeSpan& e) {
         else ++wout;
     }
     const double rest = (e.n - e.l) / 2.0, half = e.l / 2.0;
-    if ((rest < wout && wout > win) || (half < win && win > wout)) Episode(kEpisodeWithoutP) = 1;
+    if ((rest < wout && wout > win) || (half < win && win > wout)) Episode(episode_flag::kWithoutP) = 1;
 }
 
 void ClassifyEpisodeType(const EpisodeSpan& e) {
@@ -251,9 +250,9 @@ void ClassifyEpisodeType(const EpisodeSpan& e) {
         else if (c3 > half && c2 == 0 && c4 == 0) ++t3;
         else if (c4 > half && c3 == 0) ++t4;
     }
-    if (t2 > q2 && t3 == 0 && t4 == 0) Episode(kEpisodeWithoutP) = 1;
-    else if (t3 >= q2 && t3 > t4) Episode(kEpisodeAtrialType1) = 1;
-    else if (t4 >= q2 && t4 > t3) Episode(kEpisodeAtrialType3) = 1;
+    if (t2 > q2 && t3 == 0 && t4 == 0) Episode(episode_flag::kWithoutP) = 1;
+    else if (t3 >= q2 && t3 > t4) Episode(episode_flag::kSupraventricular) = 1;
+    else if (t4 >= q2 && t4 > t3) Episode(episode_flag::kMigrationType3) = 1;
 }
 
 // True when the leads show no P waves outside the episode (outside mode).
@@ -267,14 +266,14 @@ bool NoPWavesOutside(const EpisodeSpan& e) {
         for (int i = 1; i <= e.n; ++i) {
             if (!e.Clear(i) || St(e.g, i) == kExcludedCycle) continue;
             if (LateChestLead(l) && !PClearOfT(e.g, l, i)) continue;
-            if (wa.points.LeadCycleShapeCodes[l][i][kPShape] == kNoPShape) ++a;
+            if (wa.points.LeadCycleShapeCodes[l][i][cycle_code::kPPhase] == kNoPShape) ++a;
             else ++b;
         }
         if (half < a) ++o1;
         else if (quarter < b) ++o2;
     }
     if (o2 <= wa.params.LeadQuorum2 && 4 * o2 < o1) {
-        Episode(kEpisodeWithoutP) = 1;
+        Episode(episode_flag::kWithoutP) = 1;
         return true;
     }
     return false;
@@ -286,20 +285,20 @@ void CheckPWavesInside(const EpisodeSpan& e) {
     int showing = 0;
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int16_t l = LeadOfSlot(e.g, k);
-        if (!(wa.meas.Measurements.Values[l][kFieldPTotal] >= Extended(0.5))) continue;
+        if (!(wa.meas.Measurements.Values[l][lead_field::kP] >= Extended(0.5))) continue;
         const int16_t noise = wa.noise.NoiseLevel[l];
         int count = 0;
         for (int i = e.s; i <= e.s + e.l - 1; ++i) {
             if (St(e.g, i) == kExcludedCycle) continue;
             const int32_t hump = i > 1 ? wa.points.THumpHeight[l][i - 1] : 0;
             if (LateChestLead(l) &&
-                !(i > 1 && ((Cm(l, i, kFieldPq) > 0.0f && PClearOfT(e.g, l, i)) || hump > 4)))
+                !(i > 1 && ((Cm(l, i, cycle_field::kPq) > 0.0f && PClearOfT(e.g, l, i)) || hump > 4)))
                 continue;
-            if (Cm(l, i, kFieldPTotal) - noise / 10.0 > Extended(0.3) || (i > 1 && hump - noise > 4)) ++count;
+            if (Cm(l, i, cycle_field::kP) - noise / 10.0 > Extended(0.3) || (i > 1 && hump - noise > 4)) ++count;
         }
         if (count > half) ++showing;
     }
-    if (showing > wa.params.LeadQuorum2) Episode(kEpisodeWithoutP) = 0;
+    if (showing > wa.params.LeadQuorum2) Episode(episode_flag::kWithoutP) = 0;
 }
 
 // Leads II, III and aVF of the group whose positive P phase prevails in more
@@ -325,20 +324,20 @@ int InferiorLeadsUpright(const EpisodeSpan& e, Take take) {
 void CheckPolarities(const EpisodeSpan& e) {
     const int channels = WA().layout.ChannelsPerGroup;
     auto confirmed = [&](int leads) { return leads > 1 || (leads == 1 && channels <= 4); };
-    if (Episode(kEpisodeAtrialType3) && channels >= 3) {
+    if (Episode(episode_flag::kMigrationType3) && channels >= 3) {
         const int leads = InferiorLeadsUpright(e, [&](int16_t l, int i) {
-            return e.Inside(i) && Cm(l, i, kFieldPPositive) > Cm(l, i, kFieldPNegative);
+            return e.Inside(i) && Cm(l, i, cycle_field::kPPositive) > Cm(l, i, cycle_field::kPNegative);
         });
-        if (confirmed(leads)) Episode(kEpisodeAtrialType3) = 0;
+        if (confirmed(leads)) Episode(episode_flag::kMigrationType3) = 0;
     }
-    if (Episode(kEpisodeAtrialType1) && channels >= 3) {
+    if (Episode(episode_flag::kSupraventricular) && channels >= 3) {
         const int leads = InferiorLeadsUpright(e, [&](int16_t l, int i) {
-            const float p1 = Cm(l, i, kFieldPPositive);
-            return e.Clear(i) && p1 > Cm(l, i, kFieldPNegative) && p1 > Extended(0.4);
+            const float p1 = Cm(l, i, cycle_field::kPPositive);
+            return e.Clear(i) && p1 > Cm(l, i, cycle_field::kPNegative) && p1 > Extended(0.4);
         });
         if (!confirmed(leads)) {
-            Episode(kEpisodeAtrialType1) = 0;
-            Episode(kEpisodeAtrialType3) = 1;
+            Episode(episode_flag::kSupraventricular) = 0;
+            Episode(episode_flag::kMigrationType3) = 1;
         }
     }
 }
@@ -373,9 +372,9 @@ void SetEpisodeRates(const EpisodeSpan& e, bool outside) {
         if (rm < Extended(0.9) * rr || rr < Extended(0.9) * rm) return;
     }
     auto& v = wa.meas.Measurements.Values;
-    v[0][kFieldEpisodeRate] = static_cast<float>(RoundHalfEven(15000.0 / rm));
-    v[1][kFieldEpisodeRate] = static_cast<float>(RoundHalfEven(15000.0 / rmax));
-    v[2][kFieldEpisodeRate] = static_cast<float>(RoundHalfEven(15000.0 / rmin));
+    v[0][ecg_field::kEpisodeRate] = static_cast<float>(RoundHalfEven(15000.0 / rm));
+    v[1][ecg_field::kEpisodeRate] = static_cast<float>(RoundHalfEven(15000.0 / rmax));
+    v[2][ecg_field::kEpisodeRate] = static_cast<float>(RoundHalfEven(15000.0 / rmin));
     for (int i = e.s; i <= e.s + e.l - 1; ++i)
         if (St(g, i) < kExcludedCycle) wa.cycles.CycleStatus[g][i] = kStatusEpisode;
 }
@@ -386,11 +385,12 @@ void AnalyseEpisodeOfGroup(int g) {
     WeighWeakPWaves(e);
     ClassifyEpisodeType(e);
     bool outside = false;
-    if (!Episode(kEpisodeWithoutP) && !Episode(kEpisodeAtrialType3) && WA().migration.MigrationState == kPqSteady)
+    if (!Episode(episode_flag::kWithoutP) && !Episode(episode_flag::kMigrationType3) &&
+        WA().migration.MigrationState == kPqSteady)
         outside = NoPWavesOutside(e);
-    if (Episode(kEpisodeWithoutP) && !outside) CheckPWavesInside(e);
+    if (Episode(episode_flag::kWithoutP) && !outside) CheckPWavesInside(e);
     CheckPolarities(e);
-    if (Episode(kEpisodeWithoutP) > 0 || Episode(kEpisodeIrregular) > 0) SetEpisodeRates(e, outside);
+    if (Episode(episode_flag::kWithoutP) > 0 || Episode(episode_flag::kIrregularWithP) > 0) SetEpisodeRates(e, outside);
 }
 
 }  // namespace

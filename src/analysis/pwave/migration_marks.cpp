@@ -23,6 +23,9 @@
 #include "base/rounding.h"
 
 namespace ecg {
+
+using namespace tpar;
+
 namespace {
 
 using Real = long double;
@@ -30,8 +33,6 @@ using Real = long double;
 constexpr int16_t kFirstLateChestLead = 9, kLastLateChestLead = 11;  // V3..V5
 constexpr int kChestRuleChannels = 6;
 constexpr int kFewCycles = 11;  // a group with fewer cycles tolerates fewer deviating ones
-// Row 0 fields of the PQ and its range, seconds.
-constexpr int kFieldPqOfEcg = 25, kFieldPqMin = 37, kFieldPqMax = 38;
 
 float Cm(int16_t lead, int c, int field) { return WA().points.CycleMeasures[lead][c][field]; }
 float Row(int16_t lead, int field) { return WA().meas.Measurements.Values[lead][field]; }
@@ -58,9 +59,9 @@ int MigrationClassOf(int16_t lead, int c) { return WA().migration.MigrationClass
 bool DeviatesInVote(int16_t lead, int c) {
     const int cls = MigrationClassOf(lead, c);
     if (IsDeviationClass(cls)) return true;
-    const float p1 = Cm(lead, c, kFieldPPositive), pql = Cm(lead, c, kFieldPq);
+    const float p1 = Cm(lead, c, cycle_field::kPPositive), pql = Cm(lead, c, cycle_field::kPq);
     return p1 < Extended(0.3) || (p1 <= Extended(0.4) && pql == 0.0f) ||
-           (pql > 0.0f && std::fabs(pql - Row(lead, kFieldPq)) > Extended(0.04));
+           (pql > 0.0f && std::fabs(pql - Row(lead, lead_field::kPq)) > Extended(0.04));
 }
 
 bool StrongPCycle(int g, int c) {
@@ -100,7 +101,7 @@ bool MigrationChestLeadTakesPart(int g, int16_t lead, int c) {
           lead <= kLastLateChestLead))
         return true;
     const float bound = static_cast<float>(Rrp(g, c)) - static_cast<float>(wa.qtnorms.ExpectedQtSamples) - 60.0f;
-    return wa.pwave.CyclePq[g][c] * 250.0f < bound && Cm(lead, c, kFieldPq) * 250.0f < bound;
+    return wa.pwave.CyclePq[g][c] * 250.0f < bound && Cm(lead, c, cycle_field::kPq) * 250.0f < bound;
 }
 
 void VoteStableLeads(int g) {
@@ -111,7 +112,7 @@ void VoteStableLeads(int g) {
     const int n = wa.cycles.CycleCount[g];
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int16_t l = LeadOfSlot(g, k);
-        if (!(Row(l, kFieldPPositive) > Extended(0.4) && pw.CharCycleCount[l] >= 0.5 * pw.SelectedCycleCount[g]))
+        if (!(Row(l, lead_field::kPPositive) > Extended(0.4) && pw.CharCycleCount[l] >= 0.5 * pw.SelectedCycleCount[g]))
             continue;
         int bad = 0, small = 0;
         for (int c = 2; c <= n; ++c) {
@@ -119,13 +120,13 @@ void VoteStableLeads(int g) {
                 !RegularEnough(g, c) || !MigrationChestLeadTakesPart(g, l, c) || EarlyAfterAbnormal(g, c))
                 continue;
             if (DeviatesInVote(l, c)) ++bad;
-            if (Cm(l, c, kFieldPPositive) < Extended(0.6)) ++small;
+            if (Cm(l, c, cycle_field::kPPositive) < Extended(0.6)) ++small;
         }
         const bool unstable = bad > 2.0f * f || (bad > f && n < kFewCycles) ||
                               (bad > 0 && pw.CharCycleCount[l] < pw.SelectedCycleCount[g]);
         if (unstable) continue;
         mig.Amig = ToByte(mig.Amig + 1);
-        if (small < 2.0f * f && Row(l, kFieldPTotal) >= Extended(1.2)) mig.Amig2 = ToByte(mig.Amig2 + 1);
+        if (small < 2.0f * f && Row(l, lead_field::kP) >= Extended(1.2)) mig.Amig2 = ToByte(mig.Amig2 + 1);
     }
 }
 
@@ -145,8 +146,8 @@ void MarkMigrationCycles(int g) {
             if (!MigrationChestLeadTakesPart(g, l, c) || wa.points.DelineationFailed[l][c] != kDelineated ||
                 cls == kMigrationPqDeparts)
                 continue;
-            const float p1 = Cm(l, c, kFieldPPositive), p2 = Cm(l, c, kFieldPNegative);
-            const float r1 = Row(l, kFieldPPositive), r2 = Row(l, kFieldPNegative);
+            const float p1 = Cm(l, c, cycle_field::kPPositive), p2 = Cm(l, c, cycle_field::kPNegative);
+            const float r1 = Row(l, lead_field::kPPositive), r2 = Row(l, lead_field::kPNegative);
             const double allowance = (2.0 * wa.noise.NoiseLevel[l]) / 10.0;
             if (IsDeviationClass(cls)) {
                 const float own = std::fabs(p1 - pw.Ap1_har[l]) + std::fabs(p2 - pw.Ap2_har[l]);
@@ -159,8 +160,8 @@ void MarkMigrationCycles(int g) {
                 m += w;
                 if (w > Extended(0.5)) count = ToInt16(count + 1);
             } else {
-                const float pql = Cm(l, c, kFieldPq);
-                if (!(Cm(l, c, kFieldPTotal) > Extended(0.4) && pql > 0.0f && cpq > 0.0f &&
+                const float pql = Cm(l, c, cycle_field::kPq);
+                if (!(Cm(l, c, cycle_field::kP) > Extended(0.4) && pql > 0.0f && cpq > 0.0f &&
                       std::fabs(pql - cpq) * 10.0f < Extended(0.4)))
                     continue;
                 s += std::min(p1, r1) + std::min(p2, r2);
@@ -208,9 +209,9 @@ void FindLengtheningPq(int g) {
         if (!(steps && Extended(0.07) < total && total < Extended(0.4))) continue;
         mig.MigrationState = kPqLengthens;
         auto& row0 = wa.meas.Measurements.Values[0];
-        row0[kFieldPqMin] = pw.SmallestCyclePq;
-        row0[kFieldPqMax] = pw.LargestCyclePq;
-        if (pw.SmallestCyclePq <= q0 && q0 <= pw.LargestCyclePq) row0[kFieldPqOfEcg] = q0;
+        row0[ecg_field::kSmallestPq] = pw.SmallestCyclePq;
+        row0[ecg_field::kLargestPq] = pw.LargestCyclePq;
+        if (pw.SmallestCyclePq <= q0 && q0 <= pw.LargestCyclePq) row0[ecg_field::kPq] = q0;
     }
 }
 

@@ -27,18 +27,19 @@
 #include "base/rounding.h"
 
 namespace ecg {
+
+using namespace tpar;
+
 namespace {
 
 using Real = long double;
 
 constexpr int16_t kLeadII = 2, kLeadAVF = 6, kLastLimbOrV1 = 7;
 constexpr int kPoint1 = 1, kPoint4 = 4, kPoint6 = 6, kPoint18 = 18;
-constexpr int kPShape = 1;  // element of LeadCycleShapeCodes: the P-wave shape code
 constexpr uint8_t kPlainPShape = 1, kPShape3 = 3;
 constexpr int16_t kQuietLimit = 5;    // a lead at this noise level or above is not classified
 constexpr int32_t kFirstUsableReference = 100;
 constexpr int kQuietFirstStretch = 160;  // samples before the first cycle for it to count in the clean P search
-constexpr int kFieldTPositive = 13, kFieldTNegative = 14;
 
 // The values of one lead in one cycle that the rules read.
 struct LeadCycle {
@@ -68,15 +69,15 @@ LeadCycle ReadLeadCycle(int g, int16_t lead, int c) {
     x.g = g;
     x.c = c;
     x.lead = lead;
-    x.p1 = m[kFieldPPositive];
-    x.p2 = m[kFieldPNegative];
-    x.p3 = m[kFieldPTotal];
-    x.pd = m[kFieldPDuration];
-    x.pql = m[kFieldPq];
+    x.p1 = m[cycle_field::kPPositive];
+    x.p2 = m[cycle_field::kPNegative];
+    x.p3 = m[cycle_field::kP];
+    x.pd = m[cycle_field::kPDuration];
+    x.pql = m[cycle_field::kPq];
     x.h1 = wa.pwave.Ap1_har[lead];
     x.h2 = wa.pwave.Ap2_har[lead];
-    x.r3 = row[kFieldPTotal];
-    x.r25 = row[kFieldPq];
+    x.r3 = row[lead_field::kP];
+    x.r25 = row[lead_field::kPq];
     x.cpq = wa.pwave.CyclePq[g][c];
     x.d0 = wa.pwave.dpq0;
     x.qt = wa.mvalues.MeasuredQt;
@@ -241,7 +242,7 @@ void ClassifyCycle(int g, int16_t lead, int c, float big2, bool short_diastole, 
     if (wa.pwave.wes_har[lead] > Extended(0.29) && x.p1 - x.h1 > Extended(0.29) && x.h1 < x.p1 / 2.0f && x.narrow)
         cls = kMigrationLargerPositive;
     if (IsDeviationClass(cls)) {
-        const uint8_t shape = wa.points.LeadCycleShapeCodes[lead][c][kPShape];
+        const uint8_t shape = wa.points.LeadCycleShapeCodes[lead][c][cycle_code::kPPhase];
         if (shape == kPlainPShape) cls = kMigrationPlainShape;
         else if (shape == kPShape3) cls = kMigrationLargerNegative;
     }
@@ -274,10 +275,10 @@ LeadTSizes PrepareLeadValues() {
     for (int k = 1; k <= wa.layout.LeadCount; ++k) {
         const int16_t l = wa.layout.LeadOrder[k];
         const auto& row = wa.meas.Measurements.Values[l];
-        t_sizes[l] = row[kFieldTPositive] + row[kFieldTNegative];
+        t_sizes[l] = row[lead_field::kTPositive] + row[lead_field::kTNegative];
         if (wa.pwave.CharPFlag[l] == 0.0f) {
-            wa.pwave.Ap1_har[l] = row[kFieldPPositive];
-            wa.pwave.Ap2_har[l] = row[kFieldPNegative];
+            wa.pwave.Ap1_har[l] = row[lead_field::kPPositive];
+            wa.pwave.Ap2_har[l] = row[lead_field::kPNegative];
         }
     }
     return t_sizes;

@@ -27,6 +27,9 @@
 #include "base/rounding.h"
 
 namespace ecg {
+
+using namespace tpar;
+
 namespace {
 
 using Real = long double;
@@ -70,9 +73,9 @@ bool ChooseCharacteristicPLead() {
         if (!TakesPartInPDuration(l) || !EnoughCharacteristicCycles(g, l)) return;
         const auto& r = rows[l];
         const bool tall = Extended(0.8) <= pw.Ap1[l] || Extended(0.8) <= pw.Ap2[l] ||
-                          Extended(0.8) <= r[kFieldPPositive] || Extended(0.8) <= r[kFieldPNegative];
+                          Extended(0.8) <= r[lead_field::kPPositive] || Extended(0.8) <= r[lead_field::kPNegative];
         if (!tall) return;
-        const float duration = r[kFieldPDuration], height = r[kFieldPTotal];
+        const float duration = r[lead_field::kPDuration], height = r[lead_field::kP];
         bool take = best == 0;
         if (!take) {
             const bool quieter = noise[l] <= noise[best];
@@ -97,9 +100,9 @@ void WeighPDurationOfPlainLeads() {
         if (!TakesPartInPDuration(l) || !EnoughCharacteristicCycles(g, l)) return;
         if (!(pw.CharCycleCount[l] >= least_cycles)) return;
         if (!(Extended(0.4) <= pw.Ap1[l] || Extended(0.4) <= pw.Ap2[l])) return;
-        const float duration = rows[l][kFieldPDuration];
+        const float duration = rows[l][lead_field::kPDuration];
         if (!(Extended(0.05) < duration && duration < Extended(0.17))) return;
-        const float d = static_cast<float>(pw.CharCycleCount[l]) * rows[l][kFieldPTotal];
+        const float d = static_cast<float>(pw.CharCycleCount[l]) * rows[l][lead_field::kP];
         s += d;
         t += d * duration;
     });

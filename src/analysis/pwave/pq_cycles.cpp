@@ -22,6 +22,9 @@
 #include "base/checked.h"
 
 namespace ecg {
+
+using namespace tpar;
+
 namespace {
 
 using Real = long double;
@@ -39,10 +42,10 @@ bool RevisionGate(int16_t lead, int c, float& w) {
     const DelineationTables& t = WA().points;
     const auto& f = t.CycleMeasures[lead][c];
     const double noise = NoiseAllowance(lead);
-    if (!(static_cast<Real>(f[kFieldPq]) > Extended(0.05)) || !(static_cast<Real>(f[kFieldPTotal]) > Extended(0.2)) ||
-        !(static_cast<double>(f[kFieldPTotal]) > noise))
+    if (!(static_cast<Real>(f[cycle_field::kPq]) > Extended(0.05)) ||
+        !(static_cast<Real>(f[cycle_field::kP]) > Extended(0.2)) || !(static_cast<double>(f[cycle_field::kP]) > noise))
         return false;
-    w = ReducedPAmplitude(f[kFieldPTotal], noise, t.LeadCycleShapeCodes[lead][c][kPShapeCode]);
+    w = ReducedPAmplitude(f[cycle_field::kP], noise, t.LeadCycleShapeCodes[lead][c][cycle_code::kPShape]);
     return true;
 }
 
@@ -51,7 +54,7 @@ float Agreement(int16_t lead, int c) {
     const WorkArea& wa = WA();
     const auto& f = wa.points.CycleMeasures[lead][c];
     const float ap1 = wa.pwave.Ap1[lead], ap2 = wa.pwave.Ap2[lead];
-    const float p1 = f[kFieldPPositive], p2 = f[kFieldPNegative];
+    const float p1 = f[cycle_field::kPPositive], p2 = f[cycle_field::kPNegative];
     return (p1 < ap1 ? p1 : ap1) + (p2 < ap2 ? p2 : ap2) - std::fabs(p1 - ap1) - std::fabs(p2 - ap2);
 }
 
@@ -81,9 +84,9 @@ void RevisePq(int g, int c, const PqLeadMarks& marks) {
             else
                 w = static_cast<float>(Extended(0.2) * static_cast<Real>(w));
         }
-        const float pq = wa.points.CycleMeasures[l][c][kFieldPq];
+        const float pq = wa.points.CycleMeasures[l][c][cycle_field::kPq];
         if (pw.wespq > 0.0f) w = RaiseNear(w, pq, pw.dpq0);
-        const float lead_pq = wa.meas.Measurements.Values[l][kFieldPq];
+        const float lead_pq = wa.meas.Measurements.Values[l][lead_field::kPq];
         if (lead_pq > 0.0f) w = RaiseNear(w, pq, lead_pq);
         if (w > 0.0f) {
             y += pq * w;
@@ -113,7 +116,7 @@ void ReviseWeight(int g, int c) {
                 if (w > 1.0f && w > pw.Ap1[l] + pw.Ap2[l]) w = 1.0f;
             }
         }
-        const float d = std::fabs(wa.points.CycleMeasures[l][c][kFieldPq] - pw.CyclePq[g][c]);
+        const float d = std::fabs(wa.points.CycleMeasures[l][c][cycle_field::kPq] - pw.CyclePq[g][c]);
         if (static_cast<Real>(d) <= Extended(0.05)) pw.PWaveWeight[g][c] += (1.0f - 20.0f * d) * w;
     }
 }

@@ -16,13 +16,12 @@
 #include "base/rounding.h"
 
 namespace ecg {
+
+using namespace tpar;
+
 namespace {
 
 using Real = long double;
-
-// Row 0 fields of the PQ range, seconds.
-constexpr int kFieldPqMin = 37;
-constexpr int kFieldPqMax = 38;
 
 // Visits the leads of all groups in slot order.
 template <typename Visit>
@@ -104,8 +103,8 @@ void FormPqRange(float m2) {
     }
     if (static_cast<Real>(pw.Pqma2 - pw.Pqmi2) > Extended(0.04)) {
         auto& row0 = wa.meas.Measurements.Values[0];
-        row0[kFieldPqMin] = pw.Pqmi2;
-        row0[kFieldPqMax] = pw.Pqma2;
+        row0[ecg_field::kSmallestPq] = pw.Pqmi2;
+        row0[ecg_field::kLargestPq] = pw.Pqma2;
     }
 }
 

@@ -29,12 +29,12 @@ void ComputePWaveWeights() {
                 const int16_t l = LeadOfSlot(g, k);
                 if (l == kLeadAVR || t.DelineationFailed[l][c] != 0) continue;
                 const auto& f = t.CycleMeasures[l][c];
-                const float pq = f[kFieldPq];
+                const float pq = f[cycle_field::kPq];
                 if (!(static_cast<long double>(pq) > Extended(0.05))) continue;
-                const float p = f[kFieldPTotal];
+                const float p = f[cycle_field::kP];
                 const double noise = NoiseAllowance(l);
                 if (!(static_cast<long double>(p) > Extended(0.31)) || !(static_cast<double>(p) > noise)) continue;
-                const float a = ReducedPAmplitude(p, noise, t.LeadCycleShapeCodes[l][c][kPShapeCode]);
+                const float a = ReducedPAmplitude(p, noise, t.LeadCycleShapeCodes[l][c][cycle_code::kPShape]);
                 if (!(a > 0.0f)) continue;
                 const float d = std::fabs(pq - pw.CyclePq[g][c]);
                 if (!(static_cast<long double>(d) <= Extended(0.05))) continue;

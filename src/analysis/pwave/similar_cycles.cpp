@@ -76,12 +76,12 @@ void AmplitudeAgreement(int g, const CyclePair& p, float& a, float& d) {
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int16_t l = LeadOfSlot(g, k);
         if (l == kLeadAVR || !Delineated(l, p.c1) || !Delineated(l, p.c2)) continue;
-        const float d1 = Measure(l, p.c1, kFieldPPositive) - Measure(l, p.c2, kFieldPPositive);
-        const float d2 = Measure(l, p.c1, kFieldPNegative) - Measure(l, p.c2, kFieldPNegative);
+        const float d1 = Measure(l, p.c1, cycle_field::kPPositive) - Measure(l, p.c2, cycle_field::kPPositive);
+        const float d2 = Measure(l, p.c1, cycle_field::kPNegative) - Measure(l, p.c2, cycle_field::kPNegative);
         float dl = std::fabs(d1) + std::fabs(d2);
-        float al = std::min(Measure(l, p.c1, kFieldPPositive), Measure(l, p.c2, kFieldPPositive)) +
-                   std::min(Measure(l, p.c1, kFieldPNegative), Measure(l, p.c2, kFieldPNegative));
-        const float q1 = Measure(l, p.c1, kFieldPq), q2 = Measure(l, p.c2, kFieldPq);
+        float al = std::min(Measure(l, p.c1, cycle_field::kPPositive), Measure(l, p.c2, cycle_field::kPPositive)) +
+                   std::min(Measure(l, p.c1, cycle_field::kPNegative), Measure(l, p.c2, cycle_field::kPNegative));
+        const float q1 = Measure(l, p.c1, cycle_field::kPq), q2 = Measure(l, p.c2, cycle_field::kPq);
         if (q1 > 0.0f && q2 > 0.0f) {
             float s = std::fabs(q1 - q2) + std::fabs(q1 - pw.CyclePq[g][p.c1]) + std::fabs(q2 - pw.CyclePq[g][p.c2]);
             dl = dl + 10.0f * s;
@@ -99,7 +99,8 @@ void AmplitudeAgreement(int g, const CyclePair& p, float& a, float& d) {
 // m(x) of the cross-lead agreement: the P phases weighted to the positive
 // one, less the noise allowance.
 double PMeasure(int16_t lead, int c) {
-    return 2.0f * Measure(lead, c, kFieldPPositive) + Measure(lead, c, kFieldPNegative) - NoiseAllowance(lead);
+    return 2.0f * Measure(lead, c, cycle_field::kPPositive) + Measure(lead, c, cycle_field::kPNegative) -
+           NoiseAllowance(lead);
 }
 
 // Agreement W of the P waves of the pair across the leads of the group.
@@ -114,19 +115,20 @@ float CrossLeadAgreement(int g, const CyclePair& p) {
         for (int k = 1; k <= channels; ++k) {
             const int16_t l = LeadOfSlot(g, k);
             if (!ChestLeadUsable(g, l, c) || l == kLeadAVR || !Delineated(l, c)) continue;
-            if (!(Measure(l, c, kFieldPTotal) > NoiseAllowance(l) + Extended(0.3) && Measure(l, c, kFieldPq) > Extended(0.05) &&
-                  Measure(l, c, kFieldPDuration) > Extended(0.04)))
+            if (!(Measure(l, c, cycle_field::kP) > NoiseAllowance(l) + Extended(0.3) &&
+                  Measure(l, c, cycle_field::kPq) > Extended(0.05) &&
+                  Measure(l, c, cycle_field::kPDuration) > Extended(0.04)))
                 continue;
             if (slope_test && std::fabs(BaselineSlope(g, l, c)) > Extended(0.35)) continue;
             for (int k2 = 1; k2 <= channels; ++k2) {
                 const int16_t l2 = LeadOfSlot(g, k2);
                 if (!ChestLeadUsable(g, l2, c) || !Delineated(l2, c)) continue;
-                const float p2 = Measure(l2, c, kFieldPTotal);
-                if (!(Measure(l2, c, kFieldPq) > Extended(0.05) && p2 > Extended(0.3) && p2 > NoiseAllowance(l2) &&
-                      Measure(l2, c, kFieldPDuration) > Extended(0.04)))
+                const float p2 = Measure(l2, c, cycle_field::kP);
+                if (!(Measure(l2, c, cycle_field::kPq) > Extended(0.05) && p2 > Extended(0.3) &&
+                      p2 > NoiseAllowance(l2) && Measure(l2, c, cycle_field::kPDuration) > Extended(0.04)))
                     continue;
                 if (slope_test && std::fabs(BaselineSlope(g, l2, c)) > Extended(0.35)) continue;
-                const float delta = std::fabs(Measure(l, c, kFieldPq) - Measure(l2, c, kFieldPq));
+                const float delta = std::fabs(Measure(l, c, cycle_field::kPq) - Measure(l2, c, cycle_field::kPq));
                 if (!(delta <= Extended(0.04))) continue;
                 const float share = 1.0f - 10.0f * delta;
                 w += static_cast<float>(share * PMeasure(l, c) * PMeasure(l2, c));
@@ -178,8 +180,8 @@ void AverageLeadOverPair(int g, int16_t lead, const CyclePair& p) {
         for (const int c : {p.c1, p.c2}) {
             if (Delineated(lead, c)) {
                 ++n;
-                s1 += Measure(lead, c, kFieldPPositive);
-                s2 += Measure(lead, c, kFieldPNegative);
+                s1 += Measure(lead, c, cycle_field::kPPositive);
+                s2 += Measure(lead, c, cycle_field::kPNegative);
             }
             const long long a = AlignedPosition(static_cast<int16_t>(g), static_cast<int16_t>(c));
             const long long start = a - anchor;

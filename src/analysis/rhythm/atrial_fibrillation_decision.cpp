@@ -22,27 +22,13 @@
 #include "base/rounding.h"
 
 namespace ecg {
+
+using namespace tpar;
+using namespace tpar::rhythm_flag;
+
 namespace {
 
 using Real = long double;
-
-// Rhythm flags this decision sets or clears.
-constexpr int kFlagFlutterPossible = 3;
-constexpr int kFlagMigration = 4;
-constexpr int kFlagCompleteBlock = 6;
-constexpr int kFlagMobitz2 = 8;
-constexpr int kFlagFibrillation = 9;
-constexpr int kFlagMobitz1 = 10;
-constexpr int kFlagShorteningRuns = 11;
-constexpr int kFlagFlutterRegular = 12;
-constexpr int kFlagFlutterIrregular = 13;
-constexpr int kFlagAtrialTachycardia = 14;
-
-// Shape codes of a lead and cycle: element 1 the P type, element 9 the P
-// shape code.  P types: 1 no distinct P wave, 2 upright, 3 inverted, 4
-// biphasic.
-constexpr int kPTypeCode = 1;
-constexpr int kPShapeCode = 9;
 
 bool IsChestV2ToV5(int16_t lead) { return lead >= 8 && lead <= 11; }
 
@@ -79,14 +65,14 @@ void JudgeRunsOfSimilarWaves() {
     for (int slot = 1; slot <= wa.layout.LeadCount; ++slot) {
         const int16_t lead = wa.layout.LeadOrder[slot];
         if (IsChestV2ToV5(lead) && wa.layout.ChannelsPerGroup >= 6) continue;
-        if (m.LeadCodes[lead][kPShapeCode] != 5) continue;
+        if (m.LeadCodes[lead][lead_code::kPShape] != 5) continue;
         ++five;
         max_p = std::max(max_p, m.Values[lead][1]);
         sum_p += m.Values[lead][3];
     }
     const RhythmState& r = wa.rhythm;
     if ((five > 1 || (five > 0 && max_p > Extended(1.1))) && five > r.Amerc && r.AmercPSum < sum_p)
-        Flag(wa.atrial.AtrialRate > 200 ? kFlagFlutterPossible : kFlagAtrialTachycardia) = 1;
+        Flag(wa.atrial.AtrialRate > 200 ? kPossibleFlutter : kAtrialTachycardia) = 1;
 }
 
 // The atrial waves of the atrial-wave search.
@@ -100,7 +86,7 @@ void JudgeAtrialWaves() {
     const bool irregular = wa.beatresults.RrIrregular != 0;
     if (!(aas > 4 && 10 * static_cast<Real>(wa.rhythm.AmercPSum) < 2 * aas)) return;
     if (rate <= 200) {
-        Flag(kFlagAtrialTachycardia) = 1;
+        Flag(kAtrialTachycardia) = 1;
         return;
     }
     const Real p_energy = fs.P_energ;
@@ -112,14 +98,14 @@ void JudgeAtrialWaves() {
          (10 * clear < 1.25 * aas || (10 * clear < 2 * aas && irregular)));
     if (flutter_like) {
         if ((wa.patient.PatientAge > 15 && rate > 360) || aamax <= 9 || (aamax < 15 && rate > 330))
-            Flag(kFlagFibrillation) = 1;
+            Flag(kFibrillation) = 1;
         else if (irregular || wa.rhythm_ctx.ek1 > 0)
-            Flag(kFlagFlutterIrregular) = 1;
+            Flag(kFlutterIrregular) = 1;
         else
-            Flag(kFlagFlutterRegular) = 1;
+            Flag(kFlutterRegular) = 1;
     } else if (p_energy < Extended(3.0) || (p_energy < Extended(5.0) && wa.layout.LeadCount == 12) ||
                (aas > p.AtrialSumLimit1 && wa.layout.LeadCount >= 6) || aas > p.AtrialSumLimit3) {
-        Flag(kFlagFlutterPossible) = 1;
+        Flag(kPossibleFlutter) = 1;
     }
 }
 
@@ -135,9 +121,9 @@ bool ScoringSkipped() {
         spread.long_rr - spread.short_rr < 20 && (aas == 0 || (wa.atrial.AtrialRate > 360 && r.Amerc > 0)))
         return true;
     if (mean_rr > 150 && aas == 0 && r.ArrhythmiaMark == 0 && wa.rhythm_ctx.ek_ < 3 &&
-        ((!FlagSet(kFlagMigration) && wa.pwave.wespq > 10.0f) || mean_rr > 300))
+        ((!FlagSet(kWanderingPacemaker) && wa.pwave.wespq > 10.0f) || mean_rr > 300))
         return true;
-    if ((FlagSet(kFlagCompleteBlock) || FlagSet(kFlagMobitz2)) && aas == 0 && mean_rr > 250) return true;
+    if ((FlagSet(kCompleteAvBlock) || FlagSet(kMobitz2)) && aas == 0 && mean_rr > 250) return true;
     return false;
 }
 
@@ -161,8 +147,8 @@ int32_t PClass(int c, int16_t lead) {
 
     const auto& f = wa.points.CycleMeasures[lead][c];
     const auto& row = wa.meas.Measurements.Values[lead];
-    const int s = wa.points.LeadCycleShapeCodes[lead][c][kPTypeCode];
-    const int t = wa.meas.Measurements.LeadCodes[lead][kPTypeCode];
+    const int s = wa.points.LeadCycleShapeCodes[lead][c][cycle_code::kPPhase];
+    const int t = wa.meas.Measurements.LeadCodes[lead][lead_code::kPPhase];
     const Real a1 = row[1], a2 = row[2], p3 = row[3];
     const Real c1 = f[1], c2 = f[2];
     const Real k1 = wa.pwave.Ap1[lead], k2 = wa.pwave.Ap2[lead];
@@ -208,7 +194,7 @@ int PWeight(int g, int c, int16_t lead, int32_t m, int rr_class) {
     const auto& f = wa.points.CycleMeasures[lead][c];
     const auto& row = wa.meas.Measurements.Values[lead];
     const DelineationTables& tab = wa.points;
-    const int q = tab.LeadCycleShapeCodes[lead][c][kPShapeCode];
+    const int q = tab.LeadCycleShapeCodes[lead][c][cycle_code::kPShape];
     const Real pq = f[25];
     const Real p3c = f[3];
     const Real c1 = f[1], c2 = f[2];
@@ -284,7 +270,7 @@ PWaveScore ScorePWaves() {
             for (int slot = 1; slot <= cpg; ++slot) {
                 const int16_t lead = LeadOfSlot(g, slot);
                 const DelineationTables& tab = wa.points;
-                const int q = tab.LeadCycleShapeCodes[lead][c][kPShapeCode];
+                const int q = tab.LeadCycleShapeCodes[lead][c][cycle_code::kPShape];
                 if ((IsChestV2ToV5(lead) && cpg >= 6 && q != 0) || tab.DelineationFailed[lead][c] != 0) continue;
                 const int32_t m = PClass(c, lead);
                 wa.migration.MigrationClass[lead][c] = m;
@@ -364,11 +350,11 @@ bool FibrillationByPWaves(const PWaveScore& t, int noise1) {
     if (amerc >= RoundHalfEven(wa.layout.LeadCount / 6.0) && ar == 0 && aas <= 6) {
         if (3 * y < x && 3 * mn < m) return true;
         if (2 * x < y && 2 * m < mn &&
-            (FlagSet(kFlagFlutterRegular) || FlagSet(kFlagFlutterIrregular) || FlagSet(kFlagFlutterPossible)) &&
+            (FlagSet(kFlutterRegular) || FlagSet(kFlutterIrregular) || FlagSet(kPossibleFlutter)) &&
             2 * aas < y && aas < wa.params.AtrialSumLimit3 && rate > 260) {
-            Flag(kFlagFlutterRegular) = 0;
-            Flag(kFlagFlutterIrregular) = 0;
-            Flag(kFlagFlutterPossible) = 0;
+            Flag(kFlutterRegular) = 0;
+            Flag(kFlutterIrregular) = 0;
+            Flag(kPossibleFlutter) = 0;
         }
         return false;
     }
@@ -409,7 +395,7 @@ void SetFlagsFromScoring(const PWaveScore& t, bool result, int noise1) {
     const Real x = t.TotalMerc, y = t.TotalMercN;
     const int w = t.Voln;
 
-    if (FlagSet(kFlagMigration) && aas <= 6) {
+    if (FlagSet(kWanderingPacemaker) && aas <= 6) {
         if (0.5 * wa.layout.GroupCount <= amerc && 2 * w <= amerc * rlf && y > Extended(0.7) * x)
             result = false;
         else if (w == 0 && !irregular &&
@@ -420,14 +406,14 @@ void SetFlagsFromScoring(const PWaveScore& t, bool result, int noise1) {
         ((wespq < Extended(0.4) && r.ArrhythmiaMark == 0 && x < rlf * Extended(2.3) * cpg / 12) ||
          (wespq < Extended(0.3) && !irregular && x < 1.5 * rlf * cpg / 12))) {
         result = false;
-        Flag(kFlagMigration) = 0;
+        Flag(kWanderingPacemaker) = 0;
     } else if (wespq < Extended(0.4) && amerc == 0 && (cpg > 1 || result)) {
-        if (r.ArrhythmiaMark == 1) Flag(kFlagFibrillation) = 1;
+        if (r.ArrhythmiaMark == 1) Flag(kFibrillation) = 1;
         const RateSpread spread = BeatPassSpread();
         if (spread.known && spread.long_rr - spread.short_rr >= 20) {
             for (int slot = 1; slot <= wa.layout.LeadCount; ++slot)
-                if (wa.meas.Measurements.LeadCodes[wa.layout.LeadOrder[slot]][kPShapeCode] > 0)
-                    Flag(kFlagFibrillation) = 1;
+                if (wa.meas.Measurements.LeadCodes[wa.layout.LeadOrder[slot]][lead_code::kPShape] > 0)
+                    Flag(kFibrillation) = 1;
         }
     }
 
@@ -435,29 +421,29 @@ void SetFlagsFromScoring(const PWaveScore& t, bool result, int noise1) {
         if (aas > 2) {
             if (rate > 200) {
                 if (aamax < 9 || (aamax < 15 && rate > 330) || (wa.patient.PatientAge > 15 && rate > 360))
-                    Flag(kFlagFibrillation) = 1;
+                    Flag(kFibrillation) = 1;
                 else if (irregular || ctx.ek1 > 0)
-                    Flag(kFlagFlutterIrregular) = 1;
+                    Flag(kFlutterIrregular) = 1;
                 else
-                    Flag(kFlagFlutterRegular) = 1;
+                    Flag(kFlutterRegular) = 1;
             } else {
-                Flag(kFlagAtrialTachycardia) = 1;
+                Flag(kAtrialTachycardia) = 1;
             }
         } else if (r.ArrhythmiaMark == 1 || ctx.ci0 < 4 * rlf || ctx.ek_ > 2 * rlf || wa.cycles.MeanRrInterval <= 150 ||
-                   FlagSet(kFlagMigration)) {
-            Flag(kFlagFibrillation) = 1;
+                   FlagSet(kWanderingPacemaker)) {
+            Flag(kFibrillation) = 1;
         }
     }
-    if (FlagSet(kFlagMigration) && wa.cycles.MeanRrInterval < 130 && wa.beatresults.NormalMeanRrInterval < 140)
-        Flag(kFlagFibrillation) = 1;
+    if (FlagSet(kWanderingPacemaker) && wa.cycles.MeanRrInterval < 130 && wa.beatresults.NormalMeanRrInterval < 140)
+        Flag(kFibrillation) = 1;
     if ((irregular || ctx.ci0 < 4 * rlf) && aas > 6 && 10 * static_cast<Real>(wa.final_stage.PEnergyClearLeads) < 3 * aas &&
         rate <= 360) {
-        Flag(rate > 200 ? kFlagFlutterPossible : kFlagAtrialTachycardia) = 1;
-        Flag(kFlagMigration) = 0;
+        Flag(rate > 200 ? kPossibleFlutter : kAtrialTachycardia) = 1;
+        Flag(kWanderingPacemaker) = 0;
     }
-    if (Flag(kFlagFibrillation) == 1 && (aas > 6 || w > 0)) {
-        Flag(kFlagMobitz1) = 0;
-        Flag(kFlagShorteningRuns) = 0;
+    if (Flag(kFibrillation) == 1 && (aas > 6 || w > 0)) {
+        Flag(kMobitz1) = 0;
+        Flag(kWenckebachRuns) = 0;
     }
 }
 

@@ -19,10 +19,6 @@ namespace {
 
 using Real = long double;
 
-// P shape code of the P-wave search (element 9 of a cycle's shape codes):
-// 0 none, 1 one extra wave, 2..5 runs of similar waves.
-constexpr int kPShapeCode = 9;
-
 struct LeadCounts {
     int examined = 0;  // T
     int clear = 0;     // A: cycles with a clear, stable P wave
@@ -71,7 +67,7 @@ void CountCycles(int g, int16_t lead, LeadCounts& n) {
         if (!CycleExamined(g, c, lead)) continue;
         ++n.examined;
         const auto& f = cm[c];
-        const int code9 = wa.points.LeadCycleShapeCodes[lead][c][kPShapeCode];
+        const int code9 = wa.points.LeadCycleShapeCodes[lead][c][cycle_code::kPShape];
         const int32_t mc = wa.migration.MigrationClass[lead][c];
         const Real d = std::fabs(static_cast<Real>(f[1]) - m[lead][1]) + std::fabs(static_cast<Real>(f[2]) - m[lead][2]);
         const int rr = wa.beatpass.CycleRrIntervals[g][c - 1];

@@ -35,11 +35,11 @@
 namespace ecg {
 
 using namespace rhythm;
+using namespace tpar;
+using namespace tpar::rhythm_flag;
 
 namespace {
 
-constexpr int kShapeCodePreExcitation = 2;  // element of LeadCycleShapeCodes
-constexpr int kShapeCodePSearch = 9;
 constexpr uint8_t kMigrationPqLengthening = 2;  // MigrationState of a PQ-lengthening run
 // Two positions closer than this are the same wave, samples (0.1 s).
 constexpr int kSameWave = 25;
@@ -60,7 +60,7 @@ bool PWavesOutvoteFibrillation(int g, int c) {
     int16_t a = 0, b = 0, weak = 0;
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int16_t lead = LeadOfSlot(g, k);
-        const uint8_t s = wa.points.LeadCycleShapeCodes[lead][c][kShapeCodePSearch];
+        const uint8_t s = wa.points.LeadCycleShapeCodes[lead][c][cycle_code::kPShape];
         const int noise = wa.noise.NoiseLevel[lead];
         if (s > 0) {
             switch (s) {
@@ -99,7 +99,7 @@ bool PqLengthens(int g, int first) {
 void ClearPreExcitationCodes(int g, int c) {
     WorkArea& wa = WA();
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
-        wa.points.LeadCycleShapeCodes[LeadOfSlot(g, k)][c][kShapeCodePreExcitation] = 0;
+        wa.points.LeadCycleShapeCodes[LeadOfSlot(g, k)][c][cycle_code::kPreExcitation] = 0;
 }
 
 // The PQ values of a PQ-lengthening run into the measurement record: the
@@ -107,9 +107,9 @@ void ClearPreExcitationCodes(int g, int c) {
 void RecordPqRun(float first_pq) {
     WorkArea& wa = WA();
     auto& row = wa.meas.Measurements.Values[0];
-    row[kFieldPq] = first_pq;
-    row[kFieldSmallestPq] = wa.pwave.SmallestCyclePq;
-    row[kFieldLargestPq] = wa.pwave.LargestCyclePq;
+    row[ecg_field::kPq] = first_pq;
+    row[ecg_field::kSmallestPq] = wa.pwave.SmallestCyclePq;
+    row[ecg_field::kLargestPq] = wa.pwave.LargestCyclePq;
 }
 
 // Mobitz type I: true when a PQ-lengthening run ends at or starts from the

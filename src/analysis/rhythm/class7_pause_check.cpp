@@ -20,6 +20,8 @@
 namespace ecg {
 
 using namespace rhythm;
+using namespace tpar;
+using namespace tpar::rhythm_flag;
 
 namespace {
 
@@ -29,7 +31,7 @@ int16_t Rr(int g, int i) { return WA().beatpass.CycleRrIntervals[g][i]; }
 int32_t MeanCouplingPair() {
     WorkArea& wa = WA();
     const auto& codes = wa.meas.Measurements.EcgCodes;
-    if (!(codes[kCodeSupraventricularEarly] == 3 || codes[kCodeAberrantEarly] == 3)) return 0;
+    if (!(codes[ecg_code::kSupraventricularEarly] == 3 || codes[ecg_code::kAberrantEarly] == 3)) return 0;
     int32_t pair = 0, k = 0;
     for (int g = 1; g <= wa.layout.GroupCount; ++g)
         for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
@@ -60,7 +62,7 @@ bool TDeformed(int16_t lead, int cycle, float& d) {
 void CheckClass7Pause() {
     WorkArea& wa = WA();
     auto& codes = wa.meas.Measurements.EcgCodes;
-    if (codes[kCodeRhythmClass] != kSinoauricularBlock) return;
+    if (codes[ecg_code::kRhythmClass] != kSinoauricularBlock) return;
     const int32_t pair = MeanCouplingPair();
     const long double mean = wa.cycles.MeanRrInterval;
 
@@ -91,7 +93,7 @@ void CheckClass7Pause() {
             if ((count > 1 && sum > Extended(2.6)) ||
                 (wa.layout.ChannelsPerGroup <= 4 && count > 0 && sum > Extended(1.6))) {
                 wa.final_stage.RhythmFlags[kBlockedAtrialExtrasystoles] = 1;
-                codes[kCodeRhythmClass] = kBlockedAtrialExtrasystoles;
+                codes[ecg_code::kRhythmClass] = kBlockedAtrialExtrasystoles;
             }
         }
 }

@@ -27,6 +27,8 @@
 namespace ecg {
 
 using namespace rhythm;
+using namespace tpar;
+using namespace tpar::rhythm_flag;
 
 namespace {
 
@@ -41,14 +43,15 @@ int16_t Rr(int g, int i) { return WA().beatpass.CycleRrIntervals[g][i]; }
 void CompleteRowPq() {
     WorkArea& wa = WA();
     auto& row0 = wa.meas.Measurements.Values[0];
-    if (row0[kFieldPq] == 0.0f)
-        row0[kFieldPq] = static_cast<float>(
+    if (row0[ecg_field::kPq] == 0.0f)
+        row0[ecg_field::kPq] = static_cast<float>(
             RoundHalfEven(static_cast<double>((static_cast<long double>(wa.pwave.dpq0) - Extended(0.001)) * 100)) /
             100.0);
-    if (wa.pwave.CharacteristicP > 0.0f) row0[kFieldPDuration] = wa.pwave.CharacteristicP;
-    if (row0[kFieldPDuration] > row0[kFieldPq] && row0[kFieldPq] > 0.0f) row0[kFieldPDuration] = row0[kFieldPq];
-    if (row0[kFieldPq] > 0.0f && row0[kFieldPq] <= Extended(0.11))
-        row0[kFieldPq] = static_cast<float>(static_cast<double>(row0[kFieldPq]) + 0.002);
+    if (wa.pwave.CharacteristicP > 0.0f) row0[ecg_field::kPDuration] = wa.pwave.CharacteristicP;
+    if (row0[ecg_field::kPDuration] > row0[ecg_field::kPq] && row0[ecg_field::kPq] > 0.0f)
+        row0[ecg_field::kPDuration] = row0[ecg_field::kPq];
+    if (row0[ecg_field::kPq] > 0.0f && row0[ecg_field::kPq] <= Extended(0.11))
+        row0[ecg_field::kPq] = static_cast<float>(static_cast<double>(row0[ecg_field::kPq]) + 0.002);
 }
 
 // PQ from the extra atrial waves of each group: the mean distance from the
@@ -87,7 +90,7 @@ bool EstimatePqFromExtraWaves() {
         if (mean_rr / 2 < 250.0 * dpq0 && dpq0 > Extended(0.5) &&
             static_cast<long double>(mean_rr / 250) - dpq0 < Extended(0.25))
             dpq0 = 0.0f;
-        wa.meas.Measurements.Values[0][kFieldPq] = static_cast<float>(RoundHalfEven(100.0 * dpq0) / 100.0);
+        wa.meas.Measurements.Values[0][ecg_field::kPq] = static_cast<float>(RoundHalfEven(100.0 * dpq0) / 100.0);
         if (dpq0 == 0.0f) {
             for (int f = 0; f <= 11; ++f) SetFlag(f, 0);
             return false;
@@ -125,7 +128,7 @@ void ExamineLongCycles() {
                     VoteBlockedPWave(static_cast<int16_t>(g), static_cast<int16_t>(c), kPVoteSettingFlags, votes);
                     if (wa.cycles.CycleStatus[g][c] == kNormal && !LongPqWithStrongP(g, c, 4.0) &&
                         wa.migration.MigrationMark[g][c] > wa.params.LeadQuorum2)
-                        wa.meas.Measurements.EcgCodes[kCodeBlockedP] = very_long ? 4 : 2;
+                        wa.meas.Measurements.EcgCodes[ecg_code::kSupraventricularEscape] = very_long ? 4 : 2;
                 }
                 if (age > 15 && rr > Extended(1.1) * mean && !FlagSet(kWanderingPacemaker) &&
                     LongPqWithStrongP(g, c, 6.0)) {

@@ -20,6 +20,8 @@
 namespace ecg {
 
 using namespace rhythm;
+using namespace tpar;
+using namespace tpar::rhythm_flag;
 
 namespace {
 
@@ -35,8 +37,8 @@ void FinishRates() {
     WorkArea& wa = WA();
     RhythmState& rh = wa.rhythm;
     BeatPassResults& rates = wa.beatresults;
-    const int cls = wa.meas.Measurements.EcgCodes[kCodeRhythmClass];
-    const int16_t code22 = wa.meas.Measurements.EcgCodes[kCodeVentricularPolytopic];
+    const int cls = wa.meas.Measurements.EcgCodes[ecg_code::kRhythmClass];
+    const int16_t code22 = wa.meas.Measurements.EcgCodes[ecg_code::kVentricularPolytopic];
     const bool s6 = IsDissociatedClass(cls);
     const bool s9 = cls == kFibrillation || cls == kFlutterRegular || cls == kFlutterIrregular;
     const bool e22 = code22 >= 2 && code22 <= 4;
@@ -93,7 +95,7 @@ void FinishRates() {
 // intervals are all equal has no range (both rates 0) and stays regular.
 void ClassFromSpread() {
     WorkArea& wa = WA();
-    int16_t& cls = wa.meas.Measurements.EcgCodes[kCodeRhythmClass];
+    int16_t& cls = wa.meas.Measurements.EcgCodes[ecg_code::kRhythmClass];
     const int sh = wa.rhythm.RhythmShortestRr, lo = wa.rhythm.RhythmLongestRr;
     const BeatPassResults& rates = wa.beatresults;
     if (wa.beatpass.VentricularEctopyCode != 0 || wa.final_stage.AtrialEctopyCode != 0 ||
@@ -118,7 +120,7 @@ bool FlutterHumpLead(int16_t lead) {
 // the flutter waves that the P waves alternate with.
 void ClassFromFlutterHumps() {
     WorkArea& wa = WA();
-    int16_t& cls = wa.meas.Measurements.EcgCodes[kCodeRhythmClass];
+    int16_t& cls = wa.meas.Measurements.EcgCodes[ecg_code::kRhythmClass];
     const int16_t channels = wa.layout.ChannelsPerGroup;
     if (!(cls < kPossibleFlutter && wa.beatresults.HeartRate > 120 && channels > 1)) return;
     for (int g = 1; g <= wa.layout.GroupCount; ++g)
@@ -146,7 +148,7 @@ void FinishRatesAndRhythmClass() {
     ClassFromSpread();
     ClassFromFlutterHumps();
     WorkArea& wa = WA();
-    if (wa.meas.Measurements.EcgCodes[kCodeRhythmClass] < 2 && wa.pwave.dpq0 > 0.0f &&
+    if (wa.meas.Measurements.EcgCodes[ecg_code::kRhythmClass] < 2 && wa.pwave.dpq0 > 0.0f &&
         wa.pwave.wespq <= Extended(1.2))
         wa.final_stage.SeriesRhythmFlag1 = 1;
 }

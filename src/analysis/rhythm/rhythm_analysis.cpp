@@ -25,6 +25,9 @@
 #include "base/rounding.h"
 
 namespace ecg {
+
+using namespace tpar;
+
 namespace {
 
 constexpr uint8_t kNormal = 0;
@@ -32,10 +35,6 @@ constexpr uint8_t kSupraventricular = 1;
 constexpr uint8_t kExcluded = 3;
 constexpr uint8_t kVentricular = 4;
 constexpr uint8_t kAberrant = 5;
-
-constexpr int kRrRegularityCode = 9;  // whole-ECG code: 1 regular, 2 coded cycles, 3 irregular
-constexpr int kFlagArrhythmia = 1;
-constexpr int kFlagShorteningRuns = 11;
 
 int RR(int g, int i) { return WA().beatpass.CycleRrIntervals[g][i]; }
 uint8_t St(int g, int c) { return WA().cycles.CycleStatus[g][c]; }
@@ -226,23 +225,23 @@ void MarkRrRegularity() {
             if (St(g, c) == kVentricular) ++ventricular;
 
     // Runs are counted in 32 bits; the flag only needs to be above 0.
-    int runs = flags[kFlagShorteningRuns];
+    int runs = flags[rhythm_flag::kWenckebachRuns];
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
         const int cycles = wa.cycles.CycleCount[g];
         for (int c = 1; c <= cycles; ++c) {
             if (Rc(g, c) > 0 && (c > 1 || ventricular == 0)) {
-                codes[kRrRegularityCode] = 2;
-                flags[kFlagArrhythmia] = 1;
+                codes[ecg_code::kIrregularity] = 2;
+                flags[rhythm_flag::kArrhythmia] = 1;
             }
         }
-        if (wa.beatresults.RrIrregular) codes[kRrRegularityCode] = 3;
+        if (wa.beatresults.RrIrregular) codes[ecg_code::kIrregularity] = 3;
         for (int c = 4; c <= cycles - 1; ++c) {
             if (!ShorteningRunEndsAt(g, c)) continue;
             ++runs;
             if (St(g, c) == kSupraventricular) wa.cycles.CycleStatus[g][c] = kNormal;
         }
     }
-    flags[kFlagShorteningRuns] = static_cast<uint8_t>(std::min(runs, 255));
+    flags[rhythm_flag::kWenckebachRuns] = static_cast<uint8_t>(std::min(runs, 255));
     if (runs > 0) {
         for (int g = 1; g <= wa.layout.GroupCount; ++g)
             for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c)
@@ -283,7 +282,7 @@ void ComputeRrStatistics() {
     }
     if (v.ar > 0) v.ar = 1;
     if (v.irregular && v.shortest > 0 && v.longest > 0 && v.longest > v.shortest)
-        wa.meas.Measurements.EcgCodes[kRrRegularityCode] = 3;
+        wa.meas.Measurements.EcgCodes[ecg_code::kIrregularity] = 3;
 
     RhythmState& r = wa.rhythm;
     r.ArrhythmiaMark = static_cast<uint8_t>(v.ar);

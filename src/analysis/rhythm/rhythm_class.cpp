@@ -22,6 +22,8 @@
 namespace ecg {
 
 using namespace rhythm;
+using namespace tpar;
+using namespace tpar::rhythm_flag;
 
 void SetRhythmClassAndAvRatio() {
     WorkArea& wa = WA();
@@ -31,19 +33,19 @@ void SetRhythmClassAndAvRatio() {
 
     // Class from the flags: ascending, so the highest set flag decides.
     for (int f = 0; f <= 14; ++f)
-        if (flags[f] > 0) rec.EcgCodes[kCodeRhythmClass] = static_cast<int16_t>(f);
-    int cls = rec.EcgCodes[kCodeRhythmClass];
+        if (flags[f] > 0) rec.EcgCodes[ecg_code::kRhythmClass] = static_cast<int16_t>(f);
+    int cls = rec.EcgCodes[ecg_code::kRhythmClass];
 
     if (flags[kCompleteAvBlock] > 0 && cls < kFibrillation) cls = kCompleteAvBlock;
     if (flags[kBlockedAtrialExtrasystoles] > 0 && (cls < kCompleteAvBlock || cls == kSinoauricularBlock))
         cls = kBlockedAtrialExtrasystoles;
-    rec.EcgCodes[kCodeRhythmClass] = static_cast<int16_t>(cls);
+    rec.EcgCodes[ecg_code::kRhythmClass] = static_cast<int16_t>(cls);
 
     // The P wave and PQ of the averaged cycle mean nothing when the atria
     // beat on their own.
     if (wa.layout.LeadLayoutMode < 3 && IsDissociatedClass(cls)) {
-        row0[kFieldPq] = 0.0f;
-        row0[kFieldPDuration] = 0.0f;
+        row0[ecg_field::kPq] = 0.0f;
+        row0[ecg_field::kPDuration] = 0.0f;
     }
 
     // Progressive PQ: a wide spread of the cycle PQ with a long largest PQ
@@ -54,41 +56,41 @@ void SetRhythmClassAndAvRatio() {
         static_cast<long double>(largest) - smallest > Extended(0.15) && largest > Extended(0.3) &&
         wa.beatresults.RrIrregular != 0) {
         cls = kMobitz1;
-        rec.EcgCodes[kCodeRhythmClass] = static_cast<int16_t>(cls);
-        row0[kFieldSmallestPq] = smallest;
-        row0[kFieldLargestPq] = largest;
+        rec.EcgCodes[ecg_code::kRhythmClass] = static_cast<int16_t>(cls);
+        row0[ecg_field::kSmallestPq] = smallest;
+        row0[ecg_field::kLargestPq] = largest;
     }
 
     // Atrial rate: of the atrial waves for migration, flutter and atrial
     // tachycardia, of the atrial interval for the AV blocks.
     if (cls == kPossibleMigration || cls == kFlutterRegular || cls == kFlutterIrregular ||
         cls == kAtrialTachycardia) {
-        row0[kFieldAtrialRate] = static_cast<float>(wa.atrial.AtrialRate);
+        row0[ecg_field::kAtrialRate] = static_cast<float>(wa.atrial.AtrialRate);
     } else if ((cls == kTransientAvBlock || cls == kCompleteAvBlock || cls == kMobitz2) &&
                wa.rhythm.AtrialWaveInterval > 0) {
-        row0[kFieldAtrialRate] = static_cast<float>(RoundHalfEven(15000.0 / wa.rhythm.AtrialWaveInterval));
+        row0[ecg_field::kAtrialRate] = static_cast<float>(RoundHalfEven(15000.0 / wa.rhythm.AtrialWaveInterval));
     }
 
     // Conduction ratio of a steady ventricular rate (none without a rate).
     const BeatPassResults& rates = wa.beatresults;
     if (rates.HeartRate != 0 &&
         static_cast<long double>(rates.MaxHeartRate - rates.MinHeartRate) <= Extended(0.1) * rates.HeartRate &&
-        row0[kFieldAtrialRate] > 0.0f) {
-        const float ratio = row0[kFieldAtrialRate] / static_cast<float>(rates.HeartRate);
+        row0[ecg_field::kAtrialRate] > 0.0f) {
+        const float ratio = row0[ecg_field::kAtrialRate] / static_cast<float>(rates.HeartRate);
         const long double r = ratio;
         if (r > Extended(1.85) && r < Extended(2.15))
-            rec.EcgCodes[kCodeConduction] = 2;
+            rec.EcgCodes[ecg_code::kConductionRatio] = 2;
         else if (r > Extended(2.7) && r < Extended(3.3))
-            rec.EcgCodes[kCodeConduction] = 3;
+            rec.EcgCodes[ecg_code::kConductionRatio] = 3;
     }
 
-    row0[kFieldHeartRate] = static_cast<float>(rates.MeanRrHeartRate);
-    row0[kFieldLowestRate] = static_cast<float>(rates.MinHeartRate);
-    row0[kFieldHighestRate] = static_cast<float>(rates.MaxHeartRate);
+    row0[ecg_field::kHeartRate] = static_cast<float>(rates.MeanRrHeartRate);
+    row0[ecg_field::kLowestRate] = static_cast<float>(rates.MinHeartRate);
+    row0[ecg_field::kHighestRate] = static_cast<float>(rates.MaxHeartRate);
     auto& row1 = rec.Values[1];
-    row1[kFieldHeartRate] = static_cast<float>(rates.HeartRate);
-    row1[kFieldLowestRate] = static_cast<float>(rates.MinHeartRate);
-    row1[kFieldHighestRate] = static_cast<float>(rates.MaxHeartRate);
+    row1[ecg_field::kHeartRate] = static_cast<float>(rates.HeartRate);
+    row1[ecg_field::kLowestRate] = static_cast<float>(rates.MinHeartRate);
+    row1[ecg_field::kHighestRate] = static_cast<float>(rates.MaxHeartRate);
 }
 
 }  // namespace ecg

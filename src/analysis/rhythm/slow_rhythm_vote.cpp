@@ -13,6 +13,7 @@
 namespace ecg {
 
 using namespace rhythm;
+using namespace tpar::rhythm_flag;
 
 namespace {
 

@@ -18,12 +18,11 @@
 using namespace ecg;
 using namespace ecg::test;
 using namespace ecg::rhythm;
+using namespace ecg::tpar;
 
 namespace {
 
 using Statuses = std::vector<uint8_t>;
-
-constexpr int kCodeEarlyAberrant = 29;
 
 class AberrantCycles : public ProcessStateTest {
 protected:
@@ -37,7 +36,7 @@ protected:
         for (int c = 1; c <= WA().cycles.CycleCount[g]; ++c) s.push_back(WA().cycles.CycleStatus[g][c]);
         return s;
     }
-    static int16_t EarlyAberrantCode() { return WA().meas.Measurements.EcgCodes[kCodeEarlyAberrant]; }
+    static int16_t EarlyAberrantCode() { return WA().meas.Measurements.EcgCodes[ecg_code::kAberrantEarly]; }
     // A P wave of `p` mm, PQ `pq` s and duration `duration` s in each lead.
     static void PWave(int c, std::initializer_list<int> leads, float pq, float p = 1.0f, float duration = 0.09f) {
         for (int lead : leads) {

@@ -20,15 +20,13 @@
 
 using namespace ecg;
 using namespace ecg::test;
+using namespace ecg::tpar;
 
 namespace {
 
 using Statuses = std::vector<uint8_t>;
 using Intervals = std::vector<int16_t>;
 using Flags = std::vector<int>;  // the episode flags 1..9 that are set
-
-constexpr int kEpisodeRate = 35;
-constexpr int kEscapeCode = 7;
 
 class EctopicEpisodes : public ProcessStateTest {
 protected:
@@ -47,7 +45,7 @@ protected:
             if (WA().final_stage.EpisodeFlags[k] != 0) f.push_back(k);
         return f;
     }
-    static float Rate(int row) { return WA().meas.Measurements.Values[row][kEpisodeRate]; }
+    static float Rate(int row) { return WA().meas.Measurements.Values[row][ecg_field::kEpisodeRate]; }
     static int16_t Code(int k) { return WA().meas.Measurements.EcgCodes[k]; }
 
     // Credible P waves (weight and PQ) on every cycle of the group.
@@ -87,7 +85,7 @@ TEST_F(EctopicEpisodes, FourFastVentricularBeatsMakeAPlainEpisodeAfterAPause) {
     EXPECT_EQ(StatusesOf(), (Statuses{0, 0, 0, 0, 6, 6, 6, 6, 0, 0}));
     EXPECT_EQ(SetFlags(), (Flags{6}));
     EXPECT_EQ(Rate(0), 181.0f);  // 15000 / 83 = 180.7
-    EXPECT_EQ(Code(kEscapeCode), 2);
+    EXPECT_EQ(Code(ecg_code::kEscape), 2);
 }
 
 TEST_F(EctopicEpisodes, RunsOfVentricularKindCycles) {
@@ -138,7 +136,7 @@ TEST_F(EctopicEpisodes, EpisodeRateFromTheSecondShortestInterval) {
         SetRhythmLayout(12);
         SetGroupCycles(1, {0, 4, 4, 4, 4, 0}, {250, 250, k.inside[0], k.inside[1], k.inside[2], 250, 250});
         SetMeanRr(250);
-        WA().meas.Measurements.Values[0][kEpisodeRate] = k.before;
+        WA().meas.Measurements.Values[0][ecg_field::kEpisodeRate] = k.before;
         FindVentricularEpisode();
         EXPECT_EQ(Rate(0), k.rate) << k.what;
         EXPECT_EQ(StatusesOf(), k.episode ? (Statuses{0, 6, 6, 6, 6, 0}) : (Statuses{0, 4, 4, 4, 4, 0})) << k.what;
@@ -173,7 +171,7 @@ TEST_F(EctopicEpisodes, PauseBeforeAVentricularEpisode) {
         SetGroupCycles(1, k.in, rr);
         SetMeanRr(250);
         FindVentricularEpisode();
-        EXPECT_EQ(Code(kEscapeCode), k.code) << k.what;
+        EXPECT_EQ(Code(ecg_code::kEscape), k.code) << k.what;
         EXPECT_EQ(SetFlags(), (Flags{6})) << k.what;
     }
 }

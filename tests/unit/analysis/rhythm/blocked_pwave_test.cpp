@@ -19,6 +19,8 @@
 using namespace ecg;
 using namespace ecg::test;
 using namespace ecg::rhythm;
+using namespace ecg::tpar;
+using namespace ecg::tpar::rhythm_flag;
 
 namespace {
 
@@ -231,9 +233,9 @@ TEST_F(BlockedPWave, LengtheningPqBeforeADroppedBeatIsMobitzOne) {
     EXPECT_EQ(Flags()[kMobitz1], 1);
     EXPECT_EQ(WA().migration.MigrationState, 2);
     const auto& row = WA().meas.Measurements.Values[0];
-    EXPECT_FLOAT_EQ(row[kFieldPq], 0.20f);
-    EXPECT_FLOAT_EQ(row[kFieldSmallestPq], 0.18f);
-    EXPECT_FLOAT_EQ(row[kFieldLargestPq], 0.33f);
+    EXPECT_FLOAT_EQ(row[ecg_field::kPq], 0.20f);
+    EXPECT_FLOAT_EQ(row[ecg_field::kSmallestPq], 0.18f);
+    EXPECT_FLOAT_EQ(row[ecg_field::kLargestPq], 0.33f);
     for (int lead = 1; lead <= 12; ++lead) EXPECT_EQ(WA().points.LeadCycleShapeCodes[lead][5][2], 0) << lead;
     EXPECT_EQ(Flags()[kMobitz2] + Flags()[kSinoauricularBlock], 0);
     EXPECT_EQ(counter, 0);
@@ -277,7 +279,7 @@ TEST_F(BlockedPWave, PqRunWindows) {
     int16_t counter = 0;
     FindBlockedPWave(1, 2, 0, counter);
     EXPECT_EQ(Flags()[kMobitz1], 1);
-    EXPECT_FLOAT_EQ(WA().meas.Measurements.Values[0][kFieldPq], 0.18f);
+    EXPECT_FLOAT_EQ(WA().meas.Measurements.Values[0][ecg_field::kPq], 0.18f);
 
     // The forward window needs its third cycle before the last cycle
     // (cycle 3 of 5 is the last start): from cycle 4 nothing is found.
