@@ -20,6 +20,7 @@
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "base/rounding.h"
+#include "records/tpar.h"
 
 namespace ecg {
 
@@ -27,9 +28,13 @@ namespace {
 
 // Whole-ECG fields rounded to 0.01 s: P duration, PQ, QRS, QT, PQ min and
 // max, QTc.
-inline constexpr int kRoundedFields[] = {24, 25, 28, 29, 37, 38, 46};
+inline constexpr int kRoundedFields[] = {tpar::ecg_field::kPDuration, tpar::ecg_field::kPq,
+                                        tpar::ecg_field::kQrs,       tpar::ecg_field::kQt,
+                                        tpar::ecg_field::kSmallestPq, tpar::ecg_field::kLargestPq,
+                                        tpar::ecg_field::kQtc};
 // Lead fields pulled toward their cycle values: Q, ST, T-.
-inline constexpr int kCorrectedFields[] = {4, 12, 14};
+inline constexpr int kCorrectedFields[] = {tpar::lead_field::kQ, tpar::lead_field::kSt,
+                                           tpar::lead_field::kTNegative};
 
 // T-wave types (per-lead code 5).
 inline constexpr int16_t kTPositive = 2;

@@ -20,6 +20,7 @@
 #include "analysis/pwave/pwave.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_analysis.h"
+#include "analysis/rhythm/rhythm_classes.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "base/rounding.h"
@@ -30,11 +31,11 @@ using namespace tpar;
 
 namespace {
 
-constexpr uint8_t kNormal = 0;
-constexpr uint8_t kSupraventricular = 1;
-constexpr uint8_t kExcluded = 3;
-constexpr uint8_t kVentricular = 4;
-constexpr uint8_t kAberrant = 5;
+using rhythm::kAberrant;
+using rhythm::kExcluded;
+using rhythm::kNormal;
+using rhythm::kSupraventricular;
+using rhythm::kVentricular;
 
 int RR(int g, int i) { return WA().beatpass.CycleRrIntervals[g][i]; }
 uint8_t St(int g, int c) { return WA().cycles.CycleStatus[g][c]; }
