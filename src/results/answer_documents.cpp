@@ -6,16 +6,15 @@
 
 #include "base/conclusion_store.h"
 #include "records/base64.h"
+#include "results/process_context.h"
 
 namespace ecg {
-
-uint8_t ClientType = 0;
 
 // The answer: the client type, the conclusion lines of channel 0 and the
 // snapshot of the last item.
 void CreateDiagnJSON(nlohmann::ordered_json fullParam, std::string& answer) {
     nlohmann::ordered_json doc;
-    doc["clientType"] = ClientType;
+    doc["clientType"] = ResultsProcess().ClientType;
     doc["conclusion"] = TConclLogger::GetInstance().Lines(ONEECG);
     doc["FullParam"] = std::move(fullParam);
     answer = doc.dump();

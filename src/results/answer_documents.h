@@ -10,11 +10,8 @@ namespace ecg {
 
 class TCGMProcessor;
 
-// Written into the JSON answer as "clientType"; 0 while the standards are
-// prepared, 1 afterwards.
-extern uint8_t ClientType;
-
-// fullParam: the analysis snapshot of the request's last item.
+// fullParam: the analysis snapshot of the request's last item; "clientType"
+// is the process's ClientType (results/process_context.h).
 void CreateDiagnJSON(nlohmann::ordered_json fullParam, std::string& answer);
 // Mode 0: the base64 of the composed conclusion text (HTML).
 void ComposeConclusionHtml(std::string& out, uint8_t mode);

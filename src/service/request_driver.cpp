@@ -7,16 +7,16 @@
 #include "base/phrase_table.h"
 #include "base/stage_clock.h"
 #include "conclusion/decision_tables.h"
+#include "conclusion/process_context.h"
 #include "results/answer_documents.h"
+#include "results/process_context.h"
 #include "results/xml_documents.h"
 #include "service/analysis_runner.h"
 #include "service/full_param.h"
+#include "service/process_context.h"
 #include "service/processor.h"
 
 namespace ecg {
-
-bool XmlEnvelopeMode = false;
-
 namespace {
 
 // Runs one stage: a failure is logged with the stage text and raised again
@@ -44,7 +44,7 @@ struct ConclusionStoreRelease {
 
 void InitStandardECGORVEX(TCGMProcessor& proc) {
     StageTimer timer(RequestStage::kStandards);
-    ClientType = 0;
+    ResultsProcess().ClientType = 0;
     LoadPhrases();
     try {
         LoadDecisionTables();
@@ -67,15 +67,16 @@ void InitStandardECGORVEX(TCGMProcessor& proc) {
 void ProcessECG(TCGMProcessor& proc, std::string& answer, const TByteArray& item, const TByteArray* earlier) {
     ConclClear(ONEECG);
     ConclusionStoreRelease release;
-    DataFolder = CurrentDirectory() + "/us";
+    std::string& data_folder = ConclusionProcess().DataFolder;
+    data_folder = CurrentDirectory() + "/us";
 
     Stage("ERROR InitStandardECGORVEX ", [&] {
         InitStandardECGORVEX(proc);
-        ClientType = 1;
+        ResultsProcess().ClientType = 1;
     });
     Stage("ERROR LoadECGDataORVEX ", [&] {
         LoadECGDataORVEX(proc, item, *proc.CurrentPatient);
-        if (proc.DebugLog) WriteLog("path2=" + DataFolder);
+        if (proc.DebugLog) WriteLog("path2=" + data_folder);
         if (earlier) LoadPreviousECGData(proc, *earlier, *proc.PreviousPatient);
     });
     Stage("ERROR Processing ", [&] {
@@ -86,7 +87,7 @@ void ProcessECG(TCGMProcessor& proc, std::string& answer, const TByteArray& item
     std::string result;
     StageTimer answer_timer(RequestStage::kAnswer);
     Stage("error in CreateDiagn ", [&] { CreateDiagnJSON(WriteFullParam(proc), result); });
-    if (XmlEnvelopeMode) {
+    if (ServiceProcess().XmlEnvelopeMode) {
         std::string b64;
         ComposeConclusionHtml(b64, 0);
         result = BuildXmlEnvelope(b64);

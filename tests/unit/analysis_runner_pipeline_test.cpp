@@ -6,6 +6,7 @@
 #include "base/conclusion_store.h"
 #include "base/log.h"
 #include "base/phrase_table.h"
+#include "base/process_context.h"
 #include "service/analysis_runner.h"
 #include "service/processor.h"
 #include "support/synthetic_edf.h"
@@ -37,7 +38,7 @@ class RunnerPipeline : public ProcessStateTest {
 protected:
     void SetUp() override {
         ProcessStateTest::SetUp();
-        MainLog = std::make_unique<TMyLog>();
+        BaseProcess().MainLog = std::make_unique<TMyLog>();
         LoadPhrases();
     }
     // Loads the current item and, when given, the earlier one.
