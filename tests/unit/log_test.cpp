@@ -79,7 +79,18 @@ TEST(LogFile, KeepsAtMost500LinesAndReadsEveryLineEnding) {
     EXPECT_EQ(log.lines().back(), "old 495");
 }
 
+// Between processing calls there is no log object: a line is neither
+// written nor kept for the next log object.
 TEST(LogFile, WithoutLogObjectLinesAreDropped) {
+    ScopedWorkDir dir;
+    FixedClock clock(At(2024, 6, 7, 9, 5, 3));
     BaseProcess().MainLog.reset();
-    EXPECT_NO_THROW(WriteLog("nowhere"));
+    WriteLog("nowhere");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "log"));
+    BaseProcess().MainLog = std::make_unique<TMyLog>();
+    EXPECT_TRUE(BaseProcess().MainLog->lines().empty());
+    WriteLog("somewhere");
+    BaseProcess().MainLog.reset();
+    EXPECT_EQ(ReadFile(dir.path() / "log" / "vuzodarovaza.log"),
+              "7-6-24 09:05:03 libvyxprocessorserver ver20240607 somewhere\n");
 }
