@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/process_context.h"
 #include "base/stage_clock.h"
 #include "jni/request_entry.h"
 #include "support/synthetic_edf.h"
@@ -80,7 +81,7 @@ int Run(const std::string& mode, const std::string& file, int runs) {
             std::fprintf(stderr, "%s: no answer\n", file.c_str());
             return 1;
         }
-    StageClockEnabled = true;
+    BaseProcess().StageClockEnabled = true;
     ResetStageClock();
     std::vector<double> ms;
     for (int k = 0; k < runs; ++k) {
@@ -95,7 +96,7 @@ int Run(const std::string& mode, const std::string& file, int runs) {
     const double median = runs % 2 ? sorted[runs / 2] : (sorted[runs / 2 - 1] + sorted[runs / 2]) / 2;
     std::printf("%8.2f %8.2f", median, sorted.front());
     double staged = 0;
-    for (int64_t ns : StageNanoseconds) {
+    for (int64_t ns : BaseProcess().StageNanoseconds) {
         std::printf(" %5.1f", 100.0 * (static_cast<double>(ns) / 1e6) / total);
         staged += static_cast<double>(ns) / 1e6;
     }

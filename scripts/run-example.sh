@@ -15,7 +15,8 @@ case "$MODE" in list|short) ;; *) echo "unknown mode: $MODE" >&2; usage ;; esac
 [ -f "$REQUEST" ] || { echo "no such request file: $REQUEST" >&2; usage; }
 REQ_ABS=$(realpath "$REQUEST")
 
-"$ROOT/scripts/setup.sh" >&2
+# Only the library and the Java host: the tests are not needed here.
+"$ROOT/scripts/setup.sh" cardiotrace cardiotrace_host >&2
 JAVA=$(grep -E '^Java_JAVA_EXECUTABLE:' "$ROOT/build/CMakeCache.txt" | cut -d= -f2)
 
 # The library writes its log and work files under the current directory and

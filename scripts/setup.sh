@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every build and test dependency from Debian's packages, then
-# configures and builds the library, the Java host and the tests in build/.
+# configures build/ and builds in it the given targets, or everything (the
+# library, the Java host and the tests) when none is given.
+#   scripts/setup.sh [TARGET...]
 # Runs as root or through sudo; needs no answer from the terminal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,5 +45,10 @@ install_packages "libclang-rt-$CLANG_MAJOR-dev"
 JOBS=$(nproc)
 echo "setup: configuring build/" >&2
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-echo "setup: building in build/ with $JOBS jobs" >&2
-cmake --build build -j"$JOBS"
+if (($#)); then
+  echo "setup: building $* in build/ with $JOBS jobs" >&2
+  cmake --build build -j"$JOBS" --target "$@"
+else
+  echo "setup: building in build/ with $JOBS jobs" >&2
+  cmake --build build -j"$JOBS"
+fi

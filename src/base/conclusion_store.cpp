@@ -3,19 +3,18 @@
 #include <cstdio>
 
 #include "base/checked.h"
+#include "base/process_context.h"
 
 namespace ecg {
-namespace {
-std::unique_ptr<TConclLogger> g_store;
-}
 
 TConclLogger& TConclLogger::GetInstance() {
-    if (!g_store) g_store.reset(new TConclLogger());
-    return *g_store;
+    std::unique_ptr<TConclLogger>& store = BaseProcess().ConclusionStore;
+    if (!store) store.reset(new TConclLogger());
+    return *store;
 }
 
-void TConclLogger::Destroy() { g_store.reset(); }
-bool TConclLogger::Exists() { return static_cast<bool>(g_store); }
+void TConclLogger::Destroy() { BaseProcess().ConclusionStore.reset(); }
+bool TConclLogger::Exists() { return static_cast<bool>(BaseProcess().ConclusionStore); }
 
 std::vector<std::string>& TConclLogger::Channel(int channel) {
     if (channel < 0 || channel > 2) ThrowIndexError(channel, 0, 2);

@@ -16,7 +16,8 @@ enum TConclFileType : int { ONEECG = 0, DINECG = 1, TAKTECG = 2 };
 
 class TConclLogger {
 public:
-    // The store of the process, built empty on first use.
+    // The store of the process (held in the process context,
+    // base/process_context.h), built empty on first use.
     static TConclLogger& GetInstance();
     // Frees the store; the next GetInstance builds a fresh, empty one.
     static void Destroy();

@@ -7,19 +7,14 @@
 #include <stdexcept>
 
 #include "base/file_system.h"
+#include "base/process_context.h"
 
 namespace ecg {
-
-std::unique_ptr<TMyLog> MainLog;
-
 namespace {
 
-std::string g_log_dir;
-std::string g_log_file;
-std::function<std::tm()> g_clock;
-
 std::tm Now() {
-    if (g_clock) return g_clock();
+    const std::function<std::tm()>& clock = BaseProcess().LogClock;
+    if (clock) return clock();
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
@@ -28,28 +23,30 @@ std::tm Now() {
 
 }  // namespace
 
-const std::string& LogFilePath() { return g_log_file; }
+const std::string& LogFilePath() { return BaseProcess().LogFile; }
 
-void SetLogClockForTesting(std::function<std::tm()> clock) { g_clock = std::move(clock); }
+void SetLogClockForTesting(std::function<std::tm()> clock) { BaseProcess().LogClock = std::move(clock); }
 
 void ResetLogLocationForTesting() {
-    g_log_dir.clear();
-    g_log_file.clear();
+    BaseProcess().LogFolder.clear();
+    BaseProcess().LogFile.clear();
 }
 
 TMyLog::TMyLog() {
-    if (g_log_file.empty()) {
+    std::string& folder = BaseProcess().LogFolder;
+    std::string& file = BaseProcess().LogFile;
+    if (file.empty()) {
         std::string dir = CurrentDirectory();
         if (dir.empty() || dir.back() != '/') dir += '/';
-        g_log_dir = dir + "log";
-        g_log_file = g_log_dir + "/" + "vuzodarovaza.log";
+        folder = dir + "log";
+        file = folder + "/" + "vuzodarovaza.log";
     }
     std::error_code ec;
-    std::filesystem::create_directories(g_log_dir, ec);
-    if (ec) throw std::runtime_error("cannot create the log folder " + g_log_dir + ": " + ec.message());
-    if (!EnsureFileExists(g_log_file)) return;
-    std::ifstream in(g_log_file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read the log file " + g_log_file);
+    std::filesystem::create_directories(folder, ec);
+    if (ec) throw std::runtime_error("cannot create the log folder " + folder + ": " + ec.message());
+    if (!EnsureFileExists(file)) return;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read the log file " + file);
     std::stringstream ss;
     ss << in.rdbuf();
     const std::string all = ss.str();
@@ -83,8 +80,9 @@ void TMyLog::AddLine(const std::string& text) {
         out += l;
         out += '\n';
     }
-    if (const int err = WriteWholeFile(g_log_file, out, FileAccess::Shared))
-        throw std::runtime_error("cannot write the log file " + g_log_file + ": " + std::strerror(err));
+    const std::string& file = BaseProcess().LogFile;
+    if (const int err = WriteWholeFile(file, out, FileAccess::Shared))
+        throw std::runtime_error("cannot write the log file " + file + ": " + std::strerror(err));
 }
 
 void TMyLog::AddHexDump(const std::string& text, const unsigned char (&block)[32768]) {
@@ -110,8 +108,9 @@ std::string FormatLogStamp(const std::tm& t) {
 }
 
 void WriteLog(const std::string& text) {
-    if (!MainLog) return;
-    MainLog->AddLine(FormatLogStamp(Now()) + " libvyxprocessorserver ver" + std::to_string(kLibraryVersion) + " " +
+    TMyLog* const log = BaseProcess().MainLog.get();
+    if (!log) return;
+    log->AddLine(FormatLogStamp(Now()) + " libvyxprocessorserver ver" + std::to_string(kLibraryVersion) + " " +
                      text);
 }
 

@@ -37,8 +37,9 @@ private:
     std::vector<std::string> lines_;  // index 0 is the newest line
 };
 
-// The log object of the running processing call (none between calls).
-extern std::unique_ptr<TMyLog> MainLog;
+// The log object of the running processing call (none between calls), the
+// log location and the stamp clock are held in the process context
+// (BaseProcess().MainLog, base/process_context.h).
 
 // The one logging call: stamps the text and puts it on top of the log.
 // Without a live log object the line is dropped.

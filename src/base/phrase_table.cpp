@@ -4,20 +4,12 @@
 
 #include "base/checked.h"
 #include "base/phrase_texts.h"
+#include "base/process_context.h"
 
 namespace ecg {
 namespace {
 
-// Process-wide; used only inside a processing call, under the process lock.
-struct PhraseTableState {
-    std::array<std::string, kPhraseSlots> text;
-    std::array<bool, kPhraseSlots> filled{};
-};
-
-PhraseTableState& Table() {
-    static PhraseTableState table;
-    return table;
-}
+PhraseTableState& Table() { return BaseProcess().Phrases; }
 
 std::size_t SlotIndex(int slot) {
     if (slot < 0 || slot >= kPhraseSlots) ThrowIndexError(slot, 0, kPhraseSlots - 1);

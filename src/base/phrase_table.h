@@ -9,6 +9,7 @@
 // text.  A run may hold filled slots whose text is empty.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -27,6 +28,14 @@ inline constexpr int kPhraseLeadUnclear = 743;          // a lead could not be i
 inline constexpr int kPhraseRecommendationFirst = 0;          // by conclusion level 0..8
 inline constexpr int kPhraseDynamicsRecommendationFirst = 10; // by dynamics code 0..7
 inline constexpr int kPhraseAxisClassFirst = 656;             // electrical-axis classes, 656..664
+
+// The slots' texts and whether LoadPhrases filled them; held in the process
+// context (base/process_context.h) and used only inside a processing call,
+// under the process lock.
+struct PhraseTableState {
+    std::array<std::string, kPhraseSlots> text;
+    std::array<bool, kPhraseSlots> filled{};
+};
 
 // Fills every slot of the 44 runs with its text (again, when already filled).
 void LoadPhrases();

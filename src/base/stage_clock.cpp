@@ -1,10 +1,19 @@
 #include "base/stage_clock.h"
 
+#include "base/process_context.h"
+
 namespace ecg {
 
-bool StageClockEnabled = false;
-std::array<int64_t, static_cast<std::size_t>(RequestStage::kCount)> StageNanoseconds{};
+void ResetStageClock() { BaseProcess().StageNanoseconds.fill(0); }
 
-void ResetStageClock() { StageNanoseconds.fill(0); }
+StageTimer::StageTimer(RequestStage stage) : stage_(stage), on_(BaseProcess().StageClockEnabled) {
+    if (on_) start_ = std::chrono::steady_clock::now();
+}
+
+StageTimer::~StageTimer() {
+    if (on_)
+        BaseProcess().StageNanoseconds[static_cast<std::size_t>(stage_)] +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
+}
 
 }  // namespace ecg

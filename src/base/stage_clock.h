@@ -1,6 +1,7 @@
 // Wall-clock time spent in each stage of a request, summed over every call
 // of the stage since the last reset.  Off unless StageClockEnabled is set (the
-// benchmark sets it); when off, a StageTimer costs one test of that flag.
+// benchmark sets it); when off, a StageTimer costs a call and one test of that
+// flag.
 #pragma once
 
 #include <array>
@@ -22,13 +23,14 @@ enum class RequestStage : int {
     kCount
 };
 
-inline constexpr std::array<const char*, static_cast<std::size_t>(RequestStage::kCount)> kRequestStageNames = {
+inline constexpr std::size_t kRequestStageCount = static_cast<std::size_t>(RequestStage::kCount);
+
+inline constexpr std::array<const char*, kRequestStageCount> kRequestStageNames = {
     "standards", "loading", "preparation", "beat pass", "T wave", "delineation", "final stage", "conclusion", "answer"};
 
-extern bool StageClockEnabled;
-// Nanoseconds per stage.
-extern std::array<int64_t, static_cast<std::size_t>(RequestStage::kCount)> StageNanoseconds;
-
+// The switch (StageClockEnabled) and the nanoseconds per stage
+// (StageNanoseconds) are held in the process context (base/process_context.h).
+// Sets every stage's sum to 0.
 void ResetStageClock();
 
 // Adds the time from its construction to its destruction to its stage.
@@ -36,15 +38,8 @@ void ResetStageClock();
 // are placed so that none nests in another.
 class StageTimer {
 public:
-    explicit StageTimer(RequestStage stage) : stage_(stage), on_(StageClockEnabled) {
-        if (on_) start_ = std::chrono::steady_clock::now();
-    }
-    ~StageTimer() {
-        if (on_)
-            StageNanoseconds[static_cast<std::size_t>(stage_)] +=
-                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_)
-                    .count();
-    }
+    explicit StageTimer(RequestStage stage);
+    ~StageTimer();
     StageTimer(const StageTimer&) = delete;
     StageTimer& operator=(const StageTimer&) = delete;
 

@@ -10,11 +10,10 @@
 #include <string>
 
 #include "base/log.h"
+#include "jni/process_context.h"
 #include "jni/request_entry.h"
 
 namespace {
-
-JavaVM* JavaVm = nullptr;
 
 // Copies a Java byte array; a null array gives an empty one.
 ecg::TByteArray JavaBytesToByteArray(JNIEnv* env, jbyteArray array) {
@@ -52,7 +51,7 @@ void ThrowJavaException(JNIEnv* env, const char* message) {
 extern "C" {
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
-    JavaVm = vm;
+    ecg::JniProcess().JavaVm = vm;
     return 0x00010006;
 }
 

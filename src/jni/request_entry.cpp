@@ -4,19 +4,21 @@
 #include <mutex>
 #include <string_view>
 
+#include "base/conclusion_store.h"
 #include "base/file_system.h"
 #include "base/log.h"
+#include "base/phrase_table.h"
 #include "base/stage_clock.h"
+#include "conclusion/tables/decision_tables.h"
+#include "jni/process_context.h"
 #include "results/xml/xml_documents.h"
 #include "service/json_fields.h"
+#include "service/process_context.h"
 #include "service/processor.h"
 #include "service/request_driver.h"
 #include "service/series_loop.h"
 
 namespace ecg {
-
-std::unique_ptr<TCGMProcessor> ProcessorInstance;
-
 namespace {
 
 // Serialises the processing calls for their whole duration.
@@ -27,8 +29,8 @@ std::recursive_mutex& GlobalLock() {
 
 // The log object lives exactly as long as one processing call.
 struct CallLog {
-    CallLog() { MainLog = std::make_unique<TMyLog>(); }
-    ~CallLog() { MainLog.reset(); }
+    CallLog() { BaseProcess().MainLog = std::make_unique<TMyLog>(); }
+    ~CallLog() { BaseProcess().MainLog.reset(); }
 };
 
 // A list document that cannot be read: answered without a series.
@@ -59,7 +61,7 @@ Json ParseListDocument(const TByteArray& request) {
 
 // "ItemsCount" and the items "Item0".."Item<n-1>", checked before anything
 // is sized by the count.
-void ReadListItems(TCGMProcessor& proc, const Json& doc, bool log_count) {
+std::vector<TByteArray> ReadListItems(const Json& doc, bool log_count) {
     if (!doc.is_object()) throw ListDocumentError("the list request is not a JSON object");
     std::string count_text;
     try {
@@ -85,22 +87,54 @@ void ReadListItems(TCGMProcessor& proc, const Json& doc, bool log_count) {
         }
         items.emplace_back(text.begin(), text.end());
     }
+    return items;
+}
+
+// Ends the use of the call's processor: the processor goes, and with it the
+// conclusion store of its request (left by a series that failed before its
+// last ECG) and the phrase table and finding flags that its ECGs were
+// interpreted with.
+void ReleaseProcessor() {
+    JniProcess().ProcessorInstance.reset();
+    TConclLogger::Destroy();
+    ClearPhrases();
+    ClearFindingFlags();
+}
+
+// Makes `proc` the processor of the call in place of the one before it.
+void InstallProcessor(std::unique_ptr<TCGMProcessor> proc) {
+    ReleaseProcessor();
+    JniProcess().ProcessorInstance = std::move(proc);
+}
+
+// The processor of a list request whose document has been read: the work
+// paths of the current directory and the items.
+void InstallListProcessor(std::vector<TByteArray> items) {
+    InstallProcessor(std::make_unique<TCGMProcessor>());
+    TCGMProcessor& proc = *JniProcess().ProcessorInstance;
+    try {
+        SetWorkPaths(proc);
+    } catch (...) {
+        ReleaseProcessor();
+        throw;
+    }
     proc.Items = std::move(items);
 }
 
 // The list request's work: dates and numbers, then the series and the last
-// item.  Returns the answer text.
+// item.  Returns the answer text; the processor is released on every way out.
 std::string RunListSeries() {
     std::string answer;
     try {
-        TCGMProcessor& proc = *ProcessorInstance;
+        TCGMProcessor& proc = *JniProcess().ProcessorInstance;
+        ServiceContext& service = ServiceProcess();
         const std::size_t n = proc.Items.size();
         proc.Snapshots.assign(n, TDinamicParams{});
-        SeriesItemDates.assign(n, 0.0);
-        SeriesItemNumbers.assign(n, 0);
+        service.SeriesItemDates.assign(n, 0.0);
+        service.SeriesItemNumbers.assign(n, 0);
         for (std::size_t i = 0; i < n; ++i) {
-            SeriesItemDates[i] = ReadInputDateTime(proc, proc.Items[i]);
-            SeriesItemNumbers[i] = static_cast<int32_t>(i + 1);
+            service.SeriesItemDates[i] = ReadInputDateTime(proc, proc.Items[i]);
+            service.SeriesItemNumbers[i] = static_cast<int32_t>(i + 1);
         }
         try {
             fillDinamicParams(proc);
@@ -111,17 +145,11 @@ std::string RunListSeries() {
             answer = kListFailed;
             WriteLog(std::string(kListFailed) + " " + e.what());
         }
-        proc.Items.clear();
-        ProcessorInstance.reset();
     } catch (const std::exception&) {
         answer = kListUnreadable;
     }
+    ReleaseProcessor();
     return answer;
-}
-
-void ReplaceProcessor() {
-    ProcessorInstance.reset();
-    ProcessorInstance = std::make_unique<TCGMProcessor>();
 }
 
 }  // namespace
@@ -131,12 +159,12 @@ std::optional<std::string> ProcessListRequest(const TByteArray& request) {
     CallLog log;
     WriteLog(std::string(53, '='));
     WriteLog("starting ProcessListECG!");
+    // The document is read whole before the processor is replaced: a request
+    // that cannot be read leaves the processor as it found it.
     try {
-        ReplaceProcessor();
-        SetWorkPaths(*ProcessorInstance);
         const Json doc = ParseListDocument(request);
         WriteInputCopy(request);
-        ReadListItems(*ProcessorInstance, doc, true);
+        InstallListProcessor(ReadListItems(doc, true));
     } catch (const std::exception& e) {
         WriteLog(std::string(kListUnreadable) + " " + e.what());
         return std::string(kListUnreadable);
@@ -152,14 +180,14 @@ std::optional<std::string> ProcessShortRequest(const TByteArray& item) {
     WriteLog("----starting ProcessShortECG!");
     std::string answer;
     try {
-        ReplaceProcessor();
+        InstallProcessor(std::make_unique<TCGMProcessor>());
         try {
-            ProcessECG(*ProcessorInstance, answer, item, nullptr);
+            ProcessECG(*JniProcess().ProcessorInstance, answer, item, nullptr);
         } catch (...) {
-            ProcessorInstance.reset();
+            ReleaseProcessor();
             throw;
         }
-        ProcessorInstance.reset();
+        ReleaseProcessor();
     } catch (const std::exception& e) {
         answer = BuildRefusalDocument(e.what());
     }
@@ -174,14 +202,12 @@ void ProcessListRequestInPlace(const TByteArray& request) {
     std::lock_guard<std::recursive_mutex> guard(GlobalLock());
     CallLog log;
     try {
-        ReplaceProcessor();
         const Json doc = ParseListDocument(request);
         const std::string dir = ReadTextMember(doc, "CurrentDir");
         // Making the document's folder current is this call's job; a folder
         // that cannot be entered leaves the current directory as it is.
         if (::chdir(dir.c_str()) != 0) { /* ignored */ }
-        SetWorkPaths(*ProcessorInstance);
-        ReadListItems(*ProcessorInstance, doc, false);
+        InstallListProcessor(ReadListItems(doc, false));
     } catch (const std::exception& e) {
         WriteLog(std::string(kListUnreadable) + " " + e.what());
         return;
@@ -191,16 +217,16 @@ void ProcessListRequestInPlace(const TByteArray& request) {
 
 void InitializeProcessor() {
     try {
-        ReplaceProcessor();
+        InstallProcessor(std::make_unique<TCGMProcessor>());
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("Ошибка инициализации, ") + e.what());
     }
-    XmlEnvelopeMode = true;
+    ServiceProcess().XmlEnvelopeMode = true;
 }
 
 void FinalizeProcessor() {
     try {
-        ProcessorInstance.reset();
+        ReleaseProcessor();
     } catch (...) {
         throw std::runtime_error("Ошибка финализации");
     }

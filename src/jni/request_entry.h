@@ -1,20 +1,16 @@
 // The processing calls of the library, below the JNI layer: each takes the
 // process lock for its whole duration, creates the log object and a fresh
-// request processor, and turns every failure into an answer.
+// request processor (ProcessorInstance of jni/process_context.h), and turns
+// every failure into an answer.  A list request whose document cannot be
+// read ends before it touches the processor.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "records/base64.h"
 
 namespace ecg {
-
-class TCGMProcessor;
-
-// The processor of the running call, or the one Initialize created.
-extern std::unique_ptr<TCGMProcessor> ProcessorInstance;
 
 // A list request: the answer text; nullopt when there is none to give.
 std::optional<std::string> ProcessListRequest(const TByteArray& request);

@@ -11,6 +11,7 @@
 
 #include "base/text_encoding.h"
 #include "records/patient_info.h"
+#include "records/process_context.h"
 
 namespace ecg {
 namespace {
@@ -104,13 +105,14 @@ void TPacientInfo::DeletePatientEcgFile() const {
 
 void TPacientInfo::PackStandardEcg() {
     TPatientFileStore& fs = *FileStore;
+    const int32_t count = RecordsProcess().PatientFileSampleCount;
     for (int s = 1; s <= 10; ++s)
-        PackDeltaLead(fs.StoredSignal[kPackedStandardLeads[s - 1]], 1, PatientFileSampleCount, fs.PackedStandardEcg[s]);
+        PackDeltaLead(fs.StoredSignal[kPackedStandardLeads[s - 1]], 1, count, fs.PackedStandardEcg[s]);
 }
 
 void TPacientInfo::UnpackStandardEcg() {
     TPatientFileStore& fs = *FileStore;
-    const int32_t count = PatientFileSampleCount;
+    const int32_t count = RecordsProcess().PatientFileSampleCount;
     for (int lead = 1; lead <= 12; ++lead)
         for (int32_t i = 1; i <= count; ++i) (*PreparedSignalCopy)[lead][i] = 0;
     fs.StoredLayoutMode = LeadLayout.LayoutMode;
@@ -129,7 +131,7 @@ void TPacientInfo::UnpackStandardEcg() {
 
 int TPacientInfo::SaveLongEcg() {
     TPatientFileStore& fs = *FileStore;
-    const int32_t count = PatientFileSampleCount;
+    const int32_t count = RecordsProcess().PatientFileSampleCount;
     for (int k = 1; k <= 3; ++k)
         PackDeltaLead(fs.LongEcgSignal, 1 + static_cast<long long>(k - 1) * count, count, fs.PackedLongEcg[k]);
     const std::filesystem::path p = StoreFile(fs.PatientFileFolder, "ekgd.dta");
@@ -144,7 +146,7 @@ void TPacientInfo::UnpackLongEcg() {
         fs.LongEcgSignal.Fill(int16_t{0});
         return;
     }
-    const int32_t count = PatientFileSampleCount;
+    const int32_t count = RecordsProcess().PatientFileSampleCount;
     for (int k = 1; k <= 3; ++k)
         UnpackDeltaLead(fs.PackedLongEcg[k], count, fs.LongEcgSignal, 1 + static_cast<long long>(k - 1) * count);
 }
@@ -215,7 +217,7 @@ void TPacientInfo::LoadStoredEcgRecord(const TECG& block) {
 // is the integer quotient; a count of 0 is a division error.
 void TPacientInfo::ComputeBlockExtremaAndMeans() {
     TPatientFileStore& fs = *FileStore;
-    const int32_t count = PatientFileSampleCount;
+    const int32_t count = RecordsProcess().PatientFileSampleCount;
     const LeadSamples& signal = *PreparedSignalCopy;
     CheckedArray<long long, 1, 12> sums;
     for (int32_t i = 1; i <= count; ++i) {

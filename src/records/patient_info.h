@@ -224,9 +224,10 @@ public:
 
     // Patient-file store (patient_file_store.cpp; layout in
     // patient_file_store.h).  Sample counts of the standard and long ECG are
-    // `PatientFileSampleCount`.  Save operations return 0 or the errno of
-    // the first failing file step and write only into an existing file, at
-    // record `EcgId`, when 1 <= EcgId <= PatientFileRecordCount.
+    // `PatientFileSampleCount` of the process context (records/
+    // process_context.h).  Save operations return 0 or the errno of the first
+    // failing file step and write only into an existing file, at record
+    // `EcgId`, when 1 <= EcgId <= PatientFileRecordCount.
     // A new folder: EcgId 0, record count from the size of dan.dta.
     void SetPatientFileFolder(const std::string& folder);
     // Position of the first pos.dta record when 1..record count, else the

@@ -10,8 +10,6 @@
 
 namespace ecg {
 
-int32_t PatientFileSampleCount = 0;
-
 int32_t MmToDeviceUnits(double mm, double unitsPerInch) {
     const int32_t units = RoundHalfEven(mm * unitsPerInch / 25.4);
     if (units < 0) throw RangeError("Range check error: " + std::to_string(units) + " device units");

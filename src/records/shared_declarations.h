@@ -79,10 +79,6 @@ struct TECG {
 };
 static_assert(sizeof(TECG) == 1694464);
 
-// Sample count of a stored lead, read by the patient-file routines; nothing
-// sets it, so they pack and unpack nothing until a caller does.
-extern int32_t PatientFileSampleCount;
-
 // Lead names of the EDF writers, index 0 = lead I.
 inline constexpr std::array<const char*, 12> kEdfLeadNames = {"I",  "II", "III", "AVR", "AVL", "AVF",
                                                                "V1", "V2", "V3",  "V4",  "V5",  "V6"};

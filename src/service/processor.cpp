@@ -9,14 +9,13 @@
 #include "base/log.h"
 #include "base/phrase_table.h"
 #include "base/stage_clock.h"
+#include "conclusion/process_context.h"
 #include "conclusion/tables/decision_tables.h"
 #include "records/edf_import.h"
 #include "service/json_fields.h"
+#include "service/process_context.h"
 
 namespace ecg {
-
-std::vector<TDateTime> SeriesItemDates;
-std::vector<int32_t> SeriesItemNumbers;
 
 TCGMProcessor::TCGMProcessor() {
     // Every request starts from round-to-nearest.
@@ -26,18 +25,16 @@ TCGMProcessor::TCGMProcessor() {
     PreviousPatient = std::make_unique<TPacientInfo>();
 }
 
-TCGMProcessor::~TCGMProcessor() {
-    PreviousPatient.reset();
-    CurrentPatient.reset();
-    ClearPhrases();
-    WorkList.clear();
-    ClearFindingFlags();
-}
+// Releases what the processor owns and nothing else: the phrase table and
+// the finding flags are emptied by whoever ends the processor's use
+// (jni/request_entry.cpp), so that releasing a processor at any time, at
+// process exit included, never reaches state it does not own.
+TCGMProcessor::~TCGMProcessor() = default;
 
 void SetWorkPaths(TCGMProcessor& proc) {
     ConclClear(ONEECG);
     const std::string cwd = CurrentDirectory();
-    DataFolder = cwd + "/us/";
+    ConclusionProcess().DataFolder = cwd + "/us/";
     proc.WorkDir = cwd;
     proc.PathSeparator = "/";
 }
@@ -185,10 +182,11 @@ TDateTime ReadInputDateTime(TCGMProcessor&, const TByteArray& item) {
 }
 
 std::string FormatItemDate(int k) {
-    if (k < 0 || k >= static_cast<int>(SeriesItemDates.size()))
-        ThrowIndexError(k, 0, static_cast<long long>(SeriesItemDates.size()) - 1);
+    const std::vector<TDateTime>& dates = ServiceProcess().SeriesItemDates;
+    if (k < 0 || k >= static_cast<int>(dates.size()))
+        ThrowIndexError(k, 0, static_cast<long long>(dates.size()) - 1);
     int y, m, d;
-    DecodeDate(SeriesItemDates[static_cast<std::size_t>(k)], y, m, d);
+    DecodeDate(dates[static_cast<std::size_t>(k)], y, m, d);
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d.%02d.%02d", d, m, y % 100);
     return buf;

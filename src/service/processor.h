@@ -50,16 +50,11 @@ public:
     int32_t NormCategory = 0;
 };
 
-// Unit-level lists of the last list request: each item's "InputDateTime" and
-// its position counted from 1.
-extern std::vector<TDateTime> SeriesItemDates;
-extern std::vector<int32_t> SeriesItemNumbers;
-
 void SetWorkPaths(TCGMProcessor& proc);
 void LoadECGDataORVEX(TCGMProcessor& proc, const TByteArray& item, TPacientInfo& patient);
 void LoadPreviousECGData(TCGMProcessor& proc, const TByteArray& item, TPacientInfo& patient);
 TDateTime ReadInputDateTime(TCGMProcessor& proc, const TByteArray& item);
-// Element k of SeriesItemDates as "dd.MM.yy".
+// Element k of SeriesItemDates (service/process_context.h) as "dd.MM.yy".
 std::string FormatItemDate(int k);
 
 }  // namespace ecg

@@ -6,18 +6,18 @@
 #include "base/log.h"
 #include "base/phrase_table.h"
 #include "base/stage_clock.h"
+#include "conclusion/process_context.h"
 #include "conclusion/tables/decision_tables.h"
 #include "results/html/conclusion_html.h"
 #include "results/json/json_answer.h"
+#include "results/process_context.h"
 #include "results/xml/xml_documents.h"
 #include "service/analysis_runner.h"
 #include "service/full_param.h"
+#include "service/process_context.h"
 #include "service/processor.h"
 
 namespace ecg {
-
-bool XmlEnvelopeMode = false;
-
 namespace {
 
 // Runs one stage: a failure is logged with the stage text and raised again
@@ -45,7 +45,7 @@ struct ConclusionStoreRelease {
 
 void InitStandardECGORVEX(TCGMProcessor& proc) {
     StageTimer timer(RequestStage::kStandards);
-    ClientType = 0;
+    ResultsProcess().ClientType = 0;
     LoadPhrases();
     try {
         LoadDecisionTables();
@@ -68,15 +68,16 @@ void InitStandardECGORVEX(TCGMProcessor& proc) {
 void ProcessECG(TCGMProcessor& proc, std::string& answer, const TByteArray& item, const TByteArray* earlier) {
     ConclClear(ONEECG);
     ConclusionStoreRelease release;
-    DataFolder = CurrentDirectory() + "/us";
+    std::string& data_folder = ConclusionProcess().DataFolder;
+    data_folder = CurrentDirectory() + "/us";
 
     Stage("ERROR InitStandardECGORVEX ", [&] {
         InitStandardECGORVEX(proc);
-        ClientType = 1;
+        ResultsProcess().ClientType = 1;
     });
     Stage("ERROR LoadECGDataORVEX ", [&] {
         LoadECGDataORVEX(proc, item, *proc.CurrentPatient);
-        if (proc.DebugLog) WriteLog("path2=" + DataFolder);
+        if (proc.DebugLog) WriteLog("path2=" + data_folder);
         if (earlier) LoadPreviousECGData(proc, *earlier, *proc.PreviousPatient);
     });
     Stage("ERROR Processing ", [&] {
@@ -87,7 +88,7 @@ void ProcessECG(TCGMProcessor& proc, std::string& answer, const TByteArray& item
     std::string result;
     StageTimer answer_timer(RequestStage::kAnswer);
     Stage("error in CreateDiagn ", [&] { CreateDiagnJSON(WriteFullParam(proc), result); });
-    if (XmlEnvelopeMode) {
+    if (ServiceProcess().XmlEnvelopeMode) {
         std::string b64;
         ComposeConclusionHtml(b64, 0);
         result = BuildXmlEnvelope(b64);

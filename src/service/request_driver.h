@@ -21,11 +21,9 @@ public:
 void InitStandardECGORVEX(TCGMProcessor& proc);
 
 // Loads the item (and the earlier item, when given), analyses, and builds the
-// answer: the JSON answer, or the XML envelope after Initialize.  On failure
+// answer: the JSON answer, or the XML envelope after Initialize (XmlEnvelopeMode
+// of service/process_context.h).  On failure
 // the answer is untouched and a StageError carries the stage text + message.
 void ProcessECG(TCGMProcessor& proc, std::string& answer, const TByteArray& item, const TByteArray* earlier);
-
-// Set by Initialize, never cleared: answers are XML envelopes.
-extern bool XmlEnvelopeMode;
 
 }  // namespace ecg

@@ -6,13 +6,25 @@
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
 #include "base/log.h"
+#include "base/process_context.h"
 #include "conclusion/conclusion_area.h"
+#include "conclusion/process_context.h"
+#include "jni/process_context.h"
+#include "records/process_context.h"
+#include "results/process_context.h"
+#include "service/process_context.h"
 
 namespace ecg::test {
 
 void ResetProcessState() {
-    TConclLogger::Destroy();
-    MainLog.reset();
+    // Highest layer first: a processor left by a test goes before the
+    // tables of the layers below are emptied.
+    JniProcess() = JniContext{};
+    ServiceProcess() = ServiceContext{};
+    ResultsProcess() = ResultsContext{};
+    ConclusionProcess() = ConclusionContext{};
+    RecordsProcess() = RecordsContext{};
+    BaseProcess() = BaseContext{};
     // In place: the work area is far too large for a temporary on the stack.
     WorkArea& wa = WA();
     std::destroy_at(&wa);

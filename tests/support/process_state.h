@@ -1,6 +1,8 @@
-// Process-wide state in tests: the analysis keeps its work area, conclusion
-// channels, log object and run flags for the life of the process, so a test
-// starts and ends from a reset of all of them, in this one place.
+// Process-wide state in tests: the analysis keeps its work area, and every
+// layer its share of the process context (base/process_context.h: log,
+// conclusion channels, phrase table, request processor, ...), for the life of
+// the process, so a test starts and ends from a reset of all of them, in this
+// one place.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,10 +12,11 @@
 
 namespace ecg::test {
 
-// Frees the conclusion store and the log object, and brings the whole
-// analysis work area (run flags included) and the whole conclusion area
-// (decision tables included) back to their state at library load.
-// The phrase table and the log location are left as they are.
+// Brings every layer's part of the process context (the request processor,
+// the conclusion store and the log object freed, the phrase table empty, the
+// log location and clock unset), the whole analysis work area (run flags
+// included) and the whole conclusion area (decision tables included) back to
+// their state at library load.
 void ResetProcessState();
 
 // The lines of conclusion channel 0 (a fresh, empty store when none exists).

@@ -22,9 +22,6 @@
 
 namespace ecg {
 
-// Folder of the decision-table files; set by the request side before loading.
-extern std::string DataFolder;
-
 // The files of the folder, each group in the order of loading: the statement
 // tables, then "uss.tmp" (created empty when missing), then the dynamics
 // tables; the first statement table is read once more at the end.
@@ -41,9 +38,10 @@ public:
     explicit TableFileError(const std::string& what) : std::runtime_error(what) {}
 };
 
-// Reads every decision-table file from DataFolder, in the fixed order; an
-// empty "uss.tmp" is created when it is missing.  The first other missing or
-// unreadable file stops the loading with a TableFileError naming it.
+// Reads every decision-table file from DataFolder (conclusion/
+// process_context.h), in the fixed order; an empty "uss.tmp" is created when
+// it is missing.  The first other missing or unreadable file stops the
+// loading with a TableFileError naming it.
 void LoadDecisionTables();
 
 // Sets every finding flag to 0.

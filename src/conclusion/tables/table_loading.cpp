@@ -8,15 +8,13 @@
 
 #include "base/file_system.h"
 #include "conclusion/conclusion_area.h"
+#include "conclusion/process_context.h"
 
 namespace ecg {
-
-std::string DataFolder;
-
 namespace {
 
 std::string TablePath(const char* name) {
-    std::string dir = DataFolder;
+    std::string dir = ConclusionProcess().DataFolder;
     if (dir.empty() || dir.back() != '/') dir += '/';
     return dir + name;
 }

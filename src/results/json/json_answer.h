@@ -25,11 +25,8 @@
 
 namespace ecg {
 
-// Written into the JSON answer as "clientType"; 0 while the standards are
-// prepared, 1 afterwards.
-extern uint8_t ClientType;
-
-// The answer: the client type, the conclusion lines of channel 0 and
+// The answer: the client type (ResultsProcess().ClientType,
+// results/process_context.h), the conclusion lines of channel 0 and
 // fullParam, the analysis snapshot of the request's last item.
 void CreateDiagnJSON(nlohmann::ordered_json fullParam, std::string& answer);
 

@@ -122,6 +122,7 @@ TEST_F(Driver, RecordWithoutComplexesInItsFirstTenSecondsIsRefusedWithoutMessage
         o.duration_s = 20;
         o.max_beats = beats;
         ResetProcessState();
+        LoadPhrases();
         LoadIntoWorkArea(GenerateSyntheticEcg(o));
         RunInterpretation();
         EXPECT_EQ(WA().run.AbortFlag, 1);

@@ -40,7 +40,9 @@ TEST_F(ConclusionStore, CopyKeepsEveryLineAsItIs) {
     Lines dest = {"old"};
     TConclLogger::GetInstance().ConclCopyTo(ONEECG, &dest);
     EXPECT_EQ(dest, Lines({"a, \"b\"\nc", ""}));
-    TConclLogger::GetInstance().ConclCopyTo(ONEECG, nullptr);
+    // A null destination: nothing is copied and the channel is left as it is.
+    EXPECT_NO_THROW(TConclLogger::GetInstance().ConclCopyTo(ONEECG, nullptr));
+    EXPECT_EQ(Ch(0), Lines({"a, \"b\"\nc", ""}));
 }
 
 TEST_F(ConclusionStore, FreedStoreComesBackEmptyAndChannelsAreChecked) {

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "base/log.h"
+#include "base/process_context.h"
 #include "support/temp_dir.h"
 
 using namespace ecg;
@@ -39,10 +40,10 @@ TEST(LogStamp, DayMonthTwoDigitYearAndTime) {
 TEST(LogFile, NewestLineOnTopInTheFolderOfTheFirstCall) {
     ScopedWorkDir dir;
     FixedClock clock(At(2024, 6, 7, 9, 5, 3));
-    MainLog = std::make_unique<TMyLog>();
+    BaseProcess().MainLog = std::make_unique<TMyLog>();
     WriteLog("starting ProcessListECG!");
     WriteLog("second");
-    MainLog.reset();
+    BaseProcess().MainLog.reset();
     EXPECT_EQ(ReadFile(dir.path() / "log" / "vuzodarovaza.log"),
               "7-6-24 09:05:03 libvyxprocessorserver ver20240607 second\n"
               "7-6-24 09:05:03 libvyxprocessorserver ver20240607 starting ProcessListECG!\n");
@@ -50,9 +51,9 @@ TEST(LogFile, NewestLineOnTopInTheFolderOfTheFirstCall) {
     // A later change of directory does not move the log.
     std::filesystem::create_directory(dir.path() / "elsewhere");
     std::filesystem::current_path(dir.path() / "elsewhere");
-    MainLog = std::make_unique<TMyLog>();
+    BaseProcess().MainLog = std::make_unique<TMyLog>();
     WriteLog("third");
-    MainLog.reset();
+    BaseProcess().MainLog.reset();
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "elsewhere" / "log"));
     EXPECT_EQ(ReadFile(dir.path() / "log" / "vuzodarovaza.log").substr(0, 57),
               "7-6-24 09:05:03 libvyxprocessorserver ver20240607 third\n7");
@@ -78,7 +79,18 @@ TEST(LogFile, KeepsAtMost500LinesAndReadsEveryLineEnding) {
     EXPECT_EQ(log.lines().back(), "old 495");
 }
 
+// Between processing calls there is no log object: a line is neither
+// written nor kept for the next log object.
 TEST(LogFile, WithoutLogObjectLinesAreDropped) {
-    MainLog.reset();
-    EXPECT_NO_THROW(WriteLog("nowhere"));
+    ScopedWorkDir dir;
+    FixedClock clock(At(2024, 6, 7, 9, 5, 3));
+    BaseProcess().MainLog.reset();
+    WriteLog("nowhere");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "log"));
+    BaseProcess().MainLog = std::make_unique<TMyLog>();
+    EXPECT_TRUE(BaseProcess().MainLog->lines().empty());
+    WriteLog("somewhere");
+    BaseProcess().MainLog.reset();
+    EXPECT_EQ(ReadFile(dir.path() / "log" / "vuzodarovaza.log"),
+              "7-6-24 09:05:03 libvyxprocessorserver ver20240607 somewhere\n");
 }

@@ -10,6 +10,7 @@
 
 #include "base/checked.h"
 #include "base/log.h"
+#include "base/process_context.h"
 #include "base/text_encoding.h"
 
 using namespace ecg;
@@ -48,17 +49,17 @@ public:
         std::filesystem::create_directories(dir_);
         std::filesystem::current_path(dir_);
         ResetLogLocationForTesting();
-        MainLog = std::make_unique<TMyLog>();
+        BaseProcess().MainLog = std::make_unique<TMyLog>();
     }
     ~ScratchLog() {
-        MainLog.reset();
+        BaseProcess().MainLog.reset();
         ResetLogLocationForTesting();
         std::filesystem::current_path(old_);
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
     bool TopLineEndsWith(const std::string& text) const {
-        const auto& l = MainLog->lines();
+        const auto& l = BaseProcess().MainLog->lines();
         return !l.empty() && l[0].size() >= text.size() &&
                l[0].compare(l[0].size() - text.size(), text.size(), text) == 0;
     }
@@ -190,7 +191,7 @@ TEST(Cp1251Field, StoringNeverFailsForTextContent) {
         EXPECT_NO_THROW(String_ToByteArray(texts[i], f));
         EXPECT_EQ(Cp1251FieldToString(f), stored[i]) << i;
     }
-    EXPECT_TRUE(MainLog->lines().empty());
+    EXPECT_TRUE(BaseProcess().MainLog->lines().empty());
 }
 
 TEST(TextConversions, TableAgreesWithTheConverterForEveryByte) {

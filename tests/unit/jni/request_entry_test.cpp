@@ -1,20 +1,34 @@
 #include <gtest/gtest.h>
 
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <utility>
 #include <vector>
 
+#include "base/conclusion_store.h"
 #include "base/log.h"
+#include "base/phrase_table.h"
+#include "conclusion/process_context.h"
 #include "conclusion/tables/decision_tables.h"
+#include "jni/process_context.h"
 #include "jni/request_entry.h"
 #include "results/xml/xml_documents.h"
+#include "service/process_context.h"
 #include "service/processor.h"
+#include "support/process_state.h"
+#include "support/synthetic_edf.h"
 #include "support/temp_dir.h"
 
 extern "C" void* ProcessListECGMS(void*, void*, uint8_t* data);
+extern char** environ;
 
 using namespace ecg;
 using ecg::test::MakeTableFolder;
@@ -63,13 +77,13 @@ TEST(PlainListExport, NullOrMalformedArraysTouchNothing) {
 TEST(PlainListExport, NegativeHighIndexTouchesNothing) {
     // No processor, no log line, no change of the reference count.
     ScopedWorkDir dir;
-    const TCGMProcessor* processor = ProcessorInstance.get();
+    const TCGMProcessor* processor = JniProcess().ProcessorInstance.get();
     for (const int64_t high : {int64_t{-1}, int64_t{-5}, INT64_MIN}) {
         DynamicArray negative("{}");
         std::memcpy(negative.data() - 8, &high, 8);
         EXPECT_EQ(ProcessListECGMS(nullptr, nullptr, negative.data()), nullptr) << high;
         EXPECT_EQ(negative.count(), 1) << high;
-        EXPECT_EQ(ProcessorInstance.get(), processor) << high;
+        EXPECT_EQ(JniProcess().ProcessorInstance.get(), processor) << high;
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "log")) << high;
     }
 }
@@ -83,7 +97,7 @@ TEST(PlainListExport, ExistingDirectoryBecomesCurrent) {
     // The log stays where this process's first processing call put it.
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "sub" / "log"));
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "log" / "vuzodarovaza.log"));
-    EXPECT_EQ(DataFolder, (dir.path() / "sub").string() + "/us/");
+    EXPECT_EQ(ConclusionProcess().DataFolder, (dir.path() / "sub").string() + "/us/");
 }
 
 TEST(RefusalDocument, HeadIs2990BytesAndPayloadIsBase64) {
@@ -94,7 +108,7 @@ TEST(RefusalDocument, HeadIs2990BytesAndPayloadIsBase64) {
 
 TEST(DecisionTables, FilesAreCheckedInOrderAndBaseFlagsFileIsCreated) {
     ScopedWorkDir dir;
-    DataFolder = (dir.path() / "us").string();
+    ConclusionProcess().DataFolder = (dir.path() / "us").string();
     MakeTableFolder(dir.path() / "us", {"uss.tmp"});
     EXPECT_NO_THROW(LoadDecisionTables());
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "us" / "uss.tmp"));
@@ -124,5 +138,169 @@ TEST(ShortRequest, MissingDataIsRefusedWithTheLoadStageText) {
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->substr(0, 2990), RefusalDocumentHead());
     EXPECT_EQ(*answer, BuildRefusalDocument("ERROR LoadECGDataORVEX JSON member \"Data\" not found"));
-    EXPECT_EQ(ProcessorInstance, nullptr);
+    EXPECT_EQ(JniProcess().ProcessorInstance, nullptr);
+}
+
+namespace {
+
+// What a processing call may leave for the next one outside the work area.
+struct CallState {
+    const TCGMProcessor* processor = nullptr;
+    bool conclusion_store = false;
+    std::string data_folder;
+    bool phrases = false;  // the refusal phrase is loaded
+    bool envelope = false;
+    bool operator==(const CallState&) const = default;
+};
+
+void PrintTo(const CallState& s, std::ostream* os) {
+    *os << "{processor " << s.processor << ", store " << s.conclusion_store << ", data folder \"" << s.data_folder
+        << "\", phrases " << s.phrases << ", envelope " << s.envelope << "}";
+}
+
+CallState StateNow() {
+    return {JniProcess().ProcessorInstance.get(), TConclLogger::Exists(), ConclusionProcess().DataFolder,
+            PhraseFilled(kPhraseRefusal), ServiceProcess().XmlEnvelopeMode};
+}
+
+constexpr const char* kListUnreadable = "ERROR processing list ECG";
+
+// List documents that cannot be read, each refused before the series.
+struct UnreadableList {
+    const char* name;
+    std::string text;
+};
+
+const UnreadableList kUnreadableLists[] = {
+    {"not JSON", "not json"},
+    {"empty", ""},
+    {"not an object", "[1, 2]"},
+    {"no count", R"({"Item0":"{}"})"},
+    {"count not a number", R"({"ItemsCount":"two","Item0":"{}"})"},
+    {"negative count", R"({"ItemsCount":"-1"})"},
+    {"count past the items", R"({"ItemsCount":"3","Item0":"{}"})"},
+    {"item not text", R"({"ItemsCount":"1","Item0":{"Data":""}})"},
+};
+
+class UnreadableListRequest : public ecg::test::ProcessStateTest {
+protected:
+    // Sends every unreadable list through both list exports; each must leave
+    // the state exactly as it found it.
+    void ExpectEachLeaves(const CallState& found) {
+        for (const UnreadableList& c : kUnreadableLists) {
+            SCOPED_TRACE(c.name);
+            const auto answer = ProcessListRequest(TByteArray(c.text.begin(), c.text.end()));
+            EXPECT_EQ(answer, std::optional<std::string>(kListUnreadable));
+            EXPECT_EQ(StateNow(), found) << "list request";
+            DynamicArray arr(c.text);
+            EXPECT_EQ(ProcessListECGMS(nullptr, nullptr, arr.data()), nullptr);
+            EXPECT_EQ(arr.count(), 1);
+            EXPECT_EQ(StateNow(), found) << "list request in place";
+        }
+    }
+    ScopedWorkDir dir_;
+};
+
+}  // namespace
+
+TEST_F(UnreadableListRequest, AfterAShortRequestLeavesNoProcessor) {
+    MakeTableFolder(dir_.path() / "us");
+    const std::string item = ecg::test::ExampleShortItem();
+    const auto answer = ProcessShortRequest(TByteArray(item.begin(), item.end()));
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_EQ(answer->rfind("{\"clientType\"", 0), 0u) << answer->substr(0, 200);
+    const CallState found = StateNow();
+    EXPECT_EQ(found.processor, nullptr);
+    EXPECT_FALSE(found.conclusion_store);
+    EXPECT_FALSE(found.phrases);
+    EXPECT_EQ(found.data_folder, dir_.path().string() + "/us");
+    ExpectEachLeaves(found);
+}
+
+TEST_F(UnreadableListRequest, AfterInitializeKeepsItsProcessor) {
+    InitializeProcessor();
+    const CallState found = StateNow();
+    ASSERT_NE(found.processor, nullptr);
+    EXPECT_TRUE(found.envelope);
+    ExpectEachLeaves(found);
+    FinalizeProcessor();
+    EXPECT_EQ(JniProcess().ProcessorInstance, nullptr);
+}
+
+// A list whose items cannot be dated ends after its processor was made: the
+// processor is released all the same.
+TEST_F(UnreadableListRequest, UndatedItemReleasesTheProcessor) {
+    const std::string text = R"({"ItemsCount":"1","Item0":"{\"Data\":\"\"}"})";
+    const auto answer = ProcessListRequest(TByteArray(text.begin(), text.end()));
+    EXPECT_EQ(answer, std::optional<std::string>(kListUnreadable));
+    EXPECT_EQ(JniProcess().ProcessorInstance, nullptr);
+    EXPECT_FALSE(TConclLogger::Exists());
+    EXPECT_FALSE(PhraseFilled(kPhraseRefusal));
+}
+
+// Releasing a processor touches no table of the process: a processor may be
+// released at any time, also by an exit handler after the tables are gone.
+class ProcessorRelease : public ecg::test::ProcessStateTest {};
+
+TEST_F(ProcessorRelease, LeavesThePhraseTable) {
+    LoadPhrases();
+    { TCGMProcessor processor; }
+    EXPECT_TRUE(PhraseFilled(kPhraseRefusal));
+    EXPECT_EQ(Phrase(kPhraseRefusal), "Отказ");
+}
+
+namespace {
+
+// Runs request_answers on the requests in the current directory and returns
+// its exit status; -1 when it did not end normally (a signal, an abort).
+int RunRequestsInFreshProcess(const std::vector<std::pair<std::string, std::string>>& requests) {
+    std::vector<std::string> args = {CARDIO_REQUEST_ANSWERS, "answer"};
+    for (std::size_t k = 0; k < requests.size(); ++k) {
+        const std::string file = "request-" + std::to_string(k) + ".json";
+        std::ofstream(file, std::ios::binary) << requests[k].second;
+        args.push_back(requests[k].first);
+        args.push_back(file);
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+// A process that ends after requests that leave no processor behind, or one
+// that Initialize made, ends cleanly: no exit handler writes into state that
+// another has freed (the sanitizer build of the tool reports any such write).
+TEST(ProcessExit, EndsCleanlyAfterEveryKindOfRequest) {
+    ScopedWorkDir dir;
+    MakeTableFolder(dir.path() / "us");
+    const std::string item = ecg::test::ExampleShortItem();
+    const std::string undated = R"({"ItemsCount":"1","Item0":"{\"Data\":\"\"}"})";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> requests;
+        std::vector<std::string> answer_heads;  // the first bytes of each answer
+    };
+    const Case cases[] = {
+        {"short, then a list that is not JSON", {{"short", item}, {"list", "not json"}},
+         {"{\"clientType\"", kListUnreadable}},
+        {"a list that is not JSON alone", {{"list", "not json"}}, {kListUnreadable}},
+        {"short, then a list of an undated item", {{"short", item}, {"list", undated}},
+         {"{\"clientType\"", kListUnreadable}},
+        {"a list of an undated item, then short", {{"list", undated}, {"short", item}},
+         {kListUnreadable, "{\"clientType\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(RunRequestsInFreshProcess(c.requests), 0);
+        for (std::size_t k = 0; k < c.answer_heads.size(); ++k)
+            EXPECT_EQ(ReadFile(dir.path() / ("answer." + std::to_string(k))).substr(0, c.answer_heads[k].size()),
+                      c.answer_heads[k])
+                << k;
+    }
 }

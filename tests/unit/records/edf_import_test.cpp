@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "base/log.h"
+#include "base/process_context.h"
 #include "support/edf_builder.h"
 #include "support/edf_import_fixture.h"
 
@@ -257,21 +258,21 @@ TEST(EdfImport, LogLines) {
     const auto old = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     ResetLogLocationForTesting();
-    MainLog = std::make_unique<TMyLog>();
+    BaseProcess().MainLog = std::make_unique<TMyLog>();
     std::filesystem::current_path(old);
 
     EdfFile f = TwelveLeadEdf(250, 2);
     f.recording = "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)";
     ImportBytes(BuildEdf(f));
-    ASSERT_FALSE(MainLog->lines().empty());
-    const std::string ok = MainLog->lines().front();
+    ASSERT_FALSE(BaseProcess().MainLog->lines().empty());
+    const std::string ok = BaseProcess().MainLog->lines().front();
     EXPECT_TRUE(ok.ends_with(" kxECGObj.GroupsCount=2")) << ok;
     f.duration_text = "0.5";
     EXPECT_THROW(ImportBytes(BuildEdf(f)), EdfImportError);
-    const std::string failed = MainLog->lines().front();
+    const std::string failed = BaseProcess().MainLog->lines().front();
     EXPECT_NE(failed.find(" ERROR edfimporthelper EDF data record duration"), std::string::npos) << failed;
 
-    MainLog.reset();
+    BaseProcess().MainLog.reset();
     ResetLogLocationForTesting();
     std::filesystem::remove_all(dir);
 }

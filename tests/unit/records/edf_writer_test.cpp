@@ -5,15 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <edflib.h>
+
 #include <filesystem>
 #include <fstream>
 
 #include "records/edf_reader.h"
 #include "support/edf_builder.h"
-
-#ifdef HAVE_EDFLIB
-#include <edflib.h>
-#endif
 
 using namespace ecg;
 using namespace ecg::test;
@@ -196,7 +194,6 @@ TEST(EdfWriter, PutSample16AndMissingRecord) {
     EXPECT_THROW(empty.SaveToStream(0, 10, true), EdfFormatError);
 }
 
-#ifdef HAVE_EDFLIB
 // The written file as libedf reads it.
 TEST(EdfWriter, ReadByLibedf) {
     EdfFile f = TwelveLeadEdf(500, 3);
@@ -224,4 +221,3 @@ TEST(EdfWriter, ReadByLibedf) {
     edfclose_file(hdr.handle);
     std::filesystem::remove(path);
 }
-#endif

@@ -10,6 +10,8 @@
 
 #include "records/patient_file_store.h"
 #include "records/patient_info.h"
+#include "records/process_context.h"
+#include "support/process_state.h"
 #include "support/synthetic_ecg.h"
 #include "support/temp_dir.h"
 
@@ -30,12 +32,10 @@ void WriteBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Sets the stored-lead sample count for one test and restores it after.
-class PatientFileStore : public ::testing::Test {
+// A test sets the stored-lead sample count it needs; the process reset
+// brings it back to 0 after.
+class PatientFileStore : public ProcessStateTest {
 protected:
-    void SetUp() override { saved_ = PatientFileSampleCount; }
-    void TearDown() override { PatientFileSampleCount = saved_; }
-
     // A 10 s synthetic 12-lead ECG at 250 per second (no step above 255
     // between neighbouring samples) in the first 2500 samples of `out`.
     static void FillSynthetic(LeadSamples& out) {
@@ -46,9 +46,6 @@ protected:
             for (int i = 1; i <= ecg.sample_count(); ++i)
                 out[lead][i] = ecg.leads[static_cast<std::size_t>(lead - 1)][static_cast<std::size_t>(i - 1)];
     }
-
-private:
-    int32_t saved_ = 0;
 };
 
 // A folder of the store in a fresh temporary directory.
@@ -110,7 +107,7 @@ TEST(PatientFileDeltaCode, PackAndUnpack) {
 // Ten stored leads round-trip exactly; III and aVL come back derived, and
 // the unpacked signal becomes the raw, stored and prepared signal.
 TEST_F(PatientFileStore, StandardEcgRoundTrip) {
-    PatientFileSampleCount = kStoredLeadSamples;
+    RecordsProcess().PatientFileSampleCount = kStoredLeadSamples;
     TPacientInfo p;
     FillSynthetic(p.FileStore->StoredSignal);
     const auto original = std::make_unique<LeadSamples>(p.FileStore->StoredSignal);
@@ -142,18 +139,18 @@ TEST_F(PatientFileStore, StandardEcgRoundTrip) {
 TEST_F(PatientFileStore, SampleCountLimits) {
     TPacientInfo p;
     FillSynthetic(p.FileStore->StoredSignal);
-    PatientFileSampleCount = 0;
+    RecordsProcess().PatientFileSampleCount = 0;
     p.PackStandardEcg();
     for (const uint8_t b : p.CopyPackedStandardEcg()) ASSERT_EQ(b, 0);
     EXPECT_THROW(p.ComputeBlockExtremaAndMeans(), RangeError);
-    PatientFileSampleCount = kStoredLeadSamples + 1;
+    RecordsProcess().PatientFileSampleCount = kStoredLeadSamples + 1;
     EXPECT_THROW(p.PackStandardEcg(), RangeError);
-    PatientFileSampleCount = kMaxExtremaBlocks * kExtremaBlockSamples + 1;  // block 301
+    RecordsProcess().PatientFileSampleCount = kMaxExtremaBlocks * kExtremaBlockSamples + 1;  // block 301
     EXPECT_THROW(p.ComputeBlockExtremaAndMeans(), RangeError);
 }
 
 TEST_F(PatientFileStore, StoredEcgRecordAndBlockExtrema) {
-    PatientFileSampleCount = 50;
+    RecordsProcess().PatientFileSampleCount = 50;
     auto block = std::make_unique<TECG>();
     for (int lead = 1; lead <= 12; ++lead)
         for (int i = 1; i <= 50; ++i) block->Samples[lead][i] = static_cast<int16_t>(i == 30 ? -lead : lead * i);
@@ -259,7 +256,7 @@ TEST_F(PatientFileStoreFolder, LastPosition) {
 // The long ECG is written in place as record EcgId and unpacks to the
 // samples it was packed from.
 TEST_F(PatientFileStoreFolder, LongEcgRoundTrip) {
-    PatientFileSampleCount = kStoredLeadSamples;
+    RecordsProcess().PatientFileSampleCount = kStoredLeadSamples;
     auto p = OnFolder(3);
     WriteBytes(File("ekgd.dta"), std::vector<uint8_t>(3 * kLongEcgRecordBytes, 0xAA));
     const auto synthetic_signal = std::make_unique<LeadSamples>();
@@ -292,7 +289,7 @@ TEST_F(PatientFileStoreFolder, LongEcgRoundTrip) {
 // Nothing is written outside the record range or without the file, and the
 // file is never created.
 TEST_F(PatientFileStoreFolder, SaveConditions) {
-    PatientFileSampleCount = 8;
+    RecordsProcess().PatientFileSampleCount = 8;
     auto p = OnFolder(2);
     for (const int32_t id : {0, 3, -1}) {
         SCOPED_TRACE(id);

@@ -6,6 +6,7 @@
 #include "base/conclusion_store.h"
 #include "base/log.h"
 #include "base/phrase_table.h"
+#include "base/process_context.h"
 #include "conclusion/conclusion_area.h"
 #include "service/analysis_runner.h"
 #include "service/processor.h"
@@ -38,7 +39,7 @@ class RunnerPipeline : public ProcessStateTest {
 protected:
     void SetUp() override {
         ProcessStateTest::SetUp();
-        MainLog = std::make_unique<TMyLog>();
+        BaseProcess().MainLog = std::make_unique<TMyLog>();
         LoadPhrases();
     }
     // Loads the current item and, when given, the earlier one.
@@ -149,7 +150,7 @@ TEST_F(RunnerPipeline, EveryEcgStartsFromAFreshConclusionState) {
     const std::string earlier = Item(64, 2, 5);
     for (const auto& c : cases) {
         ResetProcessState();
-        MainLog = std::make_unique<TMyLog>();
+        BaseProcess().MainLog = std::make_unique<TMyLog>();
         LoadPhrases();
         Load(Item(72, 1, 1, c.flat), c.with_earlier ? &earlier : nullptr);
         ConclusionArea& ca = CA();

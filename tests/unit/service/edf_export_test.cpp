@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <edflib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -15,10 +17,6 @@
 #include "service/edf_export.h"
 #include "support/edf_import_fixture.h"
 #include "support/synthetic_ecg.h"
-
-#ifdef HAVE_EDFLIB
-#include <edflib.h>
-#endif
 
 using namespace ecg;
 using namespace ecg::test;
@@ -169,7 +167,6 @@ TEST_F(EdfExport, ReadsBackThroughThePayloadImport) {
             ASSERT_EQ((*p.RawSignal)[lead][i], prepared()[lead][i] - prepared()[lead][1]) << lead << " " << i;
 }
 
-#ifdef HAVE_EDFLIB
 TEST_F(EdfExport, ReadsBackThroughLibedf) {
     const std::vector<uint8_t> bytes = Export();
     const auto path = std::filesystem::temp_directory_path() / ("edf_export_" + std::to_string(::getpid()) + ".edf");
@@ -199,7 +196,6 @@ TEST_F(EdfExport, ReadsBackThroughLibedf) {
     edfclose_file(hdr.handle);
     std::filesystem::remove(path);
 }
-#endif
 
 TEST_F(EdfExport, ProcessorExportsItsCurrentPatient) {
     TCGMProcessor proc;

@@ -6,8 +6,10 @@
 
 #include "analysis/work_area.h"
 #include "base/log.h"
+#include "base/process_context.h"
 #include "records/base64.h"
 #include "service/json_fields.h"
+#include "service/process_context.h"
 #include "service/processor.h"
 #include "support/edf_builder.h"
 #include "support/temp_dir.h"
@@ -40,7 +42,7 @@ class ItemLoader : public ProcessStateTest {
 protected:
     void SetUp() override {
         ProcessStateTest::SetUp();
-        MainLog = std::make_unique<TMyLog>();
+        BaseProcess().MainLog = std::make_unique<TMyLog>();
     }
     ScopedWorkDir dir;
     TCGMProcessor proc;
@@ -146,7 +148,7 @@ TEST(ItemDates, FixedFormatsAndTheSeriesDateText) {
     const std::string item = R"({"InputDateTime":"07.06.2024 10:15:00"})";
     const TDateTime t = ReadInputDateTime(proc, TByteArray(item.begin(), item.end()));
     EXPECT_DOUBLE_EQ(t, EncodeDate(2024, 6, 7) + EncodeTime(10, 15, 0, 0));
-    SeriesItemDates = {t};
+    ServiceProcess().SeriesItemDates = {t};
     EXPECT_EQ(FormatItemDate(0), "07.06.24");
     EXPECT_THROW(FormatItemDate(1), RangeError);
 }

@@ -4,6 +4,7 @@
 
 #include "analysis/work_area.h"
 #include "base/log.h"
+#include "base/process_context.h"
 #include "conclusion/conclusion_area.h"
 #include "service/full_param.h"
 #include "service/processor.h"
@@ -31,7 +32,7 @@ class SeriesLoop : public ProcessStateTest {
 protected:
     void SetUp() override {
         ProcessStateTest::SetUp();
-        MainLog = std::make_unique<TMyLog>();
+        BaseProcess().MainLog = std::make_unique<TMyLog>();
     }
     ScopedWorkDir dir;
 };
@@ -68,7 +69,7 @@ TEST_F(SeriesLoop, ItemWithFullParamIsRestoredNotAnalysed) {
     EXPECT_EQ(CA().carried.SeriesEcgCount, 2);
     // Item 1 was analysed: its layout went into its snapshot.
     EXPECT_EQ(proc.Snapshots[1].dp_oo.GroupLeadCount, 12);
-    const auto& lines = MainLog->lines();
+    const auto& lines = BaseProcess().MainLog->lines();
     // One analysis in all: item 1 with item 0 as its earlier ECG.
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.ends_with(" start processing"); }),
@@ -82,6 +83,6 @@ TEST_F(SeriesLoop, AFailingItemEndsTheLoopWithALogLine) {
     proc.Snapshots.assign(1, TDinamicParams{});
     EXPECT_NO_THROW(fillDinamicParams(proc));
     bool logged = false;
-    for (const auto& l : MainLog->lines()) logged |= l.find("ERROR fillDinamicParams JSON member \"Data\" not found") != std::string::npos;
+    for (const auto& l : BaseProcess().MainLog->lines()) logged |= l.find("ERROR fillDinamicParams JSON member \"Data\" not found") != std::string::npos;
     EXPECT_TRUE(logged);
 }

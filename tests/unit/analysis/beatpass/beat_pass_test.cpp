@@ -107,6 +107,7 @@ TEST_F(BeatPass, LeadingLeadWithTooSmallAReferenceBeatRefusesTheEcg) {
     };
     for (const Case& k : {Case{0.10, true}, Case{0.12, false}}) {
         ResetProcessState();
+        LoadPhrases();
         LoadIntoWorkArea(GenerateSyntheticEcg(Scaled(k.scale)));
         PrepareGroupBeats();
         const WorkArea& wa = WA();

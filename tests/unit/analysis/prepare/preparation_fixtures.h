@@ -12,6 +12,7 @@
 #include "analysis/prepare/lead_layout.h"
 #include "analysis/work_area.h"
 #include "base/log.h"
+#include "base/process_context.h"
 #include "records/patient_info.h"
 #include "support/synthetic_ecg.h"
 #include "support/temp_dir.h"
@@ -53,10 +54,10 @@ inline Leads SameInEveryLead(const std::vector<int16_t>& samples) {
 // The log of a processing call, kept in a temporary folder.
 class CapturedLog {
 public:
-    CapturedLog() { MainLog = std::make_unique<TMyLog>(); }
-    ~CapturedLog() { MainLog.reset(); }
+    CapturedLog() { BaseProcess().MainLog = std::make_unique<TMyLog>(); }
+    ~CapturedLog() { BaseProcess().MainLog.reset(); }
     bool Has(const std::string& text) const {
-        return std::any_of(MainLog->lines().begin(), MainLog->lines().end(),
+        return std::any_of(BaseProcess().MainLog->lines().begin(), BaseProcess().MainLog->lines().end(),
                            [&](const std::string& line) { return line.ends_with(" " + text) || line == text; });
     }
 

@@ -1,0 +1,81 @@
+// The process context: every value of the library that lives from one
+// processing call to the next, outside the analysis work area.
+//
+// The context is split by layer, so that no layer names what a layer above
+// it defines.  Each layer that keeps such values gathers them in one struct,
+// reached through one accessor:
+//
+//   base        BaseContext        BaseProcess()        this header
+//   records     RecordsContext     RecordsProcess()     records/process_context.h
+//   conclusion  ConclusionContext  ConclusionProcess()  conclusion/process_context.h
+//   results     ResultsContext     ResultsProcess()     results/process_context.h
+//   service     ServiceContext     ServiceProcess()     service/process_context.h
+//   jni         JniContext         JniProcess()         jni/process_context.h
+//
+// Each struct says who fills its members and who clears them.  A value that
+// belongs to one call (the log object, the conclusion store, the request
+// processor) is released by that call on every way out; only the processor
+// that Initialize makes outlives its call, until the next request or
+// Finalize.  The tests bring every part back to its default in one place
+// (ResetProcessState), never member by member.
+//
+// The parts are built on first use and never destroyed.  At process exit the
+// exit handlers of separately defined objects run in an order that no file
+// controls; a part destroyed there could still be read or written by the
+// destructor of another.  So no part has an exit handler, and no destructor of a value
+// they hold touches another process-wide value.  What the parts hold at exit
+// is reclaimed with the process.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/conclusion_store.h"
+#include "base/log.h"
+#include "base/phrase_table.h"
+#include "base/stage_clock.h"
+
+namespace ecg {
+
+// The one object of type T of the process: built on first use (thread-safe),
+// never destroyed.
+template <typename T>
+T& ProcessWide() {
+    static T* const object = new T();
+    return *object;
+}
+
+struct BaseContext {
+    // The log object of the running processing call (none between calls):
+    // built and released by the call (jni/request_entry.cpp); WriteLog drops
+    // its line without one.
+    std::unique_ptr<TMyLog> MainLog;
+    // Folder and full name of the log file: fixed by the first log object of
+    // the process from its current directory, never changed after.
+    std::string LogFolder;
+    std::string LogFile;
+    // The clock of the log stamps; empty: the local time.  Set by tests only.
+    std::function<std::tm()> LogClock;
+
+    // The conclusion store of the running request (TConclLogger): built by
+    // its first use, released after each ECG by the request driver and with
+    // the request's processor.
+    std::unique_ptr<TConclLogger> ConclusionStore;
+
+    // The phrase table: filled by the standards preparation of every ECG,
+    // emptied when the request's processor is released.
+    PhraseTableState Phrases;
+
+    // Wall-clock time per request stage; StageClockEnabled is set by the
+    // benchmark only, which also resets the sums between requests.
+    bool StageClockEnabled = false;
+    std::array<int64_t, kRequestStageCount> StageNanoseconds{};
+};
+
+inline BaseContext& BaseProcess() { return ProcessWide<BaseContext>(); }
+
+}  // namespace ecg
