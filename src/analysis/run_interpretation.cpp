@@ -18,11 +18,11 @@ void ClearMeasurementRecord(Tpar& record) {
     // The whole-ECG codes start from their "nothing found" values: the codes
     // whose neutral value is 1 are set, the others cleared.
     for (int code = 1; code <= 10; ++code) record.EcgCodes[code] = 0;
-    record.EcgCodes[7] = 1;
-    record.EcgCodes[9] = 1;
+    record.EcgCodes[tpar::ecg_code::kEscape] = 1;
+    record.EcgCodes[tpar::ecg_code::kIrregularity] = 1;
     for (int code = 11; code <= 34; ++code) record.EcgCodes[code] = 1;
-    record.EcgCodes[15] = 0;
-    record.EcgCodes[16] = 0;
+    record.EcgCodes[tpar::ecg_code::kTransitionZone] = 0;
+    record.EcgCodes[tpar::ecg_code::kConstitution] = 0;
 }
 
 namespace {

@@ -22,6 +22,9 @@
 #include "analysis/delineation/pwave_stage.h"
 
 namespace ecg {
+
+using namespace tpar;
+
 namespace {
 
 int Abs(int x) { return std::abs(x); }
@@ -299,8 +302,9 @@ PWavePart PWaveCycle::Junction() {
     // No onset: the apex is the onset of an opposite wave next to a wave the
     // QRS-onset side marked before the QRS.
     if (points[1] == 0 && points[3] == 0) {
-        const bool marked = shape_codes[2] == kWaveBeforeQrs ||
-                            (cycle == 0 && wa.meas.Measurements.LeadCodes[lead][2] == kWaveBeforeQrs);
+        const bool marked = shape_codes[cycle_code::kPreExcitation] == kWaveBeforeQrs ||
+                            (cycle == 0 &&
+                             wa.meas.Measurements.LeadCodes[lead][lead_code::kPreExcitation] == kWaveBeforeQrs);
         if (!OverlapsPreviousT() && marked && points[4] > 0 && points[6] - points[4] < 40) {
             points[1] = points[4];
             if (points[5] > 0) {

@@ -237,8 +237,8 @@ void CheckVentricularCycles() {
             for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
                 const int16_t lead = LeadOfSlot(g, k);
                 const auto& m = wa.points.CycleMeasures[lead][c];
-                if (Enlarged(m[7], rows[lead][7])) ++count;
-                if (Enlarged(m[10], rows[lead][10])) ++count;
+                if (Enlarged(m[cycle_field::kR], rows[lead][lead_field::kR])) ++count;
+                if (Enlarged(m[cycle_field::kS], rows[lead][lead_field::kS])) ++count;
             }
             if (count > wa.params.LeadQuorum2) wa.meas.Measurements.EcgCodes[ecg_code::kPronouncedVentricular] = 2;
         }
@@ -314,8 +314,8 @@ void RunEctopySequence() {
     if (wa.beatpass.VentricularEctopyCode > 0) ClassifyVentricularExtrasystoles();
     if (fs.AberrantReturnFlag > 0 && codes[ecg_code::kVentricularPolytopic] < 3) DetectAberrantCycles(1);
     if (!CountVentricularAndEpisodeClasses()) {
-        fs.EpisodeFlags[5] = 0;
-        fs.EpisodeFlags[6] = 0;
+        fs.EpisodeFlags[episode_flag::kWithAberrant] = 0;
+        fs.EpisodeFlags[episode_flag::kVentricular] = 0;
     }
     for (int k = ecg_code::kVentricularClass; k <= ecg_code::kVentricularEscape; ++k) codes[k] = 1;
     const uint8_t form_class = wa.selection.CycleDeviationClass;

@@ -66,7 +66,7 @@ void CorrectSingleChannelRecordings() {
     float search = 0.0f;
     for (int c = 1; c <= n; ++c) search += wa.points.PSearchValue[lead][c];
     const float s = search / static_cast<float>(n) + static_cast<float>(wa.noise.NoiseLevel[lead]);
-    const float p_size = rows[lead][3];
+    const float p_size = rows[lead][lead_field::kP];
     const bool busy = beat_height > 40;
 
     if (10.0f * p_size < 3.0f * s || busy) {

@@ -28,6 +28,9 @@
 
 namespace ecg {
 
+using namespace tpar;
+using namespace tpar::lead_field;
+
 namespace {
 
 // Lead numbers.
@@ -50,26 +53,26 @@ const CheckedArray<float, 1, 46>& Row(int16_t lead) { return WA().meas.Measureme
 // Positive part of the complex: both R waves when the complex has R, S and R'.
 float PositivePart(int16_t x) {
     const auto& r = Row(x);
-    return r[5] > 0.0f && r[6] > 0.0f && r[8] > 0.0f ? r[5] + r[6] : r[7];
+    return r[kFirstR] > 0.0f && r[kSecondR] > 0.0f && r[kFirstS] > 0.0f ? r[kFirstR] + r[kSecondR] : r[kR];
 }
 // Negative part: both S waves when the complex has S, S' and R'.
 float NegativePart(int16_t x) {
     const auto& r = Row(x);
-    return r[8] > 0.0f && r[9] > 0.0f && r[6] > 0.0f ? r[8] + r[9] : r[10];
+    return r[kFirstS] > 0.0f && r[kSecondS] > 0.0f && r[kSecondR] > 0.0f ? r[kFirstS] + r[kSecondS] : r[kS];
 }
-float NetWithQ(int16_t x) { return PositivePart(x) - NegativePart(x) - Row(x)[4]; }
+float NetWithQ(int16_t x) { return PositivePart(x) - NegativePart(x) - Row(x)[kQ]; }
 float NetWithoutQ(int16_t x) { return PositivePart(x) - NegativePart(x); }
 // R against the larger of S and Q: positive when the lead is R-dominant.
 float Dominance(int16_t x) {
     const auto& r = Row(x);
-    return r[7] - (r[10] > r[4] ? r[10] : r[4]);
+    return r[kR] - (r[kS] > r[kQ] ? r[kS] : r[kQ]);
 }
 // Peak-to-peak swing of the complex.
 float Swing(int16_t x) {
     const auto& r = Row(x);
-    return r[7] + std::max({r[10], r[4], r[8]});
+    return r[kR] + std::max({r[kS], r[kQ], r[kFirstS]});
 }
-float RMinusS(int16_t x) { return Row(x)[7] - Row(x)[10]; }
+float RMinusS(int16_t x) { return Row(x)[kR] - Row(x)[kS]; }
 
 int32_t Degrees(double radians) { return RoundHalfEven(radians * 180.0 / std::numbers::pi); }
 
@@ -78,12 +81,13 @@ bool STypePattern() {
     const auto& i = Row(kI);
     const auto& ii = Row(kII);
     const auto& iii = Row(kIII);
-    if (!(i[27] > 0.019 && ii[27] > 0.019 && (iii[27] > 0.019 || iii[26] > 0.019))) return false;
-    if (!(i[10] > 0.5 && ii[10] > 1.4 && (iii[10] > 0.5 || iii[4] > 0.5))) return false;
-    const bool low = i[7] + i[10] < 10.0f && ii[7] + ii[10] < 10.0f && iii[7] + iii[10] < 10.0f;
+    if (!(i[kSDuration] > 0.019 && ii[kSDuration] > 0.019 && (iii[kSDuration] > 0.019 || iii[kQDuration] > 0.019)))
+        return false;
+    if (!(i[kS] > 0.5 && ii[kS] > 1.4 && (iii[kS] > 0.5 || iii[kQ] > 0.5))) return false;
+    const bool low = i[kR] + i[kS] < 10.0f && ii[kR] + ii[kS] < 10.0f && iii[kR] + iii[kS] < 10.0f;
     auto passes = [low](const CheckedArray<float, 1, 46>& r, long double share_wide, long double share_low,
                         bool wide_needs_share) {
-        const long double s = r[10], rr = r[7], sd = r[27];
+        const long double s = r[kS], rr = r[kR], sd = r[kSDuration];
         if (s > 3) return true;
         if (s > 2 && sd >= 0.04 && (!wide_needs_share || s > share_wide * rr)) return true;
         if (s > Extended(0.4) * rr) return true;
@@ -122,7 +126,7 @@ int16_t ClassByAngle(int32_t& angle, bool twelve) {
             const auto& avl = Row(kAVL);
             const float avl_negative = avl[10] > avl[4] ? avl[10] : avl[4];
             const float e = Dominance(kAVL);
-            if (e < 0 && -e > Extended(0.2) * avl_negative && Row(kI)[10] > Extended(0.6)) {
+            if (e < 0 && -e > Extended(0.2) * avl_negative && Row(kI)[kS] > Extended(0.6)) {
                 angle = std::max(angle, 70);
                 return kVertical;
             }
@@ -134,7 +138,7 @@ int16_t ClassByAngle(int32_t& angle, bool twelve) {
     if (angle >= 31) {
         if (twelve) {
             const float e = Dominance(kIII);
-            if (e > 0 && e > Extended(0.2) * Row(kIII)[7]) {
+            if (e > 0 && e > Extended(0.2) * Row(kIII)[kR]) {
                 angle = std::max(angle, 40);
                 return kNormal;
             }
@@ -172,25 +176,25 @@ void SetTransitionZone(Tpar& m) {
     const auto& v6 = Row(kV6);
     int16_t t = kV1;
     float x = 0.0f;
-    if (v1[7] > v1[10] && v6[7] < v6[10]) {
+    if (v1[kR] > v1[kS] && v6[kR] < v6[kS]) {
         for (int16_t lead = 8; lead <= 11; ++lead)
-            if (Row(lead)[7] > Row(lead)[10]) t = lead;
+            if (Row(lead)[kR] > Row(lead)[kS]) t = lead;
         x = RMinusS(t) + RMinusS(static_cast<int16_t>(t + 1));
-    } else if (v1[7] < v1[10] && v6[7] > v6[10]) {
+    } else if (v1[kR] < v1[kS] && v6[kR] > v6[kS]) {
         for (int16_t lead = 8; lead <= 11; ++lead)
-            if (Row(lead)[7] < Row(lead)[10]) t = lead;
+            if (Row(lead)[kR] < Row(lead)[kS]) t = lead;
         x = -RMinusS(t) - RMinusS(static_cast<int16_t>(t + 1));
     } else {
         return;
     }
-    const float y = Row(t)[7] + Row(t)[10];
-    const float z = Row(static_cast<int16_t>(t + 1))[7] + Row(static_cast<int16_t>(t + 1))[10];
+    const float y = Row(t)[kR] + Row(t)[kS];
+    const float z = Row(static_cast<int16_t>(t + 1))[kR] + Row(static_cast<int16_t>(t + 1))[kS];
     const long double abs_x = std::fabs(x);
     const long double abs_yz = std::fabs(y - z);
     if (abs_x < Extended(0.3) && abs_yz > Extended(0.3))
-        m.EcgCodes[15] = static_cast<int16_t>(y < z ? t - 6 : t - 5);
+        m.EcgCodes[ecg_code::kTransitionZone] = static_cast<int16_t>(y < z ? t - 6 : t - 5);
     else
-        m.EcgCodes[15] = static_cast<int16_t>(x < 0 ? t - 6 : t - 5);
+        m.EcgCodes[ecg_code::kTransitionZone] = static_cast<int16_t>(x < 0 ? t - 6 : t - 5);
 }
 
 // Low voltage: 2 when every limb lead swings less than 6.1 mm, else 3 when
@@ -200,12 +204,12 @@ void SetLowVoltage(Tpar& m) {
     for (int16_t lead = kI; lead <= kAVF; ++lead)
         if (!(Swing(lead) < Extended(6.1))) limb_low = false;
     if (limb_low) {
-        m.EcgCodes[12] = 2;
+        m.EcgCodes[ecg_code::kLowVoltage] = 2;
         return;
     }
     for (int16_t lead = kV1; lead <= kV6; ++lead)
         if (!(Swing(lead) <= 10.0f)) return;
-    m.EcgCodes[12] = 3;
+    m.EcgCodes[ecg_code::kLowVoltage] = 3;
 }
 
 // Electrical position from the signs of R - S in aVF, aVL, V1 and V6.
@@ -213,7 +217,7 @@ void SetElectricalPosition(Tpar& m) {
     const float d1 = RMinusS(kV1);
     const bool chest_agree = d1 * RMinusS(kV6) > 0;
     auto kind = [&](int16_t x) {
-        if (Row(x)[7] + Row(x)[10] < 5.0f) return 1;
+        if (Row(x)[kR] + Row(x)[kS] < 5.0f) return 1;
         const bool like_v1 = RMinusS(x) * d1 > 0;
         if (chest_agree) return like_v1 ? 4 : 0;
         return like_v1 ? 2 : 3;
@@ -234,7 +238,7 @@ void SetElectricalPosition(Tpar& m) {
         code = 2;
     else if (three_or_four(kf) && three_or_four(kl))
         code = 1;
-    m.EcgCodes[10] = code;
+    m.EcgCodes[ecg_code::kElectricalPosition] = code;
 }
 
 }  // namespace
@@ -278,8 +282,8 @@ void MeasureElectricalAxis() {
     }
     if (!s_type) axis_class = ClassByAngle(angle, layout.LeadCount == 12);
 
-    m.EcgCodes[2] = axis_class;
-    m.Values[0][16] = static_cast<float>(angle);
+    m.EcgCodes[ecg_code::kAxisClass] = axis_class;
+    m.Values[0][ecg_field::kAxis] = static_cast<float>(angle);
     if (layout.LeadCount < 12) return;
 
     SetTransitionZone(m);

@@ -32,6 +32,9 @@
 
 namespace ecg {
 
+using namespace tpar;
+using namespace tpar::rhythm_flag;
+
 namespace {
 
 inline constexpr int16_t kLeadV1 = 7, kLeadV5 = 11, kLeadV6 = 12;
@@ -45,21 +48,22 @@ bool AtrialWaveRhythm(int16_t rhythm) {
 // Rhythm flags under which the atrial activity is read from the P search.
 bool AtrialActivityFlagged() {
     const auto& flags = WA().final_stage.RhythmFlags;
-    return flags[3] || flags[9] || flags[12] || flags[13] || flags[14];
+    return flags[kPossibleFlutter] || flags[kFibrillation] || flags[kFlutterRegular] || flags[kFlutterIrregular] ||
+           flags[kAtrialTachycardia];
 }
 
 // Atrial activity of the lead estimated from the P-search outcomes of its
 // normal cycles and from how far their ST deviates from the lead's row.
 float AtrialActivityFromPSearch(int16_t group, int16_t lead) {
     const WorkArea& wa = WA();
-    const float row_st = wa.meas.Measurements.Values[lead][12];
+    const float row_st = wa.meas.Measurements.Values[lead][lead_field::kSt];
     int k5 = 0, k3 = 0, k2 = 0, k1 = 0, kp = 0, kd = 0;
     float score_sum = 0.0f, deviation_sum = 0.0f;
     for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
         if (wa.cycles.CycleStatus[group][c] != 0 || wa.points.CycleReference[group][c] <= 0 ||
             wa.points.DelineationFailed[lead][c] != 0)
             continue;
-        const uint8_t p = wa.points.LeadCycleShapeCodes[lead][c][9];
+        const uint8_t p = wa.points.LeadCycleShapeCodes[lead][c][cycle_code::kPShape];
         if (p > 4) ++k5;
         if (p == 3) ++k3;
         if (p == 2) ++k2;
@@ -68,7 +72,7 @@ float AtrialActivityFromPSearch(int16_t group, int16_t lead) {
             score_sum += wa.points.PSearchValue[lead][c];
             ++kp;
         }
-        const float d = std::fabs(row_st - wa.points.CycleMeasures[lead][c][12]);
+        const float d = std::fabs(row_st - wa.points.CycleMeasures[lead][c][cycle_field::kSt]);
         if (d < 5.0f) {
             deviation_sum += d;
             ++kd;
@@ -139,24 +143,27 @@ void MeasureAtrialWavesAndNoise() {
         for (int16_t k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
             const int16_t lead = LeadOfSlot(g, k);
             auto& row = m.Values[lead];
-            row[43] = 0.0f;
+            row[lead_field::kAtrialWave] = 0.0f;
             const int16_t atrial = wa.atrial.AtrialWaveAmplitude[lead];
-            if (atrial > 0 && AtrialWaveRhythm(m.EcgCodes[6]))
-                row[43] = static_cast<float>(atrial / 10.0);
+            if (atrial > 0 && AtrialWaveRhythm(m.EcgCodes[ecg_code::kRhythmClass]))
+                row[lead_field::kAtrialWave] = static_cast<float>(atrial / 10.0);
             else if (AtrialActivityFlagged())
-                row[43] = AtrialActivityFromPSearch(g, lead);
+                row[lead_field::kAtrialWave] = AtrialActivityFromPSearch(g, lead);
             else
                 RaiseNoiseFromTpSegments(g, lead);
-            row[44] = static_cast<float>(wa.noise.NoiseLevel[lead] / 10.0);
+            row[lead_field::kNoise] = static_cast<float>(wa.noise.NoiseLevel[lead] / 10.0);
         }
     }
 }
 
 // R plus the largest of S, Q and the first S.
 float QrsSwing(const CheckedArray<float, 1, kCycleMeasures>& cycle) {
-    return cycle[7] + std::max({cycle[10], cycle[4], cycle[8]});
+    return cycle[cycle_field::kR] +
+           std::max({cycle[cycle_field::kS], cycle[cycle_field::kQ], cycle[cycle_field::kFirstS]});
 }
-float QrsSwing(const CheckedArray<float, 1, 46>& row) { return row[7] + std::max({row[10], row[4], row[8]}); }
+float QrsSwing(const CheckedArray<float, 1, 46>& row) {
+    return row[lead_field::kR] + std::max({row[lead_field::kS], row[lead_field::kQ], row[lead_field::kFirstS]});
+}
 
 // QRS alternation: cycles in which more than LeadQuorum2 leads of the group
 // change their QRS swing against the lead row or against the previous cycle.
@@ -175,7 +182,7 @@ void DetectAlternation() {
                 const auto& row = m.Values[lead];
                 const float a = QrsSwing(cycle);
                 const float b = QrsSwing(row);
-                const float r_change = std::fabs(cycle[7] - row[7]);
+                const float r_change = std::fabs(cycle[cycle_field::kR] - row[lead_field::kR]);
                 bool lead_changed = false;
                 if (a != 0.0f && b != 0.0f) {
                     if (a > 20.0f && b > 20.0f)
@@ -193,7 +200,7 @@ void DetectAlternation() {
             if (changed > wa.params.LeadQuorum2) ++alternating;
         }
     }
-    if (alternating > 2 * wa.time.RecordLengthFactor) m.EcgCodes[11] = 2;
+    if (alternating > 2 * wa.time.RecordLengthFactor) m.EcgCodes[ecg_code::kAlternation] = 2;
 }
 
 // The first QT against the RR interval (a QT cannot reach the next cycle's P
@@ -203,16 +210,16 @@ void CheckQtAndQtc() {
     Tpar& m = wa.meas.Measurements;
     float& measured = wa.mvalues.MeasuredQt;
     const double rr = wa.cycles.MeanRrInterval / 250.0;
-    const double pq = m.Values[0][25];
+    const double pq = m.Values[0][ecg_field::kPq];
     if (wa.cycles.MeanRrInterval > 0 && pq > 0 && measured > rr - pq) {
         measured = static_cast<float>(rr - pq);
         // A QT cut back so far that its QTc falls below 0.36 is dropped.
         if (measured / std::sqrt(rr) < 0.36) measured = 0.0f;
-        m.Values[0][29] = measured;
+        m.Values[0][ecg_field::kQt] = measured;
     }
     const int16_t saved_rr = wa.beatresults.SavedMeanRrInterval;
-    if (m.Values[0][29] > 0.0f && saved_rr > 0)
-        m.Values[0][46] = static_cast<float>(m.Values[0][29] / std::sqrt(saved_rr / 250.0));
+    if (m.Values[0][ecg_field::kQt] > 0.0f && saved_rr > 0)
+        m.Values[0][ecg_field::kQtc] = static_cast<float>(m.Values[0][ecg_field::kQt] / std::sqrt(saved_rr / 250.0));
     wa.mvalues.ReportedQtLimit = wa.qtnorms.QtLimit > 0.0f ? wa.qtnorms.QtLimit : 0.0f;
 }
 
@@ -222,16 +229,18 @@ void SetRateCells() {
     WorkArea& wa = WA();
     auto& row0 = wa.meas.Measurements.Values[0];
     auto& row1 = wa.meas.Measurements.Values[1];
-    row1[31] = wa.beatresults.HeartRate;
-    row1[32] = wa.beatresults.MinHeartRate;
-    row1[33] = wa.beatresults.MaxHeartRate;
+    row1[ecg_field::kHeartRate] = wa.beatresults.HeartRate;
+    row1[ecg_field::kLowestRate] = wa.beatresults.MinHeartRate;
+    row1[ecg_field::kHighestRate] = wa.beatresults.MaxHeartRate;
     for (auto* row : {&row0, &row1}) {
-        if ((*row)[31] < (*row)[32] || (*row)[31] > (*row)[33]) {
-            (*row)[32] = 0.0f;
-            (*row)[33] = 0.0f;
+        if ((*row)[ecg_field::kHeartRate] < (*row)[ecg_field::kLowestRate] ||
+            (*row)[ecg_field::kHeartRate] > (*row)[ecg_field::kHighestRate]) {
+            (*row)[ecg_field::kLowestRate] = 0.0f;
+            (*row)[ecg_field::kHighestRate] = 0.0f;
         }
     }
-    if (wa.rhythm.MaxRR > 0) row1[32] = static_cast<float>(RoundHalfEven(15000.0 / wa.rhythm.MaxRR));
+    if (wa.rhythm.MaxRR > 0)
+        row1[ecg_field::kLowestRate] = static_cast<float>(RoundHalfEven(15000.0 / wa.rhythm.MaxRR));
 }
 
 // Norm of the mean arterial pressure for the age, mmHg.
@@ -248,13 +257,13 @@ void SetPatientCells() {
     const Ishod& record = wa.patient.CorePatientRecord;
 
     const int16_t days = record.Get16(Ishod::kDayCount);
-    m.Values[0][34] = days > 0 ? days : 0.0f;
+    m.Values[0][ecg_field::kDayCount] = days > 0 ? days : 0.0f;
 
     const int16_t systolic = record.Get16(Ishod::kSystolic);
     const int16_t diastolic = record.Get16(Ishod::kDiastolic);
     if (systolic > 0 && diastolic > 0) {
         const long double mean = diastolic + static_cast<long double>(systolic - diastolic) / 3;
-        m.EcgCodes[3] = mean > Extended(1.2) * PressureNorm(wa.patient.PatientAge) ? 2 : 1;
+        m.EcgCodes[ecg_code::kRaisedPressure] = mean > Extended(1.2) * PressureNorm(wa.patient.PatientAge) ? 2 : 1;
     }
 
     // Only the ASCII range is upper-cased: a lower-case Cyrillic letter does
@@ -262,11 +271,11 @@ void SetPatientCells() {
     std::string sex = record.GetText(Ishod::kSexLetter, Ishod::kSexLetterCapacity);
     for (char& ch : sex)
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    m.EcgCodes[1] = sex == "М" ? 1 : 2;
+    m.EcgCodes[ecg_code::kSex] = sex == "М" ? 1 : 2;
 
-    m.EcgCodes[4] = record.Get16(Ishod::kDiagnosisCode1);
-    m.EcgCodes[5] = record.Get16(Ishod::kDiagnosisCode2);
-    m.EcgCodes[13] = record.Get16(Ishod::kExtraCode2);  // the medication code
+    m.EcgCodes[ecg_code::kDiagnosis1] = record.Get16(Ishod::kDiagnosisCode1);
+    m.EcgCodes[ecg_code::kDiagnosis2] = record.Get16(Ishod::kDiagnosisCode2);
+    m.EcgCodes[ecg_code::kMedication] = record.Get16(Ishod::kExtraCode2);  // the medication code
 }
 
 }  // namespace
@@ -275,30 +284,31 @@ void ComputeGlobalMeasurements() {
     WorkArea& wa = WA();
     Tpar& m = wa.meas.Measurements;
 
-    m.Values[0][15] = wa.patient.PatientAge;
+    m.Values[0][ecg_field::kAge] = wa.patient.PatientAge;
     for (int k = 1; k <= wa.layout.LeadCount; ++k) {
         const int16_t lead = wa.layout.LeadOrder[k];
-        m.Values[lead][42] = m.Values[lead][13] - m.Values[lead][14];
+        m.Values[lead][lead_field::kTDifference] =
+            m.Values[lead][lead_field::kTPositive] - m.Values[lead][lead_field::kTNegative];
     }
     MeasureAtrialWavesAndNoise();
     MeasureQrsDuration();
-    m.EcgCodes[16] = wa.patient.CorePatientRecord.Get16(Ishod::kConstitution);
+    m.EcgCodes[ecg_code::kConstitution] = wa.patient.CorePatientRecord.Get16(Ishod::kConstitution);
     DetectAlternation();
     MeasureElectricalAxis();
     CheckQtAndQtc();
 
     // Rhythm classes without a single PQ interval.
-    const int16_t rhythm = m.EcgCodes[6];
+    const int16_t rhythm = m.EcgCodes[ecg_code::kRhythmClass];
     if (rhythm == 4 || rhythm == 6 || rhythm == 9 || rhythm == 10 || rhythm == 12 || rhythm == 13)
-        m.EcgCodes[14] = 1;
+        m.EcgCodes[ecg_code::kPqChange] = 1;
 
     SetRateCells();
     SetPatientCells();
 
     // Sokolow index: S in V1 plus the larger R of V5 and V6 (V5 on a tie).
-    const float r_v5 = m.Values[kLeadV5][7];
-    const float r_v6 = m.Values[kLeadV6][7];
-    m.Values[0][39] = m.Values[kLeadV1][10] + (r_v6 > r_v5 ? r_v6 : r_v5);
+    const float r_v5 = m.Values[kLeadV5][lead_field::kR];
+    const float r_v6 = m.Values[kLeadV6][lead_field::kR];
+    m.Values[0][ecg_field::kSokolow] = m.Values[kLeadV1][lead_field::kS] + (r_v6 > r_v5 ? r_v6 : r_v5);
 }
 
 }  // namespace ecg

@@ -9,6 +9,8 @@
 
 namespace ecg {
 
+using namespace tpar;
+
 namespace {
 
 inline constexpr int kOldestChild = 15;  // years: the age tables end here
@@ -30,10 +32,10 @@ inline constexpr int16_t kNormalRate = 1, kLowRate = 2, kHighRate = 3;
 
 void ClassifyHeartRate() {
     WorkArea& wa = WA();
-    const float rate = wa.meas.Measurements.Values[0][31];
+    const float rate = wa.meas.Measurements.Values[0][ecg_field::kHeartRate];
     const int16_t mean_rr_rate = wa.beatresults.MeanRrHeartRate;
     int16_t& age = wa.patient.PatientAge;
-    int16_t& category = wa.meas.Measurements.EcgCodes[32];
+    int16_t& category = wa.meas.Measurements.EcgCodes[ecg_code::kRateCategory];
 
     category = kNormalRate;
     if (age <= kOldestChild) {

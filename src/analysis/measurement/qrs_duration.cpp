@@ -18,6 +18,8 @@
 
 namespace ecg {
 
+using namespace tpar;
+
 namespace {
 
 inline constexpr long double kLongestQrs = 0.24;       // s: a lead at or above it is not a QRS duration
@@ -39,7 +41,7 @@ bool IsChestLeadV1V2(int16_t lead) { return lead == kLeadV1 || lead == kLeadV2; 
 
 // Rhythm classes of fibrillation and flutter (whole-ECG code 6).
 bool FibrillationOrFlutter() {
-    const int16_t rhythm = WA().meas.Measurements.EcgCodes[6];
+    const int16_t rhythm = WA().meas.Measurements.EcgCodes[ecg_code::kRhythmClass];
     return rhythm == 9 || rhythm == 12 || rhythm == 13;
 }
 
@@ -49,9 +51,9 @@ bool FibrillationOrFlutter() {
 bool PassesChestRuleForLongest(int16_t lead) {
     const WorkArea& wa = WA();
     if (wa.layout.LayoutLeadCount < 6 || !IsChestLeadV1V2(lead)) return true;
-    const int16_t form = wa.meas.Measurements.LeadCodes[lead][6];
+    const int16_t form = wa.meas.Measurements.LeadCodes[lead][lead_code::kQrsShape];
     if (form != kSecondRForm && form != kNotchedForm) return false;
-    return !FibrillationOrFlutter() || wa.meas.Measurements.Values[lead][43] <= kAtrialWaveLimit;
+    return !FibrillationOrFlutter() || wa.meas.Measurements.Values[lead][lead_field::kAtrialWave] <= kAtrialWaveLimit;
 }
 
 // V1 and V2 of a layout of six or more leads are averaged only with an
@@ -59,12 +61,12 @@ bool PassesChestRuleForLongest(int16_t lead) {
 bool PassesChestRuleForAverage(int16_t lead) {
     const WorkArea& wa = WA();
     if (wa.layout.LayoutLeadCount < 6 || !IsChestLeadV1V2(lead)) return true;
-    return wa.meas.Measurements.LeadCodes[lead][6] == kSecondRForm && !FibrillationOrFlutter();
+    return wa.meas.Measurements.LeadCodes[lead][lead_code::kQrsShape] == kSecondRForm && !FibrillationOrFlutter();
 }
 
 float QrsSwing(int16_t lead) {
     const auto& row = WA().meas.Measurements.Values[lead];
-    return row[7] + row[10];
+    return row[lead_field::kR] + row[lead_field::kS];
 }
 
 // The lead with the longest QRS below 0.24 s among the leads with enough
@@ -78,7 +80,7 @@ void FindLongestLead(int16_t& longest, int16_t& previous) {
     float largest = 0.0f;
     for (int k = 1; k <= wa.layout.LeadCount; ++k) {
         const int16_t lead = wa.layout.LeadOrder[k];
-        const float qrs = wa.meas.Measurements.Values[lead][28];
+        const float qrs = wa.meas.Measurements.Values[lead][lead_field::kQrs];
         if (!PassesChestRuleForLongest(lead) || !(QrsSwing(lead) > min_swing) || !(qrs < kLongestQrs)) continue;
         if (qrs > largest) {
             previous = longest;
@@ -90,7 +92,8 @@ void FindLongestLead(int16_t& longest, int16_t& previous) {
 
 bool ClearSecondR(int16_t lead, long double height) {
     const Tpar& m = WA().meas.Measurements;
-    return m.LeadCodes[lead][6] == kSecondRForm && m.Values[lead][5] > height && m.Values[lead][6] > height;
+    return m.LeadCodes[lead][lead_code::kQrsShape] == kSecondRForm && m.Values[lead][lead_field::kFirstR] > height &&
+           m.Values[lead][lead_field::kSecondR] > height;
 }
 
 // The averaged QRS duration of the leads other than `excluded`.
@@ -99,7 +102,7 @@ double AverageQrs(int16_t excluded) {
     const auto& layout = wa.layout;
     auto averaged = [&](int16_t lead) {
         return lead != excluded && PassesChestRuleForAverage(lead) && QrsSwing(lead) > 5.0f &&
-               wa.meas.Measurements.Values[lead][28] < kLongestQrs;
+               wa.meas.Measurements.Values[lead][lead_field::kQrs] < kLongestQrs;
     };
 
     // Threshold passes.  The threshold is a single-precision value lowered by
@@ -114,7 +117,7 @@ double AverageQrs(int16_t excluded) {
         count = 0;
         for (int k = 1; k <= layout.LeadCount; ++k) {
             const int16_t lead = layout.LeadOrder[k];
-            const float qrs = wa.meas.Measurements.Values[lead][28];
+            const float qrs = wa.meas.Measurements.Values[lead][lead_field::kQrs];
             if (!averaged(lead) || !(theta <= qrs)) continue;
             sum += qrs;
             ++count;
@@ -130,10 +133,11 @@ double AverageQrs(int16_t excluded) {
     int refined_count = 0;
     for (int k = 1; k <= layout.LeadCount; ++k) {
         const int16_t lead = layout.LeadOrder[k];
-        const float qrs = wa.meas.Measurements.Values[lead][28];
+        const float qrs = wa.meas.Measurements.Values[lead][lead_field::kQrs];
         if (!averaged(lead) || !(qrs > theta)) continue;
         const long double above = static_cast<long double>(qrs) - mean;
-        if (above >= kRefineAbove && wa.meas.Measurements.LeadCodes[lead][6] < kSecondRForm) continue;
+        if (above >= kRefineAbove && wa.meas.Measurements.LeadCodes[lead][lead_code::kQrsShape] < kSecondRForm)
+            continue;
         if (-above >= kRefineBelow) continue;
         refined_sum += qrs;
         ++refined_count;
@@ -154,29 +158,29 @@ void MeasureQrsDuration() {
     bool decided = longest == 0;
     if (!decided && wa.patient.PatientAge >= kAdultAge) {
         if (ClearSecondR(longest, kSecondRHeight) || wa.layout.LayoutLeadCount < 6) {
-            result = m.Values[longest][28];
+            result = m.Values[longest][lead_field::kQrs];
             decided = true;
         } else if (previous != 0 && ClearSecondR(previous, kSecondLeadRHeight)) {
-            result = m.Values[previous][28];
+            result = m.Values[previous][lead_field::kQrs];
             decided = true;
         }
     }
     if (!decided) result = AverageQrs(wa.layout.ChannelsPerGroup == 1 ? 0 : longest);
-    m.Values[0][28] = static_cast<float>(result);
+    m.Values[0][ecg_field::kQrs] = static_cast<float>(result);
 
     // V1 and V2 with a two-peaked complex raise the duration, whatever their
     // length and the layout.
     for (const int16_t lead : {kLeadV1, kLeadV2}) {
-        const int16_t form = m.LeadCodes[lead][6];
+        const int16_t form = m.LeadCodes[lead][lead_code::kQrsShape];
         if ((form == kSecondRForm || form == kNotchedForm) && !FibrillationOrFlutter() &&
-            m.Values[lead][28] > m.Values[0][28])
-            m.Values[0][28] = m.Values[lead][28];
+            m.Values[lead][lead_field::kQrs] > m.Values[0][ecg_field::kQrs])
+            m.Values[0][ecg_field::kQrs] = m.Values[lead][lead_field::kQrs];
     }
 
     const long double limit = static_cast<long double>(static_cast<float>(result)) - kRSClearMargin;
     for (int k = 1; k <= wa.layout.LeadCount; ++k) {
         const int16_t lead = wa.layout.LeadOrder[k];
-        if (m.Values[lead][28] < limit) m.Values[lead][22] = 0.0f;
+        if (m.Values[lead][lead_field::kQrs] < limit) m.Values[lead][lead_field::kRToS] = 0.0f;
     }
 }
 

@@ -24,6 +24,8 @@
 
 namespace ecg {
 
+using namespace tpar;
+
 namespace {
 
 inline constexpr long double kTAdmission = 0.9;     // mm, averaged T phase that admits a lead
@@ -132,7 +134,7 @@ void MeasureQt() {
         for (int16_t k = 1; k <= layout.ChannelsPerGroup; ++k) {
             const int16_t lead = LeadOfSlot(g, k);
             const auto& row = wa.meas.Measurements.Values[lead];
-            if (!(row[13] > kTAdmission) && !(row[14] > kTAdmission)) continue;
+            if (!(row[lead_field::kTPositive] > kTAdmission) && !(row[lead_field::kTNegative] > kTAdmission)) continue;
             CollectCycleQts(g, lead, q);
             float qt = 0.0f, weight = 0.0f;
             if (EstimateLeadQt(lead, q, qt, weight)) {
@@ -195,7 +197,7 @@ void MeasureQt() {
         h += est.weight[lead];
     }
     wa.mvalues.MeasuredQt = static_cast<float>(static_cast<double>(s) / (static_cast<double>(h) * kAnalysisRate));
-    row0[29] = wa.mvalues.MeasuredQt;
+    row0[ecg_field::kQt] = wa.mvalues.MeasuredQt;
 }
 
 }  // namespace ecg

@@ -24,6 +24,9 @@
 
 namespace ecg {
 
+using namespace tpar;
+using namespace tpar::rhythm_flag;
+
 namespace {
 
 // Whole-ECG fields rounded to 0.01 s: P duration, PQ, QRS, QT, PQ min and
@@ -62,14 +65,14 @@ float DisturbanceLevel(int16_t lead) {
     const auto& flags = wa.final_stage.RhythmFlags;
     const auto& row = wa.meas.Measurements.Values[lead];
     float level = 0.0f;
-    if (flags[9] || flags[12] || flags[13] || flags[14]) {
-        level = row[43];
-        if (!flags[12] && !flags[13]) level = level * 0.5f;
+    if (flags[kFibrillation] || flags[kFlutterRegular] || flags[kFlutterIrregular] || flags[kAtrialTachycardia]) {
+        level = row[lead_field::kAtrialWave];
+        if (!flags[kFlutterRegular] && !flags[kFlutterIrregular]) level = level * 0.5f;
         const double own = wa.atrial.AtrialWaveAmplitude[lead] / 10.0;
         if (level < own) level = static_cast<float>(own);
-        if (wa.atrial.AtrialAmplitudeMax / 50.0 > 0.5 && row[3] > level) level = row[3];
+        if (wa.atrial.AtrialAmplitudeMax / 50.0 > 0.5 && row[lead_field::kP] > level) level = row[lead_field::kP];
     }
-    if (row[44] / 2.0f > level) level = row[44] / 2.0f;
+    if (row[lead_field::kNoise] / 2.0f > level) level = row[lead_field::kNoise] / 2.0f;
     return level;
 }
 
@@ -104,19 +107,21 @@ int16_t TWaveType(float t_plus, float t_minus) {
 void ReviewLowPositiveT(int16_t lead) {
     WorkArea& wa = WA();
     auto& row = wa.meas.Measurements.Values[lead];
-    int16_t& t_type = wa.meas.Measurements.LeadCodes[lead][5];
-    if (t_type != kTPositive || !(row[13] < Extended(1.4))) return;
+    int16_t& t_type = wa.meas.Measurements.LeadCodes[lead][lead_code::kTType];
+    if (t_type != kTPositive || !(row[lead_field::kTPositive] < Extended(1.4))) return;
     const bool left_lead = lead == kLeadI || lead == kLeadAVL || lead == kLeadV5 || lead == kLeadV6;
     const float d = left_lead ? 12.0f : 10.0f;
     const Ishod& record = wa.patient.CorePatientRecord;
     const bool no_margin = TSofteningDiagnosis(record.Get16(Ishod::kDiagnosisCode1)) ||
-                           TSofteningDiagnosis(record.Get16(Ishod::kDiagnosisCode2)) || row[13] < 1.0f;
+                           TSofteningDiagnosis(record.Get16(Ishod::kDiagnosisCode2)) ||
+                           row[lead_field::kTPositive] < 1.0f;
     const long double margin = no_margin ? 0.0 : 0.2;
-    t_type = row[13] + margin < row[7] / d ? kTFlat : kTPositive;
+    t_type = row[lead_field::kTPositive] + margin < row[lead_field::kR] / d ? kTFlat : kTPositive;
     const int16_t age = wa.patient.PatientAge;
-    if (age < 17 && (lead == kLeadV4 || lead == kLeadV5 || lead == kLeadV6) && row[13] > Extended(0.7))
+    if (age < 17 && (lead == kLeadV4 || lead == kLeadV5 || lead == kLeadV6) &&
+        row[lead_field::kTPositive] > Extended(0.7))
         t_type = kTPositive;
-    if (age < 8 && lead == kLeadV4 && row[13] >= row[14]) t_type = kTPositive;
+    if (age < 8 && lead == kLeadV4 && row[lead_field::kTPositive] >= row[lead_field::kTNegative]) t_type = kTPositive;
 }
 
 void CorrectLead(int16_t group, int16_t lead, float level) {
@@ -126,7 +131,7 @@ void CorrectLead(int16_t group, int16_t lead, float level) {
     if (level > Extended(0.1)) {
         for (const int f : kCorrectedFields) {
             float& v = row[f];
-            if (f == 12) {
+            if (f == lead_field::kSt) {
                 // ST: toward zero.
                 if (std::abs(v) <= level)
                     v = 0.0f;
@@ -141,25 +146,28 @@ void CorrectLead(int16_t group, int16_t lead, float level) {
             else if (v < mean)
                 v = v + level > mean ? mean : v + level;
         }
-        if (row[13] >= row[7]) {
-            row[13] = row[13] - level;
-            if (row[7] / 2.0f > row[13]) row[13] = row[7] / 2.0f;
+        if (row[lead_field::kTPositive] >= row[lead_field::kR]) {
+            row[lead_field::kTPositive] = row[lead_field::kTPositive] - level;
+            if (row[lead_field::kR] / 2.0f > row[lead_field::kTPositive])
+                row[lead_field::kTPositive] = row[lead_field::kR] / 2.0f;
         }
-        codes[5] = TWaveType(row[13], row[14]);
+        codes[lead_code::kTType] = TWaveType(row[lead_field::kTPositive], row[lead_field::kTNegative]);
         ReviewLowPositiveT(lead);
     } else {
         const double largest_atrial = wa.atrial.AtrialAmplitudeMax / 50.0;
-        if (codes[5] == kTBiphasic && row[14] < 1.0f && largest_atrial > 0.5) {
-            row[14] = static_cast<float>(row[14] - largest_atrial);
-            if (row[14] < 0.0f) row[14] = 0.0f;
-            codes[5] = row[13] > Extended(0.8) ? kTPositive : kTFlat;
+        if (codes[lead_code::kTType] == kTBiphasic && row[lead_field::kTNegative] < 1.0f && largest_atrial > 0.5) {
+            row[lead_field::kTNegative] = static_cast<float>(row[lead_field::kTNegative] - largest_atrial);
+            if (row[lead_field::kTNegative] < 0.0f) row[lead_field::kTNegative] = 0.0f;
+            codes[lead_code::kTType] = row[lead_field::kTPositive] > Extended(0.8) ? kTPositive : kTFlat;
         }
     }
     // A tall complex with a late intrinsicoid deflection keeps its form.
-    if (row[7] > 7.0f && row[23] > Extended(0.04)) return;
+    if (row[lead_field::kR] > 7.0f && row[lead_field::kIntrinsicoid] > Extended(0.04)) return;
     const long double peak_limit = Extended(1.8) * level;
-    if (codes[6] == kSecondRForm && (row[5] < peak_limit || row[6] < peak_limit)) codes[6] = 0;
-    if (codes[6] == kNotchedForm && level > Extended(0.4)) codes[6] = 0;
+    if (codes[lead_code::kQrsShape] == kSecondRForm &&
+        (row[lead_field::kFirstR] < peak_limit || row[lead_field::kSecondR] < peak_limit))
+        codes[lead_code::kQrsShape] = 0;
+    if (codes[lead_code::kQrsShape] == kNotchedForm && level > Extended(0.4)) codes[lead_code::kQrsShape] = 0;
 }
 
 }  // namespace
@@ -168,7 +176,7 @@ void RoundResults() {
     WorkArea& wa = WA();
     auto& row0 = wa.meas.Measurements.Values[0];
     for (const int f : kRoundedFields) row0[f] = RoundToHundredths(row0[f]);
-    wa.meas.Measurements.Values[1][46] = RoundToHundredths(wa.qtnorms.QtLimit);
+    wa.meas.Measurements.Values[1][ecg_field::kUpperQtLimit] = RoundToHundredths(wa.qtnorms.QtLimit);
 }
 
 void AdjustLowAmplitudes() {

@@ -67,8 +67,8 @@ void JudgeRunsOfSimilarWaves() {
         if (IsChestV2ToV5(lead) && wa.layout.ChannelsPerGroup >= 6) continue;
         if (m.LeadCodes[lead][lead_code::kPShape] != 5) continue;
         ++five;
-        max_p = std::max(max_p, m.Values[lead][1]);
-        sum_p += m.Values[lead][3];
+        max_p = std::max(max_p, m.Values[lead][lead_field::kPPositive]);
+        sum_p += m.Values[lead][lead_field::kP];
     }
     const RhythmState& r = wa.rhythm;
     if ((five > 1 || (five > 0 && max_p > Extended(1.1))) && five > r.Amerc && r.AmercPSum < sum_p)
@@ -149,8 +149,8 @@ int32_t PClass(int c, int16_t lead) {
     const auto& row = wa.meas.Measurements.Values[lead];
     const int s = wa.points.LeadCycleShapeCodes[lead][c][cycle_code::kPPhase];
     const int t = wa.meas.Measurements.LeadCodes[lead][lead_code::kPPhase];
-    const Real a1 = row[1], a2 = row[2], p3 = row[3];
-    const Real c1 = f[1], c2 = f[2];
+    const Real a1 = row[lead_field::kPPositive], a2 = row[lead_field::kPNegative], p3 = row[lead_field::kP];
+    const Real c1 = f[cycle_field::kPPositive], c2 = f[cycle_field::kPNegative];
     const Real k1 = wa.pwave.Ap1[lead], k2 = wa.pwave.Ap2[lead];
 
     int32_t cls = 0;
@@ -176,7 +176,7 @@ int32_t PClass(int c, int16_t lead) {
     if (cls >= 1 && cls <= 4) {
         // The P wave may be merged with the previous T wave or another wave.
         const DelineationTables& tab = wa.points;
-        const Real pq = f[25];
+        const Real pq = f[cycle_field::kPq];
         if ((c > 1 && tab.THumpPosition[lead][c - 1] > 0) || tab.ExtraWavePosition[lead][c] > 0 ||
             pq > Extended(0.5) ||
             (c > 1 && pq > Extended(0.24) &&
@@ -195,9 +195,9 @@ int PWeight(int g, int c, int16_t lead, int32_t m, int rr_class) {
     const auto& row = wa.meas.Measurements.Values[lead];
     const DelineationTables& tab = wa.points;
     const int q = tab.LeadCycleShapeCodes[lead][c][cycle_code::kPShape];
-    const Real pq = f[25];
-    const Real p3c = f[3];
-    const Real c1 = f[1], c2 = f[2];
+    const Real pq = f[cycle_field::kPq];
+    const Real p3c = f[cycle_field::kP];
+    const Real c1 = f[cycle_field::kPPositive], c2 = f[cycle_field::kPNegative];
     const Real k1 = wa.pwave.Ap1[lead], k2 = wa.pwave.Ap2[lead];
     const Real ibs = wa.noise.InterbeatSwing[lead][c] / 10.0;
     const Real dpq0 = wa.pwave.dpq0;
@@ -219,7 +219,7 @@ int PWeight(int g, int c, int16_t lead, int32_t m, int rr_class) {
     if (rr_class > 3 && p3c < Extended(0.4)) return 2;
     if (rr_class > 1 && p3c < Extended(0.25)) return 2;
     if ((m == -1 || m == 5) && cpg > 1 &&
-        (std::fabs(pq - row[25]) > Extended(0.04) ||
+        (std::fabs(pq - row[lead_field::kPq]) > Extended(0.04) ||
          std::fabs(c1 - k1) + std::fabs(c2 - k2) > Extended(0.4) * (k1 + k2)))
         return 0;
     if (p3c <= Extended(0.25) || (p3c < Extended(0.3) && p3c - ibs < Extended(0.15)))
@@ -279,9 +279,9 @@ PWaveScore ScorePWaves() {
                 if (w > 0 && rr_class >= 4 && q < 2) w = 0;
 
                 const auto& f = tab.CycleMeasures[lead][c];
-                const Real p3 = wa.meas.Measurements.Values[lead][3];
-                const Real p3c = f[3];
-                const Real pq = f[25];
+                const Real p3 = wa.meas.Measurements.Values[lead][lead_field::kP];
+                const Real p3c = f[cycle_field::kP];
+                const Real pq = f[cycle_field::kPq];
                 const Real ibs = wa.noise.InterbeatSwing[lead][c] / 10.0;
                 const Real dpq0 = wa.pwave.dpq0;
                 if (w > 0) {
@@ -291,7 +291,7 @@ PWaveScore ScorePWaves() {
                     const bool stable =
                         (p3 - ibs > 0 || cpg == 1) && p3c - ibs > clear_margin && pq > Extended(0.07) &&
                         (std::fabs(pq - wa.pwave.CyclePq[g][c]) < Extended(0.05) ||
-                         std::fabs(pq - wa.meas.Measurements.Values[lead][25]) < Extended(0.05)) &&
+                         std::fabs(pq - wa.meas.Measurements.Values[lead][lead_field::kPq]) < Extended(0.05)) &&
                         (std::fabs(pq - dpq0) < Extended(0.05) || (wa.migration.MigrationState >= 2 && cpg > 1));
                     if (stable) {
                         if (std::fabs(pq - dpq0) < Extended(0.03) && dpq0 > Extended(0.08))
@@ -358,9 +358,11 @@ bool FibrillationByPWaves(const PWaveScore& t, int noise1) {
         }
         return false;
     }
-    if ((amerc > 0 || ar == 0 || episodes[3] > 0) && w == 0) return y < Extended(0.7) * x && m >= mn;
+    if ((amerc > 0 || ar == 0 || episodes[episode_flag::kMigrationType3] > 0) && w == 0)
+        return y < Extended(0.7) * x && m >= mn;
     if (w <= amerc * rlf && mean_rr > 300 && aas == 0) return 1.5 * y <= x && m >= mn;
-    if (amerc == 0 && irregular && w > 0 && episodes[2] == 0 && episodes[3] == 0)
+    if (amerc == 0 && irregular && w > 0 && episodes[episode_flag::kWithoutP] == 0 &&
+        episodes[episode_flag::kMigrationType3] == 0)
         return y <= Extended(2.7) * x && (3 * m >= mn || m >= 5 * rlf);
     if (amerc == 0 && irregular) {
         if ((y <= Extended(1.7) * x || (2 * x > y && m > mn) || y < rlf || (2.5 * x >= y && aas > 6 && rate <= 360)) &&

@@ -15,6 +15,9 @@
 #include "base/checked.h"
 
 namespace ecg {
+
+using namespace tpar;
+
 namespace {
 
 using Real = long double;
@@ -33,11 +36,12 @@ bool LeadEnters(int16_t lead) {
     const auto& m = wa.meas.Measurements.Values;
     const int cpg = wa.layout.ChannelsPerGroup;
     if (IsChestV2ToV5(lead) && cpg >= 6) {
-        const bool room = m[lead][25] > 0.0f &&
-                          (static_cast<Real>(m[0][29]) + m[lead][25]) * 250 + 60 < wa.cycles.MeanRrInterval;
-        if (!(m[lead][1] >= 1.5f || room)) return false;
+        const bool room = m[lead][lead_field::kPq] > 0.0f &&
+                          (static_cast<Real>(m[0][ecg_field::kQt]) + m[lead][lead_field::kPq]) * 250 + 60 <
+                              wa.cycles.MeanRrInterval;
+        if (!(m[lead][lead_field::kPPositive] >= 1.5f || room)) return false;
     }
-    const Real p_size = m[lead][3];
+    const Real p_size = m[lead][lead_field::kP];
     return (p_size >= Extended(0.4) && 2.0 * wa.atrial.AtrialWaveAmplitude[lead] / 10.0 < p_size) ||
            (p_size > Extended(0.2) && cpg == 1);
 }
@@ -56,50 +60,53 @@ bool CycleExamined(int g, int c, int16_t lead) {
 }
 
 void CountCycles(int g, int16_t lead, LeadCounts& n) {
+    using namespace cycle_field;
     const WorkArea& wa = WA();
     const auto& m = wa.meas.Measurements.Values;
     const auto& cm = wa.points.CycleMeasures[lead];
     const auto& f0 = cm[0];
     const int cpg = wa.layout.ChannelsPerGroup;
     const int16_t mean_rr = wa.cycles.MeanRrInterval;
-    const Real p_sum = static_cast<Real>(m[lead][1]) + m[lead][2];
+    const Real p_sum = static_cast<Real>(m[lead][lead_field::kPPositive]) + m[lead][lead_field::kPNegative];
     for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
         if (!CycleExamined(g, c, lead)) continue;
         ++n.examined;
         const auto& f = cm[c];
         const int code9 = wa.points.LeadCycleShapeCodes[lead][c][cycle_code::kPShape];
         const int32_t mc = wa.migration.MigrationClass[lead][c];
-        const Real d = std::fabs(static_cast<Real>(f[1]) - m[lead][1]) + std::fabs(static_cast<Real>(f[2]) - m[lead][2]);
+        const Real d = std::fabs(static_cast<Real>(f[kPPositive]) - m[lead][lead_field::kPPositive]) +
+                       std::fabs(static_cast<Real>(f[kPNegative]) - m[lead][lead_field::kPNegative]);
         const int rr = wa.beatpass.CycleRrIntervals[g][c - 1];
         // T-P stretch before the cycle: its RR less the previous QT.
-        const Real tp = static_cast<Real>(rr) / 250 - cm[c - 1][29];
-        const Real pq_shift = std::fabs(static_cast<Real>(f[25]) - f0[25]);
-        const Real t_size = static_cast<Real>(f[13]) + f[14];
+        const Real tp = static_cast<Real>(rr) / 250 - cm[c - 1][kQt];
+        const Real pq_shift = std::fabs(static_cast<Real>(f[kPq]) - f0[kPq]);
+        const Real t_size = static_cast<Real>(f[kTPositive]) + f[kTNegative];
         if (cpg > 1) {
             if (code9 > 0) {
                 n.shape += code9;
-            } else if (f[3] < Extended(0.4) || (f[3] < 0.5f && f[24] == 0.0f)) {
+            } else if (f[kP] < Extended(0.4) || (f[kP] < 0.5f && f[kPDuration] == 0.0f)) {
                 ++n.unclear;
-            } else if (f[25] > f0[25] + Extended(0.1) && f[25] > Extended(0.28) && f[25] > tp - Extended(0.08) &&
-                       4 * static_cast<Real>(f[3]) < t_size) {
+            } else if (f[kPq] > f0[kPq] + Extended(0.1) && f[kPq] > Extended(0.28) && f[kPq] > tp - Extended(0.08) &&
+                       4 * static_cast<Real>(f[kP]) < t_size) {
                 ++n.unclear;  // a long PQ reaching back into the T wave
-            } else if ((mc == -1 || mc == 0 || mc == 5) && static_cast<Real>(f[1]) + f[2] > Extended(0.4) &&
-                       (f[24] > Extended(0.04) || mean_rr > 250) && pq_shift < Extended(0.06) &&
-                       (f[25] <= tp - Extended(0.08) || f[17] > 40.0f || 4 * static_cast<Real>(f[3]) > t_size)) {
+            } else if ((mc == -1 || mc == 0 || mc == 5) &&
+                       static_cast<Real>(f[kPPositive]) + f[kPNegative] > Extended(0.4) &&
+                       (f[kPDuration] > Extended(0.04) || mean_rr > 250) && pq_shift < Extended(0.06) &&
+                       (f[kPq] <= tp - Extended(0.08) || f[kPAngle] > 40.0f || 4 * static_cast<Real>(f[kP]) > t_size)) {
                 ++n.clear;
             } else if ((d > 0.5 * p_sum || d > Extended(1.1)) && (rr < 250 || pq_shift > Extended(0.06))) {
                 ++n.unclear;
             }
         } else {
             if (code9 > 0) n.shape += code9;
-            const bool unclear = mc == 4 || code9 > 2 || (code9 == 2 && f[1] < Extended(0.7)) ||
+            const bool unclear = mc == 4 || code9 > 2 || (code9 == 2 && f[kPPositive] < Extended(0.7)) ||
                                  (d > Extended(0.7) * p_sum && d >= Extended(0.6)) || d > 2.0 ||
-                                 pq_shift > Extended(0.08) || f[25] < Extended(0.06) ||
-                                 (mc != 0 && f[1] < Extended(0.15));
+                                 pq_shift > Extended(0.08) || f[kPq] < Extended(0.06) ||
+                                 (mc != 0 && f[kPPositive] < Extended(0.15));
             if (unclear) {
                 ++n.unclear;
-            } else if (f[3] > Extended(0.03) * wa.noise.InterbeatSwing[lead][c] && f[1] > Extended(0.15) &&
-                       f[25] > Extended(0.06) && pq_shift < Extended(0.06)) {
+            } else if (f[kP] > Extended(0.03) * wa.noise.InterbeatSwing[lead][c] && f[kPPositive] > Extended(0.15) &&
+                       f[kPq] > Extended(0.06) && pq_shift < Extended(0.06)) {
                 ++n.clear;
             }
         }
@@ -129,7 +136,7 @@ void CountAtrialWaveLeads() {
             CountCycles(g, lead, n);
             if (!LeadCounted(n)) continue;
             r.Amerc = ToByte(r.Amerc + 1);
-            r.AmercPSum += wa.meas.Measurements.Values[lead][3];
+            r.AmercPSum += wa.meas.Measurements.Values[lead][lead_field::kP];
         }
     }
 }

@@ -50,11 +50,13 @@ bool TDeformed(int16_t lead, int cycle, float& d) {
     WorkArea& wa = WA();
     const auto& m = wa.points.CycleMeasures[lead][cycle];
     const auto& row = wa.meas.Measurements.Values[lead];
-    d = std::max(m[13] - row[13], m[14] - row[14]);
+    d = std::max(m[cycle_field::kTPositive] - row[lead_field::kTPositive],
+                 m[cycle_field::kTNegative] - row[lead_field::kTNegative]);
     if (d > Extended(2.0)) return true;
     if (!(d > Extended(0.7))) return false;
-    return (2.0f * row[18] < m[18] && m[18] > Extended(90.0)) || wa.points.THumpPosition[lead][cycle] > 0 ||
-           (d > Extended(0.3) * row[13] && d > Extended(0.3) * row[14]);
+    return (2.0f * row[lead_field::kTAngle] < m[cycle_field::kTAngle] && m[cycle_field::kTAngle] > Extended(90.0)) ||
+           wa.points.THumpPosition[lead][cycle] > 0 ||
+           (d > Extended(0.3) * row[lead_field::kTPositive] && d > Extended(0.3) * row[lead_field::kTNegative]);
 }
 
 }  // namespace

@@ -19,6 +19,9 @@
 #include "base/rounding.h"
 
 namespace ecg {
+
+using namespace tpar;
+
 namespace {
 
 // Two waves of two leads closer than this are one wave (samples).
@@ -184,7 +187,7 @@ void ScreenPEnergyAndFlutterHumps() {
         for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
             const int16_t lead = LeadOfSlot(g, k);
             // Summed field by field in single precision, left to right.
-            fs.P_energ = fs.P_energ + rows[lead][1] + rows[lead][2];
+            fs.P_energ = fs.P_energ + rows[lead][lead_field::kPPositive] + rows[lead][lead_field::kPNegative];
             if (atrial.AtrialWaveAmplitude[lead] != 0) continue;
 
             int total = 0, humps = 0, placed = 0;
@@ -195,9 +198,9 @@ void ScreenPEnergyAndFlutterHumps() {
                     ++total;
                     const int hump = std::abs(static_cast<int>(t.THumpHeight[lead][c]));
                     const auto& f = t.CycleMeasures[lead][c];
-                    if (hump < 5 || !(0.5f * f[3] < static_cast<float>(hump))) continue;
+                    if (hump < 5 || !(0.5f * f[cycle_field::kP] < static_cast<float>(hump))) continue;
                     ++humps;
-                    if (!(static_cast<long double>(f[1]) > Extended(0.4))) continue;
+                    if (!(static_cast<long double>(f[cycle_field::kPPositive]) > Extended(0.4))) continue;
                     const long long pos = t.THumpPosition[lead][c];
                     const long long p3 = t.LeadCyclePoints[lead][c][3];
                     const long long p4 = t.LeadCyclePoints[lead][c][4];
@@ -208,14 +211,15 @@ void ScreenPEnergyAndFlutterHumps() {
                 }
             }
             if (static_cast<long double>(humps) <= Extended(0.3) * total) {
-                fs.PEnergyClearLeads = fs.PEnergyClearLeads + rows[lead][1] + rows[lead][2];
+                fs.PEnergyClearLeads =
+                    fs.PEnergyClearLeads + rows[lead][lead_field::kPPositive] + rows[lead][lead_field::kPNegative];
             } else if ((atrial.AtrialRate > 0 && static_cast<float>(humps) > 0.5f * static_cast<float>(total)) ||
                        static_cast<float>(placed) > 0.5f * static_cast<float>(total)) {
                 // Flutter waves riding on the T waves of this lead.
-                const float size = 10.0f * t.CycleMeasures[lead][0][3];
+                const float size = 10.0f * t.CycleMeasures[lead][0][cycle_field::kP];
                 atrial.AtrialAmplitudeSum = ToInt16(atrial.AtrialAmplitudeSum + RoundHalfEven(size));
                 if (atrial.AtrialRate == 0) atrial.AtrialRate = ToInt16(2 * heart_rate);
-                fs.RhythmFlags[3] = 1;
+                fs.RhythmFlags[rhythm_flag::kPossibleFlutter] = 1;
             }
         }
     }

@@ -131,7 +131,8 @@ void ClassFromFlutterHumps() {
             for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
                 const int16_t height = wa.points.THumpHeight[lead][c];
                 const auto& m = wa.points.CycleMeasures[lead][c];
-                if ((height > 5 && m[1] > Extended(0.5)) || (height < -5 && m[2] > Extended(0.5))) {
+                if ((height > 5 && m[cycle_field::kPPositive] > Extended(0.5)) ||
+                    (height < -5 && m[cycle_field::kPNegative] > Extended(0.5))) {
                     const int32_t d = wa.points.THumpPosition[lead][c] - wa.points.LeadCyclePoints[lead][c][4];
                     if (std::fabs(static_cast<float>(d) - 0.5f * static_cast<float>(Rr(g, c))) < 13.0f) ++placed;
                 }

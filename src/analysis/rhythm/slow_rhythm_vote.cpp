@@ -30,7 +30,7 @@ bool VotesCount(int16_t votes) {
            (static_cast<long double>(r.MaxHeartRate - r.MinHeartRate) > Extended(0.1) * r.HeartRate ||
             r.HeartRate <= 50) &&
            (wa.layout.ChannelsPerGroup > 1 || r.RrIrregular != 0 ||
-            wa.meas.Measurements.Values[1][1] > Extended(2.0) || r.HeartRate <= 40);
+            wa.meas.Measurements.Values[1][tpar::lead_field::kPPositive] > Extended(2.0) || r.HeartRate <= 40);
 }
 
 }  // namespace
