@@ -343,7 +343,7 @@ PWavePart PWaveCycle::Parameters() {
     }
     if (cycle > 1) {
         const int16_t hump = wa.points.THumpHeight[lead][cycle - 1];
-        const float prev3 = wa.points.CycleMeasures[lead][cycle - 1][3];
+        const float prev3 = wa.points.CycleMeasures[lead][cycle - 1][cycle_field::kP];
         if (1.5f * p3 < hump && 1.5f * prev3 < hump && p3 < kDistinctHeight && prev3 < kDistinctHeight)
             p1 = p2 = p3 = p25 = p24 = 0.0f;
     }

@@ -35,7 +35,7 @@ void CountPqSupport(int16_t lead, float limit, bool short_side, int32_t& beyond,
     for (int c = 1; c <= wa.cycles.CycleCount[1]; ++c) {
         const float pq = wa.pwave.CyclePq[1][c];
         if (!(wa.cycles.CycleStatus[1][c] == kNormal && wa.lead_complexes.LeadCycleClass[lead][c] == 0 && pq > 0.0f &&
-              wa.points.CycleMeasures[lead][c][3] > Extended(0.3)))
+              wa.points.CycleMeasures[lead][c][cycle_field::kP] > Extended(0.3)))
             continue;
         if (short_side ? pq < limit : pq > limit)
             ++beyond;

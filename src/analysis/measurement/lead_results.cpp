@@ -156,7 +156,7 @@ int QOrRClass(const LeadContext& l, const Row& f) {
     int m = 0, q5 = 0, k = 0, w = 0;
     for (int16_t c : l.usable) {
         const Measures& cm = Cycle(l, c);
-        const bool rs_form = wa.points.LeadCycleShapeCodes[l.lead][c][6] == 5;
+        const bool rs_form = wa.points.LeadCycleShapeCodes[l.lead][c][cycle_code::kQrsForm] == 5;
         if (cm[cycle_field::kQ] > 0.25f) {
             ++m;
             if (rs_form) ++q5;

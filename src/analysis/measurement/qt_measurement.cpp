@@ -56,7 +56,7 @@ void CollectCycleQts(int16_t group, int16_t lead, CycleQts& q) {
     for (int16_t c = 1; c <= wa.cycles.CycleCount[group] - 1; ++c) {
         if (status[c] != 0 && status[c] != 1) continue;
         if (status[c + 1] != 0 && !(wa.beatpass.CycleRrIntervals[group][c] > kShortCoupling)) continue;
-        const float qt_seconds = wa.points.CycleMeasures[lead][c][29];
+        const float qt_seconds = wa.points.CycleMeasures[lead][c][cycle_field::kQt];
         if (!(qt_seconds > 0.0f)) continue;
         if (wa.points.THumpPosition[lead][c] != 0) continue;
         const int32_t own_onset = wa.points.LeadCyclePoints[lead][c][6];

@@ -94,7 +94,7 @@ bool AgreeExtraWave(int g, int c) {
                     fs.GroupExtraWavePosition[g][c] = pos;
                 }
             } else if (c > 1 && t.THumpPosition[lead][c - 1] == 0 &&
-                       static_cast<long double>(t.CycleMeasures[lead][c][3]) > Extended(1.3)) {
+                       static_cast<long double>(t.CycleMeasures[lead][c][cycle_field::kP]) > Extended(1.3)) {
                 ++unclear;
             }
         }
