@@ -26,26 +26,7 @@ constexpr int kMaxParts = 5000;
 }  // namespace
 
 PWaveCycle::PWaveCycle(int16_t g, int16_t ld, int16_t cy, int16_t& cursor)
-    : wa(WA()),
-      work(wa.cycle_work),
-      stage_values(wa.stage_values),
-      points(work.CyclePoints),
-      levels(stage_values.CyclePointAmplitudes),
-      shape_codes(work.CycleShapeCodes),
-      measures(work.CycleParams),
-      delineation(wa.delin.DelineationSignal[ld]),
-      analysis(wa.sig.AnalysisSignal[ld]),
-      polarity(wa.scratch.WavePolarity),
-      cursor(cursor),
-      group(g),
-      lead(ld),
-      cycle(cy) {}
-
-float PWaveCycle::Isoline(int32_t t) const { return IsolineAt(work, t); }
-
-int32_t PWaveCycle::Height(int32_t t) const { return HeightAboveIsoline(work, delineation, t); }
-
-int32_t PWaveCycle::AnalysisHeight(int32_t t) const { return HeightAboveIsoline(work, analysis, t); }
+    : CycleBinding(g, ld, cy), cursor(cursor) {}
 
 int32_t PWaveCycle::NearestValued(long long t) const {
     if (t < 1) t = 1;

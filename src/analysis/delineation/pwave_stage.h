@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "analysis/delineation/candidate_view.h"
+#include "analysis/delineation/cycle_binding.h"
 #include "analysis/cycle_geometry.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
@@ -69,15 +70,10 @@ inline constexpr int16_t kWaveBeforeQrs = 2;
 // factor x y in extended precision, for comparisons made unrounded.
 inline long double ExtendedProduct(double factor, long double y) { return Extended(factor) * y; }
 
-class PWaveCycle {
+class PWaveCycle : public CycleBinding {
 public:
     PWaveCycle(int16_t group, int16_t lead, int16_t cycle, int16_t& cursor);
 
-    // The isoline line at sample t (single precision) and the height of the
-    // delineation (analysis) signal above it, rounded half to even.
-    float Isoline(int32_t t) const;
-    int32_t Height(int32_t t) const;
-    int32_t AnalysisHeight(int32_t t) const;
     // Nearest valued sample of the delineation signal; a position beyond the
     // 32-bit range is first brought back into it.
     int32_t NearestValued(long long t) const;
@@ -108,19 +104,8 @@ public:
     PWavePart BoundaryRules();
     PWavePart Parameters();
 
-    WorkArea& wa;
-    CycleDelineationWork& work;
-    DelineationStageValues& stage_values;
-    CheckedArray<int32_t, 1, kCyclePoints>& points;
-    CheckedArray<int32_t, 1, kCyclePoints>& levels;
-    CheckedArray<int16_t, 1, kCycleShapeCodes>& shape_codes;
-    CheckedArray<float, 1, kCycleMeasures>& measures;
-    const OneLeadSignal& delineation;
-    const OneLeadSignal& analysis;
-    int16_t& polarity;
     int16_t& cursor;
     const CandidateView candidates;
-    const int16_t group, lead, cycle;
 
     // Working values of one call.
     int32_t first_apex = 0;   // first candidate met by the apex walk

@@ -12,22 +12,7 @@
 namespace ecg {
 
 StTCycle::StTCycle(int16_t g, int16_t ld, int16_t cy)
-    : wa(WA()),
-      work(wa.cycle_work),
-      points(work.CyclePoints),
-      levels(wa.stage_values.CyclePointAmplitudes),
-      shape_codes(work.CycleShapeCodes),
-      measures(work.CycleParams),
-      delineation(wa.delin.DelineationSignal[ld]),
-      analysis(wa.sig.AnalysisSignal[ld]),
-      polarity(wa.scratch.WavePolarity),
-      group(g),
-      lead(ld),
-      cycle(cy) {}
-
-float StTCycle::Isoline(int32_t s) const { return IsolineAt(work, s); }
-
-int32_t StTCycle::Height(int32_t s) const { return HeightAboveIsoline(work, delineation, s); }
+    : CycleBinding(g, ld, cy) {}
 
 int32_t StTCycle::NearestValued(long long pos) const { return NearestDelineationSample(lead, ToInt32(pos)); }
 

@@ -18,20 +18,17 @@
 #include <cstdint>
 
 #include "analysis/delineation/candidate_view.h"
+#include "analysis/delineation/cycle_binding.h"
 #include "analysis/cycle_geometry.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 
 namespace ecg {
 
-class StTCycle {
+class StTCycle : public CycleBinding {
 public:
     StTCycle(int16_t group, int16_t lead, int16_t cycle);
 
-    // The isoline line at sample s (single precision) and the rounded height
-    // of the delineation signal above it.
-    float Isoline(int32_t s) const;
-    int32_t Height(int32_t s) const;
     // Nearest valued sample of the delineation signal; a position beyond the
     // 32-bit range is a range error.
     int32_t NearestValued(long long p) const;
@@ -45,17 +42,7 @@ public:
     // with `limit`, levels of 32000 and more in magnitude count as 0.
     int32_t PointLevel(int n, bool limit) const;
 
-    WorkArea& wa;
-    CycleDelineationWork& work;
-    CheckedArray<int32_t, 1, kCyclePoints>& points;
-    CheckedArray<int32_t, 1, kCyclePoints>& levels;
-    CheckedArray<int16_t, 1, kCycleShapeCodes>& shape_codes;
-    CheckedArray<float, 1, kCycleMeasures>& measures;
-    const OneLeadSignal& delineation;
-    const OneLeadSignal& analysis;
-    int16_t& polarity;
     const CandidateView candidates;
-    const int16_t group, lead, cycle;
 };
 
 // Phase 1: the T-wave extremes and the ST-T points with their levels;
