@@ -153,8 +153,22 @@ struct ConclusionResult {
     din_ CurrentStatementResults;
 };
 
+// The row each condition evaluator decides: the caller sets the reference
+// of a table before it calls that table's evaluator, which reads its row from
+// it and never changes it (the composite rules set it for each term).  Row
+// numbers count from 1; 0 designates no row and is refused by the evaluator.
+struct CurrentConditionRows {
+    int16_t CodeConditionPtr = 0;        // row of CodeConditions (kind 1)
+    int16_t ThresholdConditionPtr = 0;   // row of ThresholdConditions (kind 2)
+    int16_t ArithmeticConditionPtr = 0;  // row of ArithmeticConditions (kind 3)
+    int16_t InterLeadConditionPtr = 0;   // row of InterLeadConditions (kind 4)
+    int16_t ComparisonConditionPtr = 0;  // row of ComparisonConditions (kind 9)
+    int16_t PhraseRecordPtr = 0;         // row of PhraseRecords (kind 8)
+};
+
 // Everything of the conclusion that belongs to one ECG.
 struct EcgConclusionState {
+    CurrentConditionRows current;
     FindingState findings;
     StatementState statements;
     RuleStack rules;
