@@ -1,0 +1,254 @@
+#include "conclusion/tables/condition_evaluators.h"
+
+#include <cmath>
+
+#include "analysis/work_area.h"
+#include "base/checked.h"
+#include "conclusion/conclusion_area.h"
+
+namespace ecg {
+namespace {
+
+// Rows of Group 15 and above describe the earlier ECG of a comparison.
+constexpr int kEarlierEcgGroup = 15;
+// Whole-ECG codes 4 and 5 are the ECG's two diagnosis codes; properties 19
+// and 20 both test them.
+constexpr int kDiagnosisProperty1 = 19;
+constexpr int kDiagnosisProperty2 = 20;
+constexpr int kDiagnosisCode1 = 4;
+constexpr int kDiagnosisCode2 = 5;
+// Per-lead properties are 1..15, whole-ECG properties 16..49 address code
+// property - 15.
+constexpr int kFirstEcgProperty = 16;
+constexpr int kEcgPropertyOffset = 15;
+// Per-lead code 5 lists the value 7 as an alias of its code 1.
+constexpr int kAliasedProperty = 5;
+constexpr int kAliasValue = 7;
+constexpr int kAliasedCode = 1;
+// Sense 2 inverts a coded-property row: it holds when no value matches.
+constexpr int kSenseNoneMatches = 2;
+
+// The inter-lead rows with a rule of their own, by number.
+constexpr int kWidenedRowsFirst = 101;  // 101..110: the threshold widens while code row 44 holds
+constexpr int kWidenedRowsLast = 110;
+constexpr int kWideningCodeRow = 44;
+constexpr float kWidening = 2.0f;
+constexpr int kRowsPlusV6First = 126;  // 126, 127: plus field 45 of V6
+constexpr int kRowsPlusV6Last = 127;
+constexpr int kRowPlusChestLeads = 42;  // plus field 45 of V2..V6
+constexpr int kRowPlusLeadsFrom3 = 128; // plus field 45 of III..V6
+constexpr int kLeadV2 = 8;
+constexpr int kLeadV6 = 12;
+constexpr int kLeadIII = 3;
+// Field 45 of a lead: its amplitude plus the larger of Q and S.
+constexpr int kSpanField = 45;
+// Two R amplitudes (field 5) are compared only where no large Q (field 4)
+// stands beside a small R' (field 6).
+constexpr int kRField = 5;
+constexpr int kQField = 4;
+constexpr int kRPrimeField = 6;
+
+enum Operation { kDifference = 1, kQuotientForm = 2, kSum = 3, kProductForm = 4 };
+enum Relation { kLess = 1, kLessEqual = 2, kGreater = 3, kGreaterEqual = 4, kDiffersByAtLeast = 5 };
+
+void CheckLead(int16_t lead) {
+    if (lead < 0 || lead > 12) ThrowIndexError(lead, 0, 12);
+}
+
+const Tpar& RecordOfGroup(int32_t group) {
+    const MeasurementRecords& m = WA().meas;
+    return group < kEarlierEcgGroup ? m.Measurements : m.PreviousMeasurements;
+}
+
+// The value, threshold and relation that two values combined by `operation`
+// are tested with.  False when the combination is undefined (a quotient by a
+// coefficient of 0): the row then does not hold.
+struct Combined {
+    float value = 0.0f;
+    float threshold = 0.0f;
+    int relation = 0;
+};
+
+bool Combine(int32_t operation, int32_t relation, float a, float b, float coefficient, Combined& out) {
+    out.relation = relation;
+    out.threshold = coefficient;
+    switch (operation) {
+    case kDifference:
+        // Relations 1 and 2 ask whether the second value exceeds the first,
+        // 3 and 4 whether the first exceeds the second, 5 whether they differ.
+        if (relation == kDiffersByAtLeast) {
+            out.value = std::fabs(a - b);
+        } else if (relation == kLess || relation == kLessEqual) {
+            out.value = b - a;
+            out.relation = relation + 2;
+        } else {
+            out.value = a - b;
+        }
+        return true;
+    case kQuotientForm:
+        if (coefficient == 0.0f) return false;
+        out.value = a - b / coefficient;
+        out.threshold = 0.0f;
+        return true;
+    case kSum:
+        out.value = a + b;
+        return true;
+    case kProductForm:
+        out.value = a - b * coefficient;
+        out.threshold = 0.0f;
+        return true;
+    default:
+        out.value = 0.0f;
+        return true;
+    }
+}
+
+bool StoredFinding(int kind, int32_t row) {
+    const Sled& f = CA().ecg.findings.FindingFlags;
+    switch (kind) {
+    case 1: return f.V1[row] != 0;
+    case 2: return f.V2[row] != 0;
+    case 3: return f.V3[row] != 0;
+    case 4: return f.V4[row] != 0;
+    case 5: return f.V5[row] != 0;
+    case 6: return f.V6[row] != 0;
+    case 7: return f.V7[row] >= 2;  // possible or present
+    case 9: return f.V9[row] != 0;
+    case 10: return f.V10[row] != 0;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+void CompareWithTolerance(uint8_t& result, int relation, int /*param*/, float value, float threshold,
+                          float tolerance) {
+    const float t = threshold + tolerance;
+    switch (relation) {
+    case kLess: result = value < t; break;
+    case kLessEqual: result = value <= t; break;
+    case kGreater: result = value > t; break;
+    case kGreaterEqual:
+    case kDiffersByAtLeast: result = value >= t; break;
+    default: break;  // not a relation: the caller's byte stays
+    }
+}
+
+void EvalCodeCondition(uint8_t& result, int16_t lead) {
+    CheckLead(lead);
+    const Usl1& row = CA().tables.CodeConditions[CA().ecg.current.CodeConditionPtr];
+    const Tpar& rec = RecordOfGroup(row.Group);
+    const bool inverted = row.Sense == kSenseNoneMatches;
+    result = inverted ? 1 : 0;
+    for (int b = 1; b <= 4; ++b) {
+        const int32_t v = row.Values[b];
+        if (v <= 0) break;
+        bool match = false;
+        if (row.Property == kDiagnosisProperty1 || row.Property == kDiagnosisProperty2) {
+            match = v == rec.EcgCodes[kDiagnosisCode1] || v == rec.EcgCodes[kDiagnosisCode2];
+            if (row.Group < kEarlierEcgGroup) {
+                const PatientInputs& p = WA().patient;
+                match = match || v == p.CarriedDiagnosisCode1 || v == p.CarriedDiagnosisCode2;
+            }
+        } else if (row.Property < kFirstEcgProperty) {
+            const int16_t code = rec.LeadCodes[lead == 0 ? 1 : lead][row.Property];
+            match = v == code || (row.Property == kAliasedProperty && v == kAliasValue && code == kAliasedCode);
+        } else {
+            match = v == rec.EcgCodes[row.Property - kEcgPropertyOffset];
+        }
+        if (match) {
+            result = inverted ? 0 : 1;
+            return;
+        }
+    }
+}
+
+void EvalThresholdCondition(uint8_t& result, int16_t lead) {
+    CheckLead(lead);
+    const Usl2& row = CA().tables.ThresholdConditions[CA().ecg.current.ThresholdConditionPtr];
+    const float value = RecordOfGroup(row.Group).Values[lead][row.Param];
+    CompareWithTolerance(result, row.Relation, row.Param, value, row.Threshold, row.Tolerance);
+}
+
+void EvalArithmeticCondition(uint8_t& result, int16_t lead) {
+    CheckLead(lead);
+    const Usl3& row = CA().tables.ArithmeticConditions[CA().ecg.current.ArithmeticConditionPtr];
+    const auto& values = RecordOfGroup(row.Group).Values[lead];
+    Combined c;
+    if (!Combine(row.Operation, row.Relation, values[row.Params[1]], values[row.Params[2]], row.Threshold, c)) {
+        result = 0;
+        return;
+    }
+    CompareWithTolerance(result, c.relation, row.Params[1], c.value, c.threshold, row.Tolerance);
+}
+
+void EvalDynamicsCondition(uint8_t& result, int16_t lead) {
+    CheckLead(lead);
+    const Usl9& row = CA().tables.ComparisonConditions[CA().ecg.current.ComparisonConditionPtr];
+    const MeasurementRecords& m = WA().meas;
+    const float a = m.Measurements.Values[lead][row.Param];
+    const float b = m.PreviousMeasurements.Values[lead][row.PreviousParam == 0 ? row.Param : row.PreviousParam];
+    Combined c;
+    if (!Combine(row.Operation, row.Relation, a, b, row.Threshold, c)) {
+        result = 0;
+        return;
+    }
+    CompareWithTolerance(result, c.relation, row.Param, c.value, c.threshold, row.Tolerance);
+}
+
+void EvalInterLeadCondition(uint8_t& result) {
+    const Usl4& row = CA().tables.InterLeadConditions[CA().ecg.current.InterLeadConditionPtr];
+    const Tpar& rec = WA().meas.Measurements;
+    const auto& first = rec.Values[row.Leads[1]];
+    const auto& second = rec.Values[row.Leads[2]];
+    float a = first[row.Params[1]];
+    float b = second[row.Params[2]];
+    if (row.Operation == kDifference && row.Params[1] == kRField && row.Params[2] == kRField) {
+        if (first[kQField] > 1.0f && first[kRPrimeField] < 1.0f) a = 0.0f;
+        if (second[kQField] > 1.0f && second[kRPrimeField] < 1.0f) b = 0.0f;
+    }
+    Combined c;
+    if (!Combine(row.Operation, row.Relation, a, b, row.Threshold, c)) {
+        result = 0;
+        return;
+    }
+    if (row.Number >= kWidenedRowsFirst && row.Number <= kWidenedRowsLast &&
+        CA().ecg.findings.FindingFlags.V1[kWideningCodeRow] != 0) {
+        c.threshold = c.threshold + kWidening;
+    } else if (row.Number >= kRowsPlusV6First && row.Number <= kRowsPlusV6Last) {
+        c.value = c.value + rec.Values[kLeadV6][kSpanField];
+    } else if (row.Number == kRowPlusChestLeads) {
+        for (int l = kLeadV2; l <= kLeadV6; ++l) c.value = c.value + rec.Values[l][kSpanField];
+    } else if (row.Number == kRowPlusLeadsFrom3) {
+        for (int l = kLeadIII; l <= kLeadV6; ++l) c.value = c.value + rec.Values[l][kSpanField];
+    }
+    CompareWithTolerance(result, c.relation, row.Params[1], c.value, c.threshold, row.Tolerance);
+}
+
+void EvalPhrase(int phrase, uint8_t& result) {
+    const Usl8& row = CA().tables.PhraseRecords[CA().ecg.current.PhraseRecordPtr];
+    const auto& kinds = row.PrereqKinds[phrase];
+    result = 1;
+    for (int c = 1; c <= kPhrasePrerequisites; ++c) {
+        const int32_t kind = kinds[c];
+        if (kind == 0) continue;
+        const bool holds = StoredFinding(kind, row.PrereqRows[phrase][c]);
+        const int32_t wanted = row.PrereqStates[phrase][c];
+        if ((holds && wanted == 1) || (!holds && wanted == 0)) {
+            result = 0;
+            return;
+        }
+    }
+}
+
+int16_t IsLeadAvailable(int /*kind*/, int16_t lead) {
+    if (lead == 0) return 0;
+    const LeadLayoutState& layout = WA().layout;
+    bool present = false;
+    for (int slot = 1; slot <= layout.LeadCount && !present; ++slot) present = layout.LeadOrder[slot] == lead;
+    if (!present) return 0;
+    if (CA().ecg.findings.DynamicsBank == 1 && WA().earlier.PreviousLeadPresent[lead] != 1) return 0;
+    return 1;
+}
+
+}  // namespace ecg
