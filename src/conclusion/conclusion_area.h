@@ -142,12 +142,57 @@ struct TransferLedger {
     CheckedArray<CheckedArray<int16_t, 1, kHeartWalls>, 1, kLedgerEntries> LedgerIndexes;
 };
 
+// The switches and counts of the fixed statement rules (ApplyStatementRules)
+// for the ECG being concluded; statements are named by their codes.  The
+// rules set them afresh for every ECG except FocalChangesCase,
+// PreInfarctZoneCase and Statement88Case, which the inference clears before
+// the rules run.  Read by the rules themselves; ReciprocalFound also by the
+// statement selection, which clears it when it writes the reciprocal line;
+// FocalChangesCase, PreInfarctZoneCase and TWavePhrasePending by the
+// statement writer, which clears TWavePhrasePending when it uses it.
+struct StatementRuleFlags {
+    // Reciprocal changes were found and taken from their statements.
+    uint8_t ReciprocalFound = 0;
+    // The statements point to an infarction (read by the rules on 14, 11,
+    // 100 and 88).
+    uint8_t InfarctionContext = 0;
+    // Opposite walls of the infarction statements: 1 the changes may be
+    // reciprocal (anterior: walls 1, 3, 6; inferior: wall 2), 2 they were
+    // taken away as reciprocal.
+    uint8_t AnteriorReciprocal = 0;
+    uint8_t InferiorReciprocal = 0;
+    // 27, 13 or 98 share wall 1, 3 or 6 (anterior), or wall 2 (inferior),
+    // with 19 or 57.
+    uint8_t AnteriorOverlap = 0;
+    uint8_t InferiorOverlap = 0;
+    // Walls next to the involved walls of the infarction group, 1 = marked.
+    CheckedArray<uint8_t, 1, kHeartWalls> PeriInfarctWalls;
+    // 2: statement 98 shares a wall with 57, 19 or 3 and is written as focal
+    // changes.
+    uint8_t FocalChangesCase = 0;
+    // 1: statement 103 was made from peri-infarct walls of 19, 57 or 3 and is
+    // written as the pre-infarct zone.
+    uint8_t PreInfarctZoneCase = 0;
+    // 1: 14, 98, 11 or 100 took in 19 or 57; the writer adds the T-wave
+    // phrase to the next of them.
+    uint8_t TWavePhrasePending = 0;
+    // 1: statement 88 is confirmed.
+    uint8_t Statement88Case = 0;
+    // Walls 0..7 involved in any of 19, 57, 27, 13, 53, 122, 98, 100, 14,
+    // counted before the statements are merged.
+    uint8_t InfarctWallCount = 0;
+};
+
 // The conclusion of the ECG.  Written by the inference (and the severity by
 // the statement rules); the request side copies it into the patient object,
 // the snapshots and the earlier ECG's statement results; read by the answer
 // documents.
 struct ConclusionResult {
     Zaklu CoreConclusion;  // level and the codes of the first ten statements
+    // Highest severity class 1..7 of the written statements: the inference
+    // starts it at 1 and raises it, the statement rules set 7 for a heart
+    // rate of 35 or less.
+    uint8_t ConclusionSeverity = 0;
     // Highest severity class per statement category.
     CheckedArray<uint8_t, 1, kStatementCategories> CategorySeverity;
     din_ CurrentStatementResults;
@@ -173,6 +218,7 @@ struct EcgConclusionState {
     StatementState statements;
     RuleStack rules;
     TransferLedger ledger;
+    StatementRuleFlags statementRules;
     ConclusionResult result;
 };
 

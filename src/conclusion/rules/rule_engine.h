@@ -21,3 +21,37 @@
 //   statement rules    ApplyStatementRules: the fixed rules that merge,
 //                      weaken and remove statements and their walls
 #pragma once
+
+#include <cstdint>
+
+namespace ecg {
+
+// ---------------------------------------------------------------------------
+// Merging.  Both work on the statuses, walls and branch flags of the ECG
+// being concluded; statement codes 1..127.
+
+// Statement b takes in statement a.  b's status becomes v (even when that
+// lowers it), or for v = 0 a's status when that is higher; a becomes absent
+// (1).  Every wall involved in a and not in b (0 or taken away, 2) moves to b
+// and is marked taken away in a; the branches of a that established it are
+// recorded in b's ledger entry, so the writer can still list their leads.
+// With the ledger full (30 entries) only the status moves.
+void AbsorbStatement(int16_t a, int16_t b, uint8_t v);
+
+// Statement b loses the walls that statement a involves (they become 2 in b);
+// b becomes absent when it keeps no involved wall, and its ledger entry
+// forgets the walls it no longer involves.
+void SubtractLocalisation(int16_t a, int16_t b);
+
+// ---------------------------------------------------------------------------
+// Statement rules.  The fixed sequence that reconciles the statements after
+// the rule-list walk: merges statements that share walls, takes reciprocal
+// changes away from the statements opposite an infarction, drops statements
+// in favour of stronger ones and sets a few directly.  Also writes the
+// switches of StatementRuleFlags, the severity 7 for a heart rate of 35 or
+// less, and clears the axis class of the measurement record when an
+// infarction statement involves the inferior wall (or anterior walls under
+// their conditions).
+void ApplyStatementRules();
+
+}  // namespace ecg
