@@ -4,6 +4,7 @@
 
 #include "analysis/analysis_stages.h"
 #include "analysis/work_area.h"
+#include "base/conclusion_lines.h"
 #include "base/conclusion_store.h"
 #include "base/phrase_table.h"
 #include "base/stage_clock.h"
@@ -63,7 +64,7 @@ void RunInterpretation() {
     }
 
     if (Refused() && wa.layout.LeadLayoutMode != kLayoutModeWithoutRefusalText) {
-        ConclWriteLn(ONEECG, std::to_string(kRefusalMarkerLine));
+        ConclWriteMarker(ONEECG, concl_marker::kStatus);
         ConclWriteLn(ONEECG, Phrase(kPhraseRefusal));
     }
 }

@@ -7,7 +7,6 @@
 
 namespace ecg {
 
-inline constexpr int kRefusalMarkerLine = 2;    // marker line written before the refusal word
 // Layout mode under which a refusal writes no refusal lines (no loader sets it).
 inline constexpr uint8_t kLayoutModeWithoutRefusalText = 4;
 

@@ -2,7 +2,7 @@
 // A channel's last line is its open line; text is appended to it, and ending
 // a line adds a fresh empty line.  Short numeric lines ("1", "0", "9", ...)
 // are markers that the conclusion writers and the result builders agree on;
-// the store gives them no meaning.
+// the store gives them no meaning (base/conclusion_lines.h does).
 #pragma once
 
 #include <array>

@@ -89,9 +89,7 @@ void ProcessECG(TCGMProcessor& proc, std::string& answer, const TByteArray& item
     StageTimer answer_timer(RequestStage::kAnswer);
     Stage("error in CreateDiagn ", [&] { CreateDiagnJSON(WriteFullParam(proc), result); });
     if (ServiceProcess().XmlEnvelopeMode) {
-        std::string b64;
-        ComposeConclusionHtml(b64, 0);
-        result = BuildXmlEnvelope(b64);
+        result = BuildXmlEnvelope(ComposeConclusionHtml(0));
     }
     release.armed = false;
     try {

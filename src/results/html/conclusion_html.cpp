@@ -1,13 +1,21 @@
 #include "results/html/conclusion_html.h"
 
 #include "records/base64.h"
+#include "results/html/html_fragments.h"
 
 namespace ecg {
 
-void ComposeConclusionHtml(std::string& out, uint8_t mode) {
-    const std::string html = mode == 0 ? std::string("<html><body><p>Заключение</p></body></html>")
-                                       : "<html><body><p>Error " + std::to_string(mode) + "</p></body></html>";
-    out = TEncDecHelper::EncodeString(html);
+std::string ComposeConclusionHtml(uint8_t error_code) {
+    std::string html;
+    if (error_code != 0) {
+        html = std::string(html::kErrorOpen) + std::to_string(error_code) + std::string(html::kErrorClose);
+    } else {
+        // The header first: it may fail (an axis class out of range), and
+        // then channel 0 is left for the next reader.
+        html = ComposeMeasurementsHeader();
+        html += GetDecisionMainString();
+    }
+    return html.empty() ? std::string() : TEncDecHelper::EncodeString(html);
 }
 
 }  // namespace ecg

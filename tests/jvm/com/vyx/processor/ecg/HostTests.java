@@ -277,7 +277,12 @@ public class HostTests {
             check("envelope carries B twice",
                   answer.equals(p1 + b + "</ComputerDiagnose1251>" + p4 + b + "</Diagnose1251></ROOT>"));
             String html = new String(Base64.getDecoder().decode(b), StandardCharsets.UTF_8);
-            check("envelope payload is the conclusion text", html.contains("<html"));
+            check("envelope payload is the conclusion page: " + html,
+                  html.startsWith("<font style=\"letter-spacing: 0px;\" size=2 color=\"#000000\" face=\"times new roman\">"
+                                  + "<div><font style=\"letter-spacing: 0px;\" color=\"#000000\">\u0427\u0421\u0421= ")
+                  && html.contains("\u042d\u043b.\u043e\u0441\u044c ")
+                  && html.contains("<body bgcolor=\"#ffffff\" leftmargin=1 topmargin=0 rightmargin=1 bottommargin=0>")
+                  && html.endsWith("</font></body>"));
         }
         String refused = text(P.ProcessShortECG(utf8(ITEM_NO_DATA)));
         check("refusal still answered after Initialize", refused != null && refused.endsWith("</Log></ROOT>"));
