@@ -117,6 +117,7 @@ TEST_F(RuleList, LeadSystemSixPassesOverFourRules) {
     for (int n : {145, 758, 453, 89}) EXPECT_EQ(F().V5[n], 1) << "rule " << n;
     ResetProcessState();
     for (int n : {145, 758, 453, 89, 90}) CompositeRule(n, {}, 1, 0, Bank::kDynamics);
+    Statement(89);
     SetRuleList(list, Bank::kDynamics);
     SetEcgLeads(kTwelveLeads, 6);
     SelectBank(Bank::kDynamics);
