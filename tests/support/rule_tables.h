@@ -1,6 +1,6 @@
 // Small decision tables built in memory for the rule-engine tests: rows of
 // the condition, composite-rule, count-rule and statement tables, the order
-// lists, and the lead layout of the ECG they are decided on.  Every helper
+// lists, and the lead layout of the ECG they are decided on.  Every builder
 // gives the row its number and raises its table's row count to cover it;
 // everything not set stays 0.
 #pragma once
