@@ -99,6 +99,11 @@ struct FindingState {
     // Per rule that holds when any term holds: the index 1..5 of its first
     // true term.
     CheckedArray<int16_t, 1, kCompositeRuleRows> FirstTrueTerm;
+    // Per heart wall, 1 when the comparison with the earlier ECG lets
+    // statement 74 keep a branch naming that wall.  Prepared by the
+    // comparison before the dynamics bank's walk, read by that walk, cleared
+    // with the finding flags.
+    CheckedArray<uint8_t, 1, kHeartWalls> DynamicsWallGate;
 };
 
 // Walls and branches of every statement, by statement code.  Written by the
@@ -209,12 +214,14 @@ struct CurrentConditionRows {
     int16_t InterLeadConditionPtr = 0;   // row of InterLeadConditions (kind 4)
     int16_t ComparisonConditionPtr = 0;  // row of ComparisonConditions (kind 9)
     int16_t PhraseRecordPtr = 0;         // row of PhraseRecords (kind 8)
-    // Rows of the composite (kind 5) and count (kind 6) rules in the bank
-    // that DynamicsBank selects.
-    int16_t CompositeRulePtr = 0;
-    int16_t CountRulePtr = 0;
-    int16_t DynamicsConditionPtr = 0;  // row of DynamicsConditions (kind 10)
-    int16_t StatementPtr = 0;          // statement code 1..127 being evaluated or written
+    // The rows the rule engine works on, in the tables of the bank in force
+    // (FindingState::DynamicsBank): the composite rule being decided (also
+    // the rule a nested term has switched to), the count rule, and the
+    // statement of the rule-list walk.
+    int16_t CompositeRulePtr = 0;        // row of CompositeRules or DynamicsCompositeRules (kind 5)
+    int16_t CountRulePtr = 0;            // row of CountRules or DynamicsCountRules (kind 6)
+    int16_t StatementPtr = 0;            // row of Statements (kind 7)
+    int16_t DynamicsConditionPtr = 0;    // row of DynamicsConditions (kind 10)
 };
 
 // Lead marks of the statements: [statement][lead], 1 where an explanation
