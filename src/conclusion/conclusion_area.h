@@ -222,6 +222,7 @@ struct CurrentConditionRows {
     int16_t CountRulePtr = 0;            // row of CountRules or DynamicsCountRules (kind 6)
     int16_t StatementPtr = 0;            // row of Statements (kind 7)
     int16_t DynamicsConditionPtr = 0;    // row of DynamicsConditions (kind 10)
+    int16_t Ud91RecordPtr = 0;           // row of Ud91Records (increase and decrease lines)
 };
 
 // Lead marks of the statements: [statement][lead], 1 where an explanation

@@ -92,7 +92,6 @@ inline constexpr std::string_view kRelationOutOfRange = " ***** ";
 inline constexpr std::string_view kEmptyRecord = " *********";    // a row without content
 inline constexpr std::string_view kBlankStatement = "*******";    // a statement without text
 inline constexpr std::string_view kUsedMark = " ИСПОЛЬЗУЕТСЯ В ПРОГРАММЕ ! ";
-inline constexpr std::string_view kRuleStackOverflow = "     ***** зацикливание STEKa ";
 inline constexpr std::string_view kWrongRuleKind = "неверно обращение к Pec56";
 
 }  // namespace ecg::explain
