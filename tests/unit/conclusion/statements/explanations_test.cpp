@@ -614,3 +614,55 @@ TEST_F(Explanations, ListingFormatOfRules) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Explanations, ResetRestoresTheExplanationFormatAndKeepsTheEarlierEcgsMarks) {
+    ExplanationState& x = CA().ecg.explanation;
+    x.ExplanationMode = 0;
+    x.RuleLeads[3] = 12;
+    x.LeadCheckResult = 1;
+    x.StatementLeadMarks[kStatementCount][12] = 1;
+    CA().ecg.current.DynamicsConditionPtr = 75;
+    CA().carried.StatementLeadMarksSingle[7][12] = 1;
+    ResetConclusionForEcg();
+    const ExplanationState& y = CA().ecg.explanation;
+    EXPECT_EQ(y.ExplanationMode, 1);
+    EXPECT_EQ(y.RuleLeads[3], 0);
+    EXPECT_EQ(y.LeadCheckResult, 0);
+    EXPECT_EQ(y.StatementLeadMarks[kStatementCount][12], 0);
+    EXPECT_EQ(CA().ecg.current.DynamicsConditionPtr, 0);
+    EXPECT_EQ(CA().carried.StatementLeadMarksSingle[7][12], 1);
+}
+
+TEST_F(Explanations, StatementListingWithPhrasesChecksAndBranches) {
+    CA().ecg.explanation.ExplanationMode = 0;
+    LoadedDecisionTables& t = CA().tables;
+    Usl7& s = t.Statements[44];
+    s.Number = 44, s.Text = "Блокада", s.Code = "I44", s.Severity = 4, s.StatementKind = 1, s.WriteOption = 0;
+    s.DynamicsValues[1] = 2, s.DynamicsValues[2] = 9, s.DynamicsValue3 = 2, s.DynamicsValue4 = 5;
+    s.DynamicsValue5 = 1, s.Phrases[2] = 3;
+    s.CheckKinds[1] = 1, s.CheckRows[1] = 7, s.CheckFlags[1] = 1, s.CheckKinds[3] = 5, s.CheckRows[3] = 20;
+    s.BranchKinds[1] = 5, s.BranchRows[1] = 12, s.BranchWalls[1] = 3, s.BranchFlags[1] = 1;
+    s.ExceptionKinds[1][1] = 2, s.ExceptionRows[1][1] = 5, s.ExceptionFlags[1][1] = 1;
+    Usl8& p = t.PhraseRecords[3];
+    p.Number = 3, p.Spacing = 1, p.Texts[1] = "с нарушением";
+    p.PrereqKinds[1][1] = 7, p.PrereqRows[1][1] = 44, p.PrereqStates[1][1] = 1;
+    CA().ecg.current.StatementPtr = 44;
+    ListStatementRecord();
+    EXPECT_EQ(Channel(), (Lines{
+                             "",
+                             " Усл.7. 44 Блокада",
+                             " I44 исключить    Обратиться к врачу в ближайшее время без объяснений ",
+                             "2.Динамика ЭКГ не требует обращения к врачу-функционалисту",
+                             " Рек.***  при  не 2.5",
+                             " Уточн. Усл.8. 3 после закл. ",
+                             " текст 1  с нарушением",
+                             "      если  не 7.44",
+                             " Подавл.   1.7*  5.20",
+                             "1- 5. 12 передне-п искл   2.5*",
+                             "",
+                         }));
+}
+
+}  // namespace
