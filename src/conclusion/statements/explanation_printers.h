@@ -1,6 +1,6 @@
-// The printers of the explanations: one per condition kind and the pieces
+// The printers of the explanations: one per condition kind and the parts
 // they share (parameter names, relations, values, lead texts).  They write
-// into conclusion channel 0, a piece of the open line at a time, in the
+// into conclusion channel 0, a fragment of the open line at a time, in the
 // format that ExplanationMode selects:
 //
 //   explanation format (1)  the row in words, only while its finding flag is

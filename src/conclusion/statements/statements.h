@@ -13,7 +13,7 @@
 //                  that established a statement, in words, clearing the
 //                  flags they explain (condition_explanations,
 //                  rule_explanations; the printers of each condition kind and
-//                  their pieces in explanation_printers.h)
+//                  their shared parts in explanation_printers.h)
 //   listings       ListStatementRecord, ListPhraseRecord,
 //                  ListRecommendationRecord, ListDynamicsItems: whole table
 //                  records in the listing format of the same printers

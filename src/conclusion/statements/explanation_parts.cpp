@@ -1,4 +1,4 @@
-// The pieces every condition printer is made of: the name of a measurement
+// The parts every condition printer is made of: the name of a measurement
 // column, a relation, a value in its column's unit, and the lead text of a
 // row.
 #include <cmath>
