@@ -196,6 +196,28 @@ struct ConclusionResult {
     // Highest severity class per statement category.
     CheckedArray<uint8_t, 1, kStatementCategories> CategorySeverity;
     din_ CurrentStatementResults;
+    // Code 0..7 of the recommendation of the comparison with the earlier
+    // ECG: 0 until a comparison sets it, so an ECG that is refused, paced,
+    // verified or compared with nothing reports none.
+    uint8_t DynamicsRecommendationCode = 0;
+};
+
+// The statement selection of the inference and the switches it hands to the
+// statement writer.  Cleared by the inference before it selects anything;
+// read by the selection itself, the closing lines and the writer.
+struct StatementSelection {
+    // A statement of severity class 2 or more was written.
+    uint8_t AbnormalStatementWritten = 0;
+    // A statement with status 2, 3 or 7 exists: the section of statements
+    // to exclude follows the main ones.
+    uint8_t PossibleStatementsSeen = 0;
+    // A statement of the closing group (class 8) was met in the main pass.
+    uint8_t Class8StatementSeen = 0;
+    // Statements counted for the ten result codes (also beyond ten).
+    int16_t WrittenStatementCount = 0;
+    // The closing "3" and "9" lines are written: later statement lines lose
+    // their leading "-".
+    uint8_t FinalMarksWritten = 0;
 };
 
 // The row each condition evaluator decides: the caller sets the reference
@@ -209,6 +231,13 @@ struct CurrentConditionRows {
     int16_t InterLeadConditionPtr = 0;   // row of InterLeadConditions (kind 4)
     int16_t ComparisonConditionPtr = 0;  // row of ComparisonConditions (kind 9)
     int16_t PhraseRecordPtr = 0;         // row of PhraseRecords (kind 8)
+    // The rows the rule engine works on, in the tables of the bank in force
+    // (FindingState::DynamicsBank): the composite rule being decided (also
+    // the rule a nested term has switched to), the count rule, and the
+    // statement of the rule-list walk.
+    int16_t CompositeRulePtr = 0;        // row of CompositeRules or DynamicsCompositeRules (kind 5)
+    int16_t CountRulePtr = 0;            // row of CountRules or DynamicsCountRules (kind 6)
+    int16_t StatementPtr = 0;            // row of Statements (kind 7)
 };
 
 // Everything of the conclusion that belongs to one ECG.
@@ -219,6 +248,7 @@ struct EcgConclusionState {
     RuleStack rules;
     TransferLedger ledger;
     StatementRuleFlags statementRules;
+    StatementSelection selection;
     ConclusionResult result;
 };
 
