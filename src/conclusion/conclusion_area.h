@@ -99,6 +99,11 @@ struct FindingState {
     // Per rule that holds when any term holds: the index 1..5 of its first
     // true term.
     CheckedArray<int16_t, 1, kCompositeRuleRows> FirstTrueTerm;
+    // Per heart wall, 1 when the comparison with the earlier ECG lets
+    // statement 74 keep a branch naming that wall.  Prepared by the
+    // comparison before the dynamics bank's walk, read by that walk, cleared
+    // with the finding flags.
+    CheckedArray<uint8_t, 1, kHeartWalls> DynamicsWallGate;
 };
 
 // Walls and branches of every statement, by statement code.  Written by the

@@ -24,7 +24,49 @@
 
 #include <cstdint>
 
+#include "conclusion/tables/table_records.h"
+
 namespace ecg {
+
+// ---------------------------------------------------------------------------
+// Composite rules, count rules and lead quantifiers.  They decide the row
+// that the current-row reference of its table designates (conclusion_area.h,
+// CurrentConditionRows; composite and count rules in the bank that
+// DynamicsBank selects) and write one result byte, 0 false and not 0 true.
+// A lead argument is 0 for the whole ECG and 1..12 for the leads.
+
+// The line a composite rule writes to conclusion channel 0 when a nested rule
+// would go deeper than the rule stack: that rule is left with the value it
+// has, the outer rules go on.
+inline constexpr const char* kRuleStackOverflowLine = "     ***** зацикливание STEKa ";
+
+// The current composite rule in `lead`.  Start term 0 evaluates the terms in
+// order; a start term 1..5 evaluates that term alone (only when the rule has
+// a first term).  The rule holds when every term holds, when any term holds
+// (Combination 2 or 4, recording the first true term in FirstTrueTerm), or
+// as its first evaluated term (Combination 5); an empty rule holds unless it
+// asks for any term.  A term of kind 5 nests another rule on the rule stack.
+void EvalRule(uint8_t& result, int16_t lead, int16_t startTerm);
+
+// The current count rule: holds when at least MinTrue of its terms' stored
+// findings hold.
+void EvalCountRule(uint8_t& result);
+
+// The row that the current-row reference of `kind` designates (kinds 1, 2,
+// 3, 9 the condition rows, 5 the composite rule; any other kind evaluates
+// nothing) under the lead quantifier `leadMode`: below 2 the whole ECG, 2 the
+// first listed lead, 3..5 every listed lead, 6 and above at least `minimum`
+// of the listed leads, whose result is the number of leads in which the row
+// held.  Keeps up to three of those leads in ConditionLeads and their number
+// in ConditionLeadCount.
+void EvalInLeads(uint8_t& result, int kind, int16_t leadMode, int16_t minimum, Ott leads);
+
+// ---------------------------------------------------------------------------
+// The rule-list walk of the bank in force: composite rules, count rules and
+// statements in list order, into the finding flags, the statement walls and
+// the holding branches.  The finding flags, walls and branch flags must have
+// been cleared for the ECG and the single conditions evaluated before.
+void RunRuleList();
 
 // ---------------------------------------------------------------------------
 // Merging.  Both work on the statuses, walls and branch flags of the ECG

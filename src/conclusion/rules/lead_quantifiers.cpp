@@ -1,0 +1,114 @@
+// Lead quantifiers: one row decided over the leads of its lead list.
+//
+//   lead mode  quantifier        decided                       result
+//   ---------  ----------------  ----------------------------  ------------------------
+//   below 2    whole ECG         in lead 0                     the row's value
+//   2          one lead          in the first listed lead,     the row's value; 0 when
+//                                when it was recorded          the lead was not recorded
+//   3..5       every lead        in each recorded listed lead  1 when it held in all of
+//                                until one fails               them and in at least half
+//                                                              as many as were missing
+//   6 and up   a share           in each recorded listed lead  the number of leads with
+//                                                              exactly 1, when it reaches
+//                                                              the minimum and the share
+//
+// A share needs the leads that held plus the missing ones to reach the
+// minimum m, the leads that held to reach 0.35 x m and, on a 12-lead ECG,
+// 0.49 x m.  It counts only leads in which the row's value is exactly 1, so a
+// stored result of an earlier share (a lead count of 2 or more) does not
+// count.  The leads in which the row held are kept, up to three.
+#include <cstdint>
+
+#include "analysis/work_area.h"
+#include "base/checked.h"
+#include "conclusion/conclusion_area.h"
+#include "conclusion/rules/rule_engine.h"
+#include "conclusion/tables/condition_evaluators.h"
+
+namespace ecg {
+namespace {
+
+constexpr int16_t kOneLeadMode = 2;
+constexpr int16_t kFirstShareMode = 6;
+// Shares of the minimum the holding leads must reach, and the share on an
+// ECG of all twelve leads.
+constexpr long double kShare = 0.35;
+constexpr long double kTwelveLeadShare = 0.49;
+constexpr int kTwelveLeads = 12;
+
+// The row of `kind` that its current-row reference designates, in `lead`.
+void DecideInLead(uint8_t& value, int kind, int16_t lead) {
+    switch (kind) {
+    case 1: EvalCodeCondition(value, lead); break;
+    case 2: EvalThresholdCondition(value, lead); break;
+    case 3: EvalArithmeticCondition(value, lead); break;
+    case 9: EvalDynamicsCondition(value, lead); break;
+    case 5: EvalRule(value, lead, 0); break;
+    default: break;  // no evaluator: nothing is decided
+    }
+}
+
+void KeepLead(int16_t lead) {
+    RuleStack& s = CA().ecg.rules;
+    if (s.ConditionLeadCount < kRowLeadSlots) s.ConditionLeads[++s.ConditionLeadCount] = ToByte(lead);
+}
+
+}  // namespace
+
+void EvalInLeads(uint8_t& result, int kind, int16_t leadMode, int16_t minimum, Ott leads) {
+    RuleStack& s = CA().ecg.rules;
+    s.ConditionLeadCount = 0;
+
+    if (leadMode < kOneLeadMode) {
+        DecideInLead(result, kind, 0);
+        KeepLead(0);
+        return;
+    }
+    if (leadMode == kOneLeadMode) {
+        const int16_t lead = ToInt16(leads[1]);
+        if (lead == 0 || IsLeadAvailable(kind, lead) != 0) {
+            DecideInLead(result, kind, lead);
+            KeepLead(lead);
+        } else {
+            result = 0;
+        }
+        return;
+    }
+
+    const bool share = leadMode >= kFirstShareMode;
+    result = 0;  // counts the leads in which the row held
+    int skipped = 0;
+    uint8_t value = 0;
+    for (int j = 1; j <= kLeadListLength && leads[j] > 0; ++j) {
+        const int16_t lead = ToInt16(leads[j]);
+        if (IsLeadAvailable(kind, lead) == 0) {
+            ++skipped;
+            continue;
+        }
+        DecideInLead(value, kind, lead);
+        if (share) {
+            if (value == 1) {
+                ++result;
+                KeepLead(lead);
+            }
+        } else if (value == 0) {
+            result = 0;
+            break;
+        } else {
+            ++result;
+            KeepLead(lead);
+        }
+    }
+
+    if (!share) {
+        if (2 * result < skipped) result = 0;
+        if (result > 1) result = 1;
+        return;
+    }
+    const int m = minimum;
+    if (result + skipped < m) result = 0;
+    if (result < kShare * m) result = 0;
+    if (WA().layout.LeadCount == kTwelveLeads && result < kTwelveLeadShare * m) result = 0;
+}
+
+}  // namespace ecg

@@ -1,0 +1,64 @@
+// The rows the rule engine reads: composite and count rules of the bank in
+// force, and the stored finding of a (kind, row) reference.
+//
+//   kind  finding                                   holds when
+//   ----  ----------------------------------------  -----------------------
+//   1..6  V1..V6: condition rows, composite rules,  the byte is not 0
+//         count rules
+//   7     V7: statement status                      possible or present (2+)
+//   9,10  V9, V10: comparison and dynamics rows     the byte is not 0
+//
+// Kind 8 (phrases) and any other kind name no finding.
+#pragma once
+
+#include <cstdint>
+
+#include "base/checked.h"
+#include "conclusion/conclusion_area.h"
+
+namespace ecg::rule_rows {
+
+// DynamicsBank of the single-ECG and of the dynamics bank.
+inline constexpr uint8_t kSingleEcgBank = 0;
+inline constexpr uint8_t kDynamicsBank = 1;
+
+// Statement status from which a statement counts as established.
+inline constexpr uint8_t kEstablished = 2;
+
+inline bool InDynamicsBank() { return CA().ecg.findings.DynamicsBank == kDynamicsBank; }
+
+// Composite rule row n of the bank in force.
+inline Usl5& CompositeRuleRow(long long n) {
+    LoadedDecisionTables& t = CA().tables;
+    return InDynamicsBank() ? t.DynamicsCompositeRules[n] : t.CompositeRules[n];
+}
+
+// Count rule row n of the bank in force.
+inline Usl6& CountRuleRow(long long n) {
+    LoadedDecisionTables& t = CA().tables;
+    return InDynamicsBank() ? t.DynamicsCountRules[n] : t.CountRules[n];
+}
+
+// True for the kinds that name a stored finding (1..7, 9, 10).
+inline bool NamesFinding(int32_t kind) { return (kind >= 1 && kind <= 7) || kind == 9 || kind == 10; }
+
+// The stored finding of (kind, row) as a byte: the result byte of a row, or
+// for a statement 1 when it is established.  A kind that names no finding
+// gives 0; a row outside its table is a RangeError.
+inline uint8_t StoredFinding(int32_t kind, int32_t row) {
+    const Sled& f = CA().ecg.findings.FindingFlags;
+    switch (kind) {
+    case 1: return f.V1[row];
+    case 2: return f.V2[row];
+    case 3: return f.V3[row];
+    case 4: return f.V4[row];
+    case 5: return f.V5[row];
+    case 6: return f.V6[row];
+    case 7: return f.V7[row] >= kEstablished ? 1 : 0;
+    case 9: return f.V9[row];
+    case 10: return f.V10[row];
+    default: return 0;
+    }
+}
+
+}  // namespace ecg::rule_rows
