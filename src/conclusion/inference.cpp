@@ -34,9 +34,6 @@ constexpr int kReferral = 759;           // "-Показать врачу  "
 constexpr int kExcludeIndent = 25;
 // The norm's code list: two blanks before the norm text.
 constexpr const char* kNormCodePrefix = "  ";
-// The conclusion of an ECG whose decision tables are not in force.
-constexpr const char* kNoTablesText = " Таблицы решающих правил не загружены, заключение не сформировано ";
-constexpr const char* kRefusalCode = "отказ";
 
 // Result codes kept of the written statements.
 constexpr int kResultCodes = 10;
@@ -316,14 +313,6 @@ void WriteLevelAndReferral() {
     Line(Phrase(level >= kUrgentClass ? kUrgentReferral : kReferral));
 }
 
-// The reported ECG without decision tables: the reason, then the refusal.
-void WriteNoTablesRefusal() {
-    Line(kNoTablesText);
-    Line(kStatusMark);
-    Line(Phrase(kPhraseRefusal));
-    String_ToByteArray(kRefusalCode, ConclusionCodeListField());
-}
-
 // Evaluation and selection of a reported or earlier ECG whose tables are
 // in force; false when a paced rhythm leaves the ECG unevaluated.
 bool EvaluateTables() {
@@ -358,11 +347,6 @@ void InferConclusion() {
         return;
     }
     ResetSelection();
-    if (!DecisionTablesInForce()) {
-        if (mode != 1) WriteNoTablesRefusal();
-        ConclSetDir(ONEECG);
-        return;
-    }
     const bool evaluated = EvaluateTables();
     if (mode == 1 || (!evaluated && mode != 2)) {
         ConclSetDir(ONEECG);

@@ -21,6 +21,8 @@
 #include "base/conclusion_store.h"
 #include "base/phrase_table.h"
 #include "conclusion/conclusion_area.h"
+#include "conclusion/rules/rule_engine.h"
+#include "conclusion/rules/rule_rows.h"
 #include "conclusion/statements/statements.h"
 
 namespace ecg {
@@ -46,9 +48,6 @@ constexpr int kHistoryPrefix = 953;           // "С учётом анамнез
 constexpr int kDurationText = 954;            // "длительностью "
 constexpr int kLongestPauseText = 955;        // ", макс. пауза "
 constexpr int kTWaveSuffix = 956;             // " и зубца Т "
-
-// Written when the composite rules nest deeper than the rule stack.
-constexpr const char* kStackOverflowText = "     ***** зацикливание STEKa ";
 
 // Statement status: 4 and above present; wall localisation: 1 involved,
 // 3 possibly involved.
@@ -122,7 +121,7 @@ int LedgerEntryOf(int c) {
 // a kind without a table.
 int RowCountOf(int kind) {
     const LoadedDecisionTables& t = CA().tables;
-    if ((kind == 5 || kind == 6) && CA().ecg.findings.DynamicsBank != 0) return t.DynamicsBankRowCounts[kind];
+    if ((kind == 5 || kind == 6) && rule_rows::InDynamicsBank()) return t.DynamicsBankRowCounts[kind];
     if (kind < 1 || kind > 10) return 0;
     return t.TableRowCounts[kind];
 }
@@ -138,7 +137,7 @@ void FollowTerm(LeadMarks& marks, int term, int rule, int kind, int row, Restore
     }
     RuleStack& stack = CA().ecg.rules;
     if (stack.RuleStackDepth >= kRuleStackLevels) {
-        ConclWriteLn(ONEECG, kStackOverflowText);
+        ConclWriteLn(ONEECG, kRuleStackOverflowLine);
         return;
     }
     ++stack.RuleStackDepth;
@@ -371,15 +370,13 @@ void WritePhrases() {
 
 void CollectLeads(LeadMarks& marks, int kind, int row) {
     EcgConclusionState& ecg = CA().ecg;
-    const LoadedDecisionTables& tables = CA().tables;
-    const bool dynamics = ecg.findings.DynamicsBank != 0;
     switch (kind) {
     case 1: MarkKeptLeads(marks, ecg.findings.CodeConditionLeads[row]); break;
     case 2: MarkKeptLeads(marks, ecg.findings.ThresholdConditionLeads[row]); break;
     case 3: MarkKeptLeads(marks, ecg.findings.ArithmeticConditionLeads[row]); break;
     case 5: {
         ecg.current.CompositeRulePtr = ToInt16(row);
-        const Usl5& rule = dynamics ? tables.DynamicsCompositeRules[row] : tables.CompositeRules[row];
+        const Usl5& rule = rule_rows::CompositeRuleRow(row);
         MarkKeptLeads(marks, ecg.findings.CompositeRuleLeads[row]);
         const int last = rule.Combination == 1 ? 1 : kRuleTerms;
         for (int j = 1; j <= last; ++j) {
@@ -392,7 +389,7 @@ void CollectLeads(LeadMarks& marks, int kind, int row) {
     }
     case 6: {
         ecg.current.CountRulePtr = ToInt16(row);
-        const Usl6& rule = dynamics ? tables.DynamicsCountRules[row] : tables.CountRules[row];
+        const Usl6& rule = rule_rows::CountRuleRow(row);
         for (int j = 1; j <= kCountRuleTerms; ++j) {
             const int term_kind = rule.TermKinds[j];
             if (term_kind < 1) continue;

@@ -25,6 +25,14 @@ namespace ecg {
 // One mark per lead 1..12 (I, II, III, aVR, aVL, aVF, V1..V6): 1 marked.
 using LeadMarks = CheckedArray<uint8_t, 1, 12>;
 
+// Explains the condition or rule (kind, row) that established a statement,
+// as lines of conclusion channel 0: kinds 1, 2, 3, 4 and 9 by the printer of
+// their kind, composite (5) and count (6) rules of the bank in force by
+// ExplainRule; other kinds write nothing.  A row outside its table's
+// capacity is a RangeError.  In the explanation format a row is explained
+// only while its finding flag is set, and the flag is cleared.
+void ExplainCondition(int16_t kind, int16_t row);
+
 // Writes the statement at StatementPtr as one block into channel 0: the line
 // "1", the statement line ("-" unless the closing marks are written, the
 // phrases before, the text, the walls, the phrases after, the measured
