@@ -243,6 +243,33 @@ struct CurrentConditionRows {
     int16_t CompositeRulePtr = 0;        // row of CompositeRules or DynamicsCompositeRules (kind 5)
     int16_t CountRulePtr = 0;            // row of CountRules or DynamicsCountRules (kind 6)
     int16_t StatementPtr = 0;            // row of Statements (kind 7)
+    int16_t DynamicsConditionPtr = 0;    // row of DynamicsConditions (kind 10)
+    int16_t Ud91RecordPtr = 0;           // row of Ud91Records (increase and decrease lines)
+};
+
+// Lead marks of the statements: [statement][lead], 1 where an explanation
+// named the lead as one in which a condition of the statement held.  Lead 0
+// (the whole ECG) is never marked.
+using StatementLeadMarkTable = CheckedArray<CheckedArray<uint8_t, 0, 12>, 1, kStatementCount>;
+
+// The explanations of the written statements.  ExplanationMode is set to 1
+// by the inference for every interpretation and read by every printer; the
+// printers write RuleLeads and LeadCheckResult while they explain a
+// composite rule, and mark the leads they name in StatementLeadMarks while
+// the current ECG of a comparison is concluded (DynamicsMode 2); the
+// comparison reads the marks of statement 7.
+struct ExplanationState {
+    // 1 the explanation format (the holding conditions in words, each
+    // explained once), 0 the listing format of whole table rows.
+    uint8_t ExplanationMode = 1;
+    // Listing format: rows marked "not to be printed" (Mark 2) are named
+    // only.  Nothing sets it; the tables are always listed in full.
+    uint8_t DoNotPrintSwitch = 0;
+    // Kept leads of the composite rule whose terms are being explained: the
+    // leads in which a rule term of lead mode 1 is checked again.
+    RowLeads RuleLeads;
+    uint8_t LeadCheckResult = 0;  // result of one such single-lead check
+    StatementLeadMarkTable StatementLeadMarks;
 };
 
 // Everything of the conclusion that belongs to one ECG.
@@ -255,6 +282,7 @@ struct EcgConclusionState {
     StatementRuleFlags statementRules;
     StatementSelection selection;
     ConclusionResult result;
+    ExplanationState explanation;
 };
 
 // ---------------------------------------------------------------------------
@@ -271,6 +299,11 @@ struct CarriedConclusionState {
     stat_rez SeriesStatementCounts;
     int16_t SeriesEcgCount = 0;  // items of the request
     int16_t SeriesPosition = 0;  // index of the series item being processed
+    // Lead marks of the earlier ECG's statements, made by its explanations
+    // (DynamicsMode 1) and read by the comparison while the current ECG is
+    // concluded, so they outlive the reset between the two ECGs.  The
+    // inference clears them when it starts on an earlier ECG.
+    StatementLeadMarkTable StatementLeadMarksSingle;
 };
 
 struct ConclusionArea {

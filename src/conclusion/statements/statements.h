@@ -9,7 +9,12 @@
 //                  that made it true held
 //   explanations   ExplainCondition, ExplainRule: the conditions and rules
 //                  that established a statement, in words, clearing the
-//                  flags they explain
+//                  flags they explain (condition_explanations,
+//                  rule_explanations; the printers of each condition kind and
+//                  their pieces in explanation_printers.h)
+//   listings       ListStatementRecord, ListPhraseRecord,
+//                  ListRecommendationRecord, ListDynamicsItems: whole table
+//                  records in the listing format of the same printers
 //
 // The selection of the statements and the closing lines of the conclusion
 // sit above this folder, in conclusion/inference.h, because they also run
@@ -24,14 +29,6 @@ namespace ecg {
 
 // One mark per lead 1..12 (I, II, III, aVR, aVL, aVF, V1..V6): 1 marked.
 using LeadMarks = CheckedArray<uint8_t, 1, 12>;
-
-// Explains the condition or rule (kind, row) that established a statement,
-// as lines of conclusion channel 0: kinds 1, 2, 3, 4 and 9 by the printer of
-// their kind, composite (5) and count (6) rules of the bank in force by
-// ExplainRule; other kinds write nothing.  A row outside its table's
-// capacity is a RangeError.  In the explanation format a row is explained
-// only while its finding flag is set, and the flag is cleared.
-void ExplainCondition(int16_t kind, int16_t row);
 
 // Writes the statement at StatementPtr as one block into channel 0: the line
 // "1", the statement line ("-" unless the closing marks are written, the
@@ -54,5 +51,27 @@ void WritePhrases();
 // (kind 6).  A term naming a row outside its table, or nested deeper than
 // the rule stack, is skipped with an error line in channel 0.
 void CollectLeads(LeadMarks& marks, int kind, int row);
+
+// Explains the condition or rule (kind, row) that established a statement,
+// as lines of conclusion channel 0: kinds 1, 2, 3, 4 and 9 by the printer of
+// their kind, composite (5) and count (6) rules of the bank in force by
+// ExplainRule; other kinds write nothing.  A row outside its table's
+// capacity is a RangeError.  In the explanation format a row is explained
+// only while its finding flag is set, and the flag is cleared.
+void ExplainCondition(int16_t kind, int16_t row);
+
+// Explains the current composite rule (kind 5, CompositeRulePtr) or count
+// rule (kind 6, CountRulePtr) by the terms that made it true, recursively on
+// the rule stack.  Any other kind writes an error line.
+void ExplainRule(int kind);
+
+// The listing format of whole records, each the current record of its
+// table: the statement (StatementPtr) with its phrases, exceptions and
+// branches; a phrase row (PhraseRecordPtr); an increase and decrease row
+// of the comparison (Ud91RecordPtr); the change rows of the comparison.
+void ListStatementRecord();
+void ListPhraseRecord();
+void ListRecommendationRecord();
+void ListDynamicsItems();
 
 }  // namespace ecg
