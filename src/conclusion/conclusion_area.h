@@ -46,9 +46,11 @@ using RowLeads = CheckedArray<uint8_t, 1, kRowLeadSlots>;
 // row number, and their row counts.  Filled by LoadDecisionTables at every
 // standards initialisation; read by the condition evaluators, the rules, the
 // statement writer, the inference, the comparison and the recommendations.
-// Never reset per ECG: rows above a new count keep what an earlier load left,
-// and the composite rules of lead mode 10 keep the companion leads written
-// into their TestLeads until the next load.
+// Never reset per ECG.  Each table (and each single-record target) is
+// zeroed before its file is read, so a shorter file or a partial last row
+// leaves nothing of an earlier load behind; a file the loading never reached
+// keeps what the earlier load left.  The composite rules of lead mode 10 keep
+// the companion leads written into their TestLeads until the next load.
 struct LoadedDecisionTables {
     Usl0 RuleList;         // "us0.dta", single-ECG bank
     Usl0 DynamicsRuleList; // "ud0.dta", dynamics bank
@@ -76,7 +78,23 @@ struct LoadedDecisionTables {
     // Record counts of the two order lists (1 for a complete file).
     int16_t RuleListLength = 0;
     int16_t CurrentRuleListLength = 0;
+    // The order list in force: kSingleEcgRuleList designates RuleList,
+    // kDynamicsRuleList DynamicsRuleList.  Set by the loader; the rule-list
+    // walk sets it again from DynamicsBank before every walk.
+    uint8_t RuleListPtr = 0;
+
+    // 1 when the tables are in force: the last standards initialisation ran
+    // the loading to its end and found a statement with a text in "us7.dta",
+    // an entry in the order list of "us0.dta" and a statement in the order of
+    // "usp.dta".  0 from the start of every loading until then, and after a
+    // loading that stopped at a file or found one of them missing (the loader
+    // logs the "ERROR loadus " line naming what is missing).  With 0 the
+    // inference evaluates nothing and refuses the conclusion.
+    uint8_t TablesInForce = 0;
 };
+
+inline constexpr uint8_t kSingleEcgRuleList = 0;
+inline constexpr uint8_t kDynamicsRuleList = 1;
 
 // ---------------------------------------------------------------------------
 // The finding of every table row for the ECG being concluded.  Written by
@@ -99,10 +117,10 @@ struct FindingState {
     // Per rule that holds when any term holds: the index 1..5 of its first
     // true term.
     CheckedArray<int16_t, 1, kCompositeRuleRows> FirstTrueTerm;
-    // Per heart wall, 1 when the comparison with the earlier ECG lets
-    // statement 74 keep a branch naming that wall.  Prepared by the
-    // comparison before the dynamics bank's walk, read by that walk, cleared
-    // with the finding flags.
+    // Walls 1..7 localised in the current ECG by a wall statement, 1 =
+    // localised: filled by the comparison before its rule-list walk, read by
+    // that walk for statement 74; cleared by ClearFindingFlags so that a
+    // single-ECG walk never reads a comparison's walls.
     CheckedArray<uint8_t, 1, kHeartWalls> DynamicsWallGate;
 };
 

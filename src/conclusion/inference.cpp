@@ -30,6 +30,9 @@ constexpr int kNormText = 746;           // " Норма "
 constexpr int kCitoText = 747;           // " Cito"
 constexpr int kUrgentReferral = 757;     // "-Срочно показать врачу "
 constexpr int kReferral = 759;           // "-Показать врачу  "
+// The conclusion of an ECG whose decision tables are not in force.
+constexpr const char* kNoTablesText = " Таблицы решающих правил не загружены, заключение не сформировано ";
+constexpr const char* kRefusalCode = "отказ";
 // The heading of the section to exclude stands 25 blanks in.
 constexpr int kExcludeIndent = 25;
 // The norm's code list: two blanks before the norm text.
@@ -313,6 +316,14 @@ void WriteLevelAndReferral() {
     Line(Phrase(level >= kUrgentClass ? kUrgentReferral : kReferral));
 }
 
+// The reported ECG without decision tables: the reason, then the refusal.
+void WriteNoTablesRefusal() {
+    Line(kNoTablesText);
+    Line(kStatusMark);
+    Line(Phrase(kPhraseRefusal));
+    String_ToByteArray(kRefusalCode, ConclusionCodeListField());
+}
+
 // Evaluation and selection of a reported or earlier ECG whose tables are
 // in force; false when a paced rhythm leaves the ECG unevaluated.
 bool EvaluateTables() {
@@ -341,12 +352,20 @@ void InferConclusion() {
     ecg.result.CurrentStatementResults = din_{};
     ecg.result.CoreConclusion = Zaklu{};
     ecg.result.DynamicsRecommendationCode = 0;
+    ecg.explanation.ExplanationMode = 1;
     ClearFindingFlags();
     if (WA().run.VerificationMode != 0) {
         ConclSetDir(ONEECG);
         return;
     }
     ResetSelection();
+    if (mode == 1) CA().carried.StatementLeadMarksSingle = StatementLeadMarkTable{};
+    if (mode == 2) ecg.explanation.StatementLeadMarks = StatementLeadMarkTable{};
+    if (CA().tables.TablesInForce == 0) {
+        if (mode != 1) WriteNoTablesRefusal();
+        ConclSetDir(ONEECG);
+        return;
+    }
     const bool evaluated = EvaluateTables();
     if (mode == 1 || (!evaluated && mode != 2)) {
         ConclSetDir(ONEECG);

@@ -79,6 +79,7 @@ struct Sled {
     CheckedArray<CheckedArray<uint8_t, 1, kPhrasesPerRow>, 1, kPhraseRows> PhraseFlags;
     CheckedArray<uint8_t, 1, kComparisonConditionRows> V9;   // current-versus-earlier conditions
     CheckedArray<uint8_t, 1, kDynamicsConditionRows> V10;    // dynamics conditions over statements
+    bool operator==(const Sled&) const = default;
 };
 static_assert(sizeof(Sled) == 2532, "finding-flag record is 2532 bytes");
 

@@ -103,6 +103,14 @@ bool Combine(int32_t operation, int32_t relation, float a, float b, float coeffi
     }
 }
 
+// Field 45 summed over the lead rows first..last, in single precision; the
+// sum is added to the value as a whole.
+float SpanSum(const Tpar& rec, int first, int last) {
+    float sum = 0.0f;
+    for (int l = first; l <= last; ++l) sum = sum + rec.Values[l][kSpanField];
+    return sum;
+}
+
 bool StoredFinding(int kind, int32_t row) {
     const Sled& f = CA().ecg.findings.FindingFlags;
     switch (kind) {
@@ -218,9 +226,9 @@ void EvalInterLeadCondition(uint8_t& result) {
     } else if (row.Number >= kRowsPlusV6First && row.Number <= kRowsPlusV6Last) {
         c.value = c.value + rec.Values[kLeadV6][kSpanField];
     } else if (row.Number == kRowPlusChestLeads) {
-        for (int l = kLeadV2; l <= kLeadV6; ++l) c.value = c.value + rec.Values[l][kSpanField];
+        c.value = c.value + SpanSum(rec, kLeadV2, kLeadV6);
     } else if (row.Number == kRowPlusLeadsFrom3) {
-        for (int l = kLeadIII; l <= kLeadV6; ++l) c.value = c.value + rec.Values[l][kSpanField];
+        c.value = c.value + SpanSum(rec, kLeadIII, kLeadV6);
     }
     CompareWithTolerance(result, c.relation, row.Params[1], c.value, c.threshold, row.Tolerance);
 }

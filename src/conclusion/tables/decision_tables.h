@@ -2,18 +2,26 @@
 // clearing of the findings and the evaluators of single condition rows.
 //
 // Steps:
-//   table records         the record of every file, decoded into the types of
-//                         table_records.h
+//   table records         the record of every file, decoded from its packed
+//                         bytes into the types of table_records.h
+//                         (table_decoding.h)
 //   loading               LoadDecisionTables: every file in its fixed order
 //                         into the tables of the conclusion area, with the
-//                         row counts and the bank selector
+//                         row counts, the bank selector and the record of
+//                         whether the tables are in force
 //   clearing              ClearFindingFlags before the single-ECG conclusion,
 //                         ClearDynamicsFindingFlags before the comparison
+//                         (finding_flags.cpp)
 //   condition evaluators  one condition row for one lead: a coded property,
 //                         a parameter against a threshold, two parameters, a
 //                         value of the current against the earlier ECG, two
 //                         leads; the prerequisites of a phrase; whether a lead
-//                         may be evaluated
+//                         may be evaluated (condition_evaluators.h)
+//
+// Entry points: LoadDecisionTables (every standards initialisation),
+// ClearFindingFlags (the inference, the release of a processor),
+// ClearDynamicsFindingFlags (the comparison).  Whether the tables are in
+// force is LoadedDecisionTables::TablesInForce (conclusion_area.h).
 #pragma once
 
 #include <array>
@@ -39,12 +47,47 @@ public:
 };
 
 // Reads every decision-table file from DataFolder (conclusion/
-// process_context.h), in the fixed order; an empty "uss.tmp" is created when
-// it is missing.  The first other missing or unreadable file stops the
-// loading with a TableFileError naming it.
+// process_context.h) in the fixed order:
+//
+//   1. the single-ECG tables: "us0.dta" (order list), "us1.dta" .. "us6.dta",
+//      "usp.dta", "us7.dta", "ust.dta" (explanation lines), "us8.dta";
+//      "uss.tmp" is read into the finding flags, or created empty (owner
+//      only, never through a link) when no file of that name exists
+//   2. the dynamics bank: ClearDynamicsFindingFlags, "ud0.dta", "ud5.dta",
+//      "ud6.dta"
+//   3. the comparison tables: "ud9.dta", "ud10.dta", "ud91.dta", "ud92.dta",
+//      "usd.tmp" (into the finding flags)
+//   4. the single-ECG bank again: ClearFindingFlags, "us0.dta"
+//   5. the tables-in-force record
+//
+// A table holds file size / record size rows, rounded to the nearest whole
+// row (a half to the even neighbour); each table is
+// zeroed before its file is read, a partial last row is read as far as the
+// file goes and the rest of it stays 0.  A missing or unreadable file stops
+// the loading with a TableFileError naming it; more rows than a table holds
+// stop it with a RangeError after its rows were read; an oversized text
+// length stops it with a RangeError.  The tables before the stop are loaded,
+// those after it keep what they held, and the tables are not in force.
+// After a complete loading the dynamics bank is off, the single-ECG order
+// list is in force and every finding flag is 0; when a statement with a
+// text, an order-list entry or a statement order is missing, the tables are
+// not in force and the loader logs "ERROR loadus " naming what is missing.
 void LoadDecisionTables();
 
-// Sets every finding flag to 0.
+// Before the single-ECG conclusion: the single-ECG bank in force
+// (DynamicsBank 0), and every finding flag, first true term, statement
+// branch flag and wall, the lead arrays of the code, threshold, two-value
+// conditions and composite rules, and the comparison's wall gate set to 0.
+// The comparison conditions' leads stay.
 void ClearFindingFlags();
+
+// Before the comparison with the earlier ECG: the dynamics bank in force
+// (DynamicsBank 1); the composite and count rule findings with their first
+// true terms, the statuses, branch flags and walls of the statements of the
+// dynamics conclusion (StatementKind 2), the phrase flags, the comparison and
+// dynamics condition findings and the lead arrays of the composite rules and
+// comparison conditions set to 0.  The single conditions (kinds 1..4), their
+// leads and the other statements keep their results.
+void ClearDynamicsFindingFlags();
 
 }  // namespace ecg

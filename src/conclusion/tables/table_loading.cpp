@@ -1,17 +1,29 @@
-#include "conclusion/tables/decision_tables.h"
-
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <span>
+#include <string>
+#include <vector>
 
-#include "base/file_system.h"
+#include "base/checked.h"
+#include "base/log.h"
+#include "base/rounding.h"
+#include "base/text_encoding.h"
 #include "conclusion/conclusion_area.h"
 #include "conclusion/process_context.h"
+#include "conclusion/tables/decision_tables.h"
+#include "conclusion/tables/table_decoding.h"
 
 namespace ecg {
 namespace {
+
+// Bytes of "ust.dta" looked at: far more than fifteen explanation lines
+// need, and a bound on what a damaged file can make the loader hold.
+constexpr std::size_t kExplanationFileLimit = 1 << 20;
 
 std::string TablePath(const char* name) {
     std::string dir = ConclusionProcess().DataFolder;
@@ -19,24 +31,254 @@ std::string TablePath(const char* name) {
     return dir + name;
 }
 
-// Checks only that the file opens; no table is read from it.
-void CheckTable(const char* name) {
+// Closes a descriptor however the reading ends.
+struct FileHandle {
+    int fd = -1;
+    ~FileHandle() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+[[noreturn]] void ThrowFileError(const std::string& path, const char* what, int err) {
+    throw TableFileError("Cannot " + std::string(what) + " file \"" + path + "\". " + std::strerror(err));
+}
+
+// The size of a table file and its first bytes, at most `limit` of them.
+// A file that cannot be opened, is not a regular file or cannot be read is
+// a TableFileError naming it.
+struct FileContent {
+    unsigned long long size = 0;
+    std::vector<uint8_t> bytes;
+};
+
+FileContent ReadTableFile(const char* name, std::size_t limit) {
     const std::string path = TablePath(name);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw TableFileError("Cannot open file \"" + path + "\". " + std::strerror(errno));
-    ::close(fd);
+    FileHandle file;
+    // Non-blocking, so that a pipe of that name cannot hold the request; it
+    // is refused below as not a regular file.
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file.fd < 0) ThrowFileError(path, "open", errno);
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0) ThrowFileError(path, "read", errno);
+    if (!S_ISREG(st.st_mode)) ThrowFileError(path, "read", S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    FileContent content;
+    content.size = static_cast<unsigned long long>(st.st_size);
+    const std::size_t wanted = static_cast<std::size_t>(std::min<unsigned long long>(content.size, limit));
+    content.bytes.resize(wanted);
+    std::size_t done = 0;
+    while (done < wanted) {
+        const ssize_t n = ::read(file.fd, content.bytes.data() + done, wanted - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ThrowFileError(path, "read", errno);
+        if (n == 0) break;  // the file shrank while it was read
+        done += static_cast<std::size_t>(n);
+    }
+    content.bytes.resize(done);
+    return content;
+}
+
+// Rows of a file: its size over the record size, rounded to the nearest
+// whole row, a half to the even neighbour (2.5 rows are 2, 3.5 are 4).  A
+// count above what a 16-bit row counter holds is a RangeError.
+int16_t RowCount(const char* name, unsigned long long size, int record_bytes) {
+    const double rows = static_cast<double>(size) / record_bytes;
+    if (rows > 32767.0)
+        throw RangeError(std::string("\"") + name + "\": " + std::to_string(size) + " bytes are more than " +
+                         std::to_string(32767) + " records of " + std::to_string(record_bytes) + " bytes");
+    return ToInt16(RoundHalfEven(rows));
+}
+
+// Record `index` (from 0) of the content, the part past the content's end
+// read as zero bytes.
+template <typename Record>
+void DecodeRow(const std::vector<uint8_t>& bytes, std::size_t index, Record& out) {
+    constexpr std::size_t n = kRecordBytes<Record>;
+    std::vector<uint8_t> row(n, 0);
+    const std::size_t from = index * n;
+    if (from < bytes.size()) std::copy_n(bytes.begin() + from, std::min(n, bytes.size() - from), row.begin());
+    DecodeRecord(std::span<const uint8_t>(row), out);
+}
+
+// A table file of rows 1..Capacity: the table zeroed, then one row per
+// record of the file.  A file of more rows than the table holds stops the
+// loading with a RangeError once the table's rows were read.
+template <typename Record, long long Capacity>
+void LoadTable(const char* name, CheckedArray<Record, 1, Capacity>& table, int16_t& count) {
+    for (Record& row : table) row = Record{};
+    constexpr std::size_t n = kRecordBytes<Record>;
+    const FileContent file = ReadTableFile(name, (Capacity + 1) * n);
+    count = RowCount(name, file.size, static_cast<int>(n));
+    for (int i = 1; i <= count; ++i) {
+        if (i > Capacity)
+            throw RangeError(std::string("\"") + name + "\" holds " + std::to_string(count) +
+                             " records, more than the " + std::to_string(Capacity) + " rows of its table");
+        DecodeRow(file.bytes, static_cast<std::size_t>(i - 1), table[i]);
+    }
+}
+
+// A file of one record: the record zeroed, then the file's first record
+// bytes (fewer when the file is shorter; a longer file is no error).
+// Returns the file's record count.
+template <typename Record>
+int16_t LoadSingleRecord(const char* name, Record& record) {
+    record = Record{};
+    constexpr std::size_t n = kRecordBytes<Record>;
+    const FileContent file = ReadTableFile(name, n);
+    const int16_t count = RowCount(name, file.size, static_cast<int>(n));
+    DecodeRow(file.bytes, 0, record);
+    return count;
+}
+
+bool IsValidUtf8(const std::string& s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        int more = 0;
+        char32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + more >= s.size()) return false;  // cut short at the end
+        for (int k = 1; k <= more; ++k) {
+            const auto d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        if ((more == 1 && cp < 0x80) || (more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000) ||
+            (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+            return false;
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return true;
+}
+
+// "ust.dta": one explanation text per line, lines 1..15 kept, the rest of
+// the file ignored.  A line ends at LF; a CR before it is dropped.  A line
+// that is valid UTF-8 is taken as it is, any other as Windows-1251.  The
+// lines the file does not have are empty.
+void LoadExplanationLines(CheckedArray<std::string, 1, kExplanationLines>& lines) {
+    lines.Fill(std::string());
+    const FileContent file = ReadTableFile("ust.dta", kExplanationFileLimit);
+    const std::string text(file.bytes.begin(), file.bytes.end());
+    std::size_t from = 0;
+    // A byte-order mark opens the first line of some UTF-8 editors' files.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) from = 3;
+    for (int k = 1; k <= kExplanationLines && from < text.size(); ++k) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(from, end - from);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines[k] = IsValidUtf8(line) ? line : Cp1251ToUtf8(line);
+        from = end + 1;
+    }
+}
+
+// "uss.tmp": read into the finding flags when a regular file of that name
+// exists; when the name does not exist in any form, created empty for the
+// owner alone, exclusively and never through a link (a failure is no
+// error).  A name that exists as anything else (a link, dangling or not, a
+// folder, a pipe) is left alone and nothing is read.
+void LoadOrCreateBaseFlags(Sled& flags) {
+    const std::string path = TablePath(kBaseFlagsFile);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd >= 0) ::close(fd);
+        }
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) return;
+    LoadSingleRecord(kBaseFlagsFile, flags);
+}
+
+void LoadStaticTables(LoadedDecisionTables& t, FindingState& f) {
+    t.RuleListLength = LoadSingleRecord("us0.dta", t.RuleList);
+    t.RuleListPtr = kSingleEcgRuleList;
+    LoadTable("us1.dta", t.CodeConditions, t.TableRowCounts[1]);
+    LoadTable("us2.dta", t.ThresholdConditions, t.TableRowCounts[2]);
+    LoadTable("us3.dta", t.ArithmeticConditions, t.TableRowCounts[3]);
+    LoadTable("us4.dta", t.InterLeadConditions, t.TableRowCounts[4]);
+    LoadTable("us5.dta", t.CompositeRules, t.TableRowCounts[5]);
+    LoadTable("us6.dta", t.CountRules, t.TableRowCounts[6]);
+    LoadSingleRecord("usp.dta", t.StatementTables);
+    LoadTable("us7.dta", t.Statements, t.TableRowCounts[7]);
+    LoadExplanationLines(t.ExplanationLines);
+    LoadTable("us8.dta", t.PhraseRecords, t.TableRowCounts[8]);
+    LoadOrCreateBaseFlags(f.FindingFlags);
+}
+
+void LoadDynamicsVariantTables(LoadedDecisionTables& t) {
+    ClearDynamicsFindingFlags();
+    t.CurrentRuleListLength = LoadSingleRecord("ud0.dta", t.DynamicsRuleList);
+    t.RuleListPtr = kDynamicsRuleList;
+    LoadTable("ud5.dta", t.DynamicsCompositeRules, t.DynamicsBankRowCounts[5]);
+    LoadTable("ud6.dta", t.DynamicsCountRules, t.DynamicsBankRowCounts[6]);
+}
+
+void LoadDynamicsTables(LoadedDecisionTables& t, FindingState& f) {
+    LoadTable("ud9.dta", t.ComparisonConditions, t.TableRowCounts[9]);
+    LoadTable("ud10.dta", t.DynamicsConditions, t.TableRowCounts[10]);
+    LoadTable("ud91.dta", t.Ud91Records, t.TableRowCounts[kUd91CountSlot]);
+    LoadSingleRecord("ud92.dta", t.Ud92Record);
+    // Not tested for existence: a missing "usd.tmp" stops the loading like
+    // a missing table.
+    LoadSingleRecord("usd.tmp", f.FindingFlags);
+}
+
+void ReloadBaseTable(LoadedDecisionTables& t) {
+    ClearFindingFlags();
+    t.CurrentRuleListLength = LoadSingleRecord("us0.dta", t.RuleList);
+    t.RuleListPtr = kSingleEcgRuleList;
+}
+
+// What the conclusion cannot do without: a statement with a text, an entry
+// of the single-ECG order list, a statement in the statement order.  Empty
+// when all are there.
+std::string MissingForConclusion(const LoadedDecisionTables& t) {
+    bool statement_text = false;
+    const int statements = std::min<int>(t.TableRowCounts[7], kStatementCount);
+    for (int k = 1; k <= statements && !statement_text; ++k) statement_text = !t.Statements[k].Text.empty();
+    std::string missing;
+    auto add = [&missing](const char* what) {
+        if (!missing.empty()) missing += "; ";
+        missing += what;
+    };
+    if (!statement_text) add("no statement with a text in \"us7.dta\"");
+    if (t.RuleList.Entries[1] == 0) add("no entry in the order list of \"us0.dta\"");
+    if (t.StatementTables.StatementOrder[1] <= 0) add("no statement in the order of \"usp.dta\"");
+    return missing;
 }
 
 }  // namespace
 
 void LoadDecisionTables() {
-    for (const char* name : kStatementTableFiles) CheckTable(name);
-    EnsureFileExists(TablePath(kBaseFlagsFile));
-    for (const char* name : kDynamicsTableFiles) CheckTable(name);
-    CheckTable(kStatementTableFiles[0]);
-    ClearFindingFlags();
+    LoadedDecisionTables& t = CA().tables;
+    FindingState& f = CA().ecg.findings;
+    t.TablesInForce = 0;
+    LoadStaticTables(t, f);
+    LoadDynamicsVariantTables(t);
+    LoadDynamicsTables(t, f);
+    ReloadBaseTable(t);
+    const std::string missing = MissingForConclusion(t);
+    if (!missing.empty()) {
+        WriteLog("ERROR loadus decision tables not in force: " + missing);
+        return;
+    }
+    t.TablesInForce = 1;
 }
-
-void ClearFindingFlags() { CA().ecg.findings.FindingFlags = Sled{}; }
 
 }  // namespace ecg

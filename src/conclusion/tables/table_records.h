@@ -57,6 +57,29 @@ inline constexpr int kChangeSubConditions = 2;     // sub-conditions of one side
 inline constexpr int kIncreaseDecreaseRows = 4;    // rows of "ud91.dta"
 inline constexpr int kExplanationLines = 15;       // lines of "ust.dta" that are kept
 
+// Bytes of one packed record in its file.
+inline constexpr int kUsl0Bytes = 6000;
+inline constexpr int kUsl1Bytes = 140;
+inline constexpr int kUsl2Bytes = 132;
+inline constexpr int kUsl3Bytes = 140;
+inline constexpr int kUsl4Bytes = 44;
+inline constexpr int kUsl5Bytes = 265;
+inline constexpr int kUsl6Bytes = 225;
+inline constexpr int kUsl7Bytes = 1235;
+inline constexpr int kUsl8Bytes = 248;
+inline constexpr int kUsl9Bytes = 140;
+inline constexpr int kUsl10Bytes = 82;
+inline constexpr int kUsl91Bytes = 198;
+inline constexpr int kUsl92Bytes = 4576;
+inline constexpr int kUslpBytes = 5251;
+inline constexpr int kSledBytes = 2532;
+
+// Capacities of the text fields (a length byte, then up to this many
+// Windows-1251 bytes).
+inline constexpr int kTexCapacity = 80;
+inline constexpr int kTex10Capacity = 10;
+inline constexpr int kTex40Capacity = 40;
+
 // Rule order list.  0 ends the list, -k makes k the current kind (5 at the
 // start), a positive entry is a row of the current kind.
 struct Usl0 {

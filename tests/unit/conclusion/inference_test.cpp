@@ -14,8 +14,11 @@
 #include "conclusion/conclusion_area.h"
 #include "conclusion/inference.h"
 #include "conclusion/process_context.h"
+#include "conclusion/tables/decision_tables.h"
 #include "support/channel_lines.h"
 #include "support/process_state.h"
+#include "support/table_writer.h"
+#include "support/temp_dir.h"
 
 using namespace ecg;
 using namespace ecg::test;
@@ -24,6 +27,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+const Lines kNoTablesRefusal = {" Таблицы решающих правил не загружены, заключение не сформировано ", "2", "Отказ"};
 const std::string kExcludeHeading = std::string(25, ' ') + "Исключить ";
 
 // Tables in memory: threshold row 1 holds for a QRS of 0.12 s or more, and
@@ -44,6 +48,7 @@ protected:
         wide_qrs.Threshold = 0.12f;
         t.TableRowCounts[2] = 1;
         t.TableRowCounts[7] = 127;
+        t.TablesInForce = 1;
         t.RuleList.Entries[1] = -7;
         WA().meas.Measurements.Values[0][28] = 0.13f;
     }
@@ -246,6 +251,61 @@ TEST_F(Inference, PacedRhythmAloneWritesNoLineAndClearsTheResults) {
     EXPECT_EQ(CA().ecg.result.DynamicsRecommendationCode, 0);
     EXPECT_EQ(CA().ecg.findings.FindingFlags.V2[1], 0);
     EXPECT_EQ(CodeList(), "");
+}
+
+TEST_F(Inference, TablesNotInForceRefuseTheReportedEcgWithTheReason) {
+    Add(60, "Блокада", 5, "B5");
+    CA().tables.TablesInForce = 0;
+    EXPECT_EQ(Run(), kNoTablesRefusal);
+    EXPECT_EQ(Level(), 0);
+    EXPECT_EQ(CA().ecg.result.CoreConclusion, Zaklu{});
+    EXPECT_EQ(CodeList(), "отказ");
+    EXPECT_EQ(CA().ecg.findings.FindingFlags.V2[1], 0);
+    // The earlier ECG of a comparison writes nothing.
+    ResetProcessState();
+    SetUp();
+    CA().tables.TablesInForce = 0;
+    CA().carried.DynamicsMode = 1;
+    EXPECT_EQ(Run(), Lines{});
+}
+
+// Table sets loaded from the folder: a missing condition file, or no
+// statement with a text, leave the tables out of force.
+TEST_F(Inference, IncompleteTableSetsAreRefused) {
+    struct Case {
+        const char* name;
+        nlohmann::json changes;
+        bool load_fails;
+    };
+    const Case cases[] = {
+        {"no us3.dta", {{"us3.dta", nullptr}}, true},
+        {"no statement", {{"us7.dta", nlohmann::json::array()}}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        SetUp();
+        ScopedWorkDir dir;
+        WriteMinimalTableSet(dir.path() / "us", k.changes);
+        ConclusionProcess().DataFolder = (dir.path() / "us").string() + "/";
+        if (k.load_fails)
+            EXPECT_THROW(LoadDecisionTables(), TableFileError);
+        else
+            LoadDecisionTables();
+        EXPECT_EQ(CA().tables.TablesInForce, 0);
+        EXPECT_EQ(Run(), kNoTablesRefusal);
+        EXPECT_EQ(Level(), 0);
+    }
+}
+
+TEST_F(Inference, MinimalTableSetIsInForceAndConcludes) {
+    ScopedWorkDir dir;
+    // The order list names the one statement, which no branch establishes.
+    WriteMinimalTableSet(dir.path() / "us", {{"us0.dta", {{"Entries", {-7, 1}}}}});
+    ConclusionProcess().DataFolder = (dir.path() / "us").string() + "/";
+    LoadDecisionTables();
+    EXPECT_EQ(CA().tables.TablesInForce, 1);
+    EXPECT_EQ(Run(), (Lines{"2", " Норма ", "1", "3", "9"}));
 }
 
 }  // namespace

@@ -1,0 +1,548 @@
+// Loading of the decision tables from a "us" folder: every file decoded as
+// written, the row counts and their rounding, the stops at a missing or
+// oversized file, "ust.dta", "uss.tmp" and "usd.tmp", the record of whether
+// the tables are in force, and what a second loading leaves of the first.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "base/checked.h"
+#include "base/log.h"
+#include "base/process_context.h"
+#include "conclusion/conclusion_area.h"
+#include "conclusion/process_context.h"
+#include "conclusion/tables/decision_tables.h"
+#include "support/process_state.h"
+#include "support/table_writer.h"
+#include "support/temp_dir.h"
+
+using namespace ecg;
+using namespace ecg::test;
+using nlohmann::json;
+
+namespace {
+
+class TableLoading : public ProcessStateTest {
+protected:
+    void SetUp() override {
+        ProcessStateTest::SetUp();
+        BaseProcess().MainLog = std::make_unique<TMyLog>();
+        ConclusionProcess().DataFolder = us().string();
+    }
+    std::filesystem::path us() const { return dir.path() / "us"; }
+    static LoadedDecisionTables& Tables() { return CA().tables; }
+    static std::vector<std::string> LoadusLines() {
+        std::vector<std::string> found;
+        for (const std::string& line : BaseProcess().MainLog->lines())
+            if (line.find("ERROR loadus ") != std::string::npos) found.push_back(line);
+        return found;
+    }
+    // n records of `record`'s size, row i with Number i and `fields`.
+    static json Rows(int n, const json& fields = json::object()) {
+        json rows = json::array();
+        for (int i = 1; i <= n; ++i) rows.push_back(fields);
+        return rows;
+    }
+    ScopedWorkDir dir;
+};
+
+json Ints(std::initializer_list<int> v) { return json(std::vector<int>(v)); }
+
+TEST_F(TableLoading, EveryFileLoadsAsWritten) {
+    json set = MinimalTableSet();
+    set["us0.dta"] = {{"Entries", Ints({-7, 12, 0})}};
+    set["us1.dta"] = json::array({{{"Group", 15}, {"Mark", 2}, {"Property", 19}, {"Values", Ints({21, 7})},
+                                   {"Sense", 2}, {"LeadMode", 6}, {"MinLeads", 3},
+                                   {"ShownLeads", Ints({1, 2, 3})}, {"TestLeads", Ints({7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6})}}});
+    set["us2.dta"] = Rows(2, {{"Param", 46}, {"Relation", 5}, {"Threshold", 0.44}, {"Tolerance", -0.01},
+                              {"LeadMode", 3}, {"TestLeads", Ints({12})}});
+    set["us3.dta"] = json::array({{{"Params", Ints({28, 29})}, {"Operation", 2}, {"Relation", 1},
+                                   {"Threshold", 2.5}, {"Tolerance", 0.125}, {"MinLeads", 4}}});
+    set["us4.dta"] = json::array({{{"Number", 1}}, {{"Params", Ints({5, 10})}, {"Operation", 4}, {"Relation", 3},
+                                                     {"Threshold", 1.25}, {"Leads", Ints({0, 12})}}});
+    set["us5.dta"] = json::array({{{"TermKinds", Ints({1, 7, 5})}, {"TermRows", Ints({1, 1, 2})},
+                                   {"TermNegated", Ints({0, 1})}, {"Combination", 5}, {"LeadMode", 10},
+                                   {"TestLeads", Ints({3, 6, 11, 12})}, {"Comment", "Комментарий"},
+                                   {"ExplanationLine", 15}}});
+    set["us6.dta"] = json::array({{{"MinTrue", 2}, {"Comment", "счёт"}, {"Wall", 10},
+                                   {"TermKinds", Ints({9, 0, 10})}, {"TermRows", Ints({4, 0, 75})}}});
+    set["usp.dta"] = {{"StatementOrder", Ints({3, 1, 2})}, {"TableRows", json::array({json::array(), Ints({0, 0, 0, 0, 0, 0, 0, 127})})}};
+    json statement = {{"Text", " Синусовый ритм "}, {"Code", "1.1"}, {"Severity", 8}, {"StatementKind", 2},
+                      {"WriteOption", 1}, {"Phrases", Ints({50, 0, 0, 1})}, {"CheckKinds", Ints({7})},
+                      {"CheckRows", Ints({44})}, {"CheckFlags", Ints({1})}, {"BranchKinds", Ints({5, 6})},
+                      {"BranchRows", Ints({1020, 110})}, {"BranchFlags", Ints({0, 1})}, {"BranchWalls", Ints({0, 7})},
+                      {"ExceptionKinds", json::array({Ints({1}), json::array(), json::array(), json::array(), json::array(),
+                                                      json::array(), json::array(), Ints({0, 0, 0, 0, 0, 0, 0, 0, 0, 9})})},
+                      {"ExceptionRows", json::array({Ints({230})})},
+                      {"ExceptionFlags", json::array({json::array(), json::array(), json::array(), json::array(),
+                                                      json::array(), json::array(), json::array(),
+                                                      Ints({0, 0, 0, 0, 0, 0, 0, 0, 0, 1})})},
+                      {"DynamicsValues", Ints({1, 3})}, {"DynamicsValue3", 5}, {"DynamicsValue4", 17},
+                      {"DynamicsValue5", 1}, {"AdviceValue1", 4}, {"TableIndex", 55}, {"AdviceValue2", 54},
+                      {"TwoDigitCode", 30}, {"Category", 17}};
+    set["us7.dta"] = json::array({statement, {{"Text", "Второе"}}});
+    set["ust.dta"] = json::array({"первая строка", "second"});
+    set["us8.dta"] = json::array({{{"Spacing", 2}, {"PhraseBank", 1}, {"Texts", json::array({"с болью", " в покое"})},
+                                   {"PrereqKinds", json::array({Ints({1, 0, 7}), Ints({10})})},
+                                   {"PrereqRows", json::array({Ints({5, 0, 127}), Ints({75})})},
+                                   {"PrereqStates", json::array({Ints({0, 2, 1}), Ints({1})})}}});
+    set["ud0.dta"] = {{"Entries", Ints({-10, 3})}};
+    set["ud5.dta"] = Rows(3, {{"Combination", 2}});
+    set["ud6.dta"] = Rows(4, {{"MinTrue", 1}});
+    set["ud9.dta"] = Rows(5, {{"Group", 1}, {"Param", 31}, {"PreviousParam", 32}, {"Operation", 1}, {"Relation", 5},
+                              {"Threshold", 10.0}, {"LeadMode", 0}});
+    set["ud10.dta"] = json::array({{{"Mark", 1}, {"StatementNumbers", Ints({19, 57, 0, 0, 0, 0, 0, 0, 0, 3})},
+                                    {"UseCurrent", 1}, {"UseStatus", 1}, {"CombineMode", 3}, {"Walls", Ints({1, 0, 3, 0, 0, 0, 7})}}});
+    set["ud91.dta"] = Rows(4, {{"Text", "-Увеличилась "}, {"StatementList", Ints({2, 0, 0, 11})},
+                               {"GateKinds", Ints({5, 0})}, {"GateRows", Ints({600, 0})}});
+    json row_class = json::array();
+    for (int r = 1; r <= 52; ++r) row_class.push_back(json::array({Ints({r, 2, 3}), Ints({4, 5, 52})}));
+    set["ud92.dta"] = {{"RowStatement", Ints({74, 0, 127})}, {"GateNegation", Ints({1})}, {"GateKind", Ints({5})},
+                       {"GateRow", Ints({1020})}, {"RowClass", row_class},
+                       {"SubKind", json::array({json::array({Ints({1, 2}), Ints({3, 4})})})},
+                       {"SubRow", json::array({json::array(), json::array({Ints({0, 8})})})},
+                       {"SubNegation", json::array({json::array({Ints({0, 1})})})}};
+    WriteTableFiles(us(), set);
+
+    LoadDecisionTables();
+    const LoadedDecisionTables& t = Tables();
+    EXPECT_EQ(t.TablesInForce, 1);
+    EXPECT_TRUE(LoadusLines().empty());
+
+    // Counters.
+    const int16_t counts[] = {1, 2, 1, 2, 1, 1, 2, 1, 5, 1, 4};
+    for (int k = 1; k <= 11; ++k) EXPECT_EQ(t.TableRowCounts[k], counts[k - 1]) << "counter " << k;
+    EXPECT_EQ(t.DynamicsBankRowCounts[5], 3);
+    EXPECT_EQ(t.DynamicsBankRowCounts[6], 4);
+    EXPECT_EQ(t.RuleListLength, 1);
+    EXPECT_EQ(t.CurrentRuleListLength, 1);
+
+    EXPECT_EQ(t.RuleList.Entries[1], -7);
+    EXPECT_EQ(t.RuleList.Entries[2], 12);
+    EXPECT_EQ(t.DynamicsRuleList.Entries[1], -10);
+
+    const Usl1& c = t.CodeConditions[1];
+    EXPECT_EQ(c.Number, 1);
+    EXPECT_EQ(c.Group, 15);
+    EXPECT_EQ(c.Mark, 2);
+    EXPECT_EQ(c.Property, 19);
+    EXPECT_EQ(c.Values[1], 21);
+    EXPECT_EQ(c.Values[2], 7);
+    EXPECT_EQ(c.Values[3], 0);
+    EXPECT_EQ(c.Sense, 2);
+    EXPECT_EQ(c.LeadMode, 6);
+    EXPECT_EQ(c.MinLeads, 3);
+    EXPECT_EQ(c.ShownLeads[3], 3);
+    EXPECT_EQ(c.ShownLeads[4], 0);
+    EXPECT_EQ(c.TestLeads[1], 7);
+    EXPECT_EQ(c.TestLeads[12], 6);
+
+    const Usl2& th = t.ThresholdConditions[2];
+    EXPECT_EQ(th.Number, 2);
+    EXPECT_EQ(th.Param, 46);
+    EXPECT_EQ(th.Relation, 5);
+    EXPECT_EQ(th.Threshold, 0.44f);
+    EXPECT_EQ(th.Tolerance, -0.01f);
+    EXPECT_EQ(th.LeadMode, 3);
+    EXPECT_EQ(th.TestLeads[1], 12);
+
+    const Usl3& a = t.ArithmeticConditions[1];
+    EXPECT_EQ(a.Params[1], 28);
+    EXPECT_EQ(a.Params[2], 29);
+    EXPECT_EQ(a.Operation, 2);
+    EXPECT_EQ(a.Relation, 1);
+    EXPECT_EQ(a.Threshold, 2.5f);
+    EXPECT_EQ(a.Tolerance, 0.125f);
+    EXPECT_EQ(a.MinLeads, 4);
+
+    const Usl4& il = t.InterLeadConditions[2];
+    EXPECT_EQ(il.Number, 2);
+    EXPECT_EQ(il.Params[2], 10);
+    EXPECT_EQ(il.Operation, 4);
+    EXPECT_EQ(il.Relation, 3);
+    EXPECT_EQ(il.Threshold, 1.25f);
+    EXPECT_EQ(il.Leads[1], 0);
+    EXPECT_EQ(il.Leads[2], 12);
+
+    const Usl5& r = t.CompositeRules[1];
+    EXPECT_EQ(r.TermKinds[3], 5);
+    EXPECT_EQ(r.TermRows[3], 2);
+    EXPECT_EQ(r.TermNegated[2], 1);
+    EXPECT_EQ(r.Combination, 5);
+    EXPECT_EQ(r.LeadMode, 10);
+    EXPECT_EQ(r.TestLeads[4], 12);
+    EXPECT_EQ(r.Comment, "Комментарий");
+    EXPECT_EQ(r.ExplanationLine, 15);  // the int32 at odd offset 261
+    EXPECT_EQ(t.DynamicsCompositeRules[3].Combination, 2);
+    EXPECT_EQ(t.DynamicsCompositeRules[3].Number, 3);
+
+    const Usl6& cr = t.CountRules[1];
+    EXPECT_EQ(cr.MinTrue, 2);
+    EXPECT_EQ(cr.Comment, "счёт");
+    EXPECT_EQ(cr.Wall, 10);
+    EXPECT_EQ(cr.TermKinds[3], 10);
+    EXPECT_EQ(cr.TermRows[3], 75);
+    EXPECT_EQ(t.DynamicsCountRules[4].MinTrue, 1);
+
+    EXPECT_EQ(t.StatementTables.StatementOrder[1], 3);
+    EXPECT_EQ(t.StatementTables.StatementOrder[3], 2);
+    EXPECT_EQ(t.StatementTables.TableRows[2][8], 127);
+
+    const Usl7& s = t.Statements[1];
+    EXPECT_EQ(s.Text, " Синусовый ритм ");
+    EXPECT_EQ(s.Code, "1.1");
+    EXPECT_EQ(s.Severity, 8);
+    EXPECT_EQ(s.StatementKind, 2);
+    EXPECT_EQ(s.WriteOption, 1);
+    EXPECT_EQ(s.Phrases[1], 50);
+    EXPECT_EQ(s.Phrases[4], 1);
+    EXPECT_EQ(s.CheckKinds[1], 7);
+    EXPECT_EQ(s.CheckRows[1], 44);
+    EXPECT_EQ(s.CheckFlags[1], 1);
+    EXPECT_EQ(s.BranchKinds[2], 6);
+    EXPECT_EQ(s.BranchRows[1], 1020);
+    EXPECT_EQ(s.BranchFlags[2], 1);
+    EXPECT_EQ(s.BranchWalls[2], 7);
+    EXPECT_EQ(s.ExceptionKinds[1][1], 1);
+    EXPECT_EQ(s.ExceptionKinds[8][10], 9);
+    EXPECT_EQ(s.ExceptionRows[1][1], 230);
+    EXPECT_EQ(s.ExceptionFlags[8][10], 1);
+    EXPECT_EQ(s.ExceptionFlags[1][1], 0);
+    EXPECT_EQ(s.DynamicsValues[2], 3);
+    EXPECT_EQ(s.DynamicsValue3, 5);
+    EXPECT_EQ(s.DynamicsValue4, 17);
+    EXPECT_EQ(s.DynamicsValue5, 1);
+    EXPECT_EQ(s.AdviceValue1, 4);
+    EXPECT_EQ(s.TableIndex, 55);
+    EXPECT_EQ(s.AdviceValue2, 54);
+    EXPECT_EQ(s.TwoDigitCode, 30);  // at 1227
+    EXPECT_EQ(t.Statements[2].Text, "Второе");
+    EXPECT_EQ(t.Statements[2].Number, 2);
+
+    EXPECT_EQ(t.ExplanationLines[1], "первая строка");
+    EXPECT_EQ(t.ExplanationLines[2], "second");
+    EXPECT_EQ(t.ExplanationLines[3], "");
+
+    const Usl8& p = t.PhraseRecords[1];
+    EXPECT_EQ(p.Spacing, 2);
+    EXPECT_EQ(p.PhraseBank, 1);
+    EXPECT_EQ(p.Texts[1], "с болью");
+    EXPECT_EQ(p.Texts[2], " в покое");
+    EXPECT_EQ(p.PrereqKinds[1][3], 7);
+    EXPECT_EQ(p.PrereqKinds[2][1], 10);
+    EXPECT_EQ(p.PrereqRows[1][3], 127);
+    EXPECT_EQ(p.PrereqStates[1][2], 2);
+    EXPECT_EQ(p.PrereqStates[2][1], 1);
+
+    const Usl9& d = t.ComparisonConditions[5];
+    EXPECT_EQ(d.Number, 5);
+    EXPECT_EQ(d.Group, 1);
+    EXPECT_EQ(d.Param, 31);
+    EXPECT_EQ(d.PreviousParam, 32);
+    EXPECT_EQ(d.Operation, 1);
+    EXPECT_EQ(d.Relation, 5);
+    EXPECT_EQ(d.Threshold, 10.0f);
+
+    const Usl10& dc = t.DynamicsConditions[1];
+    EXPECT_EQ(dc.Mark, 1);
+    EXPECT_EQ(dc.StatementNumbers[2], 57);
+    EXPECT_EQ(dc.StatementNumbers[10], 3);
+    EXPECT_EQ(dc.UseCurrent, 1);
+    EXPECT_EQ(dc.UseStatus, 1);
+    EXPECT_EQ(dc.CombineMode, 3);
+    EXPECT_EQ(dc.Walls[3], 3);
+    EXPECT_EQ(dc.Walls[7], 7);
+
+    const Usl91& u = t.Ud91Records[4];
+    EXPECT_EQ(u.Number, 4);
+    EXPECT_EQ(u.Text, "-Увеличилась ");
+    EXPECT_EQ(u.StatementList[4], 11);
+    EXPECT_EQ(u.GateKinds[1], 5);
+    EXPECT_EQ(u.GateRows[1], 600);
+
+    const Usl92& c92 = t.Ud92Record;
+    EXPECT_EQ(c92.RowStatement[1], 74);
+    EXPECT_EQ(c92.RowStatement[3], 127);
+    EXPECT_EQ(c92.GateNegation[1], 1);
+    EXPECT_EQ(c92.GateKind[1], 5);
+    EXPECT_EQ(c92.GateRow[1], 1020);
+    for (int row = 1; row <= 52; ++row) {
+        ASSERT_EQ(c92.RowClass[row][1][0], row);
+        ASSERT_EQ(c92.RowClass[row][1][2], 3);
+        ASSERT_EQ(c92.RowClass[row][2][0], 4);
+        ASSERT_EQ(c92.RowClass[row][2][2], 52);
+    }
+    EXPECT_EQ(c92.SubKind[1][1][2], 2);
+    EXPECT_EQ(c92.SubKind[1][2][1], 3);
+    EXPECT_EQ(c92.SubRow[2][1][2], 8);
+    EXPECT_EQ(c92.SubNegation[1][1][2], 1);
+}
+
+// Rows of "us1.dta" by file size: the quotient rounded half to even, a
+// partial last row read as far as the file goes and zero after it.
+TEST_F(TableLoading, RowCountsRoundAndPartialRowIsZeroFilled) {
+    // A first loading fills every field of four rows, so that anything a
+    // later loading did not write would show.
+    json full = Rows(4, {{"Group", 3}, {"Property", 5}, {"ShownLeads", Ints({1, 2, 3, 4, 5, 6, 16909060})},
+                         {"TestLeads", Ints({1, 2})}});
+    WriteMinimalTableSet(us(), {{"us1.dta", full}});
+    LoadDecisionTables();
+    ASSERT_EQ(Tables().TableRowCounts[1], 4);
+
+    struct Case {
+        std::size_t bytes;
+        int16_t rows;
+    };
+    for (const Case c : {Case{350, 2}, Case{490, 4}, Case{0, 0}, Case{69, 0}, Case{71, 1}}) {
+        SCOPED_TRACE(c.bytes);
+        WriteMinimalTableSet(us(), {{"us1.dta", {{"records", full}, {"truncate_to", c.bytes}}}});
+        LoadDecisionTables();
+        EXPECT_EQ(Tables().TableRowCounts[1], c.rows);
+        EXPECT_EQ(Tables().TablesInForce, 1);
+        for (int i = 1; i <= 4; ++i) {
+            const Usl1& row = Tables().CodeConditions[i];
+            if (i > c.rows) {
+                EXPECT_EQ(row.Number, 0) << "row " << i;
+                EXPECT_EQ(row.TestLeads[1], 0) << "row " << i;
+            }
+        }
+    }
+    // 490 bytes: the fourth row holds only bytes 420..489, the first 70 of
+    // its record: up to the first two bytes of ShownLeads [7].
+    WriteMinimalTableSet(us(), {{"us1.dta", {{"records", full}, {"truncate_to", 490}}}});
+    LoadDecisionTables();
+    const Usl1& partial = Tables().CodeConditions[4];
+    EXPECT_EQ(partial.Number, 4);
+    EXPECT_EQ(partial.Property, 5);
+    EXPECT_EQ(partial.ShownLeads[6], 6);
+    EXPECT_EQ(partial.ShownLeads[7], 0x0304);
+    EXPECT_EQ(partial.ShownLeads[8], 0);
+    EXPECT_EQ(partial.TestLeads[1], 0);
+    EXPECT_EQ(Tables().CodeConditions[3].TestLeads[2], 2);
+}
+
+TEST_F(TableLoading, TableAtCapacityLoadsOneMoreRowStopsTheLoading) {
+    WriteMinimalTableSet(us(), {{"us1.dta", Rows(230, {{"Property", 3}})}});
+    LoadDecisionTables();
+    EXPECT_EQ(Tables().TableRowCounts[1], 230);
+    EXPECT_EQ(Tables().CodeConditions[230].Number, 230);
+    EXPECT_EQ(Tables().TablesInForce, 1);
+
+    // 231 rows: rows 1..230 read, then the range error; "us2.dta" onwards
+    // keep what they held.
+    ResetProcessState();
+    BaseProcess().MainLog = std::make_unique<TMyLog>();
+    ConclusionProcess().DataFolder = us().string();
+    Tables().ThresholdConditions[1].Param = 99;
+    Tables().Ud92Record.RowStatement[1] = 99;
+    WriteMinimalTableSet(us(), {{"us1.dta", Rows(231, {{"Property", 4}})},
+                                {"us2.dta", Rows(1, {{"Param", 7}})},
+                                {"ud92.dta", {{"RowStatement", Ints({5})}}}});
+    try {
+        LoadDecisionTables();
+        FAIL() << "231 rows must stop the loading";
+    } catch (const RangeError& e) {
+        EXPECT_NE(std::string(e.what()).find("us1.dta"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Tables().CodeConditions[230].Property, 4);
+    EXPECT_EQ(Tables().ThresholdConditions[1].Param, 99);
+    EXPECT_EQ(Tables().Ud92Record.RowStatement[1], 99);
+    EXPECT_EQ(Tables().TablesInForce, 0);
+}
+
+TEST_F(TableLoading, MissingFileStopsTheLoadingAndNamesIt) {
+    for (const char* name : {"us0.dta", "us4.dta", "ust.dta", "ud10.dta", "ud92.dta"}) {
+        SCOPED_TRACE(name);
+        WriteMinimalTableSet(us(), {{name, nullptr}});
+        try {
+            LoadDecisionTables();
+            FAIL() << "a missing table must stop the loading";
+        } catch (const TableFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Tables().TablesInForce, 0);
+    }
+}
+
+TEST_F(TableLoading, ExplanationLines) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;  // lines 1.. as loaded; the rest empty
+    };
+    std::vector<std::string> twenty;
+    std::string twenty_bytes;
+    for (int i = 1; i <= 20; ++i) {
+        twenty_bytes += "line " + std::to_string(i) + "\n";
+        if (i <= 15) twenty.push_back("line " + std::to_string(i));
+    }
+    const Case cases[] = {
+        {"three lines", "a\nb\nc\n", {"a", "b", "c"}},
+        {"twenty lines keep fifteen", twenty_bytes, twenty},
+        {"no final line break", "a\nb", {"a", "b"}},
+        {"CR LF line ends", "one\r\ntwo\r\n", {"one", "two"}},
+        {"Windows-1251 line", "\xcd\xee\xf0\xec\xe0\n\xd0\xb0\n", {"Норма", "а"}},
+        {"byte-order mark", "\xEF\xBB\xBFx\n", {"x"}},
+        {"empty lines count", "\n\nz\n", {"", "", "z"}},
+        {"empty file", "", {}},
+    };
+    // A full file first, so that what a shorter one leaves would show.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteMinimalTableSet(us(), {{"ust.dta", {{"raw_hex", ""}}}});
+        {
+            std::ofstream(us() / "ust.dta", std::ios::binary) << twenty_bytes;
+        }
+        LoadDecisionTables();
+        {
+            std::ofstream(us() / "ust.dta", std::ios::binary | std::ios::trunc) << c.bytes;
+        }
+        LoadDecisionTables();
+        for (int k = 1; k <= kExplanationLines; ++k) {
+            const std::string expected = k <= static_cast<int>(c.lines.size()) ? c.lines[k - 1] : "";
+            EXPECT_EQ(Tables().ExplanationLines[k], expected) << "line " << k;
+        }
+    }
+}
+
+TEST_F(TableLoading, MissingBaseFlagsFileIsCreatedForTheOwnerAlone) {
+    WriteMinimalTableSet(us(), {{"uss.tmp", nullptr}});
+    LoadDecisionTables();
+    struct stat st {};
+    ASSERT_EQ(::lstat((us() / "uss.tmp").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_size, 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(Tables().TablesInForce, 1);
+
+    // The next loading finds it, reads nothing and leaves it as it is.
+    LoadDecisionTables();
+    EXPECT_EQ(std::filesystem::file_size(us() / "uss.tmp"), 0u);
+    EXPECT_EQ(Tables().TablesInForce, 1);
+}
+
+TEST_F(TableLoading, BaseFlagsNameThatIsALinkIsLeftAlone) {
+    WriteMinimalTableSet(us(), {{"uss.tmp", nullptr}});
+    const auto target = dir.path() / "elsewhere.bin";
+    std::filesystem::create_symlink(target, us() / "uss.tmp");
+    LoadDecisionTables();
+    EXPECT_TRUE(std::filesystem::is_symlink(us() / "uss.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(target)) << "nothing may be created through the link";
+    EXPECT_EQ(Tables().TablesInForce, 1);
+
+    // A link to an existing file: neither written nor cut.
+    { std::ofstream(target, std::ios::binary) << "keep"; }
+    LoadDecisionTables();
+    EXPECT_EQ(ReadFile(target), "keep");
+}
+
+TEST_F(TableLoading, MissingDynamicsFlagsFileStopsAfterTheComparisonTables) {
+    CA().ecg.findings.FindingFlags.V1[1] = 1;
+    WriteMinimalTableSet(us(), {{"usd.tmp", nullptr}, {"ud92.dta", {{"RowStatement", Ints({42})}}}});
+    try {
+        LoadDecisionTables();
+        FAIL() << "a missing \"usd.tmp\" must stop the loading";
+    } catch (const TableFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("usd.tmp"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Tables().Ud92Record.RowStatement[1], 42);
+    EXPECT_EQ(CA().ecg.findings.DynamicsBank, 1);
+    EXPECT_EQ(Tables().RuleListPtr, kDynamicsRuleList);
+    EXPECT_EQ(Tables().TablesInForce, 0);
+}
+
+TEST_F(TableLoading, CompleteLoadingLeavesEveryFlagCleared) {
+    json flags = {{"V1", Ints({1, 2})}, {"V5", Ints({3})}, {"V7", Ints({5, 4})},
+                  {"PhraseFlags", json::array({Ints({1, 1})})}, {"V9", Ints({1})}, {"V10", Ints({1})}};
+    WriteMinimalTableSet(us(), {{"uss.tmp", flags}, {"usd.tmp", flags}});
+    CA().ecg.findings.ComparisonConditionLeads[1][1] = 3;
+    CA().ecg.statements.StatementLocalisation[1][1] = 1;
+    LoadDecisionTables();
+    EXPECT_TRUE(CA().ecg.findings.FindingFlags == Sled{}) << "flags of \"uss.tmp\"/\"usd.tmp\" survived";
+    EXPECT_EQ(CA().ecg.statements.StatementLocalisation[1][1], 0);
+    EXPECT_EQ(CA().ecg.findings.ComparisonConditionLeads[1][1], 0);
+    EXPECT_EQ(CA().ecg.findings.DynamicsBank, 0);
+    EXPECT_EQ(Tables().RuleListPtr, kSingleEcgRuleList);
+    EXPECT_EQ(Tables().TablesInForce, 1);
+}
+
+TEST_F(TableLoading, SmallerSecondLoadingKeepsNothingOfTheFirst) {
+    json first = MinimalTableSet();
+    first["us0.dta"] = {{"Entries", Ints({5, 6, 7})}};
+    first["us5.dta"] = Rows(3, {{"Comment", "old"}, {"ExplanationLine", 2}});
+    first["us7.dta"] = Rows(3, {{"Text", "old"}, {"TwoDigitCode", 9}});
+    first["ud92.dta"] = {{"RowStatement", Ints({1, 2, 3})}};
+    first["ust.dta"] = json::array({"1", "2", "3", "4"});
+    WriteTableFiles(us(), first);
+    LoadDecisionTables();
+    ASSERT_EQ(Tables().TableRowCounts[5], 3);
+
+    WriteMinimalTableSet(us(), {{"us5.dta", Rows(1, {{"Comment", "new"}})}});
+    LoadDecisionTables();
+    EXPECT_EQ(Tables().TableRowCounts[5], 1);
+    EXPECT_EQ(Tables().CompositeRules[1].Comment, "new");
+    EXPECT_EQ(Tables().CompositeRules[1].ExplanationLine, 0);
+    EXPECT_EQ(Tables().CompositeRules[2].Comment, "");
+    EXPECT_EQ(Tables().CompositeRules[3].Number, 0);
+    EXPECT_EQ(Tables().TableRowCounts[7], 1);
+    EXPECT_EQ(Tables().Statements[2].Text, "");
+    EXPECT_EQ(Tables().Statements[1].TwoDigitCode, 0);
+    EXPECT_EQ(Tables().RuleList.Entries[2], 0);
+    EXPECT_EQ(Tables().Ud92Record.RowStatement[2], 0);
+    EXPECT_EQ(Tables().ExplanationLines[2], "");
+}
+
+TEST_F(TableLoading, TablesWithoutAConclusionAreNotInForce) {
+    struct Case {
+        const char* name;
+        json change;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"no statement text", {{"us7.dta", Rows(2, {{"Code", "1"}})}}, "us7.dta"},
+        {"no statements", {{"us7.dta", json::array()}}, "us7.dta"},
+        {"empty order list", {{"us0.dta", json::object()}}, "us0.dta"},
+        {"empty statement order", {{"usp.dta", json::object()}}, "usp.dta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BaseProcess().MainLog->ClearLines();
+        WriteMinimalTableSet(us(), c.change);
+        LoadDecisionTables();
+        EXPECT_EQ(Tables().TablesInForce, 0);
+        const auto lines = LoadusLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+    }
+    // Every file empty: all three are named in the one line.
+    BaseProcess().MainLog->ClearLines();
+    MakeTableFolder(us());
+    for (const char* name : {"us0.dta", "usp.dta", "us7.dta", "ust.dta"}) {
+        std::ofstream(us() / name, std::ios::trunc);
+    }
+    LoadDecisionTables();
+    const auto lines = LoadusLines();
+    ASSERT_EQ(lines.size(), 1u);
+    for (const char* name : {"us0.dta", "usp.dta", "us7.dta"}) EXPECT_NE(lines[0].find(name), std::string::npos);
+}
+
+TEST_F(TableLoading, OversizedTextLengthStopsTheLoading) {
+    // Length byte 81 in the Text field of a statement (capacity 80).
+    std::vector<uint8_t> record = EncodeRecord("Usl7", {{"Number", 1}, {"Text", "x"}});
+    record[4] = 81;
+    std::string hex;
+    for (uint8_t b : record) {
+        static const char* d = "0123456789abcdef";
+        hex += d[b >> 4];
+        hex += d[b & 15];
+    }
+    WriteMinimalTableSet(us(), {{"us7.dta", {{"raw_hex", hex}}}});
+    EXPECT_THROW(LoadDecisionTables(), RangeError);
+    EXPECT_EQ(Tables().TablesInForce, 0);
+}
+
+}  // namespace
