@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "analysis/prepare/lead_layout.h"
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
 #include "base/phrase_table.h"
@@ -316,6 +318,90 @@ TEST_F(LeadCollection, ARuleNamingItselfStopsAtTheRuleStack) {
     EXPECT_EQ(NonBlankLines(ONEECG), (Lines{"     ***** зацикливание STEKa "}));
     EXPECT_EQ(CA().ecg.rules.RuleStackDepth, 0);
     EXPECT_EQ(CA().ecg.current.CompositeRulePtr, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// The explanations after a statement of WriteOption 1: each holding branch,
+// unless the leads it held in were all explained by an earlier branch.
+class StatementExplanations : public StatementWriter {
+protected:
+    void SetUp() override {
+        StatementWriter::SetUp();
+        WA().layout.LeadLayoutMode = 1;
+        WA().layout.ChannelsPerGroup = 12;
+        SetupLeadLayout();
+        LoadedDecisionTables& t = CA().tables;
+        t.TableRowCounts[2] = kThresholdConditionRows;
+        t.TableRowCounts[5] = kCompositeRuleRows;
+        t.TableRowCounts[6] = kCountRuleRows;
+        t.TableRowCounts[7] = kStatementCount;
+        Threshold(7, 28, 4, 0.12f);  // " длит. QRS >=  0.12 сек "
+        Threshold(8, 31, 3, 100.0f); // " ЧСС > 100 "
+    }
+    static void Threshold(int n, int32_t param, int32_t relation, float threshold) {
+        Usl2& r = CA().tables.ThresholdConditions[n];
+        r.Number = n, r.Group = 1, r.Param = param, r.Relation = relation, r.Threshold = threshold;
+        CA().ecg.findings.FindingFlags.V2[n] = 1;
+    }
+    static void Kept(int row, std::initializer_list<int> leads) {
+        int k = 0;
+        for (int lead : leads) CA().ecg.findings.ThresholdConditionLeads[row][++k] = static_cast<uint8_t>(lead);
+    }
+    // Statement 44, explained, holding on `branches` (kind, row).
+    static void Explained(std::initializer_list<std::pair<int, int>> branches) {
+        Usl7& s = Statement(44, "Блокада");
+        s.WriteOption = 1;
+        int i = 0;
+        for (const auto& [kind, row] : branches) {
+            ++i;
+            s.BranchKinds[i] = kind;
+            s.BranchRows[i] = row;
+            CA().ecg.statements.StatementLeadListFlags[44][i] = 1;
+        }
+    }
+};
+
+TEST_F(StatementExplanations, BranchesSharingTheirLeadsAreExplainedOnce) {
+    Kept(7, {7, 8});
+    Kept(8, {8, 7});
+    Explained({{2, 7}, {2, 8}});
+    EXPECT_EQ(Write(44), (Lines{"1", "-Блокада", "0", " длит. QRS >=  0.12 сек "}));
+    EXPECT_EQ(CA().ecg.findings.FindingFlags.V2[8], 1);  // not explained, so not cleared
+}
+
+TEST_F(StatementExplanations, BranchesWithOtherLeadsOrNoLeadsAreEachExplained) {
+    struct Case {
+        const char* name;
+        std::initializer_list<int> second_leads;
+    };
+    for (const Case& k : {Case{"other leads", {9}}, Case{"no lead", {}}}) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        SetUp();
+        Kept(7, {7, 8});
+        Kept(8, k.second_leads);
+        Explained({{2, 7}, {2, 8}});
+        EXPECT_EQ(Write(44), (Lines{"1", "-Блокада", "0", " длит. QRS >=  0.12 сек ", " ЧСС > 100 "}));
+    }
+}
+
+TEST_F(StatementExplanations, RuleLeadTextLeftOpenIsEndedBeforeTheNextMarker) {
+    // A composite rule whose terms print nothing leaves its lead text on the
+    // open line; the section marker the conclusion writes next must still
+    // be a line of its own.
+    Usl5& rule = CA().tables.CompositeRules[10];
+    rule.Number = 10, rule.Group = 1, rule.Combination = 3, rule.LeadMode = 6, rule.MinLeads = 2;
+    rule.TermKinds[1] = 7, rule.TermRows[1] = 44;
+    CA().ecg.findings.FindingFlags.V5[10] = 1;
+    CA().ecg.findings.CompositeRuleLeads[10][1] = 7;
+    CA().ecg.findings.CompositeRuleLeads[10][2] = 8;
+    Explained({{5, 10}});
+    Write(44);
+    ConclWriteLn(ONEECG, "3");
+    EXPECT_EQ(NonBlankLines(ONEECG), (Lines{"1", "-Блокада", "0", " в отв V1 V2 ", "3"}));
 }
 
 }  // namespace
