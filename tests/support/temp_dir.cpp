@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/log.h"
-#include "conclusion/tables/decision_tables.h"
+#include "support/table_writer.h"
 
 namespace ecg::test {
 
@@ -29,15 +29,9 @@ ScopedWorkDir::~ScopedWorkDir() {
 }
 
 void MakeTableFolder(const std::filesystem::path& us, std::initializer_list<const char*> skip) {
-    std::filesystem::create_directories(us);
-    std::vector<const char*> names(kStatementTableFiles.begin(), kStatementTableFiles.end());
-    names.push_back(kBaseFlagsFile);
-    names.insert(names.end(), kDynamicsTableFiles.begin(), kDynamicsTableFiles.end());
-    for (const char* name : names) {
-        bool skipped = false;
-        for (const char* s : skip) skipped |= std::string(s) == name;
-        if (!skipped) std::ofstream(us / name);
-    }
+    nlohmann::json set = MinimalTableSet();
+    for (const char* s : skip) set.erase(s);
+    WriteTableFiles(us, set);
 }
 
 std::string ReadFile(const std::filesystem::path& p) {

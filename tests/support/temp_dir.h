@@ -19,8 +19,9 @@ private:
     std::filesystem::path dir_;
 };
 
-// Creates every decision-table file of the "us" folder, empty, except those
-// named in `skip`.
+// Writes every decision-table file of the "us" folder except those named in
+// `skip`: the smallest complete set whose tables are in force
+// (MinimalTableSet of support/table_writer.h).
 void MakeTableFolder(const std::filesystem::path& us, std::initializer_list<const char*> skip = {});
 
 std::string ReadFile(const std::filesystem::path& p);
