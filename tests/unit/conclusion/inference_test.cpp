@@ -301,7 +301,7 @@ TEST_F(Inference, IncompleteTableSetsAreRefused) {
 TEST_F(Inference, MinimalTableSetIsInForceAndConcludes) {
     ScopedWorkDir dir;
     // The order list names the one statement, which no branch establishes.
-    WriteMinimalTableSet(dir.path() / "us", {{"us0.dta", {{"Entries", {-7, 1}}}}});
+    WriteMinimalTableSet(dir.path() / "us");
     ConclusionProcess().DataFolder = (dir.path() / "us").string() + "/";
     LoadDecisionTables();
     EXPECT_EQ(CA().tables.TablesInForce, 1);
