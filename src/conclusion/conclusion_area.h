@@ -219,6 +219,28 @@ struct ConclusionResult {
     // Highest severity class per statement category.
     CheckedArray<uint8_t, 1, kStatementCategories> CategorySeverity;
     din_ CurrentStatementResults;
+    // Code 0..7 of the recommendation of the comparison with the earlier
+    // ECG: 0 until a comparison sets it, so an ECG that is refused, paced,
+    // verified or compared with nothing reports none.
+    uint8_t DynamicsRecommendationCode = 0;
+};
+
+// The statement selection of the inference and the switches it hands to the
+// statement writer.  Cleared by the inference before it selects anything;
+// read by the selection itself, the closing lines and the writer.
+struct StatementSelection {
+    // A statement of severity class 2 or more was written.
+    uint8_t AbnormalStatementWritten = 0;
+    // A statement with status 2, 3 or 7 exists: the section of statements
+    // to exclude follows the main ones.
+    uint8_t PossibleStatementsSeen = 0;
+    // A statement of the closing group (class 8) was met in the main pass.
+    uint8_t Class8StatementSeen = 0;
+    // Statements counted for the ten result codes (also beyond ten).
+    int16_t WrittenStatementCount = 0;
+    // The closing "3" and "9" lines are written: later statement lines lose
+    // their leading "-".
+    uint8_t FinalMarksWritten = 0;
 };
 
 // The row each condition evaluator decides: the caller sets the reference
@@ -276,6 +298,7 @@ struct EcgConclusionState {
     RuleStack rules;
     TransferLedger ledger;
     StatementRuleFlags statementRules;
+    StatementSelection selection;
     ConclusionResult result;
     ExplanationState explanation;
 };

@@ -2,6 +2,7 @@
 // describes the whole and why it is never destroyed).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/process_context.h"
@@ -13,6 +14,12 @@ struct ConclusionContext {
     // paths of a list request, and the request driver before every ECG) from
     // the current directory; read by LoadDecisionTables.
     std::string DataFolder;
+    // The client type: set to 0 by the standards preparation of every ECG
+    // and to 1 once the standards are prepared, by the request driver and the
+    // series loop, so it is 1 whenever a conclusion is drawn.  Read by the
+    // closing group of the conclusion and written into the JSON answer as
+    // "clientType".
+    uint8_t ClientType = 0;
 };
 
 inline ConclusionContext& ConclusionProcess() { return ProcessWide<ConclusionContext>(); }

@@ -8,12 +8,9 @@
 
 namespace ecg {
 
-struct ResultsContext {
-    // Written into the JSON answer as "clientType" (CreateDiagnJSON): set to
-    // 0 by the standards preparation of every ECG and to 1 once the standards
-    // are prepared, by the request driver and the series loop.
-    uint8_t ClientType = 0;
-};
+// The client type, which the conclusion reads too, is kept in the
+// conclusion's share (conclusion/process_context.h).
+struct ResultsContext {};
 
 inline ResultsContext& ResultsProcess() { return ProcessWide<ResultsContext>(); }
 

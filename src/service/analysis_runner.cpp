@@ -10,7 +10,7 @@
 #include "base/stage_clock.h"
 #include "base/text_encoding.h"
 #include "conclusion/conclusion_area.h"
-#include "conclusion/statements/statements.h"
+#include "conclusion/inference.h"
 #include "records/series_snapshot.h"
 #include "results/json/json_answer.h"
 #include "service/processor.h"
@@ -24,11 +24,6 @@ constexpr int kAtrialStatementB = 55;
 // Diagnosis codes of a recent infarction (7 older than two weeks, 12 fresh).
 constexpr int16_t kInfarctionOld = 7;
 constexpr int16_t kInfarctionFresh = 12;
-
-Cp1251Field ConclusionCodeListField() {
-    Ishod& rec = WA().patient.CorePatientRecord;
-    return Cp1251Field(std::span<uint8_t>(rec.Data(), Ishod::kSize), Ishod::kCommentText, Ishod::kCommentTextCapacity);
-}
 
 // A carried code fills the first slot when it is free, else the second (a
 // later code replaces an earlier one there).

@@ -10,7 +10,6 @@
 #include "conclusion/tables/decision_tables.h"
 #include "results/html/conclusion_html.h"
 #include "results/json/json_answer.h"
-#include "results/process_context.h"
 #include "results/xml/xml_documents.h"
 #include "service/analysis_runner.h"
 #include "service/full_param.h"
@@ -45,7 +44,7 @@ struct ConclusionStoreRelease {
 
 void InitStandardECGORVEX(TCGMProcessor& proc) {
     StageTimer timer(RequestStage::kStandards);
-    ResultsProcess().ClientType = 0;
+    ConclusionProcess().ClientType = 0;
     LoadPhrases();
     try {
         LoadDecisionTables();
@@ -73,7 +72,7 @@ void ProcessECG(TCGMProcessor& proc, std::string& answer, const TByteArray& item
 
     Stage("ERROR InitStandardECGORVEX ", [&] {
         InitStandardECGORVEX(proc);
-        ResultsProcess().ClientType = 1;
+        ConclusionProcess().ClientType = 1;
     });
     Stage("ERROR LoadECGDataORVEX ", [&] {
         LoadECGDataORVEX(proc, item, *proc.CurrentPatient);

@@ -5,7 +5,7 @@
 #include "base/log.h"
 #include "conclusion/conclusion_area.h"
 #include "results/json/json_answer.h"
-#include "results/process_context.h"
+#include "conclusion/process_context.h"
 #include "service/analysis_runner.h"
 #include "service/full_param.h"
 #include "service/processor.h"
@@ -20,7 +20,7 @@ void ProcessItem(TCGMProcessor& proc, int16_t i) {
     const auto idx = static_cast<std::size_t>(i);
     proc.WorkList.clear();
     InitStandardECGORVEX(proc);
-    ResultsProcess().ClientType = 1;
+    ConclusionProcess().ClientType = 1;
     LoadECGDataORVEX(proc, proc.Items[idx], *proc.CurrentPatient);
     proc.CurrentPatient->SeriesItemNumber = i + 1;
     TDinamicParams& snap = proc.Snapshots.at(idx);

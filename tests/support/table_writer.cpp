@@ -269,7 +269,7 @@ nlohmann::json MinimalTableSet() {
         set[table] = json::array();
     for (const char* single : {"ud0.dta", "ud92.dta", "uss.tmp", "usd.tmp"}) set[single] = json::object();
     json order_list = json::object();
-    order_list["Entries"] = json::array({1});
+    order_list["Entries"] = json::array({-7, 1});  // statement 1, the one statement
     set["us0.dta"] = order_list;
     json statement_order = json::object();
     statement_order["StatementOrder"] = json::array({1});

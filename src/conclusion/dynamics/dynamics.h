@@ -19,6 +19,11 @@
 
 namespace ecg {
 
+// The comparison of the current ECG with the earlier ECG of the pair,
+// called by the conclusion after its statements; writes its lines into
+// channel 0 and sets DynamicsRecommendationCode.
+void CompareWithPreviousEcg();
+
 // The conclusion's share of the series step for one item, after the item
 // and the one before it were analysed: `earlier` is the snapshot of the item
 // before it (nullptr for the first item of the series), `current` the item's

@@ -5,13 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "base/conclusion_store.h"
-#include "results/process_context.h"
+#include "conclusion/process_context.h"
 
 namespace ecg {
 
 void CreateDiagnJSON(nlohmann::ordered_json fullParam, std::string& answer) {
     nlohmann::ordered_json doc;
-    doc["clientType"] = ResultsProcess().ClientType;
+    doc["clientType"] = ConclusionProcess().ClientType;
     doc["conclusion"] = TConclLogger::GetInstance().Lines(ONEECG);
     doc["FullParam"] = std::move(fullParam);
     answer = doc.dump();

@@ -33,8 +33,8 @@
 
 namespace ecg {
 
-// The answer: the client type (ResultsProcess().ClientType,
-// results/process_context.h), the conclusion lines of channel 0 and
+// The answer: the client type (ConclusionProcess().ClientType,
+// conclusion/process_context.h), the conclusion lines of channel 0 and
 // fullParam, the analysis snapshot of the request's last item.
 void CreateDiagnJSON(nlohmann::ordered_json fullParam, std::string& answer);
 

@@ -105,6 +105,9 @@ TEST_F(RunnerPipeline, CarriedDiagnosisCodes) {
 TEST_F(RunnerPipeline, RefusedEarlierEcgDropsTheComparison) {
     const std::string earlier = Item(64, 2, 5, /*flat=*/true);
     Load(Item(72, 1, 1), &earlier);
+    // Tables in force, so that the current ECG is concluded rather than
+    // refused for want of tables.
+    CA().tables.TablesInForce = 1;
     RunAnalysis(proc);
     EXPECT_EQ(CA().carried.DynamicsMode, 0);
     // Channel 0 was emptied after the refusal: it starts with the current

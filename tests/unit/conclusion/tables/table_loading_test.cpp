@@ -491,7 +491,7 @@ TEST_F(TableLoading, SmallerSecondLoadingKeepsNothingOfTheFirst) {
     EXPECT_EQ(Tables().TableRowCounts[7], 1);
     EXPECT_EQ(Tables().Statements[2].Text, "");
     EXPECT_EQ(Tables().Statements[1].TwoDigitCode, 0);
-    EXPECT_EQ(Tables().RuleList.Entries[2], 0);
+    EXPECT_EQ(Tables().RuleList.Entries[3], 0);
     EXPECT_EQ(Tables().Ud92Record.RowStatement[2], 0);
     EXPECT_EQ(Tables().ExplanationLines[2], "");
 }

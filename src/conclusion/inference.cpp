@@ -1,0 +1,389 @@
+#include "conclusion/inference.h"
+
+#include <string>
+
+#include "analysis/work_area.h"
+#include "base/conclusion_store.h"
+#include "base/phrase_table.h"
+#include "conclusion/conclusion_area.h"
+#include "conclusion/dynamics/dynamics.h"
+#include "conclusion/process_context.h"
+#include "conclusion/rules/rule_engine.h"
+#include "conclusion/statements/statements.h"
+#include "conclusion/tables/condition_evaluators.h"
+#include "conclusion/tables/decision_tables.h"
+
+namespace ecg {
+namespace {
+
+// Marker lines of channel 0.
+constexpr const char* kFindingMark = "1";
+constexpr const char* kStatusMark = "2";
+constexpr const char* kSectionMark = "3";
+constexpr const char* kMainEndMark = "9";
+constexpr const char* kReferralMark = "10";
+
+// Fixed texts (phrase table slots).
+constexpr int kReciprocalText = 744;     // "-Реципрокные изменения "
+constexpr int kExcludeHeading = 745;     // "Исключить "
+constexpr int kNormText = 746;           // " Норма "
+constexpr int kCitoText = 747;           // " Cito"
+constexpr int kUrgentReferral = 757;     // "-Срочно показать врачу "
+constexpr int kReferral = 759;           // "-Показать врачу  "
+// The conclusion of an ECG whose decision tables are not in force.
+constexpr const char* kNoTablesText = " Таблицы решающих правил не загружены, заключение не сформировано ";
+constexpr const char* kRefusalCode = "отказ";
+// The heading of the section to exclude stands 25 blanks in.
+constexpr int kExcludeIndent = 25;
+// The norm's code list: two blanks before the norm text.
+constexpr const char* kNormCodePrefix = "  ";
+
+// Result codes kept of the written statements.
+constexpr int kResultCodes = 10;
+// Diagnosis code of an artificial pacemaker.
+constexpr int16_t kPacedRhythm = 21;
+// Severity classes: 1 normal variant, 4.. shown to a doctor, 7 urgent,
+// 8 the closing group (an additional recording advised).
+constexpr uint8_t kNormalClass = 1;
+constexpr uint8_t kReferralClass = 4;
+constexpr uint8_t kCitoClassCap = 6;
+constexpr uint8_t kUrgentClass = 7;
+constexpr uint8_t kClosingClass = 8;
+// Statement statuses: 2 possible, 3 possible with walls, 4 present, 5
+// present with walls; the statement rules also set 7, a possible one.
+constexpr uint8_t kPossible = 2;
+constexpr uint8_t kPossibleWithWalls = 3;
+constexpr uint8_t kPresent = 4;
+constexpr uint8_t kPresentWithWalls = 5;
+constexpr uint8_t kPossibleByRule = 7;
+// Statements of the dynamics conclusion are not selected here.
+constexpr uint8_t kDynamicsStatement = 2;
+// Condition rows of the current ECG: groups 1..14; lead mode 1 rows are
+// decided only inside a rule.
+constexpr int kFirstCurrentGroup = 1;
+constexpr int kLastCurrentGroup = 14;
+constexpr int kInsideRuleLeadMode = 1;
+// The closing-group statement written whatever the recording.
+constexpr int kAlwaysClosingStatement = 64;
+// Six or more leads recorded together.
+constexpr int kFullGroup = 6;
+// Rows and statements named by the selection.
+constexpr int kUrgencyCapRow = 72;  // code row that caps an urgent class at 6
+
+uint8_t Status(int c) { return CA().ecg.findings.FindingFlags.V7[c]; }
+bool IsPossible(uint8_t s) { return s == kPossible || s == kPossibleWithWalls || s == kPossibleByRule; }
+
+void Line(const std::string& text) { ConclWriteLn(ONEECG, text); }
+
+bool IsPaced(const Tpar& t) {
+    return t.EcgCodes[tpar::ecg_code::kDiagnosis1] == kPacedRhythm ||
+           t.EcgCodes[tpar::ecg_code::kDiagnosis2] == kPacedRhythm;
+}
+
+// The severity a written statement counts with: its class, changed for a
+// few statements by their walls, a rule or the heart rate (a later line
+// overrides an earlier one).  A class below 8 raises the conclusion's.
+void RaiseSeverity(int c, bool possible_pass) {
+    const Sled& f = CA().ecg.findings.FindingFlags;
+    const int16_t rate = WA().beatresults.HeartRate;
+    uint8_t s = CA().tables.Statements[c].Severity;
+    if (c == 3 && Status(13) == kPresentWithWalls) s = 4;
+    if (c == 19 && possible_pass && Status(19) == kPossibleWithWalls) s = 6;
+    if (c == 19 && f.V1[9] != 0) s = 4;
+    if ((c == 24 || c == 25) && f.V5[722] == 0) s = 2;
+    if (c == 46 && rate > 40) s = 2;
+    if (c == 29 && rate < 40) s = 3;
+    if (c == 96 && rate < 40) s = 7;
+    uint8_t& severity = CA().ecg.result.ConclusionSeverity;
+    if (s < kClosingClass && s > severity) severity = s;
+}
+
+// Counts a written statement; the first ten are the result codes.
+void CountResultCode(int c) {
+    StatementSelection& sel = CA().ecg.selection;
+    ++sel.WrittenStatementCount;
+    if (sel.WrittenStatementCount <= kResultCodes)
+        CA().ecg.result.CoreConclusion.Codes[sel.WrittenStatementCount] = ToByte(c);
+}
+
+// Appends the statement's code to the code list, "," first when the list
+// holds something; the stored list keeps at most 100 bytes.
+void AppendCode(int c) {
+    const Cp1251Field field = ConclusionCodeListField();
+    std::string list = Cp1251FieldToString(field);
+    if (list > " ") list += ",";
+    const std::string& code = CA().tables.Statements[c].Code;
+    if (!code.empty()) list = list.empty() ? code : list + code;
+    String_ToByteArray(list, field);
+}
+
+void Write(int c) {
+    CA().ecg.current.StatementPtr = ToInt16(c);
+    WriteStatement();
+}
+
+// The result codes are cleared, the severity starts at the normal class,
+// the switches of the selection and the statement rules are off, the
+// ledger and the code list are empty, the explanation marks of the ECG are
+// cleared.
+void ResetSelection() {
+    EcgConclusionState& ecg = CA().ecg;
+    ecg.selection = StatementSelection{};
+    ecg.statementRules.FocalChangesCase = 0;
+    ecg.statementRules.PreInfarctZoneCase = 0;
+    ecg.statementRules.Statement88Case = 0;
+    String_ToByteArray("", ConclusionCodeListField());
+    ecg.result.ConclusionSeverity = kNormalClass;
+    ecg.result.CoreConclusion.Codes.Fill(uint8_t{0});
+    ecg.rules.RuleStackDepth = 0;
+    ecg.ledger = TransferLedger{};
+}
+
+// Copies the kept leads of the last lead-quantified evaluation.
+void KeepLeads(RowLeads& leads) {
+    const RuleStack& r = CA().ecg.rules;
+    for (int k = 1; k <= r.ConditionLeadCount; ++k) leads[k] = r.ConditionLeads[k];
+}
+
+template <typename Row>
+bool DecidedAlone(const Row& row) {
+    return row.Group >= kFirstCurrentGroup && row.Group <= kLastCurrentGroup && row.LeadMode != kInsideRuleLeadMode;
+}
+
+// The condition rows of the current ECG, each under its lead quantifier,
+// then every inter-lead row.
+void EvaluateSingleConditions() {
+    LoadedDecisionTables& t = CA().tables;
+    EcgConclusionState& ecg = CA().ecg;
+    Sled& f = ecg.findings.FindingFlags;
+    for (int r = 1; r <= t.TableRowCounts[1]; ++r) {
+        const Usl1& row = t.CodeConditions[r];
+        if (!DecidedAlone(row)) continue;
+        ecg.current.CodeConditionPtr = ToInt16(r);
+        EvalInLeads(f.V1[row.Number], 1, ToInt16(row.LeadMode), ToInt16(row.MinLeads), row.TestLeads);
+        KeepLeads(ecg.findings.CodeConditionLeads[row.Number]);
+    }
+    for (int r = 1; r <= t.TableRowCounts[2]; ++r) {
+        const Usl2& row = t.ThresholdConditions[r];
+        if (!DecidedAlone(row)) continue;
+        ecg.current.ThresholdConditionPtr = ToInt16(r);
+        EvalInLeads(f.V2[row.Number], 2, ToInt16(row.LeadMode), ToInt16(row.MinLeads), row.TestLeads);
+        KeepLeads(ecg.findings.ThresholdConditionLeads[row.Number]);
+    }
+    for (int r = 1; r <= t.TableRowCounts[3]; ++r) {
+        const Usl3& row = t.ArithmeticConditions[r];
+        if (!DecidedAlone(row)) continue;
+        ecg.current.ArithmeticConditionPtr = ToInt16(r);
+        EvalInLeads(f.V3[row.Number], 3, ToInt16(row.LeadMode), ToInt16(row.MinLeads), row.TestLeads);
+        KeepLeads(ecg.findings.ArithmeticConditionLeads[row.Number]);
+    }
+    for (int r = 1; r <= t.TableRowCounts[4]; ++r) {
+        ecg.current.InterLeadConditionPtr = ToInt16(r);
+        EvalInterLeadCondition(f.V4[t.InterLeadConditions[r].Number]);
+    }
+}
+
+// The phrases of the single-ECG conclusion whose text is more than a blank.
+void EvaluatePhrases() {
+    const LoadedDecisionTables& t = CA().tables;
+    EcgConclusionState& ecg = CA().ecg;
+    for (int r = 1; r <= t.TableRowCounts[8]; ++r) {
+        const Usl8& row = t.PhraseRecords[r];
+        if (row.PhraseBank != 0 || row.Spacing <= 0) continue;
+        for (int m = 1; m <= kPhrasesPerRow; ++m) {
+            if (!(row.Texts[m] > " ")) continue;
+            ecg.current.PhraseRecordPtr = ToInt16(r);
+            EvalPhrase(m, ecg.findings.FindingFlags.PhraseFlags[row.Number][m]);
+        }
+    }
+}
+
+// The statuses, walls and phrase flags kept for the comparison; the walls
+// and phrases of a statement result count from the byte after element 0.
+void KeepStatementResults() {
+    const EcgConclusionState& ecg = CA().ecg;
+    din_& out = CA().ecg.result.CurrentStatementResults;
+    for (int k = 1; k <= kStatementCount; ++k) {
+        out.Status[k] = ecg.findings.FindingFlags.V7[k];
+        for (int w = 1; w <= kHeartWalls; ++w) out.Localisation[k][w + 1] = ecg.statements.StatementLocalisation[k][w];
+    }
+    for (int r = 1; r <= kPhraseRows; ++r)
+        for (int m = 1; m <= kPhrasesPerRow; ++m) out.PhraseFlags[r][m + 1] = ecg.findings.FindingFlags.PhraseFlags[r][m];
+}
+
+bool CallsForReciprocalLine(int c) {
+    if (c == 27) return CA().ecg.findings.FindingFlags.V5[644] != 0;
+    return c == 118 || c == 14 || c == 98 || c == 52;
+}
+
+// The main statements in output order; possible and closing-group ones are
+// only noted.
+void SelectMainStatements() {
+    const LoadedDecisionTables& t = CA().tables;
+    EcgConclusionState& ecg = CA().ecg;
+    for (int place = 1; place <= kStatementCount; ++place) {
+        const int c = t.StatementTables.StatementOrder[place];
+        if (c < 1) break;
+        const Usl7& st = t.Statements[c];
+        if (Status(c) <= 1 || st.StatementKind == kDynamicsStatement) continue;
+        if (IsPossible(Status(c))) {
+            ecg.selection.PossibleStatementsSeen = 1;
+            continue;
+        }
+        if (st.Severity == kClosingClass) {
+            ecg.selection.Class8StatementSeen = 1;
+            continue;
+        }
+        if (st.Severity > kNormalClass) ecg.selection.AbnormalStatementWritten = 1;
+        RaiseSeverity(c, false);
+        CountResultCode(c);
+        AppendCode(c);
+        Write(c);
+        if (CallsForReciprocalLine(c) && ecg.statementRules.ReciprocalFound != 0) {
+            ecg.statementRules.ReciprocalFound = 0;
+            Line(kFindingMark);
+            Line(Phrase(kReciprocalText));
+        }
+    }
+}
+
+// The section of statements to exclude: its heading, then every possible
+// statement in output order; those above the normal class count.
+void SelectPossibleStatements() {
+    const LoadedDecisionTables& t = CA().tables;
+    EcgConclusionState& ecg = CA().ecg;
+    Line(kSectionMark);
+    Line(std::string(kExcludeIndent, ' ') + Phrase(kExcludeHeading));
+    for (int place = 1; place <= kStatementCount; ++place) {
+        const int c = t.StatementTables.StatementOrder[place];
+        if (c < 1) break;
+        const Usl7& st = t.Statements[c];
+        if (!IsPossible(Status(c)) || st.StatementKind == kDynamicsStatement) continue;
+        if (st.Severity > kNormalClass) {
+            ecg.selection.AbnormalStatementWritten = 1;
+            RaiseSeverity(c, true);
+            CountResultCode(c);
+            AppendCode(c);
+        }
+        Write(c);
+    }
+}
+
+void WriteNorm() {
+    Line(kStatusMark);
+    String_ToByteArray(std::string(kNormCodePrefix) + Phrase(kNormText), ConclusionCodeListField());
+    Line(Phrase(kNormText));
+    Line(kFindingMark);
+}
+
+// Cito for an urgent class (unless a code row caps it, or the comparison
+// wrote its own), then the end of the main conclusion.
+void WriteMainEnd() {
+    EcgConclusionState& ecg = CA().ecg;
+    uint8_t& severity = ecg.result.ConclusionSeverity;
+    if (severity > kCitoClassCap && ecg.findings.FindingFlags.V1[kUrgencyCapRow] != 0) severity = kCitoClassCap;
+    if (severity > kCitoClassCap && ecg.result.DynamicsRecommendationCode != kUrgentClass) {
+        Line(kStatusMark);
+        Line(Phrase(kCitoText));
+    }
+    Line(kSectionMark);
+    Line(kMainEndMark);
+    ecg.selection.FinalMarksWritten = 1;
+}
+
+// The closing group: present statements of class 8 in row order, the last
+// loaded row left out.  The walk stops at the first one other than
+// statement 64 whenever the recording has fewer than six leads per group or
+// the client is the library's own.
+void WriteClosingGroup() {
+    const LoadedDecisionTables& t = CA().tables;
+    const bool stops = WA().layout.ChannelsPerGroup < kFullGroup || ConclusionProcess().ClientType == 1;
+    for (int i = 1; i <= kStatementCount && i < t.TableRowCounts[7]; ++i) {
+        const Usl7& st = t.Statements[i];
+        if (Status(i) < kPresent || st.Severity != kClosingClass) continue;
+        if (stops && st.Number != kAlwaysClosingStatement) break;
+        CountResultCode(i);
+        Write(i);
+    }
+}
+
+void WriteLevelAndReferral() {
+    const uint8_t level = CA().ecg.result.ConclusionSeverity;
+    CA().ecg.result.CoreConclusion.Level = level;
+    if (level < kReferralClass) return;
+    Line(kReferralMark);
+    Line(kSectionMark);
+    Line(Phrase(level >= kUrgentClass ? kUrgentReferral : kReferral));
+}
+
+// The reported ECG without decision tables: the reason, then the refusal.
+void WriteNoTablesRefusal() {
+    Line(kNoTablesText);
+    Line(kStatusMark);
+    Line(Phrase(kPhraseRefusal));
+    String_ToByteArray(kRefusalCode, ConclusionCodeListField());
+}
+
+// Evaluation and selection of a reported or earlier ECG whose tables are
+// in force; false when a paced rhythm leaves the ECG unevaluated.
+bool EvaluateTables() {
+    const int16_t mode = CA().carried.DynamicsMode;
+    if (IsPaced(WA().meas.Measurements) || (mode == 2 && IsPaced(WA().meas.PreviousMeasurements))) return false;
+    EvaluateSingleConditions();
+    RunRuleList();
+    EvaluatePhrases();
+    ApplyStatementRules();
+    KeepStatementResults();
+    return true;
+}
+
+}  // namespace
+
+Cp1251Field ConclusionCodeListField() {
+    Ishod& rec = WA().patient.CorePatientRecord;
+    return Cp1251Field(std::span<uint8_t>(rec.Data(), Ishod::kSize), Ishod::kCommentText, Ishod::kCommentTextCapacity);
+}
+
+void InferConclusion() {
+    EcgConclusionState& ecg = CA().ecg;
+    const int16_t mode = CA().carried.DynamicsMode;
+    // The results of this ECG start empty on every path, so a refused,
+    // verified or paced ECG never reports what an earlier one left.
+    ecg.result.CurrentStatementResults = din_{};
+    ecg.result.CoreConclusion = Zaklu{};
+    ecg.result.DynamicsRecommendationCode = 0;
+    ecg.explanation.ExplanationMode = 1;
+    ClearFindingFlags();
+    if (WA().run.VerificationMode != 0) {
+        ConclSetDir(ONEECG);
+        return;
+    }
+    ResetSelection();
+    if (mode == 1) CA().carried.StatementLeadMarksSingle = StatementLeadMarkTable{};
+    if (mode == 2) ecg.explanation.StatementLeadMarks = StatementLeadMarkTable{};
+    if (CA().tables.TablesInForce == 0) {
+        if (mode != 1) WriteNoTablesRefusal();
+        ConclSetDir(ONEECG);
+        return;
+    }
+    const bool evaluated = EvaluateTables();
+    if (mode == 1 || (!evaluated && mode != 2)) {
+        ConclSetDir(ONEECG);
+        return;
+    }
+    if (evaluated) {
+        SelectMainStatements();
+        if (ecg.selection.PossibleStatementsSeen != 0) SelectPossibleStatements();
+        if (ecg.selection.AbnormalStatementWritten == 0 && ecg.selection.PossibleStatementsSeen == 0 &&
+            ecg.selection.Class8StatementSeen == 0)
+            WriteNorm();
+    }
+    ecg.result.DynamicsRecommendationCode = 0;
+    if (mode == 2) CompareWithPreviousEcg();
+    WriteMainEnd();
+    WriteClosingGroup();
+    WriteLevelAndReferral();
+    ConclSetDir(ONEECG);
+}
+
+}  // namespace ecg

@@ -1,0 +1,34 @@
+// The conclusion of one ECG: the decision tables evaluated against its
+// measurements, the statements selected and written into conclusion
+// channel 0 with their markers, the comparison with the earlier ECG, the
+// closing lines, the level, the ten result codes and the code list.
+//
+// Steps of InferConclusion:
+//   clearing          the finding flags, the selection switches, the
+//                     severity, the result codes, the ledger, the code list
+//   refusals          verification: nothing; tables not in force: the
+//                     refusal with its reason; a paced rhythm: nothing
+//                     evaluated
+//   evaluation        the single conditions of groups 1..14, the rule list,
+//                     the phrases, the fixed statement rules, the statement
+//                     results kept for the comparison
+//   selection         the main statements in output order, the reciprocal
+//                     line, the section of statements to exclude, the norm
+//   comparison        CompareWithPreviousEcg for the current ECG of a pair
+//   closing lines     Cito, the end of the main conclusion, the closing
+//                     group, the level and the referral line
+#pragma once
+
+#include "base/text_encoding.h"
+
+namespace ecg {
+
+// The diagnosis stage of the ECG just analysed (DynamicsMode 1 the earlier
+// ECG of a comparison: evaluation only; 0 or 2 the reported ECG).
+void InferConclusion();
+
+// The conclusion code list: the comment field of the patient record of the
+// ECG being interpreted, at most 100 Windows-1251 bytes.
+Cp1251Field ConclusionCodeListField();
+
+}  // namespace ecg

@@ -1,9 +1,0 @@
-#include "conclusion/statements/statements.h"
-
-#include "conclusion/tables/decision_tables.h"
-
-namespace ecg {
-
-void InferConclusion() { ClearFindingFlags(); }
-
-}  // namespace ecg

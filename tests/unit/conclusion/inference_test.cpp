@@ -1,0 +1,311 @@
+// The conclusion of one ECG: which statements are selected and in which
+// order, the section of statements to exclude, the norm, Cito, the end of
+// the main conclusion, the closing group, the level, the result codes and
+// the code list, and the ECGs that are not evaluated.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/work_area.h"
+#include "base/conclusion_store.h"
+#include "base/phrase_table.h"
+#include "base/text_encoding.h"
+#include "conclusion/conclusion_area.h"
+#include "conclusion/inference.h"
+#include "conclusion/process_context.h"
+#include "conclusion/tables/decision_tables.h"
+#include "support/channel_lines.h"
+#include "support/process_state.h"
+#include "support/table_writer.h"
+#include "support/temp_dir.h"
+
+using namespace ecg;
+using namespace ecg::test;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const Lines kNoTablesRefusal = {" Таблицы решающих правил не загружены, заключение не сформировано ", "2", "Отказ"};
+const std::string kExcludeHeading = std::string(25, ' ') + "Исключить ";
+
+// Tables in memory: threshold row 1 holds for a QRS of 0.12 s or more, and
+// every statement added is established by a branch on it.
+class Inference : public ProcessStateTest {
+protected:
+    void SetUp() override {
+        ProcessStateTest::SetUp();
+        LoadPhrases();
+        ConclusionProcess().ClientType = 1;
+        WA().layout.ChannelsPerGroup = 12;
+        LoadedDecisionTables& t = CA().tables;
+        Usl2& wide_qrs = t.ThresholdConditions[1];
+        wide_qrs.Number = 1;
+        wide_qrs.Group = 1;
+        wide_qrs.Param = 28;
+        wide_qrs.Relation = 4;
+        wide_qrs.Threshold = 0.12f;
+        t.TableRowCounts[2] = 1;
+        t.TableRowCounts[7] = 127;
+        t.TablesInForce = 1;
+        t.RuleList.Entries[1] = -7;
+        WA().meas.Measurements.Values[0][28] = 0.13f;
+    }
+
+    // Statement c of class `severity`, established (possible when
+    // `possible`), in output and list order after the ones added before.
+    Usl7& Add(int c, const std::string& text, uint8_t severity, const std::string& code = "", bool possible = false) {
+        LoadedDecisionTables& t = CA().tables;
+        Usl7& s = t.Statements[c];
+        s.Number = c;
+        s.Text = text;
+        s.Code = code;
+        s.Severity = severity;
+        s.BranchKinds[1] = 2;
+        s.BranchRows[1] = 1;
+        s.BranchFlags[1] = possible ? 1 : 0;
+        t.StatementTables.StatementOrder[++placed_] = c;
+        t.RuleList.Entries[placed_ + 1] = c;
+        return s;
+    }
+    // Code row 72 holds (it caps an urgent conclusion at class 6).
+    static void HoldUrgencyCap() {
+        LoadedDecisionTables& t = CA().tables;
+        Usl1& row = t.CodeConditions[72];
+        row.Number = 72;
+        row.Group = 1;
+        row.Property = 16;  // whole-ECG code 1
+        row.Values[1] = 1;
+        row.Sense = 1;
+        t.TableRowCounts[1] = 72;
+        WA().meas.Measurements.EcgCodes[1] = 1;
+    }
+
+    static Lines Run() {
+        InferConclusion();
+        return NonBlankLines(ONEECG);
+    }
+    static uint8_t Level() { return CA().ecg.result.CoreConclusion.Level; }
+    static std::string CodeList() { return Cp1251FieldToString(ConclusionCodeListField()); }
+
+    int placed_ = 0;
+};
+
+TEST_F(Inference, NoStatementIsTheNorm) {
+    EXPECT_EQ(Run(), (Lines{"2", " Норма ", "1", "3", "9"}));
+    EXPECT_EQ(Level(), 1);
+    EXPECT_EQ(CodeList(), "   Норма ");
+}
+
+TEST_F(Inference, MainStatementsInOutputOrderThenTheReferral) {
+    Add(60, "Блокада", 5, "B5");
+    Add(44, "Отклонение", 3, "A3");
+    EXPECT_EQ(Run(), (Lines{"1", "-Блокада", "0", "1", "-Отклонение", "0", "3", "9", "10", "3", "-Показать врачу  "}));
+    EXPECT_EQ(Level(), 5);
+    EXPECT_EQ(CodeList(), "B5,A3");
+    EXPECT_EQ(CA().ecg.result.CoreConclusion.Codes[1], 60);
+    EXPECT_EQ(CA().ecg.result.CoreConclusion.Codes[2], 44);
+    EXPECT_EQ(CA().ecg.result.CoreConclusion.Codes[3], 0);
+}
+
+TEST_F(Inference, PossibleStatementsFollowTheExcludeHeading) {
+    Add(60, "Блокада", 2, "B2");
+    Add(44, "Гипертрофия", 3, "H3", true);
+    EXPECT_EQ(Run(), (Lines{"1", "-Блокада", "0", "3", kExcludeHeading, "1", "-Гипертрофия", "0", "3", "9"}));
+    EXPECT_EQ(Level(), 3);
+    EXPECT_EQ(CodeList(), "B2,H3");
+}
+
+TEST_F(Inference, NormalVariantAloneIsFollowedByTheNorm) {
+    Add(44, "Вариант", 1, "N1");
+    EXPECT_EQ(Run(), (Lines{"1", "-Вариант", "0", "2", " Норма ", "1", "3", "9"}));
+    EXPECT_EQ(Level(), 1);
+    EXPECT_EQ(CodeList(), "   Норма ");
+    EXPECT_EQ(CA().ecg.result.CoreConclusion.Codes[1], 44);
+}
+
+TEST_F(Inference, SlowHeartRateIsUrgentUnlessCapped) {
+    WA().meas.Measurements.Values[0][31] = 30;
+    EXPECT_EQ(Run(), (Lines{"2", " Норма ", "1", "2", " Cito", "3", "9", "10", "3", "-Срочно показать врачу "}));
+    EXPECT_EQ(Level(), 7);
+
+    ResetProcessState();
+    SetUp();
+    WA().meas.Measurements.Values[0][31] = 30;
+    HoldUrgencyCap();
+    EXPECT_EQ(Run(), (Lines{"2", " Норма ", "1", "3", "9", "10", "3", "-Показать врачу  "}));
+    EXPECT_EQ(Level(), 6);
+}
+
+TEST_F(Inference, StatementNinetySixIsUrgentBelowForty) {
+    struct Case {
+        int16_t rate;
+        Lines lines;
+        uint8_t level;
+    };
+    const Case cases[] = {
+        {39, {"1", "-Пауза", "0", "2", " Cito", "3", "9", "10", "3", "-Срочно показать врачу "}, 7},
+        {40, {"1", "-Пауза", "0", "3", "9"}, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.rate);
+        ResetProcessState();
+        SetUp();
+        placed_ = 0;
+        Add(96, "Пауза", 3);
+        WA().beatresults.HeartRate = k.rate;
+        EXPECT_EQ(Run(), k.lines);
+        EXPECT_EQ(Level(), k.level);
+    }
+}
+
+TEST_F(Inference, ElevenStatementsKeepTenResultCodesAndListAllCodes) {
+    std::string all;
+    for (int i = 0; i < 11; ++i) {
+        const int c = 70 + i;
+        const std::string code = "K" + std::to_string(c);
+        Add(c, "Т" + std::to_string(c), 2, code);
+        all += (i == 0 ? "" : ",") + code;
+    }
+    const Lines lines = Run();
+    EXPECT_EQ(lines.size(), 11u * 3 + 2);
+    for (int k = 1; k <= 10; ++k) EXPECT_EQ(CA().ecg.result.CoreConclusion.Codes[k], 69 + k) << k;
+    EXPECT_EQ(CA().ecg.selection.WrittenStatementCount, 11);
+    EXPECT_EQ(CodeList(), all);
+}
+
+TEST_F(Inference, CodeListKeepsAtMostAHundredBytes) {
+    for (int i = 0; i < 12; ++i) Add(70 + i, "Т", 2, "ABCDEFGHI");
+    Run();
+    EXPECT_EQ(CodeList().size(), 100u);
+}
+
+TEST_F(Inference, ReciprocalLineFollowsTheStatementThatCallsForIt) {
+    // The statement rules take 11 away beside 14 as reciprocal changes.
+    Add(11, "Повреждение", 2);
+    Add(14, "Ишемия", 2);
+    Add(44, "Блокада", 2);
+    EXPECT_EQ(Run(), (Lines{"1", "-Ишемия", "0", "1", "-Реципрокные изменения ", "1", "-Блокада", "0", "3", "9"}));
+    EXPECT_EQ(CA().ecg.statementRules.ReciprocalFound, 0);
+
+    // Beside a present 27 the rules take 11 and 14 into it, and 27 takes rule 644:
+    // the line follows 27, once.
+    ResetProcessState();
+    SetUp();
+    placed_ = 0;
+    Add(27, "Инфаркт", 2);
+    Add(14, "Ишемия", 2);
+    Add(11, "Повреждение", 2);
+    EXPECT_EQ(Run(), (Lines{"1", "-Инфаркт", "0", "1", "-Реципрокные изменения ", "3", "9"}));
+}
+
+TEST_F(Inference, ClosingGroupAfterTheEndOfTheMainConclusion) {
+    Add(64, "Доснять отведения", 8, "R8");
+    EXPECT_EQ(Run(), (Lines{"3", "9", "1", "Доснять отведения", "0"}));
+    EXPECT_EQ(Level(), 1);
+    EXPECT_EQ(CA().ecg.result.CoreConclusion.Codes[1], 64);
+    // A closing statement other than 64 ends the walk for the library's
+    // client.
+    ResetProcessState();
+    SetUp();
+    placed_ = 0;
+    Add(63, "Доснять", 8);
+    Add(64, "Доснять отведения", 8);
+    EXPECT_EQ(Run(), (Lines{"3", "9"}));
+}
+
+TEST_F(Inference, StatementResultsKeptForTheComparison) {
+    Add(60, "Блокада", 5);
+    Run();
+    EXPECT_EQ(CA().ecg.result.CurrentStatementResults.Status[60], 4);
+}
+
+TEST_F(Inference, EarlierEcgIsEvaluatedWithoutLines) {
+    Add(60, "Блокада", 5);
+    CA().carried.DynamicsMode = 1;
+    EXPECT_EQ(Run(), Lines{});
+    EXPECT_EQ(CA().ecg.result.CurrentStatementResults.Status[60], 4);
+}
+
+TEST_F(Inference, VerificationEvaluatesAndWritesNothing) {
+    Add(60, "Блокада", 5);
+    WA().run.VerificationMode = 1;
+    CA().ecg.result.CurrentStatementResults.Status[60] = 4;  // left by an earlier ECG
+    EXPECT_EQ(Run(), Lines{});
+    EXPECT_EQ(CA().ecg.findings.FindingFlags.V2[1], 0);
+    EXPECT_EQ(CA().ecg.result.CurrentStatementResults, din_{});
+    EXPECT_EQ(Level(), 0);
+}
+
+TEST_F(Inference, PacedRhythmAloneWritesNoLineAndClearsTheResults) {
+    Add(60, "Блокада", 5, "B5");
+    WA().meas.Measurements.EcgCodes[4] = 21;
+    CA().ecg.result.CurrentStatementResults.Status[60] = 4;  // left by an earlier ECG
+    CA().ecg.result.CoreConclusion.Level = 5;
+    CA().ecg.result.CoreConclusion.Codes[1] = 60;
+    CA().ecg.result.DynamicsRecommendationCode = 3;
+    EXPECT_EQ(Run(), Lines{});
+    EXPECT_EQ(CA().ecg.result.CurrentStatementResults, din_{});
+    EXPECT_EQ(CA().ecg.result.CoreConclusion, Zaklu{});
+    EXPECT_EQ(CA().ecg.result.DynamicsRecommendationCode, 0);
+    EXPECT_EQ(CA().ecg.findings.FindingFlags.V2[1], 0);
+    EXPECT_EQ(CodeList(), "");
+}
+
+TEST_F(Inference, TablesNotInForceRefuseTheReportedEcgWithTheReason) {
+    Add(60, "Блокада", 5, "B5");
+    CA().tables.TablesInForce = 0;
+    EXPECT_EQ(Run(), kNoTablesRefusal);
+    EXPECT_EQ(Level(), 0);
+    EXPECT_EQ(CA().ecg.result.CoreConclusion, Zaklu{});
+    EXPECT_EQ(CodeList(), "отказ");
+    EXPECT_EQ(CA().ecg.findings.FindingFlags.V2[1], 0);
+    // The earlier ECG of a comparison writes nothing.
+    ResetProcessState();
+    SetUp();
+    CA().tables.TablesInForce = 0;
+    CA().carried.DynamicsMode = 1;
+    EXPECT_EQ(Run(), Lines{});
+}
+
+// Table sets loaded from the folder: a missing condition file, or no
+// statement with a text, leave the tables out of force.
+TEST_F(Inference, IncompleteTableSetsAreRefused) {
+    struct Case {
+        const char* name;
+        nlohmann::json changes;
+        bool load_fails;
+    };
+    const Case cases[] = {
+        {"no us3.dta", {{"us3.dta", nullptr}}, true},
+        {"no statement", {{"us7.dta", nlohmann::json::array()}}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        SetUp();
+        ScopedWorkDir dir;
+        WriteMinimalTableSet(dir.path() / "us", k.changes);
+        ConclusionProcess().DataFolder = (dir.path() / "us").string() + "/";
+        if (k.load_fails)
+            EXPECT_THROW(LoadDecisionTables(), TableFileError);
+        else
+            LoadDecisionTables();
+        EXPECT_EQ(CA().tables.TablesInForce, 0);
+        EXPECT_EQ(Run(), kNoTablesRefusal);
+        EXPECT_EQ(Level(), 0);
+    }
+}
+
+TEST_F(Inference, MinimalTableSetIsInForceAndConcludes) {
+    ScopedWorkDir dir;
+    // The order list names the one statement, which no branch establishes.
+    WriteMinimalTableSet(dir.path() / "us");
+    ConclusionProcess().DataFolder = (dir.path() / "us").string() + "/";
+    LoadDecisionTables();
+    EXPECT_EQ(CA().tables.TablesInForce, 1);
+    EXPECT_EQ(Run(), (Lines{"2", " Норма ", "1", "3", "9"}));
+}
+
+}  // namespace
