@@ -3,8 +3,15 @@
 // an artificial pacemaker, the rhythms of synthetic_rhythms.h at every rate
 // ("rhythm-NAME-RATE.json"), and 10 s recordings of every lead layout (two
 // groups of six, three groups of four, a single lead) at every rate
-// ("layout-NAME-RATE.json").
+// ("layout-NAME-RATE.json"), recordings of a wide and of a narrow QRS
+// ("qrs-wide.json", "qrs-narrow.json"), and decision-table sets, each a
+// folder of the files of a "us" folder ("tables-NAME/"):
+//   tables-oversized  the smallest set in force, but "us1.dta" of 231 rows
+//   tables-wideqrs    one statement (44, class 4, explained) whose branch is
+//                     the threshold condition QRS duration >= 0.12 s
 //   jvm_fixtures DIR
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -15,6 +22,7 @@
 
 #include "support/synthetic_edf.h"
 #include "support/synthetic_rhythms.h"
+#include "support/table_writer.h"
 
 using namespace ecg::test;
 
@@ -64,6 +72,54 @@ std::string LayoutItem(int rate, Layout layout) {
     return ItemDocument(BuildEdf(f), "07.06.2024 10:15:00", 1);
 }
 
+// A sinus recording at 500 samples per second whose drawn QRS is stretched
+// by `qrs_scale`.  The delineated QRS comes out narrower than drawn.
+std::string QrsItem(double qrs_scale) {
+    SyntheticEcgOptions o;
+    o.sample_rate = 500;
+    o.heart_rate_bpm = 70;
+    o.noise_uv = 5.0;
+    o.seed = 41;
+    o.qrs_scale = qrs_scale;
+    return ItemDocument(BuildEdf(SyntheticEcgToEdf(GenerateSyntheticEcg(o))), "07.06.2024 10:15:00", 1);
+}
+
+// Drawn QRS scales of the QRS recordings: the wide one is measured well
+// above 0.12 s, the narrow one well below.
+constexpr double kWideQrsScale = 2.0;
+constexpr double kNarrowQrsScale = 1.2;
+
+// The smallest set in force with a first table one row too long.
+void WriteOversizedTableSet(const std::filesystem::path& us) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (int i = 0; i < 231; ++i) rows.push_back(nlohmann::json::object());
+    WriteMinimalTableSet(us, {{"us1.dta", rows}});
+}
+
+// One statement, 44, of class 4 with its branches explained: it holds when
+// the QRS duration of the ECG (measurement-record column 28, whole-ECG row)
+// is at least 0.12 s.  Statement rows are addressed by their number, so rows
+// 1..43 stand empty before it.
+constexpr int kWideQrsStatement = 44;
+
+void WriteWideQrsTableSet(const std::filesystem::path& us) {
+    using nlohmann::json;
+    json condition = {{"Number", 1}, {"Group", 1}, {"Param", 28}, {"Relation", 4}, {"Threshold", 0.12},
+                      {"LeadMode", 0}};
+    json statements = json::array();
+    for (int i = 1; i < kWideQrsStatement; ++i) statements.push_back(json::object());
+    statements.push_back({{"Text", " Уширение комплекса QRS "},
+                          {"Code", "44"},
+                          {"Severity", 4},
+                          {"WriteOption", 1},
+                          {"BranchKinds", {2}},
+                          {"BranchRows", {1}}});
+    WriteMinimalTableSet(us, {{"us2.dta", json::array({condition})},
+                              {"us7.dta", statements},
+                              {"us0.dta", {{"Entries", {-7, kWideQrsStatement}}}},
+                              {"usp.dta", {{"StatementOrder", {kWideQrsStatement}}}}});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,6 +144,15 @@ int main(int argc, char** argv) {
         files.emplace_back("layout-two-" + r + ".json", LayoutItem(rate, Layout::TwoGroups));
         files.emplace_back("layout-three-" + r + ".json", LayoutItem(rate, Layout::ThreeGroups));
         files.emplace_back("layout-one-" + r + ".json", LayoutItem(rate, Layout::SingleLead));
+    }
+    files.emplace_back("qrs-wide.json", QrsItem(kWideQrsScale));
+    files.emplace_back("qrs-narrow.json", QrsItem(kNarrowQrsScale));
+    try {
+        WriteOversizedTableSet(std::filesystem::path(dir) / "tables-oversized");
+        WriteWideQrsTableSet(std::filesystem::path(dir) / "tables-wideqrs");
+    } catch (const std::exception& e) {
+        std::cerr << "cannot write the table sets: " << e.what() << "\n";
+        return 1;
     }
     for (const auto& [name, text] : files) {
         std::ofstream out(dir + "/" + name, std::ios::binary);

@@ -366,6 +366,188 @@ public class HostTests {
         check("each call's log lines stay together", together);
     }
 
+    // ---- Decision tables in force and the conclusion of one ECG ----
+
+    static final Path US = Paths.get("us");
+    static final String NO_TABLES = " \u0422\u0430\u0431\u043b\u0438\u0446\u044b \u0440\u0435\u0448\u0430\u044e\u0449\u0438\u0445 "
+        + "\u043f\u0440\u0430\u0432\u0438\u043b \u043d\u0435 \u0437\u0430\u0433\u0440\u0443\u0436\u0435\u043d\u044b, "
+        + "\u0437\u0430\u043a\u043b\u044e\u0447\u0435\u043d\u0438\u0435 \u043d\u0435 \u0441\u0444\u043e\u0440\u043c\u0438\u0440\u043e\u0432\u0430\u043d\u043e ";
+
+    /**
+     * Puts the files of a fixture table set into "us/" under the working directory, where the
+     * library reads its decision tables. The files are copied, never linked: the library writes
+     * "uss.tmp" there and never through a link.
+     */
+    static void installTables(Path set) throws Exception {
+        removeTables();
+        Files.createDirectories(US);
+        try (java.util.stream.Stream<Path> s = Files.list(set)) {
+            for (Path f : (Iterable<Path>) s::iterator) Files.copy(f, US.resolve(f.getFileName()));
+        }
+    }
+
+    static void removeTables() throws Exception {
+        if (!Files.exists(US)) return;
+        try (java.util.stream.Stream<Path> s = Files.list(US)) {
+            for (Path f : (Iterable<Path>) s::iterator) Files.delete(f);
+        }
+        Files.delete(US);
+    }
+
+    /**
+     * The lines of conclusion channel 0 in an answer: the string array of the answer's
+     * "conclusion" member. This is the one place that knows where the answer keeps them.
+     */
+    static List<String> channel0(String answer) {
+        List<String> out = new ArrayList<>();
+        if (answer == null) return null;
+        int i = answer.indexOf("\"conclusion\":[");
+        if (i < 0) return null;
+        i += "\"conclusion\":[".length();
+        while (i < answer.length() && answer.charAt(i) != ']') {
+            if (answer.charAt(i) == ',') { i++; continue; }
+            if (answer.charAt(i) != '"') return null;
+            StringBuilder b = new StringBuilder();
+            for (i++; answer.charAt(i) != '"'; i++) {
+                char c = answer.charAt(i);
+                if (c != '\\') { b.append(c); continue; }
+                char e = answer.charAt(++i);
+                switch (e) {
+                    case 'n': b.append('\n'); break;
+                    case 't': b.append('\t'); break;
+                    case 'r': b.append('\r'); break;
+                    case 'b': b.append('\b'); break;
+                    case 'f': b.append('\f'); break;
+                    case 'u': b.append((char) Integer.parseInt(answer.substring(i + 1, i + 5), 16)); i += 4; break;
+                    default: b.append(e);
+                }
+            }
+            out.add(b.toString());
+            i++;
+        }
+        return out;
+    }
+
+    /** Channel 0 without its blank lines. */
+    static List<String> channel0Text(String answer) {
+        List<String> lines = channel0(answer);
+        if (lines == null) return null;
+        List<String> out = new ArrayList<>();
+        for (String l : lines) if (!l.isBlank()) out.add(l);
+        return out;
+    }
+
+    /**
+     * The QRS duration the analysis measured (whole-ECG row 0, column 28 of the measurement
+     * record in the answer's "FullParam"), or NaN.
+     */
+    static double measuredQrs(String answer) {
+        if (answer == null) return Double.NaN;
+        int at = answer.indexOf("\"Tc\":[[", answer.indexOf("\"dp_tpr\""));
+        if (at < 0) return Double.NaN;
+        java.util.regex.Matcher m = Pattern.compile("\\{\"28\":\"([0-9.]+)\"\\}").matcher(answer);
+        return m.find(at) ? Double.parseDouble(m.group(1)) : Double.NaN;
+    }
+
+    static long loadusLinesOfLastCall() throws Exception {
+        return lastCallMessages("----starting ProcessShortECG!").stream().filter(x -> x.startsWith("ERROR loadus ")).count();
+    }
+
+    /**
+     * A "us1.dta" one row longer than its table: the request still gets its answer, the loading
+     * logs one line, and the conclusion is the refusal of an ECG without tables in force.
+     */
+    static void oversizedFirstTable(Path fixtures) throws Exception {
+        installTables(fixtures.resolve("tables-oversized"));
+        try {
+            String answer = text(P.ProcessShortECG(Files.readAllBytes(fixtures.resolve("item-500.json"))));
+            check("oversized us1.dta: answered in JSON", answer != null && answer.startsWith("{"));
+            List<String> m = lastCallMessages("----starting ProcessShortECG!");
+            List<String> loadus = m.stream().filter(x -> x.startsWith("ERROR loadus ")).toList();
+            check("oversized us1.dta: one ERROR loadus line: " + loadus, loadus.size() == 1);
+            check("oversized us1.dta: the line names the file: " + loadus,
+                  loadus.size() == 1 && loadus.get(0).contains("us1.dta"));
+            check("oversized us1.dta: no other stage failed",
+                  !m.stream().anyMatch(x -> x.startsWith("ERROR") && !x.startsWith("ERROR loadus ")));
+            List<String> lines = channel0Text(answer);
+            check("oversized us1.dta: tables not in force: " + lines,
+                  lines != null && lines.contains(NO_TABLES) && !lines.contains(NORM));
+            check("oversized us1.dta: refusal after the reason: " + lines, lines != null
+                  && lines.indexOf(NO_TABLES) >= 0 && lines.indexOf(NO_TABLES) + 2 < lines.size()
+                  && lines.get(lines.indexOf(NO_TABLES) + 1).equals("2")
+                  && lines.get(lines.indexOf(NO_TABLES) + 2).equals("\u041e\u0442\u043a\u0430\u0437"));
+
+            // The same table set once more: the same answer, the same one line.
+            String again = text(P.ProcessShortECG(Files.readAllBytes(fixtures.resolve("item-500.json"))));
+            check("oversized us1.dta: a second request answers alike", answer != null && answer.equals(again));
+            check("oversized us1.dta: a second request logs one line again", loadusLinesOfLastCall() == 1);
+        } finally {
+            removeTables();
+        }
+    }
+
+    static final String NORM = " \u041d\u043e\u0440\u043c\u0430 ";
+    static final String WIDE_QRS_STATEMENT = " \u0423\u0448\u0438\u0440\u0435\u043d\u0438\u0435 "
+        + "\u043a\u043e\u043c\u043f\u043b\u0435\u043a\u0441\u0430 QRS ";
+    static final String REFERRAL = "-\u041f\u043e\u043a\u0430\u0437\u0430\u0442\u044c \u0432\u0440\u0430\u0447\u0443  ";
+    // The explanation of the threshold row: parameter name, relation, the threshold padded to
+    // five characters with two decimals, and the unit.
+    static final String WIDE_QRS_EXPLANATION = " \u0434\u043b\u0438\u0442. QRS >=  0.12 \u0441\u0435\u043a ";
+
+    /**
+     * One statement (44, class 4, explained) holding for a QRS of at least 0.12 s: a wide QRS
+     * gives its block, its explanation and the referral; a narrow one the norm.
+     */
+    static void wideQrsConclusion(Path fixtures) throws Exception {
+        installTables(fixtures.resolve("tables-wideqrs"));
+        try {
+            String wide = text(P.ProcessShortECG(Files.readAllBytes(fixtures.resolve("qrs-wide.json"))));
+            check("wide QRS: no table loading error", loadusLinesOfLastCall() == 0);
+            double qrs = measuredQrs(wide);
+            check("wide QRS: measured well above 0.12 s: " + qrs, qrs >= 0.125);
+            List<String> lines = channel0Text(wide);
+            // The analysis opens channel 0 with a "1" line; the statement's block follows.
+            List<String> expected = List.of("1", "1", "-" + WIDE_QRS_STATEMENT, "0", WIDE_QRS_EXPLANATION, "3", "9",
+                                            "10", "3", REFERRAL);
+            check("wide QRS: channel 0 " + lines, expected.equals(lines));
+
+            String narrow = text(P.ProcessShortECG(Files.readAllBytes(fixtures.resolve("qrs-narrow.json"))));
+            check("narrow QRS: no table loading error", loadusLinesOfLastCall() == 0);
+            double nqrs = measuredQrs(narrow);
+            check("narrow QRS: measured well below 0.12 s: " + nqrs, nqrs > 0 && nqrs <= 0.10);
+            List<String> nlines = channel0Text(narrow);
+            check("narrow QRS: channel 0 " + nlines, List.of("1", "2", NORM, "1", "3", "9").equals(nlines));
+        } finally {
+            removeTables();
+        }
+    }
+
+    /** After Initialize the wide-QRS conclusion comes as the envelope's page. */
+    static void wideQrsPage(Path fixtures) throws Exception {
+        installTables(fixtures.resolve("tables-wideqrs"));
+        try {
+            P.Initialize(0);
+            String answer = text(P.ProcessShortECG(Files.readAllBytes(fixtures.resolve("qrs-wide.json"))));
+            String p1 = "<?xml version=\"1.0\" encoding=\"windows-1251\"?><ROOT><ComputerDiagnose1251 "
+                + "xmlns:dt=\"urn:schemas-microsoft-com:datatypes\" dt:dt=\"bin.base64\">";
+            check("wide QRS page: an envelope", answer != null && answer.startsWith(p1));
+            if (answer == null || !answer.startsWith(p1)) return;
+            String b = answer.substring(p1.length(), answer.indexOf("</ComputerDiagnose1251>"));
+            String html = new String(Base64.getDecoder().decode(b), StandardCharsets.UTF_8);
+            String blue = "<div><font style=\"letter-spacing: 0px;\" color=\"#0000a0\">";
+            check("wide QRS page: the measurement header: " + html,
+                  html.startsWith("<font style=\"letter-spacing: 0px;\" size=2 color=\"#000000\" face=\"times new roman\">"
+                                  + "<div><font style=\"letter-spacing: 0px;\" color=\"#000000\">\u0427\u0421\u0421= ")
+                  && html.contains("QRS"));
+            check("wide QRS page: the statement in blue: " + html,
+                  html.contains(blue + "-" + WIDE_QRS_STATEMENT + "</font></div>"));
+            check("wide QRS page: the norm absent", !html.contains(NORM));
+        } finally {
+            P.Finalize();
+            removeTables();
+        }
+    }
+
     interface Section {
         void run(Path fixtures) throws Exception;
     }
@@ -383,8 +565,11 @@ public class HostTests {
         SECTIONS.put("recordings", HostTests::syntheticRecordings);
         SECTIONS.put("layouts", HostTests::layoutsAtEveryRate);
         SECTIONS.put("concurrency", HostTests::concurrentCallers);
+        SECTIONS.put("oversizedtable", HostTests::oversizedFirstTable);
+        SECTIONS.put("wideqrs", HostTests::wideQrsConclusion);
         // Initialize switches every later answer of the process to the envelope: last.
         SECTIONS.put("envelope", f -> envelopeAfterInitialize());
+        SECTIONS.put("wideqrspage", HostTests::wideQrsPage);
     }
 
     public static void main(String[] args) throws Exception {
