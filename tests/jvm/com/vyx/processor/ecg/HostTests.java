@@ -534,14 +534,24 @@ public class HostTests {
             if (answer == null || !answer.startsWith(p1)) return;
             String b = answer.substring(p1.length(), answer.indexOf("</ComputerDiagnose1251>"));
             String html = new String(Base64.getDecoder().decode(b), StandardCharsets.UTF_8);
+            String black = "<font style=\"letter-spacing: 0px;\" color=\"#000000\">";
+            String value = "<font style=\"letter-spacing: 0px;\" color=\"#0000a0\">";
+            String bodyStart = "<body bgcolor=\"#ffffff\" leftmargin=1 topmargin=0 rightmargin=1 bottommargin=0>";
+            int body = html.indexOf(bodyStart);
+            String header = body < 0 ? html : html.substring(0, body);
+            check("wide QRS page: the measurement header: " + header,
+                  header.startsWith("<font style=\"letter-spacing: 0px;\" size=2 color=\"#000000\" face=\"times new roman\">"
+                                    + "<div>" + black + "\u0427\u0421\u0421= </font>" + value)
+                  && header.contains(black + "QRS=</font>" + value + "0.1"));
+            // The statement blue, its explanation plain; what follows "9" (the referral) is hidden.
             String blue = "<div><font style=\"letter-spacing: 0px;\" color=\"#0000a0\">";
-            check("wide QRS page: the measurement header: " + html,
-                  html.startsWith("<font style=\"letter-spacing: 0px;\" size=2 color=\"#000000\" face=\"times new roman\">"
-                                  + "<div><font style=\"letter-spacing: 0px;\" color=\"#000000\">\u0427\u0421\u0421= ")
-                  && html.contains("QRS"));
+            String expectedBody = bodyStart
+                + "<font style=\"letter-spacing: 0px;\" size=4 color=\"#787878\" face=\"times new roman\">"
+                + blue + "-" + WIDE_QRS_STATEMENT + "</font></div>"
+                + "<div>" + WIDE_QRS_EXPLANATION + "</div>"
+                + "</font></body>";
             check("wide QRS page: the statement in blue: " + html,
-                  html.contains(blue + "-" + WIDE_QRS_STATEMENT + "</font></div>"));
-            check("wide QRS page: the norm absent", !html.contains(NORM));
+                  body >= 0 && html.substring(body).equals(expectedBody));
         } finally {
             P.Finalize();
             removeTables();
