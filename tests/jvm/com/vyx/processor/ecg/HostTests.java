@@ -449,6 +449,16 @@ public class HostTests {
         return m.find(at) ? Double.parseDouble(m.group(1)) : Double.NaN;
     }
 
+    /**
+     * The conclusion level and the first result code the answer's "FullParam" carries
+     * ("dp_zu": "cito" and "zakl" 1), or null.
+     */
+    static int[] levelAndFirstCode(String answer) {
+        java.util.regex.Matcher m = Pattern.compile("\"dp_zu\":\\{\"cito\":\"(\\d+)\",\"zakl\":\\[\\{\"1\":\"(\\d+)\"\\}")
+            .matcher(answer == null ? "" : answer);
+        return m.find() ? new int[] {Integer.parseInt(m.group(1)), Integer.parseInt(m.group(2))} : null;
+    }
+
     static long loadusLinesOfLastCall() throws Exception {
         return lastCallMessages("----starting ProcessShortECG!").stream().filter(x -> x.startsWith("ERROR loadus ")).count();
     }
@@ -510,6 +520,9 @@ public class HostTests {
             List<String> expected = List.of("1", "1", "-" + WIDE_QRS_STATEMENT, "0", WIDE_QRS_EXPLANATION, "3", "9",
                                             "10", "3", REFERRAL);
             check("wide QRS: channel 0 " + lines, expected.equals(lines));
+            int[] wideLevel = levelAndFirstCode(wide);
+            check("wide QRS: level 4, result code 44",
+                  wideLevel != null && wideLevel[0] == 4 && wideLevel[1] == 44);
 
             String narrow = text(P.ProcessShortECG(Files.readAllBytes(fixtures.resolve("qrs-narrow.json"))));
             check("narrow QRS: no table loading error", loadusLinesOfLastCall() == 0);
@@ -517,6 +530,9 @@ public class HostTests {
             check("narrow QRS: measured well below 0.12 s: " + nqrs, nqrs > 0 && nqrs <= 0.10);
             List<String> nlines = channel0Text(narrow);
             check("narrow QRS: channel 0 " + nlines, List.of("1", "2", NORM, "1", "3", "9").equals(nlines));
+            int[] narrowLevel = levelAndFirstCode(narrow);
+            check("narrow QRS: level 1, no result code",
+                  narrowLevel != null && narrowLevel[0] == 1 && narrowLevel[1] == 0);
         } finally {
             removeTables();
         }
