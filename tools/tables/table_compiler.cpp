@@ -470,6 +470,19 @@ std::optional<Ref> Compiler::Resolve(const std::string& where, const json& term,
         ref.negated = true;
         t = t.substr(1);
     }
+    // "r5:@id": an id with the kind it must have.
+    int expected = 0;
+    if (const auto at = t.find(":@"); at != std::string::npos) {
+        static const std::map<std::string, int> kinds = {{"c1", 1}, {"c2", 2}, {"c3", 3}, {"c4", 4}, {"r5", 5},
+                                                         {"k6", 6}, {"s7", 7}, {"d9", 9}, {"d10", 10}};
+        const auto k = kinds.find(t.substr(0, at));
+        if (k == kinds.end()) {
+            Error(where, "not a term: \"" + t + "\"");
+            return std::nullopt;
+        }
+        expected = k->second;
+        t = t.substr(at + 1);
+    }
     if (!t.empty() && t[0] == '@') {
         const auto it = ids_.find(t.substr(1));
         if (it == ids_.end()) {
@@ -483,6 +496,10 @@ std::optional<Ref> Compiler::Resolve(const std::string& where, const json& term,
         }
         if ((info.kind == 5 || info.kind == 6) && info.dynamics != dynamics) {
             Error(where, t + " is a rule of the other bank");
+            return std::nullopt;
+        }
+        if (expected != 0 && expected != info.kind) {
+            Error(where, t + " is of kind " + std::to_string(info.kind) + ", not " + std::to_string(expected));
             return std::nullopt;
         }
         ref.kind = info.kind;
