@@ -60,7 +60,7 @@ TEST_F(DefaultTables, LoadWithTheTablesInForce) {
     EXPECT_EQ(t.ExplanationLines[2], "Индекс Соколова-Лайона >= 35 мм");
 
     // The order list begins with the composite rules and holds the statements.
-    EXPECT_GT(t.RuleList.Entries[1], 0);
+    EXPECT_EQ(t.RuleList.Entries[1], -5);
     bool statement_41 = false;
     for (int i = 1, kind = 5; i <= 1500 && t.RuleList.Entries[i] != 0; ++i) {
         if (t.RuleList.Entries[i] < 0) kind = -t.RuleList.Entries[i];
