@@ -16,14 +16,17 @@ case "$MODE" in list|short) ;; *) echo "unknown mode: $MODE" >&2; usage ;; esac
 REQ_ABS=$(realpath "$REQUEST")
 
 # Only the library and the Java host: the tests are not needed here.
-"$ROOT/scripts/setup.sh" cardiotrace cardiotrace_host >&2
+"$ROOT/scripts/setup.sh" cardiotrace cardiotrace_host default_tables >&2
 JAVA=$(grep -E '^Java_JAVA_EXECUTABLE:' "$ROOT/build/CMakeCache.txt" | cut -d= -f2)
 
 # The library writes its log and work files under the current directory and
-# reads its decision tables from us/ there.
+# reads its decision tables from us/ there: the default set compiled by the
+# build (build/us), or a folder of one's own named by CARDIO_TABLES.
+TABLES="${CARDIO_TABLES:-$ROOT/build/us}"
+[ -f "$TABLES/us7.dta" ] || { echo "no decision tables in $TABLES" >&2; exit 1; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-cp -r "$ROOT/examples/us" "$WORK/us" 2>/dev/null || true
+cp -r "$TABLES" "$WORK/us"
 cd "$WORK"
 ANSWER=$("${JAVA:-java}" -Djava.library.path="$ROOT/build" -cp "$ROOT/build/host/cardiotrace_host.jar" \
   com.vyx.processor.ecg.RunRequest "$MODE" "$REQ_ABS")

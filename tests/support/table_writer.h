@@ -22,9 +22,11 @@
 // The top-level member "absent": [names] removes those files.  Files the
 // description does not name are left as they are in the folder.
 //
-// The writer's offsets are its own table, typed from the file format apart
-// from the library's decoder, so that an offset mistaken in one shows in the
-// tests of the other.
+// The offsets are those of the table tools' record format
+// (tools/tables/table_format.h), typed apart from the library's decoder, so
+// that an offset mistaken in one shows in the tests of the other.  Texts are
+// written in the library's own Windows-1251 form ("?" for a character the
+// code page cannot hold); the lines of "ust.dta" as the UTF-8 they are given.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,212 @@
+// The decision-table compiler and decompiler: the default source compiles
+// without a warning, decompiling its files gives the normalised source back,
+// builds repeat byte for byte, the fixed offsets hold, and every check
+// rejects its bad case.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "tables/table_compiler.h"
+#include "tables/table_format.h"
+
+using namespace ecg;
+using nlohmann::json;
+
+namespace {
+
+const std::filesystem::path kSource = std::filesystem::path(CARDIO_SOURCE_DIR) / "tables" / "src";
+
+std::vector<uint8_t> Bytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int32_t Int32At(const std::vector<uint8_t>& b, std::size_t at) {
+    uint32_t u = 0;
+    for (int k = 0; k < 4; ++k) u |= static_cast<uint32_t>(b.at(at + k)) << (8 * k);
+    return static_cast<int32_t>(u);
+}
+
+table_compiler::CompiledSet CompileDefault() {
+    return table_compiler::Compile(table_compiler::ReadSourceFolder(kSource));
+}
+
+TEST(TableCompiler, DefaultSourceCompilesWithoutWarnings) {
+    const auto set = CompileDefault();
+    EXPECT_TRUE(set.warnings.empty()) << set.warnings.front();
+    for (const std::string& file : table_format::FolderFiles()) EXPECT_TRUE(set.description.contains(file)) << file;
+}
+
+TEST(TableCompiler, DecompilingGivesTheNormalisedSourceBack) {
+    const auto set = CompileDefault();
+    test::ScopedWorkDir dir;
+    table_format::WriteTableFiles(dir.path() / "us", set.description);
+    const json decompiled = table_format::ReadTableFolder(dir.path() / "us");
+    EXPECT_EQ(decompiled, table_format::NormaliseDescription(set.description));
+
+    // And the decompiled form writes the same bytes again.
+    table_format::WriteTableFiles(dir.path() / "again", decompiled);
+    for (const std::string& file : table_format::FolderFiles())
+        EXPECT_EQ(Bytes(dir.path() / "us" / file), Bytes(dir.path() / "again" / file)) << file;
+}
+
+TEST(TableCompiler, BuildsRepeatByteForByte) {
+    test::ScopedWorkDir dir;
+    table_format::WriteTableFiles(dir.path() / "a", CompileDefault().description);
+    table_format::WriteTableFiles(dir.path() / "b", CompileDefault().description);
+    for (const std::string& file : table_format::FolderFiles()) {
+        const auto a = Bytes(dir.path() / "a" / file);
+        EXPECT_EQ(a, Bytes(dir.path() / "b" / file)) << file;
+        // The build's own compiled folder is the same set.
+        EXPECT_EQ(a, Bytes(std::filesystem::path(CARDIO_DEFAULT_TABLES) / file)) << file;
+    }
+}
+
+// Offsets that the engine reads, in the compiled bytes: statement 24 (RBBB)
+// has class 3 at byte 229 and two-digit code 22 at byte 1227; the first
+// explanation line of a rule sits at byte 261 of its record.
+TEST(TableCompiler, FixedOffsetsInTheCompiledFiles) {
+    const auto us = std::filesystem::path(CARDIO_DEFAULT_TABLES);
+    const auto us7 = Bytes(us / "us7.dta");
+    ASSERT_EQ(us7.size(), 127u * 1235u);
+    const std::size_t s24 = 23u * 1235u;
+    EXPECT_EQ(Int32At(us7, s24), 24);
+    EXPECT_EQ(us7[s24 + 229], 3);
+    EXPECT_EQ(Int32At(us7, s24 + 1227), 22);
+    EXPECT_EQ(us7[s24 + 4], 31) << "length byte of a 31-letter Windows-1251 text";
+
+    const auto set = CompileDefault();
+    const int rbbb = set.map["ids"]["rbbb"]["n"];
+    const auto us5 = Bytes(us / "us5.dta");
+    EXPECT_EQ(Int32At(us5, (rbbb - 1) * 265u + 261), 4);
+    EXPECT_EQ(Bytes(us / "us0.dta").size(), 6000u);
+    EXPECT_EQ(Bytes(us / "usd.tmp").size(), 2532u) << "written at full size, zero-filled";
+}
+
+// A small source whose statement 41 is explained through a rule.
+json SmallSource() {
+    return json::parse(R"({
+      "Usl1": [ { "n": 169, "sentinel": true, "Property": "ecg.hr_category", "Values": ["high"] },
+                { "id": "p_pos_II", "Property": "lead.P_type", "Values": ["positive"], "in": { "first": ["II"] } } ],
+      "Usl2": [ { "id": "pq_ok", "Param": "PQ", "Relation": ">=", "Threshold": "0.10 s" } ],
+      "Usl5": [ { "id": "sinus", "Terms": ["@p_pos_II", "@pq_ok"] } ],
+      "Usl7": [ { "n": 41, "Text": "Синусовый ритм", "Code": "СР", "Severity": 1, "WriteOption": "explain",
+                  "Branches": [ { "term": "@sinus" } ] } ],
+      "us0": [ { "kind": 5, "rows": ["@sinus"] }, { "kind": 7, "rows": [41] } ],
+      "StatementOrder": [41],
+      "ust": ["Пояснение"]
+    })");
+}
+
+TEST(TableCompiler, SmallSourceCompilesCleanly) {
+    const auto set = table_compiler::Compile(SmallSource());
+    EXPECT_TRUE(set.warnings.empty());
+    EXPECT_EQ(set.description["us7.dta"].size(), 41u) << "rows 1..40 padded";
+    EXPECT_EQ(set.map["padding"]["us7.dta"].size(), 40u);
+}
+
+struct BadCase {
+    const char* name;
+    const char* patch;  // JSON merge patch of the small source
+    const char* error;  // part of the expected error
+};
+
+class TableCompilerCheck : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(TableCompilerCheck, RejectsItsBadCase) {
+    json source = SmallSource();
+    source.merge_patch(json::parse(GetParam().patch));
+    try {
+        table_compiler::Compile(source);
+        FAIL() << "compiled";
+    } catch (const table_compiler::CompileError& e) {
+        ASSERT_FALSE(e.errors().empty());
+        EXPECT_NE(std::string(e.what()).find(GetParam().error), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TableCompilerCheck,
+    ::testing::Values(
+        BadCase{"BareNumberOnDuration",
+                R"({"Usl2": [ { "id": "pq_ok", "Param": "PQ", "Relation": ">=", "Threshold": 0.10 } ]})",
+                "bare number 0.1 on an duration column"},
+        BadCase{"BareNumberOnAmplitude",
+                R"({"Usl2": [ { "id": "pq_ok", "Param": "ST", "Relation": ">=", "Threshold": 1, "in": { "first": ["V2"] } } ]})",
+                "bare number 1 on an amplitude column"},
+        BadCase{"WrongUnit",
+                R"({"Usl2": [ { "id": "pq_ok", "Param": "PQ", "Relation": ">=", "Threshold": "1 mm" } ]})",
+                "unit \"mm\" does not fit the column"},
+        BadCase{"TextOutsideWindows1251",
+                R"({"Usl7": [ { "n": 41, "Text": "QTc ≥ 450 мс", "Severity": 1, "Branches": [ { "term": "@sinus" } ] } ]})",
+                "has no Windows-1251 form"},
+        BadCase{"ControlCharacterInText",
+                R"({"Usl7": [ { "n": 41, "Text": "Синусовый\nритм", "Severity": 1, "Branches": [ { "term": "@sinus" } ] } ]})",
+                "control character"},
+        BadCase{"ExplanationLineOutsideWindows1251", R"({"ust": ["→ V1"]})", "has no Windows-1251 form"},
+        BadCase{"UnresolvedId", R"({"Usl5": [ { "id": "sinus", "Terms": ["@p_pos_II", "@pq_missing"] } ]})",
+                "unresolved row @pq_missing"},
+        BadCase{"UnresolvedNumber", R"({"Usl5": [ { "id": "sinus", "Terms": ["@p_pos_II", "c2:99"] } ]})",
+                "unresolved row c2:99"},
+        BadCase{"UnresolvedStatementInOrder", R"({"StatementOrder": [41, 28]})", "unresolved statement 28"},
+        BadCase{"SentinelUnderExplainedBranch",
+                R"({"Usl5": [ { "id": "sinus", "Terms": ["@p_pos_II", "c1:169"] } ]})",
+                "sentinel row Usl1 us1.dta row 169 under an explained branch"},
+        BadCase{"WholeEcgColumnPerLead",
+                R"({"Usl2": [ { "id": "pq_ok", "Param": "sokolow", "Relation": ">=", "Threshold": "35 mm", "in": { "first": ["V1"] } } ]})",
+                "never written in the lead rows"},
+        BadCase{"PerLeadPropertyOverTheWholeEcg",
+                R"({"Usl1": [ { "n": 169, "sentinel": true, "Property": "ecg.hr_category", "Values": ["high"] },
+                              { "id": "p_pos_II", "Property": "lead.P_type", "Values": ["positive"] } ]})",
+                "reads lead I"},
+        BadCase{"ListedEmptyRule", R"({"Usl5": [ { "id": "sinus", "Terms": [] } ]})", "has no term"},
+        BadCase{"TooManyTerms",
+                R"({"Usl5": [ { "id": "sinus", "Terms": ["@p_pos_II", "@pq_ok", "@pq_ok", "@pq_ok", "@pq_ok", "@pq_ok"] } ]})",
+                "more than 5 terms"},
+        BadCase{"RowBeyondCapacity", R"({"Usl8": [ { "n": 51, "Spacing": 1, "Texts": ["x"] } ]})", "outside 1..50"},
+        BadCase{"QuotientByZero",
+                R"({"Usl3": [ { "id": "q0", "Params": ["HRmax", "HRmin"], "Operation": "A-B/k", "Relation": ">=", "Threshold": 0 } ]})",
+                "a quotient with a coefficient of 0"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+
+// The sentinel check follows what the explanations print: the same row under
+// a plain statement's branch, or in an exception, is accepted.
+TEST(TableCompiler, SentinelOutsideExplainedBranchesIsAccepted) {
+    json plain = SmallSource();
+    plain["Usl5"][0]["Terms"] = {"@p_pos_II", "c1:169"};
+    plain["Usl7"][0]["WriteOption"] = "plain";
+    EXPECT_NO_THROW(table_compiler::Compile(plain));
+
+    json exception = SmallSource();
+    exception["Usl7"][0]["Branches"][0]["exceptions"] = {{{"term", "c1:169"}}};
+    EXPECT_NO_THROW(table_compiler::Compile(exception));
+}
+
+TEST(TableCompiler, OrderWarnings) {
+    json source = SmallSource();
+    source["us0"] = {{{"kind", 7}, {"rows", {41}}}, {{"kind", 5}, {"rows", {"@sinus"}}}};
+    const auto set = table_compiler::Compile(source);
+    ASSERT_EQ(set.warnings.size(), 1u);
+    EXPECT_NE(set.warnings[0].find("before it is evaluated"), std::string::npos) << set.warnings[0];
+
+    source = SmallSource();
+    source["StatementOrder"] = json::array();
+    source["Usl7"].push_back({{"n", 2}, {"Text", "x"}, {"Severity", 2}});
+    source["StatementOrder"] = {2};
+    const auto unlisted = table_compiler::Compile(source);
+    ASSERT_EQ(unlisted.warnings.size(), 1u);
+    EXPECT_NE(unlisted.warnings[0].find("never written"), std::string::npos) << unlisted.warnings[0];
+}
+
+TEST(TableCompiler, CommentsInTheSourceText) {
+    const json j = table_compiler::ParseSourceText("// a comment\n{ \"ust\": [\"x\"] /* inline */ }", "t.jsonc");
+    EXPECT_EQ(j["ust"][0], "x");
+    EXPECT_THROW(table_compiler::ParseSourceText("{ \"ust\": [ }", "t.jsonc"), table_compiler::CompileError);
+}
+
+}  // namespace

@@ -1,0 +1,1206 @@
+#include "tables/table_compiler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "tables/table_format.h"
+
+namespace ecg::table_compiler {
+namespace {
+
+using nlohmann::json;
+
+std::string JoinErrors(const std::vector<std::string>& errors) {
+    std::string s = "the table source has " + std::to_string(errors.size()) + " error(s):";
+    for (const auto& e : errors) s += "\n  " + e;
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// The tables, their files, capacities and the rows the engine reads by number.
+
+struct TableInfo {
+    const char* file;
+    const char* record;
+    int kind;  // reference kind, 0 for tables that are not term kinds
+    int capacity;
+    bool dynamics;
+};
+
+const std::vector<TableInfo>& Tables() {
+    static const std::vector<TableInfo> t = {
+        {"us1.dta", "Usl1", 1, 230, false},  {"us2.dta", "Usl2", 2, 460, false},
+        {"us3.dta", "Usl3", 3, 150, false},  {"us4.dta", "Usl4", 4, 140, false},
+        {"us5.dta", "Usl5", 5, 1020, false}, {"us6.dta", "Usl6", 6, 110, false},
+        {"us7.dta", "Usl7", 7, 127, false},  {"us8.dta", "Usl8", 8, 50, false},
+        {"ud5.dta", "Usl5", 5, 1020, true},  {"ud6.dta", "Usl6", 6, 110, true},
+        {"ud9.dta", "Usl9", 9, 120, true},   {"ud10.dta", "Usl10", 10, 75, true},
+        {"ud91.dta", "Usl91", 0, 4, true}};
+    return t;
+}
+
+const TableInfo& TableOfFile(const std::string& file) {
+    for (const auto& t : Tables())
+        if (file == t.file) return t;
+    throw std::logic_error("no table " + file);
+}
+
+// The file of reference kind k in a bank (kinds 1-4, 7 and 8 have one file;
+// 5 and 6 one per bank; 9 and 10 only the dynamics file).
+std::string FileOfKind(int k, bool dynamics) {
+    switch (k) {
+    case 1: return "us1.dta";
+    case 2: return "us2.dta";
+    case 3: return "us3.dta";
+    case 4: return "us4.dta";
+    case 5: return dynamics ? "ud5.dta" : "us5.dta";
+    case 6: return dynamics ? "ud6.dta" : "us6.dta";
+    case 7: return "us7.dta";
+    case 8: return "us8.dta";
+    case 9: return "ud9.dta";
+    case 10: return "ud10.dta";
+    }
+    return "";
+}
+
+std::set<int> Range(int a, int b) {
+    std::set<int> s;
+    for (int i = a; i <= b; ++i) s.insert(i);
+    return s;
+}
+
+// Rows that the engine reads by their number: "auto" numbering leaves them to
+// rows that say what they are.
+const std::set<int>& FixedRows(const std::string& file) {
+    static const std::map<std::string, std::set<int>> fixed = [] {
+        std::map<std::string, std::set<int>> m;
+        m["us1.dta"] = {8,   9,   25,  40,  44,  49,  51,  55,  56,  65,  72,  103, 118, 123, 124,
+                        125, 127, 128, 129, 130, 134, 141, 142, 155, 160, 168, 169, 178, 179};
+        m["us2.dta"] = {13, 15, 263, 280, 344, 345, 370, 371, 392, 411, 419, 448};
+        for (int r : Range(238, 246)) m["us2.dta"].insert(r);
+        m["us4.dta"] = {42, 126, 127, 128};
+        for (int r : Range(101, 110)) m["us4.dta"].insert(r);
+        m["us5.dta"] = {89,  145, 234, 309, 357, 453, 471, 478, 485, 596, 597, 644,
+                        672, 722, 751, 752, 758, 853, 936, 945, 948, 970, 971, 993};
+        m["us6.dta"] = {3, 6, 40};
+        m["ud5.dta"] = {26};
+        m["ud10.dta"] = {23, 50};
+        return m;
+    }();
+    static const std::set<int> none;
+    const auto it = fixed.find(file);
+    return it == fixed.end() ? none : it->second;
+}
+
+// ---------------------------------------------------------------------------
+// Symbols of the measurement record.
+
+enum class Dim { Amplitude, Duration, Angle, Rate, Age, Plain };
+
+struct Column {
+    const char* symbol;
+    int number;
+    Dim dim;
+};
+
+const std::vector<Column>& Columns() {
+    static const std::vector<Column> c = {
+        {"P+", 1, Dim::Amplitude},         {"P-", 2, Dim::Amplitude},        {"P", 3, Dim::Amplitude},
+        {"Q", 4, Dim::Amplitude},          {"R1", 5, Dim::Amplitude},        {"R2", 6, Dim::Amplitude},
+        {"R", 7, Dim::Amplitude},          {"S1", 8, Dim::Amplitude},        {"S2", 9, Dim::Amplitude},
+        {"S", 10, Dim::Amplitude},         {"STT", 11, Dim::Amplitude},      {"ST", 12, Dim::Amplitude},
+        {"T+", 13, Dim::Amplitude},        {"T-", 14, Dim::Amplitude},       {"age", 15, Dim::Age},
+        {"axis", 16, Dim::Angle},          {"P_angle", 17, Dim::Angle},      {"T_angle", 18, Dim::Angle},
+        {"ST_angle", 19, Dim::Angle},      {"ST_convexity", 20, Dim::Plain}, {"T_symmetry", 21, Dim::Plain},
+        {"RS_time", 22, Dim::Duration},    {"VAT", 23, Dim::Duration},       {"Pdur", 24, Dim::Duration},
+        {"PQ", 25, Dim::Duration},         {"Qdur", 26, Dim::Duration},      {"Sdur", 27, Dim::Duration},
+        {"QRS", 28, Dim::Duration},        {"QT", 29, Dim::Duration},        {"S_width", 30, Dim::Duration},
+        {"HR", 31, Dim::Rate},             {"HRmin", 32, Dim::Rate},         {"HRmax", 33, Dim::Rate},
+        {"days", 34, Dim::Plain},          {"ep_rate", 35, Dim::Rate},       {"atrial_rate", 36, Dim::Rate},
+        {"PQmin", 37, Dim::Duration},      {"PQmax", 38, Dim::Duration},     {"sokolow", 39, Dim::Amplitude},
+        {"ST_lim_up", 40, Dim::Amplitude}, {"ST_lim_down", 41, Dim::Amplitude}, {"T_net", 42, Dim::Amplitude},
+        {"AF_amp", 43, Dim::Amplitude},    {"noise", 44, Dim::Amplitude},    {"RS_amp", 45, Dim::Amplitude},
+        {"QTc", 46, Dim::Duration}};
+    return c;
+}
+
+// Columns written in the whole-ECG row, in lead rows, and the extras of
+// lead rows 1 and 2 (rates and the QT limit).
+const std::set<int>& WholeEcgColumns() {
+    static const std::set<int> s = {15, 16, 24, 25, 28, 29, 31, 32, 33, 34, 35, 36, 37, 38, 39, 44, 46};
+    return s;
+}
+bool LeadColumn(int c) { return (c >= 1 && c <= 14) || (c >= 17 && c <= 30) || (c >= 40 && c <= 45); }
+bool LeadRowExtra(int row, int c) { return (row == 1 || row == 2) && (c == 31 || c == 32 || c == 33 || c == 35 || c == 46); }
+
+const std::map<std::string, int>& Properties() {
+    static const std::map<std::string, int> p = {
+        {"lead.P_type", 1},         {"lead.preexcitation", 2},      {"lead.R_class", 3},
+        {"lead.S_class", 4},        {"lead.T_type", 5},             {"lead.QRS_shape", 6},
+        {"lead.P_char", 7},         {"lead.complex_type", 8},       {"lead.P_shape", 9},
+        {"lead.P_angle_class", 10}, {"lead.T_angle_class", 11},     {"lead.ST_shape", 12},
+        {"lead.ST_convexity", 13},  {"lead.ST_T_pattern", 14},      {"lead.T_symmetry", 15},
+        {"ecg.sex", 16},            {"ecg.axis_class", 17},         {"ecg.bp_class", 18},
+        {"ecg.diagnosis1", 19},     {"ecg.diagnosis2", 20},         {"ecg.rhythm_class", 21},
+        {"ecg.escape", 22},         {"ecg.episode", 23},            {"ecg.rr_regularity", 24},
+        {"ecg.position", 25},       {"ecg.alternans", 26},          {"ecg.low_voltage", 27},
+        {"ecg.medication", 28},     {"ecg.pq_instability", 29},     {"ecg.transition_zone", 30},
+        {"ecg.constitution", 31},   {"ecg.sves_class", 32},         {"ecg.sves_coupling", 33},
+        {"ecg.sves_early", 34},     {"ecg.sv_escape", 35},          {"ecg.ves_class", 36},
+        {"ecg.ves_coupling", 37},   {"ecg.ves_polymorphic", 38},    {"ecg.ves_early", 39},
+        {"ecg.late_ventricular", 40}, {"ecg.aberrant_class", 41},   {"ecg.aberrant_coupling", 42},
+        {"ecg.aberrant_polymorphic", 43}, {"ecg.aberrant_early", 44}, {"ecg.late_aberrant", 45},
+        {"ecg.transient_qrs", 46},  {"ecg.hr_category", 47},        {"ecg.ventricular_ectopy", 48},
+        {"ecg.av_ratio", 49}};
+    return p;
+}
+
+// Named values of the coded properties that have them.
+const std::map<int, std::map<std::string, int>>& PropertyValues() {
+    static const std::map<int, std::map<std::string, int>> v = {
+        {1, {{"none", 1}, {"positive", 2}, {"negative", 3}, {"biphasic", 4}}},
+        {5, {{"positive", 2}, {"deep_negative", 3}, {"biphasic", 4}, {"flat", 7}, {"negative", 10}}},
+        {16, {{"male", 1}, {"female", 2}}},
+        {21, {{"none", 0},           {"arrhythmia", 1},      {"migration?", 2},      {"flutter?", 3},
+              {"wandering", 4},      {"transient_AVB", 5},   {"complete_AVB", 6},    {"SA_block", 7},
+              {"AVB_Mobitz_II", 8},  {"AF", 9},              {"AVB_Mobitz_I", 10},   {"SA_Wenckebach", 11},
+              {"flutter_regular", 12}, {"flutter_irregular", 13}, {"atrial_tachycardia", 14},
+              {"blocked_atrial_ES", 15}}},
+        {47, {{"normal", 1}, {"low", 2}, {"high", 3}}}};
+    return v;
+}
+
+const std::map<std::string, int>& LeadNumbers() {
+    static const std::map<std::string, int> l = {{"I", 1},   {"II", 2},  {"III", 3}, {"aVR", 4}, {"aVL", 5},  {"aVF", 6},
+                                                 {"V1", 7},  {"V2", 8},  {"V3", 9},  {"V4", 10}, {"V5", 11}, {"V6", 12}};
+    return l;
+}
+
+const std::map<std::string, std::vector<int>>& LeadGroups() {
+    static const std::map<std::string, std::vector<int>> g = {
+        {"@limb", {1, 2, 3, 4, 5, 6}},   {"@chest", {7, 8, 9, 10, 11, 12}}, {"@inferior", {2, 3, 6}},
+        {"@lateral", {11, 12, 1}},       {"@high_lateral", {1, 5}},         {"@anteroseptal", {7, 8, 9}},
+        {"@anterior", {9, 10}},          {"@all", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}};
+    return g;
+}
+
+const std::map<std::string, int>& Walls() {
+    static const std::map<std::string, int> w = {{"anterior", 1}, {"inferior", 2}, {"anteroseptal", 3}, {"apical", 4},
+                                                 {"lateral", 5},  {"high_lateral", 6}, {"posterior", 7}};
+    return w;
+}
+
+// ---------------------------------------------------------------------------
+// The compiler's state.
+
+struct Row {
+    std::string file;
+    int n = 0;
+    std::string id;
+    json src;    // the source object
+    json raw;    // its lowered fields
+    bool sentinel = false;
+};
+
+struct Ref {
+    int kind = 0;
+    int row = 0;
+    bool negated = false;
+};
+
+class Compiler {
+public:
+    explicit Compiler(const json& source) : src_(source) {}
+    CompiledSet Run();
+
+private:
+    void Error(const std::string& where, const std::string& what) { errors_.push_back(where + ": " + what); }
+    void Warn(const std::string& where, const std::string& what) { warnings_.push_back(where + ": " + what); }
+    static std::string Where(const Row& r) {
+        return std::string(TableOfFile(r.file).record) + " " + r.file + " row " + std::to_string(r.n) +
+               (r.id.empty() ? "" : " (" + r.id + ")");
+    }
+
+    void CollectRows();
+    void Number();
+    void Lower(Row& r);
+    void LowerCondition(Row& r, json& raw, json& s);
+    void LowerRule(Row& r, json& raw, json& s);
+    void LowerCountRule(Row& r, json& raw, json& s);
+    void LowerStatement(Row& r, json& raw, json& s);
+    void LowerPhrase(Row& r, json& raw, json& s);
+    void LowerComparison(Row& r, json& raw, json& s);
+    void LowerChangeLines(Row& r, json& raw, json& s);
+    void LowerLeads(Row& r, json& raw, json& s, bool rule);
+    std::optional<float> Quantity(const std::string& where, const json& v, Dim dim, bool coefficient);
+    std::optional<Ref> Resolve(const std::string& where, const json& term, bool dynamics, bool negation_allowed);
+    std::vector<int> LeadList(const std::string& where, const json& v);
+    int RowNumber(const std::string& where, const json& v, int kind, bool dynamics);
+    json OrderList(const std::string& section, bool dynamics);
+    void BuildFiles();
+    void CheckOrder(const std::string& section, bool dynamics);
+    void CheckSentinels();
+    void CheckStatementOrder();
+
+    const json& src_;
+    std::vector<Row> rows_;
+    std::map<std::string, std::pair<std::string, int>> ids_;  // id -> (file, number)
+    std::map<std::string, std::map<int, Row*>> byFile_;
+    json description_ = json::object();
+    json padded_ = json::object();
+    std::vector<std::string> errors_, warnings_;
+};
+
+void Compiler::CollectRows() {
+    static const std::map<std::string, std::pair<std::string, std::string>> sections = {
+        {"Usl1", {"us1.dta", ""}}, {"Usl2", {"us2.dta", ""}}, {"Usl3", {"us3.dta", ""}},
+        {"Usl4", {"us4.dta", ""}}, {"Usl5", {"us5.dta", "ud5.dta"}}, {"Usl6", {"us6.dta", "ud6.dta"}},
+        {"Usl7", {"us7.dta", ""}}, {"Usl8", {"us8.dta", ""}}, {"Usl9", {"ud9.dta", ""}},
+        {"Usl10", {"ud10.dta", ""}}, {"Usl91", {"ud91.dta", ""}}};
+    static const std::set<std::string> others = {"us0", "ud0", "StatementOrder", "TableRows", "Usl92", "ust"};
+    for (const auto& [name, value] : src_.items()) {
+        const auto it = sections.find(name);
+        if (it == sections.end()) {
+            if (!others.count(name)) Error("source", "unknown section \"" + name + "\"");
+            continue;
+        }
+        if (!value.is_array()) {
+            Error(name, "a section of records is an array");
+            continue;
+        }
+        for (const json& obj : value) {
+            if (!obj.is_object()) {
+                Error(name, "a record is an object: " + obj.dump());
+                continue;
+            }
+            Row r;
+            r.src = obj;
+            r.file = it->second.first;
+            if (obj.contains("bank")) {
+                if (obj["bank"] == "dynamics" && !it->second.second.empty()) {
+                    r.file = it->second.second;
+                } else if (obj["bank"] != "single") {
+                    Error(name, "bank " + obj["bank"].dump() + " is neither \"single\" nor \"dynamics\" here");
+                }
+            }
+            if (obj.contains("id")) r.id = obj["id"].get<std::string>();
+            r.sentinel = obj.value("sentinel", false);
+            rows_.push_back(std::move(r));
+        }
+    }
+}
+
+void Compiler::Number() {
+    std::map<std::string, std::set<int>> used;
+    for (Row& r : rows_) {
+        const json& n = r.src.contains("n") ? r.src["n"] : json("auto");
+        if (n.is_number_integer()) {
+            r.n = n.get<int>();
+            const TableInfo& t = TableOfFile(r.file);
+            if (r.n < 1 || r.n > t.capacity) {
+                Error(std::string(t.record) + " " + r.file, "row number " + std::to_string(r.n) + " outside 1.." +
+                                                               std::to_string(t.capacity));
+                r.n = 0;
+                continue;
+            }
+            if (!used[r.file].insert(r.n).second) Error(Where(r), "row number used twice");
+        } else if (n != "auto") {
+            Error(std::string(r.file), "\"n\" is a row number or \"auto\": " + n.dump());
+        }
+    }
+    for (Row& r : rows_) {
+        if (r.n != 0 || (r.src.contains("n") && r.src["n"].is_number_integer())) continue;
+        const TableInfo& t = TableOfFile(r.file);
+        int k = 1;
+        while (k <= t.capacity && (used[r.file].count(k) || FixedRows(r.file).count(k))) ++k;
+        if (k > t.capacity) {
+            Error(std::string(t.record) + " " + r.file, "no free row number left (capacity " +
+                                                            std::to_string(t.capacity) + ")");
+            continue;
+        }
+        r.n = k;
+        used[r.file].insert(k);
+    }
+    for (Row& r : rows_) {
+        if (r.n == 0) continue;
+        byFile_[r.file][r.n] = &r;
+        if (r.id.empty()) continue;
+        if (ids_.count(r.id)) Error(Where(r), "id \"" + r.id + "\" used twice");
+        ids_[r.id] = {r.file, r.n};
+    }
+}
+
+std::optional<float> Compiler::Quantity(const std::string& where, const json& v, Dim dim, bool coefficient) {
+    if (v.is_number()) {
+        if (!coefficient && (dim == Dim::Amplitude || dim == Dim::Duration)) {
+            Error(where, "bare number " + v.dump() + " on an " +
+                             (dim == Dim::Amplitude ? std::string("amplitude") : std::string("duration")) +
+                             " column: give a unit (mm, mV, s, ms)");
+            return std::nullopt;
+        }
+        return v.get<float>();
+    }
+    if (!v.is_string()) {
+        Error(where, "a threshold is a number or a quantity text: " + v.dump());
+        return std::nullopt;
+    }
+    const std::string s = v.get<std::string>();
+    std::istringstream in(s);
+    in.imbue(std::locale::classic());
+    double x = 0;
+    std::string unit;
+    if (!(in >> x)) {
+        Error(where, "no number in \"" + s + "\"");
+        return std::nullopt;
+    }
+    in >> unit;
+    std::string rest;
+    if (in >> rest) {
+        Error(where, "unexpected \"" + rest + "\" in \"" + s + "\"");
+        return std::nullopt;
+    }
+    if (coefficient) {
+        Error(where, "a coefficient has no unit: \"" + s + "\"");
+        return std::nullopt;
+    }
+    struct U {
+        const char* name;
+        Dim dim;
+        double factor;
+    };
+    static const U units[] = {{"mm", Dim::Amplitude, 1.0},  {"mV", Dim::Amplitude, 10.0}, {"s", Dim::Duration, 1.0},
+                              {"ms", Dim::Duration, 0.001}, {"deg", Dim::Angle, 1.0},     {"/min", Dim::Rate, 1.0},
+                              {"years", Dim::Age, 1.0}};
+    for (const U& u : units) {
+        if (unit != u.name) continue;
+        if (u.dim != dim) {
+            Error(where, "unit \"" + unit + "\" does not fit the column");
+            return std::nullopt;
+        }
+        // Scaled in double and rounded once to single precision, so that
+        // "120 ms" is the single nearest 0.12.
+        return static_cast<float>(u.factor == 0.001 ? x / 1000.0 : x * u.factor);
+    }
+    Error(where, "unknown unit \"" + unit + "\" in \"" + s + "\"");
+    return std::nullopt;
+}
+
+std::vector<int> Compiler::LeadList(const std::string& where, const json& v) {
+    std::vector<int> leads;
+    if (!v.is_array()) {
+        Error(where, "a lead list is an array: " + v.dump());
+        return leads;
+    }
+    for (const json& l : v) {
+        if (l.is_number_integer() && l.get<int>() >= 1 && l.get<int>() <= 12) {
+            leads.push_back(l.get<int>());
+        } else if (l.is_string() && LeadNumbers().count(l.get<std::string>())) {
+            leads.push_back(LeadNumbers().at(l.get<std::string>()));
+        } else if (l.is_string() && LeadGroups().count(l.get<std::string>())) {
+            for (int x : LeadGroups().at(l.get<std::string>())) leads.push_back(x);
+        } else {
+            Error(where, "not a lead: " + l.dump());
+        }
+    }
+    if (leads.size() > 12) Error(where, "more than 12 leads");
+    return leads;
+}
+
+// Lead quantifier: "in" and "shown".
+void Compiler::LowerLeads(Row& r, json& raw, json& s, bool rule) {
+    const std::string where = Where(r);
+    json in = s.contains("in") ? s["in"] : json("ecg");
+    s.erase("in");
+    std::vector<int> test;
+    int mode = 0, min = 0;
+    if (in == "ecg") {
+        mode = 0;
+    } else if (in == "rule_lead") {
+        mode = 1;
+    } else if (in == "pairs" || in == "companions") {
+        if (!rule) Error(where, in.dump() + " is a quantifier of composite rules only");
+        mode = in == "pairs" ? 9 : 10;
+        if (s.contains("of")) test = LeadList(where, s["of"]);
+        s.erase("of");
+    } else if (in.is_object() && in.contains("first")) {
+        mode = 2;
+        test = LeadList(where, in["first"]);
+    } else if (in.is_object() && in.contains("all")) {
+        mode = 4;
+        test = LeadList(where, in["all"]);
+    } else if (in.is_object() && in.contains("min") && in.contains("of")) {
+        mode = 6;
+        min = in["min"].get<int>();
+        test = LeadList(where, in["of"]);
+        if (min < 1 || min > static_cast<int>(test.size()))
+            Error(where, "minimum lead count " + std::to_string(min) + " outside 1.." + std::to_string(test.size()));
+    } else {
+        Error(where, "unknown quantifier " + in.dump());
+    }
+    if ((mode == 2 || mode == 4 || mode == 6) && test.empty()) Error(where, "a quantifier over no lead");
+    std::vector<int> shown = test;
+    if (s.contains("shown")) shown = LeadList(where, s["shown"]);
+    s.erase("shown");
+    raw["LeadMode"] = mode;
+    raw["MinLeads"] = min;
+    raw["TestLeads"] = test;
+    raw["ShownLeads"] = shown;
+}
+
+std::optional<Ref> Compiler::Resolve(const std::string& where, const json& term, bool dynamics, bool negation_allowed) {
+    if (!term.is_string()) {
+        Error(where, "a term is a text (\"@id\", \"c2:15\", \"s7:41\"): " + term.dump());
+        return std::nullopt;
+    }
+    std::string t = term.get<std::string>();
+    Ref ref;
+    if (!t.empty() && t[0] == '!') {
+        if (!negation_allowed) {
+            Error(where, "term " + t + " cannot be negated here");
+            return std::nullopt;
+        }
+        ref.negated = true;
+        t = t.substr(1);
+    }
+    // "r5:@id": an id with the kind it must have.
+    int expected = 0;
+    if (const auto at = t.find(":@"); at != std::string::npos) {
+        static const std::map<std::string, int> kinds = {{"c1", 1}, {"c2", 2}, {"c3", 3}, {"c4", 4}, {"r5", 5},
+                                                         {"k6", 6}, {"s7", 7}, {"d9", 9}, {"d10", 10}};
+        const auto k = kinds.find(t.substr(0, at));
+        if (k == kinds.end()) {
+            Error(where, "not a term: \"" + t + "\"");
+            return std::nullopt;
+        }
+        expected = k->second;
+        t = t.substr(at + 1);
+    }
+    if (!t.empty() && t[0] == '@') {
+        const auto it = ids_.find(t.substr(1));
+        if (it == ids_.end()) {
+            Error(where, "unresolved row " + t);
+            return std::nullopt;
+        }
+        const TableInfo& info = TableOfFile(it->second.first);
+        if (info.kind == 0 || info.kind == 8) {
+            Error(where, t + " is not a term");
+            return std::nullopt;
+        }
+        if ((info.kind == 5 || info.kind == 6) && info.dynamics != dynamics) {
+            Error(where, t + " is a rule of the other bank");
+            return std::nullopt;
+        }
+        if (expected != 0 && expected != info.kind) {
+            Error(where, t + " is of kind " + std::to_string(info.kind) + ", not " + std::to_string(expected));
+            return std::nullopt;
+        }
+        ref.kind = info.kind;
+        ref.row = it->second.second;
+        return ref;
+    }
+    static const std::map<std::string, int> prefixes = {{"c1", 1}, {"c2", 2}, {"c3", 3}, {"c4", 4}, {"r5", 5},
+                                                        {"k6", 6}, {"s7", 7}, {"d9", 9}, {"d10", 10}};
+    const auto colon = t.find(':');
+    const auto p = colon == std::string::npos ? prefixes.end() : prefixes.find(t.substr(0, colon));
+    if (p == prefixes.end()) {
+        Error(where, "not a term: \"" + term.get<std::string>() + "\"");
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const long n = std::strtol(t.c_str() + colon + 1, &end, 10);
+    if (*end != 0 || n < 1) {
+        Error(where, "not a row number in \"" + t + "\"");
+        return std::nullopt;
+    }
+    ref.kind = p->second;
+    ref.row = static_cast<int>(n);
+    const std::string file = FileOfKind(ref.kind, dynamics || ref.kind >= 9);
+    if (!byFile_[file].count(ref.row)) {
+        Error(where, "unresolved row " + t + " (no row " + std::to_string(n) + " in " + file + ")");
+        return std::nullopt;
+    }
+    return ref;
+}
+
+void Compiler::LowerCondition(Row& r, json& raw, json& s) {
+    const std::string where = Where(r);
+    const std::string record = TableOfFile(r.file).record;
+    raw["Group"] = 1;
+    if (s.contains("group")) {
+        raw["Group"] = s["group"] == "earlier" ? 15 : 1;
+        s.erase("group");
+    }
+    if (record == "Usl1") {
+        int prop = 0;
+        const json p = s.value("Property", json());
+        if (p.is_number_integer()) prop = p.get<int>();
+        else if (p.is_string() && Properties().count(p.get<std::string>())) prop = Properties().at(p.get<std::string>());
+        if (prop < 1 || prop > 49) Error(where, "Property " + p.dump() + " is not a coded property 1..49");
+        raw["Property"] = prop;
+        s.erase("Property");
+        std::vector<int> values;
+        for (const json& v : s.value("Values", json::array())) {
+            if (v.is_number_integer()) {
+                values.push_back(v.get<int>());
+            } else if (v.is_string() && PropertyValues().count(prop) && PropertyValues().at(prop).count(v.get<std::string>())) {
+                values.push_back(PropertyValues().at(prop).at(v.get<std::string>()));
+            } else {
+                Error(where, "value " + v.dump() + " is not a value of property " + std::to_string(prop));
+            }
+        }
+        if (values.empty() || values.size() > 4) Error(where, "1 to 4 values");
+        for (int v : values)
+            if (v < 1) Error(where, "value " + std::to_string(v) + " below 1 ends the value list");
+        raw["Values"] = values;
+        s.erase("Values");
+        static const std::map<std::string, int> senses = {{"is", 1}, {"not", 2}, {"one_of", 3}};
+        const json sense = s.value("Sense", json("is"));
+        if (sense.is_string() && senses.count(sense.get<std::string>())) raw["Sense"] = senses.at(sense.get<std::string>());
+        else Error(where, "Sense " + sense.dump() + " is not \"is\", \"not\" or \"one_of\"");
+        s.erase("Sense");
+        LowerLeads(r, raw, s, false);
+        if (prop <= 15 && raw["LeadMode"] == 0)
+            Error(where, "per-lead property " + std::to_string(prop) + " over the whole ECG reads lead I");
+        return;
+    }
+    // Value conditions.
+    static const std::map<std::string, int> relations = {{"<", 1}, {"<=", 2}, {">", 3}, {">=", 4}, {"|diff|>=", 5}};
+    const json rel = s.value("Relation", json());
+    if (rel.is_string() && relations.count(rel.get<std::string>())) raw["Relation"] = relations.at(rel.get<std::string>());
+    else Error(where, "Relation " + rel.dump() + " is not one of < <= > >= |diff|>=");
+    s.erase("Relation");
+    auto column = [&](const json& c) -> int {
+        if (c.is_string())
+            for (const Column& col : Columns())
+                if (c == col.symbol) return col.number;
+        if (c.is_number_integer() && c.get<int>() >= 1 && c.get<int>() <= 46) return c.get<int>();
+        Error(where, "not a measurement column: " + c.dump());
+        return 0;
+    };
+    auto dimOf = [](int c) { return c >= 1 && c <= 46 ? Columns()[c - 1].dim : Dim::Plain; };
+    if (record == "Usl2") {
+        const int param = column(s.value("Param", json()));
+        s.erase("Param");
+        raw["Param"] = param;
+        if (auto t = Quantity(where, s.value("Threshold", json(0)), dimOf(param), false)) raw["Threshold"] = *t;
+        s.erase("Threshold");
+        if (s.contains("Tolerance")) {
+            if (auto t = Quantity(where, s["Tolerance"], dimOf(param), false)) raw["Tolerance"] = *t;
+            s.erase("Tolerance");
+        }
+        LowerLeads(r, raw, s, false);
+        const int mode = raw["LeadMode"];
+        if (param != 0 && mode == 0 && !WholeEcgColumns().count(param))
+            Error(where, "column " + std::to_string(param) + " is never written in the whole-ECG row");
+        if (param != 0 && mode != 0 && !LeadColumn(param))
+            Error(where, "column " + std::to_string(param) + " is never written in the lead rows");
+        return;
+    }
+    // Two values: Usl3 (same row) and Usl4 (two rows).
+    std::vector<int> params;
+    for (const json& c : s.value("Params", json::array())) params.push_back(column(c));
+    if (params.size() != 2) Error(where, "two Params");
+    params.resize(2, 0);
+    raw["Params"] = params;
+    s.erase("Params");
+    static const std::map<std::string, int> operations = {{"A-B", 1}, {"A-B/k", 2}, {"A+B", 3}, {"A-B*k", 4}};
+    const json op = s.value("Operation", json());
+    int operation = 0;
+    if (op.is_string() && operations.count(op.get<std::string>())) operation = operations.at(op.get<std::string>());
+    else Error(where, "Operation " + op.dump() + " is not one of A-B A-B/k A+B A-B*k");
+    raw["Operation"] = operation;
+    s.erase("Operation");
+    const bool coefficient = operation == 2 || operation == 4;
+    if (auto t = Quantity(where, s.value("Threshold", json(0)), dimOf(params[0]), coefficient)) {
+        raw["Threshold"] = *t;
+        if (operation == 2 && *t == 0.0f) Error(where, "a quotient with a coefficient of 0");
+    }
+    s.erase("Threshold");
+    if (s.contains("Tolerance")) {
+        if (auto t = Quantity(where, s["Tolerance"], dimOf(params[0]), false)) raw["Tolerance"] = *t;
+        s.erase("Tolerance");
+    }
+    if (record == "Usl3") {
+        LowerLeads(r, raw, s, false);
+        const int mode = raw["LeadMode"];
+        for (int c : params) {
+            if (c != 0 && mode == 0 && !WholeEcgColumns().count(c))
+                Error(where, "column " + std::to_string(c) + " is never written in the whole-ECG row");
+            if (c != 0 && mode != 0 && !LeadColumn(c))
+                Error(where, "column " + std::to_string(c) + " is never written in the lead rows");
+        }
+        return;
+    }
+    std::vector<int> leads;
+    for (const json& l : s.value("Leads", json::array())) {
+        if (l == "ecg") leads.push_back(0);
+        else {
+            const auto one = LeadList(where, json::array({l}));
+            leads.push_back(one.empty() ? 0 : one[0]);
+        }
+    }
+    if (leads.size() != 2) Error(where, "two Leads (\"ecg\" or a lead)");
+    leads.resize(2, 0);
+    raw["Leads"] = leads;
+    s.erase("Leads");
+    for (int i = 0; i < 2; ++i) {
+        const int c = params[i], row = leads[i];
+        if (c == 0) continue;
+        if (row == 0 && !WholeEcgColumns().count(c))
+            Error(where, "column " + std::to_string(c) + " is never written in the whole-ECG row");
+        if (row != 0 && !LeadColumn(c) && !LeadRowExtra(row, c))
+            Error(where, "column " + std::to_string(c) + " is never written in lead row " + std::to_string(row));
+    }
+    const bool special = r.n == 42 || (r.n >= 101 && r.n <= 110) || (r.n >= 126 && r.n <= 128);
+    if (special && !r.src.value("special", false))
+        Warn(where, "row number with its own arithmetic; say \"special\": true if meant");
+}
+
+void Compiler::LowerRule(Row& r, json& raw, json& s) {
+    const std::string where = Where(r);
+    const bool dyn = TableOfFile(r.file).dynamics;
+    std::vector<int> kinds, rowsv, neg;
+    const json terms = s.value("Terms", json::array());
+    if (terms.size() > 5) Error(where, "more than 5 terms");
+    for (const json& t : terms) {
+        if (auto ref = Resolve(where, t, dyn, true)) {
+            if (ref->kind == 8) Error(where, "a phrase is not a rule term");
+            kinds.push_back(ref->kind);
+            rowsv.push_back(ref->row);
+            neg.push_back(ref->negated ? 1 : 0);
+        }
+    }
+    s.erase("Terms");
+    raw["TermKinds"] = kinds;
+    raw["TermRows"] = rowsv;
+    raw["TermNegated"] = neg;
+    static const std::map<std::string, int> combinations = {{"and_silent", 0}, {"and_first", 1}, {"or", 2},
+                                                            {"and", 3},        {"or_silent", 4}, {"first", 5}};
+    const json c = s.value("Combination", json("and"));
+    if (c.is_string() && combinations.count(c.get<std::string>())) raw["Combination"] = combinations.at(c.get<std::string>());
+    else Error(where, "Combination " + c.dump() + " unknown");
+    s.erase("Combination");
+    raw["Group"] = 1;
+    LowerLeads(r, raw, s, true);
+    if (s.contains("ExplanationLine")) {
+        raw["ExplanationLine"] = s["ExplanationLine"];
+        s.erase("ExplanationLine");
+    }
+}
+
+void Compiler::LowerCountRule(Row& r, json& raw, json& s) {
+    const std::string where = Where(r);
+    const bool dyn = TableOfFile(r.file).dynamics;
+    std::vector<int> kinds, rowsv;
+    const json terms = s.value("Terms", json::array());
+    if (terms.size() > 16) Error(where, "more than 16 terms");
+    for (const json& t : terms)
+        if (auto ref = Resolve(where, t, dyn, false)) {
+            kinds.push_back(ref->kind);
+            rowsv.push_back(ref->row);
+        }
+    s.erase("Terms");
+    raw["TermKinds"] = kinds;
+    raw["TermRows"] = rowsv;
+    const int min = s.value("MinTrue", 0);
+    if (min < 1 || min > 15 || min > static_cast<int>(kinds.size()))
+        Error(where, "MinTrue " + std::to_string(min) + " outside 1..15 or above the number of terms");
+    raw["MinTrue"] = min;
+    s.erase("MinTrue");
+    if (s.contains("wall")) {
+        raw["Wall"] = Walls().count(s["wall"].get<std::string>()) ? Walls().at(s["wall"].get<std::string>()) : 0;
+        s.erase("wall");
+    }
+}
+
+void Compiler::LowerStatement(Row& r, json& raw, json& s) {
+    const std::string where = Where(r);
+    const bool dyn = s.value("StatementKind", json("ordinary")) == "dynamics";
+    static const std::map<std::string, int> kinds = {{"ordinary", 0}, {"at_most_possible", 1}, {"dynamics", 2}};
+    const json k = s.value("StatementKind", json("ordinary"));
+    if (k.is_string() && kinds.count(k.get<std::string>())) raw["StatementKind"] = kinds.at(k.get<std::string>());
+    else Error(where, "StatementKind " + k.dump() + " unknown");
+    s.erase("StatementKind");
+    const json w = s.value("WriteOption", json("plain"));
+    if (w == "explain") raw["WriteOption"] = 1;
+    else if (w != "plain") Error(where, "WriteOption is \"explain\" or \"plain\"");
+    s.erase("WriteOption");
+    const int sev = s.value("Severity", 0);
+    if (sev < 1 || sev > 8) Error(where, "Severity " + std::to_string(sev) + " outside 1..8");
+    std::vector<int> phrases;
+    for (const json& p : s.value("Phrases", json::array())) {
+        const int n = p.is_string() ? RowNumber(where, p, 8, false) : p.get<int>();
+        if (n < 1 || n > 50 || !byFile_["us8.dta"].count(n)) Error(where, "phrase row " + p.dump() + " not defined");
+        phrases.push_back(n);
+    }
+    if (phrases.size() > 4) Error(where, "more than 4 phrases");
+    raw["Phrases"] = phrases;
+    s.erase("Phrases");
+
+    const json branches = s.value("Branches", json::array());
+    if (branches.size() > 8) Error(where, "more than 8 branches");
+    json bk = json::array(), br = json::array(), bf = json::array(), bw = json::array();
+    json ek = json::array(), er = json::array(), ef = json::array();
+    for (const json& b : branches) {
+        int kind = 0, row = 0;
+        if (auto ref = Resolve(where, b.value("term", json()), dyn, false)) {
+            if (ref->kind == 7) Error(where, "a statement is not a branch term");
+            kind = ref->kind;
+            row = ref->row;
+        }
+        bk.push_back(kind);
+        br.push_back(row);
+        bf.push_back(b.value("possible", false) ? 1 : 0);
+        int wall = 0;
+        if (b.contains("wall")) {
+            const std::string wn = b["wall"].get<std::string>();
+            if (Walls().count(wn)) wall = Walls().at(wn);
+            else Error(where, "unknown wall \"" + wn + "\"");
+        }
+        bw.push_back(wall);
+        json k2 = json::array(), r2 = json::array(), f2 = json::array();
+        const json exc = b.value("exceptions", json::array());
+        if (exc.size() > 10) Error(where, "more than 10 exceptions on a branch");
+        for (const json& e : exc) {
+            if (auto ref = Resolve(where, e.value("term", json()), dyn, false)) {
+                k2.push_back(ref->kind);
+                r2.push_back(ref->row);
+            } else {
+                k2.push_back(0);
+                r2.push_back(0);
+            }
+            const json eff = e.value("effect", json("cancel"));
+            if (eff != "cancel" && eff != "weaken") Error(where, "an exception cancels or weakens");
+            f2.push_back(eff == "weaken" ? 1 : 0);
+        }
+        ek.push_back(k2);
+        er.push_back(r2);
+        ef.push_back(f2);
+    }
+    s.erase("Branches");
+    raw["BranchKinds"] = bk;
+    raw["BranchRows"] = br;
+    raw["BranchFlags"] = bf;
+    raw["BranchWalls"] = bw;
+    raw["ExceptionKinds"] = ek;
+    raw["ExceptionRows"] = er;
+    raw["ExceptionFlags"] = ef;
+    json ck = json::array(), cr = json::array(), cf = json::array();
+    const json checks = s.value("Checks", json::array());
+    if (checks.size() > 15) Error(where, "more than 15 checks");
+    for (const json& c : checks) {
+        if (auto ref = Resolve(where, c.value("term", json()), dyn, false)) {
+            ck.push_back(ref->kind);
+            cr.push_back(ref->row);
+        } else {
+            ck.push_back(0);
+            cr.push_back(0);
+        }
+        const json eff = c.value("effect", json("exclude"));
+        if (eff != "exclude" && eff != "weaken") Error(where, "a check excludes or weakens");
+        cf.push_back(eff == "weaken" ? 1 : 0);
+    }
+    s.erase("Checks");
+    raw["CheckKinds"] = ck;
+    raw["CheckRows"] = cr;
+    raw["CheckFlags"] = cf;
+    const int two = s.value("TwoDigitCode", 0);
+    if (two < 0 || two > 30) Error(where, "TwoDigitCode outside 0..30");
+    if (r.n == 120) {
+        const std::string text = s.value("Text", std::string());
+        if (text.empty() || text.back() != ' ') Warn(where, "the text of the pause statement should end with a blank");
+    }
+}
+
+int Compiler::RowNumber(const std::string& where, const json& v, int kind, bool dynamics) {
+    if (v.is_number_integer()) return v.get<int>();
+    if (v.is_string() && v.get<std::string>().size() > 1 && v.get<std::string>()[0] == '@') {
+        const auto it = ids_.find(v.get<std::string>().substr(1));
+        if (it != ids_.end() && it->second.first == FileOfKind(kind, dynamics)) return it->second.second;
+    }
+    Error(where, "unresolved row " + v.dump() + " of kind " + std::to_string(kind));
+    return 0;
+}
+
+void Compiler::LowerPhrase(Row& r, json& raw, json& s) {
+    const std::string where = Where(r);
+    const int spacing = s.value("Spacing", 0);
+    if (spacing != 1 && spacing != 2) Warn(where, "Spacing " + std::to_string(spacing) + ": the phrase is never written");
+    const bool dyn = s.value("PhraseBank", 0) == 1;
+    json kinds = json::array(), rowsv = json::array(), states = json::array();
+    const json pre = s.value("Prerequisites", json::array());
+    if (pre.size() > 2) Error(where, "two phrases at most");
+    for (const json& list : pre) {
+        json k = json::array(), rr = json::array(), st = json::array();
+        if (list.size() > 3) Error(where, "three prerequisites per phrase at most");
+        for (const json& p : list) {
+            std::string t = p.get<std::string>();
+            const bool must_not = !t.empty() && t[0] == '!';
+            if (auto ref = Resolve(where, json(must_not ? t.substr(1) : t), dyn, false)) {
+                k.push_back(ref->kind);
+                rr.push_back(ref->row);
+                st.push_back(must_not ? 1 : 0);
+            }
+        }
+        kinds.push_back(k);
+        rowsv.push_back(rr);
+        states.push_back(st);
+    }
+    s.erase("Prerequisites");
+    raw["PrereqKinds"] = kinds;
+    raw["PrereqRows"] = rowsv;
+    raw["PrereqStates"] = states;
+}
+
+void Compiler::LowerComparison(Row& r, json& raw, json& s) {
+    // Usl9 and Usl10 rows are given in raw fields here.
+    (void)r;
+    (void)raw;
+    (void)s;
+}
+
+void Compiler::LowerChangeLines(Row& r, json& raw, json& s) {
+    (void)r;
+    (void)raw;
+    (void)s;
+}
+
+// Keys of a source object that are not record fields.
+const std::set<std::string>& MetaKeys() {
+    static const std::set<std::string> k = {"n", "id", "source", "note", "fixed", "meaning", "sentinel",
+                                            "special", "bank", "tier"};
+    return k;
+}
+
+void Compiler::Lower(Row& r) {
+    json s = r.src;
+    json raw = json::object();
+    const std::string record = TableOfFile(r.file).record;
+    if (record == "Usl1" || record == "Usl2" || record == "Usl3" || record == "Usl4") LowerCondition(r, raw, s);
+    else if (record == "Usl5") LowerRule(r, raw, s);
+    else if (record == "Usl6") LowerCountRule(r, raw, s);
+    else if (record == "Usl7") LowerStatement(r, raw, s);
+    else if (record == "Usl8") LowerPhrase(r, raw, s);
+    else if (record == "Usl9" || record == "Usl10") LowerComparison(r, raw, s);
+    else LowerChangeLines(r, raw, s);
+    for (const auto& [key, value] : s.items()) {
+        if (MetaKeys().count(key)) continue;
+        raw[key] = value;  // a raw field of the record
+    }
+    raw["Number"] = r.n;
+    try {
+        table_format::EncodeRecord(record, raw);
+    } catch (const std::invalid_argument& e) {
+        Error(Where(r), e.what());
+    }
+    r.raw = raw;
+}
+
+json Compiler::OrderList(const std::string& section, bool dynamics) {
+    json entries = json::array();
+    if (!src_.contains(section)) return json::object();
+    for (const json& block : src_[section]) {
+        const int kind = block.value("kind", 0);
+        if (kind != 5 && kind != 6 && kind != 7 && kind != 1 && kind != 2 && kind != 3 && kind != 4 && kind != 9 &&
+            kind != 10) {
+            Error(section, "order-list kind " + std::to_string(kind) + " unknown");
+            continue;
+        }
+        entries.push_back(-kind);
+        for (const json& v : block.value("rows", json::array())) {
+            const int n = RowNumber(section, v, kind, dynamics);
+            const std::string file = FileOfKind(kind, dynamics);
+            if (n != 0 && !byFile_[file].count(n)) Error(section, "unresolved row " + v.dump() + " of " + file);
+            entries.push_back(n);
+        }
+    }
+    // The walk starts with kind 5: a leading "-5" is implied, but written.
+    if (entries.size() > 1499) Error(section, "more than 1499 order-list entries");
+    return json{{"Entries", entries}};
+}
+
+void Compiler::CheckOrder(const std::string& section, bool dynamics) {
+    const json list = description_[section == "us0" ? "us0.dta" : "ud0.dta"];
+    if (!list.contains("Entries")) return;
+    std::set<std::pair<int, int>> seen;
+    int kind = 5;
+    for (const json& e : list["Entries"]) {
+        const int v = e.get<int>();
+        if (v < 0) {
+            kind = -v;
+            continue;
+        }
+        const std::string file = FileOfKind(kind, dynamics);
+        const auto it = byFile_[file].find(v);
+        if (it == byFile_[file].end()) continue;
+        const Row& r = *it->second;
+        if (kind == 5 && r.raw.value("TermKinds", json::array()).empty())
+            Error(section, "listed rule " + std::to_string(v) + " of " + file + " has no term (an empty rule is true)");
+        if (kind == 7) {
+            const int sk = r.raw.value("StatementKind", 0);
+            if ((sk == 2) != dynamics) Error(section, "statement " + std::to_string(v) + " listed in the wrong order list");
+        }
+        // Terms of kinds 5, 6, 7 read stored results: they must come earlier.
+        auto needs = [&](int k, int n, const char* what) {
+            if (k != 5 && k != 6 && k != 7) return;
+            if (k == 5) {
+                const auto nested = byFile_[FileOfKind(5, dynamics)].find(n);
+                if (nested != byFile_[FileOfKind(5, dynamics)].end()) {
+                    // A nested rule of the rule's lead or of companion leads
+                    // is evaluated in place.
+                    const int mode = nested->second->raw.value("LeadMode", 0);
+                    if (kind == 5 && (mode == 1 || mode == 10)) return;
+                }
+            }
+            if (!seen.count({k, n}))
+                Warn(section, std::string(what) + " " + std::to_string(v) + " of kind " + std::to_string(kind) +
+                                  " reads kind " + std::to_string(k) + " row " + std::to_string(n) +
+                                  " before it is evaluated (reads 0)");
+        };
+        const json& raw = r.raw;
+        for (const char* f : {"TermKinds", "BranchKinds", "CheckKinds"}) {
+            if (!raw.contains(f)) continue;
+            const std::string rows = std::string(f).replace(std::string(f).find("Kinds"), 5, "Rows");
+            for (std::size_t i = 0; i < raw[f].size(); ++i) needs(raw[f][i], raw[rows][i], "row");
+        }
+        if (raw.contains("ExceptionKinds"))
+            for (std::size_t b = 0; b < raw["ExceptionKinds"].size(); ++b)
+                for (std::size_t i = 0; i < raw["ExceptionKinds"][b].size(); ++i)
+                    needs(raw["ExceptionKinds"][b][i], raw["ExceptionRows"][b][i], "statement");
+        seen.insert({kind, v});
+    }
+}
+
+// Rows that hold a result other parts of the engine read after the
+// conclusion: explaining a branch clears every flag it prints, so they must
+// never be reachable from a branch of a statement that is explained.
+void Compiler::CheckSentinels() {
+    for (auto& [n, st] : byFile_["us7.dta"]) {
+        if (st->raw.value("WriteOption", 0) != 1) continue;
+        const bool dyn = st->raw.value("StatementKind", 0) == 2;
+        std::set<std::pair<int, int>> visited;
+        std::function<void(int, int, const std::string&)> walk = [&](int kind, int row, const std::string& path) {
+            if (!visited.insert({kind, row}).second) return;
+            const std::string file = FileOfKind(kind, dyn);
+            const auto it = byFile_[file].find(row);
+            if (it == byFile_[file].end()) return;
+            const Row& r = *it->second;
+            const std::string here = path + " -> " + file + " " + std::to_string(row);
+            if (r.sentinel) Error(Where(*st), "sentinel row " + Where(r) + " under an explained branch (" + here + ")");
+            if (kind == 5 || kind == 6)
+                for (std::size_t i = 0; i < r.raw.value("TermKinds", json::array()).size(); ++i)
+                    walk(r.raw["TermKinds"][i], r.raw["TermRows"][i], here);
+        };
+        const json& raw = st->raw;
+        for (std::size_t i = 0; i < raw.value("BranchKinds", json::array()).size(); ++i)
+            walk(raw["BranchKinds"][i], raw["BranchRows"][i], "branch " + std::to_string(i + 1));
+    }
+    for (Row& r : rows_)
+        if (r.sentinel && r.raw.value("LeadMode", 0) > 5)
+            Error(Where(r), "a sentinel read as \"= 1\" cannot count leads (lead mode above 5)");
+}
+
+void Compiler::CheckStatementOrder() {
+    const json order = description_["usp.dta"].value("StatementOrder", json::array());
+    std::set<int> inOrder;
+    for (const json& s : order)
+        if (!inOrder.insert(s.get<int>()).second) Error("StatementOrder", "statement " + s.dump() + " twice");
+    const json list = description_["us0.dta"].value("Entries", json::array());
+    int kind = 5;
+    for (const json& e : list) {
+        const int v = e.get<int>();
+        if (v < 0) kind = -v;
+        else if (kind == 7 && !inOrder.count(v))
+            Warn("us0", "statement " + std::to_string(v) + " is evaluated but never written (not in StatementOrder)");
+    }
+    for (const json& s : order)
+        if (!byFile_["us7.dta"].count(s.get<int>()))
+            Error("StatementOrder", "unresolved statement " + s.dump());
+}
+
+void Compiler::BuildFiles() {
+    for (const TableInfo& t : Tables()) {
+        json rows = json::array();
+        const auto& defined = byFile_[t.file];
+        const int count = defined.empty() ? 0 : defined.rbegin()->first;
+        json pads = json::array();
+        for (int n = 1; n <= count; ++n) {
+            const auto it = defined.find(n);
+            if (it != defined.end()) {
+                rows.push_back(it->second->raw);
+                continue;
+            }
+            pads.push_back(n);
+            json pad = {{"Number", n}};
+            if (std::string(t.record) == "Usl4") {
+                // Always false: 0 < 0 on the heart rate of the whole-ECG row.
+                pad["Params"] = {31, 31};
+                pad["Operation"] = 1;
+                pad["Relation"] = 1;
+                pad["Leads"] = {0, 0};
+            }
+            if (std::string(t.record) == "Usl10")
+                Warn(t.file, "padding row " + std::to_string(n) + " evaluates to 1");
+            rows.push_back(pad);
+        }
+        if (!pads.empty()) padded_[t.file] = pads;
+        description_[t.file] = rows;
+    }
+    description_["us0.dta"] = OrderList("us0", false);
+    description_["ud0.dta"] = OrderList("ud0", true);
+    json usp = json::object();
+    json order = json::array();
+    for (const json& s : src_.value("StatementOrder", json::array())) order.push_back(RowNumber("StatementOrder", s, 7, false));
+    if (order.size() > 127) Error("StatementOrder", "more than 127 statements");
+    usp["StatementOrder"] = order;
+    if (src_.contains("TableRows")) {
+        json tr = json::array();
+        for (const auto& [entry, list] : src_["TableRows"].items()) {
+            const int e = std::atoi(entry.c_str());
+            if (e < 1 || e > 55) {
+                Error("TableRows", "entry " + entry + " outside 1..55");
+                continue;
+            }
+            while (static_cast<int>(tr.size()) < e) tr.push_back(json::array());
+            json l = json::array();
+            for (const json& s : list) l.push_back(RowNumber("TableRows", s, 7, false));
+            tr[e - 1] = l;
+        }
+        usp["TableRows"] = tr;
+    }
+    description_["usp.dta"] = usp;
+    json u92 = json::object();
+    if (src_.contains("Usl92")) {
+        static const char* fields[] = {"RowStatement", "GateNegation", "GateKind", "GateRow",
+                                       "RowClass", "SubKind", "SubRow", "SubNegation"};
+        for (const char* f : fields) u92[f] = json::array();
+        for (const json& row : src_["Usl92"].value("Rows", json::array())) {
+            const int r = row.value("n", 0);
+            if (r < 1 || r > 52) {
+                Error("Usl92", "change row " + std::to_string(r) + " outside 1..52");
+                continue;
+            }
+            for (const char* f : fields) {
+                if (!row.contains(f)) continue;
+                while (static_cast<int>(u92[f].size()) < r)
+                    u92[f].push_back(std::string(f) == "RowStatement" || std::string(f) == "GateNegation" ||
+                                             std::string(f) == "GateKind" || std::string(f) == "GateRow"
+                                         ? json(0)
+                                         : json::array());
+                json v = row[f];
+                if (std::string(f) == "RowStatement") v = RowNumber("Usl92", v, 7, false);
+                u92[f][r - 1] = v;
+            }
+        }
+        for (const char* f : fields)
+            if (u92[f].empty()) u92.erase(f);
+    }
+    description_["ud92.dta"] = u92;
+    json ust = src_.value("ust", json::array());
+    if (ust.size() > 15) Error("ust", "more than 15 explanation lines");
+    for (const json& l : ust) {
+        try {
+            table_format::Utf8ToCp1251Strict(l.get<std::string>());
+        } catch (const std::invalid_argument& e) {
+            Error("ust", e.what());
+        }
+    }
+    description_["ust.dta"] = ust;
+    description_["uss.tmp"] = json::object();
+    description_["usd.tmp"] = json::object();
+    for (const auto& [name, value] : description_.items()) {
+        if (name == "ust.dta") continue;
+        try {
+            table_format::FileBytes(name, value);
+        } catch (const std::invalid_argument& e) {
+            Error(name, e.what());
+        }
+    }
+    // Explanation lines that rules name must exist.
+    for (const std::string file : {"us5.dta", "ud5.dta"})
+        for (auto& [n, r] : byFile_[file]) {
+            const int line = r->raw.value("ExplanationLine", 0);
+            if (line != 0 && (line < 1 || line > static_cast<int>(ust.size())))
+                Error(Where(*r), "explanation line " + std::to_string(line) + " does not exist");
+        }
+}
+
+CompiledSet Compiler::Run() {
+    if (!src_.is_object()) throw CompileError({"the source is a JSON object"});
+    CollectRows();
+    Number();
+    for (Row& r : rows_)
+        if (r.n != 0) Lower(r);
+    BuildFiles();
+    CheckOrder("us0", false);
+    CheckOrder("ud0", true);
+    CheckStatementOrder();
+    CheckSentinels();
+    if (!errors_.empty()) throw CompileError(errors_);
+    CompiledSet out;
+    out.description = description_;
+    out.map = json::object();
+    for (const auto& [id, where] : ids_) out.map["ids"][id] = {{"file", where.first}, {"n", where.second}};
+    out.map["padding"] = padded_;
+    out.warnings = warnings_;
+    return out;
+}
+
+}  // namespace
+
+CompileError::CompileError(const std::vector<std::string>& errors) : std::runtime_error(JoinErrors(errors)), errors_(errors) {}
+
+json ParseSourceText(const std::string& text, const std::string& name) {
+    try {
+        return json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    } catch (const json::parse_error& e) {
+        throw CompileError({name + ": " + e.what()});
+    }
+}
+
+json ReadSourceFolder(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".jsonc") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    json source = json::object();
+    std::vector<std::string> errors;
+    for (const auto& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const json part = ParseSourceText(text, f.filename().string());
+        if (!part.is_object()) {
+            errors.push_back(f.filename().string() + ": not a JSON object");
+            continue;
+        }
+        for (const auto& [name, value] : part.items()) {
+            if (source.contains(name)) errors.push_back(f.filename().string() + ": section \"" + name + "\" given twice");
+            source[name] = value;
+        }
+    }
+    const auto lines_file = folder / "explanations.txt";
+    if (std::filesystem::exists(lines_file)) {
+        std::ifstream in(lines_file, std::ios::binary);
+        json lines = json::array();
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+        }
+        source["ust"] = lines;
+    }
+    if (!errors.empty()) throw CompileError(errors);
+    return source;
+}
+
+CompiledSet Compile(const json& source) { return Compiler(source).Run(); }
+
+}  // namespace ecg::table_compiler

@@ -1,0 +1,63 @@
+// The decision-table compiler: the readable source of a table set (JSON with
+// comments, one object per record, symbols and units instead of raw codes)
+// lowered to the folder description of table_format.h, with the checks that
+// keep a set consistent with the engine that reads it.
+//
+// Source sections (one JSON object, gathered from the files of a source
+// folder by ReadSourceFolder):
+//   "Usl1" .. "Usl4"     conditions; "Usl5", "Usl6" rules ("bank":
+//                        "dynamics" puts a rule into "ud5.dta"/"ud6.dta");
+//   "Usl9", "Usl10"      comparison conditions; "Usl91" change lines
+//   "Usl7"               statements; "Usl8" phrases
+//   "us0", "ud0"         order lists: [{"kind": 5, "rows": [...]}, ...]
+//   "StatementOrder"     statement output order; "TableRows" {"7": [...]}
+//   "Usl92"              {"Rows": [{"n": r, "RowStatement": s, ...}]}
+//   "ust"                the explanation lines
+//
+// Steps of Compile:
+//   numbering      explicit "n" first, then "auto" rows take the lowest free
+//                  number that no fixed row of the engine holds
+//   lowering       symbols, units, lead lists and references to raw fields
+//   padding        gaps filled with inert rows (group 0; an always-false
+//                  inter-lead row)
+//   order lists    "us0"/"ud0", "usp", "ud92", "ust", empty flag files
+//   checks         capacities, ranges, column use, quantifiers, references,
+//                  rule order, statement order, sentinel reachability
+// Every error is collected; Compile throws one CompileError listing all of
+// them.  Warnings come back with the result.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace ecg::table_compiler {
+
+class CompileError : public std::runtime_error {
+public:
+    explicit CompileError(const std::vector<std::string>& errors);
+    const std::vector<std::string>& errors() const { return errors_; }
+
+private:
+    std::vector<std::string> errors_;
+};
+
+struct CompiledSet {
+    nlohmann::json description;  // table_format folder description, all twenty files
+    nlohmann::json map;          // id -> {"file", "n"}, and the padded rows per file
+    std::vector<std::string> warnings;
+};
+
+// The source sections of every "*.jsonc" file of `folder` (comments allowed;
+// a section named twice is an error) and "explanations.txt" as "ust".
+nlohmann::json ReadSourceFolder(const std::filesystem::path& folder);
+
+// Parses one source text (JSON with comments).
+nlohmann::json ParseSourceText(const std::string& text, const std::string& name);
+
+CompiledSet Compile(const nlohmann::json& source);
+
+}  // namespace ecg::table_compiler
