@@ -111,7 +111,8 @@ protected:
     }
     std::vector<std::string> Members() {
         std::vector<std::string> names;
-        for (const auto& [name, value] : OJson::parse(Answer()).items()) names.push_back(name);
+        const OJson doc = OJson::parse(Answer());
+        for (const auto& [name, value] : doc.items()) names.push_back(name);
         return names;
     }
     static bool Logged(const std::string& text) {

@@ -194,7 +194,7 @@ public class HostTests {
     static void listOfTwoSyntheticItems() throws Exception {
         byte[] request = Files.readAllBytes(examples.resolve("request-list.json"));
         String answer = text(P.ProcessListECG(request));
-        check("list answer is JSON with FullParam", answer != null && answer.startsWith("{") && answer.contains("\"FullParam\":{\"dp_din1\""));
+        check("list answer is JSON with FullParam", answer != null && answer.startsWith("{") && answer.contains("\"FullParam\" : { \"dp_din1\""));
         if (answer != null) {
             String[] order = {"\"dp_din1\"", "\"dp_zu\"", "\"dp_tpr\"", "\"dp_x6\"", "\"dp_rr\"", "\"dp_cikl\"",
                 "\"dp_stat_z\"", "\"dp_rez_din\"", "\"dp_oo\"", "\"dp_consulting\"", "\"dp_base\"",
@@ -202,7 +202,7 @@ public class HostTests {
             int at = answer.indexOf("\"FullParam\"");
             boolean inOrder = at >= 0;
             for (String key : order) {
-                int next = answer.indexOf(key + ":", at);
+                int next = answer.indexOf(key + " : ", at);
                 inOrder &= next > at;
                 at = next;
             }
