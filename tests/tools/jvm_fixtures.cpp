@@ -3,7 +3,11 @@
 // an artificial pacemaker, the rhythms of synthetic_rhythms.h at every rate
 // ("rhythm-NAME-RATE.json"), and 10 s recordings of every lead layout (two
 // groups of six, three groups of four, a single lead) at every rate
-// ("layout-NAME-RATE.json").
+// ("layout-NAME-RATE.json"); for the answer section a recording at 75 per
+// minute alone ("answer-75.json") and after an earlier one in a list request
+// ("answer-75-list.json"), the QRS and QT the measurement should find
+// ("answer-75.truth", seconds), and a table folder with one statement that a
+// heart rate of 60 or more establishes ("us-one-statement").
 //   jvm_fixtures DIR
 #include <fstream>
 #include <iostream>
@@ -15,6 +19,7 @@
 
 #include "support/synthetic_edf.h"
 #include "support/synthetic_rhythms.h"
+#include "support/table_writer.h"
 
 using namespace ecg::test;
 
@@ -64,6 +69,35 @@ std::string LayoutItem(int rate, Layout layout) {
     return ItemDocument(BuildEdf(f), "07.06.2024 10:15:00", 1);
 }
 
+// A 75-per-minute recording at 500 samples per second with a little noise.
+SyntheticEcg AnswerEcg(uint32_t seed) {
+    SyntheticEcgOptions o;
+    o.sample_rate = 500;
+    o.heart_rate_bpm = 75;
+    o.noise_uv = 5.0;
+    o.seed = seed;
+    return GenerateSyntheticEcg(o);
+}
+
+// The one statement, established by a whole-ECG heart rate of 60 or more
+// and written with the explanation of that condition.
+nlohmann::json OneStatementTables() {
+    using nlohmann::json;
+    json rate = json::object();
+    rate["Group"] = 1;
+    rate["Param"] = 31;
+    rate["Relation"] = 4;  // >=
+    rate["Threshold"] = 60;
+    json statement = json::object();
+    statement["Text"] = "Синусовый ритм ";
+    statement["Code"] = "1";
+    statement["Severity"] = 2;
+    statement["WriteOption"] = 1;
+    statement["BranchKinds"] = json::array({2});
+    statement["BranchRows"] = json::array({1});
+    return json{{"us2.dta", json::array({rate})}, {"us7.dta", json::array({statement})}};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,6 +122,18 @@ int main(int argc, char** argv) {
         files.emplace_back("layout-two-" + r + ".json", LayoutItem(rate, Layout::TwoGroups));
         files.emplace_back("layout-three-" + r + ".json", LayoutItem(rate, Layout::ThreeGroups));
         files.emplace_back("layout-one-" + r + ".json", LayoutItem(rate, Layout::SingleLead));
+    }
+    {
+        const SyntheticEcg ecg = AnswerEcg(75);
+        files.emplace_back("answer-75.json", ItemDocument(BuildEdf(SyntheticEcgToEdf(ecg)), "07.06.2024 10:15:00", 1));
+        files.emplace_back("answer-75.truth", std::to_string(ecg.known.qrs_ms / 1000.0) + " " +
+                                                  std::to_string(ecg.known.qt_ms / 1000.0) + "\n");
+        nlohmann::ordered_json list;
+        list["ItemsCount"] = 2;
+        list["Item0"] = ItemDocument(BuildEdf(SyntheticEcgToEdf(AnswerEcg(74))), "01.06.2024 09:00:00", 1);
+        list["Item1"] = ItemDocument(BuildEdf(SyntheticEcgToEdf(ecg)), "07.06.2024 10:15:00", 2);
+        files.emplace_back("answer-75-list.json", list.dump());
+        WriteMinimalTableSet(dir + "/us-one-statement", OneStatementTables());
     }
     for (const auto& [name, text] : files) {
         std::ofstream out(dir + "/" + name, std::ios::binary);

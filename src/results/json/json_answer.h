@@ -22,8 +22,12 @@
 //                       re-recording and referral advice from the result
 //                       codes and the level
 //   dynamic decisions   BuildDynamicDecision: the comparison findings of
-//                       channel 0 after its "8" marker; BuildSeriesDynamic-
-//                       Decision: the series recommendations of channel 2
+//                       channel 0 after its "8" marker;
+//                       BuildSeriesDynamicDecision: the series
+//                       recommendations of channel 2
+//   recommendations     CommonRecommendation, DynamicsRecommendation and
+//                       AbnormalityCodesText: "commonRec", "dynamicRec" and
+//                       "abnormalityCodes"
 //   RR texts            FormatRRIntervals: the fused QRS onsets of one lead
 //                       group as the first position and the intervals, in
 //                       milliseconds
@@ -68,9 +72,11 @@ struct AnswerRequest {
 // failure propagates and leaves `answer` unchanged.
 void CreateDiagnJSON(AnswerRequest& request, std::string& answer);
 
-// "commonRec" and "dynamicRec" of the answer.  `hasEarlierEcg`: the request
-// holds an earlier ECG; `comparisonRan`: the reported ECG was compared with
-// it.  A level above 8 or a dynamics code above 7 is a RangeError.
+// "commonRec": with an earlier ECG in the request and a dynamics code above
+// 0, that code and its grade's text; otherwise the conclusion level and its
+// text.  "dynamicRec": the dynamics code and its text when the reported ECG
+// was compared with the earlier one, else code 0 with an empty text.  A
+// grade above 8 or a dynamics code above 7 is a RangeError.
 nlohmann::ordered_json CommonRecommendation(bool hasEarlierEcg, uint8_t level, uint8_t dynamicsCode);
 nlohmann::ordered_json DynamicsRecommendation(bool comparisonRan, uint8_t dynamicsCode);
 

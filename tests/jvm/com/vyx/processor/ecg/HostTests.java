@@ -366,6 +366,98 @@ public class HostTests {
         check("each call's log lines stay together", together);
     }
 
+    /** The text value of "member" : "..." at or after position from, or null. */
+    static String stringMember(String answer, String member, int from) {
+        java.util.regex.Matcher m = Pattern.compile(Pattern.quote("\"" + member + "\" : \"") + "((?:[^\"\\\\]|\\\\.)*)\"")
+            .matcher(answer);
+        return from >= 0 && m.find(from) ? m.group(1) : null;
+    }
+
+    /** The "value" of main parameter name. */
+    static String mainValue(String answer, String name) {
+        return stringMember(answer, "value", answer.indexOf("\"" + name + "\" : { \"units\""));
+    }
+
+    static final String[] RECOMMENDATION_TEXTS = {"Отказ ", "Вариант нормы ",
+        "Не существенные изменения. Обращения к врачу не требуется ",
+        "Не существенная патология. При наличии жалоб обратиться к врачу", "Обратиться к врачу в ближайшее время",
+        "Обратиться к врачу в течении 1-2 дней", "Обратиться к врачу в течении 1-2 дней, но при наличии жалоб -срочно",
+        "Срочно обратиться к врачу ", "Рекомендация по доснятию "};
+
+    /** "commonRec" is { "code" : level, "text" : the level's recommendation }, the level of "deliveryRec". */
+    static void commonRecFromTheLevel(String name, String answer) {
+        String level = stringMember(answer, "code", answer.indexOf("\"deliveryRec\""));
+        int at = answer.indexOf("\"commonRec\"");
+        check(name + ": level " + level, level != null && level.matches("[0-8]"));
+        if (level == null || !level.matches("[0-8]")) return;
+        check(name + ": commonRec from the level",
+              answer.startsWith("\"commonRec\" : { \"code\" : \"" + level + "\", \"text\" : \""
+                                + RECOMMENDATION_TEXTS[Integer.parseInt(level)] + "\" }", at));
+    }
+
+    /**
+     * A 75-per-minute recording with a table set of one statement that a rate of 60 or more
+     * establishes: the rate, QRS and QT measured, the statement and its explanation in "decision",
+     * "commonRec" from the level; the same recording after an earlier one adds the dynamic members.
+     */
+    static void answerOfOneStatement(Path fixtures) throws Exception {
+        Path us = Paths.get("us");
+        Files.createDirectories(us);
+        try (java.util.stream.Stream<Path> s = Files.list(fixtures.resolve("us-one-statement"))) {
+            for (Path f : (Iterable<Path>) s::iterator) Files.copy(f, us.resolve(f.getFileName()));
+        }
+        String[] truth = Files.readString(fixtures.resolve("answer-75.truth")).trim().split(" ");
+        double qrsTruth = Double.parseDouble(truth[0]), qtTruth = Double.parseDouble(truth[1]);
+
+        String answer = text(P.ProcessShortECG(Files.readAllBytes(fixtures.resolve("answer-75.json"))));
+        check("one statement: answered " + answer, answer != null && answer.startsWith("{ \"anamnesis\" : { "));
+        if (answer == null) return;
+        check("one statement: heartRate 75", "75".equals(mainValue(answer, "heartRate")));
+        String qrs = mainValue(answer, "qrs"), qt = mainValue(answer, "qt");
+        check("one statement: qrs " + qrs + " near " + qrsTruth,
+              qrs != null && Math.abs(Double.parseDouble(qrs) - qrsTruth) <= 0.02 + 1e-9);
+        check("one statement: qt " + qt + " near " + qtTruth,
+              qt != null && Math.abs(Double.parseDouble(qt) - qtTruth) <= 0.02 + 1e-9);
+        int decision = answer.indexOf("\"decision\" : { ");
+        check("one statement: the statement in decision",
+              decision > 0 && "-Синусовый ритм".equals(stringMember(answer, "abnormality1", decision)));
+        String explanation = stringMember(answer, "subtext0", decision);
+        check("one statement: its explanation as subtext0: " + explanation,
+              explanation != null && !explanation.isEmpty()
+              && answer.indexOf("\"text1\" : { \"subtext0\" : ", decision) > 0
+              && answer.indexOf("\"text1\" : { \"subtext0\" : ", decision) < answer.indexOf("\"exludedAbnormalities\"", decision));
+        commonRecFromTheLevel("one statement", answer);
+        check("one statement: no dynamic members", !answer.contains("\"dynamicDecision\"") && !answer.contains("\"dynamicRec\""));
+        check("one statement: rrIntervals", answer.matches(".*\"rrIntervals\" : \"\\d+(,\\d+)*\".*"));
+
+        String list = text(P.ProcessListECG(Files.readAllBytes(fixtures.resolve("answer-75-list.json"))));
+        check("two items: answered " + (list == null ? null : list.substring(0, Math.min(200, list.length()))),
+              list != null && list.startsWith("{ \"anamnesis\" : { "));
+        if (list != null) {
+            String[] order = {"\"decision\" : ", "\"dynamicDecision\" : { \"ecgheader\" : { \"num\" : \"1\", \"date\" : \"1-6-24\" }",
+                "\"dynamicDecisionwithBaseECG\" : ", "\"dynamicDecisionwitSeriesECG\" : ", "\"dynamicRec\" : ", "\"commonRec\" : ",
+                "\"rrIntervals\" : ", "\"rrIntervals_previous\" : "};
+            int at = 0;
+            boolean inOrder = true;
+            for (String key : order) {
+                int next = list.indexOf(key, at);
+                inOrder &= next >= at;
+                at = Math.max(next, at);
+            }
+            check("two items: the dynamic members in order", inOrder);
+            check("two items: the statement in decision",
+                  "-Синусовый ритм".equals(stringMember(list, "abnormality1", list.indexOf("\"decision\" : { "))));
+            // A comparison that sets no dynamics code: "Без динамики", and the common advice of the level.
+            check("two items: dynamicRec without a dynamics code",
+                  list.contains("\"dynamicRec\" : { \"code\" : \"0\", \"text\" : \"Без динамики\" }"));
+            commonRecFromTheLevel("two items", list);
+        }
+        try (java.util.stream.Stream<Path> s = Files.list(us)) {
+            for (Path f : (Iterable<Path>) s::iterator) Files.delete(f);
+        }
+        Files.delete(us);
+    }
+
     interface Section {
         void run(Path fixtures) throws Exception;
     }
@@ -383,6 +475,7 @@ public class HostTests {
         SECTIONS.put("recordings", HostTests::syntheticRecordings);
         SECTIONS.put("layouts", HostTests::layoutsAtEveryRate);
         SECTIONS.put("concurrency", HostTests::concurrentCallers);
+        SECTIONS.put("answer", HostTests::answerOfOneStatement);
         // Initialize switches every later answer of the process to the envelope: last.
         SECTIONS.put("envelope", f -> envelopeAfterInitialize());
     }
