@@ -81,6 +81,13 @@ SyntheticEcg AnswerEcg(uint32_t seed) {
 
 // The one statement, established by a whole-ECG heart rate of 60 or more
 // and written with the explanation of that condition.
+// The EDF file of a recording made on `start_date` ("dd.mm.yy").
+std::vector<uint8_t> EdfOn(const SyntheticEcg& ecg, const std::string& start_date) {
+    SyntheticEdfOptions e;
+    e.start_date = start_date;
+    return BuildEdf(SyntheticEcgToEdf(ecg, e));
+}
+
 nlohmann::json OneStatementTables() {
     using nlohmann::json;
     json rate = json::object();
@@ -130,7 +137,7 @@ int main(int argc, char** argv) {
                                                   std::to_string(ecg.known.qt_ms / 1000.0) + "\n");
         nlohmann::ordered_json list;
         list["ItemsCount"] = 2;
-        list["Item0"] = ItemDocument(BuildEdf(SyntheticEcgToEdf(AnswerEcg(74))), "01.06.2024 09:00:00", 1);
+        list["Item0"] = ItemDocument(EdfOn(AnswerEcg(74), "01.06.24"), "01.06.2024 09:00:00", 1);
         list["Item1"] = ItemDocument(BuildEdf(SyntheticEcgToEdf(ecg)), "07.06.2024 10:15:00", 2);
         files.emplace_back("answer-75-list.json", list.dump());
         WriteMinimalTableSet(dir + "/us-one-statement", OneStatementTables());
