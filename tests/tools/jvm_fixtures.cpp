@@ -3,12 +3,20 @@
 // an artificial pacemaker, the rhythms of synthetic_rhythms.h at every rate
 // ("rhythm-NAME-RATE.json"), and 10 s recordings of every lead layout (two
 // groups of six, three groups of four, a single lead) at every rate
-// ("layout-NAME-RATE.json"); for the answer section a recording at 75 per
-// minute alone ("answer-75.json") and after an earlier one in a list request
-// ("answer-75-list.json"), the QRS and QT the measurement should find
-// ("answer-75.truth", seconds), and a table folder with one statement that a
-// heart rate of 60 or more establishes ("us-one-statement").
+// ("layout-NAME-RATE.json"), recordings of a wide and of a narrow QRS
+// ("qrs-wide.json", "qrs-narrow.json"), and decision-table sets, each a
+// folder of the files of a "us" folder ("tables-NAME/"):
+//   tables-oversized  the smallest set in force, but "us1.dta" of 231 rows
+//   tables-wideqrs    one statement (44, class 4, explained) whose branch is
+//                     the threshold condition QRS duration >= 0.12 s
+//   tables-onestatement  one statement (1, class 2, explained) whose branch
+//                     is the threshold condition heart rate >= 60
+// For the answer section a recording at 75 per minute alone ("answer-75.json")
+// and after an earlier one in a list request ("answer-75-list.json"), and the
+// QRS and QT the measurement should find ("answer-75.truth", seconds).
 //   jvm_fixtures DIR
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -69,6 +77,54 @@ std::string LayoutItem(int rate, Layout layout) {
     return ItemDocument(BuildEdf(f), "07.06.2024 10:15:00", 1);
 }
 
+// A sinus recording at 500 samples per second whose drawn QRS is stretched
+// by `qrs_scale`.  The delineated QRS comes out narrower than drawn.
+std::string QrsItem(double qrs_scale) {
+    SyntheticEcgOptions o;
+    o.sample_rate = 500;
+    o.heart_rate_bpm = 70;
+    o.noise_uv = 5.0;
+    o.seed = 41;
+    o.qrs_scale = qrs_scale;
+    return ItemDocument(BuildEdf(SyntheticEcgToEdf(GenerateSyntheticEcg(o))), "07.06.2024 10:15:00", 1);
+}
+
+// Drawn QRS scales of the QRS recordings: the wide one is measured well
+// above 0.12 s, the narrow one well below.
+constexpr double kWideQrsScale = 2.0;
+constexpr double kNarrowQrsScale = 1.2;
+
+// The smallest set in force with a first table one row too long.
+void WriteOversizedTableSet(const std::filesystem::path& us) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (int i = 0; i < 231; ++i) rows.push_back(nlohmann::json::object());
+    WriteMinimalTableSet(us, {{"us1.dta", rows}});
+}
+
+// One statement, 44, of class 4 with its branches explained: it holds when
+// the QRS duration of the ECG (measurement-record column 28, whole-ECG row)
+// is at least 0.12 s.  Statement rows are addressed by their number, so rows
+// 1..43 stand empty before it.
+constexpr int kWideQrsStatement = 44;
+
+void WriteWideQrsTableSet(const std::filesystem::path& us) {
+    using nlohmann::json;
+    json condition = {{"Number", 1}, {"Group", 1}, {"Param", 28}, {"Relation", 4}, {"Threshold", 0.12},
+                      {"LeadMode", 0}};
+    json statements = json::array();
+    for (int i = 1; i < kWideQrsStatement; ++i) statements.push_back(json::object());
+    statements.push_back({{"Text", " Уширение комплекса QRS "},
+                          {"Code", "44"},
+                          {"Severity", 4},
+                          {"WriteOption", 1},
+                          {"BranchKinds", {2}},
+                          {"BranchRows", {1}}});
+    WriteMinimalTableSet(us, {{"us2.dta", json::array({condition})},
+                              {"us7.dta", statements},
+                              {"us0.dta", {{"Entries", {-7, kWideQrsStatement}}}},
+                              {"usp.dta", {{"StatementOrder", {kWideQrsStatement}}}}});
+}
+
 // A 75-per-minute recording at 500 samples per second with a little noise.
 SyntheticEcg AnswerEcg(uint32_t seed) {
     SyntheticEcgOptions o;
@@ -79,8 +135,6 @@ SyntheticEcg AnswerEcg(uint32_t seed) {
     return GenerateSyntheticEcg(o);
 }
 
-// The one statement, established by a whole-ECG heart rate of 60 or more
-// and written with the explanation of that condition.
 // The EDF file of a recording made on `start_date` ("dd.mm.yy").
 std::vector<uint8_t> EdfOn(const SyntheticEcg& ecg, const std::string& start_date) {
     SyntheticEdfOptions e;
@@ -88,6 +142,8 @@ std::vector<uint8_t> EdfOn(const SyntheticEcg& ecg, const std::string& start_dat
     return BuildEdf(SyntheticEcgToEdf(ecg, e));
 }
 
+// The one statement, established by a whole-ECG heart rate of 60 or more
+// and written with the explanation of that condition.
 nlohmann::json OneStatementTables() {
     using nlohmann::json;
     json rate = json::object();
@@ -140,7 +196,16 @@ int main(int argc, char** argv) {
         list["Item0"] = ItemDocument(EdfOn(AnswerEcg(74), "01.06.24"), "01.06.2024 09:00:00", 1);
         list["Item1"] = ItemDocument(BuildEdf(SyntheticEcgToEdf(ecg)), "07.06.2024 10:15:00", 2);
         files.emplace_back("answer-75-list.json", list.dump());
-        WriteMinimalTableSet(dir + "/us-one-statement", OneStatementTables());
+    }
+    files.emplace_back("qrs-wide.json", QrsItem(kWideQrsScale));
+    files.emplace_back("qrs-narrow.json", QrsItem(kNarrowQrsScale));
+    try {
+        WriteOversizedTableSet(std::filesystem::path(dir) / "tables-oversized");
+        WriteWideQrsTableSet(std::filesystem::path(dir) / "tables-wideqrs");
+        WriteMinimalTableSet(std::filesystem::path(dir) / "tables-onestatement", OneStatementTables());
+    } catch (const std::exception& e) {
+        std::cerr << "cannot write the table sets: " << e.what() << "\n";
+        return 1;
     }
     for (const auto& [name, text] : files) {
         std::ofstream out(dir + "/" + name, std::ios::binary);

@@ -25,8 +25,11 @@ std::string Hex(const std::vector<uint8_t>& bytes, std::size_t from, std::size_t
 
 // Every byte outside [from, from + n) is 0.
 void ExpectZeroOutside(const std::vector<uint8_t>& bytes, std::size_t from, std::size_t n) {
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        if (i < from || i >= from + n) ASSERT_EQ(bytes[i], 0) << "byte " << i;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i < from || i >= from + n) {
+            ASSERT_EQ(bytes[i], 0) << "byte " << i;
+        }
+    }
 }
 
 TEST(TableWriter, WholeInterLeadRecordMatchesItsDump) {

@@ -366,6 +366,217 @@ public class HostTests {
         check("each call's log lines stay together", together);
     }
 
+    // ---- Decision tables in force and the conclusion of one ECG ----
+
+    static final Path US = Paths.get("us");
+    static final String NO_TABLES = " \u0422\u0430\u0431\u043b\u0438\u0446\u044b \u0440\u0435\u0448\u0430\u044e\u0449\u0438\u0445 "
+        + "\u043f\u0440\u0430\u0432\u0438\u043b \u043d\u0435 \u0437\u0430\u0433\u0440\u0443\u0436\u0435\u043d\u044b, "
+        + "\u0437\u0430\u043a\u043b\u044e\u0447\u0435\u043d\u0438\u0435 \u043d\u0435 \u0441\u0444\u043e\u0440\u043c\u0438\u0440\u043e\u0432\u0430\u043d\u043e ";
+
+    /**
+     * Puts the files of a fixture table set into "us/" under the working directory, where the
+     * library reads its decision tables. The files are copied, never linked: the library writes
+     * "uss.tmp" there and never through a link.
+     */
+    static void installTables(Path set) throws Exception {
+        removeTables();
+        Files.createDirectories(US);
+        try (java.util.stream.Stream<Path> s = Files.list(set)) {
+            for (Path f : (Iterable<Path>) s::iterator) Files.copy(f, US.resolve(f.getFileName()));
+        }
+    }
+
+    static void removeTables() throws Exception {
+        if (!Files.exists(US)) return;
+        try (java.util.stream.Stream<Path> s = Files.list(US)) {
+            for (Path f : (Iterable<Path>) s::iterator) Files.delete(f);
+        }
+        Files.delete(US);
+    }
+
+    /** Undoes the JSON escapes of a string value of the answer. */
+    static String unescape(String v) {
+        StringBuilder b = new StringBuilder();
+        for (int i = 0; i < v.length(); i++) {
+            char c = v.charAt(i);
+            if (c != '\\') { b.append(c); continue; }
+            char e = v.charAt(++i);
+            switch (e) {
+                case 'n': b.append('\n'); break;
+                case 't': b.append('\t'); break;
+                case 'r': b.append('\r'); break;
+                case 'b': b.append('\b'); break;
+                case 'f': b.append('\f'); break;
+                case 'u': b.append((char) Integer.parseInt(v.substring(i + 1, i + 5), 16)); i += 4; break;
+                default: b.append(e);
+            }
+        }
+        return b.toString();
+    }
+
+    /**
+     * The findings of the main section of the answer's "decision", as the conclusion's channel-0
+     * lines give them (trimmed): each abnormality's text followed by its explanation lines. This
+     * is the one place that knows where the answer keeps them; null without a decision.
+     */
+    static List<String> decisionLines(String answer) {
+        if (answer == null) return null;
+        int from = answer.indexOf("\"decision\" : { ");
+        int to = answer.indexOf("\"exludedAbnormalities\" : ", from);
+        if (from < 0 || to < 0) return null;
+        java.util.regex.Matcher m = Pattern.compile("\"(?:abnormality|subtext)\\d+\" : \"((?:[^\"\\\\]|\\\\.)*)\"")
+            .matcher(answer.substring(from, to));
+        List<String> out = new ArrayList<>();
+        while (m.find()) out.add(unescape(m.group(1)));
+        return out;
+    }
+
+    /** The "code" and "text" of the answer's object member (e.g. "commonRec"), or null. */
+    static List<String> codeAndText(String answer, String member) {
+        if (answer == null) return null;
+        java.util.regex.Matcher m = Pattern.compile(Pattern.quote("\"" + member + "\" : { \"code\" : \"")
+            + "([^\"]*)\", \"text\" : \"((?:[^\"\\\\]|\\\\.)*)\" \\}").matcher(answer);
+        return m.find() ? List.of(m.group(1), unescape(m.group(2))) : null;
+    }
+
+    /**
+     * The QRS duration the analysis measured (whole-ECG row 0, column 28 of the measurement
+     * record in the answer's "FullParam"), or NaN.
+     */
+    static double measuredQrs(String answer) {
+        if (answer == null) return Double.NaN;
+        int at = answer.indexOf("\"Tc\" : [ [ ", answer.indexOf("\"dp_tpr\""));
+        if (at < 0) return Double.NaN;
+        java.util.regex.Matcher m = Pattern.compile("\\{ \"28\" : \"([0-9.]+)\" \\}").matcher(answer);
+        return m.find(at) ? Double.parseDouble(m.group(1)) : Double.NaN;
+    }
+
+    /**
+     * The conclusion level and the first result code the answer's "FullParam" carries
+     * ("dp_zu": "cito" and "zakl" 1), or null.
+     */
+    static int[] levelAndFirstCode(String answer) {
+        java.util.regex.Matcher m = Pattern.compile("\"dp_zu\" : \\{ \"cito\" : \"(\\d+)\", \"zakl\" : \\[ \\{ \"1\" : \"(\\d+)\" \\}")
+            .matcher(answer == null ? "" : answer);
+        return m.find() ? new int[] {Integer.parseInt(m.group(1)), Integer.parseInt(m.group(2))} : null;
+    }
+
+    static long loadusLinesOfLastCall() throws Exception {
+        return lastCallMessages("----starting ProcessShortECG!").stream().filter(x -> x.startsWith("ERROR loadus ")).count();
+    }
+
+    /**
+     * A "us1.dta" one row longer than its table: the request still gets its answer, the loading
+     * logs one line, and the conclusion is the refusal of an ECG without tables in force.
+     */
+    static void oversizedFirstTable(Path fixtures) throws Exception {
+        installTables(fixtures.resolve("tables-oversized"));
+        try {
+            String answer = text(P.ProcessShortECG(Files.readAllBytes(fixtures.resolve("item-500.json"))));
+            check("oversized us1.dta: answered in JSON", answer != null && answer.startsWith("{"));
+            List<String> m = lastCallMessages("----starting ProcessShortECG!");
+            List<String> loadus = m.stream().filter(x -> x.startsWith("ERROR loadus ")).toList();
+            check("oversized us1.dta: one ERROR loadus line: " + loadus, loadus.size() == 1);
+            check("oversized us1.dta: the line names the file: " + loadus,
+                  loadus.size() == 1 && loadus.get(0).contains("us1.dta"));
+            check("oversized us1.dta: no other stage failed",
+                  !m.stream().anyMatch(x -> x.startsWith("ERROR") && !x.startsWith("ERROR loadus ")));
+            // The reason is the refused ECG's one finding; the refusal closes the section.
+            List<String> lines = decisionLines(answer);
+            check("oversized us1.dta: tables not in force: " + lines, List.of(NO_TABLES.trim()).equals(lines));
+            check("oversized us1.dta: the refusal's advice: " + codeAndText(answer, "commonRec"),
+                  List.of("0", "\u041e\u0442\u043a\u0430\u0437 ").equals(codeAndText(answer, "commonRec")));
+
+            // The same table set once more: the same answer, the same one line.
+            String again = text(P.ProcessShortECG(Files.readAllBytes(fixtures.resolve("item-500.json"))));
+            check("oversized us1.dta: a second request answers alike", answer != null && answer.equals(again));
+            check("oversized us1.dta: a second request logs one line again", loadusLinesOfLastCall() == 1);
+        } finally {
+            removeTables();
+        }
+    }
+
+    static final String WIDE_QRS_STATEMENT = " \u0423\u0448\u0438\u0440\u0435\u043d\u0438\u0435 "
+        + "\u043a\u043e\u043c\u043f\u043b\u0435\u043a\u0441\u0430 QRS ";
+    static final String REFERRAL = "-\u041f\u043e\u043a\u0430\u0437\u0430\u0442\u044c \u0432\u0440\u0430\u0447\u0443  ";
+    // The explanation of the threshold row: parameter name, relation, the threshold padded to
+    // five characters with two decimals, and the unit.
+    static final String WIDE_QRS_EXPLANATION = " \u0434\u043b\u0438\u0442. QRS >=  0.12 \u0441\u0435\u043a ";
+
+    /**
+     * One statement (44, class 4, explained) holding for a QRS of at least 0.12 s: a wide QRS
+     * gives its block, its explanation and the referral; a narrow one the norm.
+     */
+    static void wideQrsConclusion(Path fixtures) throws Exception {
+        installTables(fixtures.resolve("tables-wideqrs"));
+        try {
+            String wide = text(P.ProcessShortECG(Files.readAllBytes(fixtures.resolve("qrs-wide.json"))));
+            check("wide QRS: no table loading error", loadusLinesOfLastCall() == 0);
+            double qrs = measuredQrs(wide);
+            check("wide QRS: measured well above 0.12 s: " + qrs, qrs >= 0.125);
+            // The statement and its explanation; the referral after "9" is advice, not a finding.
+            List<String> lines = decisionLines(wide);
+            List<String> expected = List.of(("-" + WIDE_QRS_STATEMENT).trim(), WIDE_QRS_EXPLANATION.trim());
+            check("wide QRS: decision " + lines, expected.equals(lines));
+            check("wide QRS: referral " + codeAndText(wide, "deliveryRec"),
+                  List.of("4", REFERRAL.substring(1).trim()).equals(codeAndText(wide, "deliveryRec")));
+            int[] wideLevel = levelAndFirstCode(wide);
+            check("wide QRS: level 4, result code 44",
+                  wideLevel != null && wideLevel[0] == 4 && wideLevel[1] == 44);
+
+            String narrow = text(P.ProcessShortECG(Files.readAllBytes(fixtures.resolve("qrs-narrow.json"))));
+            check("narrow QRS: no table loading error", loadusLinesOfLastCall() == 0);
+            double nqrs = measuredQrs(narrow);
+            check("narrow QRS: measured well below 0.12 s: " + nqrs, nqrs > 0 && nqrs <= 0.10);
+            List<String> nlines = decisionLines(narrow);
+            check("narrow QRS: no finding " + nlines, nlines != null && nlines.isEmpty());
+            check("narrow QRS: the norm's advice " + codeAndText(narrow, "commonRec"),
+                  List.of("1", "\u0412\u0430\u0440\u0438\u0430\u043d\u0442 \u043d\u043e\u0440\u043c\u044b ")
+                      .equals(codeAndText(narrow, "commonRec")));
+            int[] narrowLevel = levelAndFirstCode(narrow);
+            check("narrow QRS: level 1, no result code",
+                  narrowLevel != null && narrowLevel[0] == 1 && narrowLevel[1] == 0);
+        } finally {
+            removeTables();
+        }
+    }
+
+    /** After Initialize the wide-QRS conclusion comes as the envelope's page. */
+    static void wideQrsPage(Path fixtures) throws Exception {
+        installTables(fixtures.resolve("tables-wideqrs"));
+        try {
+            P.Initialize(0);
+            String answer = text(P.ProcessShortECG(Files.readAllBytes(fixtures.resolve("qrs-wide.json"))));
+            String p1 = "<?xml version=\"1.0\" encoding=\"windows-1251\"?><ROOT><ComputerDiagnose1251 "
+                + "xmlns:dt=\"urn:schemas-microsoft-com:datatypes\" dt:dt=\"bin.base64\">";
+            check("wide QRS page: an envelope", answer != null && answer.startsWith(p1));
+            if (answer == null || !answer.startsWith(p1)) return;
+            String b = answer.substring(p1.length(), answer.indexOf("</ComputerDiagnose1251>"));
+            String html = new String(Base64.getDecoder().decode(b), StandardCharsets.UTF_8);
+            String black = "<font style=\"letter-spacing: 0px;\" color=\"#000000\">";
+            String value = "<font style=\"letter-spacing: 0px;\" color=\"#0000a0\">";
+            String bodyStart = "<body bgcolor=\"#ffffff\" leftmargin=1 topmargin=0 rightmargin=1 bottommargin=0>";
+            int body = html.indexOf(bodyStart);
+            String header = body < 0 ? html : html.substring(0, body);
+            check("wide QRS page: the measurement header: " + header,
+                  header.startsWith("<font style=\"letter-spacing: 0px;\" size=2 color=\"#000000\" face=\"times new roman\">"
+                                    + "<div>" + black + "\u0427\u0421\u0421= </font>" + value)
+                  && header.contains(black + "QRS=</font>" + value + "0.1"));
+            // The statement blue, its explanation plain; what follows "9" (the referral) is hidden.
+            String blue = "<div><font style=\"letter-spacing: 0px;\" color=\"#0000a0\">";
+            String expectedBody = bodyStart
+                + "<font style=\"letter-spacing: 0px;\" size=4 color=\"#787878\" face=\"times new roman\">"
+                + blue + "-" + WIDE_QRS_STATEMENT + "</font></div>"
+                + "<div>" + WIDE_QRS_EXPLANATION + "</div>"
+                + "</font></body>";
+            check("wide QRS page: the statement in blue: " + html,
+                  body >= 0 && html.substring(body).equals(expectedBody));
+        } finally {
+            P.Finalize();
+            removeTables();
+        }
+    }
+
     /** The text value of "member" : "..." at or after position from, or null. */
     static String stringMember(String answer, String member, int from) {
         java.util.regex.Matcher m = Pattern.compile(Pattern.quote("\"" + member + "\" : \"") + "((?:[^\"\\\\]|\\\\.)*)\"")
@@ -401,11 +612,15 @@ public class HostTests {
      * "commonRec" from the level; the same recording after an earlier one adds the dynamic members.
      */
     static void answerOfOneStatement(Path fixtures) throws Exception {
-        Path us = Paths.get("us");
-        Files.createDirectories(us);
-        try (java.util.stream.Stream<Path> s = Files.list(fixtures.resolve("us-one-statement"))) {
-            for (Path f : (Iterable<Path>) s::iterator) Files.copy(f, us.resolve(f.getFileName()));
+        installTables(fixtures.resolve("tables-onestatement"));
+        try {
+            answerOfOneStatementWithTables(fixtures);
+        } finally {
+            removeTables();
         }
+    }
+
+    static void answerOfOneStatementWithTables(Path fixtures) throws Exception {
         String[] truth = Files.readString(fixtures.resolve("answer-75.truth")).trim().split(" ");
         double qrsTruth = Double.parseDouble(truth[0]), qtTruth = Double.parseDouble(truth[1]);
 
@@ -456,10 +671,6 @@ public class HostTests {
                   list.contains("\"dynamicRec\" : { \"code\" : \"0\", \"text\" : \"Без динамики\" }"));
             commonRecFromTheLevel("two items", list);
         }
-        try (java.util.stream.Stream<Path> s = Files.list(us)) {
-            for (Path f : (Iterable<Path>) s::iterator) Files.delete(f);
-        }
-        Files.delete(us);
     }
 
     interface Section {
@@ -479,9 +690,12 @@ public class HostTests {
         SECTIONS.put("recordings", HostTests::syntheticRecordings);
         SECTIONS.put("layouts", HostTests::layoutsAtEveryRate);
         SECTIONS.put("concurrency", HostTests::concurrentCallers);
+        SECTIONS.put("oversizedtable", HostTests::oversizedFirstTable);
+        SECTIONS.put("wideqrs", HostTests::wideQrsConclusion);
         SECTIONS.put("answer", HostTests::answerOfOneStatement);
         // Initialize switches every later answer of the process to the envelope: last.
         SECTIONS.put("envelope", f -> envelopeAfterInitialize());
+        SECTIONS.put("wideqrspage", HostTests::wideQrsPage);
     }
 
     public static void main(String[] args) throws Exception {
