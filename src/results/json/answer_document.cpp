@@ -22,6 +22,7 @@
 // (RenderAnswerText) renders the tree.  Nothing here catches a failure: the
 // request's guard reports it.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
