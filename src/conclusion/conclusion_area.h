@@ -223,6 +223,9 @@ struct ConclusionResult {
     // ECG: 0 until a comparison sets it, so an ECG that is refused, paced,
     // verified or compared with nothing reports none.
     uint8_t DynamicsRecommendationCode = 0;
+    // 1 once the ECG was compared with the earlier ECG of the pair: only
+    // then does the dynamics code carry a recommendation.
+    uint8_t ComparisonRan = 0;
 };
 
 // The statement selection of the inference and the switches it hands to the

@@ -352,6 +352,7 @@ void InferConclusion() {
     ecg.result.CurrentStatementResults = din_{};
     ecg.result.CoreConclusion = Zaklu{};
     ecg.result.DynamicsRecommendationCode = 0;
+    ecg.result.ComparisonRan = 0;
     ecg.explanation.ExplanationMode = 1;
     ClearFindingFlags();
     if (WA().run.VerificationMode != 0) {
@@ -379,7 +380,10 @@ void InferConclusion() {
             WriteNorm();
     }
     ecg.result.DynamicsRecommendationCode = 0;
-    if (mode == 2) CompareWithPreviousEcg();
+    if (mode == 2) {
+        ecg.result.ComparisonRan = 1;
+        CompareWithPreviousEcg();
+    }
     WriteMainEnd();
     WriteClosingGroup();
     WriteLevelAndReferral();

@@ -86,7 +86,12 @@ void ProcessECG(TCGMProcessor& proc, std::string& answer, const TByteArray& item
     });
     std::string result;
     StageTimer answer_timer(RequestStage::kAnswer);
-    Stage("error in CreateDiagn ", [&] { CreateDiagnJSON(WriteFullParam(proc), result); });
+    Stage("error in CreateDiagn ", [&] {
+        AnswerRequest request{*proc.CurrentPatient, *proc.PreviousPatient, proc.RrIntervalsPrevious,
+                              proc.RrIntervals2Text,  proc.NormCategory,     proc.TestSignalFlag,
+                              proc.DebugLog,          [&proc] { return WriteFullParam(proc); }};
+        CreateDiagnJSON(request, result);
+    });
     if (ServiceProcess().XmlEnvelopeMode) {
         result = BuildXmlEnvelope(ComposeConclusionHtml(0));
     }

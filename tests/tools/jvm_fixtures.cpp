@@ -9,6 +9,11 @@
 //   tables-oversized  the smallest set in force, but "us1.dta" of 231 rows
 //   tables-wideqrs    one statement (44, class 4, explained) whose branch is
 //                     the threshold condition QRS duration >= 0.12 s
+//   tables-onestatement  one statement (1, class 2, explained) whose branch
+//                     is the threshold condition heart rate >= 60
+// For the answer section a recording at 75 per minute alone ("answer-75.json")
+// and after an earlier one in a list request ("answer-75-list.json"), and the
+// QRS and QT the measurement should find ("answer-75.truth", seconds).
 //   jvm_fixtures DIR
 #include <exception>
 #include <filesystem>
@@ -120,6 +125,42 @@ void WriteWideQrsTableSet(const std::filesystem::path& us) {
                               {"usp.dta", {{"StatementOrder", {kWideQrsStatement}}}}});
 }
 
+// A 75-per-minute recording at 500 samples per second with a little noise.
+SyntheticEcg AnswerEcg(uint32_t seed) {
+    SyntheticEcgOptions o;
+    o.sample_rate = 500;
+    o.heart_rate_bpm = 75;
+    o.noise_uv = 5.0;
+    o.seed = seed;
+    return GenerateSyntheticEcg(o);
+}
+
+// The EDF file of a recording made on `start_date` ("dd.mm.yy").
+std::vector<uint8_t> EdfOn(const SyntheticEcg& ecg, const std::string& start_date) {
+    SyntheticEdfOptions e;
+    e.start_date = start_date;
+    return BuildEdf(SyntheticEcgToEdf(ecg, e));
+}
+
+// The one statement, established by a whole-ECG heart rate of 60 or more
+// and written with the explanation of that condition.
+nlohmann::json OneStatementTables() {
+    using nlohmann::json;
+    json rate = json::object();
+    rate["Group"] = 1;
+    rate["Param"] = 31;
+    rate["Relation"] = 4;  // >=
+    rate["Threshold"] = 60;
+    json statement = json::object();
+    statement["Text"] = "Синусовый ритм ";
+    statement["Code"] = "1";
+    statement["Severity"] = 2;
+    statement["WriteOption"] = 1;
+    statement["BranchKinds"] = json::array({2});
+    statement["BranchRows"] = json::array({1});
+    return json{{"us2.dta", json::array({rate})}, {"us7.dta", json::array({statement})}};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,11 +186,23 @@ int main(int argc, char** argv) {
         files.emplace_back("layout-three-" + r + ".json", LayoutItem(rate, Layout::ThreeGroups));
         files.emplace_back("layout-one-" + r + ".json", LayoutItem(rate, Layout::SingleLead));
     }
+    {
+        const SyntheticEcg ecg = AnswerEcg(75);
+        files.emplace_back("answer-75.json", ItemDocument(BuildEdf(SyntheticEcgToEdf(ecg)), "07.06.2024 10:15:00", 1));
+        files.emplace_back("answer-75.truth", std::to_string(ecg.known.qrs_ms / 1000.0) + " " +
+                                                  std::to_string(ecg.known.qt_ms / 1000.0) + "\n");
+        nlohmann::ordered_json list;
+        list["ItemsCount"] = 2;
+        list["Item0"] = ItemDocument(EdfOn(AnswerEcg(74), "01.06.24"), "01.06.2024 09:00:00", 1);
+        list["Item1"] = ItemDocument(BuildEdf(SyntheticEcgToEdf(ecg)), "07.06.2024 10:15:00", 2);
+        files.emplace_back("answer-75-list.json", list.dump());
+    }
     files.emplace_back("qrs-wide.json", QrsItem(kWideQrsScale));
     files.emplace_back("qrs-narrow.json", QrsItem(kNarrowQrsScale));
     try {
         WriteOversizedTableSet(std::filesystem::path(dir) / "tables-oversized");
         WriteWideQrsTableSet(std::filesystem::path(dir) / "tables-wideqrs");
+        WriteMinimalTableSet(std::filesystem::path(dir) / "tables-onestatement", OneStatementTables());
     } catch (const std::exception& e) {
         std::cerr << "cannot write the table sets: " << e.what() << "\n";
         return 1;

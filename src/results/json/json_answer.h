@@ -1,9 +1,12 @@
 // The JSON answer document of a request.
 //
 // Steps:
-//   answer document     CreateDiagnJSON: the members in their fixed order,
-//                       the anamnesis, the recommendation tables, the codes
-//                       and the RR texts, in the answer's own text layout
+//   answer document     CreateDiagnJSON: the members in their fixed order
+//                       (anamnesis, main parameters, parameters table, the
+//                       analysis snapshot, the decision, with an earlier ECG
+//                       the dynamic decisions and "dynamicRec", "commonRec",
+//                       the codes, the RR texts, the short comment), in the
+//                       answer's own text layout
 //   main parameters     BuildMainParameters: "mainParameters", the rate,
 //                       axis, intervals and QT values with their units; in
 //                       verification mode the test-signal recognition and
@@ -11,10 +14,20 @@
 //                       recognised category
 //   parameters table    BuildParametersTable: "parametersTable", ten per-lead
 //                       columns as texts of twelve values
-//   decision            "decision": abnormalities, excluded findings and the
-//                       advice read from conclusion channel 0
-//   dynamic decisions   the comparison findings from channel 0 after its
-//                       marker, and the series recommendations of channel 2
+//   channel line list   ReadAnswerLineList: a conclusion channel's lines
+//                       trimmed, blank lines dropped, each with its marker
+//                       value
+//   decision            BuildDecision: "decision", the abnormalities and the
+//                       excluded findings read from conclusion channel 0, the
+//                       re-recording and referral advice from the result
+//                       codes and the level
+//   dynamic decisions   BuildDynamicDecision: the comparison findings of
+//                       channel 0 after its "8" marker;
+//                       BuildSeriesDynamicDecision: the series
+//                       recommendations of channel 2
+//   recommendations     CommonRecommendation, DynamicsRecommendation and
+//                       AbnormalityCodesText: "commonRec", "dynamicRec" and
+//                       "abnormalityCodes"
 //   RR texts            FormatRRIntervals: the fused QRS onsets of one lead
 //                       group as the first position and the intervals, in
 //                       milliseconds
@@ -24,19 +37,88 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "analysis/analysis_limits.h"
+#include "records/conclusion_records.h"
+#include "records/patient_info.h"
 #include "records/tpar.h"
 
 namespace ecg {
 
-// The answer: the client type (ConclusionProcess().ClientType,
-// conclusion/process_context.h), the conclusion lines of channel 0 and
-// fullParam, the analysis snapshot of the request's last item.
-void CreateDiagnJSON(nlohmann::ordered_json fullParam, std::string& answer);
+// What the answer reads of the request besides the process-wide analysis
+// and conclusion state: the two patient objects, the request's texts and
+// flags, and the writer of the analysis snapshot ("FullParam"), which is
+// called after the main parameters are built.
+struct AnswerRequest {
+    const TPacientInfo& current;
+    const TPacientInfo& previous;           // EcgId 0: the request holds no earlier ECG
+    const std::string& rrIntervalsPrevious;  // RR text of the earlier ECG, taken after its analysis
+    std::string& rrIntervals2Text;          // receives the RR text of lead group 2
+    int32_t& normCategory;                  // receives the test-signal category (0 none)
+    bool testSignalFlag;                    // the preparation's stepped-test-signal flag
+    bool debugLog;
+    std::function<nlohmann::ordered_json()> writeFullParam;
+};
+
+// The JSON answer of the ECG now in the analysis work area and its
+// conclusion (CA()): the whole document rendered in the answer's layout.
+// Changes HeartRate, the measurement record (test-signal reference values),
+// `normCategory` and `rrIntervals2Text`; logs the two-digit code list.  Any
+// failure propagates and leaves `answer` unchanged.
+void CreateDiagnJSON(AnswerRequest& request, std::string& answer);
+
+// "commonRec": with an earlier ECG in the request and a dynamics code above
+// 0, that code and its grade's text; otherwise the conclusion level and its
+// text.  "dynamicRec": the dynamics code and its text when the reported ECG
+// was compared with the earlier one, else code 0 with an empty text.  A
+// grade above 8 or a dynamics code above 7 is a RangeError.
+nlohmann::ordered_json CommonRecommendation(bool hasEarlierEcg, uint8_t level, uint8_t dynamicsCode);
+nlohmann::ordered_json DynamicsRecommendation(bool comparisonRan, uint8_t dynamicsCode);
+
+// "abnormalityCodes": result code 1 (also 0), then "," and each non-zero
+// result code 2..10 in order.
+std::string AbnormalityCodesText(const Zaklu& conclusion);
+
+// One line of a conclusion channel as the answer's readers take it: the
+// line trimmed of bytes up to 0x20 at both ends (never empty), and its
+// marker value, the integer the whole trimmed line denotes within the
+// 32-bit range, otherwise -1.
+struct AnswerLine {
+    std::string text;
+    int value = -1;
+    bool IsMarker() const { return value >= 0; }
+};
+using AnswerLineList = std::vector<AnswerLine>;
+
+// The non-blank lines of conclusion channel `channel`, in order.
+AnswerLineList ReadAnswerLineList(int channel);
+
+// "decision" from the lines of channel 0 and the conclusion record: the
+// abnormalities of the main section and of the excluded section, each with
+// its explanation lines, the re-recording advice of the result codes, the
+// referral advice and the urgency flag of the level.  The channel is not
+// changed.
+nlohmann::ordered_json BuildDecision(const Zaklu& conclusion);
+
+// "dynamicDecision" (mode 0) and "dynamicDecisionwithBaseECG" (mode 1), the
+// same object: the earlier ECG's number and date, the comparison findings of
+// channel 0 after its "8" marker, and the dynamics code.  Logs "ab_n:" for
+// each finding written out before its run has ended.
+nlohmann::ordered_json BuildDynamicDecision(const TPacientInfo& previous, uint8_t dynamicsCode, int mode);
+
+// "dynamicDecisionwitSeriesECG": the recommendation lines of channel 2 as
+// pairs of style code and text before and after the "9" marker, and the
+// recommendation line with its urgency marker.
+nlohmann::ordered_json BuildSeriesDynamicDecision(uint8_t dynamicsCode);
+
+// Short date of a date-time: day, month and the year modulo 100 separated
+// by "-", day and month without leading zeros, the year with two digits.
+std::string AnswerShortDate(TDateTime t);
 
 // The RR text of one lead group from its fused QRS onsets (samples at 250
 // per second, cycles 1..cycleCount).  Leaves `out` empty.

@@ -309,3 +309,32 @@ TEST_F(Inference, MinimalTableSetIsInForceAndConcludes) {
 }
 
 }  // namespace
+
+class InferenceComparisonMark : public ProcessStateTest {};
+
+TEST_F(InferenceComparisonMark, SetOnlyWhenTheComparisonRuns) {
+    LoadPhrases();
+    ConclusionProcess().ClientType = 1;
+    struct Case {
+        const char* name;
+        int16_t mode;
+        uint8_t tables_in_force;
+        uint8_t verification;
+        uint8_t marked;
+    } cases[] = {
+        {"single ECG", 0, 1, 0, 0},
+        {"current ECG of a comparison", 2, 1, 0, 1},
+        {"earlier ECG of a comparison", 1, 1, 0, 0},
+        {"tables not in force", 2, 0, 0, 0},
+        {"verification", 2, 1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        // A mark left by the ECG before never stays.
+        CA().ecg.result.ComparisonRan = 1;
+        CA().carried.DynamicsMode = c.mode;
+        CA().tables.TablesInForce = c.tables_in_force;
+        WA().run.VerificationMode = c.verification;
+        InferConclusion();
+        EXPECT_EQ(CA().ecg.result.ComparisonRan, c.marked) << c.name;
+    }
+}

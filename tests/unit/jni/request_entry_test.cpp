@@ -208,7 +208,7 @@ TEST_F(UnreadableListRequest, AfterAShortRequestLeavesNoProcessor) {
     const std::string item = ecg::test::ExampleShortItem();
     const auto answer = ProcessShortRequest(TByteArray(item.begin(), item.end()));
     ASSERT_TRUE(answer.has_value());
-    ASSERT_EQ(answer->rfind("{\"clientType\"", 0), 0u) << answer->substr(0, 200);
+    ASSERT_EQ(answer->rfind("{ \"anamnesis\" : {", 0), 0u) << answer->substr(0, 200);
     const CallState found = StateNow();
     EXPECT_EQ(found.processor, nullptr);
     EXPECT_FALSE(found.conclusion_store);
@@ -288,12 +288,12 @@ TEST(ProcessExit, EndsCleanlyAfterEveryKindOfRequest) {
     };
     const Case cases[] = {
         {"short, then a list that is not JSON", {{"short", item}, {"list", "not json"}},
-         {"{\"clientType\"", kListUnreadable}},
+         {"{ \"anamnesis\" : {", kListUnreadable}},
         {"a list that is not JSON alone", {{"list", "not json"}}, {kListUnreadable}},
         {"short, then a list of an undated item", {{"short", item}, {"list", undated}},
-         {"{\"clientType\"", kListUnreadable}},
+         {"{ \"anamnesis\" : {", kListUnreadable}},
         {"a list of an undated item, then short", {{"list", undated}, {"short", item}},
-         {kListUnreadable, "{\"clientType\""}},
+         {kListUnreadable, "{ \"anamnesis\" : {"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

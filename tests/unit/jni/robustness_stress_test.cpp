@@ -706,8 +706,13 @@ TEST(RobustnessStress, MainLeadWithoutComplexesIsRefused) {
             EXPECT_TRUE(o.refused) << c.Name();
             const nlohmann::json doc = nlohmann::json::parse(o.answer, nullptr, false);
             ASSERT_TRUE(doc.is_object()) << c.Name();
-            const auto& lines = doc["conclusion"];
-            EXPECT_NE(std::find(lines.begin(), lines.end(), k.line), lines.end()) << c.Name() << ": " << lines.dump();
+            // The stage message is the refused ECG's one finding (trimmed).
+            const auto& found = doc["decision"]["abnormalities"];
+            const std::string message = std::string(k.line).substr(1);
+            ASSERT_TRUE(found.contains("abnormality1")) << c.Name() << ": " << found.dump();
+            EXPECT_NE(found["abnormality1"].get<std::string>().find(message), std::string::npos)
+                << c.Name() << ": " << found.dump();
+            EXPECT_EQ(doc["commonRec"]["code"], "0") << c.Name();
         }
     }
 }

@@ -194,7 +194,7 @@ public class HostTests {
     static void listOfTwoSyntheticItems() throws Exception {
         byte[] request = Files.readAllBytes(examples.resolve("request-list.json"));
         String answer = text(P.ProcessListECG(request));
-        check("list answer is JSON with FullParam", answer != null && answer.startsWith("{") && answer.contains("\"FullParam\":{\"dp_din1\""));
+        check("list answer is JSON with FullParam", answer != null && answer.startsWith("{") && answer.contains("\"FullParam\" : { \"dp_din1\""));
         if (answer != null) {
             String[] order = {"\"dp_din1\"", "\"dp_zu\"", "\"dp_tpr\"", "\"dp_x6\"", "\"dp_rr\"", "\"dp_cikl\"",
                 "\"dp_stat_z\"", "\"dp_rez_din\"", "\"dp_oo\"", "\"dp_consulting\"", "\"dp_base\"",
@@ -202,7 +202,7 @@ public class HostTests {
             int at = answer.indexOf("\"FullParam\"");
             boolean inOrder = at >= 0;
             for (String key : order) {
-                int next = answer.indexOf(key + ":", at);
+                int next = answer.indexOf(key + " : ", at);
                 inOrder &= next > at;
                 at = next;
             }
@@ -394,47 +394,49 @@ public class HostTests {
         Files.delete(US);
     }
 
-    /**
-     * The lines of conclusion channel 0 in an answer: the string array of the answer's
-     * "conclusion" member. This is the one place that knows where the answer keeps them.
-     */
-    static List<String> channel0(String answer) {
-        List<String> out = new ArrayList<>();
-        if (answer == null) return null;
-        int i = answer.indexOf("\"conclusion\":[");
-        if (i < 0) return null;
-        i += "\"conclusion\":[".length();
-        while (i < answer.length() && answer.charAt(i) != ']') {
-            if (answer.charAt(i) == ',') { i++; continue; }
-            if (answer.charAt(i) != '"') return null;
-            StringBuilder b = new StringBuilder();
-            for (i++; answer.charAt(i) != '"'; i++) {
-                char c = answer.charAt(i);
-                if (c != '\\') { b.append(c); continue; }
-                char e = answer.charAt(++i);
-                switch (e) {
-                    case 'n': b.append('\n'); break;
-                    case 't': b.append('\t'); break;
-                    case 'r': b.append('\r'); break;
-                    case 'b': b.append('\b'); break;
-                    case 'f': b.append('\f'); break;
-                    case 'u': b.append((char) Integer.parseInt(answer.substring(i + 1, i + 5), 16)); i += 4; break;
-                    default: b.append(e);
-                }
+    /** Undoes the JSON escapes of a string value of the answer. */
+    static String unescape(String v) {
+        StringBuilder b = new StringBuilder();
+        for (int i = 0; i < v.length(); i++) {
+            char c = v.charAt(i);
+            if (c != '\\') { b.append(c); continue; }
+            char e = v.charAt(++i);
+            switch (e) {
+                case 'n': b.append('\n'); break;
+                case 't': b.append('\t'); break;
+                case 'r': b.append('\r'); break;
+                case 'b': b.append('\b'); break;
+                case 'f': b.append('\f'); break;
+                case 'u': b.append((char) Integer.parseInt(v.substring(i + 1, i + 5), 16)); i += 4; break;
+                default: b.append(e);
             }
-            out.add(b.toString());
-            i++;
         }
+        return b.toString();
+    }
+
+    /**
+     * The findings of the main section of the answer's "decision", as the conclusion's channel-0
+     * lines give them (trimmed): each abnormality's text followed by its explanation lines. This
+     * is the one place that knows where the answer keeps them; null without a decision.
+     */
+    static List<String> decisionLines(String answer) {
+        if (answer == null) return null;
+        int from = answer.indexOf("\"decision\" : { ");
+        int to = answer.indexOf("\"exludedAbnormalities\" : ", from);
+        if (from < 0 || to < 0) return null;
+        java.util.regex.Matcher m = Pattern.compile("\"(?:abnormality|subtext)\\d+\" : \"((?:[^\"\\\\]|\\\\.)*)\"")
+            .matcher(answer.substring(from, to));
+        List<String> out = new ArrayList<>();
+        while (m.find()) out.add(unescape(m.group(1)));
         return out;
     }
 
-    /** Channel 0 without its blank lines. */
-    static List<String> channel0Text(String answer) {
-        List<String> lines = channel0(answer);
-        if (lines == null) return null;
-        List<String> out = new ArrayList<>();
-        for (String l : lines) if (!l.isBlank()) out.add(l);
-        return out;
+    /** The "code" and "text" of the answer's object member (e.g. "commonRec"), or null. */
+    static List<String> codeAndText(String answer, String member) {
+        if (answer == null) return null;
+        java.util.regex.Matcher m = Pattern.compile(Pattern.quote("\"" + member + "\" : { \"code\" : \"")
+            + "([^\"]*)\", \"text\" : \"((?:[^\"\\\\]|\\\\.)*)\" \\}").matcher(answer);
+        return m.find() ? List.of(m.group(1), unescape(m.group(2))) : null;
     }
 
     /**
@@ -443,9 +445,9 @@ public class HostTests {
      */
     static double measuredQrs(String answer) {
         if (answer == null) return Double.NaN;
-        int at = answer.indexOf("\"Tc\":[[", answer.indexOf("\"dp_tpr\""));
+        int at = answer.indexOf("\"Tc\" : [ [ ", answer.indexOf("\"dp_tpr\""));
         if (at < 0) return Double.NaN;
-        java.util.regex.Matcher m = Pattern.compile("\\{\"28\":\"([0-9.]+)\"\\}").matcher(answer);
+        java.util.regex.Matcher m = Pattern.compile("\\{ \"28\" : \"([0-9.]+)\" \\}").matcher(answer);
         return m.find(at) ? Double.parseDouble(m.group(1)) : Double.NaN;
     }
 
@@ -454,7 +456,7 @@ public class HostTests {
      * ("dp_zu": "cito" and "zakl" 1), or null.
      */
     static int[] levelAndFirstCode(String answer) {
-        java.util.regex.Matcher m = Pattern.compile("\"dp_zu\":\\{\"cito\":\"(\\d+)\",\"zakl\":\\[\\{\"1\":\"(\\d+)\"\\}")
+        java.util.regex.Matcher m = Pattern.compile("\"dp_zu\" : \\{ \"cito\" : \"(\\d+)\", \"zakl\" : \\[ \\{ \"1\" : \"(\\d+)\" \\}")
             .matcher(answer == null ? "" : answer);
         return m.find() ? new int[] {Integer.parseInt(m.group(1)), Integer.parseInt(m.group(2))} : null;
     }
@@ -479,13 +481,11 @@ public class HostTests {
                   loadus.size() == 1 && loadus.get(0).contains("us1.dta"));
             check("oversized us1.dta: no other stage failed",
                   !m.stream().anyMatch(x -> x.startsWith("ERROR") && !x.startsWith("ERROR loadus ")));
-            List<String> lines = channel0Text(answer);
-            check("oversized us1.dta: tables not in force: " + lines,
-                  lines != null && lines.contains(NO_TABLES) && !lines.contains(NORM));
-            check("oversized us1.dta: refusal after the reason: " + lines, lines != null
-                  && lines.indexOf(NO_TABLES) >= 0 && lines.indexOf(NO_TABLES) + 2 < lines.size()
-                  && lines.get(lines.indexOf(NO_TABLES) + 1).equals("2")
-                  && lines.get(lines.indexOf(NO_TABLES) + 2).equals("\u041e\u0442\u043a\u0430\u0437"));
+            // The reason is the refused ECG's one finding; the refusal closes the section.
+            List<String> lines = decisionLines(answer);
+            check("oversized us1.dta: tables not in force: " + lines, List.of(NO_TABLES.trim()).equals(lines));
+            check("oversized us1.dta: the refusal's advice: " + codeAndText(answer, "commonRec"),
+                  List.of("0", "\u041e\u0442\u043a\u0430\u0437 ").equals(codeAndText(answer, "commonRec")));
 
             // The same table set once more: the same answer, the same one line.
             String again = text(P.ProcessShortECG(Files.readAllBytes(fixtures.resolve("item-500.json"))));
@@ -496,7 +496,6 @@ public class HostTests {
         }
     }
 
-    static final String NORM = " \u041d\u043e\u0440\u043c\u0430 ";
     static final String WIDE_QRS_STATEMENT = " \u0423\u0448\u0438\u0440\u0435\u043d\u0438\u0435 "
         + "\u043a\u043e\u043c\u043f\u043b\u0435\u043a\u0441\u0430 QRS ";
     static final String REFERRAL = "-\u041f\u043e\u043a\u0430\u0437\u0430\u0442\u044c \u0432\u0440\u0430\u0447\u0443  ";
@@ -515,11 +514,12 @@ public class HostTests {
             check("wide QRS: no table loading error", loadusLinesOfLastCall() == 0);
             double qrs = measuredQrs(wide);
             check("wide QRS: measured well above 0.12 s: " + qrs, qrs >= 0.125);
-            List<String> lines = channel0Text(wide);
-            // The analysis opens channel 0 with a "1" line; the statement's block follows.
-            List<String> expected = List.of("1", "1", "-" + WIDE_QRS_STATEMENT, "0", WIDE_QRS_EXPLANATION, "3", "9",
-                                            "10", "3", REFERRAL);
-            check("wide QRS: channel 0 " + lines, expected.equals(lines));
+            // The statement and its explanation; the referral after "9" is advice, not a finding.
+            List<String> lines = decisionLines(wide);
+            List<String> expected = List.of(("-" + WIDE_QRS_STATEMENT).trim(), WIDE_QRS_EXPLANATION.trim());
+            check("wide QRS: decision " + lines, expected.equals(lines));
+            check("wide QRS: referral " + codeAndText(wide, "deliveryRec"),
+                  List.of("4", REFERRAL.substring(1).trim()).equals(codeAndText(wide, "deliveryRec")));
             int[] wideLevel = levelAndFirstCode(wide);
             check("wide QRS: level 4, result code 44",
                   wideLevel != null && wideLevel[0] == 4 && wideLevel[1] == 44);
@@ -528,8 +528,11 @@ public class HostTests {
             check("narrow QRS: no table loading error", loadusLinesOfLastCall() == 0);
             double nqrs = measuredQrs(narrow);
             check("narrow QRS: measured well below 0.12 s: " + nqrs, nqrs > 0 && nqrs <= 0.10);
-            List<String> nlines = channel0Text(narrow);
-            check("narrow QRS: channel 0 " + nlines, List.of("1", "2", NORM, "1", "3", "9").equals(nlines));
+            List<String> nlines = decisionLines(narrow);
+            check("narrow QRS: no finding " + nlines, nlines != null && nlines.isEmpty());
+            check("narrow QRS: the norm's advice " + codeAndText(narrow, "commonRec"),
+                  List.of("1", "\u0412\u0430\u0440\u0438\u0430\u043d\u0442 \u043d\u043e\u0440\u043c\u044b ")
+                      .equals(codeAndText(narrow, "commonRec")));
             int[] narrowLevel = levelAndFirstCode(narrow);
             check("narrow QRS: level 1, no result code",
                   narrowLevel != null && narrowLevel[0] == 1 && narrowLevel[1] == 0);
@@ -574,6 +577,102 @@ public class HostTests {
         }
     }
 
+    /** The text value of "member" : "..." at or after position from, or null. */
+    static String stringMember(String answer, String member, int from) {
+        java.util.regex.Matcher m = Pattern.compile(Pattern.quote("\"" + member + "\" : \"") + "((?:[^\"\\\\]|\\\\.)*)\"")
+            .matcher(answer);
+        return from >= 0 && m.find(from) ? m.group(1) : null;
+    }
+
+    /** The "value" of main parameter name. */
+    static String mainValue(String answer, String name) {
+        return stringMember(answer, "value", answer.indexOf("\"" + name + "\" : { \"units\""));
+    }
+
+    static final String[] RECOMMENDATION_TEXTS = {"Отказ ", "Вариант нормы ",
+        "Не существенные изменения. Обращения к врачу не требуется ",
+        "Не существенная патология. При наличии жалоб обратиться к врачу", "Обратиться к врачу в ближайшее время",
+        "Обратиться к врачу в течении 1-2 дней", "Обратиться к врачу в течении 1-2 дней, но при наличии жалоб -срочно",
+        "Срочно обратиться к врачу ", "Рекомендация по доснятию "};
+
+    /** "commonRec" is { "code" : level, "text" : the level's recommendation }, the level of "deliveryRec". */
+    static void commonRecFromTheLevel(String name, String answer) {
+        String level = stringMember(answer, "code", answer.indexOf("\"deliveryRec\""));
+        int at = answer.indexOf("\"commonRec\"");
+        check(name + ": level " + level, level != null && level.matches("[0-8]"));
+        if (level == null || !level.matches("[0-8]")) return;
+        check(name + ": commonRec from the level",
+              answer.startsWith("\"commonRec\" : { \"code\" : \"" + level + "\", \"text\" : \""
+                                + RECOMMENDATION_TEXTS[Integer.parseInt(level)] + "\" }", at));
+    }
+
+    /**
+     * A 75-per-minute recording with a table set of one statement that a rate of 60 or more
+     * establishes: the rate, QRS and QT measured, the statement and its explanation in "decision",
+     * "commonRec" from the level; the same recording after an earlier one adds the dynamic members.
+     */
+    static void answerOfOneStatement(Path fixtures) throws Exception {
+        installTables(fixtures.resolve("tables-onestatement"));
+        try {
+            answerOfOneStatementWithTables(fixtures);
+        } finally {
+            removeTables();
+        }
+    }
+
+    static void answerOfOneStatementWithTables(Path fixtures) throws Exception {
+        String[] truth = Files.readString(fixtures.resolve("answer-75.truth")).trim().split(" ");
+        double qrsTruth = Double.parseDouble(truth[0]), qtTruth = Double.parseDouble(truth[1]);
+
+        String answer = text(P.ProcessShortECG(Files.readAllBytes(fixtures.resolve("answer-75.json"))));
+        check("one statement: answered " + answer, answer != null && answer.startsWith("{ \"anamnesis\" : { "));
+        if (answer == null) return;
+        check("one statement: heartRate 75", "75".equals(mainValue(answer, "heartRate")));
+        String qrs = mainValue(answer, "qrs"), qt = mainValue(answer, "qt");
+        check("one statement: qrs " + qrs + " near " + qrsTruth,
+              qrs != null && Math.abs(Double.parseDouble(qrs) - qrsTruth) <= 0.02 + 1e-9);
+        // The delineation ends the T wave a few samples before the generator's
+        // own end and starts a QRS at the edge of its small q wave: the QT
+        // falls up to 0.04 s short of the model's.
+        check("one statement: qt " + qt + " near " + qtTruth,
+              qt != null && Math.abs(Double.parseDouble(qt) - qtTruth) <= 0.04 + 1e-9);
+        int decision = answer.indexOf("\"decision\" : { ");
+        check("one statement: the statement in decision",
+              decision > 0 && "-Синусовый ритм".equals(stringMember(answer, "abnormality1", decision)));
+        String explanation = stringMember(answer, "subtext0", decision);
+        check("one statement: its explanation as subtext0: " + explanation,
+              explanation != null && !explanation.isEmpty()
+              && answer.indexOf("\"text1\" : { \"subtext0\" : ", decision) > 0
+              && answer.indexOf("\"text1\" : { \"subtext0\" : ", decision) < answer.indexOf("\"exludedAbnormalities\"", decision));
+        commonRecFromTheLevel("one statement", answer);
+        check("one statement: no dynamic members", !answer.contains("\"dynamicDecision\"") && !answer.contains("\"dynamicRec\""));
+        check("one statement: rrIntervals", answer.matches(".*\"rrIntervals\" : \"\\d+(,\\d+)*\".*"));
+
+        String list = text(P.ProcessListECG(Files.readAllBytes(fixtures.resolve("answer-75-list.json"))));
+        check("two items: answered " + (list == null ? null : list.substring(0, Math.min(200, list.length()))),
+              list != null && list.startsWith("{ \"anamnesis\" : { "));
+        if (list != null) {
+            String[] order = {"\"decision\" : ", "\"dynamicDecision\" : { \"ecgheader\" : { \"num\" : \"1\", \"date\" : \"1-6-24\" }",
+                "\"dynamicDecisionwithBaseECG\" : ", "\"dynamicDecisionwitSeriesECG\" : ", "\"dynamicRec\" : ", "\"commonRec\" : ",
+                "\"rrIntervals\" : ", "\"rrIntervals_previous\" : "};
+            int at = 0;
+            String missing = null;
+            for (String key : order) {
+                int next = list.indexOf(key, at);
+                if (next < 0 && missing == null) missing = key;
+                at = Math.max(next, at);
+            }
+            check("two items: the dynamic members in order, missing " + missing + " in "
+                  + list.substring(Math.max(0, list.indexOf("\"decision\" : "))), missing == null);
+            check("two items: the statement in decision",
+                  "-Синусовый ритм".equals(stringMember(list, "abnormality1", list.indexOf("\"decision\" : { "))));
+            // A comparison that sets no dynamics code: "Без динамики", and the common advice of the level.
+            check("two items: dynamicRec without a dynamics code",
+                  list.contains("\"dynamicRec\" : { \"code\" : \"0\", \"text\" : \"Без динамики\" }"));
+            commonRecFromTheLevel("two items", list);
+        }
+    }
+
     interface Section {
         void run(Path fixtures) throws Exception;
     }
@@ -593,6 +692,7 @@ public class HostTests {
         SECTIONS.put("concurrency", HostTests::concurrentCallers);
         SECTIONS.put("oversizedtable", HostTests::oversizedFirstTable);
         SECTIONS.put("wideqrs", HostTests::wideQrsConclusion);
+        SECTIONS.put("answer", HostTests::answerOfOneStatement);
         // Initialize switches every later answer of the process to the envelope: last.
         SECTIONS.put("envelope", f -> envelopeAfterInitialize());
         SECTIONS.put("wideqrspage", HostTests::wideQrsPage);
