@@ -14,6 +14,7 @@
 
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
+#include "base/datetime.h"
 #include "base/phrase_table.h"
 #include "base/text_encoding.h"
 #include "conclusion/conclusion_area.h"
@@ -569,6 +570,7 @@ TEST_F(ChangeStatements, ClosingGroupDynamicsStatementIsOnlyNoted) {
 }
 
 TEST_F(ChangeStatements, AnswerDocumentsKeepTheSingleEcgRules) {
+    Statement(1, " Норма ", 0, 1);
     Load();
     CA().ecg.findings.FindingFlags.V5[10] = 1;
     CA().ecg.findings.FindingFlags.V6[3] = 1;
@@ -579,6 +581,38 @@ TEST_F(ChangeStatements, AnswerDocumentsKeepTheSingleEcgRules) {
     // A second comparison (a base ECG of the series) keeps the same rules.
     Run();
     EXPECT_EQ(ReportedFindingFlags().V5[10], 1);
+}
+
+TEST_F(ChangeStatements, WallGateOfStatement74ComesFromTheCurrentWallStatements) {
+    for (const bool localised : {true, false}) {
+        ResetProcessState();
+        SetUp();
+        Statement(40, "Блокада");
+        Statement(14, "Инфаркт");
+        DynamicsStatement(74, "Изменения нижней стенки", 4, 1, 40, 2)["DynamicsValues"] = {5, 0};
+        Load();
+        Now(40, 4);
+        Now(14, 5);
+        if (localised) NowWall(14, 2);
+        Run();
+        EXPECT_EQ(CA().ecg.findings.DynamicsWallGate[2], localised ? 1 : 0);
+        EXPECT_EQ(CA().ecg.findings.FindingFlags.V7[74] >= 4, localised);
+        EXPECT_EQ(Result().rep_[2], localised ? 3 : 0);
+        EXPECT_EQ(Result().kod_za[17], localised ? 5 : 0);
+    }
+}
+
+TEST_F(ChangeStatements, TheConclusionWritesTheComparisonBeforeItsEnd) {
+    Statement(1, " Норма ", 0, 1);
+    Load();
+    ConclusionProcess().ClientType = 1;
+    WA().layout.ChannelsPerGroup = 12;
+    WA().earlier.PreviousEcgDate = EncodeDate(2024, 3, 5);
+    CA().carried.DynamicsMode = 2;
+    InferConclusion();
+    const std::string heading = std::string(12, ' ') + "По сравнению с ЭКГ  N 2  от 5-3-24";
+    EXPECT_EQ(NonBlankLines(ONEECG),
+              (Lines{"2", " Норма ", "1", "8", "3", heading, "0", "1", " без динамики", "7", "3", "9"}));
 }
 
 }  // namespace
