@@ -95,6 +95,13 @@ void DecodeTime(TDateTime t, int& hour, int& minute, int& second, int& msec) {
     msec = static_cast<int>(ms % 1000);
 }
 
+std::string ShortDateText(TDateTime t) {
+    int y, m, d, h, n, s, ms;
+    DecodeDateTime(t, y, m, d, h, n, s, ms);
+    const int yy = y % 100;
+    return std::to_string(d) + "-" + std::to_string(m) + "-" + (yy < 10 ? "0" : "") + std::to_string(yy);
+}
+
 TDateTime ComposeDateTime(TDateTime date, TDateTime time) { return std::floor(date) + time; }
 
 void DecodeDateTime(TDateTime t, int& year, int& month, int& day, int& hour, int& minute, int& second,

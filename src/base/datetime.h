@@ -35,6 +35,12 @@ TDateTime ComposeDateTime(TDateTime date, TDateTime time);
 void DecodeDateTime(TDateTime t, int& year, int& month, int& day, int& hour, int& minute, int& second,
                     int& msec);
 
+// The short date of the conclusion texts: day and month without leading
+// zeros and the year's last two digits, separated by "-" ("5-3-24" for
+// 5 March 2024).  The time of day is left out; a value outside years
+// 1..9999 gives "0-0-00".
+std::string ShortDateText(TDateTime t);
+
 // "dd.MM.yyyy" optionally followed by a blank and "hh:nn[:ss]"; day, month,
 // hour, minute and second take one or two digits, the year one to four (a
 // year below 100 is taken as 2000 + year).  Fails with DateConvertError.

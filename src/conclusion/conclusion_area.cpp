@@ -12,4 +12,13 @@ ConclusionArea& CA() {
 
 void ResetConclusionForEcg() { CA().ecg = EcgConclusionState{}; }
 
+const Sled& ReportedFindingFlags() {
+    FindingState& f = CA().ecg.findings;
+    if (f.SingleEcgRulesKept == 0) return f.FindingFlags;
+    f.ReportedFlags = f.FindingFlags;
+    f.ReportedFlags.V5 = f.SingleEcgV5;
+    f.ReportedFlags.V6 = f.SingleEcgV6;
+    return f.ReportedFlags;
+}
+
 }  // namespace ecg

@@ -122,6 +122,16 @@ struct FindingState {
     // that walk for statement 74; cleared by ClearFindingFlags so that a
     // single-ECG walk never reads a comparison's walls.
     CheckedArray<uint8_t, 1, kHeartWalls> DynamicsWallGate;
+    // The composite (V5) and count (V6) rule results of the single-ECG walk,
+    // kept aside by ClearDynamicsFindingFlags when it switches from the
+    // single-ECG bank to the dynamics bank (SingleEcgRulesKept 1), so that
+    // the code lists and the finding items of the answer still report the
+    // ECG's own rules after a comparison.  ClearFindingFlags forgets them.
+    uint8_t SingleEcgRulesKept = 0;
+    CheckedArray<uint8_t, 1, kCompositeRuleRows> SingleEcgV5;
+    CheckedArray<uint8_t, 1, kCountRuleRows> SingleEcgV6;
+    // Work space of ReportedFindingFlags.
+    Sled ReportedFlags;
 };
 
 // Walls and branches of every statement, by statement code.  Written by the
@@ -270,8 +280,12 @@ struct CurrentConditionRows {
 
 // Lead marks of the statements: [statement][lead], 1 where an explanation
 // named the lead as one in which a condition of the statement held.  Lead 0
-// (the whole ECG) is never marked.
-using StatementLeadMarkTable = CheckedArray<CheckedArray<uint8_t, 0, 12>, 1, kStatementCount>;
+// (the whole ECG) is never marked.  Element 13 stands for lead 6 recorded
+// under lead-system code 6 in the lead-presence vectors: no explanation marks
+// it, but the comparison counts the marks over 1..13 against those vectors,
+// so it exists and stays 0.
+inline constexpr int kMarkedLeadSlots = 13;
+using StatementLeadMarkTable = CheckedArray<CheckedArray<uint8_t, 0, kMarkedLeadSlots>, 1, kStatementCount>;
 
 // The explanations of the written statements.  ExplanationMode is set to 1
 // by the inference for every interpretation and read by every printer; the
@@ -293,6 +307,27 @@ struct ExplanationState {
     StatementLeadMarkTable StatementLeadMarks;
 };
 
+// The comparison with the earlier ECG: its result record and its working
+// values.  Set afresh by CompareWithPreviousEcg at its start (the visibility
+// values when it evaluates the tables); DynamicsResult stays until the next
+// comparison or the next ECG, so the series step can copy it into the
+// snapshot; read by the comparison's passes, the series step, the
+// recommendations and the answer's dynamic decisions.
+struct ComparisonState {
+    din_rez DynamicsResult;
+    // Highest class of the worsening changes written, and 1 when an
+    // improving change was found; r_din ends as the larger of the two.
+    uint8_t WorstChangeClass = 0;
+    uint8_t ImprovementSeen = 0;
+    // Leads 1..12 analysed in the current ECG; element 13 stands for lead 6
+    // under lead-system code 6 (element 6 then stays 0).
+    CheckedArray<uint8_t, 1, 13> CurrentLeadPresent;
+    // 1 when both ECGs have the same lead count and the same presence vector.
+    uint8_t SameLeadSet = 0;
+    // Heart walls 1..7 that both ECGs show, 1 = comparable.
+    CheckedArray<uint8_t, 1, kHeartWalls> WallVisible;
+};
+
 // Everything of the conclusion that belongs to one ECG.
 struct EcgConclusionState {
     CurrentConditionRows current;
@@ -304,6 +339,7 @@ struct EcgConclusionState {
     StatementSelection selection;
     ConclusionResult result;
     ExplanationState explanation;
+    ComparisonState comparison;
 };
 
 // ---------------------------------------------------------------------------
@@ -338,5 +374,10 @@ ConclusionArea& CA();
 // Brings the state of one ECG (`ecg`) back to its state at library load;
 // the tables and the carried values stay.
 void ResetConclusionForEcg();
+
+// The finding flags that the answer documents report: the current flags,
+// with the composite and count rule results of the single-ECG walk in
+// place of the dynamics bank's once a comparison has switched the banks.
+const Sled& ReportedFindingFlags();
 
 }  // namespace ecg

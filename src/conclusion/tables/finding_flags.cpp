@@ -47,12 +47,19 @@ void ClearFindingFlags() {
     // The comparison fills the gate again before its own walk; a single-ECG
     // walk must not read the walls of an earlier comparison.
     Zero(f.DynamicsWallGate);
+    f.SingleEcgRulesKept = 0;
 }
 
 void ClearDynamicsFindingFlags() {
     FindingState& f = CA().ecg.findings;
-    f.DynamicsBank = 1;
     Sled& s = f.FindingFlags;
+    // The single-ECG walk's rules are what the answer reports of this ECG.
+    if (f.DynamicsBank == 0) {
+        f.SingleEcgV5 = s.V5;
+        f.SingleEcgV6 = s.V6;
+        f.SingleEcgRulesKept = 1;
+    }
+    f.DynamicsBank = 1;
     Zero(s.V5);
     Zero(f.FirstTrueTerm);
     Zero(s.V6);

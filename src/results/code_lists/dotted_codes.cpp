@@ -186,7 +186,7 @@ private:
 
 CodeListSource CurrentCodeListSource() {
     const EcgConclusionState& ecg = CA().ecg;
-    return {ecg.result.CoreConclusion, ecg.findings.FindingFlags, ecg.statements.StatementLocalisation};
+    return {ecg.result.CoreConclusion, ReportedFindingFlags(), ecg.statements.StatementLocalisation};
 }
 
 bool HasResultCode(const Zaklu& conclusion, int32_t code) {

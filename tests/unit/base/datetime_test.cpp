@@ -43,3 +43,10 @@ TEST(DateTime, NonFiniteOrFarValuesDoNotDecode) {
     for (double t : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e18})
         EXPECT_THROW(DecodeDate(t, y, m, d), DateConvertError) << t;
 }
+
+TEST(DateTime, ShortDateHasNoLeadingZerosButTwoYearDigits) {
+    EXPECT_EQ(ShortDateText(EncodeDate(2024, 3, 5) + 0.75), "5-3-24");
+    EXPECT_EQ(ShortDateText(EncodeDate(2005, 12, 31)), "31-12-05");
+    EXPECT_EQ(ShortDateText(EncodeDate(2000, 1, 1)), "1-1-00");
+    EXPECT_EQ(ShortDateText(std::numeric_limits<double>::infinity()), "0-0-00");
+}
