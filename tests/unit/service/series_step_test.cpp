@@ -12,6 +12,7 @@
 #include "base/process_context.h"
 #include "conclusion/conclusion_area.h"
 #include "conclusion/process_context.h"
+#include "service/full_param.h"
 #include "service/process_context.h"
 #include "service/processor.h"
 #include "service/series_loop.h"
@@ -81,6 +82,15 @@ TEST_F(SeriesStep, BaseTwoBackPastARefusedItemWithStatisticsCarriedOver) {
           {"03.06.2024 09:00:00", true},
           {"20.07.2024 09:00:00", false}},
          {45444.375, 45445.375, 45446.375, 45493.375});
+    // Item 0 comes restored with the statistics of the series before it.
+    TDinamicParams restored;
+    restored.dp_oo.GroupLeadCount = 12;
+    for (int s = 1; s <= 12; ++s) restored.dp_oo.LeadOrderList[s] = static_cast<int16_t>(s);
+    restored.dp_stat_z.stat_zakl[5] = 3;
+    restored.dp_stat_z.stat_lok[2][4] = 1;
+    nlohmann::json item0 = nlohmann::json::parse(std::string(proc.Items[0].begin(), proc.Items[0].end()));
+    item0["FullParam"] = nlohmann::json::parse(SnapshotToFullParam(restored).dump());
+    proc.Items[0] = Bytes(item0.dump());
     fillDinamicParams(proc);
 
     EXPECT_EQ(proc.SeriesItemUsable, (std::vector<uint8_t>{1, 1, 0, 1}));
@@ -96,15 +106,17 @@ TEST_F(SeriesStep, BaseTwoBackPastARefusedItemWithStatisticsCarriedOver) {
                 (ConclusionChannel0().size() == 1 && ConclusionChannel0()[0].empty()));
     EXPECT_TRUE(TConclLogger::GetInstance().Lines(TAKTECG).size() <= 1);
 
-    // The refused item holds no statistics; item 3 continues from item 1.
-    // Items 0, 1 and 3 are the same recording, so each adds the same counts.
+    // The refused item holds no statistics; item 3 continues from item 1,
+    // which continued from the restored item 0.  Items 1 and 3 are the same
+    // recording, so each adds the same counts.
     EXPECT_EQ(proc.Snapshots[2].dp_stat_z, stat_rez{});
     const stat_rez& s0 = proc.Snapshots[0].dp_stat_z;
     const stat_rez& s1 = proc.Snapshots[1].dp_stat_z;
     const stat_rez& s3 = proc.Snapshots[3].dp_stat_z;
-    EXPECT_GT(Total(s0), 0);
-    EXPECT_EQ(Total(s1), 2 * Total(s0));
-    EXPECT_EQ(Total(s3), 3 * Total(s0));
+    EXPECT_EQ(s1.stat_zakl[5], 3);
+    EXPECT_EQ(s3.stat_zakl[5], 3);
+    EXPECT_EQ(s3.stat_lok[2][4], 1);
+    EXPECT_EQ(Total(s3) - Total(s1), Total(s1) - Total(s0));
     // One comparison (item 1 with item 0) counted a grade; item 3's earlier
     // item was refused, so its analysis made no comparison.
     EXPECT_EQ(s3.stat_r_din[0], 1);

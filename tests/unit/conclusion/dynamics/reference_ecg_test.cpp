@@ -250,6 +250,7 @@ TEST_F(ReferenceEcg, RefusedItemIsNeverTheBase) {
     Series(4);
     dates = {44000.0, 44500.0, 45000.0, 45001.0};
     for (int k = 0; k < 4; ++k) Snap(k).dp_rez_din.r_din = 7;
+    Snap(1).dp_rez_din.r_din = 3;  // read for item 1, and kept for item 0
     EXPECT_EQ(Select(3), 1);
     usable[1] = 0;
     EXPECT_EQ(Select(3), 0);
