@@ -343,6 +343,39 @@ struct EcgConclusionState {
 };
 
 // ---------------------------------------------------------------------------
+// The base ECG of a series item and the two comparisons of the item.  The
+// series step sets the current ECG's lead count and lead system before the
+// item is analysed and keeps the two comparison records; the base ECG
+// selection sets the rest afresh for every item, except CandidateConsulting,
+// which changes only when a candidate's consultation mark is read.  Read by
+// the series statistics, the recommendations and the next item's step.
+struct SeriesReferenceState {
+    // The current ECG's leads: the first CurrentEcgLeadCount slots of the
+    // layout's LeadOrder, and its lead-system code (6: lead 6 counts as the
+    // extra element 13 of a lead-presence vector).
+    int16_t CurrentEcgLeadCount = 0;
+    uint8_t CurrentLeadSystem = 0;
+    // Index (from 0) of the chosen base item, 0..n-1 for item n.
+    int16_t BaseEcgIndex = 0;
+    // Lead layout of the candidate being examined, from its snapshot.
+    uint8_t CandidateLeadCount = 0;
+    CheckedArray<int16_t, 1, 12> CandidateLeads;
+    uint8_t CandidateLeadSystem = 0;
+    // Leads 1..12 of the candidate, 1 = recorded; element 13 is lead 6 of a
+    // recording whose lead-system code is 6.
+    CheckedArray<uint8_t, 1, 13> CandidateLeadPresent;
+    uint8_t CandidateCoversLeads = 0;  // the last candidate has every current lead
+    uint8_t PreviousCoversLeads = 0;   // the preceding item has every current lead
+    uint8_t BaseCoversLeads = 0;       // the chosen base has every current lead
+    uint8_t CandidateConsulting = 0;   // low byte of the last consultation mark read
+    // The comparison with the base ECG (all 0 when the base is the preceding
+    // item) and with the preceding item; B is what the next item's step
+    // finds as the comparison of the step before it.
+    din_rez DynamicsResultA;
+    din_rez DynamicsResultB;
+};
+
+// ---------------------------------------------------------------------------
 // Values carried on purpose from one ECG to the next.  DynamicsMode and the
 // earlier ECG's statement results are set by the analysis runner around the
 // two ECGs of a comparison; the series values by the series loop and the
@@ -361,6 +394,13 @@ struct CarriedConclusionState {
     // concluded, so they outlive the reset between the two ECGs.  The
     // inference clears them when it starts on an earlier ECG.
     StatementLeadMarkTable StatementLeadMarksSingle;
+    SeriesReferenceState series;
+    // Urgency grade 0..7 the last composition of the series recommendations
+    // left (counted by the next item's series statistics), and its record:
+    // the grade and the statements of the first ten recommendation blocks.
+    // The series loop sets both to 0 before the first item of a request.
+    int16_t RecommendationGrade = 0;
+    Zaklu RecommendationRecord;
 };
 
 struct ConclusionArea {

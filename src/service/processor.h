@@ -41,6 +41,12 @@ public:
     std::string RrIntervalsPrevious;
     std::string RrIntervals2Text;
     std::vector<TDinamicParams> Snapshots;  // one per request item
+    // One per request item, 1 when its snapshot holds the results of a
+    // series step: the step ran for it in this request, or the snapshot was
+    // restored from the item's "FullParam".  An item whose analysis was
+    // refused keeps 0: its snapshot carries no series statistics and it is
+    // never a base ECG.  Set by the series loop and the series step.
+    std::vector<uint8_t> SeriesItemUsable;
     bool TestSignalFlag = false;
     std::vector<std::string> WorkList;
     int32_t SeriesPreviousNumber = 0;

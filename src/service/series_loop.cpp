@@ -31,7 +31,10 @@ void ProcessItem(TCGMProcessor& proc, int16_t i) {
         LoadPreviousECGData(proc, proc.Items[idx - 1], *proc.PreviousPatient);
         proc.PreviousPatient->SeriesItemNumber = i;
     }
-    if (ReadFullParam(proc, proc.Items[idx], snap)) return;
+    if (ReadFullParam(proc, proc.Items[idx], snap)) {
+        proc.SeriesItemUsable.at(idx) = 1;
+        return;
+    }
 
     RunAnalysis(proc);
     StoreAnalysisSnapshot(snap, kSnapshotCodeText | kSnapshotCyclePositions);
@@ -51,6 +54,13 @@ void fillDinamicParams(TCGMProcessor& proc) {
         auto& carried = CA().carried;
         carried.SeriesEcgCount = ToInt16(static_cast<long long>(proc.Items.size()));
         if (proc.Snapshots.size() < proc.Items.size()) proc.Snapshots.resize(proc.Items.size());
+        proc.SeriesItemUsable.assign(proc.Items.size(), 0);
+        // The series starts afresh: no grade of a composition and no
+        // comparison of an earlier request is counted for its first items.
+        carried.RecommendationGrade = 0;
+        carried.RecommendationRecord = Zaklu{};
+        carried.series.DynamicsResultA = din_rez{};
+        carried.series.DynamicsResultB = din_rez{};
         for (int16_t i = 0; i < carried.SeriesEcgCount; ++i) ProcessItem(proc, i);
     } catch (const std::exception& e) {
         WriteLog(std::string("ERROR fillDinamicParams ") + e.what());

@@ -28,6 +28,8 @@
 #include "conclusion/tables/condition_evaluators.h"
 #include "conclusion/tables/decision_tables.h"
 
+#include "conclusion/conclusion_area.h"
+
 namespace ecg {
 namespace {
 

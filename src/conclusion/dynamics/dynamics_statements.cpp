@@ -10,6 +10,7 @@
 #include "analysis/work_area.h"
 #include "base/text_encoding.h"
 #include "conclusion/dynamics/change_statements.h"
+#include "conclusion/dynamics/dynamics.h"
 #include "conclusion/inference.h"
 #include "conclusion/statements/statements.h"
 
@@ -18,9 +19,6 @@ namespace {
 
 constexpr uint8_t kDynamicsStatement = 2;
 constexpr uint8_t kClosingClass = 8;
-// Positions of the dynamics statements in kod_za (0 = a free position).
-constexpr int kDynamicsStatementCodes[32] = {69, 106, 112, 113, 70, 108, 101, 77, 119, 20, 72, 66, 79, 80, 0, 84,
-                                             74, 68,  85,  75,  0,  76,  81,  0,  0,   0,  71, 82, 83, 89, 0, 114};
 // Statements of infarction changes, localised by walls.
 constexpr int kInfarctionChangeStatements[] = {20, 66, 72, 79, 80, 82};
 constexpr int kMildInfarctionChange = 82;
@@ -48,8 +46,8 @@ bool InSet(int s, const int (&set)[N]) {
 // The last position of s among the dynamics statement codes, 0 when none.
 int CodePosition(int s) {
     int found = 0;
-    for (int i = 1; i <= 32; ++i)
-        if (kDynamicsStatementCodes[i - 1] == s) found = i;
+    for (int i = 1; i <= kDynamicsStatementPositions; ++i)
+        if (DynamicsStatementCodes()[i] == s) found = i;
     return found;
 }
 

@@ -13,3 +13,17 @@
 //   ST-T lead history   per lead the history of ST rise, ST depression and
 //                       negative T, and the rules that set the final grade
 #pragma once
+
+#include <cstdint>
+
+#include "conclusion/dynamics/dynamics.h"
+
+namespace ecg {
+
+// Composes the recommendations of series item n (n >= 1) into conclusion
+// channel 2 from DynamicsResultA and DynamicsResultB and the snapshots of the
+// items before it; leaves RecommendationGrade and RecommendationRecord and
+// sets dp_takt and dp_zu_din of snapshot n.  An item n below 1 is left alone.
+void ComposeRecommendations(int16_t n, const SeriesItems& items);
+
+}  // namespace ecg

@@ -7,6 +7,7 @@
 #include "base/process_context.h"
 #include "conclusion/conclusion_area.h"
 #include "service/full_param.h"
+#include "service/process_context.h"
 #include "service/processor.h"
 #include "service/series_loop.h"
 #include "support/synthetic_edf.h"
@@ -56,6 +57,8 @@ TEST_F(SeriesLoop, ItemWithFullParamIsRestoredNotAnalysed) {
     TCGMProcessor proc;
     proc.Items = {Bytes(item0.dump()), Bytes(SyntheticItem(80, 2, "07.06.2024 10:15:00", 2))};
     proc.Snapshots.assign(2, TDinamicParams{});
+    ServiceProcess().SeriesItemDates = {45444.375, 45450.427083};
+    ServiceProcess().SeriesItemNumbers = {1, 2};
     fillDinamicParams(proc);
 
     const TDinamicParams& got = proc.Snapshots[0];
@@ -70,10 +73,12 @@ TEST_F(SeriesLoop, ItemWithFullParamIsRestoredNotAnalysed) {
     // Item 1 was analysed: its layout went into its snapshot.
     EXPECT_EQ(proc.Snapshots[1].dp_oo.GroupLeadCount, 12);
     const auto& lines = BaseProcess().MainLog->lines();
-    // One analysis in all: item 1 with item 0 as its earlier ECG.
+    // Item 0 is never analysed: item 1 is, with item 0 as its earlier ECG,
+    // once by the loop and once more by its series step.
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.ends_with(" start processing"); }),
-              1);
+              2);
+    EXPECT_EQ(proc.SeriesItemUsable, (std::vector<uint8_t>{1, 1}));
     for (const auto& l : lines) EXPECT_EQ(l.find("ERROR fillDinamicParams"), std::string::npos) << l;
 }
 
