@@ -351,8 +351,11 @@ TEST_F(QrsLabelTest, QWaveDepthAndDuration) {
         Fresh();
         Complex({{104, -depth}, {108, 0}, {112, 80}, {118, -20}}, {{7, 104}, {9, 112}, {12, 118}});
         EXPECT_EQ(F(4), depth >= 3 ? static_cast<float>(depth) : 0.0f);
+        // The Q starts at 100, the last sample before the signal lies more
+        // than 2 units below the isoline, and the R wave starts where the
+        // signal meets the isoline again, at 108.
         if (depth == 20) {
-            EXPECT_GE(F(26), 6.0f);
+            EXPECT_EQ(F(26), 8.0f);
         }
         if (depth == 2) {
             EXPECT_EQ(F(26), 0.0f);
