@@ -540,7 +540,8 @@ bool PWaveSearch::TwoWaves() {
     if (onset - swl_ < kNearWindowStart && A(onset) > A(end))
         hb = A(x) - A(end);
     else
-        hb = A(x) - RoundHalfEven(static_cast<double>((static_cast<long double>(A(end) + A(onset)) + Extended(0.1)) / 2));
+        hb = A(x) -
+             RoundHalfEven(static_cast<double>((static_cast<long double>(A(end) + A(onset)) + Extended(0.1)) / 2));
     if (end <= onset) return true;
     const int32_t span = end - onset;
     const float slope = Quotient(hb, span);

@@ -354,7 +354,8 @@ void QrsLabels::SWidth() {
     if (p_[10] != 0 && p_[12] != 0)
         at10 = (levels_[10] < levels_[12] && levels_[11] < 10) || (levels_[10] < 3 * levels_[12] && levels_[12] > -20);
     const int32_t sp = at10 ? p_[10] : p_[12];
-    const int32_t h = RoundHalfEven(static_cast<double>(0.5 * static_cast<long double>(at10 ? levels_[10] : levels_[12])));
+    const int32_t h =
+        RoundHalfEven(static_cast<double>(0.5 * static_cast<long double>(at10 ? levels_[10] : levels_[12])));
     int32_t x = 0;
     if (at10)
         x = p_[9] >= 1 ? p_[9] : p_[6];
