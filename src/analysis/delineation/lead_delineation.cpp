@@ -176,8 +176,11 @@ bool CorrectShortWindow(int16_t group, int16_t lead, int16_t cycle) {
 
     if (d1 * d2 > 0) b = left;
     // Distance from the line through the previous QRS onset with slope s2.
-    auto off = [&](int32_t x) { return std::fabs(static_cast<float>(as[x]) - LineAt(f, as[f], s2, x)); };
-    float best = off(left);
+    // The search starts from the window start's signed offset: when that
+    // start lies below the line no distance is smaller, and it stays.
+    auto signed_off = [&](int32_t x) { return static_cast<float>(as[x]) - LineAt(f, as[f], s2, x); };
+    auto off = [&](int32_t x) { return std::fabs(signed_off(x)); };
+    float best = signed_off(left);
     int32_t chosen = left;
     for (int32_t x = a; x <= b; ++x) {
         const float e = off(x);

@@ -98,7 +98,7 @@ private:
     // The mean of two heights with a tenth added before rounding, in
     // extended precision.
     static int32_t MeanHeight(long long d1, long long d2) {
-        return RoundExtended((static_cast<long double>(d1 + d2) + Extended(0.1)) / 2);
+        return RoundHalfEven(static_cast<double>((static_cast<long double>(d1 + d2) + Extended(0.1)) / 2));
     }
 
     bool Searched() const;
@@ -540,7 +540,8 @@ bool PWaveSearch::TwoWaves() {
     if (onset - swl_ < kNearWindowStart && A(onset) > A(end))
         hb = A(x) - A(end);
     else
-        hb = A(x) - RoundExtended((static_cast<long double>(A(end) + A(onset)) + Extended(0.1)) / 2);
+        hb = A(x) -
+             RoundHalfEven(static_cast<double>((static_cast<long double>(A(end) + A(onset)) + Extended(0.1)) / 2));
     if (end <= onset) return true;
     const int32_t span = end - onset;
     const float slope = Quotient(hb, span);

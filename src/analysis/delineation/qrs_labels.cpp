@@ -313,7 +313,7 @@ void QrsLabels::Depths() {
         if (p_[n] != 0) last_turn = p_[n];
     int32_t end = p_[13];
     if (last_turn < p_[13]) {
-        const int32_t lim = p_[13] - RoundExtended(Extended(0.7) * (p_[13] - last_turn));
+        const int32_t lim = p_[13] - RoundHalfEven(static_cast<double>(Extended(0.7) * (p_[13] - last_turn)));
         for (int32_t x = p_[13] - 1; x >= lim; --x) {
             if (d[x] == kNoSample) continue;
             const double step = static_cast<double>(d[x] - d[end]) / static_cast<double>(end - x);
@@ -354,7 +354,8 @@ void QrsLabels::SWidth() {
     if (p_[10] != 0 && p_[12] != 0)
         at10 = (levels_[10] < levels_[12] && levels_[11] < 10) || (levels_[10] < 3 * levels_[12] && levels_[12] > -20);
     const int32_t sp = at10 ? p_[10] : p_[12];
-    const int32_t h = RoundExtended(0.5 * static_cast<long double>(at10 ? levels_[10] : levels_[12]));
+    const int32_t h =
+        RoundHalfEven(static_cast<double>(0.5 * static_cast<long double>(at10 ? levels_[10] : levels_[12])));
     int32_t x = 0;
     if (at10)
         x = p_[9] >= 1 ? p_[9] : p_[6];

@@ -318,7 +318,7 @@ QrsOnsetWalk::Next QrsOnsetWalk::DescentTests() {
         (ang(c + 1) < ang(c) || (len(c) + len(c + 1) < 11 && ang(c + 2) < ang(c + 1) && ang(c + 2) < ang(c))))
         return Next::kTrough;
     if (d_[p_[9]] - d_[pos(c)] < 15 && ang(c) < kOnsetShallowAngle && pos(c + 2) <= anchor) return Next::kIsoline;
-    if (pos(c + 1) < anchor - 1 && static_cast<float>(ang(c)) + w_.IsolineAngle < 6.0f) return Next::kIsoline;
+    if (pos(c + 1) < anchor - 1 && static_cast<long double>(ang(c)) + w_.IsolineAngle < 6.0) return Next::kIsoline;
     if ((len(c) < 5 && ang(c + 1) > kOnsetSteepAngle) || (len(c) == 5 && ang(c + 1) > kOnsetSteeperAngle))
         return Next::kTrough;
     if (c < n - 1) {
@@ -423,7 +423,7 @@ QrsOnsetWalk::Next QrsOnsetWalk::Isoline() {
     const int c = c_;
     p_[8] = v_.pos(c);
     const bool steep =
-        v_.ang(c) > 6 && static_cast<float>(v_.ang(c)) + w_.IsolineAngle > 6.0f && v_.len(c) < 10;
+        v_.ang(c) > 6 && static_cast<long double>(v_.ang(c)) + w_.IsolineAngle > 6.0 && v_.len(c) < 10;
     if (steep && p_[9] - p_[8] == 1 && d_[p_[9]] - d_[p_[8]] < 6) {
         p_[8] = p_[9];
         p_[6] = p_[9];

@@ -177,7 +177,8 @@ void PointPlacement::ChooseWaves() {
                 dropped_late = true;
             } else {
                 const int32_t hp = v_.pos(high_);
-                const int32_t s = c_.NearestValued(p13 + RoundExtended(Extended(0.4) * (hp - p13)));
+                const int32_t s =
+                    c_.NearestValued(p13 + RoundHalfEven(static_cast<double>(Extended(0.4) * (hp - p13))));
                 st_ref_ = c_.Height(s);
                 if (c_.delineation[hp - 5] > c_.delineation[hp] || high_dev_ - st_ref_ < 3) {
                     high_dev_ -= st_ref_;
@@ -190,7 +191,8 @@ void PointPlacement::ChooseWaves() {
                 dropped_late = true;
             } else {
                 const int32_t lp = v_.pos(low_);
-                const int32_t s = c_.NearestValued(p13 + RoundExtended(Extended(0.4) * (lp - p13)));
+                const int32_t s =
+                    c_.NearestValued(p13 + RoundHalfEven(static_cast<double>(Extended(0.4) * (lp - p13))));
                 st_ref_ = c_.Height(s);
                 if (c_.delineation[lp - 5] < c_.delineation[lp] || st_ref_ - low_dev_ < 4) {
                     low_dev_ -= st_ref_;

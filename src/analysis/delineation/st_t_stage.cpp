@@ -24,15 +24,6 @@ float ChordAngle(double rise, double distance) {
     return static_cast<float>(std::atan(static_cast<long double>(q)) * 180 / std::numbers::pi_v<long double>);
 }
 
-int32_t RoundExtended(long double x) {
-    if (!(x > -2147483648.0 && x < 2147483647.0)) return RoundHalfEven(static_cast<double>(x));
-    const auto t = static_cast<int32_t>(x);
-    const long double f = x - static_cast<long double>(t);
-    if (f > 0.5 || (f == 0.5 && (t & 1) != 0)) return t + 1;
-    if (f < -0.5 || (f == -0.5 && (t & 1) != 0)) return t - 1;
-    return t;
-}
-
 float StTCycle::AngleBetween(int32_t from, int32_t to) const {
     if (from == to) return 0.0f;
     return ChordAngle(static_cast<double>(delineation[to] - delineation[from]), 2.0 * static_cast<double>(to - from));

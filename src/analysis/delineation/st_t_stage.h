@@ -64,8 +64,4 @@ void MeasureStSegment(StTCycle& c);
 // two signal units; extended precision, kept in single precision.
 float ChordAngle(double rise, double distance);
 
-// x rounded half to even, decided in extended precision: a product of a
-// measure with a decimal constant is rounded as formed.
-int32_t RoundExtended(long double x);
-
 }  // namespace ecg

@@ -242,29 +242,33 @@ void TWaveMeasures::TangentEnd() {
             break;
         }
         // The steepest 10-sample fall (rise for an inverted T) of the window.
+        // Each slope is compared unrounded with the steepest one kept in
+        // single precision, so a later equal slope whose tenth single
+        // precision rounds down (0.7 -> 0.69999999) moves the tangent point.
         const int sense = a[from] > a[to] ? 1 : -1;
         float steepest = 0.0f;
         int32_t at = 0;
         for (int32_t x = from + 5; x <= to - 5; ++x) {
-            const float g = static_cast<float>(sense * (a[x - 5] - a[x + 5])) / 10;
+            const long double g = static_cast<long double>(sense * (a[x - 5] - a[x + 5])) / 10;
             if (g > steepest) {
-                steepest = g;
+                steepest = static_cast<float>(g);
                 at = x + 5;
             }
         }
         if (at == 0) return;
-        // Walk the tangent there down to the isoline.
+        // Walk the tangent there down to the isoline; the tangent, its
+        // distance to the isoline and the signal's height are extended.
         tend = at;
         for (int32_t x = at; x < to; ++x) {
-            const float iso = c_.Isoline(x);
+            const long double iso = c_.Isoline(x);
             bool taken = false;
             if (sense > 0) {
-                const float t = static_cast<float>(a[at]) - static_cast<float>(x - at) * steepest;
-                const float e = t - iso;
-                const float h = static_cast<float>(a[x]) - iso;
+                const long double t = a[at] - static_cast<long double>(x - at) * steepest;
+                const long double e = t - iso;
+                const long double h = a[x] - iso;
                 taken = e >= 0 || (h > 2 && -e < h);
             } else {
-                const float t = static_cast<float>(a[at]) + static_cast<float>(x - at) * steepest;
+                const long double t = a[at] + static_cast<long double>(x - at) * steepest;
                 taken = t - iso <= 0;
             }
             if (!taken) break;

@@ -233,7 +233,7 @@ void TWaveSearch::LimbToQrsEnd() {
     const float turn = static_cast<float>(wp) * (Ang(v, u) - Ang(u, z));
     if (turn < 6) return;
     if (p_[17] == 0 && (turn < 9 || (turn < 12 && Ang(u, z) > 15))) return;
-    int32_t c = c_.NearestValued(p_[13] + RoundExtended(Extended(0.75) * d16_) - 5);
+    int32_t c = c_.NearestValued(p_[13] + RoundHalfEven(static_cast<double>(Extended(0.75) * d16_)) - 5);
     if (c <= p_[13]) c = Fwd(p_[13], 5, 3);
     const int32_t e = Fwd(c, 5, 3);
     const float beta = Ang(c, e);

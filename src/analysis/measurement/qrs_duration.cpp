@@ -23,6 +23,10 @@ using namespace tpar;
 namespace {
 
 inline constexpr long double kLongestQrs = 0.24;       // s: a lead at or above it is not a QRS duration
+// The same limit in single precision for the averages, whose comparisons are
+// all single: a 60-sample lead (0.24 held as 0.23999999) is left out there,
+// while the search for the longest lead compares in extended precision.
+inline constexpr float kLongestQrsSingle = 0.24f;
 inline constexpr long double kSecondRHeight = 2.7;     // mm: both R waves of the longest lead
 inline constexpr long double kSecondLeadRHeight = 7.0; // mm: both R waves of the lead longest before it
 inline constexpr long double kAtrialWaveLimit = 1.5;   // mm: V1/V2 atrial waves in fibrillation or flutter
@@ -102,7 +106,7 @@ double AverageQrs(int16_t excluded) {
     const auto& layout = wa.layout;
     auto averaged = [&](int16_t lead) {
         return lead != excluded && PassesChestRuleForAverage(lead) && QrsSwing(lead) > 5.0f &&
-               wa.meas.Measurements.Values[lead][lead_field::kQrs] < kLongestQrs;
+               wa.meas.Measurements.Values[lead][lead_field::kQrs] < kLongestQrsSingle;
     };
 
     // Threshold passes.  The threshold is a single-precision value lowered by

@@ -11,6 +11,12 @@
 //     clear stable P wave adding to the P-wave evidence MercN;
 //   - the decision on the scoring totals, its corrections and the flags.
 // Sizes are millimetres, PQ seconds, intervals samples.
+//
+// Precision: a product with an exact factor (10, 1.5, 2.5, 0.75, 1.25 and the
+// like) or with the record-length factor is formed in single precision, as
+// the amplitude sums and totals it scales are held; a factor that binary
+// cannot hold (0.7, 1.1, 2.7, 0.4 ...) is the nearest double, and the product
+// it enters is formed and compared in extended precision.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -84,18 +90,19 @@ void JudgeAtrialWaves() {
     const AnalysisParameters& p = wa.params;
     const FinalStageState& fs = wa.final_stage;
     const bool irregular = wa.beatresults.RrIrregular != 0;
-    if (!(aas > 4 && 10 * static_cast<Real>(wa.rhythm.AmercPSum) < 2 * aas)) return;
+    if (!(aas > 4 && 10.0f * wa.rhythm.AmercPSum < static_cast<float>(2 * aas))) return;
     if (rate <= 200) {
         Flag(kAtrialTachycardia) = 1;
         return;
     }
-    const Real p_energy = fs.P_energ;
-    const Real clear = fs.PEnergyClearLeads;
+    const float p_energy = fs.P_energ;
+    const float clear = fs.PEnergyClearLeads;
+    const float sum = static_cast<float>(aas);
     const bool flutter_like =
         (aas > p.AtrialSumLimit3 && aamax > 15) ||
         (aas > p.AtrialSumLimit2 && aamax > 15 && (irregular || wa.beatresults.HeartRate > 110)) ||
-        ((aas > p.AtrialSumLimit1 || aamax >= 9) && 10 * p_energy < 4 * aas &&
-         (10 * clear < 1.25 * aas || (10 * clear < 2 * aas && irregular)));
+        ((aas > p.AtrialSumLimit1 || aamax >= 9) && 10.0f * p_energy < 4.0f * sum &&
+         (10.0f * clear < 1.25f * sum || (10.0f * clear < 2.0f * sum && irregular)));
     if (flutter_like) {
         if ((wa.patient.PatientAge > 15 && rate > 360) || aamax <= 9 || (aamax < 15 && rate > 330))
             Flag(kFibrillation) = 1;
@@ -327,7 +334,7 @@ namespace {
 bool FibrillationByPWaves(const PWaveScore& t, int noise1) {
     WorkArea& wa = WA();
     const int cpg = wa.layout.ChannelsPerGroup;
-    const Real rlf = wa.time.RecordLengthFactor;
+    const float rlf = wa.time.RecordLengthFactor;
     const RhythmState& r = wa.rhythm;
     const int amerc = r.Amerc;
     const int ar = r.ArrhythmiaMark;
@@ -336,22 +343,24 @@ bool FibrillationByPWaves(const PWaveScore& t, int noise1) {
     const int rate = wa.atrial.AtrialRate;
     const int16_t mean_rr = wa.cycles.MeanRrInterval;
     const auto& episodes = wa.final_stage.EpisodeFlags;
-    const Real x = t.TotalMerc, y = t.TotalMercN;
+    const float x = t.TotalMerc, y = t.TotalMercN;
     const int m = t.Me, mn = t.MeN, w = t.Voln;
+    const float fm = static_cast<float>(m), fmn = static_cast<float>(mn);
+    const float lead_share = static_cast<float>(amerc) * rlf;  // Amerc x RLF
 
     if (cpg == 1 && !irregular && noise1 >= 5) {
-        if ((w == 0 && aas == 0 && 1.5 * x < y && m < mn) || noise1 > 40 || (noise1 > 30 && x < Extended(3.0)))
+        if ((w == 0 && aas == 0 && 1.5f * x < y && m < mn) || noise1 > 40 || (noise1 > 30 && x < 3.0f))
             return false;
     }
-    if (cpg == 1 && amerc > 0 && w < amerc * rlf && aas == 0) return false;
-    if (cpg == 1 && w <= amerc * rlf && aas == 0 && 1.5 * x < y && m < mn &&
-        (!irregular || (y > Extended(3.0) && 2 * x < y)))
+    if (cpg == 1 && amerc > 0 && static_cast<float>(w) < lead_share && aas == 0) return false;
+    if (cpg == 1 && static_cast<float>(w) <= lead_share && aas == 0 && 1.5f * x < y && m < mn &&
+        (!irregular || (y > 3.0f && 2.0f * x < y)))
         return false;
     if (amerc >= RoundHalfEven(wa.layout.LeadCount / 6.0) && ar == 0 && aas <= 6) {
-        if (3 * y < x && 3 * mn < m) return true;
-        if (2 * x < y && 2 * m < mn &&
+        if (3.0f * y < x && 3 * mn < m) return true;
+        if (2.0f * x < y && 2 * m < mn &&
             (FlagSet(kFlutterRegular) || FlagSet(kFlutterIrregular) || FlagSet(kPossibleFlutter)) &&
-            2 * aas < y && aas < wa.params.AtrialSumLimit3 && rate > 260) {
+            static_cast<float>(2 * aas) < y && aas < wa.params.AtrialSumLimit3 && rate > 260) {
             Flag(kFlutterRegular) = 0;
             Flag(kFlutterIrregular) = 0;
             Flag(kPossibleFlutter) = 0;
@@ -360,22 +369,24 @@ bool FibrillationByPWaves(const PWaveScore& t, int noise1) {
     }
     if ((amerc > 0 || ar == 0 || episodes[episode_flag::kMigrationType3] > 0) && w == 0)
         return y < Extended(0.7) * x && m >= mn;
-    if (w <= amerc * rlf && mean_rr > 300 && aas == 0) return 1.5 * y <= x && m >= mn;
+    if (static_cast<float>(w) <= lead_share && mean_rr > 300 && aas == 0) return 1.5f * y <= x && m >= mn;
     if (amerc == 0 && irregular && w > 0 && episodes[episode_flag::kWithoutP] == 0 &&
         episodes[episode_flag::kMigrationType3] == 0)
-        return y <= Extended(2.7) * x && (3 * m >= mn || m >= 5 * rlf);
+        return y <= Extended(2.7) * x && (3 * m >= mn || fm >= 5.0f * rlf);
     if (amerc == 0 && irregular) {
-        if ((y <= Extended(1.7) * x || (2 * x > y && m > mn) || y < rlf || (2.5 * x >= y && aas > 6 && rate <= 360)) &&
-            (2.5 * m >= mn || m >= 5 * rlf))
+        if ((y <= Extended(1.7) * x || (2.0f * x > y && m > mn) || y < rlf ||
+             (2.5f * x >= y && aas > 6 && rate <= 360)) &&
+            (2.5f * fm >= fmn || fm >= 5.0f * rlf))
             return true;
-        return cpg == 1 && 2 * x > y && 4 * m >= mn;
+        return cpg == 1 && 2.0f * x > y && 4 * m >= mn;
     }
     if (x > 0) {
-        return (Extended(1.25) * y <= x && m >= Extended(0.4) * mn) ||
-               (x > Extended(1.15) * y && m > 0.5 * mn) || (x > y && m > Extended(0.6) * mn) ||
-               (0.75 * y <= x && (m > mn || (w >= amerc * rlf && w >= 2 * rlf) || (aas > 6 && rate <= 360))) ||
-               (y / 2 <= x && m >= 0.75 * mn && w >= amerc * rlf && irregular) ||
-               (cpg == 1 && amerc == 0 && 1.5 * x > y && m >= mn);
+        const float fw = static_cast<float>(w);
+        return (1.25f * y <= x && m >= Extended(0.4) * mn) || (x > Extended(1.15) * y && fm > 0.5f * fmn) ||
+               (x > y && m > Extended(0.6) * mn) ||
+               (0.75f * y <= x && (m > mn || (fw >= lead_share && fw >= 2.0f * rlf) || (aas > 6 && rate <= 360))) ||
+               (y / 2.0f <= x && fm >= 0.75f * fmn && fw >= lead_share && irregular) ||
+               (cpg == 1 && amerc == 0 && 1.5f * x > y && m >= mn);
     }
     return false;
 }
@@ -385,7 +396,7 @@ bool FibrillationByPWaves(const PWaveScore& t, int noise1) {
 void SetFlagsFromScoring(const PWaveScore& t, bool result, int noise1) {
     WorkArea& wa = WA();
     const int cpg = wa.layout.ChannelsPerGroup;
-    const Real rlf = wa.time.RecordLengthFactor;
+    const float rlf = wa.time.RecordLengthFactor;
     const RhythmState& r = wa.rhythm;
     const RhythmContext& ctx = wa.rhythm_ctx;
     const int amerc = r.Amerc;
@@ -394,19 +405,22 @@ void SetFlagsFromScoring(const PWaveScore& t, bool result, int noise1) {
     const int aamax = wa.atrial.AtrialAmplitudeMax;
     const int rate = wa.atrial.AtrialRate;
     const Real wespq = wa.pwave.wespq;
-    const Real x = t.TotalMerc, y = t.TotalMercN;
+    const float x = t.TotalMerc, y = t.TotalMercN;
     const int w = t.Voln;
 
     if (FlagSet(kWanderingPacemaker) && aas <= 6) {
-        if (0.5 * wa.layout.GroupCount <= amerc && 2 * w <= amerc * rlf && y > Extended(0.7) * x)
+        if (0.5f * static_cast<float>(wa.layout.GroupCount) <= static_cast<float>(amerc) &&
+            static_cast<float>(2 * w) <= static_cast<float>(amerc) * rlf && y > Extended(0.7) * x)
             result = false;
         else if (w == 0 && !irregular &&
-                 ((x < 10 * rlf && wespq > Extended(2.2)) || (x < 20 * rlf && wespq > Extended(7.5))))
+                 ((x < 10.0f * rlf && wespq > Extended(2.2)) || (x < 20.0f * rlf && wespq > Extended(7.5))))
             result = false;
     }
+    // The share of the record length with the non-exact 2.3 stays extended;
+    // the one with 1.5 is single.
     if (aas == 0 && (cpg > 1 || noise1 < 5) &&
-        ((wespq < Extended(0.4) && r.ArrhythmiaMark == 0 && x < rlf * Extended(2.3) * cpg / 12) ||
-         (wespq < Extended(0.3) && !irregular && x < 1.5 * rlf * cpg / 12))) {
+        ((wespq < Extended(0.4) && r.ArrhythmiaMark == 0 && x < static_cast<Real>(rlf) * Extended(2.3) * cpg / 12) ||
+         (wespq < Extended(0.3) && !irregular && x < 1.5f * rlf * static_cast<float>(cpg) / 12.0f))) {
         result = false;
         Flag(kWanderingPacemaker) = 0;
     } else if (wespq < Extended(0.4) && amerc == 0 && (cpg > 1 || result)) {
@@ -438,8 +452,8 @@ void SetFlagsFromScoring(const PWaveScore& t, bool result, int noise1) {
     }
     if (FlagSet(kWanderingPacemaker) && wa.cycles.MeanRrInterval < 130 && wa.beatresults.NormalMeanRrInterval < 140)
         Flag(kFibrillation) = 1;
-    if ((irregular || ctx.ci0 < 4 * rlf) && aas > 6 && 10 * static_cast<Real>(wa.final_stage.PEnergyClearLeads) < 3 * aas &&
-        rate <= 360) {
+    if ((irregular || static_cast<float>(ctx.ci0) < 4.0f * rlf) && aas > 6 &&
+        10.0f * wa.final_stage.PEnergyClearLeads < static_cast<float>(3 * aas) && rate <= 360) {
         Flag(rate > 200 ? kPossibleFlutter : kAtrialTachycardia) = 1;
         Flag(kWanderingPacemaker) = 0;
     }

@@ -264,7 +264,10 @@ void MeasureAtrialInterval() {
 void ApplyLastFlutterRules() {
     WorkArea& wa = WA();
     const int32_t sum = wa.atrial.AtrialAmplitudeSum;
-    if (!(10.0 * wa.final_stage.P_energ < 7.0 * sum && 10.0 * wa.final_stage.PEnergyClearLeads < 6.0 * sum)) return;
+    // Products with the exact factors are single precision, as the energies.
+    const float aas = static_cast<float>(sum);
+    if (!(10.0f * wa.final_stage.P_energ < 7.0f * aas && 10.0f * wa.final_stage.PEnergyClearLeads < 6.0f * aas))
+        return;
     if (sum > 6 && !FlagSet(kFibrillation) &&
         (FlagSet(kCompleteAvBlock) || FlagSet(kSinoauricularBlock) || FlagSet(kMobitz2)))
         SetFlag(kFlutterIrregular);

@@ -13,9 +13,11 @@
 // lowest sample from the QRS end to 80 samples past the right foot, or 10
 // samples before the next complex).  A lead without a complex of its own in
 // a cycle is blanked over the complex of the first lead of the group that
-// has one.  Where a position the rules read is missing (no onset even after
-// the left foot, no right foot, no QRS end), the group's fused QRS span is
-// blanked instead, so that no sample outside the record is read.
+// has one.  Where a rule would read a position that is missing (no QRS end
+// for the floor; no right foot, nor an earlier left foot, for the end rules
+// of the first end candidate or of the right foot), the group's fused QRS
+// span is blanked instead, so that no sample outside the record is read;
+// a stretch without a start (no onset and no left foot) blanks nothing.
 #include "analysis/waves/atrial_waves.h"
 
 #include <algorithm>
@@ -45,9 +47,12 @@ BlankStretch BorrowedStretch(int16_t group, int16_t cycle) {
     return b;
 }
 
+// The end of a stretch whose rules would read a missing position.
+inline constexpr int32_t kEndUnreadable = -1;
+
 // The end of the stretch by the first rule that applies: the second end
 // candidate, the first end candidate (with the earlier left foot), or the
-// right foot.
+// right foot; kEndUnreadable where that rule would read a foot of 0.
 int32_t StretchEnd(int16_t lead, int16_t cycle, int32_t onset, int32_t floor) {
     WorkArea& wa = WA();
     const auto& x = wa.sig.AnalysisSignal[lead];
@@ -66,10 +71,12 @@ int32_t StretchEnd(int16_t lead, int16_t cycle, int32_t onset, int32_t floor) {
         if (ChordSlope(x[end_first] - x[qrs_end], qrs_end - end_first) >= 1.5f) return qrs_end;
         if (t.LeadEarlierLeftFoot[lead][cycle] == 0) t.LeadEarlierLeftFoot[lead][cycle] = right_foot;
         const int32_t e = t.LeadEarlierLeftFoot[lead][cycle];
+        if (e == 0) return kEndUnreadable;
         if (e < end_first && x[e] > floor - 15)
             return ChordSlope(x[end_first] - x[e], end_first - e) < 5 ? e : end_first;
         return end_first;
     }
+    if (right_foot == 0) return kEndUnreadable;
     if (right_foot < qrs_end && x[right_foot] > floor - 15) {
         if (right_foot + 10 >= qrs_end && x[right_foot] <= floor + 10) return qrs_end;
         if (ChordSlope(x[qrs_end] - x[right_foot], qrs_end - right_foot) < 5) {
@@ -94,8 +101,8 @@ BlankStretch AtrialBlankStretch(int16_t group, int16_t lead, int16_t cycle) {
     const int32_t right_foot = t.LeadPeakRightFoot[lead][cycle];
     const int32_t qrs_end = t.LeadQrsEnd[lead][cycle];
     int32_t onset = t.LeadQrsOnset[lead][cycle];
-    if ((onset == 0 && left_foot == 0) || right_foot == 0 || qrs_end == 0)
-        return {wa.beatpass.FusedQrsOnset[group][cycle], wa.beatpass.FusedQrsEnd[group][cycle]};
+    const BlankStretch fused{wa.beatpass.FusedQrsOnset[group][cycle], wa.beatpass.FusedQrsEnd[group][cycle]};
+    if (qrs_end == 0) return fused;
 
     // The floor after the complex.
     const int16_t cycles = wa.cycles.CycleCount[group];
@@ -115,6 +122,8 @@ BlankStretch AtrialBlankStretch(int16_t group, int16_t lead, int16_t cycle) {
         left_foot - onset > 10)
         b.start = left_foot;
     b.end = StretchEnd(lead, cycle, onset, floor);
+    if (b.start == 0) return {};
+    if (b.end == kEndUnreadable) return fused;
     return b;
 }
 

@@ -4,6 +4,7 @@
 // copy of the working record into the lead's tables.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -223,4 +224,35 @@ TEST_F(LeadDelineation, EmptyMeasurementFailsTheLeadAndKeepsItsPoints) {
     DelineateLeadInCycle(1, 1, 1, 1);
     EXPECT_EQ(Flag(), 0);
     EXPECT_EQ(WA().points.THumpHeight[1][1], 0);
+}
+
+// A window start fewer than 30 samples before the isoline reference, on a
+// dip or a bump 20 units deep: the line from the previous QRS onset (flat
+// here) is much flatter than the one over the window.  The search for the
+// sample nearest that line starts from the window start's signed offset: a
+// start below the line (the dip) stays, a start above it (the bump) moves
+// to the level sample 5 before it.
+TEST_F(LeadDelineation, ShortWindowMovesOnlyFromAboveTheLine) {
+    for (const int depth : {-20, 20}) {
+        SCOPED_TRACE(depth < 0 ? "dip" : "bump");
+        ResetProcessState();
+        Load(0, 0);
+        WorkArea& wa = WA();
+        for (int x = 176; x <= 184; ++x) {
+            const int v = depth * (5 - std::abs(x - 180)) / 5;
+            wa.delin.DelineationSignal[1][x] = wa.sig.AnalysisSignal[1][x] = static_cast<int16_t>(v);
+        }
+        wa.cycles.CycleCount[1] = 2;
+        wa.twave.TEnd[1][1] = 180;
+        wa.twave.TEnd[1][2] = 400;
+        wa.beatpass.FusedQrsOnset[1][1] = 50;
+        wa.lead_complexes.LeadQrsOnset[1][2] = 200;
+        wa.lead_complexes.LeadMainPeak[1][2] = 210;
+        wa.lead_complexes.LeadPeakLeftFoot[1][2] = 200;
+        wa.lead_complexes.LeadPeakRightFoot[1][2] = 219;
+        wa.lead_complexes.LeadQrsEnd[1][2] = 225;
+        wa.beatpass.LeadIsolineSlope[1][2] = -100.0f;
+        DelineateLeadInCycle(1, 1, 2, 1);
+        EXPECT_EQ(wa.cycle_work.SavedWindowLeft, depth < 0 ? 180 : 175);
+    }
 }

@@ -333,3 +333,54 @@ TEST_F(QrsStagesTest, FullScalePeakHeightIsKept) {
     EXPECT_EQ(Flag(), 0);
     EXPECT_EQ(WA().stage_values.CyclePointAmplitudes[9], 40000);
 }
+
+// The sum of a candidate's whole-degree angle and the isoline angle is
+// formed in extended precision before it is compared with 6: 7 + the
+// single just above -1 is 6.00000006 (single: 6), 7 + the single just below
+// -1 is 5.99999988 (single: 6).  Leftward candidates: the right foot, the
+// main peak at 110 with a steep descent, candidate 3 at 104 with angle 7,
+// then level candidates.
+TEST_F(QrsStagesTest, AngleAgainstTheIsolineAngleInExtendedPrecision) {
+    const float just_above_minus_one = std::nextafter(-1.0f, 0.0f);
+    const float just_below_minus_one = std::nextafter(-1.0f, -2.0f);
+
+    // The descent reaches the isoline at candidate 3 (height -3): a steep
+    // start (angle above 6 with the isoline angle) moves the onset before
+    // the candidate, where the signal turns.
+    struct SteepCase {
+        const char* name;
+        float isoline_angle;
+        int onset, q;  // points 6 and 7
+    };
+    for (const SteepCase& k : {SteepCase{"level isoline", 0.0f, 103, 104},
+                               SteepCase{"isoline angle just above -1", just_above_minus_one, 103, 104},
+                               SteepCase{"isoline angle -1", -1.0f, 104, 0}}) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        Draw({{98, 0}, {104, -6}, {110, 80}, {118, -40}, {126, 0}});
+        Complex(100, 110, 118, 126, 100, 140);
+        WA().cycle_work.IsolineAngle = k.isoline_angle;
+        Candidates({{118, 0, 8, -40}, {110, -40, 6, 80}, {104, 7, 6, -3}, {60, 0, 40, 0}});
+        int16_t cursor = 0;
+        DelineateQrsOnsetSide(cursor, 1, 1);
+        ASSERT_EQ(Flag(), 0) << Dump();
+        EXPECT_EQ(P(8), 104);
+        EXPECT_EQ(P(6), k.onset) << Dump();
+        EXPECT_EQ(P(7), k.q);
+        EXPECT_EQ(WA().cycle_work.OnsetBeforeCandidate[1], k.q > 0 ? 1 : 0);
+    }
+
+    // Candidate 3 at 104 (height 10) with the next one 2 samples before the
+    // anchor: an angle below 6 with the isoline angle ends the descent there
+    // (otherwise the walk goes on to a Q trough further left).
+    ResetProcessState();
+    Draw({{98, 0}, {104, -6}, {110, 80}, {118, -40}, {126, 0}});
+    Complex(100, 110, 118, 126, 100, 140);
+    WA().cycle_work.IsolineAngle = just_below_minus_one;
+    Candidates({{118, 0, 8, -40}, {110, -40, 6, 80}, {104, 7, 6, 10}, {98, -35, 4, 5}, {94, 0, 40, 0}});
+    int16_t cursor = 0;
+    DelineateQrsOnsetSide(cursor, 1, 1);
+    ASSERT_EQ(Flag(), 0) << Dump();
+    EXPECT_EQ(P(8), 104) << Dump();
+    EXPECT_EQ(P(6), 104);
+}

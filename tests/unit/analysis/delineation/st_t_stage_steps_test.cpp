@@ -199,6 +199,32 @@ TEST_F(StTStageTest, TangentTEndAndItsQtCheck) {
     }
 }
 
+// A raised-cosine T wave of 60 units falling over 35 samples, sampled to
+// whole units.  Its steepest 10-sample fall, 26 units (2.6 a sample), holds
+// at six positions in a row; each fall is compared unrounded with the
+// steepest one kept in single precision (2.6 kept as 2.5999999), so every
+// later equal fall takes the tangent point, the last one at 195, and the
+// tangent from there ends at 200 (from the first one, at 190, it would end
+// at 199).
+TEST_F(StTStageTest, TangentOnARaisedCosineT) {
+    const int cosine[] = {60, 60, 60, 59, 58, 57, 56, 54, 53, 51, 49, 47, 44, 42, 39, 37, 34, 31,
+                          29, 26, 23, 21, 18, 16, 13, 11, 9,  7,  6,  4,  3,  2,  1,  0,  0,  0};
+    std::vector<std::pair<int, int>> corners{{95, 0}, {105, 80}, {125, 0}};
+    for (int i = 0; i <= 35; ++i) corners.push_back({170 + i, cosine[i]});
+    WA().cycles.MeanRrInterval = 250;
+    WA().cycle_work.WindowRight = 260;
+    WA().cycle_work.IsolineRefPos = 94;
+    Draw(corners);
+    Candidates({{95, 0, 30, 0}, {125, 30, 45, 0}, {170, -40, 35, 60}, {205, 0, 40, 0, 205}});
+    SetPoints({{6, 95}, {8, 95}, {9, 105}, {13, 125}});
+    Run(2);
+    ASSERT_EQ(Failed(), 0);
+    ASSERT_EQ(P(16), 170);
+    ASSERT_EQ(P(18), 205);
+    EXPECT_FLOAT_EQ(WA().points.TWaveHeight[1][1], 2.6f);
+    EXPECT_EQ(F(29), 200.0f - 95.0f);
+}
+
 // A T window of fewer than 10 samples is its own tangent: the QT runs to
 // its end without the QT check, and the steepness is the whole fall over 10.
 TEST_F(StTStageTest, AShortTWindowIsItsOwnTangent) {
@@ -325,14 +351,43 @@ TEST_F(QrsLabelTest, QWaveDepthAndDuration) {
         Fresh();
         Complex({{104, -depth}, {108, 0}, {112, 80}, {118, -20}}, {{7, 104}, {9, 112}, {12, 118}});
         EXPECT_EQ(F(4), depth >= 3 ? static_cast<float>(depth) : 0.0f);
+        // The Q starts at 100, the last sample before the signal lies more
+        // than 2 units below the isoline, and the R wave starts where the
+        // signal meets the isoline again, at 108.
         if (depth == 20) {
-            EXPECT_GE(F(26), 6.0f);
+            EXPECT_EQ(F(26), 8.0f);
         }
         if (depth == 2) {
             EXPECT_EQ(F(26), 0.0f);
         }
         EXPECT_EQ(F(5), 80.0f);
         EXPECT_EQ(F(10), 20.0f);
+    }
+}
+
+// The QRS end moves back over the flat tail after the last turn, at most
+// 0.7 of the way: the extended product is narrowed to a double and rounded
+// half to even, so 0.7 x 5 and 0.7 x 25 are the halves 3.5 and 17.5 (4 and
+// 18) and 0.7 x 15 is 10.5 (10).  The tail here is flat at the S depth up to
+// the QRS end at 135, so the end reaches the limit.
+TEST_F(QrsLabelTest, QrsEndMovesBackOverTheFlatTail) {
+    struct Case {
+        int distance;  // from the S apex to the QRS end
+        float qrs;     // field 28
+    };
+    const Case cases[] = {{5, 31.0f}, {15, 25.0f}, {25, 17.0f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE("last turn " + std::to_string(k.distance) + " samples before the end");
+        Fresh();
+        const int s = 135 - k.distance;
+        Draw({{100, 0}, {104, 60}, {s, -4}, {140, -4}});
+        Candidates({{100, 0, 35, 0}, {135, 0, 60, 0}});
+        SetPoints({{6, 100}, {8, 100}, {9, 104}, {12, s}, {13, 135}});
+        for (int n = 6; n <= 8; ++n) WA().stage_values.CyclePointAmplitudes[n] = 0;
+        Run(2);
+        ASSERT_EQ(Failed(), 0);
+        ASSERT_EQ(P(12), s);
+        EXPECT_EQ(F(28), k.qrs);
     }
 }
 

@@ -44,6 +44,17 @@ TEST_F(AmplitudeLimits, LeadRows) {
         {"Q duration 0.012 raised", 1, {{4, 3.3f}, {26, 0.012f}}, 26, 0.0198f},
         {"Q duration 0.011 stays", 1, {{4, 3.3f}, {26, 0.011f}}, 26, 0.011f},
         {"Q duration without Q cleared", 1, {{26, 0.017f}}, 26, 0.0f},
+        // Upper levels.  Class 3 R (Hi 5.9): above 1.1 x Hi = 6.49 only the
+        // margin Hi + 0.6 (5.90000010 + 0.6 in extended) still lowers it.
+        {"class 3 R 6.495 within Hi + 0.6", 9, {{5, 6.495f}}, 5, 5.9f},
+        {"class 3 R 6.51 beyond Hi + 0.6", 9, {{5, 6.51f}}, 5, 6.51f},
+        // ST depression of lead I (Hi 1.33): below 1.5 x Hi = 1.995 it also
+        // needs v < Hi + 0.5 = 1.83.
+        {"ST depression 1.7 lowered", 1, {{12, -1.7f}}, 12, -1.33f},
+        {"ST depression 1.9 beyond Hi + 0.5", 1, {{12, -1.9f}}, 12, -1.9f},
+        // Q duration (Hi 0.0228): 1.4 x Hi = 0.03192 and Hi + 0.01 = 0.0328.
+        {"Q duration 0.03 lowered", 1, {{4, 3.3f}, {26, 0.03f}}, 26, 0.0228f},
+        {"Q duration 0.032 beyond 1.4 x Hi", 1, {{4, 3.3f}, {26, 0.032f}}, 26, 0.032f},
     };
     for (const LeadCase& k : cases) {
         SCOPED_TRACE(k.name);

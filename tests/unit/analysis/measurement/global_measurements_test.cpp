@@ -227,6 +227,33 @@ TEST_F(GlobalMeasurements, AtrialWaveAmplitudeOfTheLeads) {
     EXPECT_FLOAT_EQ(Row(1)[43], 1.6f);
 }
 
+// The factor of the P search by the outcomes of five cycles with score 4:
+// outcome 5 gives 0.9, outcome 3 (a run of similar waves) 0.8, outcome 2
+// alone 0.7; outcome 4 is neither counted nor scored.
+TEST_F(GlobalMeasurements, AtrialActivityFactorByPSearchOutcome) {
+    struct Case {
+        int16_t outcome;
+        float expected;  // lead field 43
+    };
+    for (const Case& k : {Case{5, 0.36f}, Case{3, 0.32f}, Case{2, 0.28f}, Case{4, 0.1f}}) {
+        SCOPED_TRACE("outcome " + std::to_string(k.outcome));
+        Prepare();
+        WorkArea& wa = WA();
+        wa.final_stage.RhythmFlags[9] = 1;
+        wa.cycles.CycleCount[1] = 5;
+        Row(1)[12] = 0.6f;
+        for (int c = 1; c <= 5; ++c) {
+            wa.points.CycleReference[1][c] = 100 * c;
+            wa.points.LeadCycleShapeCodes[1][c][9] = k.outcome;
+            wa.points.PSearchValue[1][c] = 4.0f;
+            wa.points.CycleMeasures[1][c][12] = 0.5f;
+        }
+        ComputeGlobalMeasurements();
+        // Without a factor the ST deviation of the cycles (0.1) stands.
+        EXPECT_FLOAT_EQ(Row(1)[43], k.expected);
+    }
+}
+
 // The T-P segments of lead I: complexes every `spacing` samples, the T end
 // 100 samples after each peak; an oscillation of +-amplitude units with a
 // 10-sample period fills the signal.

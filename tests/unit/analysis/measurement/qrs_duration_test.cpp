@@ -141,3 +141,34 @@ TEST_F(QrsDuration, RSTimeClearedInLeadsClearlyShorterThanTheResult) {
 }
 
 }  // namespace
+
+namespace {
+
+// A lead of 60 samples stores 0.24 as 0.23999999.  The averages compare it
+// with 0.24 in single precision and leave it out; the search for the
+// longest lead compares in extended precision, where 0.24 is the double
+// just below the decimal, and takes it.
+TEST_F(QrsDuration, SixtySampleLeadAtTheLimit) {
+    struct Case {
+        std::string name;
+        int16_t age;
+        int16_t form;
+        float expected;
+    };
+    const std::vector<Case> cases = {
+        // Single channel: nothing excluded.  Without the 60-sample lead the
+        // two 25-sample leads give 0.10; with it the mean would be 0.15.
+        {"the averages leave it out", 14, 0, 0.10f},
+        // An adult's longest lead with a clear R R' form decides.
+        {"the longest lead takes it", 40, 5, Samples(60)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Apply({"", {{1, 60, k.form, 3.0f, 3.0f}, {2, 25}, {3, 25}}, k.age, 12, 0, 0.0f});
+        WA().layout.ChannelsPerGroup = 1;
+        MeasureQrsDuration();
+        EXPECT_FLOAT_EQ(Row(0)[28], k.expected);
+    }
+}
+
+}  // namespace

@@ -181,8 +181,11 @@ TEST_F(QrsLocalization, DrawnComplexPaths) {
         // times its fall's span: it stays, the onset at its apex.
         {"early wave rising over 22 samples", before_rs({{kO - 26, 0}, {kO - 4, 12}, {kO, 0}}),
          {kO - 4, kO, 0, 0, kO + 10, kO + 18, 0, 0, kO + 26}},
-        // The refinement walk accepts the wave into the complex; the final
-        // check of an earlier wave drops it again (height 20, under 50).
+        // The refinement walk takes the onset into the wave (onset 92, foot
+        // 100); the final check of an early separate wave before the foot
+        // drops it again (a fall of 20, under 35 % of the main fall and under
+        // 50): the onset is the old foot, the foot is cleared.  The check of
+        // an earlier wave taken in by the onset search is not reached.
         {"earlier wave", drawn("earlier wave"), {kO, 0, 0, 0, kO + 10, kO + 18, 0, 0, kO + 26}},
         // The same wave 60 high stays: onset and foot at its start, its apex
         // in P2 and the trough before the R wave in P3.

@@ -52,6 +52,7 @@ TEST_F(AtrialDecision, AtrialWavesOfTheAtrialWaveSearch) {
         int16_t ek1;
         int16_t age;
         int flag;  // the flag set, 0 = none
+        float p_energy = 2.0f, clear = 20.0f;
     };
     // Twelve leads: sum limits 20, 25, 35.
     const Case cases[] = {
@@ -63,6 +64,11 @@ TEST_F(AtrialDecision, AtrialWavesOfTheAtrialWaveSearch) {
         {"200 per minute", 200, 40, 16, 0, 0, 40, 14},
         {"not flutter-like", 340, 40, 14, 0, 0, 40, 3},
         {"too small a sum", 300, 4, 16, 0, 0, 40, 0},
+        // 10 x 2.8 formed in single precision is 28 = 4 x 7: the energy test
+        // fails and the waves are not flutter-like (in extended precision
+        // 27.9999995 would pass it and give flag 9).
+        {"energy product at its limit", 300, 7, 9, 0, 0, 40, 3, 2.8f, 0.5f},
+        {"energy product below its limit", 300, 8, 9, 0, 0, 40, 9, 2.8f, 0.5f},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -76,8 +82,8 @@ TEST_F(AtrialDecision, AtrialWavesOfTheAtrialWaveSearch) {
         wa.rhythm_ctx.ek1 = k.ek1;
         wa.rhythm_ctx.ci0 = 10;
         wa.patient.PatientAge = k.age;
-        wa.final_stage.P_energ = 2.0f;
-        wa.final_stage.PEnergyClearLeads = 20.0f;
+        wa.final_stage.P_energ = k.p_energy;
+        wa.final_stage.PEnergyClearLeads = k.clear;
         DecideAtrialFibrillationAndFlutter();
         for (int f : {3, 9, 12, 13, 14}) EXPECT_EQ(Flag(f), f == k.flag ? 1 : 0) << "flag " << f;
     }
@@ -265,6 +271,26 @@ TEST_F(AtrialWaveLeads, LeadsWithAClearStablePWave) {
     WA().atrial.AtrialWaveAmplitude[1] = 5;
     CountAtrialWaveLeads();
     EXPECT_EQ(WA().rhythm.Amerc, 2);
+}
+
+// The gate of the atrial waves: 10 x the P sum of the counted leads against
+// 2 x AAS, formed in single precision.  One lead with a 1.4 mm P gives
+// 10 x 1.4 = 14 (extended: 13.9999998), not below 2 x 7.
+TEST_F(AtrialWaveLeads, AtrialWavesGateInSinglePrecision) {
+    for (const int16_t sum : {7, 8}) {
+        SCOPED_TRACE("AAS " + std::to_string(sum));
+        ResetProcessState();
+        Prepare({{2, 1.4f}});
+        WorkArea& wa = WA();
+        wa.patient.PatientAge = 10;  // scoring skipped
+        wa.atrial.AtrialAmplitudeSum = sum;
+        wa.atrial.AtrialAmplitudeMax = sum;
+        wa.atrial.AtrialRate = 150;
+        DecideAtrialFibrillationAndFlutter();
+        ASSERT_EQ(wa.rhythm.Amerc, 1);
+        ASSERT_FLOAT_EQ(wa.rhythm.AmercPSum, 1.4f);
+        for (int f = 0; f <= 15; ++f) EXPECT_EQ(Flag(f), f == 14 && sum == 8 ? 1 : 0) << "flag " << f;
+    }
 }
 
 TEST_F(AtrialWaveLeads, CyclesWithARunOfSimilarWavesCountAgainst) {

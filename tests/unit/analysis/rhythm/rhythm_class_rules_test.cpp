@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -463,6 +464,22 @@ TEST_F(RhythmClassRules, LastFlutterRules) {
     ApplyPqAndAvBlockRules();
     EXPECT_EQ(Flag(3), 1);
     EXPECT_EQ(Flag(13), 0);
+
+    // The energy products are single precision: 10 x 5.6 is 56 = 7 x 8, not
+    // below it (in extended precision 55.999999 would be), so with AAS 8 the
+    // rules stay out; at AAS 9 they apply.
+    for (const int16_t sum : {8, 9}) {
+        SCOPED_TRACE("AAS " + std::to_string(sum));
+        ResetProcessState();
+        SetRhythmLayout(12);
+        Regular(10, 250);
+        wa.pwave.wespq = 10.0f;
+        wa.atrial.AtrialAmplitudeSum = sum;
+        wa.final_stage.P_energ = 5.6f;
+        Flag(8) = 1;
+        ApplyPqAndAvBlockRules();
+        EXPECT_EQ(Flag(13), sum == 9 ? 1 : 0);
+    }
 }
 
 TEST_F(RhythmClassRules, SupraventricularMarkSetsTheArrhythmiaFlag) {

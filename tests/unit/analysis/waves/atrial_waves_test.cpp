@@ -306,24 +306,43 @@ TEST_F(AtrialBlanking, LeadWithoutOwnComplexBorrowsTheStrongestLeadsComplex) {
     EXPECT_EQ(b.start, 0);
 }
 
-// A position the rules read is missing (QRS end, right foot, or an onset
-// without a left foot to repair it from): the group's fused QRS span is
-// blanked, and no sample outside the record is read.
+// A position that a rule reads is missing: the QRS end (read for the floor),
+// or a foot of 0 where the end rules of the first end candidate or of the
+// right foot read it.  The group's fused QRS span is blanked then, and no
+// sample outside the record is read.  Where no rule reads the missing foot
+// (the second end candidate decides, or the earlier left foot is set) the
+// stretch follows its rules; without an onset and a left foot the stretch
+// has no start and nothing is blanked.
 TEST_F(AtrialBlanking, MissingPositionBlanksTheFusedSpan) {
     struct Case {
         const char* name;
-        int32_t onset, right_foot, end;
+        int32_t onset, left_foot, right_foot, end, end_first, end_second, earlier_left_foot;
+        int32_t start, stop;  // the stretch; start 0: nothing blanked
     };
-    for (const Case& k : {Case{"no QRS end", 400, 420, 0}, Case{"no right foot", 400, 0, 430},
-                          Case{"no onset, no left foot", 0, 420, 430}}) {
+    const Case cases[] = {
+        {"no QRS end", 400, 0, 420, 0, 0, 0, 0, 400, 430},
+        {"no right foot for its end rule", 400, 0, 0, 430, 0, 0, 0, 400, 430},
+        {"no foot for the first end candidate", 400, 0, 0, 430, 425, 0, 0, 400, 430},
+        {"the earlier left foot stands for the right foot", 400, 0, 0, 430, 425, 0, 415, 400, 415},
+        {"the second end candidate decides", 400, 405, 0, 430, 0, 420, 0, 400, 420},
+        {"no onset, no left foot", 0, 0, 420, 430, 0, 0, 0, 0, 0},
+        {"no onset, no feet", 0, 0, 0, 430, 0, 0, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
+        ResetProcessState();
+        SetUp();
         DrawComplex(k.end);
         CandidateTables& t = WA().lead_complexes;
         t.LeadQrsOnset[2][2] = k.onset;
+        t.LeadPeakLeftFoot[2][2] = k.left_foot;
         t.LeadPeakRightFoot[2][2] = k.right_foot;
+        t.LeadQrsEndFirst[2][2] = k.end_first;
+        t.LeadQrsEndSecond[2][2] = k.end_second;
+        t.LeadEarlierLeftFoot[2][2] = k.earlier_left_foot;
         const BlankStretch b = AtrialBlankStretch(1, 2, 2);
-        EXPECT_EQ(b.start, 400);
-        EXPECT_EQ(b.end, 430);
+        EXPECT_EQ(b.start, k.start);
+        if (k.start > 0) EXPECT_EQ(b.end, k.stop);
     }
 }
 
