@@ -42,14 +42,21 @@ struct RecordingSpec {
     std::string recording = {};  // the EDF recording field (lead groups)
     int channels = 12;           // the first `channels` leads are kept
     bool flat = false;           // every lead 0 (refused)
+    double seconds = 10.0;
+    double noise_uv = 8.0;
+    bool fibrillation = false;
+    double end_margin_s = 0.4;   // the last R apex lies at least this far before the end
 };
 
 std::string ItemText(const RecordingSpec& r, const char* date, int id, bool is_group = false, bool with_id = true) {
     SyntheticEcgOptions o;
     o.sample_rate = r.rate;
     o.heart_rate_bpm = r.hr;
-    o.noise_uv = 8.0;
+    o.noise_uv = r.noise_uv;
     o.seed = r.seed;
+    o.duration_s = r.seconds;
+    o.end_margin_s = r.end_margin_s;
+    if (r.fibrillation) o.atrial.rhythm = AtrialRhythm::kFibrillation;
     if (r.paced) o.pacing = true, o.qrs_scale = 1.6;
     SyntheticEcg ecg = GenerateSyntheticEcg(o);
     if (r.flat)
@@ -85,6 +92,22 @@ std::vector<Request> Requests() {
     // without a comparison.
     list["Item0"] = ItemText({500, 64, 20, false, "", 12, true}, "01.06.2024 09:00:00", 1);
     r.push_back({"series_refused_first", "list", list.dump()});
+    // Recordings whose analysis leaves parts of the work area unvisited: a
+    // noisy single lead (cycles the delineation never visits), a 12-lead
+    // fibrillation, a 5 s recording (the averaged cycle pasted after 10 s)
+    // and one whose last beat sits within 44 samples of the end.
+    RecordingSpec single{250, 60, 21, false, "", 1};
+    single.noise_uv = 60.0;
+    r.push_back({"single_noisy", "short", ItemText(single, day, 1)});
+    RecordingSpec fibrillation{500, 75, 22};
+    fibrillation.fibrillation = true;
+    r.push_back({"fibrillation", "short", ItemText(fibrillation, day, 1)});
+    RecordingSpec short5{250, 72, 23};
+    short5.seconds = 5.0;
+    r.push_back({"five_seconds", "short", ItemText(short5, day, 1)});
+    RecordingSpec late_beat{500, 75, 24};
+    late_beat.end_margin_s = 0.15;
+    r.push_back({"late_last_beat", "short", ItemText(late_beat, day, 1)});
     return r;
 }
 
