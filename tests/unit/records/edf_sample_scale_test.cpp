@@ -56,7 +56,8 @@ TEST(EdfSampleScale, SampleThatDoesNotFitLeavesNoEarlierValue) {
         // An earlier item of the series: every sample of lead I 5000 digital
         // units above its first, 500 after the divisor of 10.
         EdfFile earlier = TwelveLeadEdf(c.rate, 2);
-        for (std::size_t i = 1; i < earlier.signals[0].samples.size(); ++i) earlier.signals[0].samples[i] = 5000;
+        earlier.signals[0].samples.assign(earlier.signals[0].samples.size(), 5000);
+        earlier.signals[0].samples[0] = 0;
         Import(earlier, *patient);
         ASSERT_EQ((*patient->RawSignal)[1][50], 500);
 
