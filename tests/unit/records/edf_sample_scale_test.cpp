@@ -38,7 +38,8 @@ TEST(EdfSampleScale, DivisorOfZeroIsRefusedByName) {
     for (int rate : {250, 500, 1000}) {
         SCOPED_TRACE(rate);
         const std::string failure = ImportFailure(BuildEdf(Scaled(rate, "12000")));
-        EXPECT_NE(failure.find("ERROR edfimporthelper EDF physical maximum 12000"), std::string::npos) << failure;
+        EXPECT_NE(failure.find("ERROR edfimporthelper EDF physical maximum of signal 1 12000"), std::string::npos)
+            << failure;
         EXPECT_NE(failure.find("sample divisor of 0"), std::string::npos) << failure;
     }
     // 12000 / 120 / 100 = 1 still scales.
