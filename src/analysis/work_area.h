@@ -2,8 +2,11 @@
 //
 // The analysis works on statically sized state that lives for the whole
 // process.  Each subsystem keeps its share in plainly named structs; they are
-// gathered in `WorkArea`, reached through `WA()`.  Values that are not
-// rewritten for an ECG keep what the previous ECG of the process left.
+// gathered in `WorkArea`, reached through `WA()`.  ResetWorkAreaForEcg puts
+// the whole work area back into the state a fresh process has at the start
+// of every ECG's analysis, except the inputs of the ECG and the values
+// carried on purpose that it lists; no stage may read a value this ECG did
+// not write.
 #pragma once
 
 #include <cstdint>
@@ -99,6 +102,15 @@ struct EarlierEcgLayout {
     double PreviousEcgDate = 0;     // its date (days since 1899-12-30)
 };
 
+// Bookkeeping of the per-ECG reset: the highest sample position at which a
+// sample array of the work area may hold a value since the last reset.  The
+// signal preparation raises it before it writes an ECG's samples; the reset
+// clears the sample arrays up to it (not their whole 70000-sample capacity)
+// and lowers it to 0.
+struct SampleArrayExtent {
+    int32_t HighWater = 0;
+};
+
 struct WorkArea {
     EarlierEcgLayout earlier;
     LeadLayoutState layout;
@@ -175,9 +187,36 @@ struct WorkArea {
     // (analysis/pwave/pwave_state.h).
     PWaveState pwave;
     PacemakerMigration migration;
+
+    // The reset's own bookkeeping (kept by the reset).
+    SampleArrayExtent extent;
 };
 
 WorkArea& WA();
+
+// Brings the work area into the state a fresh process has, at the start of
+// every ECG's analysis (the earlier ECG of a comparison and the current one
+// alike).  Kept, each for its reason:
+//   layout     the lead layout of this ECG, set by the item loaders and the
+//              analysis runner before the analysis starts;
+//   run        the run flags of this ECG (pacemaker and verification switches
+//              of the request, the ECG number); the refusal flag is cleared
+//              by the preparation;
+//   patient    the patient record of this ECG and the diagnosis codes carried
+//              into it from the earlier ECG of the same request;
+//   meas       the record of the earlier ECG of the same request, which the
+//              comparison reads; the driver clears the current record;
+//   earlier    the leads, number and date of the earlier ECG of the same
+//              request, read by the comparison and the series loop;
+//   persistent_detection  detection inputs that no part of the system fills;
+//   extent     the reset's own high-water mark.
+// Everything else is what the stages compute for one ECG and is cleared:
+// tables and scalars whole, sample arrays up to the high-water mark.
+void ResetWorkAreaForEcg();
+
+// Raises the high-water mark to `position` (clamped to the arrays' bound):
+// called before samples up to that position are written.
+void RaiseSampleHighWater(int32_t position);
 
 // Lead number of channel slot k (1..ChannelsPerGroup) of lead group g
 // (1..GroupCount) of the ECG being analysed.

@@ -112,6 +112,12 @@ inline int8_t ToInt8(long long v) { return CheckedNarrow<int8_t>(v); }
 inline uint8_t ToByte(long long v) { return CheckedNarrow<uint8_t>(v); }
 inline uint16_t ToWord(long long v) { return CheckedNarrow<uint16_t>(v); }
 inline int32_t ToInt32(long long v) { return CheckedNarrow<int32_t>(v); }
+// Heights and differences of samples kept in 16 bits: a value beyond the
+// range (a rail-to-rail artefact) is held at -32767 or 32767, symmetric so
+// that its magnitude is still representable.
+inline int16_t SaturateInt16(long long v) {
+    return static_cast<int16_t>(v < -32767 ? -32767 : (v > 32767 ? 32767 : v));
+}
 
 // Checked 32-bit arithmetic: the result must stay in the signed 32-bit range.
 inline int32_t AddInt32(long long a, long long b) { return ToInt32(a + b); }

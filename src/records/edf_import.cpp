@@ -192,7 +192,8 @@ bool ScaleSample(double value, double divisor, int16_t& out) {
 
 // 250, 500 and 1000 samples per second are kept at their rate, each lead
 // relative to its first sample.  At 250 a sample that does not fit fails the
-// import; at 500 and 1000 it is skipped and keeps what its position held.
+// import; at 500 and 1000 it is stored as 0 (the lead's first level), never
+// left holding what an earlier item put there.
 int ImportAtOwnRate(const TKxECGObj& ecg, int32_t divisor, TPacientInfo& patient) {
     const TKxECGInfo& info = ecg.Info();
     const long long n = std::min<long long>(static_cast<long long>(info.RecordSeconds) * info.SampleRate,
@@ -206,6 +207,8 @@ int ImportAtOwnRate(const TKxECGObj& ecg, int32_t divisor, TPacientInfo& patient
                 raw[lead][i] = v;
             else if (info.SampleRate == kImportBaseRate)
                 SampleRangeError(lead, i);
+            else
+                raw[lead][i] = 0;
         }
     }
     return static_cast<int>(n);

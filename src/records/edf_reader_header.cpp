@@ -255,10 +255,13 @@ void TEDFImportHelper::ReadSignalHeaders(std::span<const uint8_t> text) {
     // The scale comes from the first ECG signal whose maximum is not 0; an
     // annotation signal's ranges scale nothing.
     physical_max_ = 0;
+    int scale_signal = 0;  // the signal whose physical maximum sets the scale
     for (int i = 1; i <= ns && physical_max_ == 0; ++i)
-        if (!IsAnnotation(i))
+        if (!IsAnnotation(i)) {
             physical_max_ =
                 RoundedDecimal(SignalFieldText(text, ns, kPhysicalMax, i), SignalName("physical maximum", i));
+            scale_signal = i;
+        }
     for (int i = 1; i <= ns; ++i)
         digital_min_ = RoundedDecimal(SignalFieldText(text, ns, kDigitalMin, i), SignalName("digital minimum", i));
     digital_max_ = 0;
@@ -278,6 +281,15 @@ void TEDFImportHelper::ReadSignalHeaders(std::span<const uint8_t> text) {
         throw EdfFormatError("physical maximum", "EDF physical maximum is 0 in every signal: no sample scale");
     // Digital units per 10 microvolts with the dimension taken as millivolts.
     sample_divisor_ = static_cast<int32_t>(std::trunc(static_cast<double>(digital_max_) / physical_max_ / 100.0));
+    // A divisor of 0 scales no sample (a file whose physical range is given
+    // in microvolts, +-12000 over +-12000): refused by name rather than
+    // imported as a recording of failed samples.
+    if (sample_divisor_ == 0)
+        throw EdfFormatError(SignalName("physical maximum", scale_signal),
+                             "EDF " + SignalName("physical maximum", scale_signal) + " " +
+                                 std::to_string(physical_max_) + " with digital maximum " +
+                                 std::to_string(digital_max_) +
+                                 " gives a sample divisor of 0: the samples cannot be scaled to 10 microvolts");
 }
 
 // Record duration, record count and sample rate against each other and

@@ -252,6 +252,9 @@ private:
         const long double from_end = static_cast<long double>(L) - qe1_;
         if (e - p < 4) {
             if (mark != 0) return false;
+            // A narrow deflection whose peak lies within 5 samples of the
+            // record start has no sample 5 before it to compare: dropped.
+            if (p < 6) return false;
             if (W(p - 5) - W(p - 2) > amp / 2.0 && W(p + 5) - W(p + 7) > amp / 2.0) return false;
         }
         if (!((amp >= RefShare(1.6) || amp >= 26) && (amp >= RefShare(1.85) || amp >= 50 || mode_ == kScanTargeted || v >= 45)))

@@ -122,7 +122,7 @@ bool PWaveEnds::Onset() {
     c_.measures[25] = static_cast<float>(best < anchor && anchor < q ? anchor - best : q - best);
     if (best > kCurvatureReach)
         c_.work.POnsetCurvature =
-            ToInt16(std::abs(2 * analysis[best] - analysis[best - kCurvatureReach] - analysis[best + kCurvatureReach]));
+            SaturateInt16(std::abs(2 * analysis[best] - analysis[best - kCurvatureReach] - analysis[best + kCurvatureReach]));
     return true;
 }
 

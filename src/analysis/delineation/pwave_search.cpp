@@ -548,7 +548,7 @@ bool PWaveSearch::TwoWaves() {
     const auto ls = static_cast<long double>(slope);
     if ((dist > 110 && ls < Extended(0.15)) || ls < Extended(0.07)) return true;
     if (cycle_ > 1 && FollowsPreviousT(b, x, onset, end, span, slope, dist)) {
-        wa_.points.Point19Level[lead_][cycle_ - 1] = ToInt16(hb);
+        wa_.points.Point19Level[lead_][cycle_ - 1] = SaturateInt16(hb);
         return true;
     }
     // Replacement of the P wave, or a second P-like wave.
@@ -565,7 +565,7 @@ bool PWaveSearch::TwoWaves() {
         w_.PSearchResult = avg_height_;
     } else {
         w_.ExtraWavePos = x;
-        w_.ExtraWaveAmp = ToInt16(hb);
+        w_.ExtraWaveAmp = SaturateInt16(hb);
         w_.CycleShapeCodes[cycle_code::kPShape] = kExtraWave;
     }
     return true;

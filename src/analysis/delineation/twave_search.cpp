@@ -85,7 +85,7 @@ private:
     }
     void Hump(int32_t pos, long long height) {
         w_.CycleTHumpPosition = pos;
-        w_.CycleTHumpHeight = ToInt16(height);
+        w_.CycleTHumpHeight = SaturateInt16(height);
     }
     int C(int k) const { return v_.pos(k); }
     int A(int k) const { return v_.ang(k); }

@@ -20,8 +20,8 @@ using AveragedCycleTable = CheckedArray<CheckedArray<int16_t, 1, kAveragedCycleL
 // representative values, the minimum-cycle checks and the point-19
 // statistics read AtypicalCycle; the averaged-cycle delineation pastes
 // AveragedCycle and the migration analysis rebuilds it.  DelineateCycles
-// clears AtypicalCycle at its start; the rest keeps what the previous ECG
-// left until rewritten.
+// clears AtypicalCycle at its start; the rest starts from the per-ECG reset
+// of the work area (0) until written.
 struct AveragingChoice {
     // [group][cycle]: 0 typical; otherwise the deviation class (2..4) of the
     // wide QRS form the cycle was marked with, which keeps it out of the

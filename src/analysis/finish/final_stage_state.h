@@ -18,8 +18,8 @@ namespace ecg {
 
 // ---------------------------------------------------------------------------
 // Flags, group tables and cycle tables of the final stage.  FinishAnalysis
-// clears the ones marked "cleared" at its start; the rest keep what the
-// previous ECG of the process left until a step rewrites them.
+// clears the ones marked "cleared" at its start; the rest start from the
+// per-ECG reset of the work area (0) until a step writes them.
 struct FinalStageState {
     // Cleared.  [lead][cycle]: T-P segment swing and length of the interbeat
     // segment (global measurements).

@@ -18,6 +18,10 @@
 namespace ecg {
 namespace {
 
+// Positions past the pasted averaged cycle that a stage's window may still
+// write (the delineation signal is built 200 samples past the record).
+constexpr int32_t kSampleWriteMargin = 200;
+
 int SlotCount() {
     const LeadLayoutState& l = WA().layout;
     return l.GroupCount * l.ChannelsPerGroup;
@@ -38,28 +42,40 @@ int32_t SampleCountAt250(int32_t loaded, int rate) {
     return loaded;
 }
 
+// Samples 1..count of every lead of the patient object into `to`; the
+// positions after them keep what the per-ECG reset left (0).
+void CopyImportedSamples(LeadSignals& to, const LeadSamples& from, int32_t count) {
+    for (int lead = 1; lead <= kLeadCount; ++lead)
+        std::copy(from[lead].begin(), from[lead].begin() + count, to[lead].begin());
+}
+
 // Samples and settings of the patient object into the work area, then the
-// lead layout and the analysis parameters.
+// lead layout and the analysis parameters.  Only the samples the import
+// wrote are taken: whatever the patient object holds after them belongs to
+// an earlier item.  The high-water mark of the sample arrays is raised first
+// to cover them and the averaged cycle pasted after the record.
 void CopyFromPatient(TPacientInfo& p, bool previous) {
     WorkArea& wa = WA();
     if (!p.RawSignal) throw std::runtime_error("PrepareSignals: the patient object holds no RawSignal");
+    const int32_t imported = std::clamp<int32_t>(p.ImportedSampleCount, 0, kMaxSamples);
+    RaiseSampleHighWater(std::max(imported, kTenSeconds) + kAveragedCycleLength + kSampleWriteMargin);
     wa.patient.CorePatientRecord = p.AnalysisPatientRecord;
     wa.prep.CurrentLeadSetup = p.LeadLayout;
     if (previous) {
-        wa.sig.AnalysisSignal = *p.RawSignal;
+        CopyImportedSamples(wa.sig.AnalysisSignal, *p.RawSignal, imported);
         wa.earlier.PreviousEcgNumber = p.EcgId;
         wa.earlier.PreviousEcgDate = p.GetEcgDateTime();
     } else {
-        wa.sig.InputSignal250 = *p.RawSignal;
+        CopyImportedSamples(wa.sig.InputSignal250, *p.RawSignal, imported);
     }
     wa.time.InputSampleRate = ToInt16(p.SignalSampleRate);
     wa.time.LoadedSampleCount = UsableSampleCount(p);
     if (p.SignalSampleRate == 250)
-        wa.sig.InputSignal250 = *p.RawSignal;
+        CopyImportedSamples(wa.sig.InputSignal250, *p.RawSignal, imported);
     else if (p.SignalSampleRate == 1000)
-        wa.sig.InputSignal1000 = *p.RawSignal;
+        CopyImportedSamples(wa.sig.InputSignal1000, *p.RawSignal, imported);
     else
-        wa.sig.InputSignal500 = *p.RawSignal;
+        CopyImportedSamples(wa.sig.InputSignal500, *p.RawSignal, imported);
 
     wa.layout.ChannelsPerGroup = wa.prep.CurrentLeadSetup.GroupLeadCount;
     wa.time.SampleCount = SampleCountAt250(wa.time.LoadedSampleCount, p.SignalSampleRate);
@@ -253,6 +269,7 @@ PairChoice ChoosePacedPair(int32_t a, int32_t b, int32_t p) {
 void PrepareSignals(TPacientInfo& p, bool previousEcg, bool applyFilters, bool& testSignalFlag, bool debugLog) {
     StageTimer timer(RequestStage::kPreparation);
     WorkArea& wa = WA();
+    ResetWorkAreaForEcg();
     CopyFromPatient(p, previousEcg);
     if (!LayoutNamesValidLeads()) {
         WriteLog(" Не верен Notv ");

@@ -16,8 +16,9 @@ inline constexpr int kInterpolationChecks = 30;   // even samples of lead I the 
 // pair rule to choose between them: their mean is kept.
 inline constexpr long double kPairSpread = 3.75;
 
-// Copies the samples and settings of a patient object (the earlier ECG of a
-// comparison when previousEcg) into the work area, sets the lead layout and
+// Starts the ECG's analysis from a fresh work area (ResetWorkAreaForEcg),
+// copies the samples the import wrote and the settings of a patient object
+// (the earlier ECG of a comparison when previousEcg) into the work area, sets the lead layout and
 // the analysis parameters, refuses a layout that names a lead outside 1..12
 // (" Не верен Notv " in the log, AbortFlag set), takes up the pacemaker
 // switch of the patient record, recognises a stepped test signal (250 per

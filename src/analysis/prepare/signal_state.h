@@ -37,8 +37,8 @@ struct SampleTimeBase {
 
 // ---------------------------------------------------------------------------
 // Signal arrays, int16 in signal units.  Filled by the signal preparation for
-// every analysed ECG; arrays and positions it does not rewrite keep what an
-// earlier ECG left.
+// every analysed ECG; positions it does not write hold 0 from the per-ECG
+// reset of the work area.
 struct SignalArrays {
     LeadSignals InputSignal1000;  // the ECG at 1000 per second as taken from the patient object
     LeadSignals InputSignal500;   // at 500 per second as taken, or halved from 1000
@@ -62,8 +62,8 @@ struct SignalArrays {
 // ---------------------------------------------------------------------------
 // Analysis parameters.  Set for every analysed ECG by SetupAnalysisParameters
 // (before the signals are prepared); values it does not assign (for example
-// every threshold when ChannelsPerGroup is outside 1..12) keep what the
-// previous ECG left.  Read by the voting steps of all stages.
+// every threshold when ChannelsPerGroup is outside 1..12) stay 0 from the
+// per-ECG reset of the work area.  Read by the voting steps of all stages.
 struct AnalysisParameters {
     // Minimum numbers of agreeing leads in the multi-lead votes, by
     // ChannelsPerGroup.

@@ -15,7 +15,7 @@
 //      main peak; on the delineation signal the previous T-wave end; a window
 //      that ends less than 18 samples before the main peak is not searched;
 //   4. from 2 samples before the fused onset the walk steps left 5 samples at
-//      a time while it stays right of a; a step whose rise differs from 5 x s
+//      a time while it stays right of a and its step stays within the record; a step whose rise differs from 5 x s
 //      by less than the tolerance extends the current run of flat steps, any
 //      other step closes it;
 //   5. a closed run replaces the best one when it is at least 2 steps longer,
@@ -73,10 +73,12 @@ FlatRun SearchFlatRun(int32_t fused_onset, int32_t left_limit, float s, float to
         start = 0;
     };
 
+    // The walk never reads before sample 1: it stops at the left limit and
+    // before a step whose left sample would lie before the record.
     int32_t x = fused_onset - kBeforeFusedOnset;
     if (skip_missing)
-        while (w[x] == kNoSample) --x;
-    while (x > left_limit && w[x - kStep] > kNoSample) {
+        while (x > left_limit && w[x] == kNoSample) --x;
+    while (x > left_limit && x - kStep >= 1 && w[x - kStep] > kNoSample) {
         const float d = Abs(static_cast<float>(w[x] - w[x - kStep]) - static_cast<float>(kStep) * s);
         if (d < tolerance) {
             if (run == 0) start = x;

@@ -302,10 +302,13 @@ void RebaseFastRate() {
     if (wa.beatresults.HeartRate <= 90) return;
     const PacemakerMigration& mig = wa.migration;
     // A slower cycle follows a long interval; a clear one has an ordinary
-    // interval and a P wave like the averaged one.
+    // interval and a P wave like the averaged one.  The stretch before a
+    // group's first cycle (RR of cycle 0, 0 when short) is no interval: it
+    // neither joins the mean nor makes cycle 1 premature.
     auto slower = [&](int g, int c) { return St(g, c) == kNormal && LateCode(Rc(g, c)); };
     auto clear = [&](int g, int c) {
-        return slower(g, c) && Times(2.2, wa.beatpass.GroupMeanRrInterval[g]) > RR(g, c - 1) && RR(g, c - 1) < 450 &&
+        return slower(g, c) && RR(g, c - 1) > 0 && Times(2.2, wa.beatpass.GroupMeanRrInterval[g]) > RR(g, c - 1) &&
+               RR(g, c - 1) < 450 &&
                mig.MigrationMeasure[g][c] < 1.0f && mig.MigrationFieldSum[g][c] - mig.MigrationMeasure[g][c] > 5.0f;
     };
     int slow = 0, clear_count = 0;
@@ -339,7 +342,7 @@ void RebaseFastRate() {
     wa.beatresults.HeartRate = ToInt16(RoundHalfEven(15000.0 / mean_rr));
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
         for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
-            if (St(g, c) == kNormal && Times(0.8, mean_rr) > RR(g, c - 1)) {
+            if (St(g, c) == kNormal && RR(g, c - 1) > 0 && Times(0.8, mean_rr) > RR(g, c - 1)) {
                 wa.beatpass.CycleRhythmCode[g][c] = 1;
                 wa.cycles.CycleStatus[g][c] = kSupraventricular;
             }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <fstream>
 #include <string>
@@ -42,14 +43,21 @@ struct RecordingSpec {
     std::string recording = {};  // the EDF recording field (lead groups)
     int channels = 12;           // the first `channels` leads are kept
     bool flat = false;           // every lead 0 (refused)
+    double seconds = 10.0;
+    double noise_uv = 8.0;
+    bool fibrillation = false;
+    double end_margin_s = 0.4;   // the last R apex lies at least this far before the end
 };
 
 std::string ItemText(const RecordingSpec& r, const char* date, int id, bool is_group = false, bool with_id = true) {
     SyntheticEcgOptions o;
     o.sample_rate = r.rate;
     o.heart_rate_bpm = r.hr;
-    o.noise_uv = 8.0;
+    o.noise_uv = r.noise_uv;
     o.seed = r.seed;
+    o.duration_s = r.seconds;
+    o.end_margin_s = r.end_margin_s;
+    if (r.fibrillation) o.atrial.rhythm = AtrialRhythm::kFibrillation;
     if (r.paced) o.pacing = true, o.qrs_scale = 1.6;
     SyntheticEcg ecg = GenerateSyntheticEcg(o);
     if (r.flat)
@@ -85,6 +93,22 @@ std::vector<Request> Requests() {
     // without a comparison.
     list["Item0"] = ItemText({500, 64, 20, false, "", 12, true}, "01.06.2024 09:00:00", 1);
     r.push_back({"series_refused_first", "list", list.dump()});
+    // Recordings whose analysis leaves parts of the work area unvisited: a
+    // noisy single lead (cycles the delineation never visits), a 12-lead
+    // fibrillation, a 5 s recording (the averaged cycle pasted after 10 s)
+    // and one whose last beat sits within 44 samples of the end.
+    RecordingSpec single{250, 60, 21, false, "", 1};
+    single.noise_uv = 60.0;
+    r.push_back({"single_noisy", "short", ItemText(single, day, 1)});
+    RecordingSpec fibrillation{500, 75, 22};
+    fibrillation.fibrillation = true;
+    r.push_back({"fibrillation", "short", ItemText(fibrillation, day, 1)});
+    RecordingSpec short5{250, 72, 23};
+    short5.seconds = 5.0;
+    r.push_back({"five_seconds", "short", ItemText(short5, day, 1)});
+    RecordingSpec late_beat{500, 75, 24};
+    late_beat.end_margin_s = 0.15;
+    r.push_back({"late_last_beat", "short", ItemText(late_beat, day, 1)});
     return r;
 }
 
@@ -179,6 +203,61 @@ TEST(AnswerIndependence, AnswerToBAfterAEqualsAnswerInAFreshProcess) {
 
 namespace {
 
+// A recording drawn from the generator's range of ordinary recordings.
+RecordingSpec RandomRecording(std::mt19937& rng) {
+    const auto pick = [&rng](std::initializer_list<double> values) {
+        std::uniform_int_distribution<std::size_t> d(0, values.size() - 1);
+        return *(values.begin() + d(rng));
+    };
+    RecordingSpec r;
+    r.rate = static_cast<int>(pick({250, 500, 1000}));
+    r.hr = pick({48, 60, 72, 95, 120});
+    r.seed = static_cast<uint32_t>(rng() % 1000 + 100);
+    r.channels = static_cast<int>(pick({1, 6, 12, 12}));
+    r.seconds = pick({5, 8, 10, 10, 15});
+    r.noise_uv = pick({4, 8, 30, 60});
+    r.fibrillation = pick({0, 0, 0, 1}) != 0;
+    r.end_margin_s = pick({0.15, 0.25, 0.4});
+    return r;
+}
+
+}  // namespace
+
+// The same property over random pairs of the generator's recordings (a
+// fixed seed, so that a failure repeats).
+TEST(AnswerIndependence, RandomPairsOfRecordingsAnswerAsInAFreshProcess) {
+    ScopedWorkDir dir;
+    MakeTableFolder(dir.path() / "us");
+    const char* day = "07.06.2024 10:15:00";
+    std::mt19937 rng(20240607);
+    constexpr int kPairs = 8;
+    std::vector<Request> requests;
+    for (int k = 0; k < 2 * kPairs; ++k) {
+        const RecordingSpec r = RandomRecording(rng);
+        requests.push_back({"random" + std::to_string(k) + "_" + std::to_string(r.rate) + "_" +
+                                std::to_string(r.channels) + "ch_" + std::to_string(static_cast<int>(r.seconds)) + "s",
+                            "short", ItemText(r, day, 1)});
+    }
+    std::vector<ChildRun> runs;
+    for (int k = 0; k < kPairs; ++k) {
+        const Request& a = requests[static_cast<std::size_t>(2 * k)];
+        const Request& b = requests[static_cast<std::size_t>(2 * k + 1)];
+        runs.push_back({{&b}, b.name});
+        runs.push_back({{&a, &b}, a.name + "-" + b.name});
+    }
+    const std::vector<std::vector<std::string>> answers = AnswersOfRuns(runs);
+    for (int k = 0; k < kPairs; ++k) {
+        const auto& fresh = answers[static_cast<std::size_t>(2 * k)];
+        const auto& after = answers[static_cast<std::size_t>(2 * k + 1)];
+        ASSERT_EQ(fresh.size(), 1u);
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(fresh[0], after[1]) << runs[static_cast<std::size_t>(2 * k + 1)].tag << " differs "
+                                      << FirstDifference(fresh[0], after[1]);
+    }
+}
+
+namespace {
+
 nlohmann::json FullParamOf(const std::optional<std::string>& answer) {
     EXPECT_TRUE(answer.has_value());
     return answer ? nlohmann::json::parse(*answer).at("FullParam") : nlohmann::json::object();
@@ -247,4 +326,43 @@ TEST(AnswerIndependence, EcgNumberIsNotCarriedFromAnEarlierRequest) {
     EXPECT_EQ(FullParamOf(Send(*without_id)).at("dp_tpr").at("i0t"), "0");
     EXPECT_EQ(FullParamOf(Send(*series)).at("dp_tpr").at("i0t"), "2");
     EXPECT_EQ(FullParamOf(Send(*refused_first)).at("dp_tpr").at("i0t"), "0");
+}
+
+// A last item whose samples cannot be scaled (a physical range of +-12000
+// over digital +-12000: divisor 0) is refused; the series never answers
+// with the earlier item's measurement record in its place.
+TEST(AnswerIndependence, UnscalableLastItemIsNotAnsweredWithTheEarlierItem) {
+    ScopedWorkDir dir;
+    MakeTableFolder(dir.path() / "us");
+    const char* day = "07.06.2024 10:15:00";
+    const std::string first = ItemText({500, 64, 31}, "01.06.2024 09:00:00", 1);
+    SyntheticEcgOptions o;
+    o.sample_rate = 500;
+    o.seed = 32;
+    EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
+    for (EdfSignal& s : f.signals) {
+        s.physical_min = "-12000";
+        s.physical_max = "12000";
+    }
+    nlohmann::ordered_json unscalable = nlohmann::ordered_json::parse(ItemDocument(BuildEdf(f), day, 2));
+    unscalable["debug"] = false;
+
+    nlohmann::ordered_json alone;
+    alone["ItemsCount"] = 1;
+    alone["Item0"] = first;
+    const std::optional<std::string> first_answer = Send({"alone", "list", alone.dump()});
+    ASSERT_TRUE(first_answer && nlohmann::json::accept(*first_answer));
+    const nlohmann::json first_record = FullParamOf(first_answer).at("dp_tpr");
+
+    nlohmann::ordered_json series;
+    series["ItemsCount"] = 2;
+    series["Item0"] = first;
+    series["Item1"] = unscalable.dump();
+    const std::optional<std::string> answer = Send({"series", "list", series.dump()});
+    ASSERT_TRUE(answer.has_value());
+    if (nlohmann::json::accept(*answer)) {
+        const nlohmann::json doc = nlohmann::json::parse(*answer);
+        if (doc.contains("FullParam")) EXPECT_NE(doc.at("FullParam").at("dp_tpr"), first_record);
+    }
+    EXPECT_NE(*answer, *first_answer);
 }

@@ -230,13 +230,15 @@ TEST(EdfImport, StartDateAndTime) {
     EXPECT_EQ(ImportFailure(BuildEdf(f)), "ERROR edfimporthelper \"1O\" is an invalid integer");
 }
 
-TEST(EdfImport, SampleOutsideSixteenBitsFailsAt250AndIsSkippedAt500) {
+TEST(EdfImport, SampleOutsideSixteenBitsFailsAt250AndIsStoredAs0At500) {
     for (const int rate : {250, 500}) {
         EdfFile f = TwelveLeadEdf(rate, 1);
         f.signals.resize(1);
-        f.signals[0].digital_max = "12";  // divisor 0: every non-zero difference fails
+        f.signals[0].physical_min = "-120";  // divisor 1
+        f.signals[0].physical_max = "120";
         f.signals[0].samples.assign(static_cast<std::size_t>(rate), 0);
-        f.signals[0].samples[5] = 3;
+        f.signals[0].samples[0] = -100;
+        f.signals[0].samples[5] = 32767;  // 32867 above the first sample
         ImportResult r;
         (*r.patient->RawSignal)[1][6] = 99;
         (*r.patient->RawSignal)[1][7] = 99;
@@ -245,8 +247,8 @@ TEST(EdfImport, SampleOutsideSixteenBitsFailsAt250AndIsSkippedAt500) {
             EXPECT_THROW(ImportEDFData(stream, *r.patient, r.birth_date), EdfImportError);
         } else {
             ImportEDFData(stream, *r.patient, r.birth_date);
-            EXPECT_EQ((*r.patient->RawSignal)[1][6], 99);  // skipped
-            EXPECT_EQ((*r.patient->RawSignal)[1][7], 0);   // 0 / 0 gives 0
+            EXPECT_EQ((*r.patient->RawSignal)[1][6], 0);    // not what the position held
+            EXPECT_EQ((*r.patient->RawSignal)[1][7], 100);
         }
     }
 }

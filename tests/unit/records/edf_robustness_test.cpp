@@ -124,6 +124,9 @@ std::string ReaderFailureField(const std::vector<uint8_t>& bytes) {
 // a changed count may fail in any of them, or find the header too short.
 bool NamesField(const std::string& hit, const std::string& named) {
     if (named == hit) return true;
+    // The sample divisor comes from the digital and the physical maximum
+    // together; a divisor of 0 is named by the physical maximum.
+    if (hit.rfind("digital maximum", 0) == 0 && named.rfind("physical maximum", 0) == 0) return true;
     if (hit.rfind("samples per data record", 0) == 0 && named == "samples per data record") return true;
     if (hit == "number of signals")
         return named == "header" || named == "signals" || named.find(" of signal ") != std::string::npos;

@@ -127,3 +127,15 @@ TEST_F(SteepDeflectionScan, SmallBluntDeflectionPassesOnlyInTheTargetedSearch) {
         EXPECT_EQ(WA().scan.CandAmplitude[1], mode == kScanTargeted ? 30 : 0) << mode;
     }
 }
+
+TEST_F(SteepDeflectionScan, NarrowDeflectionAtTheRecordStartIsDropped) {
+    // A fall of 600 over 2 samples from a peak at sample 5: the narrow-fall
+    // test would compare the sample 5 before the peak, which lies before
+    // the record; the deflection is dropped instead.
+    auto& w = WA().sig.LeadWorkBuffer;
+    w[5] = 300;
+    w[6] = 0;
+    w[7] = -300;
+    ASSERT_NO_THROW(Scan(1, 300));
+    EXPECT_EQ(WA().scan.CandMainPeak[1], 0);
+}

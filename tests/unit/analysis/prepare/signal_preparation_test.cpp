@@ -260,12 +260,16 @@ TEST_F(Preparation, LayoutNamingALeadOutside1To12IsRefusedBeforeAnyReduction) {
         WA().layout.LeadOrder[7] = bad;
         FillPatient(patient(), Ecg(1000).leads, 1000);
         WA().sig.InputSignal500.Fill(kSentinel);
+        RaiseSampleHighWater(kMaxSamples);  // written by hand, as an earlier ECG would
         patient().PreparedSignal->Fill(kSentinel);
         PrepareSignals(*proc.CurrentPatient, false, true, proc.TestSignalFlag, proc.DebugLog);
         EXPECT_EQ(WA().run.AbortFlag, 1);
         EXPECT_TRUE(log.Has(" Не верен Notv "));
         EXPECT_FALSE(log.Has("filter fineshed"));
-        EXPECT_EQ(WA().sig.InputSignal500[1][1], kSentinel);
+        // The ECG starts from a fresh work area, and no reduction wrote the
+        // 500-per-second form.
+        EXPECT_EQ(WA().sig.InputSignal500[1][1], 0);
+        EXPECT_EQ(WA().sig.InputSignal500[1][100], 0);
         EXPECT_EQ((*patient().PreparedSignal)[1][1], kSentinel);
         EXPECT_EQ(WA().time.InputSampleRate, 1000);
     }

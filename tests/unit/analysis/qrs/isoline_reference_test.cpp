@@ -207,3 +207,23 @@ TEST_F(IsolineReference, DelineationSignalSkipsNoSampleAndStopsAtIt) {
 TEST_F(IsolineReference, AnalysisSignalSearchIsModeZeroOnly) {
     EXPECT_THROW(ChooseIsolineReference(1, 1, kCycle), RangeError);
 }
+
+TEST_F(IsolineReference, WalkStopsBeforeTheFirstSample) {
+    // A flat stretch from the record start and a fused onset at 25: the walk
+    // reads 23, 18, 13, 8 and their left neighbours; the step at 3 would read
+    // sample -2 and is not taken, whatever left limit of 1..4 the previous
+    // T-wave end gives.
+    WA().beatpass.FusedQrsOnset[1][kCycle] = 25;
+    LeadSignals& source = WA().sig.SmoothedSignal;
+    for (int32_t x = 1; x <= 400; ++x) source[kLead][x] = 40;
+    for (int32_t left_limit = 1; left_limit <= 4; ++left_limit) {
+        SCOPED_TRACE(left_limit);
+        ASSERT_NO_THROW(ChooseIsolineReferenceOnSignal(source, left_limit, 1, kCycle));
+        EXPECT_EQ(Reference(), 23);
+        EXPECT_EQ(Length(), 4 * 5);
+    }
+    // Over NoSample at the start the walk stops at the limit, never below sample 1.
+    for (int32_t x = 1; x <= 23; ++x) source[kLead][x] = kNoSample;
+    ASSERT_NO_THROW(ChooseIsolineReferenceOnSignal(source, 2, 1, kCycle));
+    EXPECT_EQ(Length(), 0);
+}

@@ -182,6 +182,48 @@ TEST_F(RrStatistics, FastRateRebasedOnClearSlowerCycles) {
     }
 }
 
+TEST_F(RrStatistics, StretchBeforeTheFirstCycleIsNoInterval) {
+    // As the rebased case above, with a first cycle that follows a stretch
+    // of 0 (too short to measure) and is itself a slower cycle with the
+    // averaged P wave: the stretch neither joins the clear cycles' mean (250,
+    // not 167) nor makes cycle 1 premature.
+    std::vector<int> rr = Regular(150, 12);
+    rr[0] = 0;
+    rr[3] = 250;
+    rr[7] = 250;
+    Group(1, rr);
+    WorkArea& wa = WA();
+    wa.beatresults.HeartRate = 95;
+    for (int c = 1; c <= 12; ++c) {
+        const bool slower = c == 1 || c == 4 || c == 8;
+        wa.beatpass.CycleRhythmCode[1][c] = slower ? 6 : 0;
+        wa.migration.MigrationMeasure[1][c] = slower ? 0.5f : 1.5f;
+        wa.migration.MigrationFieldSum[1][c] = slower ? 6.0f : 3.0f;
+    }
+    RebaseFastRate();
+    EXPECT_EQ(wa.cycles.MeanRrInterval, 250);
+    EXPECT_EQ(wa.beatresults.HeartRate, 60);
+    EXPECT_EQ(wa.cycles.CycleStatus[1][1], 0);
+    EXPECT_EQ(wa.beatpass.CycleRhythmCode[1][1], 6);
+    EXPECT_EQ(wa.cycles.CycleStatus[1][2], 1);
+
+    // An ordinary first cycle after the stretch keeps its status too.
+    ResetProcessState();
+    Group(1, rr);
+    wa.beatresults.HeartRate = 95;
+    for (int c = 1; c <= 12; ++c) {
+        const bool slower = c == 4 || c == 8;
+        wa.beatpass.CycleRhythmCode[1][c] = slower ? 6 : 0;
+        wa.migration.MigrationMeasure[1][c] = slower ? 0.5f : 1.5f;
+        wa.migration.MigrationFieldSum[1][c] = slower ? 6.0f : 3.0f;
+    }
+    RebaseFastRate();
+    EXPECT_EQ(wa.beatresults.HeartRate, 60);
+    EXPECT_EQ(wa.cycles.CycleStatus[1][1], 0);
+    EXPECT_EQ(wa.beatpass.CycleRhythmCode[1][1], 0);
+    EXPECT_EQ(wa.cycles.CycleStatus[1][3], 1);
+}
+
 TEST_F(RrStatistics, ClearSlowerCyclesWithoutIntervalsGiveNoRate) {
     // The first cycles of three groups after a long stretch of 0 samples:
     // their mean gives no rate, and nothing changes.
