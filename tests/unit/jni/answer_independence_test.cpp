@@ -362,7 +362,9 @@ TEST(AnswerIndependence, UnscalableLastItemIsNotAnsweredWithTheEarlierItem) {
     ASSERT_TRUE(answer.has_value());
     if (nlohmann::json::accept(*answer)) {
         const nlohmann::json doc = nlohmann::json::parse(*answer);
-        if (doc.contains("FullParam")) EXPECT_NE(doc.at("FullParam").at("dp_tpr"), first_record);
+        if (doc.contains("FullParam")) {
+            EXPECT_NE(doc.at("FullParam").at("dp_tpr"), first_record);
+        }
     }
     EXPECT_NE(*answer, *first_answer);
 }

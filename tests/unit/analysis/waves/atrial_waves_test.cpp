@@ -342,7 +342,9 @@ TEST_F(AtrialBlanking, MissingPositionBlanksTheFusedSpan) {
         t.LeadEarlierLeftFoot[2][2] = k.earlier_left_foot;
         const BlankStretch b = AtrialBlankStretch(1, 2, 2);
         EXPECT_EQ(b.start, k.start);
-        if (k.start > 0) EXPECT_EQ(b.end, k.stop);
+        if (k.start > 0) {
+            EXPECT_EQ(b.end, k.stop);
+        }
     }
 }
 
