@@ -97,3 +97,32 @@ TEST_F(Robustness, EarlierTwoGroupEcgWithLeadsLeftOut) {
         EXPECT_NO_THROW(Process(Item(channels, "G", 2, true), nullptr));
     }
 }
+
+// Rail-to-rail bursts in every RR interval of II, V2 and V5 (from the lower
+// rail to the upper one, as a loose electrode gives between the beats), at
+// several distances before the R apex: the P-wave search and the T-wave
+// search meet them, and the request is answered, not failed.
+TEST_F(Robustness, RailToRailBurstsBetweenTheBeats) {
+    for (int before : {20, 35, 50, 65, 80, 95}) {
+        for (int width : {3, 8, 16}) {
+            SCOPED_TRACE(testing::Message() << "burst " << before << " samples before the R apex, width " << width);
+            SyntheticEcgOptions o;
+            o.noise_uv = 5.0;
+            o.seed = 7;
+            SyntheticEcg ecg = GenerateSyntheticEcg(o);
+            for (int r : ecg.r_peaks()) {
+                const int at = r - before;
+                if (at - width < 0) continue;
+                for (int lead : {kLeadII, kLeadV2, kLeadV5}) {
+                    for (int x = at - width; x < at; ++x) ecg.leads[static_cast<std::size_t>(lead)][static_cast<std::size_t>(x)] = -32767;
+                    for (int x = at; x < at + width; ++x) ecg.leads[static_cast<std::size_t>(lead)][static_cast<std::size_t>(x)] = 32767;
+                }
+            }
+            nlohmann::ordered_json item =
+                nlohmann::ordered_json::parse(ItemDocument(BuildEdf(SyntheticEcgToEdf(ecg)), "07.06.2024 10:15:00", 2));
+            item["debug"] = false;
+            const std::string text = item.dump();
+            EXPECT_NO_THROW(Process(TByteArray(text.begin(), text.end()), nullptr));
+        }
+    }
+}
