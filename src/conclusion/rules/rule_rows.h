@@ -15,6 +15,7 @@
 
 #include "base/checked.h"
 #include "conclusion/conclusion_area.h"
+#include "conclusion/tables/condition_evaluators.h"
 
 namespace ecg::rule_rows {
 
@@ -42,23 +43,8 @@ inline Usl6& CountRuleRow(long long n) {
 // True for the kinds that name a stored finding (1..7, 9, 10).
 inline bool NamesFinding(int32_t kind) { return (kind >= 1 && kind <= 7) || kind == 9 || kind == 10; }
 
-// The stored finding of (kind, row) as a byte: the result byte of a row, or
-// for a statement 1 when it is established.  A kind that names no finding
-// gives 0; a row outside its table is a RangeError.
-inline uint8_t StoredFinding(int32_t kind, int32_t row) {
-    const Sled& f = CA().ecg.findings.FindingFlags;
-    switch (kind) {
-    case 1: return f.V1[row];
-    case 2: return f.V2[row];
-    case 3: return f.V3[row];
-    case 4: return f.V4[row];
-    case 5: return f.V5[row];
-    case 6: return f.V6[row];
-    case 7: return f.V7[row] >= kEstablished ? 1 : 0;
-    case 9: return f.V9[row];
-    case 10: return f.V10[row];
-    default: return 0;
-    }
-}
+// The stored finding of (kind, row) as a byte (the condition evaluators'
+// reading: a row outside its table is a RangeError).
+using ::ecg::StoredFinding;
 
 }  // namespace ecg::rule_rows

@@ -276,20 +276,7 @@ void ListCountHeader(const Usl6& rule) {
 
 // The finding flag of a count-rule term: only rows with a result of their
 // own have one.
-bool TermFlagSet(int32_t kind, int32_t row) {
-    const Sled& f = CA().ecg.findings.FindingFlags;
-    switch (kind) {
-    case 1: return f.V1[row] != 0;
-    case 2: return f.V2[row] != 0;
-    case 3: return f.V3[row] != 0;
-    case 4: return f.V4[row] != 0;
-    case 5: return f.V5[row] != 0;
-    case 6: return f.V6[row] != 0;
-    case 9: return f.V9[row] != 0;
-    case 10: return f.V10[row] != 0;
-    default: return false;
-    }
-}
+bool TermFlagSet(int32_t kind, int32_t row) { return kind != 7 && StoredFinding(kind, row) != 0; }
 
 // A holding term of a count rule, by the printer of its kind.
 void ExplainCountTerm(int32_t kind, int32_t row) {

@@ -111,23 +111,24 @@ float SpanSum(const Tpar& rec, int first, int last) {
     return sum;
 }
 
-bool StoredFinding(int kind, int32_t row) {
-    const Sled& f = CA().ecg.findings.FindingFlags;
-    switch (kind) {
-    case 1: return f.V1[row] != 0;
-    case 2: return f.V2[row] != 0;
-    case 3: return f.V3[row] != 0;
-    case 4: return f.V4[row] != 0;
-    case 5: return f.V5[row] != 0;
-    case 6: return f.V6[row] != 0;
-    case 7: return f.V7[row] >= 2;  // possible or present
-    case 9: return f.V9[row] != 0;
-    case 10: return f.V10[row] != 0;
-    default: return false;
-    }
-}
 
 }  // namespace
+
+uint8_t StoredFinding(int32_t kind, int32_t row) {
+    const Sled& f = CA().ecg.findings.FindingFlags;
+    switch (kind) {
+    case 1: return f.V1[row];
+    case 2: return f.V2[row];
+    case 3: return f.V3[row];
+    case 4: return f.V4[row];
+    case 5: return f.V5[row];
+    case 6: return f.V6[row];
+    case 7: return f.V7[row] >= 2 ? 1 : 0;  // possible or present
+    case 9: return f.V9[row];
+    case 10: return f.V10[row];
+    default: return 0;
+    }
+}
 
 void CompareWithTolerance(uint8_t& result, int relation, int /*param*/, float value, float threshold,
                           float tolerance) {
@@ -240,7 +241,7 @@ void EvalPhrase(int phrase, uint8_t& result) {
     for (int c = 1; c <= kPhrasePrerequisites; ++c) {
         const int32_t kind = kinds[c];
         if (kind == 0) continue;
-        const bool holds = StoredFinding(kind, row.PrereqRows[phrase][c]);
+        const bool holds = StoredFinding(kind, row.PrereqRows[phrase][c]) != 0;
         const int32_t wanted = row.PrereqStates[phrase][c];
         if ((holds && wanted == 1) || (!holds && wanted == 0)) {
             result = 0;

@@ -41,6 +41,11 @@ void EvalInterLeadCondition(uint8_t& result);
 // row (kind 8).
 void EvalPhrase(int phrase, uint8_t& result);
 
+// The stored finding of row `row` of kind `kind`: the result byte of kinds
+// 1..6, 9 and 10, and for kind 7 1 when the statement is possible or present
+// (status 2 or more); 0 for any other kind.
+uint8_t StoredFinding(int32_t kind, int32_t row);
+
 // 1 when `lead` 1..12 is one of the ECG's leads and, with the dynamics bank
 // in force, also one of the earlier ECG's; lead 0 never is.  `kind` names
 // the row's kind and takes no part.
