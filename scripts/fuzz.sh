@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_TO_RUN="${1:-60}"
-JOBS=$(( $(nproc) < 3 ? $(nproc) : 3 ))
+JOBS=$(nproc)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCARDIO_FUZZ=ON -DBUILD_TESTING=OFF -DCARDIO_JVM_TESTS=OFF >/dev/null

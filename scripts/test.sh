@@ -7,7 +7,7 @@
 # leans on what an earlier test left behind, and a fault that shows only when
 # the process ends.  So the unit suite also runs whole in one process, in a
 # shuffled order with a fixed seed (the same order every time; another seed
-# is another order), in both builds.
+# is another order), in the plain build and, in shards, under the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=$(nproc)
@@ -18,15 +18,32 @@ scripts/setup.sh
 echo "test: the unit suite in one process, shuffled with seed $SEED" >&2
 (cd build && tests/unit_tests --gtest_shuffle --gtest_random_seed="$SEED" --gtest_brief=1)
 
+# Under the sanitizers the suite runs in one shard per core, each shard a
+# single process running its share of the tests in a shuffled order: a
+# sanitized process takes about a second to start, too long to start one for
+# each test, and the shards keep the one-process check of the plain build.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCARDIO_SANITIZE=ON -DCARDIO_JVM_TESTS=OFF >/dev/null
 cmake --build build-asan -j"$JOBS" --target unit_tests
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$JOBS")
-# The stress suite is left out of the sanitizer's one-process run: it takes a
-# third of that run's time (about 80 of 250 s), and it runs shuffled in the
-# plain build above and under the sanitizer in CTest.
-echo "test: the unit suite in one process under the sanitizers, shuffled with seed $SEED" >&2
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  tests/unit_tests --gtest_shuffle --gtest_random_seed="$SEED" --gtest_brief=1 --gtest_filter='-RobustnessStress.*')
+echo "test: the unit suite under the sanitizers in $JOBS shards, shuffled with seed $SEED" >&2
+LOGS=$(mktemp -d)
+trap 'rm -rf "$LOGS"' EXIT
+PIDS=()
+for ((i = 0; i < JOBS; i++)); do
+  (cd build-asan && GTEST_TOTAL_SHARDS="$JOBS" GTEST_SHARD_INDEX="$i" \
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    tests/unit_tests --gtest_shuffle --gtest_random_seed="$SEED" --gtest_brief=1) >"$LOGS/shard-$i.log" 2>&1 &
+  PIDS+=($!)
+done
+FAILED=0
+for ((i = 0; i < JOBS; i++)); do
+  if ! wait "${PIDS[$i]}"; then
+    echo "test: sanitizer shard $i of $JOBS failed:" >&2
+    cat "$LOGS/shard-$i.log" >&2
+    FAILED=1
+  fi
+done
+((FAILED == 0)) || exit 1
+tail -n 1 -q "$LOGS"/shard-*.log >&2
 
 if [ -x scripts/fuzz.sh ]; then
   scripts/fuzz.sh

@@ -73,6 +73,12 @@ std::string ItemText(const RecordingSpec& r, const char* date, int id, bool is_g
     return item.dump();
 }
 
+// The names of Requests(), in its order (the test names of the table).
+constexpr const char* kRequestNames[] = {"rate250",     "rate500",      "rate1000_noid",        "threegroups",
+                                         "isgroup",     "sixleads",     "paced",                "series",
+                                         "series_refused_first", "single_noisy", "fibrillation", "five_seconds",
+                                         "late_last_beat"};
+
 std::vector<Request> Requests() {
     const char* day = "07.06.2024 10:15:00";
     std::vector<Request> r;
@@ -177,29 +183,39 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-TEST(AnswerIndependence, AnswerToBAfterAEqualsAnswerInAFreshProcess) {
+// For each request B of the table: B alone in a fresh process, and one
+// process that sends every other request A of the table, each followed by B.
+// Every ordered pair (A, B) is thus adjacent once, and the history before A
+// grows along the run, so a carry-over that A leaves is caught whatever came
+// before it.
+class AnswerIndependenceTable : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(AnswerIndependenceTable, AnswerAfterEveryOtherRequestEqualsAnswerInAFreshProcess) {
     ScopedWorkDir dir;
     MakeTableFolder(dir.path() / "us");
     const std::vector<Request> requests = Requests();
-    std::vector<ChildRun> runs;
-    for (const Request& b : requests) runs.push_back({{&b}, b.name});
+    ASSERT_EQ(requests.size(), std::size(kRequestNames));
+    const Request& b = requests.at(GetParam());
+    ASSERT_EQ(b.name, kRequestNames[GetParam()]);
+    std::vector<ChildRun> runs{{{&b}, b.name}, {{}, "others-then-" + b.name}};
     for (const Request& a : requests)
-        for (const Request& b : requests)
-            if (&a != &b) runs.push_back({{&a, &b}, a.name + "-" + b.name});
+        if (&a != &b) {
+            runs[1].requests.push_back(&a);
+            runs[1].requests.push_back(&b);
+        }
     const std::vector<std::vector<std::string>> answers = AnswersOfRuns(runs);
-    std::vector<std::string> fresh;
-    for (std::size_t b = 0; b < requests.size(); ++b) {
-        ASSERT_EQ(answers[b].size(), 1u);
-        ASSERT_EQ(answers[b][0].rfind("{", 0), 0u) << requests[b].name << ": " << answers[b][0].substr(0, 200);
-        fresh.push_back(answers[b][0]);
-    }
-    for (std::size_t k = requests.size(); k < runs.size(); ++k) {
-        ASSERT_EQ(answers[k].size(), 2u) << runs[k].tag;
-        const std::size_t b = static_cast<std::size_t>(runs[k].requests[1] - requests.data());
-        EXPECT_EQ(fresh[b], answers[k][1]) << requests[b].name << " after " << runs[k].requests[0]->name << " differs "
-                                           << FirstDifference(fresh[b], answers[k][1]);
-    }
+    ASSERT_EQ(answers[0].size(), 1u);
+    const std::string& fresh = answers[0][0];
+    ASSERT_EQ(fresh.rfind("{", 0), 0u) << b.name << ": " << fresh.substr(0, 200);
+    ASSERT_EQ(answers[1].size(), runs[1].requests.size());
+    for (std::size_t k = 1; k < answers[1].size(); k += 2)
+        EXPECT_EQ(fresh, answers[1][k]) << b.name << " after " << runs[1].requests[k - 1]->name << " differs "
+                                        << FirstDifference(fresh, answers[1][k]);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryRequest, AnswerIndependenceTable,
+                         ::testing::Range<std::size_t>(0, std::size(kRequestNames)),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) { return kRequestNames[info.param]; });
 
 namespace {
 

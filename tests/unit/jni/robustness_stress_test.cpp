@@ -494,7 +494,33 @@ std::vector<StressCase> OrdinaryCases() {
 
 }  // namespace
 
-TEST(RobustnessStress, NoRecordingEndsInTheErrorResult) {
+// Both matrices run one variant per test, so that the variants spread over
+// parallel runs; the cases are those of the whole matrix, filtered.
+std::vector<StressCase> OfVariant(const std::vector<StressCase>& cases, Variant v) {
+    std::vector<StressCase> kept;
+    for (const StressCase& c : cases)
+        if (c.variant == v) kept.push_back(c);
+    return kept;
+}
+
+std::string VariantTestName(const ::testing::TestParamInfo<Variant>& info) { return VariantName(info.param); }
+
+std::vector<Variant> AllVariants() {
+    std::vector<Variant> v;
+    for (int k = 0; k < static_cast<int>(Variant::kCount); ++k) v.push_back(static_cast<Variant>(k));
+    return v;
+}
+
+std::vector<Variant> OrdinaryVariants() {
+    std::vector<Variant> v;
+    for (Variant k : AllVariants())
+        if (Ordinary(k)) v.push_back(k);
+    return v;
+}
+
+class RobustnessStressVariant : public ::testing::TestWithParam<Variant> {};
+
+TEST_P(RobustnessStressVariant, NoRecordingEndsInTheErrorResult) {
     const char* env = std::getenv("CARDIO_STRESS_FULL");
     const bool full = env && std::string(env) == "1";
     ScopedWorkDir dir;
@@ -508,6 +534,7 @@ TEST(RobustnessStress, NoRecordingEndsInTheErrorResult) {
             kept.push_back(cases[i]);
         cases = kept;
     }
+    cases = OfVariant(cases, GetParam());
     int errors = 0, refusals = 0;
     for (const StressCase& c : cases) {
         const Outcome o = RunCase(c);
@@ -526,6 +553,9 @@ TEST(RobustnessStress, NoRecordingEndsInTheErrorResult) {
     std::printf("stress: %zu cases, %d error results, %d refusals\n", cases.size(), errors, refusals);
 }
 
+INSTANTIATE_TEST_SUITE_P(RobustnessStress, RobustnessStressVariant, ::testing::ValuesIn(AllVariants()),
+                         VariantTestName);
+
 // Ordinary recordings are interpreted: neither the error result nor a
 // refusal.  The variants and their rates are all covered in the quick run.
 // Two wander recordings are refused, as the isoline-slope classes of the
@@ -535,10 +565,12 @@ TEST(RobustnessStress, NoRecordingEndsInTheErrorResult) {
 // delineated leads the P energy of the characteristic P cycles needs in
 // more than one cycle, and the ECG is refused as having too few normal
 // complexes.
-TEST(RobustnessStress, OrdinaryRecordingsAreInterpreted) {
+class RobustnessStressOrdinary : public ::testing::TestWithParam<Variant> {};
+
+TEST_P(RobustnessStressOrdinary, OrdinaryRecordingsAreInterpreted) {
     ScopedWorkDir dir;
     MakeTableFolder(dir.path() / "us");
-    const std::vector<StressCase> cases = OrdinaryCases();
+    const std::vector<StressCase> cases = OfVariant(OrdinaryCases(), GetParam());
     const std::vector<std::string> refused_by_slope_classes{"wander_500Hz_100bpm_10s", "wander_1000Hz_60bpm_10s"};
     for (const StressCase& c : cases) {
         const Outcome o = RunCase(c);
@@ -549,6 +581,9 @@ TEST(RobustnessStress, OrdinaryRecordingsAreInterpreted) {
     }
     std::printf("stress: %zu ordinary recordings\n", cases.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(RobustnessStress, RobustnessStressOrdinary, ::testing::ValuesIn(OrdinaryVariants()),
+                         VariantTestName);
 
 // An earlier and a current recording as a list request: the comparison
 // analyses both.  Neither the answer nor the series step may fail.

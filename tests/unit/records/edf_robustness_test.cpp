@@ -137,11 +137,21 @@ bool NamesField(const std::string& hit, const std::string& named) {
 
 // Every header byte of each seed file set to a set of telling values, and a
 // sample of data bytes.  The reader names the field of every header byte
-// whose change it refuses.
-TEST(EdfRobustness, OneByteMutationLadder) {
+// whose change it refuses.  One test per seed file, so that the files
+// spread over parallel runs.
+constexpr const char* kSeedNames[] = {"three_leads_250",  "annotation_first", "annotation_last",
+                                      "two_groups_500",   "three_groups_360", "two_second_records_1000"};
+
+class EdfMutationLadder : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(EdfMutationLadder, OneByteMutationLadder) {
     const uint8_t values[] = {'0', '9', ' ', '-', '.', 'G', 'e', 0x00, 0xFF};
     int accepted = 0, refused = 0;
-    for (const auto& [name, file] : EdfSeedFiles()) {
+    {
+        ASSERT_EQ(EdfSeedFiles().size(), std::size(kSeedNames)) << "a test name for every seed file";
+        const auto seed = EdfSeedFiles().at(GetParam());
+        const std::string& name = seed.first;
+        const EdfFile& file = seed.second;
         const std::vector<uint8_t> valid = BuildEdf(file);
         ASSERT_TRUE(Survives(valid)) << name;
         const std::size_t header = 256 + 256 * file.signals.size();
@@ -165,6 +175,9 @@ TEST(EdfRobustness, OneByteMutationLadder) {
     EXPECT_GT(accepted, 0);
     EXPECT_GT(refused, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EdfRobustness, EdfMutationLadder, ::testing::Range<std::size_t>(0, std::size(kSeedNames)),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) { return kSeedNames[info.param]; });
 
 TEST(EdfRobustness, EveryTruncation) {
     for (const auto& [name, file] : EdfSeedFiles()) {
