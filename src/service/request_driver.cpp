@@ -19,19 +19,6 @@
 namespace ecg {
 namespace {
 
-// Runs one stage: a failure is logged with the stage text and raised again
-// with the same text.
-template <typename F>
-void Stage(const char* text, F&& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        const std::string msg = std::string(text) + e.what();
-        WriteLog(msg);
-        throw StageError(msg);
-    }
-}
-
 // Releases the conclusion store however the driver ends.
 struct ConclusionStoreRelease {
     bool armed = true;
@@ -70,23 +57,23 @@ void ProcessECG(TCGMProcessor& proc, std::string& answer, const TByteArray& item
     std::string& data_folder = ConclusionProcess().DataFolder;
     data_folder = CurrentDirectory() + "/us";
 
-    Stage("ERROR InitStandardECGORVEX ", [&] {
+    RunRequestStage("ERROR InitStandardECGORVEX ", [&] {
         InitStandardECGORVEX(proc);
         ConclusionProcess().ClientType = 1;
     });
-    Stage("ERROR LoadECGDataORVEX ", [&] {
+    RunRequestStage("ERROR LoadECGDataORVEX ", [&] {
         LoadECGDataORVEX(proc, item, *proc.CurrentPatient);
         if (proc.DebugLog) WriteLog("path2=" + data_folder);
         if (earlier) LoadPreviousECGData(proc, *earlier, *proc.PreviousPatient);
     });
-    Stage("ERROR Processing ", [&] {
+    RunRequestStage("ERROR Processing ", [&] {
         RunAnalysis(proc);
         if (proc.Snapshots.empty()) proc.Snapshots.emplace_back();
         StoreAnalysisSnapshot(proc.Snapshots[0], kSnapshotCyclePositions);
     });
     std::string result;
     StageTimer answer_timer(RequestStage::kAnswer);
-    Stage("error in CreateDiagn ", [&] {
+    RunRequestStage("error in CreateDiagn ", [&] {
         AnswerRequest request{*proc.CurrentPatient, *proc.PreviousPatient, proc.RrIntervalsPrevious,
                               proc.RrIntervals2Text,  proc.NormCategory,     proc.TestSignalFlag,
                               proc.DebugLog,          [&proc] { return WriteFullParam(proc); }};

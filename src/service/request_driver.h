@@ -1,9 +1,11 @@
 // One request from its item documents to its answer text.
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
+#include "base/log.h"
 #include "records/base64.h"
 
 namespace ecg {
@@ -16,6 +18,20 @@ class StageError : public std::runtime_error {
 public:
     explicit StageError(const std::string& what) : std::runtime_error(what) {}
 };
+
+// Runs one stage of a request driver: a failure is logged as the stage's
+// text followed by the failure's message and raised again as a StageError
+// with that same text.
+template <typename F>
+void RunRequestStage(const char* text, F&& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        const std::string msg = std::string(text) + e.what();
+        WriteLog(msg);
+        throw StageError(msg);
+    }
+}
 
 // Prepares the phrase table, the decision tables and the default lead layout.
 void InitStandardECGORVEX(TCGMProcessor& proc);
