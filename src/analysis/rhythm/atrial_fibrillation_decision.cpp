@@ -327,10 +327,6 @@ PWaveScore ScorePWaves() {
     return tot;
 }
 
-namespace {
-
-// Whether the totals of the scoring make a fibrillation: the first rule
-// whose gate holds decides.
 bool FibrillationByPWaves(const PWaveScore& t, int noise1) {
     WorkArea& wa = WA();
     const int cpg = wa.layout.ChannelsPerGroup;
@@ -391,8 +387,6 @@ bool FibrillationByPWaves(const PWaveScore& t, int noise1) {
     return false;
 }
 
-// Corrections of the result by the migration flag and the PQ weight, and
-// the flags that follow from it.
 void SetFlagsFromScoring(const PWaveScore& t, bool result, int noise1) {
     WorkArea& wa = WA();
     const int cpg = wa.layout.ChannelsPerGroup;
@@ -462,8 +456,6 @@ void SetFlagsFromScoring(const PWaveScore& t, bool result, int noise1) {
         Flag(kWenckebachRuns) = 0;
     }
 }
-
-}  // namespace
 
 void DecideAtrialFibrillationAndFlutter() {
     CountAtrialWaveLeads();

@@ -39,5 +39,12 @@ struct PWaveScore {
 // Scores every usable cycle lead by lead and keeps each lead's P class in
 // MigrationClass.
 PWaveScore ScorePWaves();
+// Whether the totals make a fibrillation: the first rule whose gate holds
+// decides.  noise1 is the noise level of the first recorded lead plus the
+// single-channel beat height.  May clear the flutter flags.
+bool FibrillationByPWaves(const PWaveScore& totals, int noise1);
+// Corrections of that result by the migration flag and the PQ weight, and
+// the rhythm flags that follow from it.
+void SetFlagsFromScoring(const PWaveScore& totals, bool result, int noise1);
 
 }  // namespace ecg

@@ -7,8 +7,10 @@
 // hand-drawn steps, the limits of the shape mark.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/beatpass/beat_pass.h"
@@ -335,5 +337,74 @@ TEST_F(BeatShapes, ShapeMarkLimitsInExtendedAndSinglePrecision) {
         ASSERT_EQ(t.BeatAmplitude[1][2], c.amplitude);
         EXPECT_EQ(t.LeadCycleClass[1][2], c.marked ? 5 : 0);
         EXPECT_EQ(WA().cycles.CycleStatus[1][2], c.marked ? 0 : 4);
+    }
+}
+
+namespace {
+
+// Lead I alone in its group, cycle 2 of 3 drawn through the corners (flat
+// before the first and after the last), its window from 180 to 230.
+void DrawSingleLeadComplex(const std::vector<std::pair<int, int>>& corners) {
+    ResetBeatTables(1);
+    WorkArea& wa = WA();
+    auto& s = wa.sig.AnalysisSignal[1];
+    for (int x = 100; x <= 400; ++x) {
+        double v = corners.front().second;
+        if (x >= corners.back().first) v = corners.back().second;
+        for (std::size_t i = 1; i < corners.size(); ++i) {
+            const auto [x0, y0] = corners[i - 1];
+            const auto [x1, y1] = corners[i];
+            if (x >= x0 && x <= x1) v = y0 + static_cast<double>(y1 - y0) * (x - x0) / (x1 - x0);
+        }
+        s[x] = static_cast<int16_t>(std::lround(v));
+    }
+    CandidateTables& t = wa.lead_complexes;
+    wa.cycles.CycleCount[1] = 3;
+    t.LeadMainPeak[1][2] = 205;
+    t.LeadQrsOnset[1][2] = 190;
+    t.LeadQrsEnd[1][2] = 220;
+    t.LeadPeakRightFoot[1][2] = 210;
+    t.BeatWidth[1][2] = 30;
+    wa.beatpass.FusedQrsOnset[1][2] = 190;
+    wa.beatpass.FusedQrsEnd[1][2] = 220;
+    wa.beatpass.CycleRrIntervals[1][1] = 200;
+    wa.beatpass.CycleRrIntervals[1][2] = 200;
+    wa.cycles.MeanRrInterval = 200;
+    wa.refs.RefBeatScore[1] = 30;
+    wa.refs.RefBeatAmplitude[1] = 100;
+    wa.cycles.GroupBeatAmplitude[2] = 100;
+}
+
+}  // namespace
+
+// The widths of a single lead's complex at 40 % of its rise and of its
+// fall, measured from the refined onset: the rise's crossings on either side
+// of the top (starting after the bottom when the bottom comes first), the
+// fall's on either side of the bottom.
+TEST_F(BeatShapes, SingleLeadWidthsAtFortyPercent) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> corners;
+        int16_t upper, lower;
+    };
+    const std::vector<Case> cases = {
+        // R 100 at 200 (10 per sample), S -50 at 210, back at 220: the
+        // rise crosses 40 at 194 and 204, the fall -20 at 208 and 216.
+        {"R then S", {{190, 0}, {200, 100}, {210, -50}, {220, 0}}, 10, 8},
+        // Q -50 at 200, R 100 at 210, back at 220: the rise crosses 40 at
+        // 206 (after the Q) and 216, the fall -20 at 194 and 202.
+        {"Q then R", {{190, 0}, {200, -50}, {210, 100}, {220, 0}}, 10, 8},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        DrawSingleLeadComplex(k.corners);
+        CheckBeatShapes(1, 2);
+        const CandidateTables& t = WA().lead_complexes;
+        std::string points;
+        for (int32_t v : {t.LeadQrsOnset[1][2], t.LeadPeakLeftFoot[1][2], t.LeadMainPeak[1][2],
+                          t.LeadPeakRightFoot[1][2], t.LeadQrsEnd[1][2]})
+            points += " " + std::to_string(v);
+        EXPECT_EQ(t.BeatPeakWidth40[1][2], k.upper) << points;
+        EXPECT_EQ(t.BeatTroughWidth40[1][2], k.lower) << points;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "analysis/beatpass/beat_pass.h"
 #include "analysis/work_area.h"
@@ -132,4 +133,74 @@ TEST_F(MissedComplexes, InsertionIntoAFullTableDropsTheLastBeat) {
     EXPECT_EQ(wa.cycles.CycleCount[1], 300);
     EXPECT_EQ(wa.cycles.CycleStatus[1][7], 4);
     EXPECT_EQ(wa.lead_complexes.LeadMainPeak[2][300], 20299);
+}
+
+namespace {
+
+// Makes group 1 a group of its first six leads, ordered by their size as
+// they stand in the group.
+void SixLeadGroup() {
+    WorkArea& wa = WA();
+    wa.layout.ChannelsPerGroup = 6;
+    for (int k = 1; k <= 6; ++k) wa.ranking.LeadOrderByHS0[1][k] = static_cast<uint8_t>(LeadOfSlot(1, k));
+}
+
+// Holds the group slot's lead flat over [from, to] at the level of `from`.
+void Blank(int k, int from, int to) {
+    auto& x = WA().sig.AnalysisSignal[LeadOfSlot(1, k)];
+    const int16_t level = x[from];
+    for (int i = from; i <= to; ++i) x[i] = level;
+}
+
+// Adds a sharp complex to the group slot's lead: up `height` over 10
+// samples from `at`, down 1.5 x height over 10, back over 10.
+void AddComplex(int k, int at, int height) {
+    auto& x = WA().sig.AnalysisSignal[LeadOfSlot(1, k)];
+    for (int i = 0; i <= 30; ++i) {
+        const int v = i <= 10   ? height * i / 10
+                      : i <= 20 ? height - 3 * height * (i - 10) / 20
+                                : -height / 2 + height * (i - 20) / 20;
+        x[at + i] = static_cast<int16_t>(x[at + i] + v);
+    }
+}
+
+}  // namespace
+
+// A group of six leads needs one agreeing lead: the complex left in two of
+// its leads is inserted, in one it is not.
+TEST_F(MissedComplexes, SixLeadGroupNeedsOneAgreeingLead) {
+    WorkArea& wa = WA();
+    for (const auto& [showing, inserted] : {std::pair{1, false}, std::pair{2, true}}) {
+        SetUp();
+        SixLeadGroup();
+        for (int k = showing + 1; k <= 6; ++k) Blank(k, MissingPeak() - 30, MissingPeak() + 30);
+        InsertMissedComplexes(1);
+        EXPECT_EQ(wa.cycles.CycleCount[1], inserted ? 12 : 11) << showing;
+    }
+}
+
+// Two candidates 70 samples apart in a six-lead group, each found in two
+// leads: the one of larger amplitude is chosen, and the leads of the other
+// find nothing in the narrow window around it (main peak 0 at the new beat);
+// with equal amplitudes the candidate of the earlier slot stays.
+TEST_F(MissedComplexes, VoteTieGoesToTheLargerAmplitude) {
+    WorkArea& wa = WA();
+    struct Row {
+        int first_height, second_height;
+        bool second_chosen;
+    };
+    for (const Row& row : {Row{300, 340, true}, Row{340, 300, false}, Row{300, 300, false}}) {
+        SetUp();
+        SixLeadGroup();
+        const int a = MissingPeak() - 70, b = MissingPeak();
+        for (int k = 1; k <= 6; ++k) Blank(k, MissingPeak() - 90, MissingPeak() + 40);
+        for (int k : {1, 2}) AddComplex(k, a, row.first_height);
+        for (int k : {3, 4}) AddComplex(k, b, row.second_height);
+        InsertMissedComplexes(1);
+        ASSERT_EQ(wa.cycles.CycleCount[1], 12) << row.first_height << " " << row.second_height;
+        const auto& peak = wa.lead_complexes.LeadMainPeak;
+        const int32_t first = peak[LeadOfSlot(1, 1)][7], second = peak[LeadOfSlot(1, 3)][7];
+        EXPECT_EQ(first, row.second_chosen ? 0 : a + 10) << row.first_height << " " << row.second_height;
+        EXPECT_EQ(second, row.second_chosen ? b + 10 : 0) << row.first_height << " " << row.second_height;
+    }
 }

@@ -191,3 +191,46 @@ TEST_F(RhythmIrregularity, GroupWithTooFewIntervalsInTheBandKeepsItsMean) {
     TestRhythmIrregularity(1);
     EXPECT_EQ(WA().beatpass.GroupMeanRrInterval[1], 130);
 }
+
+// A 2:1 rhythm: seven intervals of 100 make the typical RR 100, below 0.9 x
+// the group mean and below 150; four intervals about twice as long agree
+// with each other (ratios under 1.1) and, three agreeing at a 10 s record,
+// take over.  Of the four (equal agreement) the one nearest 2 x 100 wins,
+// whatever their order.  A group mean of 111 (0.9 x 111 = 99.9) or a record
+// factor of 1.1 (3 < 3.3) leaves the typical RR at 100.
+TEST_F(RhythmIrregularity, TwoToOneRhythmTakesTheDoubleInterval) {
+    struct Case {
+        int16_t group_mean;
+        float factor;
+        int16_t typical;
+    };
+    for (const Case& k : {Case{200, 1.0f, 200}, Case{112, 1.0f, 200}, Case{111, 1.0f, 100}, Case{200, 1.1f, 100}}) {
+        ResetProcessState();
+        Setup({0, 100, 100, 100, 205, 100, 195, 100, 200, 100, 210, 100, 0}, 200);
+        WA().beatpass.GroupMeanRrInterval[1] = k.group_mean;
+        WA().time.RecordLengthFactor = k.factor;
+        TestRhythmIrregularity(1);
+        EXPECT_EQ(WA().cycles.MeanRrInterval, k.typical) << k.group_mean << " " << k.factor;
+    }
+}
+
+// Normal and ventricular beats alternating (statuses 0, 4, 0, 4 ...): only
+// the interval into an extrasystole counts for the longest RR and only the
+// one out of it for the shortest; with fewer than half the intervals between
+// two normal beats both extremes become the rounded mean of the two
+// (141 + 260) / 2 = 200.5 -> 200, half to even.  A typical RR of 141 (the
+// short interval not below it) leaves them.
+TEST_F(RhythmIrregularity, AlternatingExtrasystolesAverageTheExtremes) {
+    struct Case {
+        int16_t typical;
+        int16_t longest, shortest;
+    };
+    for (const Case& k : {Case{200, 200, 200}, Case{141, 141, 260}}) {
+        ResetProcessState();
+        Setup({0, 141, 260, 141, 260, 141, 260, 141, 260, 0}, k.typical);
+        for (int c = 2; c <= 8; c += 2) WA().cycles.CycleStatus[1][c] = 4;
+        TestRhythmIrregularity(1);
+        EXPECT_EQ(WA().beatresults.MinHeartRate, k.longest) << k.typical;
+        EXPECT_EQ(WA().beatresults.MaxHeartRate, k.shortest) << k.typical;
+    }
+}

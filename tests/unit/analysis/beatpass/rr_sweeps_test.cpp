@@ -117,3 +117,20 @@ TEST_F(RrSweeps, VentricularEctopyRepeatsTheSweepOnceWithStatusFourCleared) {
         EXPECT_EQ(wa.beatpass.BeatReclassPass, ectopy) << int{ectopy};
     }
 }
+
+// The later sweeps after a first kind that ran once, with ventricular ectopy
+// found: they run a second time and mark it, but unlike the first kind the
+// repeat neither orders the leads' beats again nor clears status 4.
+TEST_F(RrSweeps, LaterSweepsRepeatWithoutReorderingOrClearingStatusFour) {
+    Setup(4, 4, 100, 100);
+    WorkArea& wa = WA();
+    wa.cycles.CycleStatus[1][4] = 1;
+    wa.cycles.CycleStatus[1][6] = 4;
+    wa.lead_complexes.LeadBeatOrder[1][1] = 77;  // a mark that a new ordering would clear
+    wa.beatpass.BeatReclassPass = 0;
+    wa.beatpass.VentricularEctopyCode = 1;
+    SweepBeatsByRr();
+    EXPECT_EQ(wa.beatpass.BeatReclassPass, 1);
+    EXPECT_EQ(wa.cycles.CycleStatus[1][6], 4);
+    EXPECT_EQ(wa.lead_complexes.LeadBeatOrder[1][1], 77);
+}

@@ -139,3 +139,83 @@ TEST_F(SteepDeflectionScan, NarrowDeflectionAtTheRecordStartIsDropped) {
     ASSERT_NO_THROW(Scan(1, 300));
     EXPECT_EQ(WA().scan.CandMainPeak[1], 0);
 }
+
+namespace {
+
+// A deflection from 0 at sample 1000: up to `height` over `rise` samples,
+// down to `trough` over `fall`, and back to 0 over `recovery` (or staying at
+// the trough when `recovery` is 0).
+struct Shape {
+    int rise, height, fall, trough, recovery;
+};
+
+void DrawShape(const Shape& s) {
+    auto& w = WA().sig.LeadWorkBuffer;
+    const int p = 1000 + s.rise, e = p + s.fall;
+    for (int k = 0; k <= s.rise; ++k) w[1000 + k] = static_cast<int16_t>(s.height * k / s.rise);
+    for (int k = 1; k <= s.fall; ++k) w[p + k] = static_cast<int16_t>(s.height + (s.trough - s.height) * k / s.fall);
+    for (int x = e + 1; x <= 1400; ++x) w[x] = static_cast<int16_t>(s.trough);
+    for (int k = 1; k <= s.recovery; ++k) w[e + k] = static_cast<int16_t>(s.trough - s.trough * k / s.recovery);
+    if (s.recovery > 0)
+        for (int x = e + s.recovery + 1; x <= 1400; ++x) w[x] = 0;
+}
+
+}  // namespace
+
+// The late acceptance rules, each on either side of its limit: the distance
+// of the peak from the previous beat's main peak and of the left foot from
+// its QRS end, the sharpness and the width.  Reference amplitude 150
+// (150 / 1.3 = 115.4), reference width 24 unless a row says otherwise.
+TEST_F(SteepDeflectionScan, LateAcceptanceRulesAtTheirLimits) {
+    // Marked: a rise of 50 and a step down to 90 below the start with no
+    // recovery (level step 90 > 80 and twice it above the amplitude 140).
+    const Shape marked{10, 50, 10, -90, 0};
+    // Wide and blunt: a rise of 30 over 15 samples and a fall of 45 over 15
+    // (amplitude 30, sharpness 50, width 30).
+    const Shape blunt{15, 30, 15, -15, 10};
+    // Clean: rise of 70 and fall of 105 over 10 samples each (amplitude 105,
+    // sharpness 175, width 20).
+    const Shape clean{10, 70, 10, -35, 10};
+    // Very wide and low: a rise of 60 over 30 samples, a fall of 90 over 30
+    // (amplitude 30, sharpness 60, width 60).
+    const Shape low_wide{30, 60, 30, -30, 10};
+    struct Row {
+        const char* name;
+        Shape shape;
+        int16_t mode;
+        int32_t from_beat;  // peak minus the previous beat's main peak
+        int32_t from_end;   // left foot minus the previous beat's QRS end
+        int16_t ref_width;
+        bool found;
+    };
+    const Row rows[] = {
+        {"marked, 124 from the beat", marked, kScanPause, 124, 200, 24, false},
+        {"marked, 125 from the beat", marked, kScanPause, 125, 200, 24, true},
+        {"wider than 1.5 x 19, 99 from the beat", blunt, kScanPause, 99, 200, 19, false},
+        {"wider than 1.5 x 19, 100 from the beat", blunt, kScanPause, 100, 200, 19, true},
+        {"wider than 1.5 x 19, 99 from the beat, targeted", blunt, kScanTargeted, 99, 200, 19, true},
+        {"not wider than 1.5 x 20, 99 from the beat", blunt, kScanPause, 99, 200, 20, true},
+        {"below 150 / 1.3, foot 39 after the QRS end", clean, kScanPause, 200, 39, 24, false},
+        {"below 150 / 1.3, foot 40 after the QRS end", clean, kScanPause, 200, 40, 24, true},
+        {"below 150 / 1.3, 69 from the beat", clean, kScanPause, 69, 200, 24, false},
+        {"below 150 / 1.3, 70 from the beat", clean, kScanPause, 70, 200, 24, true},
+        {"low and wide, 124 from the beat", low_wide, kScanPause, 124, 200, 24, false},
+        {"low and wide, 125 from the beat", low_wide, kScanPause, 125, 200, 24, true},
+        {"low and wide, 124 from the beat, reference width 30", low_wide, kScanPause, 124, 200, 30, true},
+        {"low and wide, 124 from the beat, foot 54 after the QRS end", low_wide, kScanPause, 124, 54, 30, false},
+        {"low and wide, 124 from the beat, foot 55 after the QRS end", low_wide, kScanPause, 124, 55, 30, true},
+        {"low and wide, 81 from the beat, targeted", low_wide, kScanTargeted, 81, 200, 30, true},
+        {"low and wide, 80 from the beat, targeted", low_wide, kScanTargeted, 80, 200, 30, false},
+    };
+    for (const Row& row : rows) {
+        SetUp();
+        DrawShape(row.shape);
+        const int32_t peak = 1000 + row.shape.rise;
+        WA().lead_complexes.LeadMainPeak[1][1] = peak - row.from_beat;
+        WA().lead_complexes.LeadQrsEnd[1][1] = 1000 - row.from_end;
+        WA().refs.RefBeatScore[1] = row.ref_width;
+        Scan(980, 1300, row.mode);
+        const MissedComplexScan& s = WA().scan;
+        EXPECT_EQ(s.CandMainPeak[1], row.found ? peak : 0) << row.name;
+    }
+}

@@ -199,3 +199,54 @@ TEST_F(LeadingLeadChecks, VerificationModeWithoutReferencedCycleKeepsThePoint18O
 }
 
 }  // namespace
+
+// The replacement of the best lead so far, lead 1 tried before lead 2, both
+// aligned on a Q trough: k good cycles (the lead's other cycles failed), Q
+// amplitude (field 4, the first mean) and R amplitude (field 5, the second
+// mean) alike in every good cycle.
+TEST_F(LeadingLeadChecks, BestLeadReplacementRules) {
+    struct LeadCycles {
+        int16_t k;
+        float q, r;
+    };
+    struct Case {
+        const char* name;
+        LeadCycles first, second;
+        int16_t leading;
+    };
+    const std::vector<Case> cases = {
+        {"more cycles, Q less than 2 mm larger", {3, 1.0f, 0.0f}, {4, 2.5f, 0.0f}, 2},
+        {"more cycles, Q 2 mm larger", {3, 1.0f, 0.0f}, {4, 3.0f, 0.0f}, 1},
+        {"five more cycles, Q less than 5 mm larger", {3, 1.0f, 0.0f}, {8, 5.5f, 0.0f}, 2},
+        {"five more cycles, Q 5 mm larger", {3, 1.0f, 0.0f}, {8, 6.0f, 0.0f}, 1},
+        {"four more cycles, Q less than 5 mm larger", {3, 1.0f, 0.0f}, {7, 5.5f, 0.0f}, 1},
+        {"as many cycles, smaller Q, R less than 2 mm smaller", {4, 2.0f, 3.0f}, {4, 1.5f, 1.5f}, 2},
+        {"as many cycles, smaller Q, R 2 mm smaller", {4, 2.0f, 3.0f}, {4, 1.5f, 1.0f}, 1},
+        {"as many cycles, larger Q, larger sum", {4, 2.0f, 3.0f}, {4, 3.5f, 2.0f}, 2},
+        {"as many cycles, larger Q, equal sum", {4, 2.0f, 3.0f}, {4, 3.5f, 1.5f}, 1},
+        {"two fewer cycles, Q more than 2 mm smaller, sum more than 2 larger", {6, 4.0f, 0.0f}, {4, 1.5f, 5.0f}, 2},
+        {"three fewer cycles", {6, 4.0f, 0.0f}, {3, 1.5f, 5.0f}, 1},
+        {"two fewer cycles, sum 2 larger", {6, 4.0f, 0.0f}, {4, 1.5f, 4.5f}, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        LoadPhrases();
+        Cycles(8);
+        int16_t lead = 1;
+        for (const LeadCycles& l : {k.first, k.second}) {
+            for (int16_t c = 1; c <= 8; ++c) {
+                if (c > l.k) {
+                    WA().points.DelineationFailed[lead][c] = 1;
+                    continue;
+                }
+                QWave(lead, c, l.q);
+                WA().points.CycleMeasures[lead][c][5] = l.r;
+            }
+            ++lead;
+        }
+        ChooseLeadingLead(1);
+        EXPECT_EQ(WA().selection.LeadingLead[1], k.leading);
+        EXPECT_EQ(WA().selection.AlignPoint[1], 7);
+    }
+}

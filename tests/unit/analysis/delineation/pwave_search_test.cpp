@@ -6,6 +6,7 @@
 // leaves them for an upright P wave.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -319,3 +320,39 @@ TEST_F(PWaveSearchTest, EndWalkStopsAtTheSecondCandidate) {
 }
 
 }  // namespace
+
+// A rail-to-rail extra wave on the analysis signal (the delineation signal
+// as drawn), 80 samples before the P wave and 44 samples wide (too wide to
+// take the P wave's place): its height from the lower rail to the upper
+// one, twice the 16-bit range, is held at the largest 16-bit value, not
+// failed.
+TEST_F(PWaveSearchTest, RailToRailExtraWaveHeightIsHeldAtTheSixteenBitLimit) {
+    auto rails = [](int apex, int half) {
+        auto& a = WA().sig.AnalysisSignal[1];
+        for (int x = apex - half - 8; x <= apex + half + 8; ++x)
+            a[x] = static_cast<int16_t>(std::abs(x - apex) <= half / 2 ? 32767 : -32767);
+    };
+    Prepare(15, {{kPApex - 80, 22, 15}});
+    rails(kPApex - 80, 22);
+    ASSERT_NO_THROW(FindPWaves(1, 1, kCycle));
+    EXPECT_NEAR(WA().cycle_work.ExtraWavePos, kPApex - 80, 3) << Dump();
+    EXPECT_EQ(WA().cycle_work.ExtraWaveAmp, 32767);
+}
+
+// A wave right after the previous T wave (its end moved to 230, 18 samples
+// after the window's left end) that rises gently from the average of its
+// ends on the delineation signal's shape, while the analysis signal stands
+// at the upper rail at its onset and at the lower rail at its end: taken for
+// a wave of that T wave, its height is then measured from its end alone,
+// twice the 16-bit range, and held at the largest 16-bit value, not failed.
+TEST_F(PWaveSearchTest, RailToRailWaveAfterThePreviousTWaveIsHeldAtTheSixteenBitLimit) {
+    Prepare(8, {{247, 15, 12}});
+    WorkArea& wa = WA();
+    wa.points.LeadCyclePoints[1][kCycle - 1][18] = 230;
+    auto& a = wa.sig.AnalysisSignal[1];
+    for (int x = 228; x <= 236; ++x) a[x] = 32767;
+    for (int x = 243; x <= 251; ++x) a[x] = 10;
+    for (int x = 258; x <= 266; ++x) a[x] = -32767;
+    ASSERT_NO_THROW(FindPWaves(1, 1, kCycle));
+    EXPECT_EQ(wa.points.Point19Level[1][kCycle - 1], 32767) << Dump();
+}

@@ -385,3 +385,14 @@ TEST_F(PWaveParameters, AveragedCycleReadsNoEarlierCycle) {
     EXPECT_EQ(Field(24), 22.0f);
     EXPECT_EQ(Field(25), 49.0f);
 }
+
+// A one-sample drop to the lower rail at the P onset: the refined onset is
+// that sample, whose curvature against the samples 5 to either side (twice
+// the 16-bit range) is held at the largest 16-bit value, not failed.
+TEST_F(PWaveParameters, RailToRailOnsetCurvatureIsHeldAtTheSixteenBitLimit) {
+    DrawP({100, 112, 124, 15, 150});
+    WA().sig.AnalysisSignal[1][100] = -32767;
+    ASSERT_NO_THROW(Run());
+    EXPECT_EQ(P(1), 100) << Points();
+    EXPECT_EQ(WA().cycle_work.POnsetCurvature, 32767);
+}

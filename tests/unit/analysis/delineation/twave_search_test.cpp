@@ -263,3 +263,16 @@ TEST_F(TWaveSearchTest, APWaveOnTheStSegmentAtAFastRate) {
         EXPECT_EQ(HumpHeight(), k.height);
     }
 }
+
+// A second wave on the falling limb drawn from rail to rail on the
+// delineation signal (the analysis signal flat): its height, from the trough
+// before it to the apex and down again, is far beyond 16 bits and is held
+// at the largest 16-bit height, not failed.
+TEST_F(TWaveSearchTest, RailToRailSecondWaveHeightIsHeldAtTheSixteenBitLimit) {
+    Draw({{150, 0}, {200, 32767}, {215, -32767}, {222, 32767}, {240, -32767}, {260, 0}});
+    for (int x = 1; x <= kLength; ++x) WA().sig.AnalysisSignal[1][x] = 0;
+    Set({150, 200, 235, 250, 290, 32767, 5, 1});
+    ASSERT_NO_THROW(Run());
+    EXPECT_EQ(HumpPos(), 222);
+    EXPECT_EQ(HumpHeight(), 32767);
+}

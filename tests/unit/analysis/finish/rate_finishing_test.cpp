@@ -6,6 +6,7 @@
 // the PQ corrections of single-channel recordings.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "analysis/finish/final_stage_steps.h"
@@ -337,6 +338,19 @@ TEST_F(RateFinishing, SingleChannelShortPqBackedByAMinorityIsPulledUp) {
     EXPECT_EQ(Row(0)[37], 0.0f);
     EXPECT_EQ(Row(0)[38], 0.0f);
     EXPECT_FLOAT_EQ(Row(0)[46], 0.40f);  // the recorded lead's noise level is low
+}
+
+// Code 14 cleared beforehand: a weak P wave sets it, a clear one leaves it.
+TEST_F(RateFinishing, SingleChannelWeakPSetsThePqCode) {
+    for (const float p : {0.5f, 0.7f}) {
+        SCOPED_TRACE("P " + std::to_string(p));
+        ResetProcessState();
+        SingleChannel(3);
+        Row(2)[3] = p;  // weak below 3 x 2 / 10
+        Codes()[14] = 0;
+        CorrectSingleChannelRecordings();
+        EXPECT_EQ(Codes()[14], p < 0.6f ? 1 : 0);
+    }
 }
 
 TEST_F(RateFinishing, SingleChannelShortPqLimitsByAge) {

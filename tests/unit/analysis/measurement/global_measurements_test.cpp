@@ -160,6 +160,20 @@ TEST_F(GlobalMeasurements, SokolowIndexTDifferenceAndPqCode) {
     }
 }
 
+// Code 14 cleared beforehand: the rhythm classes without a single PQ set it,
+// the others leave it.
+TEST_F(GlobalMeasurements, PqCodeOfTheRhythmClassesWithoutASinglePq) {
+    for (int16_t rhythm = 0; rhythm <= 15; ++rhythm) {
+        Prepare();
+        Code(6) = rhythm;
+        Code(14) = 0;
+        ComputeGlobalMeasurements();
+        const bool without_single_pq =
+            rhythm == 4 || rhythm == 6 || rhythm == 9 || rhythm == 10 || rhythm == 12 || rhythm == 13;
+        EXPECT_EQ(Code(14), without_single_pq ? 1 : 0) << "rhythm class " << rhythm;
+    }
+}
+
 TEST_F(GlobalMeasurements, QrsAlternation) {
     struct Case {
         std::string name;
@@ -316,3 +330,49 @@ TEST_F(GlobalMeasurements, TooFewLongSegmentsKeepTheNoiseLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lead I over a flat signal, ten complexes 250 apart; the T-P segment before
+// cycle c (c = 2..10) lasts lengths[c - 2] samples and the swing between the
+// complexes there is swings[c - 2].
+void SetTpSegmentLengths(const std::vector<int>& lengths, const std::vector<int16_t>& swings) {
+    SetTpSegments(10, 250, 0);
+    WorkArea& wa = WA();
+    for (int c = 2; c <= 10; ++c) {
+        wa.lead_complexes.LeadQrsOnset[1][c] = wa.twave.TEnd[1][c - 1] + lengths[static_cast<std::size_t>(c - 2)];
+        wa.noise.InterbeatSwing[1][c] = swings[static_cast<std::size_t>(c - 2)];
+    }
+}
+
+}  // namespace
+
+// The segments counted for the noise are those of at least 30 samples when
+// more than half of the cycles (above 5 of 10) have one that long, else
+// those of at least 20.  Segments of 35 samples swing 40 units, shorter ones
+// 100.
+TEST_F(GlobalMeasurements, TpSegmentLengthThresholdOfThirtyOrTwenty) {
+    struct Case {
+        const char* name;
+        std::vector<int> lengths;
+        int16_t noise;
+    };
+    const std::vector<Case> cases = {
+        {"six of 35: only those", {35, 35, 35, 35, 35, 35, 25, 25, 25}, 40},
+        {"five of 35 and one of 30: only those", {35, 35, 35, 35, 35, 30, 25, 25, 25}, 40},
+        {"five of 35: the four of 25 too", {35, 35, 35, 35, 35, 25, 25, 25, 25}, 67},  // 600 / 9
+        {"five of 35: the four of 20 too", {35, 35, 35, 35, 35, 20, 20, 20, 20}, 67},
+        {"five of 35: not the four of 19", {35, 35, 35, 35, 35, 19, 19, 19, 19}, 40},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Prepare();
+        WA().noise.NoiseLevel[1] = 2;
+        std::vector<int16_t> swings;
+        for (int length : k.lengths) swings.push_back(length >= 30 ? 40 : 100);
+        SetTpSegmentLengths(k.lengths, swings);
+        ComputeGlobalMeasurements();
+        EXPECT_EQ(WA().noise.NoiseLevel[1], k.noise);
+        EXPECT_EQ(WA().final_stage.InterbeatSegmentLength[1][2], 35);
+    }
+}

@@ -198,3 +198,130 @@ TEST_F(PqProcedure, StrongCyclesGiveThePqRange) {
 }
 
 }  // namespace
+
+namespace {
+
+PqLeadMarks MarkLeads(std::initializer_list<int> leads) {
+    PqLeadMarks marks{};
+    for (int l : leads) marks[l] = 1;
+    return marks;
+}
+
+}  // namespace
+
+// The PQ of a cycle from the chosen leads II and III: each lead's P size
+// (less 0.3 for a P of shape code 2) weighs its PQ, and 1.2 - 10 x the
+// distance to the PQ of the ECG (0.16 s), or to the lead's own averaged PQ,
+// when within 0.02 s of it; the new PQ replaces the old one only when nearer
+// the PQ of the ECG.
+TEST_F(PqProcedure, CyclePqFromTheChosenLeads) {
+    struct Case {
+        const char* name;
+        float size3;            // P of lead III
+        uint8_t shape3;         // its shape code
+        float lead_pq3;         // averaged PQ of lead III (0: none)
+        float old_pq;
+        float expected;
+    };
+    const float both = (0.16f * 1.2f + 0.20f * 1.0f) / 2.2f;
+    const std::vector<Case> cases = {
+        {"II near the PQ of the ECG", 1.0f, 1, 0.0f, 0.30f, both},
+        {"III of shape code 2", 1.0f, 2, 0.0f, 0.30f, (0.16f * 1.2f + 0.20f * 0.7f) / 1.9f},
+        {"III at its own averaged PQ", 1.0f, 1, 0.20f, 0.30f, (0.16f * 1.2f + 0.20f * 1.2f) / 2.4f},
+        {"III of 0.15 mm is no P wave", 0.15f, 1, 0.0f, 0.30f, 0.16f},
+        {"old PQ nearer", 1.0f, 1, 0.0f, 0.17f, 0.17f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        SetPWaveLayout(1, 12, 4, 250);
+        WorkArea& wa = WA();
+        wa.pwave.dpq0 = 0.16f;
+        wa.pwave.wespq = 1.0f;
+        SetLeadP(2, 2, 1.0f, 0.0f, 0.16f);
+        SetLeadP(3, 2, k.size3, 0.0f, 0.20f, k.shape3);
+        wa.meas.Measurements.Values[3][25] = k.lead_pq3;
+        wa.pwave.CyclePq[1][2] = k.old_pq;
+        RevisePqOfCycles(MarkLeads({2, 3}));
+        EXPECT_NEAR(wa.pwave.CyclePq[1][2], k.expected, 1e-6);
+    }
+}
+
+// The P weight of a cycle from every lead of its group: (1 - 20 x the
+// distance of the lead's PQ from the cycle's PQ) x the P size.  aVR never
+// counts; a chest lead V2..V5 counts only when its P starts more than 60
+// samples after the expected QT that follows the previous QRS onset
+// (RR 206 - QT 100 - 60 = 46 > 250 x 0.18 = 45); a characteristic P wave
+// that disagrees caps the size, and above 1 and the characteristic phases it
+// counts 1.
+TEST_F(PqProcedure, CyclePWeightFromAllLeadsOfTheGroup) {
+    struct Case {
+        const char* name;
+        int lead;            // the second lead with a P wave (PQ 0.18 s, 1.4 mm)
+        int16_t rr;          // interval before cycle 2
+        int16_t char_cycles; // characteristic cycles of that lead
+        float expected;
+    };
+    const std::vector<Case> cases = {
+        {"aVL", 5, 250, 0, 1.0f + 0.6f * 1.4f},
+        {"aVR", 4, 250, 0, 1.0f},
+        {"V2 after the expected QT", 8, 206, 0, 1.0f + 0.6f * 1.4f},
+        {"V2 within the expected QT", 8, 205, 0, 1.0f},
+        {"aVL unlike its characteristic P", 5, 250, 1, 1.0f + 0.6f * 1.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        SetPWaveLayout(1, 12, 4, 250);
+        WorkArea& wa = WA();
+        wa.beatpass.CycleRrIntervals[1][1] = k.rr;
+        SetLeadP(2, 2, 1.0f, 0.0f, 0.16f);
+        SetLeadP(k.lead, 2, 1.4f, 0.0f, 0.18f);
+        wa.pwave.CharCycleCount[k.lead] = k.char_cycles;
+        wa.pwave.Ap1[k.lead] = 0.4f;
+        wa.pwave.CyclePq[1][2] = 0.16f;
+        RevisePqOfCycles(MarkLeads({}));
+        EXPECT_NEAR(wa.pwave.PWaveWeight[1][2], k.expected, 1e-6);
+    }
+}
+
+// Weak P evidence (no lead chosen): the PQ of the ECG comes from the cycle
+// that most others agree with (within 0.05 s, weighted by 1 - 10 x the
+// distance and their P weight), a cycle with more agreeing cycles winning
+// over a larger weight; the weight is divided by the selected cycles less
+// one per group (7).  Twelve leads drop it again below a weight of 1.5
+// above 130 per minute, or below 0.5.  Cycles 1..3 have a PQ of 0.20 s and
+// P weight 3, cycles 4..8 a PQ of 0.30 s and the given weight.
+TEST_F(PqProcedure, WeakEvidenceTakesTheMostAgreedCyclePq) {
+    struct Case {
+        const char* name;
+        float weight;
+        int16_t heart_rate;
+        float dpq0, wespq;
+    };
+    const std::vector<Case> cases = {
+        {"most agreeing cycles win", 1.0f, 60, 0.30f, 4.0f / 7},
+        {"above 130 per minute", 1.0f, 131, 0.0f, 4.0f / 7},
+        {"at 130 per minute", 1.0f, 130, 0.30f, 4.0f / 7},
+        {"weight below 0.5", 0.8f, 60, 0.0f, 3.2f / 7},
+        {"weight above 0.5", 0.9f, 60, 0.30f, 3.6f / 7},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        LoadPhrases();
+        SetPWaveLayout(1, 12, 8, 250);
+        WorkArea& wa = WA();
+        wa.beatresults.HeartRate = k.heart_rate;
+        wa.pwave.SelectedCycleCount[1] = 8;
+        for (int c = 1; c <= 8; ++c) {
+            const float pq = c <= 3 ? 0.20f : 0.30f;
+            SetLeadP(2, c, c <= 3 ? 3.0f : k.weight, 0.0f, pq);
+            wa.pwave.CyclePq[1][c] = pq;
+            wa.pwave.CycleInWork[1][c] = 1;
+        }
+        An_pq();
+        EXPECT_FLOAT_EQ(wa.pwave.dpq0, k.dpq0);
+        EXPECT_NEAR(wa.pwave.wespq, k.wespq, 1e-6);
+    }
+}

@@ -281,6 +281,76 @@ TEST_F(QrsLocalization, OnsetSearchEdgeCases) {
     }
 }
 
+// The onset choice against the isoline line.  An earlier steep fall whose
+// apex lies nearer the line than the left foot is the onset; one whose apex
+// stands more than 15 above the line hands over to a steep rise before it, and
+// the refinement walk takes the onset down to that rise's foot; without an
+// earlier fall an onset on a raised shelf moves to the apex of the steep rise
+// that lifted it, and the refinement walk on to its foot.  The plain choice
+// would leave the onset at the left foot (P1) in each row.  (The slow
+// recovery after the S wave leaves the end at the bottom of the main fall.)
+TEST_F(QrsLocalization, OnsetChoiceAgainstTheIsoline) {
+    struct Row {
+        const char* name;
+        std::vector<Knot> knots;
+        Points expected;
+    };
+    const Row rows[] = {
+        // Baseline to 60 below it over 3 samples, 6 flat samples, then the R
+        // wave: the foot stays on the low flat, the fall's apex (on the line)
+        // is the onset.
+        {"earlier fall from the line",
+         {{kO - 9, 0}, {kO - 6, -60}, {kO, -60}, {kO + 10, 150}, {kO + 18, -40}, {kO + 60, 0}},
+         {kO - 9, kO, 0, 0, kO + 10, kO + 18, 0, 0, kO + 18}},
+        // A spike 35 high (up over 2 samples, 3 samples level, down over 2)
+        // to a flat 30 below the line: its apex is farther from the line
+        // than the foot, and its steep rise takes the onset to the spike's
+        // foot, the spike's top (P2) and the old foot (P3) recorded.
+        {"rise before an earlier fall",
+         {{kO - 13, 0}, {kO - 11, 35}, {kO - 8, 35}, {kO - 6, -30}, {kO, -30}, {kO + 10, 150}, {kO + 18, -40},
+          {kO + 60, 0}},
+         {kO - 13, kO - 13, kO - 8, kO, kO + 10, kO + 18, 0, 0, kO + 18}},
+        // A steep step of 60 over 3 samples, a 20-sample shelf, then the R
+        // wave: the onset on the shelf moves to the step's foot.
+        {"elevated onset over a steep rise",
+         {{kO - 23, 0}, {kO - 20, 60}, {kO, 60}, {kO + 8, 200}, {kO + 16, -10}, {kO + 40, 0}},
+         {kO - 23, kO - 23, kO - 20, kO, kO + 8, kO + 16, 0, 0, kO + 16}},
+    };
+    for (const Row& row : rows) {
+        ResetProcessState();
+        Draw(row.knots);
+        SetLine(kO - 40, 10, 0.0f);
+        const Points p = Locate(kO - 30, kO + 40);
+        EXPECT_EQ(p, row.expected) << row.name << ": " << Show(p);
+    }
+}
+
+// An earlier wave that the refinement walk took into the complex, its fall
+// about as large as its rise: dropped when its rise stays under 50 units (and
+// under 35 % of the main fall), the onset moving to its trough before the R
+// wave; at 50 it stays.
+TEST_F(QrsLocalization, EarlierWaveDroppedUnderFiftyUnits) {
+    const std::vector<Knot> rs = {{kO + 10, 150}, {kO + 18, -40}, {kO + 26, 0}};
+    struct Row {
+        double height;
+        Points expected;
+    };
+    const Row rows[] = {
+        {40.0, {kO, 0, 0, 0, kO + 10, kO + 18, 0, 0, kO + 26}},
+        {49.0, {kO, 0, 0, 0, kO + 10, kO + 18, 0, 0, kO + 26}},
+        {50.0, {kO - 20, kO - 20, kO - 8, kO, kO + 10, kO + 18, 0, 0, kO + 26}},
+    };
+    for (const Row& row : rows) {
+        ResetProcessState();
+        std::vector<Knot> knots = {{kO - 20, 0}, {kO - 8, row.height}, {kO, 0}};
+        knots.insert(knots.end(), rs.begin(), rs.end());
+        Draw(knots);
+        SetLine(kO - 40, 10, 0.0f);
+        const Points p = Locate(kO - 30, kO + 40);
+        EXPECT_EQ(p, row.expected) << "height " << row.height << ": " << Show(p);
+    }
+}
+
 // An onset on a raised shelf after a steep step.  Only a missing line lets the
 // final check move the onset back to the foot of the steep rise; the averaged
 // cycle's flat line (slope 0, length 5) on the shelf does not.

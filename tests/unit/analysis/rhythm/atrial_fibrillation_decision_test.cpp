@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_analysis.h"
@@ -329,3 +330,236 @@ TEST_F(AtrialWaveLeads, SingleLeadGroupTakesASmallerP) {
 }
 
 }  // namespace
+
+namespace {
+
+// The state that the decision on the scoring totals reads, one row each.
+struct TotalsRow {
+    const char* name;
+    int channels = 12;
+    int amerc = 0;
+    int ar = 0;
+    bool irregular = false;
+    int aas = 0;
+    int rate = 0;
+    int mean_rr = 150;
+    bool without_p = false, migration3 = false;  // episode flags 2 and 3
+    uint8_t flutter = 0;                         // flag 12 set before
+    PWaveScore totals;
+    bool result = false;
+    uint8_t flutter_after = 0;
+};
+
+PWaveScore Totals(float x, float y, int m, int mn, int w) {
+    PWaveScore t;
+    t.TotalMerc = x;
+    t.TotalMercN = y;
+    t.Me = m;
+    t.MeN = mn;
+    t.Voln = w;
+    return t;
+}
+
+}  // namespace
+
+// The rules on the totals X (fibrillation evidence), Y (P-wave evidence), M,
+// MN and W, each on either side of what decides it.  A 10 s record; twelve
+// leads make the lead share of the atrial-wave count RoundHalfEven(12 / 6)
+// = 2, a single channel 0.
+TEST_F(AtrialDecision, DecisionRulesOnTheTotals) {
+    auto row = [](const char* name) {
+        TotalsRow r;
+        r.name = name;
+        return r;
+    };
+    std::vector<TotalsRow> rows;
+    // One channel with a lead of atrial waves: fewer wavy cycles than such
+    // leads decide no; as many go on to the lead-share rule.
+    {
+        TotalsRow r = row("one channel, W below Amerc");
+        r.channels = 1, r.amerc = 1, r.totals = Totals(10.0f, 0.0f, 5, 0, 0), r.result = false;
+        rows.push_back(r);
+        r.name = "one channel, W at Amerc", r.totals.Voln = 1, r.result = true;
+        rows.push_back(r);
+    }
+    // One channel, P-wave evidence ahead: decided no before the lead-share
+    // rule could clear the flutter flag; with two channels it clears it.
+    {
+        TotalsRow r = row("one channel, P-wave evidence ahead");
+        r.channels = 1, r.rate = 300, r.flutter = 1, r.totals = Totals(1.0f, 3.0f, 1, 3, 0);
+        r.result = false, r.flutter_after = 1;
+        rows.push_back(r);
+        r.name = "two channels, P-wave evidence ahead", r.channels = 2, r.flutter_after = 0;
+        rows.push_back(r);
+        r.name = "two channels, atrial rate 260", r.rate = 260, r.flutter_after = 1;
+        rows.push_back(r);
+    }
+    // Atrial-wave leads at the lead share: three times the evidence decides
+    // yes, anything less decides no; one lead short of the share falls to
+    // the rule without wavy cycles.
+    {
+        TotalsRow r = row("lead share, X above 3 Y");
+        r.amerc = 2, r.totals = Totals(4.0f, 1.0f, 4, 1, 0), r.result = true;
+        rows.push_back(r);
+        r.name = "lead share, X at 3 Y", r.totals.TotalMerc = 3.0f, r.result = false;
+        rows.push_back(r);
+        r.name = "below the lead share, X at 3 Y", r.amerc = 1, r.result = true;
+        rows.push_back(r);
+    }
+    // No wavy cycle: Y below 0.7 X (0.7 x 10 lies just below 7).
+    {
+        TotalsRow r = row("no wavy cycle, Y 6.5 of X 10");
+        r.totals = Totals(10.0f, 6.5f, 2, 2, 0), r.result = true;
+        rows.push_back(r);
+        r.name = "no wavy cycle, Y 7 of X 10", r.totals.TotalMercN = 7.0f, r.result = false;
+        rows.push_back(r);
+    }
+    // A slow rhythm (mean RR above 300) with an arrhythmia mark: 1.5 Y up to
+    // X; at a mean RR of 300 the general rule decides.
+    {
+        TotalsRow r = row("slow rhythm, 1.5 Y = X");
+        r.ar = 1, r.mean_rr = 301, r.totals = Totals(3.0f, 2.0f, 1, 1, 0), r.result = true;
+        rows.push_back(r);
+        r.name = "slow rhythm, 1.5 Y above X", r.totals.TotalMerc = 2.9f, r.result = false;
+        rows.push_back(r);
+        r.name = "mean RR 300, 1.25 Y below X", r.mean_rr = 300, r.result = true;
+        rows.push_back(r);
+    }
+    // Irregular without atrial-wave leads, with wavy cycles: Y up to 2.7 X
+    // and 3 M at least MN; an episode without P waves hands over to the next
+    // rule, which asks Y up to 1.7 X.
+    {
+        TotalsRow r = row("irregular, wavy, Y 2.5 X");
+        r.ar = 1, r.irregular = true, r.totals = Totals(1.0f, 2.5f, 1, 3, 1), r.result = true;
+        rows.push_back(r);
+        r.name = "irregular, wavy, Y 2.8 X", r.totals.TotalMercN = 2.8f, r.result = false;
+        rows.push_back(r);
+        r.name = "irregular, wavy, 3 M below MN", r.totals = Totals(1.0f, 2.5f, 1, 4, 1), r.result = false;
+        rows.push_back(r);
+        r.name = "irregular, wavy, episode without P", r.totals = Totals(1.0f, 2.5f, 1, 3, 1);
+        r.without_p = true, r.result = false;
+        rows.push_back(r);
+    }
+    // Irregular without wavy cycles (and an arrhythmia mark): Y up to 1.7 X
+    // with 2.5 M at least MN.
+    {
+        TotalsRow r = row("irregular, Y 1.6 X, 2.5 M = MN");
+        r.ar = 1, r.irregular = true, r.totals = Totals(1.0f, 1.6f, 2, 5, 0), r.result = true;
+        rows.push_back(r);
+        r.name = "irregular, Y 1.6 X, 2.5 M below MN", r.totals.MeN = 6, r.result = false;
+        rows.push_back(r);
+    }
+    // The general rule: 1.25 Y up to X with M at least 0.4 MN (0.4 x 5 lies
+    // just above 2).
+    {
+        TotalsRow r = row("general, M 2 of MN 5");
+        r.ar = 1, r.totals = Totals(1.25f, 1.0f, 2, 5, 1), r.result = false;
+        rows.push_back(r);
+        r.name = "general, M 3 of MN 5", r.totals.Me = 3, r.result = true;
+        rows.push_back(r);
+    }
+    for (const TotalsRow& r : rows) {
+        SCOPED_TRACE(r.name);
+        ResetProcessState();
+        Layout(r.channels, 20, r.mean_rr);
+        WorkArea& wa = WA();
+        wa.rhythm.Amerc = static_cast<uint8_t>(r.amerc);
+        wa.rhythm.ArrhythmiaMark = static_cast<uint8_t>(r.ar);
+        wa.beatresults.RrIrregular = r.irregular ? 1 : 0;
+        wa.atrial.AtrialAmplitudeSum = static_cast<int16_t>(r.aas);
+        wa.atrial.AtrialRate = static_cast<int16_t>(r.rate);
+        wa.final_stage.EpisodeFlags[2] = r.without_p ? 1 : 0;
+        wa.final_stage.EpisodeFlags[3] = r.migration3 ? 1 : 0;
+        wa.final_stage.RhythmFlags[12] = r.flutter;
+        EXPECT_EQ(FibrillationByPWaves(r.totals, 0), r.result);
+        EXPECT_EQ(Flag(12), r.flutter_after);
+    }
+}
+
+// The corrections of the result and the flags that follow, on the totals
+// and the result given.  Mean RR 150 (a fast rhythm), so a result that
+// stands with few atrial waves gives flag 9.
+TEST_F(AtrialDecision, CorrectionsAndFlagsFromTheResult) {
+    struct Row {
+        const char* name;
+        PWaveScore totals;
+        bool result;
+        int amerc = 0;
+        bool migration = false;  // flag 4 before
+        float wespq = 1.0f;
+        int aas = 0, aamax = 0, rate = 0;
+        bool irregular = false;
+        float clear_energy = 0.0f;
+        int16_t mean_rr = 150, normal_mean_rr = 150;
+        bool flags_10_11 = false;  // flags 9, 10 and 11 set before
+        std::vector<int> set, clear;
+    };
+    const std::vector<Row> rows = {
+        // Migration with an atrial-wave lead in the group, P-wave evidence
+        // above 0.7 X: no fibrillation.
+        {"migration, Y above 0.7 X", Totals(1.0f, 1.0f, 1, 1, 0), true, 1, true, 1.0f, 0, 0, 0, false, 0.0f, 150,
+         150, false, {4}, {9}},
+        {"migration, Y below 0.7 X", Totals(1.0f, 0.5f, 1, 1, 0), true, 1, true, 1.0f, 0, 0, 0, false, 0.0f, 150,
+         150, false, {4, 9}, {}},
+        // Migration without such a lead, regular, little evidence under a
+        // strong PQ: no fibrillation below X 10.
+        {"migration, X 5 with PQ weight 3", Totals(5.0f, 0.0f, 1, 0, 0), true, 0, true, 3.0f, 0, 0, 0, false, 0.0f,
+         150, 150, false, {4}, {9}},
+        {"migration, X 10 with PQ weight 3", Totals(10.0f, 0.0f, 1, 0, 0), true, 0, true, 3.0f, 0, 0, 0, false, 0.0f,
+         150, 150, false, {4, 9}, {}},
+        // A weak PQ and little evidence for twelve channels (X below 2.3):
+        // no fibrillation, migration cleared.
+        {"weak PQ, X 2.2", Totals(2.2f, 0.0f, 1, 0, 0), true, 0, true, 0.35f, 0, 0, 0, false, 0.0f, 200, 150, false,
+         {}, {4, 9}},
+        {"weak PQ, X 2.4", Totals(2.4f, 0.0f, 1, 0, 0), true, 0, false, 0.35f, 0, 0, 0, false, 0.0f, 150, 150, false,
+         {9}, {}},
+        // Atrial waves with the result: below 9 units fibrillation, from 9 a
+        // regular flutter, at 200 per minute atrial tachycardia.
+        {"waves of 8 at 250 per minute", Totals(1.0f, 0.0f, 1, 0, 0), true, 0, false, 1.0f, 5, 8, 250, false, 0.0f,
+         150, 150, false, {9}, {12}},
+        {"waves of 9 at 250 per minute", Totals(1.0f, 0.0f, 1, 0, 0), true, 0, false, 1.0f, 5, 9, 250, false, 0.0f,
+         150, 150, false, {12}, {9}},
+        {"waves of 9 at 200 per minute", Totals(1.0f, 0.0f, 1, 0, 0), true, 0, false, 1.0f, 5, 9, 200, false, 0.0f,
+         150, 150, false, {14}, {9, 12}},
+        // Migration at a fast rate gives flag 9 without the result.
+        {"migration, mean RR 129", Totals(0.0f, 0.0f, 0, 0, 0), false, 0, true, 1.0f, 0, 0, 0, false, 0.0f, 129, 139,
+         false, {4, 9}, {}},
+        {"migration, mean RR 130", Totals(0.0f, 0.0f, 0, 0, 0), false, 0, true, 1.0f, 0, 0, 0, false, 0.0f, 130, 139,
+         false, {4}, {9}},
+        // Irregular with atrial waves (sum 10) and little P energy in the
+        // leads without them: a possible flutter replaces the migration.
+        {"waves, clear-lead energy 2.9", Totals(0.0f, 0.0f, 0, 0, 0), false, 0, true, 1.0f, 10, 12, 300, true, 2.9f,
+         200, 150, false, {3}, {4}},
+        {"waves, clear-lead energy 3", Totals(0.0f, 0.0f, 0, 0, 0), false, 0, true, 1.0f, 10, 12, 300, true, 3.0f,
+         200, 150, false, {4}, {3}},
+        // Fibrillation with wavy cycles clears the Mobitz and Wenckebach
+        // flags; without wavy cycles or atrial waves they stay.
+        {"fibrillation with a wavy cycle", Totals(0.0f, 0.0f, 0, 0, 1), false, 0, false, 1.0f, 0, 0, 0, false, 0.0f,
+         200, 150, true, {9}, {10, 11}},
+        {"fibrillation without a wavy cycle", Totals(0.0f, 0.0f, 0, 0, 0), false, 0, false, 1.0f, 0, 0, 0, false,
+         0.0f, 200, 150, true, {9, 10, 11}, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ResetProcessState();
+        Layout(12, 20, r.mean_rr);
+        WorkArea& wa = WA();
+        wa.rhythm.Amerc = static_cast<uint8_t>(r.amerc);
+        wa.rhythm_ctx.ci0 = 10;
+        wa.rhythm_ctx.ek_ = 0;
+        wa.pwave.wespq = r.wespq;
+        wa.atrial.AtrialAmplitudeSum = static_cast<int16_t>(r.aas);
+        wa.atrial.AtrialAmplitudeMax = static_cast<int16_t>(r.aamax);
+        wa.atrial.AtrialRate = static_cast<int16_t>(r.rate);
+        wa.beatresults.RrIrregular = r.irregular ? 1 : 0;
+        wa.beatresults.NormalMeanRrInterval = r.normal_mean_rr;
+        wa.final_stage.PEnergyClearLeads = r.clear_energy;
+        if (r.migration) wa.final_stage.RhythmFlags[4] = 1;
+        if (r.flags_10_11) {
+            for (int f : {9, 10, 11}) wa.final_stage.RhythmFlags[f] = 1;
+        }
+        SetFlagsFromScoring(r.totals, r.result, 0);
+        for (int f : r.set) EXPECT_EQ(Flag(f), 1) << "flag " << f;
+        for (int f : r.clear) EXPECT_EQ(Flag(f), 0) << "flag " << f;
+    }
+}

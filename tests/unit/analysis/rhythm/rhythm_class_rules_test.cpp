@@ -444,6 +444,79 @@ TEST_F(RhythmClassRules, AtrialIntervalFromExtraWavesOrTheShortestPpInterval) {
     EXPECT_EQ(wa.rhythm.AtrialWaveInterval, 123);  // 120 and 126 over cycles 2..10: 1110 / 9 = 123.3
 }
 
+// Regular P-P intervals with a PQ that wanders from the averaged PQ: the
+// long cycle 5 (code 6 after 1.5 x the group mean) with a late, strong P wave
+// marks transient AV block (flag 5), and an arrhythmia mark a possible
+// migration (flag 2).  A 15-year-old, so that the long-cycle rules before
+// leave flag 5 alone.  Atrial interval 240 (the shortest P-P interval);
+// nine P-P pairs of strong P waves (five where cycles 7..10 have weak ones);
+// averaged PQ 0.16 s, cycle 5's PQ 0.41 s; the PQs count far, off or near
+// over cycles 2..10 with a strong P wave.
+TEST_F(RhythmClassRules, WanderingPqWithRegularPpIntervalsMarksTransientBlock) {
+    struct Case {
+        const char* name;
+        int off_pp;        // pairs 240 apart replaced by 300 (from pair 1 on)
+        int doubled_pp;    // pairs 480 apart (from pair 9 down)
+        int far, mid;      // cycles 2.. with a PQ 0.14 or 0.1 s from the averaged (cycle 5 always far)
+        int weak_from;     // cycles from here on with a weak P (weight 2), left out of the counts
+        uint8_t migration_state;
+        bool migration_flag;
+        uint8_t arrhythmia;
+        uint8_t flag5, flag2;
+    };
+    const std::vector<Case> cases = {
+        {"four of nine PQs far", 0, 0, 4, 0, 11, 1, false, 1, 1, 1},
+        {"three far", 0, 0, 3, 0, 11, 1, false, 1, 0, 0},
+        {"three far and one 0.1 s off", 0, 0, 3, 1, 11, 1, false, 1, 1, 1},
+        {"two of five PQs far: 1.5 x 2 = 3 near", 0, 0, 2, 0, 7, 1, false, 1, 1, 1},
+        {"four P-P intervals off", 4, 0, 4, 0, 11, 1, false, 1, 0, 0},
+        {"three off, three at twice the interval", 3, 3, 4, 0, 11, 1, false, 1, 1, 1},
+        {"no migration state", 0, 0, 4, 0, 11, 0, false, 1, 0, 0},
+        {"migration flag set", 0, 0, 4, 0, 11, 1, true, 1, 0, 1},
+        {"no arrhythmia mark", 0, 0, 4, 0, 11, 1, false, 0, 1, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        SetRhythmLayout(12);
+        VoteForEveryCycle();
+        WorkArea& wa = WA();
+        std::vector<int16_t> rr(11, 250);
+        rr[4] = 375;
+        SetGroupCycles(1, std::vector<uint8_t>(10, 0), rr, {0, 0, 0, 0, 6});
+        SetMeanRr(250);
+        wa.patient.PatientAge = 15;
+        wa.pwave.wespq = 10.0f;
+        wa.pwave.dpq0 = 0.16f;
+        wa.migration.MinPP = 240;
+        wa.migration.MigrationState = k.migration_state;
+        wa.rhythm.ArrhythmiaMark = k.arrhythmia;
+        if (k.migration_flag) Flag(4) = 1;
+        for (int c = 1; c <= 10; ++c) {
+            wa.pwave.PWaveWeight[1][c] = c >= k.weak_from ? 2.0f : 8.0f;
+            wa.pwave.CyclePq[1][c] = 0.16f;
+        }
+        for (int c = 1; c <= 9; ++c)
+            wa.migration.PPInterval[1][c] = c <= k.off_pp ? 300 : c > 9 - k.doubled_pp ? 480 : 240;
+        wa.pwave.CyclePq[1][5] = 0.41f;
+        int far = k.far - 1, mid = k.mid;
+        for (int c = k.weak_from < 11 ? 2 : 6; c <= 10; ++c) {
+            if (c == 5) continue;
+            if (far > 0) {
+                wa.pwave.CyclePq[1][c] = 0.30f;
+                --far;
+            } else if (mid > 0) {
+                wa.pwave.CyclePq[1][c] = 0.26f;
+                --mid;
+            }
+        }
+        ApplyPqAndAvBlockRules();
+        EXPECT_EQ(wa.rhythm.AtrialWaveInterval, 240);
+        EXPECT_EQ(Flag(5), k.flag5);
+        EXPECT_EQ(Flag(2), k.flag2);
+    }
+}
+
 TEST_F(RhythmClassRules, LastFlutterRules) {
     WorkArea& wa = WA();
     Regular(10, 250);

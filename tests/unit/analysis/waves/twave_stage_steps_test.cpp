@@ -388,3 +388,142 @@ TEST_F(TWaveEndSearchOnRecording, LeadWithASteepBaselineContributesNothing) {
     const TWaveLeadScan& level = wa.tsearch.LeadScan[2];
     EXPECT_TRUE(level.PositivePeakPos > 0 || level.NegativePeakPos > 0);
 }
+
+namespace {
+
+// The T-wave end search of the last cycle of one group on hand-drawn grids
+// of 5-sample values (the analysis signal holds the same values on the
+// grid): QRS onset 100, QRS end 110 (the apex walk from 120), QT limit 0.4 s
+// (120 samples of window), norms 69 and 100 samples (169 and 200).  The
+// baseline is level at 0.
+class TWaveEndOnDrawnGrids : public ProcessStateTest {
+protected:
+    static void Layout(int leads, int16_t norm_min = 69) {
+        WorkArea& wa = WA();
+        wa.layout.GroupCount = 1;
+        wa.layout.ChannelsPerGroup = static_cast<int16_t>(leads);
+        wa.layout.LeadCount = static_cast<uint8_t>(leads);
+        for (int k = 1; k <= 12; ++k) wa.layout.LeadOrder[k] = static_cast<int16_t>(k);
+        wa.time.SampleCount = 600;
+        wa.cycles.CycleCount[1] = 1;
+        wa.beatpass.FusedQrsOnset[1][1] = 100;
+        wa.beatpass.FusedQrsEnd[1][1] = 110;
+        wa.qtnorms.QtLimit = 0.4f;
+        wa.qtnorms.QtNormMinSamples = norm_min;
+        wa.qtnorms.QtNormMaxSamples = 100;
+    }
+    // The lead's grid: 0 everywhere, then the values from `from` on.
+    static void Grid(int lead, int from, const std::vector<int>& values) {
+        WorkArea& wa = WA();
+        for (int s = 1; s <= 600; ++s) {
+            wa.delin.DelineationSignal[lead][s] = kNoSample;
+            wa.sig.AnalysisSignal[lead][s] = 0;
+        }
+        for (int s = 3; s <= 598; s += 5) wa.delin.DelineationSignal[lead][s] = 0;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const int s = from + 5 * static_cast<int>(i);
+            wa.delin.DelineationSignal[lead][s] = static_cast<int16_t>(values[i]);
+            wa.sig.AnalysisSignal[lead][s] = static_cast<int16_t>(values[i]);
+        }
+        wa.delin.DelineationHasValue[lead] = 1;
+    }
+    // An upright T wave with its apex on the grid at `apex`: a rise of 10
+    // per 5 samples to 50 and a fall steepest at -10 (weight 10), or the
+    // same twice as high with a slower tail (weight 20).  Either way the
+    // tangent at the steepest point meets the baseline 24 samples after the
+    // apex, and the end lies 30 samples after it.
+    static void TWave(int lead, int apex, int weight) {
+        if (weight == 10)
+            Grid(lead, apex - 25, {0, 10, 20, 30, 40, 50, 40, 30, 20, 15, 12, 9, 8, 1, 0});
+        else
+            Grid(lead, apex - 25, {0, 20, 40, 60, 80, 100, 80, 60, 40, 30, 24, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0});
+    }
+    static int16_t Qt() { return WA().twave.QtSamples[1][1]; }
+};
+
+}  // namespace
+
+// The vote on the classes of the leads' tangent ends, weighted by their
+// steepest steps, at its three ties.  Apex 143: below the norm (tangent end
+// 167, QT 73); 153: within (177, QT 83); 178: above (202, QT 108).
+TEST_F(TWaveEndOnDrawnGrids, VoteTiesOfTheClasses) {
+    struct LeadWave {
+        int apex, weight;
+    };
+    struct Case {
+        const char* name;
+        std::vector<LeadWave> leads;
+        int16_t qt;
+    };
+    const std::vector<Case> cases = {
+        // 10 x 30 = 3 x 100: the ends above the norm alone.
+        {"above at three tenths", {{178, 10}, {178, 10}, {178, 10}, {153, 20}, {153, 20}, {153, 20}, {153, 20},
+                                   {153, 20}}, 108},
+        // 10 x 30 below 3 x 110: within, and above too (4 x 30 > 110).
+        {"above under three tenths", {{178, 10}, {178, 10}, {178, 10}, {153, 20}, {153, 20}, {153, 20}, {153, 20},
+                                      {153, 20}, {153, 10}}, 88},  // 12370 / 140
+        // 50 = 5 x 10: the ends below the norm alone.
+        {"below at five times the rest", {{143, 10}, {143, 10}, {143, 10}, {143, 10}, {143, 10}, {153, 10}}, 73},
+        {"below under five times the rest", {{143, 10}, {143, 10}, {143, 10}, {143, 10}, {153, 10}, {153, 10}}, 83},
+        // 4 x 10 = 40: within only, the end above the norm left out.
+        {"above at a quarter", {{178, 10}, {153, 10}, {153, 10}, {153, 10}, {153, 10}}, 83},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        Layout(static_cast<int>(k.leads.size()));
+        for (std::size_t i = 0; i < k.leads.size(); ++i)
+            TWave(static_cast<int>(i) + 1, k.leads[i].apex, k.leads[i].weight);
+        FindTWaveEnd(1, 1);
+        std::string ends;
+        for (std::size_t i = 0; i < k.leads.size(); ++i) {
+            const TWaveLeadScan& r = WA().tsearch.LeadScan[static_cast<int>(i) + 1];
+            ends += " " + std::to_string(r.LeadTEnd) + "/" + std::to_string(r.TangentEnd) + "/" +
+                    std::to_string(r.SteepestStep);
+        }
+        EXPECT_EQ(Qt(), k.qt) << ends;
+    }
+}
+
+// A biphasic T wave whose first (negative) half is the larger, with a
+// descent after the positive half that never flattens inside the window:
+// no end from the positive apex, so the trough becomes the apex and the
+// positive peak the end, weighted by twice the steepest rise between them
+// (15 per 5 samples).  Not when the positive peak lies at the lower norm,
+// nor when the negative half is the smaller.
+TEST_F(TWaveEndOnDrawnGrids, BiphasicWaveEndsAtItsSecondPeak) {
+    struct Case {
+        const char* name;
+        int trough;
+        int16_t norm_min;
+        int32_t end;
+        int16_t qt;
+    };
+    const std::vector<Case> cases = {
+        {"larger negative half", -60, 69, 178, 78},
+        {"positive peak at the lower norm", -60, 78, 0, 0},
+        {"smaller negative half", -20, 69, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        Layout(1, k.norm_min);
+        // 0 at 123 down to the trough at 148, up to the positive peak at
+        // 178, then down by 10 per 5 samples past the window.
+        std::vector<int> grid;
+        const int rise = (30 - k.trough) / 6;
+        for (int i = 0; i <= 5; ++i) grid.push_back(k.trough * i / 5);     // 123 .. 148
+        for (int i = 1; i <= 6; ++i) grid.push_back(k.trough + rise * i);  // 153 .. 178
+        for (int i = 1; i <= 20; ++i) grid.push_back(30 - 10 * i);         // 183 .. 278
+        Grid(1, 123, grid);
+        FindTWaveEnd(1, 1);
+        const TWaveLeadScan& r = WA().tsearch.LeadScan[1];
+        EXPECT_EQ(r.LeadTEnd, k.end);
+        EXPECT_EQ(Qt(), k.qt);
+        if (k.end > 0) {
+            EXPECT_EQ(r.TangentEnd, k.end);
+            EXPECT_EQ(r.SteepestStep, 2 * rise);
+            EXPECT_EQ(r.ApexToEndDrop, k.trough - 30);
+        }
+    }
+}

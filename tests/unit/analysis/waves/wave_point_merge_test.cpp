@@ -151,3 +151,88 @@ TEST_F(WavePointMerge, AmplitudeDistanceWalk) {
     EXPECT_EQ(r.amplitude, 1);
     EXPECT_EQ(r.distance, 21);
 }
+
+// An onset that stays before the left foot and an earlier onset level with
+// the foot: the earlier pair is used up, and the foot moves to the earlier
+// foot when that lies lower.  With the earlier onset 5 below the foot
+// nothing merges.
+TEST_F(WavePointMerge, EarlierOnsetLevelWithTheFootBeforeTheOnsetIsUsedUp) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int16_t>> samples;
+        int32_t earlier_foot;
+        int32_t foot, earlier_onset, earlier_foot_after;
+    };
+    const std::vector<Case> cases = {
+        // A[25] = 8 against A[30] = 10; 26..29 stay below 10.
+        {"earlier foot lower than the foot", {{30, 10}, {25, 8}}, 28, 28, 0, 0},
+        {"earlier foot higher than the foot", {{30, 10}, {25, 8}, {22, 12}}, 22, 30, 0, 0},
+        {"earlier onset 5 below the foot", {{30, 10}, {25, 5}}, 28, 30, 25, 28},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        Load(k.samples);
+        CandidateTables& t = T();
+        t.LeadQrsOnset[1][1] = 20;  // 10 below the foot: not merged into it
+        t.LeadPeakLeftFoot[1][1] = 30;
+        t.LeadEarlierQrsOnset[1][1] = 25;
+        t.LeadEarlierLeftFoot[1][1] = k.earlier_foot;
+        MergeCloseWavePoints(1, 1, 0);
+        EXPECT_EQ(t.LeadQrsOnset[1][1], 20);
+        EXPECT_EQ(t.LeadPeakLeftFoot[1][1], k.foot);
+        EXPECT_EQ(t.LeadEarlierQrsOnset[1][1], k.earlier_onset);
+        EXPECT_EQ(t.LeadEarlierLeftFoot[1][1], k.earlier_foot_after);
+    }
+}
+
+// The end side with a first end candidate (E1): alone it joins the end and
+// the right foot may join in turn; with a second candidate (E2) beside it
+// the two fold into the right foot; a first candidate level with the right
+// foot makes the main peak (when higher) and hands the right foot on to E2
+// or, with E2 before it, to the end.
+TEST_F(WavePointMerge, EndSideFirstCandidate) {
+    struct Points {
+        int32_t mp, rf, e1, e2, end;
+        bool operator==(const Points&) const = default;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int16_t>> samples;
+        Points before, after;
+    };
+    const std::vector<Case> cases = {
+        // E1 (60, level 2) beside the end (61, 0), 59 back at 0; then the
+        // right foot (59) beside the new end, 58 above A[60].
+        {"first candidate and then the right foot join the end", {{58, 5}, {60, 2}},
+         {50, 59, 60, 0, 61}, {50, 59, 0, 0, 59}},
+        {"first candidate joins the end, the right foot is too far", {{59, -10}, {60, 2}},
+         {50, 55, 60, 0, 61}, {50, 55, 0, 0, 60}},
+        // E1 (60, 0) beside E2 (61, -3), 59 below -3: E2 lies lower than the
+        // right foot (55, 0) and becomes it.
+        {"both candidates fold into the right foot", {{59, -5}, {61, -3}},
+         {50, 55, 60, 61, 70}, {50, 61, 0, 0, 70}},
+        // E1 (60, 3) beside the right foot (59, 1), 58 above 3; E2 far off.
+        {"first candidate level with the right foot, E2 after it", {{50, 1}, {58, 10}, {59, 1}, {60, 3}},
+         {50, 59, 60, 65, 70}, {60, 65, 0, 0, 70}},
+        {"first candidate level with the right foot, E2 before it", {{50, 1}, {58, 10}, {59, 1}, {60, 3}},
+         {50, 59, 60, 40, 70}, {60, 70, 0, 40, 70}},
+        {"first candidate level with a higher main peak", {{50, 5}, {58, 10}, {59, 1}, {60, 3}},
+         {50, 59, 60, 65, 70}, {50, 65, 0, 0, 70}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        Load(k.samples);
+        CandidateTables& t = T();
+        t.LeadMainPeak[1][1] = k.before.mp;
+        t.LeadPeakRightFoot[1][1] = k.before.rf;
+        t.LeadQrsEndFirst[1][1] = k.before.e1;
+        t.LeadQrsEndSecond[1][1] = k.before.e2;
+        t.LeadQrsEnd[1][1] = k.before.end;
+        MergeCloseWavePoints(1, 1, 1);
+        const Points got{t.LeadMainPeak[1][1], t.LeadPeakRightFoot[1][1], t.LeadQrsEndFirst[1][1],
+                         t.LeadQrsEndSecond[1][1], t.LeadQrsEnd[1][1]};
+        EXPECT_EQ(got, k.after) << got.mp << " " << got.rf << " " << got.e1 << " " << got.e2 << " " << got.end;
+    }
+}
