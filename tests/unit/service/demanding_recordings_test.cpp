@@ -165,6 +165,59 @@ TEST_F(DemandingRecordings, TallTWavesInV2ToV4AreNotBeats) {
     }
 }
 
+// Tall T waves in five chest leads or more are beats.  The R-peak detection
+// judges a candidate 66 samples (264 ms) after the previous peak as a
+// complex near its predecessor: the steepest drop of a T wave of 1.2 mV or
+// more (65 units or more over 5 to 10 samples) at an amplitude above the
+// previous complex's over 1.4 spares it the too-small and too-wide tests,
+// and it is accepted as a complex (above 160 units outright, otherwise for
+// lying more than 50 samples after the previous peak).  With such a
+// candidate in enough leads (V2..V6) the cycle list opens a cycle for every
+// T wave; V2..V4 alone are too few.  The beat pass gives these cycles the
+// ventricular status, and its removal sweeps take out only excluded beats
+// and only in groups of fewer than 6 leads: in one group of 12 leads every
+// T wave stays a cycle, the rate doubles and the ectopy codes follow.
+TEST_F(DemandingRecordings, TallTWavesInV2ToV6AreBeats) {
+    for (double t_mv : {1.2, 1.5, 1.9}) {
+        SCOPED_TRACE(testing::Message() << "T " << t_mv << " mV");
+        SyntheticEcgOptions o = At500();
+        o.heart_rate_bpm = 70;
+        for (int v : {1, 2, 3, 4, 5}) o.chest[static_cast<std::size_t>(v)].t = t_mv;
+        Analyse(o);
+        ASSERT_EQ(WA().run.AbortFlag, 0);
+        ASSERT_EQ(Cycles(), 2 * ecg_.conducted_count());
+        for (int c = 2; c <= Cycles(); c += 2) EXPECT_EQ(WA().cycles.CycleStatus[1][c], 4) << "cycle " << c;
+        EXPECT_EQ(Rec().EcgCodes[ec::kVentricularClass], 4);
+    }
+    // At 1.1 mV the steepest drop stays below 65 units: one cycle per beat.
+    SyntheticEcgOptions o = At500();
+    o.heart_rate_bpm = 70;
+    for (int v : {1, 2, 3, 4, 5}) o.chest[static_cast<std::size_t>(v)].t = 1.1;
+    Analyse(o);
+    EXPECT_EQ(Cycles(), ecg_.conducted_count());
+}
+
+// A baseline wander of 1.5 mV at 0.5 Hz is refused.  With these noise
+// draws the averaged cycle of lead I fails (tolerated: lead I never
+// refuses), and then that of II fails with neither R nor S in its summary
+// cycle: the lead results refuse the recording as flat in II.  (Other
+// draws are refused earlier, for too few normal complexes.)
+TEST_F(DemandingRecordings, BaselineWanderIsRefusedAsAFlatLeadII) {
+    for (uint32_t seed : {4u, 6u, 7u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        SyntheticEcgOptions o = At500();
+        o.heart_rate_bpm = 70;
+        o.wander_uv = 1500;
+        o.wander_hz = 0.5;
+        o.seed = seed;
+        Analyse(o);
+        EXPECT_EQ(WA().run.AbortFlag, 1);
+        EXPECT_TRUE(ChannelZeroHas("Трудно разобраться с отв.II"));
+        EXPECT_EQ(Rec().LeadCodes[1][tpar::lead_code::kComplexType], tpar::lead_code::kSmallComplex);
+        EXPECT_EQ(Rec().LeadCodes[kRowII][tpar::lead_code::kComplexType], 0);
+    }
+}
+
 // Muscle noise.  Up to about 30 microvolts (RMS) the R waves are measured
 // within a few per cent.  From about 35 microvolts the complex restoration
 // takes each complex for a disturbed one (the residuals of the smoothing
