@@ -127,10 +127,43 @@ TEST_F(DemandingRecordings, FastFlutterWithSmallWavesIsFibrillation) {
     }
 }
 
+// Flutter conducted 3:1 is regular flutter or sinus rhythm (class 0),
+// depending on where the flutter waves stand against the QRS.  When one of
+// them takes the place of a P wave before every QRS (flutter wave start to
+// R apex 0.16 to 0.20 s here, up to 0.24 s at 300 per minute), the P-wave
+// search of the averaged cycle finds that P wave in several leads.  The
+// atrial-wave decision weighs the atrial waves only while those leads' P
+// waves add up to less than a fifth of the atrial amplitude sum (in mm
+// against signal units); here they add up to more, no flutter flag is set,
+// and the regular RR spares the recording the P-wave scoring.
+TEST_F(DemandingRecordings, FlutterConductedThreeToOneDependsOnTheWaveBeforeTheQrs) {
+    struct Case {
+        double rate, av_s;
+        int rhythm_class;
+    } cases[] = {
+        {280, 0.20, rf::kNoFinding}, {300, 0.24, rf::kNoFinding},     {320, 0.20, rf::kNoFinding},
+        {280, 0.24, rf::kFlutterRegular}, {300, 0.28, rf::kFlutterRegular},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << "/min, F to R " << c.av_s << " s");
+        Analyse(Flutter(c.rate, 3, 0.20, c.av_s));
+        ASSERT_EQ(WA().run.AbortFlag, 0);
+        EXPECT_EQ(Rec().EcgCodes[ec::kRhythmClass], c.rhythm_class);
+        EXPECT_NEAR(Rec().Values[0][ef::kHeartRate], c.rate / 3, 1.0);
+        if (c.rhythm_class == rf::kNoFinding) {
+            EXPECT_GE(WA().rhythm.Amerc, 3);
+            EXPECT_GE(10.0f * WA().rhythm.AmercPSum, 2.0f * WA().atrial.AtrialAmplitudeSum);
+        }
+    }
+}
+
 // Ventricular bigeminy (sinus beats 0.857 s apart, a ventricular beat 0.45
 // to 0.5 s after each, a full compensatory pause): the recording is
 // analysed, every beat is counted and the ventricular class is "every second
-// cycle ventricular" (code 21 = 4).
+// cycle ventricular" (code 21 = 4).  No QT is measured: a normal cycle
+// counts for the QT only when the cycle after it is normal too or comes
+// more than 0.6 s later, and here every normal cycle is followed by a
+// ventricular one 0.45 to 0.5 s later.
 TEST_F(DemandingRecordings, BigeminyIsAnalysedAndNamed) {
     for (double coupling : {0.45, 0.48, 0.50}) {
         SCOPED_TRACE(testing::Message() << "coupling " << coupling);
@@ -143,6 +176,7 @@ TEST_F(DemandingRecordings, BigeminyIsAnalysedAndNamed) {
         EXPECT_EQ(Cycles(), ecg_.conducted_count());
         EXPECT_EQ(Rec().EcgCodes[ec::kVentricularClass], 4);
         EXPECT_NEAR(Rec().Values[0][ef::kHeartRate], ecg_.known.heart_rate_bpm, 1.0);
+        EXPECT_EQ(Rec().Values[0][ef::kQt], 0.0f);
     }
 }
 
@@ -173,7 +207,7 @@ TEST_F(DemandingRecordings, TallTWavesInV2ToV4AreNotBeats) {
 // and it is accepted as a complex (above 160 units outright, otherwise for
 // lying more than 50 samples after the previous peak).  With such a
 // candidate in enough leads (V2..V6) the cycle list opens a cycle for every
-// T wave; V2..V4 alone are too few.  The beat pass gives these cycles the
+// T wave; with V2..V4 alone it opens none.  The beat pass gives these cycles the
 // ventricular status, and its removal sweeps take out only excluded beats
 // and only in groups of fewer than 6 leads: in one group of 12 leads every
 // T wave stays a cycle, the rate doubles and the ectopy codes follow.
