@@ -229,6 +229,16 @@ TEST_F(DemandingRecordings, TallTWavesInV2ToV6AreBeats) {
     for (int v : {1, 2, 3, 4, 5}) o.chest[static_cast<std::size_t>(v)].t = 1.1;
     Analyse(o);
     EXPECT_EQ(Cycles(), ecg_.conducted_count());
+    // At 1.17 mV with 20 microvolts of noise the steepest drop of the T wave
+    // lies at 64 or 65 units: three T waves become cycles (14 for 11 beats),
+    // and the ectopy codes name several ventricular beats, interpolated ones.
+    o.noise_uv = 20;
+    for (int v : {1, 2, 3, 4, 5}) o.chest[static_cast<std::size_t>(v)].t = 1.17;
+    Analyse(o);
+    ASSERT_EQ(WA().run.AbortFlag, 0);
+    EXPECT_EQ(Cycles(), ecg_.conducted_count() + 3);
+    EXPECT_EQ(Rec().EcgCodes[ec::kVentricularClass], 6);
+    EXPECT_EQ(Rec().EcgCodes[ec::kVentricularEarly], 4);
 }
 
 // A baseline wander of 1.5 mV at 0.5 Hz is refused.  With these noise
