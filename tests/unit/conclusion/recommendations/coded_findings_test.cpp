@@ -175,6 +175,18 @@ TEST_F(CodedFindings, PositionsAndTheirBlocks) {
          Top({"1", "-Ишемия боковой обл." + kLasting, "0", "3", " ещё ранее такого нарушения не было ", "0"}, "11",
              kIfWorse3),
          11},
+        {"an ST-T finding often seen in the series is lowered",
+         [](CodedFindings& t) {
+             PersistingSt(t);
+             WA().meas.Measurements.Values[kV5][kSt] = 0.0f;
+             t.Snap(3).dp_zu.Codes[1] = 30;  // statement 30 relates statement 31
+             t.Snap(1).dp_stat_z.stat_lok[11][5] = 6;
+             t.Snap(1).dp_stat_z.stat_lok[10][5] = 1;
+         },
+         Top({"1", "-Ишемия боковой обл." + kLasting, "0", "3",
+              " ещё ранее такое нарушение было 6 раз, в 100 % случ.,  ухудшалось 1 раз.", "0"},
+             "3", kNoReferral),
+         2},
     };
     for (const auto& c : cases) {
         ResetProcessState();
