@@ -14,6 +14,9 @@
 // For the answer section a recording at 75 per minute alone ("answer-75.json")
 // and after an earlier one in a list request ("answer-75-list.json"), and the
 // QRS and QT the measurement should find ("answer-75.truth", seconds).
+// For the series section a list request of three recordings four days apart
+// ("series-rbbb-list.json"): the same normal recording twice, then a right
+// bundle-branch block.
 //   jvm_fixtures DIR
 #include <exception>
 #include <filesystem>
@@ -161,6 +164,31 @@ nlohmann::json OneStatementTables() {
     return json{{"us2.dta", json::array({rate})}, {"us7.dta", json::array({statement})}};
 }
 
+// The list of the series section.  The block's QRS is stretched to about
+// 130 ms, so that the rsR' of V1 and the broad S of I and V6 are measured as
+// a complete block.
+constexpr double kRbbbQrsScale = 1.4;
+
+std::string RbbbSeriesList() {
+    SyntheticEcgOptions normal;
+    normal.noise_uv = 5.0;
+    normal.heart_rate_bpm = 80;
+    normal.seed = 3;
+    SyntheticEcgOptions block;
+    for (const NamedRhythm& r : DetectionRhythms(250))
+        if (r.name == "rsr_wide_qrs") block = r.options;
+    block.qrs_scale = kRbbbQrsScale;
+    const auto item = [](const SyntheticEcgOptions& o, const char* date, int id) {
+        return ItemDocument(BuildEdf(SyntheticEcgToEdf(GenerateSyntheticEcg(o))), date, id);
+    };
+    nlohmann::ordered_json list;
+    list["ItemsCount"] = 3;
+    list["Item0"] = item(normal, "01.06.2024 09:00:00", 1);
+    list["Item1"] = item(normal, "05.06.2024 09:00:00", 2);
+    list["Item2"] = item(block, "09.06.2024 09:00:00", 3);
+    return list.dump();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -197,6 +225,7 @@ int main(int argc, char** argv) {
         list["Item1"] = ItemDocument(BuildEdf(SyntheticEcgToEdf(ecg)), "07.06.2024 10:15:00", 2);
         files.emplace_back("answer-75-list.json", list.dump());
     }
+    files.emplace_back("series-rbbb-list.json", RbbbSeriesList());
     files.emplace_back("qrs-wide.json", QrsItem(kWideQrsScale));
     files.emplace_back("qrs-narrow.json", QrsItem(kNarrowQrsScale));
     try {

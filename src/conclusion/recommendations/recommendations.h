@@ -3,15 +3,24 @@
 // with its base ECG, and the snapshots of the items before it.
 //
 // Steps:
-//   composer            ComposeRecommendations: the block store, its phases,
-//                       the electrode notes, the output with the grade marker
-//                       and the management code of the snapshot
-//   dynamics rows       the findings of the change rows and of the overload
-//                       rows, with their onset, history and grade
+//   composer            ComposeRecommendations (recommendation_composer.cpp):
+//                       the phases in order, the electrode notes, the
+//                       findings no longer registered and those improved
+//                       against the base ECG, the output with the grade
+//                       marker, the recommendation line and the management
+//                       code of the snapshot; the block store and the shared
+//                       texts (composition.h, composition_texts.cpp)
+//   change rows         the findings of the change rows and of the overload
+//                       rows with their onset, history and grade, and
+//                       MeasurementChangeClass (change_row_findings.cpp)
 //   coded findings      rhythm and conduction, infarction and ST-T findings
-//                       with onset, consulted-ECG walk and history
+//                       with onset, consulted-ECG walk, history and walls
+//                       (coded_finding.h, coded_findings.cpp)
 //   ST-T lead history   per lead the history of ST rise, ST depression and
-//                       negative T, and the rules that set the final grade
+//                       negative T, and the rules that set the grade of a
+//                       coded finding (st_lead_history.cpp)
+//
+// Entry point: ComposeRecommendations, called by the series step.
 #pragma once
 
 #include <cstdint>

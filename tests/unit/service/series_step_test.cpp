@@ -17,6 +17,7 @@
 #include "service/processor.h"
 #include "service/series_loop.h"
 #include "service/series_step.h"
+#include "support/channel_lines.h"
 #include "support/process_state.h"
 #include "support/synthetic_edf.h"
 #include "support/table_writer.h"
@@ -101,11 +102,18 @@ TEST_F(SeriesStep, BaseTwoBackPastARefusedItemWithStatisticsCarriedOver) {
     EXPECT_EQ(CA().carried.series.BaseEcgIndex, 1);
     EXPECT_EQ(proc.SeriesPreviousNumber, 2);
     // Channel 0 holds only the comparison with the base (item 1, the same
-    // recording as item 3: no change); channel 2 was cleared by the step.
+    // recording as item 3: no change).
     const std::vector<std::string> expected = {
         "8", "3", "            По сравнению с ЭКГ  N 2  от 2-6-24", "", "0", "", "", "1", " без динамики", "7", ""};
     EXPECT_EQ(ConclusionChannel0(), expected);
-    EXPECT_TRUE(TConclLogger::GetInstance().Lines(TAKTECG).size() <= 1);
+    // Channel 2 holds the recommendations of item 3 alone: no change against
+    // the refused item before it (its analysis made no comparison) nor
+    // against the base, grade 0.
+    EXPECT_EQ(NonBlankLines(TAKTECG),
+              (std::vector<std::string>{"3", "     По сравнению с предыдущей ЭКГ от 03.06.24 без динамики",
+                                        "     По сравнению с базовой ЭКГ  от 02.06.24 без динамики", "9", "3",
+                                        "Динамика ЭКГ не требует обращения к врачу-функционалисту"}));
+    EXPECT_EQ(proc.Snapshots[3].dp_takt, 0);
 
     // The refused item holds no statistics; item 3 continues from item 1,
     // which continued from the restored item 0.  Items 1 and 3 are the same

@@ -228,6 +228,35 @@ public class HostTests {
         check("no series failure", !m.stream().anyMatch(x -> x.startsWith("ERROR") && !x.startsWith("ERROR loadus ")));
     }
 
+    /**
+     * A list of three recordings with the default tables: normal, the same normal four days later, then a
+     * right bundle-branch block.  The last item's series recommendations: no line before "9" (both comparisons
+     * changed), the marker and text of grade 3, then the block of the new finding with the previous item's date,
+     * and the grade and the statement in the snapshot.
+     */
+    static void seriesRecommendations(Path fixtures) throws Exception {
+        String answer = text(P.ProcessListECG(Files.readAllBytes(fixtures.resolve("series-rbbb-list.json"))));
+        check("series: an answer", answer != null && answer.startsWith("{"));
+        if (answer == null) return;
+        String series = "\"dynamicDecisionwitSeriesECG\" : { \"cito\" : \"false\", \"dynamicCode\" : \"0\", "
+            + "\"recomendationComment\" : { \"font\" : \"11\", \"text\" : \"Если ухудшилось самочувствие, "
+            + "отправьте ЭКГ врачу-функционалисту в дневное время\" }, \"strings1\" : {}, "
+            + "\"strings2\" : { \"font1\" : 1, \"text1\" : \"-по сравнению с предыдущей ЭКГ от 05.06.24 "
+            + "отмечается появление ";
+        int at = answer.indexOf(series);
+        check("series: the grade-3 line and the new finding after it: " + answer, at >= 0);
+        if (at >= 0) {
+            int end = answer.indexOf('"', at + series.length());
+            String statement = answer.substring(at + series.length(), Math.max(end, at + series.length()));
+            check("series: the statement of the block: " + statement, statement.endsWith("блокада правой ножки пучка Гиса"));
+        }
+        check("series: dp_takt and dp_zu_din in FullParam",
+              answer.contains("\"dp_takt\" : \"11\", \"dp_zu_din\" : { \"cito\" : \"3\", \"zakl\" : [ { \"1\" : \"24\" }, "
+                              + "{ \"2\" : \"0\" }"));
+        List<String> m = lastCallMessages("starting ProcessListECG!");
+        check("series: no series failure", !m.stream().anyMatch(x -> x.startsWith("ERROR")));
+    }
+
     static void syntheticRecordings(Path fixtures) throws Exception {
         List<String> names = new ArrayList<>(List.of("item-250.json", "item-500.json", "item-1000.json", "item-paced.json"));
         // Ectopy, AV block, flutter, fibrillation and a wide QRS at every rate.
@@ -693,6 +722,7 @@ public class HostTests {
         SECTIONS.put("oversizedtable", HostTests::oversizedFirstTable);
         SECTIONS.put("wideqrs", HostTests::wideQrsConclusion);
         SECTIONS.put("answer", HostTests::answerOfOneStatement);
+        SECTIONS.put("series", HostTests::seriesRecommendations);
         // Initialize switches every later answer of the process to the envelope: last.
         SECTIONS.put("envelope", f -> envelopeAfterInitialize());
         SECTIONS.put("wideqrspage", HostTests::wideQrsPage);
