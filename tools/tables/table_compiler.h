@@ -7,7 +7,12 @@
 // folder by ReadSourceFolder):
 //   "Usl1" .. "Usl4"     conditions; "Usl5", "Usl6" rules ("bank":
 //                        "dynamics" puts a rule into "ud5.dta"/"ud6.dta");
-//   "Usl9", "Usl10"      comparison conditions; "Usl91" change lines
+//   "Usl9", "Usl10"      comparison conditions: a column now against the
+//                        earlier ECG ("Param", "PreviousParam", "Operation"
+//                        incl. "B-A"), statements of either ECG
+//                        ("Statements", "ecg", "Relation", "walls");
+//   "Usl91"              increase and decrease lines ("Text", "Statements",
+//                        "Gates": {"increase": term, "decrease": term})
 //   "Usl7"               statements; "Usl8" phrases
 //   "us0", "ud0"         order lists: [{"kind": 5, "rows": [...]}, ...]
 //   "StatementOrder"     statement output order; "TableRows" {"7": [...]}
@@ -19,7 +24,7 @@
 //                  number that no fixed row of the engine holds
 //   lowering       symbols, units, lead lists and references to raw fields
 //   padding        gaps filled with inert rows (group 0; an always-false
-//                  inter-lead row)
+//                  inter-lead row; a statement condition of no relation)
 //   order lists    "us0"/"ud0", "usp", "ud92", "ust", empty flag files
 //   checks         capacities, ranges, column use, quantifiers, references,
 //                  rule order, statement order, sentinel reachability
