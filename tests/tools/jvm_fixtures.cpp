@@ -281,9 +281,10 @@ void AddFindingRecordings(std::vector<std::pair<std::string, std::string>>& file
     };
     for (double rate : {50.0, 110.0})
         add("rate-" + std::to_string(static_cast<int>(rate)), with([rate](auto& o) { o.heart_rate_bpm = rate; }));
-    // PQ as measured runs about 0.01 s above the drawn one.
-    for (int pq : {18, 21, 23})
-        add("pq-" + std::to_string(pq), with([pq](auto& o) { o.pq_s = pq / 100.0; }));
+    // PQ as measured runs about 0.01 s above the drawn one: 0.19, 0.20, 0.22
+    // and 0.24 s.
+    for (int pq : {185, 190, 210, 230})
+        add("pq-" + std::to_string(pq), with([pq](auto& o) { o.pq_s = pq / 1000.0; }));
     // R in aVL stays below the 1.1 mV of left ventricular hypertrophy.
     add("axis-m35", with([](auto& o) {
         o.frontal_axis_deg = -35.0;
