@@ -254,6 +254,8 @@ private:
     void CheckStatementTables();
     void CheckFixedPhrases();
     void CheckListedSentinels();
+    json LowerVector(const std::string& where, const json& v);
+    json Tests();
 
     const json& src_;
     std::vector<Row> rows_;
@@ -270,7 +272,8 @@ void Compiler::CollectRows() {
         {"Usl4", {"us4.dta", ""}}, {"Usl5", {"us5.dta", "ud5.dta"}}, {"Usl6", {"us6.dta", "ud6.dta"}},
         {"Usl7", {"us7.dta", ""}}, {"Usl8", {"us8.dta", ""}}, {"Usl9", {"ud9.dta", ""}},
         {"Usl10", {"ud10.dta", ""}}, {"Usl91", {"ud91.dta", ""}}};
-    static const std::set<std::string> others = {"us0", "ud0", "StatementOrder", "TableRows", "Usl92", "ust"};
+    static const std::set<std::string> others = {"us0", "ud0", "StatementOrder", "TableRows", "Usl92", "ust",
+                                                 "Tests", "Baselines"};
     for (const auto& [name, value] : src_.items()) {
         const auto it = sections.find(name);
         if (it == sections.end()) {
@@ -1332,6 +1335,106 @@ void Compiler::BuildFiles() {
         }
 }
 
+// A measurement vector of the statement tests: whole-ECG values ("ecg"),
+// lead values ("leads": {"V1": {...}}), whole-ECG codes ("codes") and lead
+// codes ("lead_codes"), in the units and names of the conditions.
+json Compiler::LowerVector(const std::string& where, const json& v) {
+    json out = {{"values", json::array()}, {"ecg_codes", json::array()}, {"lead_codes", json::array()}};
+    auto value = [&](int row, const std::string& symbol, const json& q) {
+        const int c = ColumnNumber(where, json(symbol));
+        if (c == 0) return;
+        if (auto x = Quantity(where, q, Columns()[c - 1].dim, false)) out["values"].push_back({row, c, *x});
+    };
+    auto code = [&](const std::string& name, const json& q) -> std::optional<std::pair<int, int>> {
+        const auto p = Properties().find(name);
+        if (p == Properties().end()) {
+            Error(where, "not a coded property: " + name);
+            return std::nullopt;
+        }
+        int x = 0;
+        if (q.is_number_integer()) x = q.get<int>();
+        else if (q.is_string() && PropertyValues().count(p->second) && PropertyValues().at(p->second).count(q.get<std::string>()))
+            x = PropertyValues().at(p->second).at(q.get<std::string>());
+        else Error(where, "value " + q.dump() + " is not a value of " + name);
+        return std::pair{p->second, x};
+    };
+    auto lead = [&](const std::string& name) {
+        const auto l = LeadNumbers().find(name);
+        if (l == LeadNumbers().end()) Error(where, "not a lead: " + name);
+        return l == LeadNumbers().end() ? 0 : l->second;
+    };
+    const json ecg = v.value("ecg", json::object()), leads = v.value("leads", json::object());
+    const json codes = v.value("codes", json::object()), lead_codes = v.value("lead_codes", json::object());
+    for (const auto& [k, q] : ecg.items()) value(0, k, q);
+    for (const auto& [l, fields] : leads.items()) {
+        const int n = lead(l);
+        if (n != 0)
+            for (const auto& [k, q] : fields.items()) value(n, k, q);
+    }
+    for (const auto& [k, q] : codes.items())
+        if (auto c = code(k, q)) {
+            if (c->first <= 15) Error(where, k + " is a lead code");
+            else out["ecg_codes"].push_back({c->first - 15, c->second});
+        }
+    for (const auto& [l, fields] : lead_codes.items()) {
+        const int n = lead(l);
+        for (const auto& [k, q] : fields.items())
+            if (auto c = code(k, q); c && n != 0) {
+                if (c->first > 15) Error(where, k + " is a whole-ECG code");
+                else out["lead_codes"].push_back({n, c->first, c->second});
+            }
+    }
+    return out;
+}
+
+// The statement tests: each vector (a named baseline and its changes) with
+// the status it must give its statement.  Every statement with a branch
+// needs one vector that establishes it and one that does not.
+json Compiler::Tests() {
+    json out = json::array();
+    if (!src_.contains("Tests")) return out;
+    std::map<std::string, json> baselines;
+    const json named = src_.value("Baselines", json::object());
+    for (const auto& [name, v] : named.items()) baselines[name] = LowerVector("baseline " + name, v);
+    std::map<int, std::set<std::string>> seen;
+    int k = 0;
+    for (const json& t : src_["Tests"]) {
+        const std::string where = "test " + std::to_string(++k) + " " + t.value("name", std::string());
+        const int n = t.value("statement", 0);
+        if (!byFile_["us7.dta"].count(n)) {
+            Error(where, "unresolved statement " + std::to_string(n));
+            continue;
+        }
+        const std::string expect = t.value("expect", std::string());
+        if (expect != "present" && expect != "possible" && expect != "absent") {
+            Error(where, "expect is \"present\", \"possible\" or \"absent\"");
+            continue;
+        }
+        json vector = json{{"values", json::array()}, {"ecg_codes", json::array()}, {"lead_codes", json::array()}};
+        if (t.contains("base")) {
+            const auto b = baselines.find(t["base"].get<std::string>());
+            if (b == baselines.end()) Error(where, "no baseline " + t["base"].dump());
+            else vector = b->second;
+        }
+        const json change = LowerVector(where, t);
+        for (const char* f : {"values", "ecg_codes", "lead_codes"})
+            for (const json& e : change[f]) vector[f].push_back(e);
+        vector["name"] = t.value("name", std::string());
+        vector["statement"] = n;
+        vector["expect"] = expect;
+        if (t.contains("phrase")) vector["phrase"] = t["phrase"];
+        out.push_back(vector);
+        seen[n].insert(expect == "absent" ? "negative" : "positive");
+    }
+    for (auto& [n, st] : byFile_["us7.dta"]) {
+        if (st->raw.value("BranchKinds", json::array()).empty()) continue;
+        for (const char* side : {"positive", "negative"})
+            if (!seen[n].count(side))
+                Error(Where(*st), std::string("no ") + side + " test vector (a statement with branches needs both)");
+    }
+    return out;
+}
+
 CompiledSet Compiler::Run() {
     if (!src_.is_object()) throw CompileError({"the source is a JSON object"});
     CollectRows();
@@ -1346,6 +1449,7 @@ CompiledSet Compiler::Run() {
     CheckFixedPhrases();
     CheckListedSentinels();
     CheckSentinels();
+    json tests = Tests();
     if (!errors_.empty()) throw CompileError(errors_);
     CompiledSet out;
     out.description = description_;
@@ -1353,6 +1457,7 @@ CompiledSet Compiler::Run() {
     for (const auto& [id, where] : ids_) out.map["ids"][id] = {{"file", where.first}, {"n", where.second}};
     out.map["padding"] = padded_;
     out.warnings = warnings_;
+    out.tests = tests;
     return out;
 }
 

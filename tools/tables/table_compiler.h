@@ -18,6 +18,11 @@
 //   "StatementOrder"     statement output order; "TableRows" {"7": [...]}
 //   "Usl92"              {"Rows": [{"n": r, "RowStatement": s, ...}]}
 //   "ust"                the explanation lines
+//   "Tests", "Baselines" measurement vectors and the status each gives a
+//                        statement (not compiled into the files); with a
+//                        "Tests" section every statement that has a branch
+//                        needs a vector that establishes it and one that
+//                        does not
 //
 // Steps of Compile:
 //   numbering      explicit "n" first, then "auto" rows take the lowest free
@@ -54,6 +59,11 @@ struct CompiledSet {
     nlohmann::json description;  // table_format folder description, all twenty files
     nlohmann::json map;          // id -> {"file", "n"}, and the padded rows per file
     std::vector<std::string> warnings;
+    // The statement tests of the "Tests" section: per vector "name",
+    // "statement", "expect" ("present", "possible", "absent"), optional
+    // "phrase" {"row", "flags"}, and the cells to set: "values" [row, column,
+    // value], "ecg_codes" [code, value], "lead_codes" [lead, code, value].
+    nlohmann::json tests = nlohmann::json::array();
 };
 
 // The source sections of every "*.jsonc" file of `folder` (comments allowed;

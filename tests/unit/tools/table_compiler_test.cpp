@@ -191,18 +191,18 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Gates": { "increase": "@cornell" } } ]})",
                 "an inter-lead condition reads 0"},
         BadCase{"PhraseOfTheOtherBank",
-                R"({"Usl8": [ { "n": 3, "Spacing": 1, "PhraseBank": 1, "Texts": ["(x)"], "Prerequisites": [["c1:169"]] } ],
+                R"j({"Usl8": [ { "n": 3, "Spacing": 1, "PhraseBank": 1, "Texts": ["(x)"], "Prerequisites": [["c1:169"]] } ],
                     "Usl7": [ { "n": 41, "Text": "Синусовый ритм", "Severity": 1, "Phrases": [3],
-                                "Branches": [ { "term": "@sinus" } ] } ]})",
+                                "Branches": [ { "term": "@sinus" } ] } ]})j",
                 "belongs to the other bank"},
         BadCase{"InfarctionStagePhraseTurnedRound",
-                R"({"Usl5": [ { "id": "sinus", "Terms": ["@p_pos_II", "@pq_ok"] }, { "n": 644, "sentinel": true, "Terms": ["@pq_ok"] } ],
+                R"j({"Usl5": [ { "id": "sinus", "Terms": ["@p_pos_II", "@pq_ok"] }, { "n": 644, "sentinel": true, "Terms": ["@pq_ok"] } ],
                     "us0": [ { "kind": 5, "rows": ["@sinus", 644] }, { "kind": 7, "rows": [41] } ],
                     "Usl8": [ { "n": 8, "Spacing": 1, "Texts": ["(острая стадия)", "(подострая стадия)"],
-                                "Prerequisites": [["r5:644"], ["!r5:644"]] } ]})",
+                                "Prerequisites": [["r5:644"], ["!r5:644"]] } ]})j",
                 "phrase row 8 is the infarction stage"},
         BadCase{"FlutterFormPhraseWithoutTheRhythm",
-                R"({"Usl8": [ { "n": 31, "Spacing": 1, "Texts": ["(правильная форма)"], "Prerequisites": [["c1:169"]] } ]})",
+                R"j({"Usl8": [ { "n": 31, "Spacing": 1, "Texts": ["(правильная форма)"], "Prerequisites": [["c1:169"]] } ]})j",
                 "phrase row 31 is the flutter form"},
         BadCase{"SentinelRuleNotListed",
                 R"({"Usl5": [ { "id": "sinus", "Terms": ["@p_pos_II", "@pq_ok"] }, { "n": 722, "sentinel": true, "Terms": ["@pq_ok"] } ]})",
@@ -210,6 +210,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TooManyStatementsInAStatementCondition",
                 R"({"Usl10": [ { "n": 23, "Statements": [41, 41, 41, 41, 41, 41], "Relation": "none_present" } ]})",
                 "1 to 5 statements"},
+        // With statement tests, every statement with a branch needs a vector on either side.
+        BadCase{"StatementWithoutANegativeVector",
+                R"({"Tests": [ { "statement": 41, "expect": "present", "leads": { "II": { "PQ": "0.16 s" } } } ]})",
+                "no negative test vector"},
         BadCase{"QuotientByZero",
                 R"({"Usl3": [ { "id": "q0", "Params": ["HRmax", "HRmin"], "Operation": "A-B/k", "Relation": ">=", "Threshold": 0 } ]})",
                 "a quotient with a coefficient of 0"}),
@@ -304,16 +308,44 @@ TEST(TableCompiler, DefaultComparisonContent) {
     EXPECT_EQ(ud10[22]["CombineMode"], 0);
     EXPECT_EQ(ud10[49]["CombineMode"], 3);
     for (std::size_t r = 0; r < ud10.size(); ++r)
-        if (r != 22 && r != 49) EXPECT_EQ(ud10[r]["CombineMode"], 4) << "row " << r + 1;
+        if (r != 22 && r != 49) {
+            EXPECT_EQ(ud10[r]["CombineMode"], 4) << "row " << r + 1;
+        }
 
     const json& rows = set.description["ud92.dta"]["RowStatement"];
     std::set<int> changing;
     for (const json& s : rows) changing.insert(s.get<int>());
     for (const json& s : set.description["usp.dta"]["StatementOrder"])
-        if (s != 60) EXPECT_TRUE(changing.count(s.get<int>())) << "statement " << s;
+        if (s != 60) {
+            EXPECT_TRUE(changing.count(s.get<int>())) << "statement " << s;
+        }
     EXPECT_EQ(rows[34], 24) << "row 35: right bundle-branch block";
     EXPECT_EQ(rows[37], 25) << "row 38: left bundle-branch block";
     EXPECT_EQ(rows[0], 28) << "row 1: sinus tachycardia";
+}
+
+// A statement test vector: its baseline, then its own cells, in the units of
+// the measurement record (0.2 mV is 2 mm), codes by their names.
+TEST(TableCompiler, StatementTestVectorsLowered) {
+    json source = SmallSource();
+    source["Baselines"] = json::parse(R"({ "b": { "ecg": { "HR": "72 /min" }, "codes": { "ecg.sex": "female" } } })");
+    source["Tests"] = json::parse(R"([
+        { "statement": 41, "base": "b", "expect": "present", "name": "p",
+          "leads": { "II": { "ST": "0.2 mV" } }, "lead_codes": { "II": { "lead.P_type": "positive" } } },
+        { "statement": 41, "expect": "absent" } ])");
+    const auto set = table_compiler::Compile(source);
+    ASSERT_EQ(set.tests.size(), 2u);
+    const json& t = set.tests[0];
+    EXPECT_EQ(t["statement"], 41);
+    EXPECT_EQ(t["expect"], "present");
+    ASSERT_EQ(t["values"].size(), 2u);
+    EXPECT_EQ(t["values"][0], json::array({0, 31, 72.0}));
+    EXPECT_EQ(t["values"][1][0], 2);
+    EXPECT_EQ(t["values"][1][1], 12);
+    EXPECT_FLOAT_EQ(t["values"][1][2].get<float>(), 2.0f);
+    EXPECT_EQ(t["ecg_codes"], json::array({json::array({1, 2})}));
+    EXPECT_EQ(t["lead_codes"], json::array({json::array({2, 1, 2})}));
+    EXPECT_TRUE(set.tests[1]["values"].empty());
 }
 
 TEST(TableCompiler, CommentsInTheSourceText) {
