@@ -761,7 +761,7 @@ public class HostTests {
             + "\u043b\u0435\u0432\u043e\u0439 \u043d\u043e\u0436\u043a\u0438 \u043f\u0443\u0447\u043a\u0430 \u0413\u0438\u0441\u0430"),
         new Finding("axis-m35", "41,125", "-\u041e\u0442\u043a\u043b\u043e\u043d\u0435\u043d\u0438\u0435 \u044d\u043b\u0435\u043a\u0442\u0440\u0438\u0447\u0435\u0441\u043a\u043e\u0439 "
             + "\u043e\u0441\u0438 \u0441\u0435\u0440\u0434\u0446\u0430 \u0432\u043b\u0435\u0432\u043e"),
-        new Finding("axis-120", "41,126", "-\u041e\u0442\u043a\u043b\u043e\u043d\u0435\u043d\u0438\u0435 \u044d\u043b\u0435\u043a\u0442\u0440\u0438\u0447\u0435\u0441\u043a\u043e\u0439 "
+        new Finding("axis-120", "41,126,5", "-\u041e\u0442\u043a\u043b\u043e\u043d\u0435\u043d\u0438\u0435 \u044d\u043b\u0435\u043a\u0442\u0440\u0438\u0447\u0435\u0441\u043a\u043e\u0439 "
             + "\u043e\u0441\u0438 \u0441\u0435\u0440\u0434\u0446\u0430 \u0432\u043f\u0440\u0430\u0432\u043e"),
         new Finding("sokolow-40", "41,23", "-\u0413\u0438\u043f\u0435\u0440\u0442\u0440\u043e\u0444\u0438\u044f "
             + "\u043b\u0435\u0432\u043e\u0433\u043e \u0436\u0435\u043b\u0443\u0434\u043e\u0447\u043a\u0430"),
@@ -792,7 +792,13 @@ public class HostTests {
             check(f.file() + ": codes " + codes, f.codes().equals(codes));
             List<String> lines = decisionLines(a);
             check(f.file() + ": decision " + lines, lines != null && lines.stream().anyMatch(l -> l.startsWith(f.line())));
-            check(f.file() + ": nothing to rule out " + excludedLines(a), excludedLines(a) != null && excludedLines(a).isEmpty());
+            // At +120 degrees the rS in I and the qR in III make a posterior fascicular block possible.
+            List<String> ex = excludedLines(a);
+            boolean exOk = f.file().equals("axis-120")
+                ? ex != null && ex.size() > 0 && ex.get(0).startsWith("-\u0411\u043b\u043e\u043a\u0430\u0434\u0430 "
+                                                                      + "\u0437\u0430\u0434\u043d\u0435\u0439")
+                : ex != null && ex.isEmpty();
+            check(f.file() + ": to rule out " + ex, exOk);
         }
 
         // PQ measured 0.19, 0.20 and 0.22 s: first-degree block above 0.20 s only.
