@@ -340,6 +340,13 @@ void AddFindingRecordings(std::vector<std::pair<std::string, std::string>>& file
     files.emplace_back("compare-four.json",
                        FindingList({{NormalRecording(107), "01.04.2024"}, {NormalRecording(108), "10.04.2024"},
                                     {RightBlock(1.45, 109), "30.05.2024"}, {RightBlock(1.45, 110), "07.06.2024"}}));
+    {
+        SyntheticEcgOptions lvh = NormalRecording(111);
+        lvh.chest[0].s = -1.60;
+        lvh.chest[4].r = 2.40;
+        files.emplace_back("compare-normal-lvh.json", FindingList({{normal, "01.06.2024"}, {lvh, "07.06.2024"}}));
+        files.emplace_back("compare-lvh-normal.json", FindingList({{lvh, "01.06.2024"}, {normal, "07.06.2024"}}));
+    }
     files.emplace_back("compare-paced-80-95.json", PacedList(80, 95));
     files.emplace_back("compare-paced-80-89.json", PacedList(80, 89));
     {

@@ -877,6 +877,24 @@ public class HostTests {
               List.of("\u0431\u0435\u0437 \u0434\u0438\u043d\u0430\u043c\u0438\u043a\u0438").equals(dynamicLines(t)));
         check("one recording twice: r_din 0", "0".equals(dinMember(t, "dp_rez_din", "r_din")));
 
+        // Left ventricular hypertrophy with a Sokolow-Lyon index 18 mm higher: the statement's
+        // change and the chamber line, either way round.
+        String lvhText = "\u0413\u0438\u043f\u0435\u0440\u0442\u0440\u043e\u0444\u0438\u044f "
+            + "\u043b\u0435\u0432\u043e\u0433\u043e \u0436\u0435\u043b\u0443\u0434\u043e\u0447\u043a\u0430";
+        String chamber = "\u043f\u0435\u0440\u0435\u0433\u0440\u0443\u0437\u043a\u0430 "
+            + "\u043b\u0435\u0432\u043e\u0433\u043e \u0436\u0435\u043b\u0443\u0434\u043e\u0447\u043a\u0430";
+        String up = send(fixtures, "compare-normal-lvh.json", true);
+        List<String> ul = dynamicLines(up);
+        check("normal then LVH: " + ul, ul != null && ul.size() == 4
+              && ul.get(2).equals("-\u041e\u0442\u043c\u0435\u0447. \u043f\u043e\u044f\u0432\u043b\u0435\u043d\u0438\u0435 " + lvhText)
+              && ul.get(3).equals("-\u0423\u0432\u0435\u043b\u0438\u0447\u0438\u043b\u0430\u0441\u044c " + chamber));
+        check("normal then LVH: chamber line 4 increased", "2".equals(fullParamElement(up, "dp_rez_din", "T_91", 4)));
+        String down = send(fixtures, "compare-lvh-normal.json", true);
+        List<String> dl = dynamicLines(down);
+        check("LVH then normal: " + dl, dl != null && dl.size() == 4
+              && dl.get(3).equals("-\u0421\u043d\u0438\u0437\u0438\u043b\u0430\u0441\u044c " + chamber));
+        check("LVH then normal: chamber line 4 decreased", "1".equals(fullParamElement(down, "dp_rez_din", "T_91", 4)));
+
         // PQ and rate up: "PQ +", the rate padded to two places, the QTc with three decimals;
         // an axis change of 2 degrees or less is not written.
         String iv = send(fixtures, "compare-intervals.json", true);
