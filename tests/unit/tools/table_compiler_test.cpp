@@ -292,7 +292,8 @@ TEST(TableCompiler, ComparisonTablesLowered) {
 
 // The default set: the chamber lines at their fixed rows, the statement
 // conditions of the anterior fascicular block, and a change row for every
-// statement of the output order except the advice.
+// statement of the output order except the advice, the electrode note and
+// two normal variants.
 TEST(TableCompiler, DefaultComparisonContent) {
     const auto set = CompileDefault();
     const json& ud91 = set.description["ud91.dta"];
@@ -316,7 +317,7 @@ TEST(TableCompiler, DefaultComparisonContent) {
     std::set<int> changing;
     for (const json& s : rows) changing.insert(s.get<int>());
     for (const json& s : set.description["usp.dta"]["StatementOrder"])
-        if (s != 60) {
+        if (s != 60 && s != 64 && s != 37 && s != 26) {
             EXPECT_TRUE(changing.count(s.get<int>())) << "statement " << s;
         }
     EXPECT_EQ(rows[34], 24) << "row 35: right bundle-branch block";
