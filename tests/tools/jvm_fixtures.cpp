@@ -347,6 +347,15 @@ void AddFindingRecordings(std::vector<std::pair<std::string, std::string>>& file
         files.emplace_back("compare-normal-lvh.json", FindingList({{normal, "01.06.2024"}, {lvh, "07.06.2024"}}));
         files.emplace_back("compare-lvh-normal.json", FindingList({{lvh, "01.06.2024"}, {normal, "07.06.2024"}}));
     }
+    {
+        // A recording of noise alone, which the analysis refuses, between
+        // two that it analyses.
+        SyntheticEcgOptions noise = NormalRecording(112);
+        noise.max_beats = 0;
+        files.emplace_back("compare-refused.json",
+                           FindingList({{NormalRecording(113), "01.06.2024"}, {noise, "03.06.2024"},
+                                        {RightBlock(1.45, 114), "05.06.2024"}, {RightBlock(1.45, 115), "07.06.2024"}}));
+    }
     files.emplace_back("compare-paced-80-95.json", PacedList(80, 95));
     files.emplace_back("compare-paced-80-89.json", PacedList(80, 89));
     {

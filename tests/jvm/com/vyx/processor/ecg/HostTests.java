@@ -927,7 +927,8 @@ public class HostTests {
 
     /**
      * Four items (normal, normal, RBBB 50 days later, RBBB): the base is the second item, the
-     * block appeared against it and not against the previous one, statistics count every item.
+     * block appeared against it and not against the previous one, statistics count every item;
+     * and a list with a refused item.
      */
     static void series(Path fixtures) throws Exception {
         String a = send(fixtures, "compare-four.json", true);
@@ -939,6 +940,15 @@ public class HostTests {
               && "0".equals(fullParamElement(a, "dp_rez_din", "T_92", 35)));
         check("four items: sinus rhythm in four", "4".equals(fullParamElement(a, "dp_stat_z", "stat_zakl", 41)));
         check("four items: the block in two", "2".equals(fullParamElement(a, "dp_stat_z", "stat_zakl", 24)));
+
+        // Normal, a recording of noise that the analysis refuses, RBBB, RBBB: the statistics go
+        // on past the refusal, and the refused item is never the base.
+        String r = send(fixtures, "compare-refused.json", true);
+        check("refused second item: answered", r != null && r.startsWith("{"));
+        check("refused second item: sinus rhythm in three", "3".equals(fullParamElement(r, "dp_stat_z", "stat_zakl", 41)));
+        check("refused second item: the block in two", "2".equals(fullParamElement(r, "dp_stat_z", "stat_zakl", 24)));
+        check("refused second item: the first item is the base", r != null && r.contains("\"dp_base\" : \"1\""));
+        check("refused second item: against the base, the block appeared", "3".equals(dinMember(r, "dp_rezdin_op", "r_din")));
     }
 
     interface Section {
