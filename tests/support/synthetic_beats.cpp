@@ -268,7 +268,7 @@ BeatModel Model(const Placed& b, const SyntheticEcgOptions& o, bool atrial_waves
     m.pulses = p_pulses;
     if (!m.has_qrs) return m;
     m.pulses.insert(m.pulses.end(), qrs.begin(), qrs.begin() + 3);
-    m.t_centre = TCentre(m.rr) + (wide_ectopic ? kWideTDelay : 0.0);
+    m.t_centre = TCentre(m.rr) + o.t_delay_s + (wide_ectopic ? kWideTDelay : 0.0);
     AddFormPulses<TForm>(m.pulses, Group::kT, m.t_centre, w, [](const WaveAmplitudes& a) { return a.t_form; },
                          [](const WaveAmplitudes& a) { return a.t; }, TPulses, 1.0, true);
     m.pulses.insert(m.pulses.end(), qrs.begin() + 3, qrs.end());

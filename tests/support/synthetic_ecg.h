@@ -159,6 +159,9 @@ struct SyntheticEcgOptions {
     // P onset to QRS onset, seconds (0: the P centre 160 ms before the R
     // apex, a PQ of 165 ms with the default waves).
     double pq_s = 0;
+    // Moves every T wave (and U wave) later by this many seconds: a longer
+    // QT at the same rate.
+    double t_delay_s = 0;
     // Duration of the delta slur before the R apex (0: none); each lead's
     // WaveAmplitudes::delta is its height.
     double delta_s = 0;

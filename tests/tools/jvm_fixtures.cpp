@@ -14,12 +14,13 @@
 // For the answer section a recording at 75 per minute alone ("answer-75.json")
 // and after an earlier one in a list request ("answer-75-list.json"), and the
 // QRS and QT the measurement should find ("answer-75.truth", seconds).
-// For the series section a list request of three recordings four days apart
-// ("series-rbbb-list.json"): the same normal recording twice, then a right
-// bundle-branch block.
+// For the recommendations section a list request of three recordings four
+// days apart ("series-rbbb-list.json"): the same normal recording twice, then
+// a right bundle-branch block.
 //   jvm_fixtures DIR
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -164,7 +165,7 @@ nlohmann::json OneStatementTables() {
     return json{{"us2.dta", json::array({rate})}, {"us7.dta", json::array({statement})}};
 }
 
-// The list of the series section.  The block's QRS is stretched to about
+// The list of the recommendations section.  The block's QRS is stretched to about
 // 130 ms, so that the rsR' of V1 and the broad S of I and V6 are measured as
 // a complete block.
 constexpr double kRbbbQrsScale = 1.4;
@@ -187,6 +188,209 @@ std::string RbbbSeriesList() {
     list["Item1"] = item(normal, "05.06.2024 09:00:00", 2);
     list["Item2"] = item(block, "09.06.2024 09:00:00", 3);
     return list.dump();
+}
+
+// ---- Recordings of the default table set ----
+//
+// The normal recording: 72 per minute, PQ 0.16 s, a QRS of about 0.09 s,
+// frontal axis +60 degrees, 20 microvolts of noise, a man of 50 recorded on
+// 07.06.2024.  Each finding recording draws one finding into it.
+
+SyntheticEcgOptions NormalRecording(uint32_t seed) {
+    SyntheticEcgOptions o;
+    o.sample_rate = 500;
+    o.heart_rate_bpm = 72;
+    o.pq_s = 0.16;
+    o.qrs_scale = 0.95;
+    o.frontal_axis_deg = 60.0;
+    o.noise_uv = 20.0;
+    o.seed = seed;
+    return o;
+}
+
+// Right bundle-branch block: rSR' in V1 and V2, a deep broad S in I, V5 and
+// V6 (leads I and II drawn by hand, the axis stays near +60), the QRS
+// stretched by `qrs_scale`.
+SyntheticEcgOptions RightBlock(double qrs_scale, uint32_t seed) {
+    SyntheticEcgOptions o = NormalRecording(seed);
+    o.qrs_scale = qrs_scale;
+    o.frontal_axis_deg.reset();
+    o.lead_i = {0.08, -0.02, 0.75, -0.50, 0.20};
+    o.lead_ii = {0.15, -0.04, 0.90, -0.40, 0.30};
+    o.chest[0] = {0.06, 0.00, 0.25, -0.60, -0.25};
+    o.chest[0].r2 = 0.90;
+    o.chest[1] = {0.06, 0.00, 0.35, -0.80, -0.15};
+    o.chest[1].r2 = 0.70;
+    o.chest[4] = {0.06, -0.04, 0.80, -0.70, 0.30};
+    o.chest[5] = {0.05, -0.03, 0.50, -0.70, 0.25};
+    return o;
+}
+
+// Left bundle-branch block: a broad notched R without q or s in I, V5 and
+// V6, deep S in V1..V3, T opposite to the QRS.
+SyntheticEcgOptions LeftBlock(double qrs_scale, uint32_t seed) {
+    SyntheticEcgOptions o = NormalRecording(seed);
+    o.qrs_scale = qrs_scale;
+    o.frontal = {0.16, 0.0, 1.10, 0.0, -0.30};
+    o.frontal.notch = 0.9;
+    o.chest[0] = {0.06, 0.00, 0.10, -1.40, 0.40};
+    o.chest[1] = {0.06, 0.00, 0.15, -1.80, 0.50};
+    o.chest[2] = {0.06, 0.00, 0.25, -1.40, 0.40};
+    o.chest[3] = {0.06, 0.00, 0.60, -0.60, 0.10};
+    o.chest[4] = {0.06, 0.00, 1.20, 0.00, -0.30};
+    o.chest[4].notch = 1.0;
+    o.chest[5] = {0.05, 0.00, 1.10, 0.00, -0.30};
+    o.chest[5].notch = 0.9;
+    return o;
+}
+
+// The EDF file of a recording made on `date` ("dd.mm.yy") by a man born on
+// `birth` ("dd.mm.yyyy").
+std::vector<uint8_t> FindingEdf(const SyntheticEcgOptions& o, const std::string& date = "07.06.24",
+                                const std::string& birth = "01.01.1974") {
+    SyntheticEdfOptions e;
+    e.start_date = date;
+    e.patient = "X M " + birth + " X";
+    return BuildEdf(SyntheticEcgToEdf(GenerateSyntheticEcg(o), e));
+}
+
+std::string FindingItem(const SyntheticEcgOptions& o, const std::string& birth = "01.01.1974") {
+    return ItemDocument(FindingEdf(o, "07.06.24", birth), "07.06.2024 10:15:00", 1);
+}
+
+// A list request of items made on the given days ("dd.mm.yyyy"), numbered
+// from 1.
+std::string FindingList(const std::vector<std::pair<SyntheticEcgOptions, std::string>>& items) {
+    nlohmann::ordered_json list;
+    list["ItemsCount"] = items.size();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string& day = items[i].second;
+        const std::string edf_date = day.substr(0, 6) + day.substr(8, 2);
+        list["Item" + std::to_string(i)] = ItemDocument(FindingEdf(items[i].first, edf_date),
+                                                        day + " 10:15:00", static_cast<int>(i) + 1);
+    }
+    return list.dump();
+}
+
+// Paced recordings at a rate: a pacing spike before every QRS, "ivr" "1".
+SyntheticEcgOptions Paced(double rate, uint32_t seed) {
+    SyntheticEcgOptions o = NormalRecording(seed);
+    o.heart_rate_bpm = rate;
+    o.pacing = true;
+    o.qrs_scale = 1.6;
+    return o;
+}
+
+std::string PacedList(double before, double now) {
+    nlohmann::ordered_json list;
+    list["ItemsCount"] = 2;
+    auto item0 = nlohmann::json::parse(ItemDocument(FindingEdf(Paced(before, 61), "01.06.24"), "01.06.2024 10:15:00", 1));
+    auto item1 = nlohmann::json::parse(ItemDocument(FindingEdf(Paced(now, 62)), "07.06.2024 10:15:00", 2));
+    item0["ivr"] = "1";
+    item1["ivr"] = "1";
+    list["Item0"] = item0.dump();
+    list["Item1"] = item1.dump();
+    return list.dump();
+}
+
+// The finding recordings ("finding-NAME.json") and the comparison lists
+// ("compare-NAME.json").
+void AddFindingRecordings(std::vector<std::pair<std::string, std::string>>& files) {
+    auto add = [&files](const std::string& name, const SyntheticEcgOptions& o) {
+        files.emplace_back("finding-" + name + ".json", FindingItem(o));
+    };
+    const SyntheticEcgOptions normal = NormalRecording(101);
+    add("normal", normal);
+    add("rbbb", RightBlock(1.45, 102));
+    auto with = [&normal](const std::function<void(SyntheticEcgOptions&)>& change) {
+        SyntheticEcgOptions o = normal;
+        change(o);
+        return o;
+    };
+    for (double rate : {50.0, 110.0})
+        add("rate-" + std::to_string(static_cast<int>(rate)), with([rate](auto& o) { o.heart_rate_bpm = rate; }));
+    // PQ as measured runs about 0.01 s above the drawn one: 0.19, 0.20, 0.22
+    // and 0.24 s.
+    for (int pq : {185, 190, 210, 230})
+        add("pq-" + std::to_string(pq), with([pq](auto& o) { o.pq_s = pq / 1000.0; }));
+    // R in aVL stays below the 1.1 mV of left ventricular hypertrophy.
+    add("axis-m35", with([](auto& o) {
+        o.frontal_axis_deg = -35.0;
+        o.frontal.r = 0.9;
+    }));
+    add("axis-120", with([](auto& o) { o.frontal_axis_deg = 120.0; }));
+    // Sokolow-Lyon index S(V1) + R(V5) of 40 mm.
+    const auto sokolow = with([](auto& o) {
+        o.chest[0].s = -1.60;
+        o.chest[4].r = 2.40;
+    });
+    add("sokolow-40", sokolow);
+    files.emplace_back("finding-sokolow-40-young.json", FindingItem(sokolow, "01.01.1985"));
+    // QTc of about 0.49 s at 72 per minute.
+    add("qtc-049", with([](auto& o) { o.t_delay_s = 0.07; }));
+    // ST elevation of 0.25 mV in II, III and aVF: ST and T along +90 degrees.
+    add("st-inferior", with([](auto& o) {
+        o.frontal_t_axis_deg = 90.0;
+        o.frontal.st = 0.29;
+    }));
+    // T inversion in I, V5 and V6: the T axis at +150 degrees.
+    add("tneg-lateral", with([](auto& o) {
+        o.frontal_t_axis_deg = 150.0;
+        o.chest[4].t = -0.30;
+        o.chest[5].t = -0.30;
+    }));
+    add("af", with([](auto& o) { o.atrial.rhythm = AtrialRhythm::kFibrillation; }));
+    add("flutter-21", with([](auto& o) {
+        o.atrial.rhythm = AtrialRhythm::kFlutter;
+        o.atrial.conduction = {2};
+    }));
+    add("bigeminy", with([](auto& o) { o.beats = WithVentricularBeats(0.90, 0.50, 1, 1, 40); }));
+    add("sves", with([](auto& o) {
+        // Every fourth beat a premature supraventricular one, then a pause.
+        for (int i = 0; i < 16; ++i) {
+            BeatPlan b;
+            b.rr_s = 0.83;
+            if (i % 4 == 3) b.kind = BeatKind::kPac, b.rr_s = 0.55;
+            if (i % 4 == 0 && i > 0) b.rr_s = 1.05;
+            o.beats.push_back(b);
+        }
+    }));
+    add("lbbb-014", LeftBlock(1.55, 104));
+
+    const SyntheticEcgOptions rbbb = RightBlock(1.45, 105);
+    files.emplace_back("compare-normal-rbbb.json", FindingList({{normal, "01.06.2024"}, {rbbb, "07.06.2024"}}));
+    files.emplace_back("compare-rbbb-normal.json", FindingList({{rbbb, "01.06.2024"}, {normal, "07.06.2024"}}));
+    files.emplace_back("compare-normal-twice.json", FindingList({{normal, "01.06.2024"}, {normal, "07.06.2024"}}));
+    SyntheticEcgOptions longer = NormalRecording(106);
+    longer.pq_s = 0.18;
+    longer.heart_rate_bpm = 77;
+    files.emplace_back("compare-intervals.json", FindingList({{normal, "01.06.2024"}, {longer, "07.06.2024"}}));
+    files.emplace_back("compare-four.json",
+                       FindingList({{NormalRecording(107), "01.04.2024"}, {NormalRecording(108), "10.04.2024"},
+                                    {RightBlock(1.45, 109), "30.05.2024"}, {RightBlock(1.45, 110), "07.06.2024"}}));
+    {
+        SyntheticEcgOptions lvh = NormalRecording(111);
+        lvh.chest[0].s = -1.60;
+        lvh.chest[4].r = 2.40;
+        files.emplace_back("compare-normal-lvh.json", FindingList({{normal, "01.06.2024"}, {lvh, "07.06.2024"}}));
+        files.emplace_back("compare-lvh-normal.json", FindingList({{lvh, "01.06.2024"}, {normal, "07.06.2024"}}));
+    }
+    {
+        // A recording of noise alone, which the analysis refuses, between
+        // two that it analyses.
+        SyntheticEcgOptions noise = NormalRecording(112);
+        noise.max_beats = 0;
+        files.emplace_back("compare-refused.json",
+                           FindingList({{NormalRecording(113), "01.06.2024"}, {noise, "03.06.2024"},
+                                        {RightBlock(1.45, 114), "05.06.2024"}, {RightBlock(1.45, 115), "07.06.2024"}}));
+    }
+    files.emplace_back("compare-paced-80-95.json", PacedList(80, 95));
+    files.emplace_back("compare-paced-80-89.json", PacedList(80, 89));
+    {
+        nlohmann::json paced = nlohmann::json::parse(FindingItem(Paced(72, 63)));
+        paced["ivr"] = "1";
+        files.emplace_back("finding-paced.json", paced.dump());
+    }
 }
 
 }  // namespace
@@ -226,6 +430,7 @@ int main(int argc, char** argv) {
         files.emplace_back("answer-75-list.json", list.dump());
     }
     files.emplace_back("series-rbbb-list.json", RbbbSeriesList());
+    AddFindingRecordings(files);
     files.emplace_back("qrs-wide.json", QrsItem(kWideQrsScale));
     files.emplace_back("qrs-narrow.json", QrsItem(kNarrowQrsScale));
     try {

@@ -240,6 +240,8 @@ private:
     void LowerComparison(Row& r, json& raw, json& s);
     void LowerChangeLines(Row& r, json& raw, json& s);
     void LowerLeads(Row& r, json& raw, json& s, bool rule);
+    int ColumnNumber(const std::string& where, const json& c);
+    std::pair<int, int> OperationAndRelation(const std::string& where, json& s);
     std::optional<float> Quantity(const std::string& where, const json& v, Dim dim, bool coefficient);
     std::optional<Ref> Resolve(const std::string& where, const json& term, bool dynamics, bool negation_allowed);
     std::vector<int> LeadList(const std::string& where, const json& v);
@@ -249,6 +251,11 @@ private:
     void CheckOrder(const std::string& section, bool dynamics);
     void CheckSentinels();
     void CheckStatementOrder();
+    void CheckStatementTables();
+    void CheckFixedPhrases();
+    void CheckListedSentinels();
+    json LowerVector(const std::string& where, const json& v);
+    json Tests();
 
     const json& src_;
     std::vector<Row> rows_;
@@ -265,7 +272,8 @@ void Compiler::CollectRows() {
         {"Usl4", {"us4.dta", ""}}, {"Usl5", {"us5.dta", "ud5.dta"}}, {"Usl6", {"us6.dta", "ud6.dta"}},
         {"Usl7", {"us7.dta", ""}}, {"Usl8", {"us8.dta", ""}}, {"Usl9", {"ud9.dta", ""}},
         {"Usl10", {"ud10.dta", ""}}, {"Usl91", {"ud91.dta", ""}}};
-    static const std::set<std::string> others = {"us0", "ud0", "StatementOrder", "TableRows", "Usl92", "ust"};
+    static const std::set<std::string> others = {"us0", "ud0", "StatementOrder", "TableRows", "Usl92", "ust",
+                                                 "Tests", "Baselines"};
     for (const auto& [name, value] : src_.items()) {
         const auto it = sections.find(name);
         if (it == sections.end()) {
@@ -504,6 +512,10 @@ std::optional<Ref> Compiler::Resolve(const std::string& where, const json& term,
         }
         ref.kind = info.kind;
         ref.row = it->second.second;
+        if (!dynamics && (ref.kind == 9 || ref.kind == 10)) {
+            Error(where, t + " compares with the earlier ECG: only the comparison's rules, statements and phrases read it");
+            return std::nullopt;
+        }
         return ref;
     }
     static const std::map<std::string, int> prefixes = {{"c1", 1}, {"c2", 2}, {"c3", 3}, {"c4", 4}, {"r5", 5},
@@ -522,12 +534,52 @@ std::optional<Ref> Compiler::Resolve(const std::string& where, const json& term,
     }
     ref.kind = p->second;
     ref.row = static_cast<int>(n);
+    if (!dynamics && ref.kind >= 9) {
+        Error(where, t + " compares with the earlier ECG: only the comparison's rules, statements and phrases read it");
+        return std::nullopt;
+    }
     const std::string file = FileOfKind(ref.kind, dynamics || ref.kind >= 9);
     if (!byFile_[file].count(ref.row)) {
         Error(where, "unresolved row " + t + " (no row " + std::to_string(n) + " in " + file + ")");
         return std::nullopt;
     }
     return ref;
+}
+
+int Compiler::ColumnNumber(const std::string& where, const json& c) {
+    if (c.is_string())
+        for (const Column& col : Columns())
+            if (c == col.symbol) return col.number;
+    if (c.is_number_integer() && c.get<int>() >= 1 && c.get<int>() <= 46) return c.get<int>();
+    Error(where, "not a measurement column: " + c.dump());
+    return 0;
+}
+
+// Operation and relation of a two-value row.  The evaluator turns the
+// relations "<" and "<=" of the difference into "B exceeds A by more than
+// (at least) the threshold"; the source says so as "B-A" with ">" or ">=".
+std::pair<int, int> Compiler::OperationAndRelation(const std::string& where, json& s) {
+    static const std::map<std::string, int> relations = {{"<", 1}, {"<=", 2}, {">", 3}, {">=", 4}, {"|diff|>=", 5}};
+    static const std::map<std::string, int> operations = {{"A-B", 1}, {"A-B/k", 2}, {"A+B", 3}, {"A-B*k", 4}};
+    const json rel = s.value("Relation", json());
+    const json op = s.value("Operation", json());
+    s.erase("Relation");
+    s.erase("Operation");
+    int relation = 0, operation = 0;
+    if (rel.is_string() && relations.count(rel.get<std::string>())) relation = relations.at(rel.get<std::string>());
+    else Error(where, "Relation " + rel.dump() + " is not one of < <= > >= |diff|>=");
+    if (op == "B-A") {
+        operation = 1;
+        if (relation == 3 || relation == 4) relation -= 2;
+        else Error(where, "\"B-A\" takes the relation \">\" or \">=\"");
+    } else if (op == "A-B" && (relation == 1 || relation == 2)) {
+        Error(where, "\"A-B\" with \"<\" or \"<=\" is read as B exceeding A: write \"B-A\" with \">\" or \">=\"");
+    } else if (op.is_string() && operations.count(op.get<std::string>())) {
+        operation = operations.at(op.get<std::string>());
+    } else {
+        Error(where, "Operation " + op.dump() + " is not one of A-B B-A A-B/k A+B A-B*k");
+    }
+    return {operation, relation};
 }
 
 void Compiler::LowerCondition(Row& r, json& raw, json& s) {
@@ -572,21 +624,14 @@ void Compiler::LowerCondition(Row& r, json& raw, json& s) {
         return;
     }
     // Value conditions.
-    static const std::map<std::string, int> relations = {{"<", 1}, {"<=", 2}, {">", 3}, {">=", 4}, {"|diff|>=", 5}};
-    const json rel = s.value("Relation", json());
-    if (rel.is_string() && relations.count(rel.get<std::string>())) raw["Relation"] = relations.at(rel.get<std::string>());
-    else Error(where, "Relation " + rel.dump() + " is not one of < <= > >= |diff|>=");
-    s.erase("Relation");
-    auto column = [&](const json& c) -> int {
-        if (c.is_string())
-            for (const Column& col : Columns())
-                if (c == col.symbol) return col.number;
-        if (c.is_number_integer() && c.get<int>() >= 1 && c.get<int>() <= 46) return c.get<int>();
-        Error(where, "not a measurement column: " + c.dump());
-        return 0;
-    };
+    auto column = [&](const json& c) { return ColumnNumber(where, c); };
     auto dimOf = [](int c) { return c >= 1 && c <= 46 ? Columns()[c - 1].dim : Dim::Plain; };
     if (record == "Usl2") {
+        static const std::map<std::string, int> relations = {{"<", 1}, {"<=", 2}, {">", 3}, {">=", 4}, {"|diff|>=", 5}};
+        const json rel = s.value("Relation", json());
+        if (rel.is_string() && relations.count(rel.get<std::string>())) raw["Relation"] = relations.at(rel.get<std::string>());
+        else Error(where, "Relation " + rel.dump() + " is not one of < <= > >= |diff|>=");
+        s.erase("Relation");
         const int param = column(s.value("Param", json()));
         s.erase("Param");
         raw["Param"] = param;
@@ -611,13 +656,9 @@ void Compiler::LowerCondition(Row& r, json& raw, json& s) {
     params.resize(2, 0);
     raw["Params"] = params;
     s.erase("Params");
-    static const std::map<std::string, int> operations = {{"A-B", 1}, {"A-B/k", 2}, {"A+B", 3}, {"A-B*k", 4}};
-    const json op = s.value("Operation", json());
-    int operation = 0;
-    if (op.is_string() && operations.count(op.get<std::string>())) operation = operations.at(op.get<std::string>());
-    else Error(where, "Operation " + op.dump() + " is not one of A-B A-B/k A+B A-B*k");
+    const auto [operation, relation] = OperationAndRelation(where, s);
     raw["Operation"] = operation;
-    s.erase("Operation");
+    raw["Relation"] = relation;
     const bool coefficient = operation == 2 || operation == 4;
     if (auto t = Quantity(where, s.value("Threshold", json(0)), dimOf(params[0]), coefficient)) {
         raw["Threshold"] = *t;
@@ -738,7 +779,12 @@ void Compiler::LowerStatement(Row& r, json& raw, json& s) {
     std::vector<int> phrases;
     for (const json& p : s.value("Phrases", json::array())) {
         const int n = p.is_string() ? RowNumber(where, p, 8, false) : p.get<int>();
-        if (n < 1 || n > 50 || !byFile_["us8.dta"].count(n)) Error(where, "phrase row " + p.dump() + " not defined");
+        if (n < 1 || n > 50 || !byFile_["us8.dta"].count(n)) {
+            Error(where, "phrase row " + p.dump() + " not defined");
+        } else if ((byFile_["us8.dta"][n]->src.value("PhraseBank", 0) == 1) != dyn) {
+            // Phrase flags are evaluated with the conclusion of their bank only.
+            Error(where, "phrase row " + std::to_string(n) + " belongs to the other bank (PhraseBank)");
+        }
         phrases.push_back(n);
     }
     if (phrases.size() > 4) Error(where, "more than 4 phrases");
@@ -860,17 +906,114 @@ void Compiler::LowerPhrase(Row& r, json& raw, json& s) {
     raw["PrereqStates"] = states;
 }
 
+// A current-versus-earlier condition (Usl9): a column of the current ECG
+// ("A") against the same or another column of the earlier one ("B").
+// Statement conditions (Usl10): a relation over up to five statements of
+// the current or the earlier ECG, optionally only where they are localised
+// in the listed walls.
 void Compiler::LowerComparison(Row& r, json& raw, json& s) {
-    // Usl9 and Usl10 rows are given in raw fields here.
-    (void)r;
-    (void)raw;
-    (void)s;
+    const std::string where = Where(r);
+    if (TableOfFile(r.file).record == std::string("Usl9")) {
+        raw["Group"] = 1;
+        const int param = ColumnNumber(where, s.value("Param", json()));
+        raw["Param"] = param;
+        s.erase("Param");
+        int previous = 0;
+        if (s.contains("PreviousParam")) {
+            previous = ColumnNumber(where, s["PreviousParam"]);
+            s.erase("PreviousParam");
+        }
+        raw["PreviousParam"] = previous;
+        const auto [operation, relation] = OperationAndRelation(where, s);
+        raw["Operation"] = operation;
+        raw["Relation"] = relation;
+        const bool coefficient = operation == 2 || operation == 4;
+        const Dim dim = param >= 1 && param <= 46 ? Columns()[param - 1].dim : Dim::Plain;
+        if (auto t = Quantity(where, s.value("Threshold", json(0)), dim, coefficient)) {
+            raw["Threshold"] = *t;
+            if (operation == 2 && *t == 0.0f) Error(where, "a quotient with a coefficient of 0");
+        }
+        s.erase("Threshold");
+        if (s.contains("Tolerance")) {
+            if (auto t = Quantity(where, s["Tolerance"], dim, false)) raw["Tolerance"] = *t;
+            s.erase("Tolerance");
+        }
+        LowerLeads(r, raw, s, false);
+        const int mode = raw["LeadMode"];
+        for (int c : {param, previous}) {
+            if (c == 0) continue;
+            if (mode == 0 && !WholeEcgColumns().count(c))
+                Error(where, "column " + std::to_string(c) + " is never written in the whole-ECG row");
+            if (mode != 0 && !LeadColumn(c))
+                Error(where, "column " + std::to_string(c) + " is never written in the lead rows");
+        }
+        return;
+    }
+    // Usl10.
+    std::vector<int> statements;
+    for (const json& v : s.value("Statements", json::array())) {
+        const int n = RowNumber(where, v, 7, false);
+        if (n != 0 && !byFile_["us7.dta"].count(n)) Error(where, "unresolved statement " + v.dump());
+        statements.push_back(n);
+    }
+    s.erase("Statements");
+    if (statements.empty() || statements.size() > 5) Error(where, "1 to 5 statements (only five are read)");
+    raw["StatementNumbers"] = statements;
+    const json ecg = s.value("ecg", json("current"));
+    if (ecg != "current" && ecg != "earlier") Error(where, "\"ecg\" is \"current\" or \"earlier\"");
+    raw["UseCurrent"] = ecg == "current" ? 1 : 0;
+    s.erase("ecg");
+    static const std::map<std::string, int> relations = {
+        {"none_present", 0}, {"some_definite", 1}, {"none_definite", 2}, {"some_present", 3}};
+    const json rel = s.value("Relation", json());
+    if (rel.is_string() && relations.count(rel.get<std::string>())) raw["CombineMode"] = relations.at(rel.get<std::string>());
+    else Error(where, "Relation " + rel.dump() + " is not none_present, some_definite, none_definite or some_present");
+    s.erase("Relation");
+    if (s.contains("walls")) {
+        std::vector<int> walls;
+        for (const json& w : s["walls"]) {
+            if (w.is_string() && Walls().count(w.get<std::string>())) walls.push_back(Walls().at(w.get<std::string>()));
+            else Error(where, "unknown wall " + w.dump());
+        }
+        if (walls.empty() || walls.size() > 7) Error(where, "1 to 7 walls");
+        raw["Walls"] = walls;
+        raw["UseStatus"] = 1;
+        s.erase("walls");
+    }
 }
 
+// The increase and decrease lines of a chamber (Usl91): the line's text,
+// the statements it follows, and a gate term for each direction (no gate:
+// that line is never written).
 void Compiler::LowerChangeLines(Row& r, json& raw, json& s) {
-    (void)r;
-    (void)raw;
-    (void)s;
+    const std::string where = Where(r);
+    std::vector<int> statements;
+    for (const json& v : s.value("Statements", json::array())) {
+        const int n = RowNumber(where, v, 7, false);
+        if (n != 0 && !byFile_["us7.dta"].count(n)) Error(where, "unresolved statement " + v.dump());
+        statements.push_back(n);
+    }
+    s.erase("Statements");
+    if (statements.empty() || statements.size() > 4) Error(where, "1 to 4 statements");
+    raw["StatementList"] = statements;
+    std::vector<int> kinds(2, 0), rowsv(2, 0);
+    const json gates = s.value("Gates", json::object());
+    s.erase("Gates");
+    for (const auto& [side, term] : gates.items()) {
+        const int m = side == "increase" ? 0 : side == "decrease" ? 1 : -1;
+        if (m < 0) {
+            Error(where, "a gate is \"increase\" or \"decrease\", not \"" + side + "\"");
+            continue;
+        }
+        if (auto ref = Resolve(where, term, true, false)) {
+            if (ref->kind == 4) Error(where, "an inter-lead condition reads 0 as a gate of these lines");
+            kinds[m] = ref->kind;
+            rowsv[m] = ref->row;
+        }
+    }
+    if (kinds[0] == 0 && kinds[1] == 0) Warn(where, "no gate: neither line is ever written");
+    raw["GateKinds"] = kinds;
+    raw["GateRows"] = rowsv;
 }
 
 // Keys of a source object that are not record fields.
@@ -1008,6 +1151,64 @@ void Compiler::CheckSentinels() {
             Error(Where(r), "a sentinel read as \"= 1\" cannot count leads (lead mode above 5)");
 }
 
+// Related-statement entries named by statements must exist.
+void Compiler::CheckStatementTables() {
+    const json rows = description_["usp.dta"].value("TableRows", json::array());
+    for (auto& [n, st] : byFile_["us7.dta"]) {
+        for (const char* field : {"TableIndex", "AdviceValue2"}) {
+            const int e = st->raw.value(field, 0);
+            if (e == 0) continue;
+            if (e < 0 || e > 55) Error(Where(*st), std::string(field) + " " + std::to_string(e) + " outside 0..55");
+            else if (e > static_cast<int>(rows.size()) || rows[e - 1].empty())
+                Error(Where(*st), std::string(field) + " " + std::to_string(e) + " names an empty TableRows entry");
+        }
+    }
+}
+
+// Phrase rows that other parts read by number: row 8 is the stage of the
+// infarction (its second phrase is forced on as the acute stage, so it must
+// be the one of the acute-stage sentinel 644), row 31 the flutter form (its
+// first phrase is read as "the flutter is regular").
+void Compiler::CheckFixedPhrases() {
+    auto prerequisite = [](const Row& r, int phrase, const std::function<bool(int, int, int)>& match) {
+        const json& raw = r.raw;
+        if (!raw.contains("PrereqKinds") || static_cast<int>(raw["PrereqKinds"].size()) < phrase) return false;
+        for (std::size_t c = 0; c < raw["PrereqKinds"][phrase - 1].size(); ++c)
+            if (match(raw["PrereqKinds"][phrase - 1][c], raw["PrereqRows"][phrase - 1][c], raw["PrereqStates"][phrase - 1][c]))
+                return true;
+        return false;
+    };
+    if (const auto it = byFile_["us8.dta"].find(8); it != byFile_["us8.dta"].end()) {
+        const Row& r = *it->second;
+        const bool acute = prerequisite(r, 2, [](int k, int n, int st) { return k == 5 && n == 644 && st == 0; });
+        const bool subacute = prerequisite(r, 1, [](int k, int n, int st) { return k == 5 && n == 644 && st == 1; });
+        if (!acute || !subacute)
+            Error(Where(r), "phrase row 8 is the infarction stage: phrase 1 needs \"!r5:644\", phrase 2 (acute) \"r5:644\"");
+    }
+    if (const auto it = byFile_["us8.dta"].find(31); it != byFile_["us8.dta"].end()) {
+        const Row& r = *it->second;
+        const bool regular = prerequisite(r, 1, [this](int k, int n, int st) {
+            if (k != 1 || st != 0 || !byFile_["us1.dta"].count(n)) return false;
+            const json& c = byFile_["us1.dta"][n]->raw;
+            return c.value("Property", 0) == 21 && c.value("Sense", 0) == 1 && c.value("Values", json::array()) == json::array({12});
+        });
+        if (!regular) Error(Where(r), "phrase row 31 is the flutter form: phrase 1 needs the regular-flutter rhythm class");
+    }
+}
+
+// Composite-rule sentinels are evaluated only when the order list names them.
+void Compiler::CheckListedSentinels() {
+    std::set<int> listed;
+    int kind = 5;
+    for (const json& e : description_["us0.dta"].value("Entries", json::array())) {
+        const int v = e.get<int>();
+        if (v < 0) kind = -v;
+        else if (kind == 5) listed.insert(v);
+    }
+    for (auto& [n, r] : byFile_["us5.dta"])
+        if (r->sentinel && !listed.count(n)) Error(Where(*r), "a sentinel rule that us0 does not list is never evaluated");
+}
+
 void Compiler::CheckStatementOrder() {
     const json order = description_["usp.dta"].value("StatementOrder", json::array());
     std::set<int> inOrder;
@@ -1047,8 +1248,9 @@ void Compiler::BuildFiles() {
                 pad["Relation"] = 1;
                 pad["Leads"] = {0, 0};
             }
-            if (std::string(t.record) == "Usl10")
-                Warn(t.file, "padding row " + std::to_string(n) + " evaluates to 1");
+            // An empty statement condition holds ("none present"): a
+            // relation outside 0..3 makes the padding row false.
+            if (std::string(t.record) == "Usl10") pad["CombineMode"] = 4;
             rows.push_back(pad);
         }
         if (!pads.empty()) padded_[t.file] = pads;
@@ -1133,6 +1335,106 @@ void Compiler::BuildFiles() {
         }
 }
 
+// A measurement vector of the statement tests: whole-ECG values ("ecg"),
+// lead values ("leads": {"V1": {...}}), whole-ECG codes ("codes") and lead
+// codes ("lead_codes"), in the units and names of the conditions.
+json Compiler::LowerVector(const std::string& where, const json& v) {
+    json out = {{"values", json::array()}, {"ecg_codes", json::array()}, {"lead_codes", json::array()}};
+    auto value = [&](int row, const std::string& symbol, const json& q) {
+        const int c = ColumnNumber(where, json(symbol));
+        if (c == 0) return;
+        if (auto x = Quantity(where, q, Columns()[c - 1].dim, false)) out["values"].push_back({row, c, *x});
+    };
+    auto code = [&](const std::string& name, const json& q) -> std::optional<std::pair<int, int>> {
+        const auto p = Properties().find(name);
+        if (p == Properties().end()) {
+            Error(where, "not a coded property: " + name);
+            return std::nullopt;
+        }
+        int x = 0;
+        if (q.is_number_integer()) x = q.get<int>();
+        else if (q.is_string() && PropertyValues().count(p->second) && PropertyValues().at(p->second).count(q.get<std::string>()))
+            x = PropertyValues().at(p->second).at(q.get<std::string>());
+        else Error(where, "value " + q.dump() + " is not a value of " + name);
+        return std::pair{p->second, x};
+    };
+    auto lead = [&](const std::string& name) {
+        const auto l = LeadNumbers().find(name);
+        if (l == LeadNumbers().end()) Error(where, "not a lead: " + name);
+        return l == LeadNumbers().end() ? 0 : l->second;
+    };
+    const json ecg = v.value("ecg", json::object()), leads = v.value("leads", json::object());
+    const json codes = v.value("codes", json::object()), lead_codes = v.value("lead_codes", json::object());
+    for (const auto& [k, q] : ecg.items()) value(0, k, q);
+    for (const auto& [l, fields] : leads.items()) {
+        const int n = lead(l);
+        if (n != 0)
+            for (const auto& [k, q] : fields.items()) value(n, k, q);
+    }
+    for (const auto& [k, q] : codes.items())
+        if (auto c = code(k, q)) {
+            if (c->first <= 15) Error(where, k + " is a lead code");
+            else out["ecg_codes"].push_back({c->first - 15, c->second});
+        }
+    for (const auto& [l, fields] : lead_codes.items()) {
+        const int n = lead(l);
+        for (const auto& [k, q] : fields.items())
+            if (auto c = code(k, q); c && n != 0) {
+                if (c->first > 15) Error(where, k + " is a whole-ECG code");
+                else out["lead_codes"].push_back({n, c->first, c->second});
+            }
+    }
+    return out;
+}
+
+// The statement tests: each vector (a named baseline and its changes) with
+// the status it must give its statement.  Every statement with a branch
+// needs one vector that establishes it and one that does not.
+json Compiler::Tests() {
+    json out = json::array();
+    if (!src_.contains("Tests")) return out;
+    std::map<std::string, json> baselines;
+    const json named = src_.value("Baselines", json::object());
+    for (const auto& [name, v] : named.items()) baselines[name] = LowerVector("baseline " + name, v);
+    std::map<int, std::set<std::string>> seen;
+    int k = 0;
+    for (const json& t : src_["Tests"]) {
+        const std::string where = "test " + std::to_string(++k) + " " + t.value("name", std::string());
+        const int n = t.value("statement", 0);
+        if (!byFile_["us7.dta"].count(n)) {
+            Error(where, "unresolved statement " + std::to_string(n));
+            continue;
+        }
+        const std::string expect = t.value("expect", std::string());
+        if (expect != "present" && expect != "possible" && expect != "absent") {
+            Error(where, "expect is \"present\", \"possible\" or \"absent\"");
+            continue;
+        }
+        json vector = json{{"values", json::array()}, {"ecg_codes", json::array()}, {"lead_codes", json::array()}};
+        if (t.contains("base")) {
+            const auto b = baselines.find(t["base"].get<std::string>());
+            if (b == baselines.end()) Error(where, "no baseline " + t["base"].dump());
+            else vector = b->second;
+        }
+        const json change = LowerVector(where, t);
+        for (const char* f : {"values", "ecg_codes", "lead_codes"})
+            for (const json& e : change[f]) vector[f].push_back(e);
+        vector["name"] = t.value("name", std::string());
+        vector["statement"] = n;
+        vector["expect"] = expect;
+        if (t.contains("phrase")) vector["phrase"] = t["phrase"];
+        out.push_back(vector);
+        seen[n].insert(expect == "absent" ? "negative" : "positive");
+    }
+    for (auto& [n, st] : byFile_["us7.dta"]) {
+        if (st->raw.value("BranchKinds", json::array()).empty()) continue;
+        for (const char* side : {"positive", "negative"})
+            if (!seen[n].count(side))
+                Error(Where(*st), std::string("no ") + side + " test vector (a statement with branches needs both)");
+    }
+    return out;
+}
+
 CompiledSet Compiler::Run() {
     if (!src_.is_object()) throw CompileError({"the source is a JSON object"});
     CollectRows();
@@ -1143,7 +1445,11 @@ CompiledSet Compiler::Run() {
     CheckOrder("us0", false);
     CheckOrder("ud0", true);
     CheckStatementOrder();
+    CheckStatementTables();
+    CheckFixedPhrases();
+    CheckListedSentinels();
     CheckSentinels();
+    json tests = Tests();
     if (!errors_.empty()) throw CompileError(errors_);
     CompiledSet out;
     out.description = description_;
@@ -1151,6 +1457,7 @@ CompiledSet Compiler::Run() {
     for (const auto& [id, where] : ids_) out.map["ids"][id] = {{"file", where.first}, {"n", where.second}};
     out.map["padding"] = padded_;
     out.warnings = warnings_;
+    out.tests = tests;
     return out;
 }
 

@@ -7,19 +7,29 @@
 // folder by ReadSourceFolder):
 //   "Usl1" .. "Usl4"     conditions; "Usl5", "Usl6" rules ("bank":
 //                        "dynamics" puts a rule into "ud5.dta"/"ud6.dta");
-//   "Usl9", "Usl10"      comparison conditions; "Usl91" change lines
+//   "Usl9", "Usl10"      comparison conditions: a column now against the
+//                        earlier ECG ("Param", "PreviousParam", "Operation"
+//                        incl. "B-A"), statements of either ECG
+//                        ("Statements", "ecg", "Relation", "walls");
+//   "Usl91"              increase and decrease lines ("Text", "Statements",
+//                        "Gates": {"increase": term, "decrease": term})
 //   "Usl7"               statements; "Usl8" phrases
 //   "us0", "ud0"         order lists: [{"kind": 5, "rows": [...]}, ...]
 //   "StatementOrder"     statement output order; "TableRows" {"7": [...]}
 //   "Usl92"              {"Rows": [{"n": r, "RowStatement": s, ...}]}
 //   "ust"                the explanation lines
+//   "Tests", "Baselines" measurement vectors and the status each gives a
+//                        statement (not compiled into the files); with a
+//                        "Tests" section every statement that has a branch
+//                        needs a vector that establishes it and one that
+//                        does not
 //
 // Steps of Compile:
 //   numbering      explicit "n" first, then "auto" rows take the lowest free
 //                  number that no fixed row of the engine holds
 //   lowering       symbols, units, lead lists and references to raw fields
 //   padding        gaps filled with inert rows (group 0; an always-false
-//                  inter-lead row)
+//                  inter-lead row; a statement condition of no relation)
 //   order lists    "us0"/"ud0", "usp", "ud92", "ust", empty flag files
 //   checks         capacities, ranges, column use, quantifiers, references,
 //                  rule order, statement order, sentinel reachability
@@ -49,6 +59,11 @@ struct CompiledSet {
     nlohmann::json description;  // table_format folder description, all twenty files
     nlohmann::json map;          // id -> {"file", "n"}, and the padded rows per file
     std::vector<std::string> warnings;
+    // The statement tests of the "Tests" section: per vector "name",
+    // "statement", "expect" ("present", "possible", "absent"), optional
+    // "phrase" {"row", "flags"}, and the cells to set: "values" [row, column,
+    // value], "ecg_codes" [code, value], "lead_codes" [lead, code, value].
+    nlohmann::json tests = nlohmann::json::array();
 };
 
 // The source sections of every "*.jsonc" file of `folder` (comments allowed;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,50 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"Usl5": [ { "id": "sinus", "Terms": ["@p_pos_II", "@pq_ok", "@pq_ok", "@pq_ok", "@pq_ok", "@pq_ok"] } ]})",
                 "more than 5 terms"},
         BadCase{"RowBeyondCapacity", R"({"Usl8": [ { "n": 51, "Spacing": 1, "Texts": ["x"] } ]})", "outside 1..50"},
+        // A difference read the other way round by the evaluator.
+        BadCase{"DifferenceBelowThreshold",
+                R"({"Usl3": [ { "id": "d", "Params": ["HRmax", "HRmin"], "Operation": "A-B", "Relation": "<", "Threshold": "5 /min" } ]})",
+                "write \"B-A\""},
+        // Related statements and the entries that hold them.
+        BadCase{"TableIndexWithoutEntry",
+                R"({"Usl7": [ { "n": 41, "Text": "Синусовый ритм", "Severity": 1, "TableIndex": 3,
+                                "Branches": [ { "term": "@sinus" } ] } ], "TableRows": { "1": [41] }})",
+                "TableIndex 3 names an empty TableRows entry"},
+        // A comparison condition read by the single-ECG conclusion.
+        BadCase{"EarlierEcgInTheSingleBank",
+                R"({"Usl9": [ { "id": "qrs_up", "Param": "QRS", "Operation": "A-B", "Relation": ">=", "Threshold": "0.02 s" } ],
+                    "Usl5": [ { "id": "sinus", "Terms": ["@p_pos_II", "@qrs_up"] } ]})",
+                "compares with the earlier ECG"},
+        BadCase{"InterLeadGateOfAChangeLine",
+                R"({"Usl4": [ { "id": "cornell", "Leads": ["aVL", "V3"], "Params": ["R", "S"], "Operation": "A+B",
+                                "Relation": ">", "Threshold": "2.8 mV" } ],
+                    "Usl91": [ { "n": 4, "Text": "перегрузка левого желудочка", "Statements": [41],
+                                 "Gates": { "increase": "@cornell" } } ]})",
+                "an inter-lead condition reads 0"},
+        BadCase{"PhraseOfTheOtherBank",
+                R"j({"Usl8": [ { "n": 3, "Spacing": 1, "PhraseBank": 1, "Texts": ["(x)"], "Prerequisites": [["c1:169"]] } ],
+                    "Usl7": [ { "n": 41, "Text": "Синусовый ритм", "Severity": 1, "Phrases": [3],
+                                "Branches": [ { "term": "@sinus" } ] } ]})j",
+                "belongs to the other bank"},
+        BadCase{"InfarctionStagePhraseTurnedRound",
+                R"j({"Usl5": [ { "id": "sinus", "Terms": ["@p_pos_II", "@pq_ok"] }, { "n": 644, "sentinel": true, "Terms": ["@pq_ok"] } ],
+                    "us0": [ { "kind": 5, "rows": ["@sinus", 644] }, { "kind": 7, "rows": [41] } ],
+                    "Usl8": [ { "n": 8, "Spacing": 1, "Texts": ["(острая стадия)", "(подострая стадия)"],
+                                "Prerequisites": [["r5:644"], ["!r5:644"]] } ]})j",
+                "phrase row 8 is the infarction stage"},
+        BadCase{"FlutterFormPhraseWithoutTheRhythm",
+                R"j({"Usl8": [ { "n": 31, "Spacing": 1, "Texts": ["(правильная форма)"], "Prerequisites": [["c1:169"]] } ]})j",
+                "phrase row 31 is the flutter form"},
+        BadCase{"SentinelRuleNotListed",
+                R"({"Usl5": [ { "id": "sinus", "Terms": ["@p_pos_II", "@pq_ok"] }, { "n": 722, "sentinel": true, "Terms": ["@pq_ok"] } ]})",
+                "a sentinel rule that us0 does not list"},
+        BadCase{"TooManyStatementsInAStatementCondition",
+                R"({"Usl10": [ { "n": 23, "Statements": [41, 41, 41, 41, 41, 41], "Relation": "none_present" } ]})",
+                "1 to 5 statements"},
+        // With statement tests, every statement with a branch needs a vector on either side.
+        BadCase{"StatementWithoutANegativeVector",
+                R"({"Tests": [ { "statement": 41, "expect": "present", "leads": { "II": { "PQ": "0.16 s" } } } ]})",
+                "no negative test vector"},
         BadCase{"QuotientByZero",
                 R"({"Usl3": [ { "id": "q0", "Params": ["HRmax", "HRmin"], "Operation": "A-B/k", "Relation": ">=", "Threshold": 0 } ]})",
                 "a quotient with a coefficient of 0"}),
@@ -201,6 +246,107 @@ TEST(TableCompiler, OrderWarnings) {
     const auto unlisted = table_compiler::Compile(source);
     ASSERT_EQ(unlisted.warnings.size(), 1u);
     EXPECT_NE(unlisted.warnings[0].find("never written"), std::string::npos) << unlisted.warnings[0];
+}
+
+// The comparison's tables in their raw form: a difference of the current
+// and the earlier ECG either way round, a statement condition, the chamber
+// lines and their gates; the gaps of the statement conditions are false.
+TEST(TableCompiler, ComparisonTablesLowered) {
+    json source = SmallSource();
+    source["Usl9"] = json::parse(R"([
+        { "id": "qrs_up", "Param": "QRS", "Operation": "A-B", "Relation": ">=", "Threshold": "20 ms" },
+        { "id": "r_down", "Param": "R", "Operation": "B-A", "Relation": ">", "Threshold": "0.2 mV", "in": { "first": ["V1"] } } ])");
+    source["Usl10"] = json::parse(R"([
+        { "n": 3, "Statements": [41], "ecg": "earlier", "Relation": "some_present", "walls": ["inferior", "lateral"] } ])");
+    source["Usl91"] = json::parse(R"([
+        { "n": 1, "Text": "перегрузка", "Statements": [41], "Gates": { "increase": "@qrs_up", "decrease": "d10:3" } } ])");
+    const auto set = table_compiler::Compile(source);
+    EXPECT_TRUE(set.warnings.empty()) << set.warnings.front();
+    const json& ud9 = set.description["ud9.dta"];
+    ASSERT_EQ(ud9.size(), 2u);
+    EXPECT_EQ(ud9[0]["Param"], 28);
+    EXPECT_EQ(ud9[0]["Operation"], 1);
+    EXPECT_EQ(ud9[0]["Relation"], 4);
+    EXPECT_FLOAT_EQ(ud9[0]["Threshold"].get<float>(), 0.02f);
+    EXPECT_EQ(ud9[0]["Group"], 1) << "evaluated by the comparison";
+    // "B exceeds A by more than 2 mm" is the relation "<" of the difference.
+    EXPECT_EQ(ud9[1]["Relation"], 1);
+    EXPECT_FLOAT_EQ(ud9[1]["Threshold"].get<float>(), 2.0f);
+    EXPECT_EQ(ud9[1]["LeadMode"], 2);
+
+    const json& ud10 = set.description["ud10.dta"];
+    ASSERT_EQ(ud10.size(), 3u);
+    EXPECT_EQ(ud10[0]["CombineMode"], 4) << "padding: no relation, false";
+    EXPECT_EQ(ud10[2]["StatementNumbers"], json::array({41}));
+    EXPECT_EQ(ud10[2]["UseCurrent"], 0);
+    EXPECT_EQ(ud10[2]["UseStatus"], 1);
+    EXPECT_EQ(ud10[2]["CombineMode"], 3);
+    EXPECT_EQ(ud10[2]["Walls"], json::array({2, 5}));
+
+    const json& ud91 = set.description["ud91.dta"];
+    ASSERT_EQ(ud91.size(), 1u);
+    EXPECT_EQ(ud91[0]["StatementList"], json::array({41}));
+    EXPECT_EQ(ud91[0]["GateKinds"], json::array({9, 10}));
+    EXPECT_EQ(ud91[0]["GateRows"], json::array({1, 3}));
+}
+
+// The default set: the chamber lines at their fixed rows, the statement
+// conditions of the anterior fascicular block, and a change row for every
+// statement of the output order except the advice, the electrode note and
+// two normal variants.
+TEST(TableCompiler, DefaultComparisonContent) {
+    const auto set = CompileDefault();
+    const json& ud91 = set.description["ud91.dta"];
+    ASSERT_EQ(ud91.size(), 4u);
+    const int chamber[] = {2, 22, 21, 23};
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(ud91[r]["StatementList"][0], chamber[r]) << "row " << r + 1;
+        EXPECT_GT(ud91[r]["GateKinds"][0], 0);
+        EXPECT_GT(ud91[r]["GateKinds"][1], 0);
+    }
+    const json& ud10 = set.description["ud10.dta"];
+    ASSERT_GE(ud10.size(), 50u);
+    EXPECT_EQ(ud10[22]["CombineMode"], 0);
+    EXPECT_EQ(ud10[49]["CombineMode"], 3);
+    for (std::size_t r = 0; r < ud10.size(); ++r)
+        if (r != 22 && r != 49) {
+            EXPECT_EQ(ud10[r]["CombineMode"], 4) << "row " << r + 1;
+        }
+
+    const json& rows = set.description["ud92.dta"]["RowStatement"];
+    std::set<int> changing;
+    for (const json& s : rows) changing.insert(s.get<int>());
+    for (const json& s : set.description["usp.dta"]["StatementOrder"])
+        if (s != 60 && s != 64 && s != 37 && s != 26) {
+            EXPECT_TRUE(changing.count(s.get<int>())) << "statement " << s;
+        }
+    EXPECT_EQ(rows[34], 24) << "row 35: right bundle-branch block";
+    EXPECT_EQ(rows[37], 25) << "row 38: left bundle-branch block";
+    EXPECT_EQ(rows[0], 28) << "row 1: sinus tachycardia";
+}
+
+// A statement test vector: its baseline, then its own cells, in the units of
+// the measurement record (0.2 mV is 2 mm), codes by their names.
+TEST(TableCompiler, StatementTestVectorsLowered) {
+    json source = SmallSource();
+    source["Baselines"] = json::parse(R"({ "b": { "ecg": { "HR": "72 /min" }, "codes": { "ecg.sex": "female" } } })");
+    source["Tests"] = json::parse(R"([
+        { "statement": 41, "base": "b", "expect": "present", "name": "p",
+          "leads": { "II": { "ST": "0.2 mV" } }, "lead_codes": { "II": { "lead.P_type": "positive" } } },
+        { "statement": 41, "expect": "absent" } ])");
+    const auto set = table_compiler::Compile(source);
+    ASSERT_EQ(set.tests.size(), 2u);
+    const json& t = set.tests[0];
+    EXPECT_EQ(t["statement"], 41);
+    EXPECT_EQ(t["expect"], "present");
+    ASSERT_EQ(t["values"].size(), 2u);
+    EXPECT_EQ(t["values"][0], json::array({0, 31, 72.0}));
+    EXPECT_EQ(t["values"][1][0], 2);
+    EXPECT_EQ(t["values"][1][1], 12);
+    EXPECT_FLOAT_EQ(t["values"][1][2].get<float>(), 2.0f);
+    EXPECT_EQ(t["ecg_codes"], json::array({json::array({1, 2})}));
+    EXPECT_EQ(t["lead_codes"], json::array({json::array({2, 1, 2})}));
+    EXPECT_TRUE(set.tests[1]["values"].empty());
 }
 
 TEST(TableCompiler, CommentsInTheSourceText) {

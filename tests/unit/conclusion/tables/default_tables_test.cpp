@@ -1,19 +1,26 @@
 // The default table set compiled by the build: the library loads it with the
 // tables in force, statements, order lists, phrases and explanation lines as
-// the source gives them.
+// the source gives them; and every statement test vector of the source gives
+// its statement the status it names.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "analysis/work_area.h"
 #include "base/log.h"
+#include "base/phrase_table.h"
 #include "base/process_context.h"
 #include "conclusion/conclusion_area.h"
+#include "conclusion/inference.h"
 #include "conclusion/process_context.h"
 #include "conclusion/tables/decision_tables.h"
 #include "support/process_state.h"
 #include "support/temp_dir.h"
+#include "tables/table_compiler.h"
 
 using namespace ecg;
 using namespace ecg::test;
@@ -50,8 +57,8 @@ TEST_F(DefaultTables, LoadWithTheTablesInForce) {
 
     // The output order starts with the rhythm and ends with the advice.
     EXPECT_EQ(t.StatementTables.StatementOrder[1], 41);
-    EXPECT_EQ(t.StatementTables.StatementOrder[37], 60);
-    EXPECT_EQ(t.StatementTables.StatementOrder[38], 0);
+    EXPECT_EQ(t.StatementTables.StatementOrder[50], 60);
+    EXPECT_EQ(t.StatementTables.StatementOrder[51], 0);
 
     // Phrases and the explanation lines in their Windows-1251 round trip.
     EXPECT_EQ(t.PhraseRecords[1].Texts[1], "Полная");
@@ -67,6 +74,50 @@ TEST_F(DefaultTables, LoadWithTheTablesInForce) {
         else if (kind == 7 && t.RuleList.Entries[i] == 41) statement_41 = true;
     }
     EXPECT_TRUE(statement_41);
+}
+
+// Each vector of the source's statement tests, in a fresh process state with
+// the default set loaded and all twelve leads analysed: its statement's
+// status (definite 4 and 5, possible 2 and 3, absent 0 and 1) and, where the
+// vector names one, the phrase flags of a row.
+TEST_F(DefaultTables, StatementTestVectors) {
+    using nlohmann::json;
+    const auto set = table_compiler::Compile(
+        table_compiler::ReadSourceFolder(std::filesystem::path(CARDIO_SOURCE_DIR) / "tables" / "src"));
+    ASSERT_FALSE(set.tests.empty());
+    for (const json& v : set.tests) {
+        const int n = v["statement"];
+        SCOPED_TRACE("statement " + std::to_string(n) + ": " + v["name"].get<std::string>());
+        ResetProcessState();
+        BaseProcess().MainLog = std::make_unique<TMyLog>();
+        ConclusionProcess().DataFolder = us().string();
+        ConclusionProcess().ClientType = 1;
+        LoadPhrases();
+        LeadLayoutState& layout = WA().layout;
+        layout.ChannelsPerGroup = 12;
+        layout.LeadCount = 12;
+        for (int l = 1; l <= 12; ++l) layout.LeadOrder[l] = static_cast<int16_t>(l);
+        LoadDecisionTables();
+        ASSERT_EQ(CA().tables.TablesInForce, 1);
+
+        Tpar& m = WA().meas.Measurements;
+        for (const json& c : v["values"]) m.Values[c[0].get<int>()][c[1].get<int>()] = c[2].get<float>();
+        for (const json& c : v["ecg_codes"]) m.EcgCodes[c[0].get<int>()] = c[1].get<int16_t>();
+        for (const json& c : v["lead_codes"]) m.LeadCodes[c[0].get<int>()][c[1].get<int>()] = c[2].get<int16_t>();
+        InferConclusion();
+
+        const Sled& f = CA().ecg.findings.FindingFlags;
+        const int status = f.V7[n];
+        const std::string expect = v["expect"];
+        if (expect == "present") EXPECT_GE(status, 4);
+        else if (expect == "possible") EXPECT_TRUE(status == 2 || status == 3) << status;
+        else EXPECT_LE(status, 1);
+        if (v.contains("phrase")) {
+            const int row = v["phrase"]["row"];
+            EXPECT_EQ(f.PhraseFlags[row][1], v["phrase"]["flags"][0].get<int>()) << "phrase row " << row;
+            EXPECT_EQ(f.PhraseFlags[row][2], v["phrase"]["flags"][1].get<int>()) << "phrase row " << row;
+        }
+    }
 }
 
 }  // namespace

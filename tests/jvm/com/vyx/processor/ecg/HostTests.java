@@ -702,6 +702,284 @@ public class HostTests {
         }
     }
 
+    // ---- The default table set (the runner copies it to us/) ----
+
+    /** The findings of a section of the answer ("decision" or "dynamicDecision") up to its end marker. */
+    static List<String> sectionLines(String answer, String section, String end) {
+        if (answer == null) return null;
+        int from = answer.indexOf("\"" + section + "\" : {");
+        int to = answer.indexOf(end, from);
+        if (from < 0 || to < 0) return null;
+        java.util.regex.Matcher m = Pattern.compile("\"(?:abnormality|subtext)\\d+\" : \"((?:[^\"\\\\]|\\\\.)*)\"")
+            .matcher(answer.substring(from, to));
+        List<String> out = new ArrayList<>();
+        while (m.find()) out.add(unescape(m.group(1)));
+        return out;
+    }
+
+    /** The findings under "Исключить" (the possible statements) of the answer's decision. */
+    static List<String> excludedLines(String answer) {
+        return sectionLines(answer, "exludedAbnormalities", "\"cito\" : ");
+    }
+
+    /** The comparison's findings: the interval line after a blank finding, then the change lines. */
+    static List<String> dynamicLines(String answer) {
+        return sectionLines(answer, "dynamicDecision", "\"cito\" : ");
+    }
+
+    /** A top-level text member of the answer ("abnormalityCodes", "EKCodes", ...), or null. */
+    static String topMember(String answer, String member) {
+        return answer == null ? null : stringMember(answer, member, 0);
+    }
+
+    /** Member `name` of the comparison record `block` ("dp_rez_din", "dp_rezdin_op") of "FullParam". */
+    static String dinMember(String answer, String block, String name) {
+        int at = answer == null ? -1 : answer.indexOf("\"" + block + "\" : { ");
+        return at < 0 ? null : stringMember(answer, name, at);
+    }
+
+    /** Element k of array `array` of the record `block` of "FullParam" ("T_92", "stat_zakl"), or null. */
+    static String fullParamElement(String answer, String block, String array, int k) {
+        int at = answer == null ? -1 : answer.indexOf("\"" + block + "\" : ");
+        at = at < 0 ? -1 : answer.indexOf("\"" + array + "\" : [ ", at);
+        if (at < 0) return null;
+        java.util.regex.Matcher m = Pattern.compile("\\{ \"" + k + "\" : \"(\\d+)\" \\}").matcher(answer);
+        return m.find(at) ? m.group(1) : null;
+    }
+
+    static String send(Path fixtures, String name, boolean list) throws Exception {
+        byte[] b = Files.readAllBytes(fixtures.resolve(name));
+        return text(list ? P.ProcessListECG(b) : P.ProcessShortECG(b));
+    }
+
+    static final String SINUS_72 = "-\u0421\u0438\u043d\u0443\u0441\u043e\u0432\u044b\u0439 \u0440\u0438\u0442\u043c "
+        + "\u0441 \u0427\u0421\u0421  72 \u0443\u0434/\u043c\u0438\u043d.";
+    static final String RBBB_LINE = "\u041f\u043e\u043b\u043d\u0430\u044f \u0431\u043b\u043e\u043a\u0430\u0434\u0430 "
+        + "\u043f\u0440\u0430\u0432\u043e\u0439 \u043d\u043e\u0436\u043a\u0438 \u043f\u0443\u0447\u043a\u0430 \u0413\u0438\u0441\u0430";
+
+    /**
+     * The normal recording (72 per minute, PQ 0.16 s, axis +60, 20 microvolts of noise, a man of
+     * 50): the sinus-rhythm statement alone, the norm's advice and codes, the short comment.
+     */
+    static void defaultNormal(Path fixtures) throws Exception {
+        String a = send(fixtures, "finding-normal.json", false);
+        check("normal: no table loading error", loadusLinesOfLastCall() == 0);
+        check("normal: decision " + decisionLines(a), List.of(SINUS_72).equals(decisionLines(a)));
+        check("normal: nothing to rule out " + excludedLines(a), excludedLines(a) != null && excludedLines(a).isEmpty());
+        check("normal: commonRec " + codeAndText(a, "commonRec"),
+              List.of("1", "\u0412\u0430\u0440\u0438\u0430\u043d\u0442 \u043d\u043e\u0440\u043c\u044b ").equals(codeAndText(a, "commonRec")));
+        check("normal: abnormalityCodes " + topMember(a, "abnormalityCodes"), "41".equals(topMember(a, "abnormalityCodes")));
+        check("normal: EKCodes " + topMember(a, "EKCodes"), "1.1".equals(topMember(a, "EKCodes")));
+        check("normal: rohmineCodes " + topMember(a, "rohmineCodes"), "01".equals(topMember(a, "rohmineCodes")));
+        // The short comment of a normal ECG is the norm's text, upper-cased by the comment's setter.
+        check("normal: shortComment " + topMember(a, "shortComment"),
+              "   \u041d\u041e\u0420\u041c\u0410 ".equals(topMember(a, "shortComment")));
+        int[] level = levelAndFirstCode(a);
+        check("normal: level 1, first code 41", level != null && level[0] == 1 && level[1] == 41);
+    }
+
+    /** A recording, the statement codes it gives, and a line its decision holds. */
+    record Finding(String file, String codes, String line) {}
+
+    static final List<Finding> FINDINGS = List.of(
+        new Finding("rate-50", "41,29", "-\u0421\u0438\u043d\u0443\u0441\u043e\u0432\u0430\u044f \u0431\u0440\u0430\u0434\u0438\u043a\u0430\u0440\u0434\u0438\u044f"),
+        new Finding("rate-110", "41,28", "-\u0421\u0438\u043d\u0443\u0441\u043e\u0432\u0430\u044f \u0442\u0430\u0445\u0438\u043a\u0430\u0440\u0434\u0438\u044f"),
+        new Finding("pq-230", "41,8", "-AV-\u0431\u043b\u043e\u043a\u0430\u0434\u0430 I \u0441\u0442\u0435\u043f\u0435\u043d\u0438"),
+        new Finding("rbbb", "41,24", "-" + RBBB_LINE),
+        new Finding("lbbb-014", "41,25", "-\u041f\u043e\u043b\u043d\u0430\u044f \u0431\u043b\u043e\u043a\u0430\u0434\u0430 "
+            + "\u043b\u0435\u0432\u043e\u0439 \u043d\u043e\u0436\u043a\u0438 \u043f\u0443\u0447\u043a\u0430 \u0413\u0438\u0441\u0430"),
+        new Finding("axis-m35", "41,125", "-\u041e\u0442\u043a\u043b\u043e\u043d\u0435\u043d\u0438\u0435 \u044d\u043b\u0435\u043a\u0442\u0440\u0438\u0447\u0435\u0441\u043a\u043e\u0439 "
+            + "\u043e\u0441\u0438 \u0441\u0435\u0440\u0434\u0446\u0430 \u0432\u043b\u0435\u0432\u043e"),
+        new Finding("axis-120", "41,126,5", "-\u041e\u0442\u043a\u043b\u043e\u043d\u0435\u043d\u0438\u0435 \u044d\u043b\u0435\u043a\u0442\u0440\u0438\u0447\u0435\u0441\u043a\u043e\u0439 "
+            + "\u043e\u0441\u0438 \u0441\u0435\u0440\u0434\u0446\u0430 \u0432\u043f\u0440\u0430\u0432\u043e"),
+        new Finding("sokolow-40", "41,23", "-\u0413\u0438\u043f\u0435\u0440\u0442\u0440\u043e\u0444\u0438\u044f "
+            + "\u043b\u0435\u0432\u043e\u0433\u043e \u0436\u0435\u043b\u0443\u0434\u043e\u0447\u043a\u0430"),
+        new Finding("qtc-049", "41,115", "-\u0423\u0434\u043b\u0438\u043d\u0435\u043d\u0438\u0435 \u0438\u043d\u0442\u0435\u0440\u0432\u0430\u043b\u0430 QT"),
+        new Finding("st-inferior", "41,14", "-\u041f\u043e\u0434\u044a\u0451\u043c \u0441\u0435\u0433\u043c\u0435\u043d\u0442\u0430 ST  "
+            + "\u043d\u0438\u0436\u043d\u0435\u0439 \u043e\u0431\u043b."),
+        new Finding("tneg-lateral", "41,19", "-\u041e\u0442\u0440\u0438\u0446\u0430\u0442\u0435\u043b\u044c\u043d\u044b\u0435 "
+            + "\u0437\u0443\u0431\u0446\u044b T "),
+        new Finding("af", "35", "-\u0424\u0438\u0431\u0440\u0438\u043b\u043b\u044f\u0446\u0438\u044f "
+            + "\u043f\u0440\u0435\u0434\u0441\u0435\u0440\u0434\u0438\u0439 "),
+        new Finding("flutter-21", "55", "-\u0422\u0440\u0435\u043f\u0435\u0442\u0430\u043d\u0438\u0435 "
+            + "\u043f\u0440\u0435\u0434\u0441\u0435\u0440\u0434\u0438\u0439 (\u043f\u0440\u0430\u0432\u0438\u043b\u044c\u043d\u0430\u044f "
+            + "\u0444\u043e\u0440\u043c\u0430) \u0441 \u043f\u0440\u043e\u0432\u0435\u0434\u0435\u043d\u0438\u0435\u043c 2:1"),
+        new Finding("bigeminy", "41,34", "-\u0416\u0435\u043b\u0443\u0434\u043e\u0447\u043a\u043e\u0432\u0430\u044f "
+            + "\u044d\u043a\u0441\u0442\u0440\u0430\u0441\u0438\u0441\u0442\u043e\u043b\u0438\u044f (\u0431\u0438\u0433\u0435\u043c\u0438\u043d\u0438\u044f)"),
+        new Finding("sves", "41,36", "-\u041d\u0430\u0434\u0436\u0435\u043b\u0443\u0434\u043e\u0447\u043a\u043e\u0432\u0430\u044f "
+            + "\u044d\u043a\u0441\u0442\u0440\u0430\u0441\u0438\u0441\u0442\u043e\u043b\u0438\u044f"));
+
+    /**
+     * One recording per finding: its statement and no other one (the sinus rhythm stays where
+     * the rhythm is sinus), nothing to rule out; then both sides of the thresholds, and a paced
+     * recording, which the tables do not evaluate.
+     */
+    static void defaultFindings(Path fixtures) throws Exception {
+        for (Finding f : FINDINGS) {
+            String a = send(fixtures, "finding-" + f.file() + ".json", false);
+            String codes = topMember(a, "abnormalityCodes");
+            check(f.file() + ": codes " + codes, f.codes().equals(codes));
+            List<String> lines = decisionLines(a);
+            check(f.file() + ": decision " + lines, lines != null && lines.stream().anyMatch(l -> l.startsWith(f.line())));
+            // At +120 degrees the rS in I and the qR in III make a posterior fascicular block possible.
+            List<String> ex = excludedLines(a);
+            boolean exOk = f.file().equals("axis-120")
+                ? ex != null && ex.size() > 0 && ex.get(0).startsWith("-\u0411\u043b\u043e\u043a\u0430\u0434\u0430 "
+                                                                      + "\u0437\u0430\u0434\u043d\u0435\u0439")
+                : ex != null && ex.isEmpty();
+            check(f.file() + ": to rule out " + ex, exOk);
+        }
+
+        // PQ measured 0.19, 0.20 and 0.22 s: first-degree block above 0.20 s only.
+        String pq19 = send(fixtures, "finding-pq-185.json", false);
+        String pq20 = send(fixtures, "finding-pq-190.json", false);
+        String pq22 = send(fixtures, "finding-pq-210.json", false);
+        check("PQ 0.19 measured: " + mainValue(pq19, "pq"), "0.19".equals(mainValue(pq19, "pq")));
+        check("PQ 0.19: sinus rhythm only " + topMember(pq19, "abnormalityCodes"), "41".equals(topMember(pq19, "abnormalityCodes")));
+        check("PQ 0.20 measured: " + mainValue(pq20, "pq"), "0.20".equals(mainValue(pq20, "pq")) || "0.2".equals(mainValue(pq20, "pq")));
+        check("PQ 0.20: sinus rhythm only " + topMember(pq20, "abnormalityCodes"), "41".equals(topMember(pq20, "abnormalityCodes")));
+        check("PQ 0.22 measured: " + mainValue(pq22, "pq"), "0.22".equals(mainValue(pq22, "pq")));
+        check("PQ 0.22: first-degree block " + topMember(pq22, "abnormalityCodes"), "41,8".equals(topMember(pq22, "abnormalityCodes")));
+
+        // A Sokolow-Lyon index above 35 mm at 39 years: left ventricular hypertrophy to rule out.
+        String young = send(fixtures, "finding-sokolow-40-young.json", false);
+        check("Sokolow at 39: decision " + decisionLines(young), List.of(SINUS_72).equals(decisionLines(young)));
+        List<String> ex = excludedLines(young);
+        check("Sokolow at 39: to rule out " + ex, ex != null && !ex.isEmpty()
+              && ex.get(0).equals("-\u0413\u0438\u043f\u0435\u0440\u0442\u0440\u043e\u0444\u0438\u044f "
+                                  + "\u043b\u0435\u0432\u043e\u0433\u043e \u0436\u0435\u043b\u0443\u0434\u043e\u0447\u043a\u0430"));
+
+        // Paced: no statement, the refusal's advice, the measurements kept.
+        String paced = send(fixtures, "finding-paced.json", false);
+        check("paced: no statement " + decisionLines(paced), decisionLines(paced) != null && decisionLines(paced).isEmpty());
+        check("paced: refusal's advice " + codeAndText(paced, "commonRec"),
+              List.of("0", "\u041e\u0442\u043a\u0430\u0437 ").equals(codeAndText(paced, "commonRec")));
+        check("paced: codes " + topMember(paced, "abnormalityCodes"), "0".equals(topMember(paced, "abnormalityCodes")));
+        check("paced: heart rate kept " + mainValue(paced, "heartRate"), "72".equals(mainValue(paced, "heartRate")));
+        check("paced: QRS kept " + measuredQrs(paced), measuredQrs(paced) > 0.05);
+    }
+
+    /** A user's table folder in place of the default set: its statements only. */
+    static void userFolder(Path fixtures) throws Exception {
+        installTables(fixtures.resolve("tables-wideqrs"));
+        try {
+            String a = send(fixtures, "finding-rbbb.json", false);
+            check("user folder: no loading error", loadusLinesOfLastCall() == 0);
+            check("user folder: its one statement " + decisionLines(a),
+                  List.of(("-" + WIDE_QRS_STATEMENT).trim(), WIDE_QRS_EXPLANATION.trim()).equals(decisionLines(a)));
+            check("user folder: its code " + topMember(a, "abnormalityCodes"), "44".equals(topMember(a, "abnormalityCodes")));
+            String n = send(fixtures, "finding-normal.json", false);
+            check("user folder: no sinus statement of the default " + decisionLines(n),
+                  decisionLines(n) != null && decisionLines(n).isEmpty());
+        } finally {
+            removeTables();
+        }
+    }
+
+    /**
+     * The comparison with the earlier ECG on the default set: a right bundle-branch block that
+     * appeared, the same that went, one recording twice, interval changes, and paced rhythms.
+     */
+    static void comparison(Path fixtures) throws Exception {
+        String a = send(fixtures, "compare-normal-rbbb.json", true);
+        List<String> d = dynamicLines(a);
+        check("normal then RBBB: header " + a.substring(Math.max(0, a.indexOf("\"dynamicDecision\"")), Math.max(0, a.indexOf("\"abnormalities\"", a.indexOf("\"dynamicDecision\"")))),
+              a.contains("\"dynamicDecision\" : { \"ecgheader\" : { \"num\" : \"1\", \"date\" : \"1-6-24\" }"));
+        check("normal then RBBB: " + d, d != null && d.size() == 3 && d.get(0).equals(" ")
+              && d.get(1).contains("QRS +") && d.get(2).equals("-\u041e\u0442\u043c\u0435\u0447. \u043f\u043e\u044f\u0432\u043b\u0435\u043d\u0438\u0435 " + RBBB_LINE));
+        check("normal then RBBB: r_din 3 (the block's class)", "3".equals(dinMember(a, "dp_rez_din", "r_din")));
+        check("normal then RBBB: widened", "2".equals(dinMember(a, "dp_rez_din", "sm_bl_ma")));
+        check("normal then RBBB: change row 35 of class 3", "3".equals(fullParamElement(a, "dp_rez_din", "T_92", 35)));
+        check("normal then RBBB: no dynamics code", a.contains("\"cito\" : \"false\", \"dynamicCode\" : \"0\""));
+        check("normal then RBBB: EK code 7.2.1 " + topMember(a, "EKCodes"), "1.1,7.2.1".equals(topMember(a, "EKCodes")));
+
+        String r = send(fixtures, "compare-rbbb-normal.json", true);
+        List<String> rd = dynamicLines(r);
+        check("RBBB then normal: " + rd, rd != null && rd.size() == 3 && rd.get(1).contains("QRS -")
+              && rd.get(2).equals("-\u041d\u0435 \u0440\u0435\u0433\u0438\u0441\u0442\u0440\u0438\u0440\u0443\u0435\u0442\u0441\u044f " + RBBB_LINE));
+        check("RBBB then normal: r_din 1, narrowed", "1".equals(dinMember(r, "dp_rez_din", "r_din"))
+              && "1".equals(dinMember(r, "dp_rez_din", "sm_bl_ma")));
+        check("RBBB then normal: change row 35 improved", "1".equals(fullParamElement(r, "dp_rez_din", "T_92", 35)));
+
+        String t = send(fixtures, "compare-normal-twice.json", true);
+        check("one recording twice: " + dynamicLines(t),
+              List.of("\u0431\u0435\u0437 \u0434\u0438\u043d\u0430\u043c\u0438\u043a\u0438").equals(dynamicLines(t)));
+        check("one recording twice: r_din 0", "0".equals(dinMember(t, "dp_rez_din", "r_din")));
+
+        // Left ventricular hypertrophy with a Sokolow-Lyon index 18 mm higher: the statement's
+        // change and the chamber line, either way round.
+        String lvhText = "\u0413\u0438\u043f\u0435\u0440\u0442\u0440\u043e\u0444\u0438\u044f "
+            + "\u043b\u0435\u0432\u043e\u0433\u043e \u0436\u0435\u043b\u0443\u0434\u043e\u0447\u043a\u0430";
+        String chamber = "\u043f\u0435\u0440\u0435\u0433\u0440\u0443\u0437\u043a\u0430 "
+            + "\u043b\u0435\u0432\u043e\u0433\u043e \u0436\u0435\u043b\u0443\u0434\u043e\u0447\u043a\u0430";
+        String up = send(fixtures, "compare-normal-lvh.json", true);
+        List<String> ul = dynamicLines(up);
+        check("normal then LVH: " + ul, ul != null && ul.size() == 4
+              && ul.get(2).equals("-\u041e\u0442\u043c\u0435\u0447. \u043f\u043e\u044f\u0432\u043b\u0435\u043d\u0438\u0435 " + lvhText)
+              && ul.get(3).equals("-\u0423\u0432\u0435\u043b\u0438\u0447\u0438\u043b\u0430\u0441\u044c " + chamber));
+        check("normal then LVH: chamber line 4 increased", "2".equals(fullParamElement(up, "dp_rez_din", "T_91", 4)));
+        String down = send(fixtures, "compare-lvh-normal.json", true);
+        List<String> dl = dynamicLines(down);
+        check("LVH then normal: " + dl, dl != null && dl.size() == 4
+              && dl.get(3).equals("-\u0421\u043d\u0438\u0437\u0438\u043b\u0430\u0441\u044c " + chamber));
+        check("LVH then normal: chamber line 4 decreased", "1".equals(fullParamElement(down, "dp_rez_din", "T_91", 4)));
+
+        // PQ and rate up: "PQ +", the rate padded to two places, the QTc with three decimals;
+        // an axis change of 2 degrees or less is not written.
+        String iv = send(fixtures, "compare-intervals.json", true);
+        List<String> il = dynamicLines(iv);
+        String line = il != null && il.size() > 1 ? il.get(1) : "";
+        check("intervals: " + il, il != null && il.size() == 3 && line.startsWith("PQ +0.0")
+              && line.contains("   \u0427\u0421\u0421 + 5") && !line.contains("\u042d\u043b.\u043e")
+              && (!line.contains("QTc") || line.matches(".*   QTc [+-]\\d\\.\\d{3}( .*|$)")));
+
+        // Paced, 80 then 95 per minute: the tachycardia lines, the urgent code, statement 28.
+        String p = send(fixtures, "compare-paced-80-95.json", true);
+        check("paced 80 to 95: r_din 6", "6".equals(dinMember(p, "dp_rez_din", "r_din")));
+        check("paced 80 to 95: change row 1 of class 6", "6".equals(fullParamElement(p, "dp_rez_din", "T_92", 1)));
+        check("paced 80 to 95: dynamics code 7, cito", p.contains("\"dynamicDecision\" : ")
+              && p.contains("\"cito\" : \"true\", \"dynamicCode\" : \"7\""));
+        check("paced 80 to 95: dynamicRec " + codeAndText(p, "dynamicRec"), codeAndText(p, "dynamicRec") != null
+              && "7".equals(codeAndText(p, "dynamicRec").get(0)));
+        int[] pl = levelAndFirstCode(p);
+        check("paced 80 to 95: first code 28", pl != null && pl[1] == 28);
+        String all = String.join("|", decisionLines(p));
+        check("paced 80 to 95: the tachycardia line and the rate " + all,
+              all.contains("- \u043e\u0442\u043c\u0435\u0447\u0430\u0435\u0442\u0441\u044f \u043f\u043e\u044f\u0432\u043b\u0435\u043d\u0438\u0435 "
+                           + "\u0422\u0430\u0445\u0438\u043a\u0430\u0440\u0434\u0438\u0438. \u0418\u0441\u043a\u043b\u044e\u0447\u0438\u0442\u044c "
+                           + "\u043e\u0448\u0438\u0431\u043a\u0443 \u043a\u0430\u0440\u0434\u0438\u043e\u0441\u0442\u0438\u043c\u0443\u043b\u044f\u0446\u0438\u0438")
+              && all.contains("\u0427\u0421\u0421  15"));
+        String p9 = send(fixtures, "compare-paced-80-89.json", true);
+        check("paced 80 to 89: nothing but the end " + dynamicLines(p9), dynamicLines(p9) != null && dynamicLines(p9).isEmpty());
+        check("paced 80 to 89: r_din 0", "0".equals(dinMember(p9, "dp_rez_din", "r_din")));
+    }
+
+    /**
+     * Four items (normal, normal, RBBB 50 days later, RBBB): the base is the second item, the
+     * block appeared against it and not against the previous one, statistics count every item;
+     * and a list with a refused item.
+     */
+    static void series(Path fixtures) throws Exception {
+        String a = send(fixtures, "compare-four.json", true);
+        check("four items: answered", a != null && a.startsWith("{"));
+        check("four items: dp_base 2 " + stringMember(a, "dp_base", 0), a != null && a.contains("\"dp_base\" : \"2\""));
+        check("four items: against the base, the block appeared", "3".equals(dinMember(a, "dp_rezdin_op", "r_din"))
+              && "3".equals(fullParamElement(a, "dp_rezdin_op", "T_92", 35)));
+        check("four items: against the previous, no change", "0".equals(dinMember(a, "dp_rez_din", "r_din"))
+              && "0".equals(fullParamElement(a, "dp_rez_din", "T_92", 35)));
+        check("four items: sinus rhythm in four", "4".equals(fullParamElement(a, "dp_stat_z", "stat_zakl", 41)));
+        check("four items: the block in two", "2".equals(fullParamElement(a, "dp_stat_z", "stat_zakl", 24)));
+
+        // Normal, a recording of noise that the analysis refuses, RBBB, RBBB: the statistics go
+        // on past the refusal, and the refused item is never the base.
+        String r = send(fixtures, "compare-refused.json", true);
+        check("refused second item: answered", r != null && r.startsWith("{"));
+        check("refused second item: sinus rhythm in three", "3".equals(fullParamElement(r, "dp_stat_z", "stat_zakl", 41)));
+        check("refused second item: the block in two", "2".equals(fullParamElement(r, "dp_stat_z", "stat_zakl", 24)));
+        check("refused second item: the first item is the base", r != null && r.contains("\"dp_base\" : \"1\""));
+        check("refused second item: against the base, the block appeared", "3".equals(dinMember(r, "dp_rezdin_op", "r_din")));
+    }
+
     interface Section {
         void run(Path fixtures) throws Exception;
     }
@@ -722,7 +1000,12 @@ public class HostTests {
         SECTIONS.put("oversizedtable", HostTests::oversizedFirstTable);
         SECTIONS.put("wideqrs", HostTests::wideQrsConclusion);
         SECTIONS.put("answer", HostTests::answerOfOneStatement);
-        SECTIONS.put("series", HostTests::seriesRecommendations);
+        SECTIONS.put("recommendations", HostTests::seriesRecommendations);
+        SECTIONS.put("defaultnormal", HostTests::defaultNormal);
+        SECTIONS.put("defaultfindings", HostTests::defaultFindings);
+        SECTIONS.put("userfolder", HostTests::userFolder);
+        SECTIONS.put("comparison", HostTests::comparison);
+        SECTIONS.put("series", HostTests::series);
         // Initialize switches every later answer of the process to the envelope: last.
         SECTIONS.put("envelope", f -> envelopeAfterInitialize());
         SECTIONS.put("wideqrspage", HostTests::wideQrsPage);
