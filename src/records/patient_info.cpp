@@ -31,16 +31,11 @@ void Ishod::SetText(std::size_t off, std::size_t capacity, const std::string& ut
     String_ToByteArray(utf8, Cp1251Field(std::span<uint8_t>(bytes_, kSize), off, static_cast<int>(capacity)));
 }
 
-TPacientInfo::TPacientInfo()
-    : RawSignal(std::make_unique<LeadSamples>()),
-      PreparedSignal(std::make_unique<LeadSamples>()),
-      PreparedSignalCopy(std::make_unique<LeadSamples>()),
-      FileStore(std::make_unique<TPatientFileStore>()) {
-    FileStore->PatientFileMark = 0;
+TPacientInfo::TPacientInfo() {
+    // The file store's PatientFileMark 0 and EcgFlag1 1 are its defaults;
+    // ClearPacientInfo without its two signal fills: the arrays are made
+    // zero-filled when first used.
     LeadsPerGroup = 12;
-    FileStore->EcgFlag1 = 1;
-    // ClearPacientInfo without its two signal fills: the arrays were just
-    // made, every sample 0.
     ClearPatientRecord();
     ResetEcgDateTime();
     EcgId = 0;
@@ -50,8 +45,9 @@ void TPacientInfo::ClearPacientInfo() {
     ClearPatientRecord();
     ResetEcgDateTime();
     EcgId = 0;
-    FileStore->StoredSignal.Fill(int16_t{0});
-    PreparedSignal->Fill(int16_t{0});
+    // A block not made yet is zero-filled when it is.
+    if (FileStore.Made()) FileStore->StoredSignal.Fill(int16_t{0});
+    if (PreparedSignal.Made()) PreparedSignal->Fill(int16_t{0});
 }
 
 void TPacientInfo::ClearPatientRecord() {
@@ -72,8 +68,8 @@ void TPacientInfo::ResetEcgDateTime() {
 }
 
 void TPacientInfo::StorePreparedSignals(const LeadSamples& signal) {
-    *PreparedSignal = signal;
-    *PreparedSignalCopy = *PreparedSignal;
+    PreparedSignal.Assign(signal);
+    PreparedSignalCopy.Assign(*PreparedSignal);
 }
 
 int16_t TPacientInfo::GetEcgYear() const { return PivotYear(EcgDateTime.Year); }
