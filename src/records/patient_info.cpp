@@ -1,5 +1,9 @@
 #include "records/patient_info.h"
 
+#include <memory>
+#include <mutex>
+#include <vector>
+
 #include "base/text_encoding.h"
 
 namespace ecg {
@@ -29,6 +33,55 @@ std::string Ishod::GetText(std::size_t off, std::size_t capacity) const {
 void Ishod::SetText(std::size_t off, std::size_t capacity, const std::string& utf8) {
     if (off + capacity + 1 > kSize) ThrowIndexError(static_cast<long long>(off), 0, kSize - capacity - 1);
     String_ToByteArray(utf8, Cp1251Field(std::span<uint8_t>(bytes_, kSize), off, static_cast<int>(capacity)));
+}
+
+namespace {
+
+// The sample arrays a process keeps between requests: as many as one
+// request's current and earlier containers use.
+struct KeptSampleArrays {
+    static constexpr std::size_t kLimit = 6;
+    KeptSampleArrays() { arrays.reserve(kLimit); }  // handing back never allocates
+    std::mutex lock;
+    std::vector<std::unique_ptr<LeadSamples>> arrays;
+};
+
+KeptSampleArrays& Kept() {
+    // Never destroyed: containers released at process exit still hand
+    // their arrays back.
+    static KeptSampleArrays* kept = new KeptSampleArrays;
+    return *kept;
+}
+
+std::unique_ptr<LeadSamples> TakeKept() {
+    KeptSampleArrays& k = Kept();
+    std::lock_guard<std::mutex> guard(k.lock);
+    if (k.arrays.empty()) return nullptr;
+    std::unique_ptr<LeadSamples> a = std::move(k.arrays.back());
+    k.arrays.pop_back();
+    return a;
+}
+
+}  // namespace
+
+std::unique_ptr<LeadSamples> BlockSource<LeadSamples>::Zeroed() {
+    std::unique_ptr<LeadSamples> a = TakeKept();
+    if (!a) return std::make_unique<LeadSamples>();
+    a->Fill(int16_t{0});
+    return a;
+}
+
+std::unique_ptr<LeadSamples> BlockSource<LeadSamples>::CopyOf(const LeadSamples& from) {
+    std::unique_ptr<LeadSamples> a = TakeKept();
+    if (!a) return std::make_unique<LeadSamples>(from);
+    *a = from;
+    return a;
+}
+
+void BlockSource<LeadSamples>::Release(std::unique_ptr<LeadSamples> block) {
+    KeptSampleArrays& k = Kept();
+    std::lock_guard<std::mutex> guard(k.lock);
+    if (k.arrays.size() < KeptSampleArrays::kLimit) k.arrays.push_back(std::move(block));
 }
 
 TPacientInfo::TPacientInfo() {

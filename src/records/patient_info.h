@@ -113,6 +113,24 @@ struct EcgDateTimeFields {
     bool operator==(const EcgDateTimeFields&) const = default;
 };
 
+// Where the blocks of the containers come from and go: the heap, except for
+// the sample arrays, which a process keeps (a few, for the next request's
+// containers) instead of handing them back, so that every request does not
+// fault the same megabytes in anew.  A kept array is cleared when taken
+// again: to its taker it is a freshly made one.
+template <typename T>
+struct BlockSource {
+    static std::unique_ptr<T> Zeroed() { return std::make_unique<T>(); }
+    static std::unique_ptr<T> CopyOf(const T& from) { return std::make_unique<T>(from); }
+    static void Release(std::unique_ptr<T>) {}
+};
+template <>
+struct BlockSource<LeadSamples> {
+    static std::unique_ptr<LeadSamples> Zeroed();
+    static std::unique_ptr<LeadSamples> CopyOf(const LeadSamples& from);
+    static void Release(std::unique_ptr<LeadSamples> block);
+};
+
 // A heap block made zero-filled (value-initialised) on first use, through
 // any access, const or not: to its user it behaves as a block made with the
 // container.  `Assign` makes it as a copy when it does not exist yet, saving
@@ -120,21 +138,35 @@ struct EcgDateTimeFields {
 template <typename T>
 class OnDemandBlock {
 public:
+    OnDemandBlock() = default;
+    OnDemandBlock(OnDemandBlock&& other) noexcept = default;
+    OnDemandBlock& operator=(OnDemandBlock&& other) noexcept {
+        if (this != &other) {
+            Release();
+            block_ = std::move(other.block_);
+        }
+        return *this;
+    }
+    ~OnDemandBlock() { Release(); }
+
     T& operator*() const { return *get(); }
     T* operator->() const { return get(); }
     T* get() const {
-        if (!block_) block_ = std::make_unique<T>();
+        if (!block_) block_ = BlockSource<T>::Zeroed();
         return block_.get();
     }
     void Assign(const T& from) {
         if (block_)
             *block_ = from;
         else
-            block_ = std::make_unique<T>(from);
+            block_ = BlockSource<T>::CopyOf(from);
     }
     bool Made() const { return block_ != nullptr; }
 
 private:
+    void Release() noexcept {
+        if (block_) BlockSource<T>::Release(std::move(block_));
+    }
     mutable std::unique_ptr<T> block_;
 };
 
