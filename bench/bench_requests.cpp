@@ -1,8 +1,8 @@
 // Times whole requests in one process through the library's request entry
 // (the calls the exported functions make), with the per-stage clock on.
 //   bench_requests write DIR
-//       writes the benchmark's requests, made by the tests' synthetic ECG
-//       generator, into DIR
+//       writes the benchmark's requests (BenchmarkRequests of the tests'
+//       support), made by the tests' synthetic ECG generator, into DIR
 //   bench_requests run (short|list) REQUEST.json RUNS
 //       sends the request RUNS times (after two unmeasured runs) and prints
 //       one line: median and minimum milliseconds, each stage's share of the
@@ -19,49 +19,22 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "base/process_context.h"
 #include "base/stage_clock.h"
 #include "jni/request_entry.h"
-#include "support/synthetic_edf.h"
+#include "support/benchmark_requests.h"
 
 using namespace ecg;
 using namespace ecg::test;
 
 namespace {
 
-std::string Item(int rate, double seconds, double hr, uint32_t seed, const char* date, int id) {
-    SyntheticEcgOptions o;
-    o.sample_rate = rate;
-    o.duration_s = seconds;
-    o.heart_rate_bpm = hr;
-    o.noise_uv = 8.0;
-    o.wander_uv = 30.0;
-    o.seed = seed;
-    nlohmann::ordered_json item =
-        nlohmann::ordered_json::parse(ItemDocument(BuildEdf(SyntheticEcgToEdf(GenerateSyntheticEcg(o))), date, id));
-    item["debug"] = false;
-    return item.dump();
-}
-
 int Write(const std::string& dir) {
-    const char* day = "07.06.2024 10:15:00";
-    nlohmann::ordered_json series;
-    series["ItemsCount"] = 2;
-    series["Item0"] = Item(500, 10, 64, 3, "01.06.2024 09:00:00", 1);
-    series["Item1"] = Item(500, 10, 78, 5, day, 2);
-    const std::pair<const char*, std::string> files[] = {
-        {"ecg-10s-500.json", Item(500, 10, 72, 7, day, 1)},
-        {"ecg-60s-500.json", Item(500, 60, 72, 8, day, 1)},
-        {"ecg-30s-1000.json", Item(1000, 30, 72, 9, day, 1)},
-        {"series-2x10s-500.json", series.dump()},
-    };
-    for (const auto& [name, text] : files) {
-        std::ofstream out(dir + "/" + name, std::ios::binary);
-        out << text;
+    for (const BenchmarkRequest& r : BenchmarkRequests()) {
+        std::ofstream out(dir + "/" + r.name + ".json", std::ios::binary);
+        out << r.text;
         if (!out) {
-            std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), name);
+            std::fprintf(stderr, "cannot write %s/%s.json\n", dir.c_str(), r.name.c_str());
             return 1;
         }
     }

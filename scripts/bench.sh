@@ -2,11 +2,12 @@
 # Benchmark of whole requests (not part of the test command).  Builds the
 # library in Release form in build-bench/, writes the requests with the
 # tests' synthetic ECG generator (10 s and 60 s of 12 leads at 500 per
-# second, 30 s at 1000 per second, a series of two 10 s ECGs), sends each
-# many times in one process through the library's request entry and through
-# the Java host in a JVM, and prints per request the median and minimum
-# time, each stage's share of the in-process time and the peak resident
-# memory.
+# second, 30 s at 1000 per second, the 10 s ECG once more as a list of one
+# for the host's list entry beside the short one, a series of two 10 s
+# ECGs), sends each many times in one process through the library's
+# request entry and through the Java host in a JVM, and prints per request
+# the median and minimum time, each stage's share of the in-process time and
+# the peak resident memory.
 #   scripts/bench.sh [RUNS]
 # Needs what scripts/setup.sh installs.  The decision tables are empty files
 # (the tables of a deployment are not part of the tree).
@@ -41,7 +42,7 @@ printf 'peak resident memory in MB (of the whole process: the tool, or the JVM).
 printf '%-22s %-7s %8s %8s' request entry median min
 printf ' %5s' stand load prep beat twave delin final concl answ other
 printf ' %7s\n' peakMB
-for request in "ecg-10s-500 short" "ecg-60s-500 short" "ecg-30s-1000 short" "series-2x10s-500 list"; do
+for request in "ecg-10s-500 short" "ecg-10s-500-list list" "ecg-60s-500 short" "ecg-30s-1000 short" "series-2x10s-500 list"; do
   set -- $request
   name="$1" mode="$2"
   # Each request in a process of its own, so that its peak memory is its own.

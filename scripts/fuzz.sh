@@ -4,8 +4,9 @@
 #   edf_import_fuzz        the payload import alone
 #   request_analysis_fuzz  the whole single-ECG request (first byte: switches)
 # Each target grows a work corpus outside the tree, build-fuzz/corpus/NAME/,
-# kept from run to run; the committed seeds in fuzz/corpus/edf/ are read
-# beside it at every run and never written.
+# kept from run to run; the committed seeds in fuzz/corpus/edf/ (and, for
+# the request target, the whole 10 s recordings in fuzz/corpus/request/) are
+# read beside it at every run and never written.
 # Exits non-zero when a fuzzer finds a crash, a leak, a sanitizer report,
 # a hang or an oversized allocation; the inputs go to build-fuzz/findings/.
 #   scripts/fuzz.sh [seconds]
@@ -22,15 +23,16 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
 # run_target NAME SEEDS: the work corpus comes first (new inputs go there),
-# the seeds second.  A payload of at most 16 KB may ask for no single
-# allocation above 64 MB.
+# the seeds second.  Inputs may grow to 128 KB, a 10 s recording of 12 leads
+# at 500 per second; such a payload may ask for no single allocation above
+# 64 MB.
 run_target() {
   local name="$1" seeds="$2"
   mkdir -p "$WORK/$name-artifacts" "build-fuzz/corpus/$name"
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 \
     "build-fuzz/fuzz/$name" "build-fuzz/corpus/$name" "$seeds" \
-      -max_total_time="$SECONDS_TO_RUN" -max_len=16384 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=64 \
+      -max_total_time="$SECONDS_TO_RUN" -max_len=131072 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=64 \
       -artifact_prefix="$WORK/$name-artifacts/" -print_final_stats=1 || {
     local status=$?
     echo "$name found a failure (exit $status); inputs:" >&2
@@ -43,7 +45,7 @@ run_target() {
 
 # The request target reads a switch byte before the recording.
 mkdir -p "$WORK/request-seeds"
-for f in fuzz/corpus/edf/*; do
+for f in fuzz/corpus/edf/* fuzz/corpus/request/*; do
   base=$(basename "$f")
   { printf '\000'; cat "$f"; } > "$WORK/request-seeds/plain-$base"
   { printf '\001'; cat "$f"; } > "$WORK/request-seeds/paced-$base"

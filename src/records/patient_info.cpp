@@ -1,5 +1,9 @@
 #include "records/patient_info.h"
 
+#include <memory>
+#include <mutex>
+#include <vector>
+
 #include "base/text_encoding.h"
 
 namespace ecg {
@@ -31,16 +35,60 @@ void Ishod::SetText(std::size_t off, std::size_t capacity, const std::string& ut
     String_ToByteArray(utf8, Cp1251Field(std::span<uint8_t>(bytes_, kSize), off, static_cast<int>(capacity)));
 }
 
-TPacientInfo::TPacientInfo()
-    : RawSignal(std::make_unique<LeadSamples>()),
-      PreparedSignal(std::make_unique<LeadSamples>()),
-      PreparedSignalCopy(std::make_unique<LeadSamples>()),
-      FileStore(std::make_unique<TPatientFileStore>()) {
-    FileStore->PatientFileMark = 0;
+namespace {
+
+// The sample arrays a process keeps between requests: as many as one
+// request's current and earlier containers use.
+struct KeptSampleArrays {
+    static constexpr std::size_t kLimit = 6;
+    KeptSampleArrays() { arrays.reserve(kLimit); }  // handing back never allocates
+    std::mutex lock;
+    std::vector<std::unique_ptr<LeadSamples>> arrays;
+};
+
+KeptSampleArrays& Kept() {
+    // Never destroyed: containers released at process exit still hand
+    // their arrays back.
+    static KeptSampleArrays* kept = new KeptSampleArrays;
+    return *kept;
+}
+
+std::unique_ptr<LeadSamples> TakeKept() {
+    KeptSampleArrays& k = Kept();
+    std::lock_guard<std::mutex> guard(k.lock);
+    if (k.arrays.empty()) return nullptr;
+    std::unique_ptr<LeadSamples> a = std::move(k.arrays.back());
+    k.arrays.pop_back();
+    return a;
+}
+
+}  // namespace
+
+std::unique_ptr<LeadSamples> BlockSource<LeadSamples>::Zeroed() {
+    std::unique_ptr<LeadSamples> a = TakeKept();
+    if (!a) return std::make_unique<LeadSamples>();
+    a->Fill(int16_t{0});
+    return a;
+}
+
+std::unique_ptr<LeadSamples> BlockSource<LeadSamples>::CopyOf(const LeadSamples& from) {
+    std::unique_ptr<LeadSamples> a = TakeKept();
+    if (!a) return std::make_unique<LeadSamples>(from);
+    *a = from;
+    return a;
+}
+
+void BlockSource<LeadSamples>::Release(std::unique_ptr<LeadSamples> block) {
+    KeptSampleArrays& k = Kept();
+    std::lock_guard<std::mutex> guard(k.lock);
+    if (k.arrays.size() < KeptSampleArrays::kLimit) k.arrays.push_back(std::move(block));
+}
+
+TPacientInfo::TPacientInfo() {
+    // The file store's PatientFileMark 0 and EcgFlag1 1 are its defaults;
+    // ClearPacientInfo without its two signal fills: the arrays are made
+    // zero-filled when first used.
     LeadsPerGroup = 12;
-    FileStore->EcgFlag1 = 1;
-    // ClearPacientInfo without its two signal fills: the arrays were just
-    // made, every sample 0.
     ClearPatientRecord();
     ResetEcgDateTime();
     EcgId = 0;
@@ -50,8 +98,9 @@ void TPacientInfo::ClearPacientInfo() {
     ClearPatientRecord();
     ResetEcgDateTime();
     EcgId = 0;
-    FileStore->StoredSignal.Fill(int16_t{0});
-    PreparedSignal->Fill(int16_t{0});
+    // A block not made yet is zero-filled when it is.
+    if (FileStore.Made()) FileStore->StoredSignal.Fill(int16_t{0});
+    if (PreparedSignal.Made()) PreparedSignal->Fill(int16_t{0});
 }
 
 void TPacientInfo::ClearPatientRecord() {
@@ -72,8 +121,8 @@ void TPacientInfo::ResetEcgDateTime() {
 }
 
 void TPacientInfo::StorePreparedSignals(const LeadSamples& signal) {
-    *PreparedSignal = signal;
-    *PreparedSignalCopy = *PreparedSignal;
+    PreparedSignal.Assign(signal);
+    PreparedSignalCopy.Assign(*PreparedSignal);
 }
 
 int16_t TPacientInfo::GetEcgYear() const { return PivotYear(EcgDateTime.Year); }

@@ -5,7 +5,10 @@
 // once for the earlier ECG, and is filled anew for every item loaded into it
 // without being cleared in between: what one item writes and the next does
 // not keeps the earlier value.  The sample arrays (12 leads x 70000 samples,
-// 1.7 MB each) live on the heap.
+// 1.7 MB each) and the patient-file store live on the heap and are made,
+// zero-filled, when first used: a request that never touches one (the
+// earlier ECG's arrays without an earlier ECG, the file store always) never
+// pays for it.
 #pragma once
 
 #include <cstdint>
@@ -108,6 +111,63 @@ struct EcgDateTimeFields {
     uint8_t Minute = 0;
     uint8_t Second = 0;
     bool operator==(const EcgDateTimeFields&) const = default;
+};
+
+// Where the blocks of the containers come from and go: the heap, except for
+// the sample arrays, which a process keeps (a few, for the next request's
+// containers) instead of handing them back, so that every request does not
+// fault the same megabytes in anew.  A kept array is cleared when taken
+// again: to its taker it is a freshly made one.
+template <typename T>
+struct BlockSource {
+    static std::unique_ptr<T> Zeroed() { return std::make_unique<T>(); }
+    static std::unique_ptr<T> CopyOf(const T& from) { return std::make_unique<T>(from); }
+    static void Release(std::unique_ptr<T>) {}
+};
+template <>
+struct BlockSource<LeadSamples> {
+    static std::unique_ptr<LeadSamples> Zeroed();
+    static std::unique_ptr<LeadSamples> CopyOf(const LeadSamples& from);
+    static void Release(std::unique_ptr<LeadSamples> block);
+};
+
+// A heap block made zero-filled (value-initialised) on first use, through
+// any access, const or not: to its user it behaves as a block made with the
+// container.  `Assign` makes it as a copy when it does not exist yet, saving
+// the zero fill of a block about to be overwritten whole.
+template <typename T>
+class OnDemandBlock {
+public:
+    OnDemandBlock() = default;
+    OnDemandBlock(OnDemandBlock&& other) noexcept = default;
+    OnDemandBlock& operator=(OnDemandBlock&& other) noexcept {
+        if (this != &other) {
+            Release();
+            block_ = std::move(other.block_);
+        }
+        return *this;
+    }
+    ~OnDemandBlock() { Release(); }
+
+    T& operator*() const { return *get(); }
+    T* operator->() const { return get(); }
+    T* get() const {
+        if (!block_) block_ = BlockSource<T>::Zeroed();
+        return block_.get();
+    }
+    void Assign(const T& from) {
+        if (block_)
+            *block_ = from;
+        else
+            block_ = BlockSource<T>::CopyOf(from);
+    }
+    bool Made() const { return block_ != nullptr; }
+
+private:
+    void Release() noexcept {
+        if (block_) BlockSource<T>::Release(std::move(block_));
+    }
+    mutable std::unique_ptr<T> block_;
 };
 
 // Fields of the patient-file store (packed ECG blocks, test and long ECGs,
@@ -278,11 +338,11 @@ public:
     Otved LeadLayout;
     // Input ECG from the EDF import, 10 uV units relative to each lead's
     // first sample, at SignalSampleRate.
-    std::unique_ptr<LeadSamples> RawSignal;
+    OnDemandBlock<LeadSamples> RawSignal;
     // Prepared (filtered, 250 samples per second) signal of the analysed ECG
     // and its second copy.
-    std::unique_ptr<LeadSamples> PreparedSignal;
-    std::unique_ptr<LeadSamples> PreparedSignalCopy;
+    OnDemandBlock<LeadSamples> PreparedSignal;
+    OnDemandBlock<LeadSamples> PreparedSignalCopy;
     int32_t SignalSampleRate = 0;  // samples per second of RawSignal: 250, 500 or 1000
     // Samples per lead that the last EDF import wrote into RawSignal; the
     // analysis never reads beyond them.
@@ -291,7 +351,7 @@ public:
     uint8_t LeadsPerGroup = 12;
     uint8_t LeadGroupCount = 0;
     // Patient-file store fields.
-    std::unique_ptr<TPatientFileStore> FileStore;
+    OnDemandBlock<TPatientFileStore> FileStore;
 
 private:
     void SetIfAtLeastZero(std::size_t off, int16_t v) {

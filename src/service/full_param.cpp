@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "service/json_fields.h"
 #include "service/processor.h"
@@ -108,6 +109,170 @@ OJson StatusRows(const CheckedArray<uint8_t, 1, 127>& s) {
     OJson list = ListOf(127);
     for (int k = 1; k <= 127; ++k) list.push_back(Member("0", std::to_string(static_cast<long long>(s[k]))));
     return list;
+}
+
+// ------------------------------------------------- writing as answer text
+
+// The snapshot written straight as the answer's text (the layout of
+// RenderAnswerText: "{ " members ", " " }", "[ " elements ", " " ]", a
+// member "name" : value).  Every name and value here is plain ASCII
+// (digits, letters, "_", "-", "."), which the layout writes unescaped.
+class FullParamTextWriter {
+public:
+    explicit FullParamTextWriter(std::string& out) : out_(out) {}
+
+    void Open(char bracket) {
+        Separate();
+        out_ += bracket;
+        out_ += ' ';
+        first_ = true;
+    }
+    void Close(char bracket) {
+        out_ += ' ';
+        out_ += bracket;
+        first_ = false;
+    }
+    // The name of the next member.
+    void Name(std::string_view name) {
+        Separate();
+        Quoted(name);
+        out_ += " : ";
+        first_ = true;  // the value follows without a separator
+    }
+    void Name(long long index) {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, index);
+        Name(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+    }
+    void Text(std::string_view value) {
+        Separate();
+        Quoted(value);
+        first_ = false;
+    }
+    void Number(long long v) {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        Text(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+    }
+    // {"name":"value"} as one element.
+    void Member(std::string_view name, std::string_view value) {
+        Open('{');
+        Name(name);
+        Text(value);
+        Close('}');
+    }
+    void Member(long long index, long long value) {
+        char a[24], b[24];
+        const auto ra = std::to_chars(a, a + sizeof a, index);
+        const auto rb = std::to_chars(b, b + sizeof b, value);
+        Member(std::string_view(a, static_cast<std::size_t>(ra.ptr - a)),
+               std::string_view(b, static_cast<std::size_t>(rb.ptr - b)));
+    }
+
+private:
+    void Separate() {
+        if (!first_) out_ += ", ";
+    }
+    void Quoted(std::string_view s) {
+        out_ += '"';
+        out_ += s;
+        out_ += '"';
+    }
+    std::string& out_;
+    bool first_ = true;
+};
+
+template <typename Arr>
+void WriteIndexedList(FullParamTextWriter& w, const Arr& a) {
+    w.Open('[');
+    for (long long i = Arr::low(); i <= Arr::high(); ++i) w.Member(i, static_cast<long long>(a[i]));
+    w.Close(']');
+}
+
+template <typename Rows>
+void WriteTwoLevelList(FullParamTextWriter& w, const Rows& rows) {
+    w.Open('[');
+    for (long long r = Rows::low(); r <= Rows::high(); ++r) WriteIndexedList(w, rows[r]);
+    w.Close(']');
+}
+
+template <typename Rows>
+void WriteRowList(FullParamTextWriter& w, const Rows& rows) {
+    w.Open('[');
+    for (long long r = Rows::low(); r <= Rows::high(); ++r) {
+        const auto& cols = rows[r];
+        using Cols = std::decay_t<decltype(cols)>;
+        w.Open('{');
+        for (long long c = Cols::low(); c <= Cols::high(); ++c) {
+            w.Name(c - Cols::low());
+            w.Number(static_cast<long long>(cols[c]));
+        }
+        w.Close('}');
+    }
+    w.Close(']');
+}
+
+void WriteConclusionResult(FullParamTextWriter& w, const Zaklu& z) {
+    w.Open('{');
+    w.Name("cito");
+    w.Number(z.Level);
+    w.Name("zakl");
+    WriteIndexedList(w, z.Codes);
+    w.Close('}');
+}
+
+void WriteComparisonResult(FullParamTextWriter& w, const din_rez& d) {
+    w.Open('{');
+    w.Name("r_din");
+    w.Number(d.r_din);
+    w.Name("sm_bl_ma");
+    w.Number(d.sm_bl_ma);
+    w.Name("Uh_Ul");
+    w.Number(d.Uh_Ul);
+    w.Name("rep_");
+    WriteIndexedList(w, d.rep_);
+    w.Name("inf_");
+    WriteIndexedList(w, d.inf_);
+    w.Name("T_ot");
+    WriteIndexedList(w, d.T_ot);
+    w.Name("T_91");
+    WriteIndexedList(w, d.T_91);
+    w.Name("T_92");
+    WriteIndexedList(w, d.T_92);
+    w.Name("kod_za");
+    WriteIndexedList(w, d.kod_za);
+    w.Close('}');
+}
+
+void WriteMeasurementValues(FullParamTextWriter& w, const Tpar& t) {
+    w.Open('[');
+    for (int r = 0; r <= 12; ++r) {
+        w.Open('[');
+        for (int f = 1; f <= 46; ++f) {
+            w.Open('{');
+            w.Name(f);
+            w.Text(FloatToFixedText(t.Values[r][f]));
+            w.Close('}');
+        }
+        w.Close(']');
+    }
+    w.Close(']');
+}
+
+template <typename Groups>
+void WriteGroupLists(FullParamTextWriter& w, const Groups& g) {
+    w.Open('{');
+    for (int grp = 1; grp <= 3; ++grp) {
+        w.Name(grp);
+        WriteIndexedList(w, g[grp]);
+    }
+    w.Close('}');
+}
+
+void WriteStatusRows(FullParamTextWriter& w, const CheckedArray<uint8_t, 1, 127>& s) {
+    w.Open('[');
+    for (int k = 1; k <= 127; ++k) w.Member(0, static_cast<long long>(s[k]));
+    w.Close(']');
 }
 
 // ---------------------------------------------------------------- reading
@@ -351,6 +516,93 @@ OJson WriteFullParam(const TCGMProcessor& proc) {
     if (proc.Snapshots.empty()) throw RangeError("Range check error: no snapshot to write");
     const TDinamicParams copy = proc.Snapshots.back();
     return SnapshotToFullParam(copy);
+}
+
+std::string SnapshotToFullParamText(const TDinamicParams& s) {
+    std::string out;
+    out.reserve(96 * 1024);
+    FullParamTextWriter w(out);
+    w.Open('{');
+    w.Name("dp_din1");
+    w.Open('{');
+    w.Name("Ml2");
+    WriteRowList(w, s.dp_din1.Localisation);
+    w.Name("V82");
+    WriteRowList(w, s.dp_din1.PhraseFlags);
+    w.Name("W72");
+    WriteStatusRows(w, s.dp_din1.Status);
+    w.Close('}');
+    w.Name("dp_zu");
+    WriteConclusionResult(w, s.dp_zu);
+    w.Name("dp_tpr");
+    w.Open('{');
+    w.Name("i0t");
+    w.Number(s.dp_tpr.EcgNumber);
+    w.Name("Tc");
+    WriteMeasurementValues(w, s.dp_tpr);
+    w.Name("Tp");
+    WriteTwoLevelList(w, s.dp_tpr.LeadCodes);
+    w.Name("Tp0");
+    WriteIndexedList(w, s.dp_tpr.EcgCodes);
+    w.Close('}');
+    w.Name("dp_x6");
+    WriteGroupLists(w, s.dp_x6);
+    w.Name("dp_rr");
+    WriteGroupLists(w, s.dp_rr);
+    w.Name("dp_cikl");
+    w.Open('{');
+    for (int g = 1; g <= 3; ++g) {
+        w.Name(g);
+        w.Number(s.dp_cikl[g]);
+    }
+    w.Close('}');
+    w.Name("dp_stat_z");
+    w.Open('{');
+    w.Name("stat_zakl");
+    WriteIndexedList(w, s.dp_stat_z.stat_zakl);
+    w.Name("stat_lok");
+    WriteTwoLevelList(w, s.dp_stat_z.stat_lok);
+    w.Name("stat_T_91");
+    WriteIndexedList(w, s.dp_stat_z.stat_T_91);
+    w.Name("stat_T_92");
+    WriteIndexedList(w, s.dp_stat_z.stat_T_92);
+    w.Name("stat_r_din");
+    WriteIndexedList(w, s.dp_stat_z.stat_r_din);
+    w.Name("stat_pr");
+    WriteIndexedList(w, s.dp_stat_z.stat_pr);
+    w.Name("stat_pr2");
+    WriteTwoLevelList(w, s.dp_stat_z.stat_pr2);
+    w.Close('}');
+    w.Name("dp_rez_din");
+    WriteComparisonResult(w, s.dp_rez_din);
+    w.Name("dp_oo");
+    w.Open('{');
+    w.Name("Strok1");
+    w.Number(s.dp_oo.GroupLeadCount);
+    w.Name("Ot1");
+    WriteIndexedList(w, s.dp_oo.LeadOrderList);
+    w.Name("nkat_w");
+    w.Number(s.dp_oo.LayoutValue);
+    w.Name("ecg_type");
+    w.Number(s.dp_oo.LayoutMode);
+    w.Close('}');
+    w.Name("dp_consulting");
+    w.Number(s.dp_consulting);
+    w.Name("dp_base");
+    w.Number(s.dp_base);
+    w.Name("dp_rezdin_op");
+    WriteComparisonResult(w, s.dp_rezdin_op);
+    w.Name("dp_takt");
+    w.Number(s.dp_takt);
+    w.Name("dp_zu_din");
+    WriteConclusionResult(w, s.dp_zu_din);
+    w.Close('}');
+    return out;
+}
+
+std::string WriteFullParamText(const TCGMProcessor& proc) {
+    if (proc.Snapshots.empty()) throw RangeError("Range check error: no snapshot to write");
+    return SnapshotToFullParamText(proc.Snapshots.back());
 }
 
 bool RestoreFullParam(const nlohmann::json& full, TDinamicParams& snap) {

@@ -10,6 +10,8 @@
 // fixed-point text that reads back to the same single-precision value.
 #pragma once
 
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "records/base64.h"
@@ -22,6 +24,10 @@ class TCGMProcessor;
 // The object of the last snapshot of the processor.
 nlohmann::ordered_json WriteFullParam(const TCGMProcessor& proc);
 nlohmann::ordered_json SnapshotToFullParam(const TDinamicParams& snap);
+// The same object written straight as the answer's text: byte for byte
+// RenderAnswerText of the object above, without building it.
+std::string WriteFullParamText(const TCGMProcessor& proc);
+std::string SnapshotToFullParamText(const TDinamicParams& snap);
 
 // Restores the snapshot from the item's "FullParam", storing each value as it
 // is read; false when the item is no JSON, has no "FullParam", or the restore

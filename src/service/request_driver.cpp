@@ -76,7 +76,7 @@ void ProcessECG(TCGMProcessor& proc, std::string& answer, const TByteArray& item
     RunRequestStage("error in CreateDiagn ", [&] {
         AnswerRequest request{*proc.CurrentPatient, *proc.PreviousPatient, proc.RrIntervalsPrevious,
                               proc.RrIntervals2Text,  proc.NormCategory,     proc.TestSignalFlag,
-                              proc.DebugLog,          [&proc] { return WriteFullParam(proc); }};
+                              proc.DebugLog,          [&proc] { return WriteFullParamText(proc); }};
         CreateDiagnJSON(request, result);
     });
     if (ServiceProcess().XmlEnvelopeMode) {

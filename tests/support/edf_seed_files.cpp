@@ -1,5 +1,7 @@
 #include "support/edf_seed_files.h"
 
+#include "support/synthetic_edf.h"
+
 namespace ecg::test {
 namespace {
 
@@ -47,6 +49,16 @@ std::vector<std::pair<std::string, EdfFile>> EdfSeedFiles() {
     two_second_records.start_date = "31.12.23";
     seeds.emplace_back("edf_1000_2s_record.edf", two_second_records);
     return seeds;
+}
+
+std::vector<std::pair<std::string, EdfFile>> RequestSeedFiles() {
+    SyntheticEcgOptions o;
+    o.sample_rate = 250;
+    o.duration_s = 10.0;
+    o.heart_rate_bpm = 72.0;
+    o.noise_uv = 8.0;
+    o.seed = 41;
+    return {{"ecg_12leads_10s_250.edf", SyntheticEcgToEdf(GenerateSyntheticEcg(o))}};
 }
 
 }  // namespace ecg::test

@@ -53,7 +53,7 @@ bool PauseQualifies(int16_t group, int c) {
 // Copies the lead into the work buffer and scans the window already set.
 void ScanLead(int16_t mode, int16_t lead, int16_t c) {
     WorkArea& wa = WA();
-    for (int32_t i = 1; i <= wa.time.AveragedCycleStart; ++i) wa.sig.LeadWorkBuffer[i] = wa.sig.AnalysisSignal[lead][i];
+    LoadWorkLead(wa.sig.AnalysisSignal, lead);
     wa.scan.ScanRefAmplitude = ToInt16(wa.refs.RefBeatAmplitude[lead]);
     ScanSteepDeflections(mode, lead, c);
 }

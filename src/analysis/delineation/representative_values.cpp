@@ -13,6 +13,7 @@
 // confirm best (ReconcilePointAcrossCycles); they place the expected points
 // of the second round and of the averaged cycle.
 #include <cmath>
+#include <vector>
 
 #include "analysis/delineation/delineation.h"
 #include "analysis/delineation/typical_cycles.h"
@@ -98,18 +99,33 @@ void ClosestCycles(const Group& grp, int16_t lead, int k, int normal_cycles) {
     const bool compared_interval_test = normal_cycles * factor > 1.0;
     const int16_t count = grp.wa.cycles.CycleCount[grp.g];
 
+    // The cycles compared with each candidate, in order, with their values:
+    // the same for every candidate, so found once.
+    struct Compared {
+        float value, t_negative, st;
+    };
+    std::vector<Compared> compared;
+    for (int16_t e = 1; e <= count; ++e) {
+        if (!grp.Comparable(lead, e, k, compared_interval_test)) continue;
+        compared.push_back({m[e][k], k == cycle_field::kTPositive ? m[e][cycle_field::kTNegative] : 0.0f,
+                            k == cycle_field::kTPositive ? m[e][cycle_field::kSt] : 0.0f});
+    }
+
     int16_t best = 0, second = 0;
     float best_sum = 0.0f, second_sum = 0.0f;
     for (int16_t c = 1; c <= count; ++c) {
         if (!grp.Comparable(lead, c, k, candidate_interval_test) || !grp.Typical(c)) continue;
         float d = 0.0f;
-        for (int16_t e = 1; e <= count; ++e) {
-            if (!grp.Comparable(lead, e, k, compared_interval_test)) continue;
-            d += std::fabs(m[c][k] - m[e][k]);
-            if (k == cycle_field::kTPositive) {
-                d += std::fabs(m[c][cycle_field::kTNegative] - m[e][cycle_field::kTNegative]);
-                d += std::fabs(m[c][cycle_field::kSt] - m[e][cycle_field::kSt]);
+        const float value = m[c][k];
+        if (k == cycle_field::kTPositive) {
+            const float t_negative = m[c][cycle_field::kTNegative], st = m[c][cycle_field::kSt];
+            for (const Compared& e : compared) {
+                d += std::fabs(value - e.value);
+                d += std::fabs(t_negative - e.t_negative);
+                d += std::fabs(st - e.st);
             }
+        } else {
+            for (const Compared& e : compared) d += std::fabs(value - e.value);
         }
         if (best == 0 || d <= static_cast<double>(best_sum) + kSumTolerance) {
             second = best;

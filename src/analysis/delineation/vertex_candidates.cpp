@@ -17,7 +17,10 @@
 // walk pass; 3 the turn test; 4 confirmation; 5 tracking; 6 acceptance
 // (vertex point, isoline point, extremum); 7 recording and resuming; 8
 // merging; 9 the step to the next valued sample.
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numbers>
 
@@ -37,6 +40,32 @@ constexpr int kHistoryLength = 10;                    // entries of a turn histo
 // A walk never takes more steps than this (each pass steps at least once and
 // the vertices move outward, so an ordinary walk stays far below it).
 constexpr long kStepLimit = 1000000;
+
+// The walk's angle depends only on the integers (rise, run x direction):
+// for small ones it is taken from a table filled on first use with the very
+// value the extended-precision arctangent gives, so the walk's angles stay
+// bit for bit those of the direct formula.  A slot holds the angle's bits
+// plus one; 0 marks a slot not filled yet.
+constexpr int kTableRise = 1024;  // |rise| up to this
+constexpr int kTableRun = 32;     // 1 <= |run x direction| up to this
+CheckedArray<CheckedArray<std::atomic<uint32_t>, -kTableRise, kTableRise>, -kTableRun, kTableRun> angle_table;
+
+float DirectAngle(int32_t rise, int32_t run) {
+    const double q = static_cast<double>(rise) / (2.0 * static_cast<double>(run));
+    return static_cast<float>(std::atan(static_cast<long double>(q)) * 180 / std::numbers::pi_v<long double>);
+}
+
+float WalkAngle(int32_t rise, int32_t run) {
+    if (run == 0 || run < -kTableRun || run > kTableRun || rise < -kTableRise || rise > kTableRise)
+        return DirectAngle(rise, run);
+    std::atomic<uint32_t>& slot = angle_table[run][rise];
+    uint32_t bits = slot.load(std::memory_order_relaxed);
+    if (bits == 0) {
+        bits = std::bit_cast<uint32_t>(DirectAngle(rise, run)) + 1;
+        slot.store(bits, std::memory_order_relaxed);
+    }
+    return std::bit_cast<float>(bits - 1);
+}
 
 struct TurnEntry {
     int32_t pos = 0;
@@ -58,10 +87,7 @@ private:
     int S(int32_t x) const { return s_[x]; }
     bool NoValue(int32_t x) const { return s_[x] == kNoSample; }
 
-    float Angle(int32_t a, int32_t b) const {
-        const double q = static_cast<double>(S(b) - S(a)) / (2.0 * static_cast<double>(b - a) * dir_);
-        return static_cast<float>(std::atan(static_cast<long double>(q)) * 180 / std::numbers::pi_v<long double>);
-    }
+    float Angle(int32_t a, int32_t b) const { return WalkAngle(S(b) - S(a), (b - a) * dir_); }
     int32_t IsolineLevel(int32_t x) const { return RoundHalfEven(IsolineAt(w_, x)); }
     int16_t AgainstIsoline(float angle) const {
         return ToInt16(RoundHalfEven(static_cast<double>(angle) - static_cast<double>(w_.IsolineAngle)));

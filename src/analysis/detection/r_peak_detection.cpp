@@ -7,6 +7,7 @@
 
 #include "analysis/detection/detection_internal.h"
 #include "analysis/work_area.h"
+#include "base/checked_copy.h"
 #include "base/rounding.h"
 
 namespace ecg {
@@ -27,8 +28,7 @@ namespace detection {
 
 void CopyLeadToWorkBuffer(int lead) {
     WorkArea& wa = WA();
-    const int32_t end = wa.time.AveragedCycleEnd;
-    for (int32_t n = 1; n <= end; ++n) wa.sig.LeadWorkBuffer[n] = wa.sig.AnalysisSignal[lead][n];
+    CopyCheckedRange(wa.sig.LeadWorkBuffer, wa.sig.AnalysisSignal[lead], 1, wa.time.AveragedCycleEnd);
 }
 
 }  // namespace detection

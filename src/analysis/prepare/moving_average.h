@@ -11,7 +11,9 @@ namespace ecg {
 // out[q] := the mean of in[q - left .. q + right], rounded half to even, for
 // q = first..last; then out[1..first - 1] := out[first] and
 // out[last + 1..n] := out[last].  Needs left <= first - 1 and
-// last + right <= n; `in` and `out` must be different arrays.
+// last + right <= n; `in` and `out` must be different arrays.  The window's
+// sum is kept running (one sample in, one out per position): the same exact
+// integer sums, so the same rounding, as summing each window afresh.
 void RoundedMovingAverage(const OneLeadSignal& in, OneLeadSignal& out, int32_t n, int32_t first, int32_t last,
                           int left, int right);
 

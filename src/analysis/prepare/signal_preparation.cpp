@@ -56,7 +56,6 @@ void CopyImportedSamples(LeadSignals& to, const LeadSamples& from, int32_t count
 // to cover them and the averaged cycle pasted after the record.
 void CopyFromPatient(TPacientInfo& p, bool previous) {
     WorkArea& wa = WA();
-    if (!p.RawSignal) throw std::runtime_error("PrepareSignals: the patient object holds no RawSignal");
     const int32_t imported = std::clamp<int32_t>(p.ImportedSampleCount, 0, kMaxSamples);
     RaiseSampleHighWater(std::max(imported, kTenSeconds) + kAveragedCycleLength + kSampleWriteMargin);
     wa.patient.CorePatientRecord = p.AnalysisPatientRecord;

@@ -21,6 +21,8 @@
 #include <cmath>
 #include <cstdint>
 #include <climits>
+#include <optional>
+#include <vector>
 
 #include "analysis/delineation/typical_cycles.h"
 #include "analysis/pwave/characteristic_p_steps.h"
@@ -103,40 +105,60 @@ double PMeasure(int16_t lead, int c) {
            NoiseAllowance(lead);
 }
 
-// Agreement W of the P waves of the pair across the leads of the group.
-float CrossLeadAgreement(int g, const CyclePair& p) {
+// The terms of the cross-lead agreement of the P waves of cycle c, in the
+// order of summing: they depend on the cycle alone, not on its partner.
+std::vector<float> CrossLeadTerms(int g, int c) {
     const WorkArea& wa = WA();
     const int channels = wa.layout.ChannelsPerGroup;
-    float w = 0.0f;
-    for (const int c : {p.c1, p.c2}) {
-        const int32_t here = wa.points.CycleReference[g][c];
-        const bool slope_test = c > 1 && 0 < wa.points.CycleReference[g][c - 1] &&
-                                wa.points.CycleReference[g][c - 1] < here;
-        for (int k = 1; k <= channels; ++k) {
-            const int16_t l = LeadOfSlot(g, k);
-            if (!ChestLeadUsable(g, l, c) || l == kLeadAVR || !Delineated(l, c)) continue;
-            if (!(Measure(l, c, cycle_field::kP) > NoiseAllowance(l) + Extended(0.3) &&
-                  Measure(l, c, cycle_field::kPq) > Extended(0.05) &&
-                  Measure(l, c, cycle_field::kPDuration) > Extended(0.04)))
+    std::vector<float> terms;
+    const int32_t here = wa.points.CycleReference[g][c];
+    const bool slope_test = c > 1 && 0 < wa.points.CycleReference[g][c - 1] &&
+                            wa.points.CycleReference[g][c - 1] < here;
+    for (int k = 1; k <= channels; ++k) {
+        const int16_t l = LeadOfSlot(g, k);
+        if (!ChestLeadUsable(g, l, c) || l == kLeadAVR || !Delineated(l, c)) continue;
+        if (!(Measure(l, c, cycle_field::kP) > NoiseAllowance(l) + Extended(0.3) &&
+              Measure(l, c, cycle_field::kPq) > Extended(0.05) &&
+              Measure(l, c, cycle_field::kPDuration) > Extended(0.04)))
+            continue;
+        if (slope_test && std::fabs(BaselineSlope(g, l, c)) > Extended(0.35)) continue;
+        for (int k2 = 1; k2 <= channels; ++k2) {
+            const int16_t l2 = LeadOfSlot(g, k2);
+            if (!ChestLeadUsable(g, l2, c) || !Delineated(l2, c)) continue;
+            const float p2 = Measure(l2, c, cycle_field::kP);
+            if (!(Measure(l2, c, cycle_field::kPq) > Extended(0.05) && p2 > Extended(0.3) &&
+                  p2 > NoiseAllowance(l2) && Measure(l2, c, cycle_field::kPDuration) > Extended(0.04)))
                 continue;
-            if (slope_test && std::fabs(BaselineSlope(g, l, c)) > Extended(0.35)) continue;
-            for (int k2 = 1; k2 <= channels; ++k2) {
-                const int16_t l2 = LeadOfSlot(g, k2);
-                if (!ChestLeadUsable(g, l2, c) || !Delineated(l2, c)) continue;
-                const float p2 = Measure(l2, c, cycle_field::kP);
-                if (!(Measure(l2, c, cycle_field::kPq) > Extended(0.05) && p2 > Extended(0.3) &&
-                      p2 > NoiseAllowance(l2) && Measure(l2, c, cycle_field::kPDuration) > Extended(0.04)))
-                    continue;
-                if (slope_test && std::fabs(BaselineSlope(g, l2, c)) > Extended(0.35)) continue;
-                const float delta = std::fabs(Measure(l, c, cycle_field::kPq) - Measure(l2, c, cycle_field::kPq));
-                if (!(delta <= Extended(0.04))) continue;
-                const float share = 1.0f - 10.0f * delta;
-                w += static_cast<float>(share * PMeasure(l, c) * PMeasure(l2, c));
-            }
+            if (slope_test && std::fabs(BaselineSlope(g, l2, c)) > Extended(0.35)) continue;
+            const float delta = std::fabs(Measure(l, c, cycle_field::kPq) - Measure(l2, c, cycle_field::kPq));
+            if (!(delta <= Extended(0.04))) continue;
+            const float share = 1.0f - 10.0f * delta;
+            terms.push_back(static_cast<float>(share * PMeasure(l, c) * PMeasure(l2, c)));
         }
     }
-    return w / static_cast<float>(channels);
+    return terms;
 }
+
+// Agreement W of the P waves of the pair across the leads of the group: the
+// terms of the first cycle, then those of the second, summed in turn.  Each
+// cycle's terms are worked out once per group and kept.
+class CrossLeadAgreement {
+public:
+    CrossLeadAgreement(int g, int cycles) : g_(g), terms_(static_cast<std::size_t>(cycles) + 1) {}
+    float operator()(const CyclePair& p) {
+        float w = 0.0f;
+        for (const int c : {p.c1, p.c2}) {
+            std::optional<std::vector<float>>& kept = terms_.at(static_cast<std::size_t>(c));
+            if (!kept) kept = CrossLeadTerms(g_, c);
+            for (const float term : *kept) w += term;
+        }
+        return w / static_cast<float>(WA().layout.ChannelsPerGroup);
+    }
+
+private:
+    int g_;
+    std::vector<std::optional<std::vector<float>>> terms_;
+};
 
 bool PqNear(float a, float b, double tolerance) { return std::fabs(a - b) <= Extended(tolerance); }
 
@@ -147,6 +169,7 @@ CyclePair ChoosePair(int g) {
     CyclePair chosen;
     if (pw.SelectedCycleCount[g] < 3.0f * wa.time.RecordLengthFactor || n < 2) return chosen;
     float best = kNoScore;
+    CrossLeadAgreement cross(g, n);
     for (int c1 = 1; c1 <= n - 1; ++c1) {
         if (!(pw.CycleInWork[g][c1] > 0 && PqNear(pw.CyclePq[g][c1], pw.dpq0, 0.02))) continue;
         for (int c2 = c1 + 1; c2 <= n; ++c2) {
@@ -156,7 +179,7 @@ CyclePair ChoosePair(int g) {
             const CyclePair p{c1, c2};
             float a = 0.0f, d = 0.0f;
             AmplitudeAgreement(g, p, a, d);
-            const float score = 0.5f * CrossLeadAgreement(g, p) + (a - d);
+            const float score = 0.5f * cross(p) + (a - d);
             if (best < score && 1.5f * d < a) {
                 chosen = p;
                 best = score;

@@ -54,8 +54,8 @@ struct FlatRun {
 // One pass of the walk from the fused onset leftwards down to the left
 // limit, with the given tolerance.  skip_missing steps first over NoSample
 // samples of the delineation signal.
-FlatRun SearchFlatRun(int32_t fused_onset, int32_t left_limit, float s, float tolerance, bool skip_missing) {
-    const OneLeadSignal& w = WA().sig.LeadWorkBuffer;
+FlatRun SearchFlatRun(const OneLeadSignal& w, int32_t fused_onset, int32_t left_limit, float s, float tolerance,
+                      bool skip_missing) {
     FlatRun best;
     int run = 0;
     int32_t start = 0;
@@ -114,9 +114,15 @@ void ChooseReferences(const LeadSignals& source, bool delineation, int32_t previ
     BeatPassTables& b = wa.beatpass;
     const int32_t fused_onset = b.FusedQrsOnset[group][cycle];
     if (fused_onset <= 0) return;
+    // The walks read samples 1..fused onset - 2 of the lead.  Within the
+    // range a lead's copy in the work buffer covers, they read the lead in
+    // `source` itself, and only the group's last lead is copied, leaving the
+    // work buffer as loading each lead in turn leaves it.
+    const bool within_copy = fused_onset - kBeforeFusedOnset <= wa.time.AveragedCycleStart;
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int16_t lead = LeadOfSlot(group, k);
-        LoadWorkLead(source, lead);
+        if (!within_copy || k == wa.layout.ChannelsPerGroup) LoadWorkLead(source, lead);
+        const OneLeadSignal& w = within_copy ? source[lead] : wa.sig.LeadWorkBuffer;
         b.LeadIsolineLength[lead][cycle] = 0;
         if (!(cycle > 1 && wa.cycles.CycleStatus[group][cycle] != 3 && b.LeadIsolineSlope[lead][cycle - 1] > kNoSlope &&
               wa.lead_complexes.LeadMainPeak[lead][cycle] > 0))
@@ -132,8 +138,8 @@ void ChooseReferences(const LeadSignals& source, bool delineation, int32_t previ
         if (a <= 0 || wa.lead_complexes.LeadMainPeak[lead][cycle] - kMinWindowBeforePeak < a) continue;
 
         b.LeadIsolineReference[lead][cycle] = 0;
-        FlatRun best = SearchFlatRun(fused_onset, a, s, kNarrowTolerance, delineation);
-        if (best.steps < kFinalRunSteps) best = SearchFlatRun(fused_onset, a, s, kWideTolerance, delineation);
+        FlatRun best = SearchFlatRun(w, fused_onset, a, s, kNarrowTolerance, delineation);
+        if (best.steps < kFinalRunSteps) best = SearchFlatRun(w, fused_onset, a, s, kWideTolerance, delineation);
         b.LeadIsolineReference[lead][cycle] = best.reference;
         b.LeadIsolineLength[lead][cycle] = ToInt16(best.steps >= kMinRunSteps ? kStep * best.steps : 0);
     }

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "analysis/work_area.h"
+#include "base/checked_copy.h"
 
 namespace ecg {
 
@@ -46,8 +47,7 @@ void ChooseIsolineReferenceOnSignal(const LeadSignals& source, int32_t previous_
 // LeadWorkBuffer.
 inline void LoadWorkLead(const LeadSignals& source, int16_t lead) {
     WorkArea& wa = WA();
-    const auto& from = source[lead];
-    for (int32_t x = 1; x <= wa.time.AveragedCycleStart; ++x) wa.sig.LeadWorkBuffer[x] = from[x];
+    CopyCheckedRange(wa.sig.LeadWorkBuffer, source[lead], 1, wa.time.AveragedCycleStart);
 }
 
 // A lead-cycle counts in the fusion when its class is below 4.

@@ -113,7 +113,7 @@ void CreateDiagnJSON(AnswerRequest& request, std::string& answer) {
     doc["anamnesis"] = Anamnesis(request.current);
     doc["mainParameters"] = BuildMainParameters(request.testSignalFlag, request.normCategory);
     doc["parametersTable"] = BuildParametersTable(request.testSignalFlag, request.debugLog);
-    doc["FullParam"] = request.writeFullParam();
+    doc["FullParam"] = PreRenderedAnswerText(request.writeFullParamText());
     doc["decision"] = BuildDecision(conclusion);
     if (has_earlier) {
         doc["dynamicDecision"] = BuildDynamicDecision(request.previous, result.DynamicsRecommendationCode, 0);

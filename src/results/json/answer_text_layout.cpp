@@ -121,6 +121,11 @@ void AppendValue(const OJson& v, std::string& out) {
         case OJson::value_t::string:
             AppendQuoted(v.get_ref<const std::string&>(), out);
             return;
+        case OJson::value_t::binary: {
+            const auto& text = v.get_binary();
+            out.append(text.begin(), text.end());
+            return;
+        }
         default:
             // Numbers ("font" values), and literals nothing here writes.
             out += v.dump();
@@ -134,6 +139,10 @@ std::string RenderAnswerText(const nlohmann::ordered_json& value) {
     std::string out;
     AppendValue(value, out);
     return out;
+}
+
+OJson PreRenderedAnswerText(const std::string& text) {
+    return OJson::binary(OJson::binary_t::container_type(text.begin(), text.end()));
 }
 
 std::string AnswerNumberText(long double value, int decimals) {

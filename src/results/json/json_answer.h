@@ -53,7 +53,8 @@ namespace ecg {
 // What the answer reads of the request besides the process-wide analysis
 // and conclusion state: the two patient objects, the request's texts and
 // flags, and the writer of the analysis snapshot ("FullParam"), which is
-// called after the main parameters are built.
+// called after the main parameters are built and gives the snapshot already
+// in the answer's text layout.
 struct AnswerRequest {
     const TPacientInfo& current;
     const TPacientInfo& previous;           // EcgId 0: the request holds no earlier ECG
@@ -62,7 +63,7 @@ struct AnswerRequest {
     int32_t& normCategory;                  // receives the test-signal category (0 none)
     bool testSignalFlag;                    // the preparation's stepped-test-signal flag
     bool debugLog;
-    std::function<nlohmann::ordered_json()> writeFullParam;
+    std::function<std::string()> writeFullParamText;
 };
 
 // The JSON answer of the ECG now in the analysis work area and its
@@ -129,7 +130,11 @@ void FormatRRIntervals(const CheckedArray<int32_t, 1, kMaxCycles>& fusedOnsets, 
 // member "name" : value, "{}" for an empty object, arrays as "[ " .. " ]";
 // strings with the JSON escapes, "/" and non-ASCII characters raw (a byte
 // that is no part of a UTF-8 character is written as U+FFFD).
+// A value made by PreRenderedAnswerText is written as it stands.
 std::string RenderAnswerText(const nlohmann::ordered_json& value);
+// A value whose answer text is written beforehand (kept as a binary value,
+// which no other part of the answer uses).
+nlohmann::ordered_json PreRenderedAnswerText(const std::string& text);
 
 // Fixed-point text of a value with `decimals` decimals, "." separator, no
 // blanks; a value that rounds to zero has no minus sign.

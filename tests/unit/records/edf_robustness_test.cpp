@@ -238,3 +238,27 @@ TEST(EdfRobustness, SeedCorpus) {
         EXPECT_TRUE(Survives(committed)) << name;
     }
 }
+
+// The committed whole recordings of the request's fuzz target are the
+// generator's output and import.  With CARDIO_WRITE_REQUEST_SEEDS=<folder>
+// the files are (re)written there instead.
+TEST(EdfRobustness, RequestSeedCorpus) {
+    if (const char* out = std::getenv("CARDIO_WRITE_REQUEST_SEEDS")) {
+        std::filesystem::create_directories(out);
+        for (const auto& [name, file] : RequestSeedFiles()) {
+            const std::vector<uint8_t> b = BuildEdf(file);
+            std::ofstream(std::filesystem::path(out) / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        }
+        return;
+    }
+    const auto dir = std::filesystem::path(CARDIO_SOURCE_DIR) / "fuzz" / "corpus" / "request";
+    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no request seeds at " << dir;
+    for (const auto& [name, file] : RequestSeedFiles()) {
+        std::ifstream in(dir / name, std::ios::binary);
+        ASSERT_TRUE(in) << name;
+        const std::vector<uint8_t> committed((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(committed, BuildEdf(file)) << name;
+        EXPECT_TRUE(Survives(committed)) << name;
+    }
+}

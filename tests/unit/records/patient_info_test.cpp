@@ -249,3 +249,33 @@ TEST(PatientInfo, ClearingAndPreparedSignals) {
 
 static_assert(std::is_nothrow_move_constructible_v<TPacientInfo>);
 static_assert(!std::is_copy_constructible_v<TPacientInfo>);
+
+// The sample arrays and the file store are made when first used, zero-filled
+// as a container's own would be; clearing leaves a block not yet made
+// unmade, and storing the prepared signal makes both copies as copies.
+TEST(PatientInfo, BlocksAreMadeOnFirstUse) {
+    TPacientInfo p;
+    EXPECT_FALSE(p.RawSignal.Made());
+    EXPECT_FALSE(p.PreparedSignal.Made());
+    EXPECT_FALSE(p.PreparedSignalCopy.Made());
+    EXPECT_FALSE(p.FileStore.Made());
+    p.ClearPacientInfo();
+    EXPECT_FALSE(p.PreparedSignal.Made());
+    EXPECT_FALSE(p.FileStore.Made());
+    EXPECT_EQ(p.FileStore->EcgFlag1, 1);
+    EXPECT_TRUE(p.FileStore.Made());
+    EXPECT_EQ((*p.RawSignal)[12][70000], 0);
+    EXPECT_TRUE(p.RawSignal.Made());
+
+    auto signal = std::make_unique<LeadSamples>();
+    (*signal)[2][5] = -4;
+    p.StorePreparedSignals(*signal);
+    EXPECT_EQ((*p.PreparedSignal)[2][5], -4);
+    EXPECT_EQ((*p.PreparedSignalCopy)[2][5], -4);
+    (*signal)[2][5] = 8;
+    p.StorePreparedSignals(*signal);  // over blocks already made
+    EXPECT_EQ((*p.PreparedSignalCopy)[2][5], 8);
+    p.ClearPacientInfo();
+    EXPECT_EQ((*p.PreparedSignal)[2][5], 0);
+    EXPECT_EQ((*p.PreparedSignalCopy)[2][5], 8);  // only the prepared signal is cleared
+}

@@ -2,7 +2,12 @@
 
 #include <cstring>
 #include <random>
+#include <vector>
 
+#include <cmath>
+#include <limits>
+
+#include "results/json/json_answer.h"
 #include "service/full_param.h"
 #include "service/processor.h"
 
@@ -273,4 +278,30 @@ TEST(FullParam, DocumentThatIsNoJsonIsNoRestore) {
         EXPECT_FALSE(ReadFullParam(proc, TByteArray(item.begin(), item.end()), s)) << text;
         EXPECT_TRUE(SameBytes(before, s)) << text;
     }
+}
+
+// The snapshot written straight as answer text is byte for byte the answer's
+// rendering of the snapshot's object, for a fresh snapshot, filled ones, and
+// reals that are no finite number (written as 0) or at the float limits.
+TEST(FullParam, DirectTextEqualsTheRenderedObject) {
+    std::vector<TDinamicParams> snapshots = {TDinamicParams{}, FilledSnapshot(29), FilledSnapshot(31)};
+    TDinamicParams odd = FilledSnapshot(37);
+    odd.dp_tpr.Values[1][1] = std::numeric_limits<float>::quiet_NaN();
+    odd.dp_tpr.Values[1][2] = -std::numeric_limits<float>::infinity();
+    odd.dp_tpr.Values[1][3] = std::numeric_limits<float>::max();
+    odd.dp_tpr.Values[1][4] = -std::numeric_limits<float>::denorm_min();
+    odd.dp_tpr.Values[1][5] = -0.0f;
+    snapshots.push_back(odd);
+    for (const TDinamicParams& s : snapshots)
+        EXPECT_EQ(SnapshotToFullParamText(s), RenderAnswerText(SnapshotToFullParam(s)));
+    // Inside an answer object, among other members.
+    OJson doc = OJson::object();
+    doc["a"] = "1";
+    doc["FullParam"] = PreRenderedAnswerText(SnapshotToFullParamText(odd));
+    doc["b"] = OJson::array({"2"});
+    OJson tree = OJson::object();
+    tree["a"] = "1";
+    tree["FullParam"] = SnapshotToFullParam(odd);
+    tree["b"] = OJson::array({"2"});
+    EXPECT_EQ(RenderAnswerText(doc), RenderAnswerText(tree));
 }

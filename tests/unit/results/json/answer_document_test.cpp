@@ -103,7 +103,7 @@ protected:
     std::string Answer() {
         AnswerRequest request{current, previous, rrPrevious, rr2, category, false, false, [this] {
                                   heartRateSeenBySnapshot = WA().beatresults.HeartRate;
-                                  return OJson{{"dp_takt", "0"}};
+                                  return RenderAnswerText(OJson{{"dp_takt", "0"}});
                               }};
         std::string answer = "untouched";
         CreateDiagnJSON(request, answer);
@@ -308,7 +308,8 @@ TEST_F(AnswerDocument, AbnormalityCodesText) {
 TEST_F(AnswerDocument, CodesOutsideTheTextTablesFailTheAnswer) {
     std::string answer = "kept";
     Result().CoreConclusion.Level = 9;
-    AnswerRequest request{current, previous, rrPrevious, rr2, category, false, false, [] { return OJson::object(); }};
+    AnswerRequest request{current, previous, rrPrevious, rr2,
+                          category, false, false, [] { return RenderAnswerText(OJson::object()); }};
     EXPECT_THROW(CreateDiagnJSON(request, answer), RangeError);
     EXPECT_EQ(answer, "kept");
 

@@ -1,0 +1,29 @@
+// Copy of an index range between two checked arrays with one check for the
+// whole range instead of one per element.  It fails as the element-wise loop
+// `for (x = first; x <= last; ++x) to[x] = from[x];` would: the elements
+// before the first bad index are copied, then the same RangeError (that
+// index, the bounds of the array whose access fails first, the source's
+// read coming before the target's write) is thrown.
+#pragma once
+
+#include <algorithm>
+
+#include "base/checked.h"
+
+namespace ecg {
+
+template <typename To, typename From>
+void CopyCheckedRange(To& to, const From& from, long long first, long long last) {
+    if (first > last) return;
+    if (first < From::low()) ThrowIndexError(first, From::low(), From::high());
+    if (first < To::low()) ThrowIndexError(first, To::low(), To::high());
+    const long long end = std::min({last, From::high(), To::high()});
+    if (first <= end) std::copy(&from[first], &from[first] + (end - first + 1), &to[first]);
+    if (end < last) {
+        const long long bad = std::max(first, end + 1);
+        if (bad > From::high()) ThrowIndexError(bad, From::low(), From::high());
+        ThrowIndexError(bad, To::low(), To::high());
+    }
+}
+
+}  // namespace ecg

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "base/checked_copy.h"
+
+using namespace ecg;
+
+namespace {
+
+// The element-wise loop the range copy stands for: its failure text, or "".
+template <typename To, typename From>
+std::string LoopCopy(To& to, const From& from, long long first, long long last) {
+    try {
+        for (long long x = first; x <= last; ++x) to[x] = from[x];
+    } catch (const RangeError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+template <typename To, typename From>
+std::string RangeCopy(To& to, const From& from, long long first, long long last) {
+    try {
+        CopyCheckedRange(to, from, first, last);
+    } catch (const RangeError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+template <typename To>
+void ExpectSameAsLoop() {
+    CheckedArray<int16_t, 1, 10> from;
+    for (int i = 1; i <= 10; ++i) from[i] = static_cast<int16_t>(7 * i);
+    // Every range around both arrays' bounds, empty and reversed ones too.
+    for (long long first = -2; first <= 14; ++first)
+        for (long long last = -2; last <= 14; ++last) {
+            To a, b;
+            const std::string loop = LoopCopy(a, from, first, last);
+            const std::string range = RangeCopy(b, from, first, last);
+            EXPECT_EQ(range, loop) << first << ".." << last;
+            EXPECT_TRUE(a == b) << first << ".." << last;
+        }
+}
+
+}  // namespace
+
+// The copy and its failure (the index, whose bounds, the part copied before)
+// equal those of the element-wise loop, for a target that starts before,
+// after or with the source and ends before or after it.
+TEST(CheckedCopy, RangeCopyEqualsTheElementLoop) {
+    ExpectSameAsLoop<CheckedArray<int16_t, 2, 12>>();
+    ExpectSameAsLoop<CheckedArray<int16_t, 0, 8>>();
+    ExpectSameAsLoop<CheckedArray<int16_t, 1, 10>>();
+}
