@@ -57,8 +57,8 @@ TEST_F(DefaultTables, LoadWithTheTablesInForce) {
 
     // The output order starts with the rhythm and ends with the advice.
     EXPECT_EQ(t.StatementTables.StatementOrder[1], 41);
-    EXPECT_EQ(t.StatementTables.StatementOrder[50], 60);
-    EXPECT_EQ(t.StatementTables.StatementOrder[51], 0);
+    EXPECT_EQ(t.StatementTables.StatementOrder[51], 60);
+    EXPECT_EQ(t.StatementTables.StatementOrder[52], 0);
 
     // Phrases and the explanation lines in their Windows-1251 round trip.
     EXPECT_EQ(t.PhraseRecords[1].Texts[1], "Полная");
