@@ -4,6 +4,7 @@
 
 #include "analysis/work_area.h"
 #include "base/checked.h"
+#include "base/checked_vector.h"
 #include "base/conclusion_store.h"
 #include "conclusion/conclusion_area.h"
 #include "conclusion/dynamics/dynamics.h"
@@ -20,18 +21,6 @@ namespace {
 constexpr int kSplitLeadSystem = 6;
 constexpr int kSplitLead = 6;
 constexpr int kSplitLeadSlot = 13;
-
-template <typename T>
-T& ItemAt(std::vector<T>& v, long long k) {
-    if (k < 0 || k >= static_cast<long long>(v.size())) ThrowIndexError(k, 0, static_cast<long long>(v.size()) - 1);
-    return v[static_cast<std::size_t>(k)];
-}
-
-template <typename T>
-const T& ItemAt(const std::vector<T>& v, long long k) {
-    if (k < 0 || k >= static_cast<long long>(v.size())) ThrowIndexError(k, 0, static_cast<long long>(v.size()) - 1);
-    return v[static_cast<std::size_t>(k)];
-}
 
 // The statistics of the items before n: those of the nearest earlier item
 // whose snapshot holds them, so a refused item in between is passed over;

@@ -15,6 +15,7 @@
 
 #include "analysis/work_area.h"
 #include "base/checked.h"
+#include "base/checked_vector.h"
 #include "base/rounding.h"
 #include "conclusion/conclusion_area.h"
 #include "conclusion/dynamics/dynamics.h"
@@ -53,18 +54,6 @@ constexpr float kFallbackHighRate = 125;  // per minute, exclusive
 // taken.
 constexpr uint8_t kFallbackClassLimit = 6;
 constexpr uint8_t kLowClassLimit = 4;
-
-template <typename T>
-T& ItemAt(std::vector<T>& v, long long k) {
-    if (k < 0 || k >= static_cast<long long>(v.size())) ThrowIndexError(k, 0, static_cast<long long>(v.size()) - 1);
-    return v[static_cast<std::size_t>(k)];
-}
-
-template <typename T>
-const T& ItemAt(const std::vector<T>& v, long long k) {
-    if (k < 0 || k >= static_cast<long long>(v.size())) ThrowIndexError(k, 0, static_cast<long long>(v.size()) - 1);
-    return v[static_cast<std::size_t>(k)];
-}
 
 // Marks a lead of a layout in a lead-presence vector; lead 6 of a recording
 // of the split lead system goes to element 13.  A slot without a lead (0)
