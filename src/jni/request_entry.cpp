@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/phrase_table.h"
 #include "base/stage_clock.h"
+#include "conclusion/conclusion_area.h"
 #include "conclusion/tables/decision_tables.h"
 #include "jni/process_context.h"
 #include "results/xml/xml_documents.h"
@@ -93,12 +94,18 @@ std::vector<TByteArray> ReadListItems(const Json& doc, bool log_count) {
 // Ends the use of the call's processor: the processor goes, and with it the
 // conclusion store of its request (left by a series that failed before its
 // last ECG) and the phrase table and finding flags that its ECGs were
-// interpreted with.
+// interpreted with.  The series counts and position end with the list that
+// set them: a later request's atrial-wave search would read them as the
+// history of its own series.
 void ReleaseProcessor() {
     JniProcess().ProcessorInstance.reset();
     TConclLogger::Destroy();
     ClearPhrases();
     ClearFindingFlags();
+    auto& carried = CA().carried;
+    carried.SeriesEcgCount = 0;
+    carried.SeriesPosition = 0;
+    carried.SeriesStatementCounts = stat_rez{};
 }
 
 // Makes `proc` the processor of the call in place of the one before it.
