@@ -45,7 +45,9 @@ std::string_view ItemText(const TByteArray& item) {
     return {reinterpret_cast<const char*>(item.data()), item.size()};
 }
 
-Json ParseItem(const TByteArray& item) { return ParseItemText(ItemText(item)); }
+// The item document without its recording ("Data" reads "" when the text
+// was taken as it stands): for readers of the other members only.
+Json ParseItemWithoutRecording(const TByteArray& item) { return ParseItemView(ItemText(item)).doc; }
 
 // Imports the base64 recording into the patient object, decoded as far as
 // the import reads it.
@@ -184,7 +186,7 @@ void LoadPreviousECGData(TCGMProcessor& proc, const TByteArray& item, TPacientIn
 }
 
 TDateTime ReadInputDateTime(TCGMProcessor&, const TByteArray& item) {
-    const Json doc = ParseItem(item);
+    const Json doc = ParseItemWithoutRecording(item);
     return ParseFixedDateTime(ReadTextMember(doc, "InputDateTime"));
 }
 
