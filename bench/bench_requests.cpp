@@ -3,6 +3,9 @@
 //   bench_requests write DIR
 //       writes the benchmark's requests (BenchmarkRequests of the tests'
 //       support), made by the tests' synthetic ECG generator, into DIR
+//   bench_requests write-long DIR SECONDS
+//       writes one long request (12 leads at 500 per second) into DIR, for
+//       the peak memory of long recordings
 //   bench_requests run (short|list) REQUEST.json RUNS
 //       sends the request RUNS times (after two unmeasured runs) and prints
 //       one line: median and minimum milliseconds, each stage's share of the
@@ -29,8 +32,8 @@ using namespace ecg::test;
 
 namespace {
 
-int Write(const std::string& dir) {
-    for (const BenchmarkRequest& r : BenchmarkRequests()) {
+int Write(const std::string& dir, const std::vector<BenchmarkRequest>& requests) {
+    for (const BenchmarkRequest& r : requests) {
         std::ofstream out(dir + "/" + r.name + ".json", std::ios::binary);
         out << r.text;
         if (!out) {
@@ -84,10 +87,13 @@ int Run(const std::string& mode, const std::string& file, int runs) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 2 && args[0] == "write") return Write(args[1]);
+    if (args.size() == 2 && args[0] == "write") return Write(args[1], BenchmarkRequests());
+    if (args.size() == 3 && args[0] == "write-long" && std::atoi(args[2].c_str()) > 0)
+        return Write(args[1], {LongBenchmarkRequest(std::atoi(args[2].c_str()))});
     if (args.size() == 4 && args[0] == "run") return Run(args[1], args[2], std::atoi(args[3].c_str()));
     std::fprintf(stderr,
                  "usage: bench_requests write DIR\n"
+                 "       bench_requests write-long DIR SECONDS\n"
                  "       bench_requests run (short|list) REQUEST.json RUNS\n");
     return 2;
 }

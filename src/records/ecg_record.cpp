@@ -19,6 +19,17 @@ void TKxECGObj::SetSize(uint8_t leadCount, uint16_t seconds, uint16_t rate) {
     AllocateBuffers();
 }
 
+bool TKxECGObj::SetShape(uint8_t leadCount, uint16_t seconds, uint16_t rate) {
+    info_.RecordLeadCount = leadCount;
+    info_.RecordSeconds = seconds;
+    info_.SampleRate = rate == 0 ? 250 : rate;
+    ClearBuffers();
+    has_data_ = false;
+    if (BufferBytes() > kMaxBufferBytes) return false;
+    samples_per_lead_ = static_cast<int32_t>(static_cast<long long>(info_.RecordSeconds) * info_.SampleRate);
+    return true;
+}
+
 bool TKxECGObj::SetUnpacked(TUnPackedECG leads) {
     if (leads.size() != leads_.size()) return false;
     for (std::size_t i = 0; i < leads.size(); ++i)

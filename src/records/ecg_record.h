@@ -86,6 +86,11 @@ public:
 
     // Sizes the record; a rate of 0 becomes 250.  All samples 0.
     void SetSize(uint8_t leadCount, uint16_t seconds, uint16_t rate);
+    // Sizes the record as SetSize does without making its sample buffers,
+    // for a reader that takes the samples from elsewhere: the record holds
+    // no sample (every one reads as 0).  False, with no samples per lead,
+    // when SetSize would refuse the buffers for their size.
+    bool SetShape(uint8_t leadCount, uint16_t seconds, uint16_t rate);
     // Takes the leads when they have the shape of the present ones.
     bool SetUnpacked(TUnPackedECG leads);
     // Copy of another record; the samples travel through the packed form.
@@ -131,6 +136,9 @@ public:
     int32_t LoadPacked(TMemoryStream& stream);
     // Number of packed blocks the record keeps (S).
     int StoredBlockCount() const;
+    // Bytes of one packed block, and of all the buffers of the present size.
+    long long PackedBlockBytes() const;
+    long long BufferBytes() const;
 
 private:
     // Range-checked sample of a lead (both counted from 1).

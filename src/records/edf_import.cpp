@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "base/log.h"
 #include "base/rounding.h"
+#include "records/base64.h"
 #include "records/edf_reader.h"
 
 namespace ecg {
@@ -194,16 +196,18 @@ bool ScaleSample(double value, double divisor, int16_t& out) {
 // relative to its first sample.  At 250 a sample that does not fit fails the
 // import; at 500 and 1000 it is stored as 0 (the lead's first level), never
 // left holding what an earlier item put there.
-int ImportAtOwnRate(const TKxECGObj& ecg, int32_t divisor, TPacientInfo& patient) {
-    const TKxECGInfo& info = ecg.Info();
+int ImportAtOwnRate(const TKxECGInfo& info, const TEdfLeadSamples& samples, int32_t divisor,
+                    TPacientInfo& patient) {
     const long long n = std::min<long long>(static_cast<long long>(info.RecordSeconds) * info.SampleRate,
                                             kMaxImportedSamples);
     LeadSamples& raw = *patient.RawSignal;
+    std::vector<int16_t> lead_samples(static_cast<std::size_t>(n));
     for (int lead = 1; lead <= info.RecordLeadCount; ++lead) {
-        const int first = ecg.GetSample(lead, 1);
+        samples.ReadLead(lead, lead_samples);
+        const int first = samples.Sample(lead, 1);
         for (long long i = 1; i <= n; ++i) {
             int16_t v;
-            if (ScaleSample(ecg.GetSample(lead, i) - first, divisor, v))
+            if (ScaleSample(lead_samples[static_cast<std::size_t>(i - 1)] - first, divisor, v))
                 raw[lead][i] = v;
             else if (info.SampleRate == kImportBaseRate)
                 SampleRangeError(lead, i);
@@ -214,6 +218,12 @@ int ImportAtOwnRate(const TKxECGObj& ecg, int32_t divisor, TPacientInfo& patient
     return static_cast<int>(n);
 }
 
+// Samples per lead that the resampling below reads for `n_out` output
+// samples: input sample j (from 0) up to the last one that overlaps them.
+long long ResampledInputs(long long rate, long long n_out) {
+    return (n_out * rate + kImportBaseRate - 1) / kImportBaseRate;
+}
+
 // Any other rate of 250 or more is brought to 250 samples per second: each
 // output sample is the mean of the input over its 4 ms, every input sample
 // weighted by the time it shares with that interval.  On a time axis of
@@ -221,21 +231,21 @@ int ImportAtOwnRate(const TKxECGObj& ecg, int32_t divisor, TPacientInfo& patient
 // sample q spans [rate q, rate q + rate); for a multiple of 250 this is the
 // plain mean of rate / 250 consecutive samples.  Only complete output
 // intervals are kept, and the first sample is not subtracted.
-int ImportResampled(const TKxECGObj& ecg, int32_t divisor, TPacientInfo& patient) {
-    const TKxECGInfo& info = ecg.Info();
+int ImportResampled(const TKxECGInfo& info, const TEdfLeadSamples& samples, long long n_out, int32_t divisor,
+                    TPacientInfo& patient) {
     const long long rate = info.SampleRate;
-    const long long n_in = static_cast<long long>(info.RecordSeconds) * rate;
-    const long long n_out = std::min<long long>(n_in * kImportBaseRate / rate, kMaxImportedSamples);
     const double denominator = static_cast<double>(rate) * divisor;
     LeadSamples& raw = *patient.RawSignal;
+    std::vector<int16_t> lead_samples(static_cast<std::size_t>(ResampledInputs(rate, n_out)));
     for (int lead = 1; lead <= info.RecordLeadCount; ++lead) {
+        samples.ReadLead(lead, lead_samples);
         for (long long q = 0; q < n_out; ++q) {
             const long long lo = q * rate, hi = lo + rate;
             long long weighted_sum = 0;
             for (long long j = lo / kImportBaseRate; j * kImportBaseRate < hi; ++j) {
                 const long long overlap =
                     std::min(hi, (j + 1) * kImportBaseRate) - std::max(lo, j * kImportBaseRate);
-                weighted_sum += overlap * ecg.GetSample(lead, j + 1);
+                weighted_sum += overlap * lead_samples.at(static_cast<std::size_t>(j));
             }
             int16_t v;
             if (!ScaleSample(static_cast<double>(weighted_sum), denominator, v)) SampleRangeError(lead, q + 1);
@@ -245,24 +255,63 @@ int ImportResampled(const TKxECGObj& ecg, int32_t divisor, TPacientInfo& patient
     return static_cast<int>(n_out);
 }
 
-void ImportSamples(const TKxECGObj& ecg, int32_t divisor, TPacientInfo& patient) {
-    const int rate = ecg.Info().SampleRate;
+// The payload's bytes as the import reads them: the header first, then the
+// data records as far as the samples it keeps reach.
+class EdfPayload {
+public:
+    virtual ~EdfPayload() = default;
+    virtual std::size_t Size() const = 0;
+    // The first `n` bytes (n <= Size()), valid until the next call.
+    virtual std::span<const uint8_t> First(std::size_t n) = 0;
+};
+
+class BytePayload final : public EdfPayload {
+public:
+    explicit BytePayload(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    std::size_t Size() const override { return bytes_.size(); }
+    std::span<const uint8_t> First(std::size_t n) override { return bytes_.first(std::min(n, bytes_.size())); }
+
+private:
+    std::span<const uint8_t> bytes_;
+};
+
+class Base64Payload final : public EdfPayload {
+public:
+    explicit Base64Payload(std::string_view b64) : decoder_(b64) {}
+    std::size_t Size() const override { return decoder_.DecodedSize(); }
+    std::span<const uint8_t> First(std::size_t n) override { return decoder_.First(n); }
+
+private:
+    TBase64Prefix decoder_;
+};
+
+void ImportSamples(const TEDFImportHelper& helper, EdfPayload& payload, TPacientInfo& patient) {
+    const TKxECGInfo& info = helper.GetEcg()->Info();
+    const int rate = info.SampleRate;
+    const int32_t divisor = helper.SampleDivisor();
     patient.SignalSampleRate = kImportBaseRate;
     patient.ImportedSampleCount = 0;
     if (rate < kImportBaseRate)
         throw EdfFormatError("samples per data record", "EDF sample rate of " + std::to_string(rate) +
                                                             " per second is below 250");
+    const long long n_in = static_cast<long long>(info.RecordSeconds) * rate;
     if (rate == 250 || rate == 500 || rate == 1000) {
-        patient.ImportedSampleCount = ImportAtOwnRate(ecg, divisor, patient);
+        const long long n = std::min<long long>(n_in, kMaxImportedSamples);
+        const TEdfLeadSamples samples = helper.LeadSamples(payload.First(helper.PayloadBytesFor(n)));
+        patient.ImportedSampleCount = ImportAtOwnRate(info, samples, divisor, patient);
         patient.SignalSampleRate = rate;
     } else {
-        patient.ImportedSampleCount = ImportResampled(ecg, divisor, patient);
+        const long long n_out = std::min<long long>(n_in * kImportBaseRate / rate, kMaxImportedSamples);
+        const long long inputs = ResampledInputs(rate, n_out);
+        const TEdfLeadSamples samples = helper.LeadSamples(payload.First(helper.PayloadBytesFor(inputs)));
+        patient.ImportedSampleCount = ImportResampled(info, samples, n_out, divisor, patient);
     }
 }
 
-void Import(TMemoryStream& stream, TPacientInfo& patient, TDateTime& edfBirthDate) {
+void Import(EdfPayload& payload, TPacientInfo& patient, TDateTime& edfBirthDate) {
     TEDFImportHelper helper;
-    helper.LoadFromStream(stream);
+    const std::size_t size = payload.Size();
+    helper.ReadLayout(payload.First(std::min(size, TEDFImportHelper::kHeaderTextBytes)), size);
     ReadSexAndBirthDate(helper.GetPatientField(), patient, edfBirthDate);
     patient.SetEcgDateTime(helper.GetStartDateTime());
     const TKxECGObj& ecg = *helper.GetEcg();
@@ -272,8 +321,20 @@ void Import(TMemoryStream& stream, TPacientInfo& patient, TDateTime& edfBirthDat
     patient.LeadsPerGroup = info.GroupSize;
     patient.LeadGroupCount = info.RecordGroupCount;
     WriteLog("kxECGObj.GroupsCount=" + std::to_string(info.RecordGroupCount));
-    ImportSamples(ecg, helper.SampleDivisor(), patient);
+    ImportSamples(helper, payload, patient);
     for (int ch = 1; ch <= info.RecordLeadCount; ++ch) patient.ChannelLeadCodes[ch] = ecg.GetLeadCode(ch);
+}
+
+// The import's failure text around any failure inside it.
+template <typename F>
+void WithImportFailure(F&& import) {
+    try {
+        import();
+    } catch (const std::exception& e) {
+        const std::string text = std::string("ERROR edfimporthelper ") + e.what();
+        WriteLog(text);
+        throw EdfImportError(text);
+    }
 }
 
 }  // namespace
@@ -294,13 +355,17 @@ std::vector<std::string> SplitByCharSet(std::string_view text, char separator) {
 }
 
 void ImportEDFData(TMemoryStream& stream, TPacientInfo& patient, TDateTime& edfBirthDate) {
-    try {
-        Import(stream, patient, edfBirthDate);
-    } catch (const std::exception& e) {
-        const std::string text = std::string("ERROR edfimporthelper ") + e.what();
-        WriteLog(text);
-        throw EdfImportError(text);
-    }
+    WithImportFailure([&] {
+        BytePayload payload(stream.Bytes());
+        Import(payload, patient, edfBirthDate);
+    });
+}
+
+void ImportEDFBase64(std::string_view b64, TPacientInfo& patient, TDateTime& edfBirthDate) {
+    WithImportFailure([&] {
+        Base64Payload payload(b64);
+        Import(payload, patient, edfBirthDate);
+    });
 }
 
 }  // namespace ecg

@@ -37,7 +37,16 @@ inline constexpr int kImportBaseRate = 250;
 // `edfBirthDate`.  The patient is not cleared first.  A failure is logged as
 // "ERROR edfimporthelper <message>" and thrown as EdfImportError with that
 // text; what was written before it stays.
+// The samples are read in place from the stream's bytes, from the data
+// records that hold the samples kept.
 void ImportEDFData(TMemoryStream& stream, TPacientInfo& patient, TDateTime& edfBirthDate);
+
+// As ImportEDFData, for the base64 text of the EDF bytes (decoded by the
+// rules of TEncDecHelper): the text is decoded only as far as the samples
+// kept reach, so a long recording costs its header and first records.  A
+// failure and what it leaves written are those of ImportEDFData over the
+// whole decoded text.
+void ImportEDFBase64(std::string_view b64, TPacientInfo& patient, TDateTime& edfBirthDate);
 
 // The parts of `text` between separators, without empty parts.
 std::vector<std::string> SplitByCharSet(std::string_view text, char separator);

@@ -48,6 +48,47 @@
 
 namespace ecg {
 
+// The samples of the ECG leads of an EDF payload read in place from its data
+// records, exactly as the unpacked leads of the reader's record hold them:
+// position p of a lead is sample m of second t of record k, where
+// p = k x seconds x rate + t x rate + m, taken from the last signal mapped
+// to that lead that has a sample m in every second; a position no signal
+// fills is 0, and the last position of every lead repeats the one before it.
+// Only the first records of the payload need to be there: `Positions()`
+// tells how many positions of every lead the bytes given cover.
+class TEdfLeadSamples {
+public:
+    // One signal feeding a lead: where its samples start in a record and how
+    // many it has in every second.
+    struct Source {
+        long long offset_in_record = 0;
+        long long per_second = 0;
+    };
+
+    TEdfLeadSamples() = default;
+    TEdfLeadSamples(std::span<const uint8_t> data, std::vector<std::vector<Source>> leads, long long perLead,
+                    long long rate, long long recordSeconds, long long recordBytes);
+
+    // Positions of every lead that the data records given cover.
+    long long Positions() const { return covered_; }
+    // Sample `index` (from 1) of `lead` (from 1); 0 outside the record.
+    int16_t Sample(int lead, long long index) const;
+    // Samples 1..out.size() of `lead`, the same values as Sample gives.
+    void ReadLead(int lead, std::span<int16_t> out) const;
+
+private:
+    int16_t At(const std::vector<Source>& sources, long long pos) const;
+    int16_t Read16(long long offset) const;
+
+    std::span<const uint8_t> data_;  // the data records from the first on
+    std::vector<std::vector<Source>> leads_;
+    long long per_lead_ = 0;
+    long long rate_ = 0;
+    long long record_seconds_ = 0;
+    long long record_bytes_ = 0;
+    long long covered_ = 0;
+};
+
 class TEDFImportHelper {
 public:
     // The header text taken from the stream: 256 + 12 x 256 bytes.
@@ -69,6 +110,17 @@ public:
     // EdfFormatError (whose Field() names the header field or data part) or
     // RangeError.
     bool LoadFromStream(TMemoryStream& stream);
+    // The header of a payload of `payloadSize` bytes that begins with `head`
+    // (at least its first kHeaderTextBytes, or all of it), with every check
+    // LoadFromStream makes, in the same order and with the same failures; the
+    // record is sized and given its lead codes, but its samples are not
+    // read (GetEcg() holds none): LeadSamples reads them in place.
+    void ReadLayout(std::span<const uint8_t> head, std::size_t payloadSize);
+    // Bytes from the start of the payload that hold the first `positions`
+    // samples of every lead (after ReadLayout).
+    std::size_t PayloadBytesFor(long long positions) const;
+    // The samples of the leads in `payload`, the payload's first bytes.
+    TEdfLeadSamples LeadSamples(std::span<const uint8_t> payload) const;
     bool LoadFromFile(const std::string& path);
 
     // The record read (owned by the helper until released).
@@ -117,17 +169,20 @@ public:
 
 private:
     // Header (edf_reader_header.cpp).
+    void ReadHeader(std::span<const uint8_t> head, std::size_t available);
     void ReadFixedHeader(std::span<const uint8_t> text);
     void ReadGroupCount(std::string_view recording);
     void ReadStartDateTime(std::string_view date, std::string_view time);
     void ReadSignalHeaders(std::span<const uint8_t> text);
     void CheckRecordLayout(std::size_t streamSize);
-    void CreateRecord();
+    void CreateRecord(bool withSamples);
     void AssignLeadCodes();
     bool IsAnnotation(int signal) const;
 
     // Data records (edf_reader_data.cpp).
     void ParseData(std::span<const uint8_t> data);
+    // The signals feeding every lead, in header order.
+    std::vector<std::vector<TEdfLeadSamples::Source>> LeadSources() const;
     static int16_t ReadSample16(std::span<const uint8_t> data, long long offset);
 
     std::unique_ptr<TKxECGObj> ecg_;

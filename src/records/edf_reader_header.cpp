@@ -1,5 +1,6 @@
 // EDF reader: the header, the checks of its numbers against the payload,
 // the record it sizes and the lead code of every channel.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -133,9 +134,39 @@ bool TEDFImportHelper::LoadFromFile(const std::string& path) {
 }
 
 bool TEDFImportHelper::LoadFromStream(TMemoryStream& stream) {
-    const std::size_t available = stream.Size() - stream.Position();
+    const std::span<const uint8_t> all(stream.Bytes());
+    const std::span<const uint8_t> rest = all.subspan(stream.Position());
+    const std::span<const uint8_t> head = rest.first(std::min(rest.size(), kHeaderTextBytes));
+    stream.SetPosition(stream.Position() + head.size());
+    ReadHeader(head, rest.size());
+    CheckRecordLayout(stream.Size());
+    CreateRecord(true);
+    AssignLeadCodes();
+    ParseData(all.subspan(static_cast<std::size_t>(header_bytes_),
+                          static_cast<std::size_t>(record_count_ * record_bytes_)));
+    const int leads = signal_count_ - annotation_count_;
+    ecg_->SetGroupSize(static_cast<uint8_t>(leads / group_count_));
+    ecg_->SetGroupCount(static_cast<uint8_t>(group_count_));
+    ecg_->SetFromEdf(1);
+    return true;
+}
+
+void TEDFImportHelper::ReadLayout(std::span<const uint8_t> head, std::size_t payloadSize) {
+    ReadHeader(head.first(std::min({head.size(), payloadSize, kHeaderTextBytes})), payloadSize);
+    CheckRecordLayout(payloadSize);
+    CreateRecord(false);
+    AssignLeadCodes();
+    const int leads = signal_count_ - annotation_count_;
+    ecg_->SetGroupSize(static_cast<uint8_t>(leads / group_count_));
+    ecg_->SetGroupCount(static_cast<uint8_t>(group_count_));
+    ecg_->SetFromEdf(1);
+}
+
+// The header text is the payload's first kHeaderTextBytes, zero-filled
+// beyond what `head` holds; `available` bytes follow the header's start.
+void TEDFImportHelper::ReadHeader(std::span<const uint8_t> head, std::size_t available) {
     std::vector<uint8_t> text(kHeaderTextBytes + 1, 0);
-    stream.Read(text.data(), kHeaderTextBytes);
+    std::copy(head.begin(), head.end(), text.begin());
     if (available < kFixedHeaderBytes)
         throw EdfFormatError("header", "EDF header is truncated: " + std::to_string(available) +
                                            " bytes present, at least 256 needed");
@@ -147,17 +178,6 @@ bool TEDFImportHelper::LoadFromStream(TMemoryStream& stream) {
                                            std::to_string(needed) + " needed for " +
                                            std::to_string(signal_count_) + " signals");
     ReadSignalHeaders(header);
-    CheckRecordLayout(stream.Size());
-    CreateRecord();
-    AssignLeadCodes();
-    const std::span<const uint8_t> all(stream.Bytes());
-    ParseData(all.subspan(static_cast<std::size_t>(header_bytes_),
-                          static_cast<std::size_t>(record_count_ * record_bytes_)));
-    const int leads = signal_count_ - annotation_count_;
-    ecg_->SetGroupSize(static_cast<uint8_t>(leads / group_count_));
-    ecg_->SetGroupCount(static_cast<uint8_t>(group_count_));
-    ecg_->SetFromEdf(1);
-    return true;
 }
 
 // Version to signal count, in field order.
@@ -362,13 +382,18 @@ void TEDFImportHelper::CheckRecordLayout(std::size_t streamSize) {
         throw EdfFormatError("samples per data record", "EDF header numbers ask for more samples than the data holds");
 }
 
-void TEDFImportHelper::CreateRecord() {
+void TEDFImportHelper::CreateRecord(bool withSamples) {
     const int leads = signal_count_ - annotation_count_;
     CreateEcg();
-    ecg_->SetSize(static_cast<uint8_t>(leads), static_cast<uint16_t>(record_count_ * record_seconds_),
-                  static_cast<uint16_t>(sample_rate_));
-    if (ecg_->SamplesPerLead() != record_count_ * record_seconds_ * sample_rate_ ||
-        static_cast<int>(ecg_->Leads().size()) != leads)
+    const auto seconds = static_cast<uint16_t>(record_count_ * record_seconds_);
+    bool made;
+    if (withSamples) {
+        ecg_->SetSize(static_cast<uint8_t>(leads), seconds, static_cast<uint16_t>(sample_rate_));
+        made = static_cast<int>(ecg_->Leads().size()) == leads;
+    } else {
+        made = ecg_->SetShape(static_cast<uint8_t>(leads), seconds, static_cast<uint16_t>(sample_rate_));
+    }
+    if (!made || ecg_->SamplesPerLead() != record_count_ * record_seconds_ * sample_rate_)
         throw EdfFormatError("data records", "EDF record buffers could not be allocated");
     ecg_->SetRecordDateTime(start_date_time_);
     ecg_->SetGroupSize(static_cast<uint8_t>(leads / group_count_));

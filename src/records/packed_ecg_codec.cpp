@@ -80,13 +80,22 @@ int TKxECGObj::UnpackedBlockCount() const {
     return StoredBlockCount();
 }
 
+long long TKxECGObj::PackedBlockBytes() const {
+    const long long n = static_cast<long long>(info_.RecordSeconds) * info_.SampleRate;
+    return (n * kGroupBytes + kGroupSamples - 1) / kGroupSamples;
+}
+
+long long TKxECGObj::BufferBytes() const {
+    const long long n = static_cast<long long>(info_.RecordSeconds) * info_.SampleRate;
+    return StoredBlockCount() * PackedBlockBytes() + 2LL * info_.RecordLeadCount * n * 2;
+}
+
 bool TKxECGObj::AllocateBuffers() {
     ClearBuffers();
     const int blocks = StoredBlockCount();
     const long long n = static_cast<long long>(info_.RecordSeconds) * info_.SampleRate;
-    const long long packedBytes = (n * kGroupBytes + kGroupSamples - 1) / kGroupSamples;
-    const long long total = blocks * packedBytes + 2LL * info_.RecordLeadCount * n * 2;
-    if (total > kMaxBufferBytes) return false;
+    const long long packedBytes = PackedBlockBytes();
+    if (BufferBytes() > kMaxBufferBytes) return false;
     try {
         packed_leads_.assign(static_cast<std::size_t>(blocks), std::vector<uint8_t>(static_cast<std::size_t>(packedBytes)));
         leads_.assign(info_.RecordLeadCount, TUnPackedLead(static_cast<std::size_t>(n)));

@@ -21,9 +21,21 @@ std::string Lower(std::string s) {
 }
 
 // An ASCII letter or digit, "+", "/" or "=" (whatever the locale says).
-bool IsBase64Char(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
-           c == '=';
+// Written as comparisons without branches, so that the count below runs
+// many characters at a time; "+" (0x2B) and "/" (0x2F) are the two bytes
+// that read as "/" with bit 2 set.
+unsigned IsBase64Char(unsigned char c) {
+    return static_cast<unsigned>(
+        (static_cast<unsigned char>(c - 'A') < 26) | (static_cast<unsigned char>(c - 'a') < 26) |
+        (static_cast<unsigned char>(c - '0') < 10) | (static_cast<unsigned char>(c | 4) == '/') | (c == '='));
+}
+
+// True when every character of `s` is a base64 character.
+bool AllBase64(std::string_view s) {
+    const auto* const p = reinterpret_cast<const unsigned char*>(s.data());
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) count += IsBase64Char(p[i]);
+    return count == s.size();
 }
 
 // The place of the text of the top-level member "Data" in an object
@@ -91,9 +103,11 @@ bool FindPlainData(std::string_view t, std::size_t& first, std::size_t& last) {
         ws();
         if (is_data) {
             if (found || i >= n || t[i] != '"') return false;
-            std::size_t j = i + 1;
-            while (j < n && IsBase64Char(t[j])) ++j;
-            if (j >= n || t[j] != '"') return false;
+            // The string ends at the first quote; a backslash or any other
+            // character that is not base64 before it, or no quote at all,
+            // leaves the document to the JSON reader.
+            const std::size_t j = t.find('"', i + 1);
+            if (j == std::string_view::npos || !AllBase64(t.substr(i + 1, j - i - 1))) return false;
             first = i + 1;
             last = j;
             found = true;
@@ -113,25 +127,42 @@ bool FindPlainData(std::string_view t, std::size_t& first, std::size_t& last) {
 
 }  // namespace
 
-Json ParseItemText(const std::string& text) {
+ParsedItem ParseItemView(std::string_view text) {
+    ParsedItem item;
     std::size_t first = 0, last = 0;
-    if (!FindPlainData(text, first, last)) return ParseJsonText(text);
+    if (!FindPlainData(text, first, last)) {
+        item.doc = ParseJsonText(text);
+        return item;
+    }
     std::string rest;
     rest.reserve(text.size() - (last - first));
-    rest.append(text, 0, first).append(text, last, std::string::npos);
-    Json doc;
+    rest.append(text.substr(0, first)).append(text.substr(last));
     try {
-        doc = Json::parse(rest);
+        item.doc = Json::parse(rest);
     } catch (const nlohmann::json::exception&) {
         // The error as the whole document gives it (its position counts the
         // recording's characters).
-        return ParseJsonText(text);
+        item.doc = ParseJsonText(text);
+        return item;
     }
-    doc["Data"] = text.substr(first, last - first);
-    return doc;
+    item.data = text.substr(first, last - first);
+    item.data_in_text = true;
+    return item;
 }
 
-Json ParseJsonText(const std::string& text) {
+std::string_view ItemDataText(const ParsedItem& item, std::string& holder) {
+    if (item.data_in_text) return item.data;
+    holder = ReadTextMember(item.doc, "Data");
+    return holder;
+}
+
+Json ParseItemText(std::string_view text) {
+    ParsedItem item = ParseItemView(text);
+    if (item.data_in_text) item.doc["Data"] = std::string(item.data);
+    return std::move(item.doc);
+}
+
+Json ParseJsonText(std::string_view text) {
     try {
         return Json::parse(text);
     } catch (const nlohmann::json::exception& e) {

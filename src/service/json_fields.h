@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace ecg {
 
@@ -19,13 +20,31 @@ public:
 };
 
 // Parses UTF-8 JSON text; a syntax error is a JsonMemberError.
-Json ParseJsonText(const std::string& text);
+Json ParseJsonText(std::string_view text);
+
+// An item document read with its recording, the long base64 text of "Data",
+// taken as it stands in the item when it holds nothing but base64
+// characters (`data_in_text`): the document then holds "" as "Data", and
+// `data` is the text, a view into the item.  Otherwise the document is the
+// whole reading and `data` is empty.
+struct ParsedItem {
+    Json doc;
+    std::string_view data;
+    bool data_in_text = false;
+};
+
+// As ParseJsonText, for an item document: the same document (but for the
+// text of "Data", see ParsedItem) or the same error.  The item's text must
+// outlive the result.
+ParsedItem ParseItemView(std::string_view text);
+
+// The text of the item's "Data": the view into the item, or the member as
+// ReadTextMember reads it (with its failure), kept in `holder`.
+std::string_view ItemDataText(const ParsedItem& item, std::string& holder);
 
 // As ParseJsonText, for an item document: the same document or the same
-// error.  The recording, the long base64 text of "Data", is taken as it
-// stands when it holds nothing but base64 characters, instead of being read
-// character by character by the JSON reader.
-Json ParseItemText(const std::string& text);
+// error, the recording read as ParseItemView takes it.
+Json ParseItemText(std::string_view text);
 
 bool HasMember(const Json& doc, const char* name);
 

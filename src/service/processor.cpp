@@ -41,13 +41,18 @@ void SetWorkPaths(TCGMProcessor& proc) {
 
 namespace {
 
-Json ParseItem(const TByteArray& item) { return ParseItemText(std::string(item.begin(), item.end())); }
+std::string_view ItemText(const TByteArray& item) {
+    return {reinterpret_cast<const char*>(item.data()), item.size()};
+}
 
-// Decodes the base64 recording and imports it into the patient object.
-void ImportData(TCGMProcessor& proc, const std::string& data, TPacientInfo& patient) {
-    TMemoryStream stream = TEncDecHelper::DecodeToStream(data);
-    stream.SetPosition(0);
-    ImportEDFData(stream, patient, proc.EdfBirthDate);
+// The item document without its recording ("Data" reads "" when the text
+// was taken as it stands): for readers of the other members only.
+Json ParseItemWithoutRecording(const TByteArray& item) { return ParseItemView(ItemText(item)).doc; }
+
+// Imports the base64 recording into the patient object, decoded as far as
+// the import reads it.
+void ImportData(TCGMProcessor& proc, std::string_view data, TPacientInfo& patient) {
+    ImportEDFBase64(data, patient, proc.EdfBirthDate);
 }
 
 // "ivr": exactly "1" marks an artificial pacemaker.
@@ -128,7 +133,8 @@ void ApplyLeadLayout(TCGMProcessor& proc, int32_t is_group, TPacientInfo& patien
 
 void LoadECGDataORVEX(TCGMProcessor& proc, const TByteArray& item, TPacientInfo& patient) {
     StageTimer timer(RequestStage::kLoading);
-    const Json doc = ParseItem(item);
+    const ParsedItem parsed = ParseItemView(ItemText(item));
+    const Json& doc = parsed.doc;
     proc.InputDateTimeText = ReadTextMember(doc, "InputDateTime");
     proc.DescriptionText = ReadTextMember(doc, "Description");
     proc.PrintFromText = ReadTextMember(doc, "PrintFrom");
@@ -141,7 +147,8 @@ void LoadECGDataORVEX(TCGMProcessor& proc, const TByteArray& item, TPacientInfo&
     if (HasMember(doc, "Poverka") && ReadBoolMember(doc, "Poverka")) run.VerificationMode = 1;
     if (!proc.TypeOriginText.empty()) proc.EcgTypeText = proc.TypeOriginText;
 
-    const std::string data = ReadTextMember(doc, "Data");
+    std::string data_holder;
+    const std::string_view data = ItemDataText(parsed, data_holder);
     if (HasMember(doc, "debug")) proc.DebugLog = ReadBoolMember(doc, "debug");
 
     int32_t is_group = 0;
@@ -163,8 +170,10 @@ void LoadECGDataORVEX(TCGMProcessor& proc, const TByteArray& item, TPacientInfo&
 
 void LoadPreviousECGData(TCGMProcessor& proc, const TByteArray& item, TPacientInfo& patient) {
     StageTimer timer(RequestStage::kLoading);
-    const Json doc = ParseItem(item);
-    const std::string data = ReadTextMember(doc, "Data");
+    const ParsedItem parsed = ParseItemView(ItemText(item));
+    const Json& doc = parsed.doc;
+    std::string data_holder;
+    const std::string_view data = ItemDataText(parsed, data_holder);
     int32_t is_group = 0;
     if (HasMember(doc, "IsGroup")) {
         is_group = ReadIntMember(doc, "IsGroup");
@@ -177,7 +186,7 @@ void LoadPreviousECGData(TCGMProcessor& proc, const TByteArray& item, TPacientIn
 }
 
 TDateTime ReadInputDateTime(TCGMProcessor&, const TByteArray& item) {
-    const Json doc = ParseItem(item);
+    const Json doc = ParseItemWithoutRecording(item);
     return ParseFixedDateTime(ReadTextMember(doc, "InputDateTime"));
 }
 

@@ -43,4 +43,9 @@ std::vector<BenchmarkRequest> BenchmarkRequests() {
     };
 }
 
+BenchmarkRequest LongBenchmarkRequest(int seconds) {
+    return {"ecg-" + std::to_string(seconds) + "s-500", "short",
+            Item(500, seconds, 72, 10, "07.06.2024 10:15:00", 1)};
+}
+
 }  // namespace ecg::test

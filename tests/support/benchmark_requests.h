@@ -19,4 +19,8 @@ struct BenchmarkRequest {
 // 10 s ECGs as a list.
 std::vector<BenchmarkRequest> BenchmarkRequests();
 
+// A long recording as a single item, for the peak memory of long requests:
+// `seconds` of 12 leads at 500 per second ("ecg-<seconds>s-500").
+BenchmarkRequest LongBenchmarkRequest(int seconds);
+
 }  // namespace ecg::test
