@@ -6,6 +6,7 @@
 #include "analysis/prepare/moving_average.h"
 #include "analysis/prepare/pacing_spikes.h"
 #include "analysis/work_area.h"
+#include "base/checked_copy.h"
 #include "base/rounding.h"
 
 namespace ecg {
@@ -34,7 +35,7 @@ void BridgeSpikes(int16_t group, int lead, int32_t n) {
     WorkArea& wa = WA();
     const OneLeadSignal& s = wa.sig.SmoothedSignal[lead];
     OneLeadSignal& a = wa.sig.AnalysisSignal[lead];
-    for (int32_t i = 1; i <= n; ++i) a[i] = s[i];
+    CopyCheckedRange(a, s, 1, n);
     for (int j = 1; j <= wa.spikes.GroupSpikeCount[group]; ++j) {
         const int32_t from = wa.spikes.GroupSpikeStart[group][j];
         const int32_t to = wa.spikes.GroupSpikeEnd[group][j];
@@ -73,7 +74,7 @@ void SmoothLead(int lead, int32_t n) {
     const OneLeadSignal& x = wa.sig.InputSignal250[lead];
     OneLeadSignal& a = wa.sig.AnalysisSignal[lead];
     if (n < 5) {  // no position has two neighbours on each side
-        for (int32_t i = 1; i <= n; ++i) a[i] = x[i];
+        CopyCheckedRange(a, x, 1, n);
         return;
     }
     OneLeadSignal& b = wa.sig.OneLeadBuffer;
@@ -84,7 +85,7 @@ void SmoothLead(int lead, int32_t n) {
         b[i] = ToInt16(RoundHalfEven(static_cast<double>(s) * 0.25));
     }
     FillEdges(b, n);  // a repaired sample next to an edge carries over to it
-    for (int32_t i = 1; i <= n; ++i) a[i] = b[i];
+    CopyCheckedRange(a, b, 1, n);
 }
 
 // m moves to the value nearest 0 of itself and two differences that must
@@ -124,7 +125,7 @@ void AverageFour(OneLeadSignal& a, int32_t n) {
     if (n < 5) return;
     OneLeadSignal& b = WA().sig.OneLeadBuffer;
     RoundedMovingAverage(a, b, n, 3, n - 2, 2, 1);
-    for (int32_t i = 1; i <= n; ++i) a[i] = b[i];
+    CopyCheckedRange(a, b, 1, n);
 }
 
 // After the detection, a lead whose complex of a cycle lacks a point takes
@@ -175,7 +176,7 @@ void BuildGroupSignal(int16_t group) {
         OneLeadSignal& a = wa.sig.AnalysisSignal[lead];
         wa.spikes.LeadOscillation[lead] = Oscillation(a, n);
         if (wa.spikes.LeadOscillation[lead] > oscillation_limit) AverageFour(a, n);
-        for (int32_t i = 1; i <= n; ++i) wa.sig.GroupSignalCopy[lead][i] = a[i];
+        CopyCheckedRange(wa.sig.GroupSignalCopy[lead], a, 1, n);
     }
 
     DetectRPeaks(kLoadTimePass, group);

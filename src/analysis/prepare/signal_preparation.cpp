@@ -11,6 +11,7 @@
 #include "analysis/prepare/mains_filters.h"
 #include "analysis/work_area.h"
 #include "base/log.h"
+#include "base/checked_copy.h"
 #include "base/rounding.h"
 #include "base/stage_clock.h"
 #include "records/patient_info.h"
@@ -184,7 +185,7 @@ void ReducePacedLead(int lead) {
     const int32_t n = wa.time.SampleCount;
     const OneLeadSignal& raw = wa.sig.InputSignal500[lead];
     OneLeadSignal& filtered = wa.sig.GroupSignalCopy[lead];
-    for (int32_t i = 1; i <= wa.time.LoadedSampleCount; ++i) filtered[i] = raw[i];
+    CopyCheckedRange(filtered, raw, 1, wa.time.LoadedSampleCount);
     MainsFilter10(ToInt16(lead));
 
     OneLeadSignal& out = wa.sig.InputSignal250[lead];
@@ -232,14 +233,14 @@ void ReduceGroupTo250(int16_t group) {
                 for (int32_t r = 1; r <= n; ++r) out[r] = in[2 * r - 1];
                 // The interpolated input carries no filtered form of its own.
                 if (paced)
-                    for (int32_t r = 1; r <= n; ++r) wa.sig.SmoothedSignal[lead][r] = out[r];
+                    CopyCheckedRange(wa.sig.SmoothedSignal[lead], out, 1, n);
             } else if (paced) {
                 ReducePacedLead(lead);
             } else {
                 for (int32_t r = 1; r <= n; ++r) out[r] = MeanOfPair(in[2 * r - 1], in[2 * r]);
             }
         } else if (wa.time.InputSampleRate == 250 && paced) {
-            for (int32_t r = 1; r <= n; ++r) wa.sig.SmoothedSignal[lead][r] = out[r];
+            CopyCheckedRange(wa.sig.SmoothedSignal[lead], out, 1, n);
             MainsFilter5(ToInt16(lead));
         }
     }
