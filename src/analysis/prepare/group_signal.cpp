@@ -29,6 +29,23 @@ void ClearLeadMeasures(int lead) {
     }
 }
 
+// Samples first..last of a lead read without a check per access, for loops
+// whose whole range has been checked against the lead's bounds once.
+class CheckedRangeView {
+public:
+    CheckedRangeView(const OneLeadSignal& lead, int32_t first) : base_(&lead[first]), first_(first) {}
+    int32_t operator[](int32_t i) const { return base_[i - first_]; }
+
+private:
+    const int16_t* base_;
+    int32_t first_;
+};
+
+// Whether samples first..last all lie inside a lead.
+bool InsideLead(int32_t first, int32_t last) {
+    return first >= OneLeadSignal::low() && last <= OneLeadSignal::high();
+}
+
 // With a pacemaker: the filtered signal with each group spike bridged by a
 // straight line from its first to its last sample.
 void BridgeSpikes(int16_t group, int lead, int32_t n) {
@@ -50,7 +67,8 @@ void BridgeSpikes(int16_t group, int lead, int32_t n) {
 
 // A lone sample that steps by more than 10 units from both neighbours, by
 // about as much on each side, while the neighbours continue nearly flat.
-bool IsLoneSpike(const OneLeadSignal& x, int32_t i) {
+template <typename Samples>
+bool IsLoneSpike(const Samples& x, int32_t i) {
     const int32_t d1 = x[i] - x[i - 1], d2 = x[i] - x[i + 1];
     const int32_t e1 = x[i - 1] - x[i - 2], e2 = x[i + 1] - x[i + 2];
     if (!((d1 > kSpikeStep && d2 > kSpikeStep) || (d1 < -kSpikeStep && d2 < -kSpikeStep))) return false;
@@ -79,8 +97,10 @@ void SmoothLead(int lead, int32_t n) {
     }
     OneLeadSignal& b = wa.sig.OneLeadBuffer;
     RoundedMovingAverage(x, b, n, 3, n - 2, 2, 2);
+    // The average has read samples 1..n: the spike test reads only those.
+    const CheckedRangeView in(x, 1);
     for (int32_t i = 3; i <= n - 2; ++i) {
-        if (!IsLoneSpike(x, i)) continue;
+        if (!IsLoneSpike(in, i)) continue;
         const long long s = static_cast<long long>(x[i - 2]) + x[i - 1] + x[i + 1] + x[i + 2];
         b[i] = ToInt16(RoundHalfEven(static_cast<double>(s) * 0.25));
     }
@@ -101,7 +121,8 @@ bool NarrowToSameSign(int32_t& m, int32_t u, int32_t v) {
 // The oscillation measure: the summed size of the extremes that repeat every
 // 4 samples (an extreme at i with extremes of the same kind at i - 4 and
 // i + 4).
-int32_t Oscillation(const OneLeadSignal& a, int32_t n) {
+template <typename Samples>
+int32_t OscillationOf(const Samples& a, int32_t n) {
     int32_t total = 0;
     for (int32_t i = 8; i <= n - 7; ++i) {
         const int32_t p = a[i] - a[i - 2], q = a[i] - a[i + 2];
@@ -117,6 +138,13 @@ int32_t Oscillation(const OneLeadSignal& a, int32_t n) {
         total = AddInt32(total, std::abs(m));
     }
     return total;
+}
+
+// The walk reads samples 2..n - 1; when they lie inside the lead it reads
+// them without a check per access.
+int32_t Oscillation(const OneLeadSignal& a, int32_t n) {
+    if (n - 7 >= 8 && InsideLead(2, n - 1)) return OscillationOf(CheckedRangeView(a, 2), n);
+    return OscillationOf(a, n);
 }
 
 // A 4-point moving average (one more sample on the left) for a lead that
