@@ -29,22 +29,7 @@ void ClearLeadMeasures(int lead) {
     }
 }
 
-// Samples first..last of a lead read without a check per access, for loops
-// whose whole range has been checked against the lead's bounds once.
-class CheckedRangeView {
-public:
-    CheckedRangeView(const OneLeadSignal& lead, int32_t first) : base_(&lead[first]), first_(first) {}
-    int32_t operator[](int32_t i) const { return base_[i - first_]; }
-
-private:
-    const int16_t* base_;
-    int32_t first_;
-};
-
-// Whether samples first..last all lie inside a lead.
-bool InsideLead(int32_t first, int32_t last) {
-    return first >= OneLeadSignal::low() && last <= OneLeadSignal::high();
-}
+using LeadView = CheckedRangeView<OneLeadSignal>;
 
 // With a pacemaker: the filtered signal with each group spike bridged by a
 // straight line from its first to its last sample.
@@ -98,7 +83,7 @@ void SmoothLead(int lead, int32_t n) {
     OneLeadSignal& b = wa.sig.OneLeadBuffer;
     RoundedMovingAverage(x, b, n, 3, n - 2, 2, 2);
     // The average has read samples 1..n: the spike test reads only those.
-    const CheckedRangeView in(x, 1);
+    const LeadView in(x, 1);
     for (int32_t i = 3; i <= n - 2; ++i) {
         if (!IsLoneSpike(in, i)) continue;
         const long long s = static_cast<long long>(x[i - 2]) + x[i - 1] + x[i + 1] + x[i + 2];
@@ -143,7 +128,7 @@ int32_t OscillationOf(const Samples& a, int32_t n) {
 // The walk reads samples 2..n - 1; when they lie inside the lead it reads
 // them without a check per access.
 int32_t Oscillation(const OneLeadSignal& a, int32_t n) {
-    if (n - 7 >= 8 && InsideLead(2, n - 1)) return OscillationOf(CheckedRangeView(a, 2), n);
+    if (n - 7 >= 8 && LeadView::Covers(2, n - 1)) return OscillationOf(LeadView(a, 2), n);
     return OscillationOf(a, n);
 }
 
