@@ -26,4 +26,22 @@ void CopyCheckedRange(To& to, const From& from, long long first, long long last)
     }
 }
 
+// Read access to the elements of a checked array whose index range a loop
+// has checked once (Covers) or that an earlier checked access has proven:
+// element i without a check of its own, the same element the checked access
+// reads.
+template <typename Array>
+class CheckedRangeView {
+public:
+    CheckedRangeView(const Array& a, long long first) : base_(&a[first]), first_(first) {}
+    const typename Array::value_type& operator[](long long i) const { return base_[i - first_]; }
+
+    // Whether first..last all lie inside the array's bounds.
+    static bool Covers(long long first, long long last) { return first >= Array::low() && last <= Array::high(); }
+
+private:
+    const typename Array::value_type* base_;
+    long long first_;
+};
+
 }  // namespace ecg

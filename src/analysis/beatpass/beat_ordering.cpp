@@ -78,23 +78,29 @@ bool IsLeftOut(int16_t group, int16_t lead, int x) {
            (first < Extended(0.94) && second > Extended(1.06));
 }
 
-// Distance of beat j to beat m of the lead; HR0 of the lead is 0
+// The shape measures of one beat of a lead that the distance compares.
+struct BeatShape {
+    int16_t width = 0, peak_width40 = 0, trough_width40 = 0, hr = 0, hs = 0;
+};
+
+BeatShape ShapeOf(int16_t lead, int x) {
+    const CandidateTables& t = WA().lead_complexes;
+    return {t.BeatWidth[lead][x], t.BeatPeakWidth40[lead][x], t.BeatTroughWidth40[lead][x], t.BeatHR[lead][x],
+            t.BeatHS[lead][x]};
+}
+
+// Distance of beat j to beat m of the lead; hr0 is HR0 of the lead, 0
 // while a reference is being chosen.
-int32_t ShapeDistance(int16_t lead, int j, int m) {
-    const WorkArea& wa = WA();
-    const CandidateTables& t = wa.lead_complexes;
-    const long long hr0 = wa.refs.HR0[lead];
-    const long long d = 10LL * std::abs(t.BeatWidth[lead][j] - t.BeatWidth[lead][m]) +
-                        10LL * std::abs(t.BeatPeakWidth40[lead][j] - t.BeatPeakWidth40[lead][m]) +
-                        10LL * std::abs(t.BeatTroughWidth40[lead][j] - t.BeatTroughWidth40[lead][m]) +
-                        std::abs(t.BeatHR[lead][j] - t.BeatHR[lead][m]) +
-                        std::abs(t.BeatHS[lead][j] - t.BeatHS[lead][m]) + std::llabs(t.BeatHR[lead][j] - hr0) +
-                        std::llabs(t.BeatHR[lead][m] - hr0);
+int32_t ShapeDistance(const BeatShape& j, const BeatShape& m, long long hr0) {
+    const long long d = 10LL * std::abs(j.width - m.width) + 10LL * std::abs(j.peak_width40 - m.peak_width40) +
+                        10LL * std::abs(j.trough_width40 - m.trough_width40) + std::abs(j.hr - m.hr) +
+                        std::abs(j.hs - m.hs) + std::llabs(j.hr - hr0) + std::llabs(m.hr - hr0);
     return ToInt32(d);
 }
 
 // One pass over the list positions from..to: the cycle of
-// the chosen beat, 0 when every beat there is left out.
+// the chosen beat, 0 when every beat there is left out.  The measures of
+// the usable beats are read once; the sums run in the same order.
 int ChooseInPositions(int16_t group, int16_t lead, int from, int to) {
     WorkArea& wa = WA();
     wa.refs.RefBeatAmplitude[lead] = 0;
@@ -103,18 +109,23 @@ int ChooseInPositions(int16_t group, int16_t lead, int from, int to) {
     wa.refs.HS0[lead] = 0;
 
     CheckedArray<uint8_t, 1, kMaxCycles> usable;
-    for (int pos = from; pos <= to; ++pos)
-        usable[pos] = IsLeftOut(group, lead, wa.lead_complexes.LeadBeatOrder[lead][pos]) ? 0 : 1;
+    CheckedArray<BeatShape, 1, kMaxCycles> shape;
+    for (int pos = from; pos <= to; ++pos) {
+        const int x = wa.lead_complexes.LeadBeatOrder[lead][pos];
+        usable[pos] = IsLeftOut(group, lead, x) ? 0 : 1;
+        if (usable[pos]) shape[pos] = ShapeOf(lead, x);
+    }
+    const long long hr0 = wa.refs.HR0[lead];
 
     int chosen = 0;
     int32_t chosen_distance = 0;
     for (int pj = from; pj <= to; ++pj) {
         if (!usable[pj]) continue;
         const int j = wa.lead_complexes.LeadBeatOrder[lead][pj];
+        const BeatShape& sj = shape[pj];
         int32_t distance = 0;
         for (int pm = from; pm <= to; ++pm)
-            if (usable[pm])
-                distance = AddInt32(distance, ShapeDistance(lead, j, wa.lead_complexes.LeadBeatOrder[lead][pm]));
+            if (usable[pm]) distance = AddInt32(distance, ShapeDistance(sj, shape[pm], hr0));
         if (chosen == 0 || distance < chosen_distance) {
             chosen = j;
             chosen_distance = distance;

@@ -274,13 +274,14 @@ void CheckBeatShapes(int16_t group, int16_t cycle) {
     const int channels = wa.layout.ChannelsPerGroup;
     const bool single = channels == 1;
     int narrowed = 0;
+    WorkLeadReader work_lead(wa.sig.AnalysisSignal);
     for (int k = 1; k <= channels; ++k) {
         const int16_t lead = LeadOfSlot(group, k);
         if (wa.lead_complexes.LeadMainPeak[lead][cycle] == 0) continue;
         const int32_t left = WindowStart(group, lead, cycle);
         const int32_t right = WindowEnd(group, lead, cycle, left);
         if (right == 0) continue;
-        LoadWorkLead(wa.sig.AnalysisSignal, lead);
+        work_lead.Read(lead);
         LocateQrsOnWorkLead(left, right, wa.beatpass.FusedQrsOnset[group][cycle], lead, cycle);
         QrsPoints p = shape::LocatedPoints();
         if (p[0] == 0 || p[8] == 0) continue;
@@ -297,6 +298,7 @@ void CheckBeatShapes(int16_t group, int16_t cycle) {
         if (channels < 5) TestDrift(group, lead, cycle);
         if (single) ExcludeSingleLeadBeat(group, lead, cycle, d);
     }
+    work_lead.Finish();
     uint8_t& status = wa.cycles.CycleStatus[group][cycle];
     if (single && status == kStatusVentricular &&
         narrowed > kNarrowedLeadShare * static_cast<long double>(channels))

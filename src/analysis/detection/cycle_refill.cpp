@@ -39,15 +39,18 @@ void SetAnchors(int group, int c, int K) {
     const CandidateTables& t = wa.lead_complexes;
     int32_t bestOnsetScore = 0, bestEndScore = 0;
     int bestOnsetLead = 0, bestOnsetEntry = 0, bestEndLead = 0, bestEndEntry = 0;
+    // The entry of each leading lead for the cycle, looked up once.
+    CheckedArray<int, 1, kLeadCount> entry;
+    for (int s = 1; s <= K; ++s) entry[s] = EntryForCycle(rank[s], group, c);
     for (int s = 1; s <= K; ++s) {
         const int l = rank[s];
-        const int e = EntryForCycle(l, group, c);
+        const int e = entry[s];
         if (e == 0) continue;
         int32_t son = 0, send = 0;
         for (int r = 1; r <= K; ++r) {
             if (r == s) continue;
             const int l2 = rank[r];
-            const int e2 = EntryForCycle(l2, group, c);
+            const int e2 = entry[r];
             if (e2 == 0) continue;
             const int32_t w = (K + 1 - s) * (K + 1 - r);
             const int32_t don = std::abs(t.LeadQrsOnset[l][e] - t.LeadQrsOnset[l2][e2]);
@@ -155,7 +158,10 @@ int AnchorRankCount(int channels) { return RoundHalfEven(0.6 * channels); }
 
 namespace {
 
-void Refill(RScanState& state, int group, int c) {
+// `copied` is the lead whose copy the work buffer holds from an earlier
+// refill of this pass (0 for none): the refill scans change neither the
+// analysis signal nor the work buffer, so that copy is still exact.
+void Refill(RScanState& state, int group, int c, int& copied) {
     WorkArea& wa = WA();
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int l = LeadOfSlot(group, k);
@@ -169,7 +175,8 @@ void Refill(RScanState& state, int group, int c) {
         state.RefillCycle = ToInt16(c);
         wa.detect.SlopeScanEnd = w.end;
         if (w.end > w.start) {
-            CopyLeadToWorkBuffer(l);
+            if (copied != l) CopyLeadToWorkBuffer(l);
+            copied = l;
             ScanSlopeCandidates(state, kScanRefill, w.start, ToInt16(i - 1));
         }
     }
@@ -180,9 +187,10 @@ void Refill(RScanState& state, int group, int c) {
 void AnchorAndRefillCycles(RScanState& state, int group) {
     WorkArea& wa = WA();
     const int K = AnchorRankCount(wa.layout.ChannelsPerGroup);
+    int copied = 0;
     for (int c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
         SetAnchors(group, c, K);
-        Refill(state, group, c);
+        Refill(state, group, c, copied);
     }
 }
 

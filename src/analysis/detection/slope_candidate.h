@@ -43,9 +43,10 @@ struct ScanContext {
     uint8_t mode;
     int32_t E;  // SlopeScanEnd
     Candidate c;
+    const OneLeadSignal& work = WA().sig.LeadWorkBuffer;
 
     // x[n]: the work lead.
-    int32_t x(long long n) const { return WA().sig.LeadWorkBuffer[n]; }
+    int32_t x(long long n) const { return work[n]; }
     int32_t& p() { return st.ScanPosition; }
     int32_t k() const { return st.CandidateCount; }
     bool SingleChannel() const { return WA().layout.ChannelsPerGroup == 1; }

@@ -11,6 +11,7 @@
 #include "analysis/prepare/moving_average.h"
 #include "analysis/prepare/typical_mean.h"
 #include "analysis/work_area.h"
+#include "base/checked_copy.h"
 #include "base/rounding.h"
 
 namespace ecg {
@@ -36,7 +37,7 @@ void PeriodAverage(const OneLeadSignal& src, int32_t n, int left, int right) {
     OneLeadSignal& b = WA().sig.OneLeadBuffer;
     const int32_t first = 5, last = n - 5;
     if (last < first) {  // too short for one average: left as it is
-        for (int32_t q = 1; q <= n; ++q) b[q] = src[q];
+        CopyCheckedRange(b, src, 1, n);
         return;
     }
     RoundedMovingAverage(src, b, n, first, last, left, right);
@@ -50,7 +51,7 @@ const OneLeadSignal& AverageInput(int16_t group, int lead, int32_t n) {
     const int spikes = wa.spikes.GroupSpikeCount[group];
     if (!wa.run.PacemakerMode || spikes == 0) return in;
     OneLeadSignal& x = wa.prep_work.BridgedInput500;
-    for (int32_t i = 1; i <= n; ++i) x[i] = in[i];
+    CopyCheckedRange(x, in, 1, n);
     for (int j = 1; j <= spikes; ++j) {
         const int32_t a = 2 * wa.spikes.GroupSpikeStart[group][j];
         const int32_t b = 2 * wa.spikes.GroupSpikeEnd[group][j];
@@ -69,7 +70,7 @@ void BuildMovingAverage(int16_t group, int lead, int32_t n) {
     PeriodAverage(AverageInput(group, lead, n), n, 4, 5);
     if (wa.spikes.LeadOscillation[lead] > kOscillationPerTenSeconds * wa.time.RecordLengthFactor) {
         OneLeadSignal& copy = wa.sig.GroupSignalCopy[lead];
-        for (int32_t q = 1; q <= n; ++q) copy[q] = wa.sig.OneLeadBuffer[q];
+        CopyCheckedRange(copy, wa.sig.OneLeadBuffer, 1, n);
         PeriodAverage(copy, n, 4, 4);
     }
 }
@@ -321,7 +322,7 @@ void CorrectQrsComplexes(int16_t group, int lead, int32_t n) {
     WorkArea& wa = WA();
     CandidateTables& t = wa.lead_complexes;
     OneLeadSignal& out = wa.sig.GroupSignalCopy[lead];
-    for (int32_t q = 1; q <= n; ++q) out[q] = wa.sig.OneLeadBuffer[q];
+    CopyCheckedRange(out, wa.sig.OneLeadBuffer, 1, n);
 
     const int cycles = wa.cycles.CycleCount[group];
     CheckedArray<int32_t, 1, kMaxCycles> saved_on, saved_en;

@@ -6,6 +6,7 @@
 #include "analysis/prepare/moving_average.h"
 #include "analysis/prepare/pacing_spikes.h"
 #include "analysis/work_area.h"
+#include "base/checked_copy.h"
 #include "base/rounding.h"
 
 namespace ecg {
@@ -28,13 +29,15 @@ void ClearLeadMeasures(int lead) {
     }
 }
 
+using LeadView = CheckedRangeView<OneLeadSignal>;
+
 // With a pacemaker: the filtered signal with each group spike bridged by a
 // straight line from its first to its last sample.
 void BridgeSpikes(int16_t group, int lead, int32_t n) {
     WorkArea& wa = WA();
     const OneLeadSignal& s = wa.sig.SmoothedSignal[lead];
     OneLeadSignal& a = wa.sig.AnalysisSignal[lead];
-    for (int32_t i = 1; i <= n; ++i) a[i] = s[i];
+    CopyCheckedRange(a, s, 1, n);
     for (int j = 1; j <= wa.spikes.GroupSpikeCount[group]; ++j) {
         const int32_t from = wa.spikes.GroupSpikeStart[group][j];
         const int32_t to = wa.spikes.GroupSpikeEnd[group][j];
@@ -49,7 +52,8 @@ void BridgeSpikes(int16_t group, int lead, int32_t n) {
 
 // A lone sample that steps by more than 10 units from both neighbours, by
 // about as much on each side, while the neighbours continue nearly flat.
-bool IsLoneSpike(const OneLeadSignal& x, int32_t i) {
+template <typename Samples>
+bool IsLoneSpike(const Samples& x, int32_t i) {
     const int32_t d1 = x[i] - x[i - 1], d2 = x[i] - x[i + 1];
     const int32_t e1 = x[i - 1] - x[i - 2], e2 = x[i + 1] - x[i + 2];
     if (!((d1 > kSpikeStep && d2 > kSpikeStep) || (d1 < -kSpikeStep && d2 < -kSpikeStep))) return false;
@@ -73,18 +77,20 @@ void SmoothLead(int lead, int32_t n) {
     const OneLeadSignal& x = wa.sig.InputSignal250[lead];
     OneLeadSignal& a = wa.sig.AnalysisSignal[lead];
     if (n < 5) {  // no position has two neighbours on each side
-        for (int32_t i = 1; i <= n; ++i) a[i] = x[i];
+        CopyCheckedRange(a, x, 1, n);
         return;
     }
     OneLeadSignal& b = wa.sig.OneLeadBuffer;
     RoundedMovingAverage(x, b, n, 3, n - 2, 2, 2);
+    // The average has read samples 1..n: the spike test reads only those.
+    const LeadView in(x, 1);
     for (int32_t i = 3; i <= n - 2; ++i) {
-        if (!IsLoneSpike(x, i)) continue;
+        if (!IsLoneSpike(in, i)) continue;
         const long long s = static_cast<long long>(x[i - 2]) + x[i - 1] + x[i + 1] + x[i + 2];
         b[i] = ToInt16(RoundHalfEven(static_cast<double>(s) * 0.25));
     }
     FillEdges(b, n);  // a repaired sample next to an edge carries over to it
-    for (int32_t i = 1; i <= n; ++i) a[i] = b[i];
+    CopyCheckedRange(a, b, 1, n);
 }
 
 // m moves to the value nearest 0 of itself and two differences that must
@@ -100,7 +106,8 @@ bool NarrowToSameSign(int32_t& m, int32_t u, int32_t v) {
 // The oscillation measure: the summed size of the extremes that repeat every
 // 4 samples (an extreme at i with extremes of the same kind at i - 4 and
 // i + 4).
-int32_t Oscillation(const OneLeadSignal& a, int32_t n) {
+template <typename Samples>
+int32_t OscillationOf(const Samples& a, int32_t n) {
     int32_t total = 0;
     for (int32_t i = 8; i <= n - 7; ++i) {
         const int32_t p = a[i] - a[i - 2], q = a[i] - a[i + 2];
@@ -118,13 +125,20 @@ int32_t Oscillation(const OneLeadSignal& a, int32_t n) {
     return total;
 }
 
+// The walk reads samples 2..n - 1; when they lie inside the lead it reads
+// them without a check per access.
+int32_t Oscillation(const OneLeadSignal& a, int32_t n) {
+    if (n - 7 >= 8 && LeadView::Covers(2, n - 1)) return OscillationOf(LeadView(a, 2), n);
+    return OscillationOf(a, n);
+}
+
 // A 4-point moving average (one more sample on the left) for a lead that
 // oscillates.
 void AverageFour(OneLeadSignal& a, int32_t n) {
     if (n < 5) return;
     OneLeadSignal& b = WA().sig.OneLeadBuffer;
     RoundedMovingAverage(a, b, n, 3, n - 2, 2, 1);
-    for (int32_t i = 1; i <= n; ++i) a[i] = b[i];
+    CopyCheckedRange(a, b, 1, n);
 }
 
 // After the detection, a lead whose complex of a cycle lacks a point takes
@@ -175,7 +189,7 @@ void BuildGroupSignal(int16_t group) {
         OneLeadSignal& a = wa.sig.AnalysisSignal[lead];
         wa.spikes.LeadOscillation[lead] = Oscillation(a, n);
         if (wa.spikes.LeadOscillation[lead] > oscillation_limit) AverageFour(a, n);
-        for (int32_t i = 1; i <= n; ++i) wa.sig.GroupSignalCopy[lead][i] = a[i];
+        CopyCheckedRange(wa.sig.GroupSignalCopy[lead], a, 1, n);
     }
 
     DetectRPeaks(kLoadTimePass, group);

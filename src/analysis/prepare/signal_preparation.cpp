@@ -11,12 +11,18 @@
 #include "analysis/prepare/mains_filters.h"
 #include "analysis/work_area.h"
 #include "base/log.h"
+#include "base/checked_copy.h"
 #include "base/rounding.h"
 #include "base/stage_clock.h"
 #include "records/patient_info.h"
 
 namespace ecg {
 namespace {
+
+// PairMean, inlined into the sample loops.
+[[gnu::always_inline]] inline int16_t MeanOfPair(int32_t a, int32_t b) {
+    return ToInt16(RoundHalfEven((static_cast<double>(a) + b) * 0.5));
+}
 
 // Positions past the pasted averaged cycle that a stage's window may still
 // write (the delineation signal is built 200 samples past the record).
@@ -122,7 +128,7 @@ bool LooksInterpolated() {
     if (wa.time.LoadedSampleCount < 2 * kInterpolationChecks + 1) return false;
     const OneLeadSignal& x = wa.sig.InputSignal500[1];
     for (int m = 1; m <= kInterpolationChecks; ++m)
-        if (x[2 * m] != PairMean(x[2 * m - 1], x[2 * m + 1])) return false;
+        if (x[2 * m] != MeanOfPair(x[2 * m - 1], x[2 * m + 1])) return false;
     return true;
 }
 
@@ -152,11 +158,11 @@ void HalveTo500() {
         for (int32_t r = 1; r <= u; ++r) {
             const int32_t a = in[2 * r - 1], b = in[2 * r];
             if (!paced || r == 1) {
-                out[r] = PairMean(a, b);
+                out[r] = MeanOfPair(a, b);
                 continue;
             }
             switch (ChoosePacedPair(a, b, out[r - 1])) {
-                case PairChoice::Mean: out[r] = PairMean(a, b); break;
+                case PairChoice::Mean: out[r] = MeanOfPair(a, b); break;
                 case PairChoice::Both:
                     out[r - 1] = ToInt16(a);
                     out[r] = ToInt16(b);
@@ -179,7 +185,7 @@ void ReducePacedLead(int lead) {
     const int32_t n = wa.time.SampleCount;
     const OneLeadSignal& raw = wa.sig.InputSignal500[lead];
     OneLeadSignal& filtered = wa.sig.GroupSignalCopy[lead];
-    for (int32_t i = 1; i <= wa.time.LoadedSampleCount; ++i) filtered[i] = raw[i];
+    CopyCheckedRange(filtered, raw, 1, wa.time.LoadedSampleCount);
     MainsFilter10(ToInt16(lead));
 
     OneLeadSignal& out = wa.sig.InputSignal250[lead];
@@ -190,8 +196,8 @@ void ReducePacedLead(int lead) {
         if (r > 1) choice = ChoosePacedPair(filtered[i], filtered[j], out[r - 1]);
         switch (choice) {
             case PairChoice::Mean:
-                out[r] = PairMean(raw[i], raw[j]);
-                smooth[r] = PairMean(filtered[i], filtered[j]);
+                out[r] = MeanOfPair(raw[i], raw[j]);
+                smooth[r] = MeanOfPair(filtered[i], filtered[j]);
                 break;
             case PairChoice::Both:
                 out[r - 1] = raw[i];
@@ -227,14 +233,14 @@ void ReduceGroupTo250(int16_t group) {
                 for (int32_t r = 1; r <= n; ++r) out[r] = in[2 * r - 1];
                 // The interpolated input carries no filtered form of its own.
                 if (paced)
-                    for (int32_t r = 1; r <= n; ++r) wa.sig.SmoothedSignal[lead][r] = out[r];
+                    CopyCheckedRange(wa.sig.SmoothedSignal[lead], out, 1, n);
             } else if (paced) {
                 ReducePacedLead(lead);
             } else {
-                for (int32_t r = 1; r <= n; ++r) out[r] = PairMean(in[2 * r - 1], in[2 * r]);
+                for (int32_t r = 1; r <= n; ++r) out[r] = MeanOfPair(in[2 * r - 1], in[2 * r]);
             }
         } else if (wa.time.InputSampleRate == 250 && paced) {
-            for (int32_t r = 1; r <= n; ++r) wa.sig.SmoothedSignal[lead][r] = out[r];
+            CopyCheckedRange(wa.sig.SmoothedSignal[lead], out, 1, n);
             MainsFilter5(ToInt16(lead));
         }
     }
@@ -256,7 +262,7 @@ bool PrepareGroup(int16_t group) {
 
 }  // namespace
 
-int16_t PairMean(int32_t a, int32_t b) { return ToInt16(RoundHalfEven((static_cast<double>(a) + b) * 0.5)); }
+int16_t PairMean(int32_t a, int32_t b) { return MeanOfPair(a, b); }
 
 PairChoice ChoosePacedPair(int32_t a, int32_t b, int32_t p) {
     if (std::abs(a - b) < kPairSpread) return PairChoice::Mean;

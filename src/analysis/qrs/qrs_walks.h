@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "analysis/work_area.h"
+#include "base/checked_copy.h"
 
 namespace ecg {
 
@@ -46,8 +47,64 @@ struct QrsScan {
     QrsRise previous_rise;
 };
 
-// Sample x of the work lead (range-checked).
-inline int32_t W(int32_t x) { return WA().sig.LeadWorkBuffer[x]; }
+// A lead that the walks read in place of LeadWorkBuffer: while set,
+// samples 1..end of the work lead are read from it; samples outside that
+// range still come from LeadWorkBuffer.  Set only by WorkLeadReader, for
+// the time of one beat shape test.
+struct WorkLeadInPlace {
+    const OneLeadSignal* lead = nullptr;
+    int32_t end = 0;
+};
+inline WorkLeadInPlace g_work_lead_in_place;
+
+// Sample x of the work lead (range-checked): from the lead read in place
+// where one is set and x lies in its range, else from LeadWorkBuffer.
+inline int32_t W(int32_t x) {
+    const WorkLeadInPlace& v = g_work_lead_in_place;
+    if (v.lead != nullptr && x >= 1 && x <= v.end) return (*v.lead)[x];
+    return WA().sig.LeadWorkBuffer[x];
+}
+
+// For a caller that loads lead after lead of `source` into the work lead
+// (samples 1..AveragedCycleStart, as LoadWorkLead does): the walks read
+// each lead in place instead, and Finish copies only the last lead read, so
+// that LeadWorkBuffer ends as the copies would have left it.  The source
+// must not change while it is read.  A copy range beyond the work lead is
+// copied the ordinary way, and fails as that copy does.
+class WorkLeadReader {
+public:
+    explicit WorkLeadReader(const LeadSignals& source) : source_(source) {}
+    WorkLeadReader(const WorkLeadReader&) = delete;
+    WorkLeadReader& operator=(const WorkLeadReader&) = delete;
+    ~WorkLeadReader() { Release(); }
+
+    void Read(int16_t lead) {
+        const int32_t end = WA().time.AveragedCycleStart;
+        if (end > OneLeadSignal::high()) {
+            Release();
+            CopyLead(lead);
+            return;
+        }
+        g_work_lead_in_place = {&source_[lead], end};
+        last_ = lead;
+    }
+
+    void Finish() {
+        Release();
+        if (last_ != 0) CopyLead(last_);
+        last_ = 0;
+    }
+
+private:
+    static void Release() { g_work_lead_in_place = {}; }
+    void CopyLead(int16_t lead) {
+        WorkArea& wa = WA();
+        CopyCheckedRange(wa.sig.LeadWorkBuffer, source_[lead], 1, wa.time.AveragedCycleStart);
+    }
+
+    const LeadSignals& source_;
+    int16_t last_ = 0;  // the last lead read in place, 0 for none
+};
 
 // The lead and cycle have an isoline line: a length above 0, a slope above
 // -100 and a reference beyond sample 2.

@@ -15,6 +15,7 @@
 
 #include "analysis/waves/atrial_waves.h"
 #include "analysis/work_area.h"
+#include "base/checked_copy.h"
 #include "base/rounding.h"
 
 namespace ecg {
@@ -28,7 +29,8 @@ inline constexpr int kMaxApexHeight = 40; // a taller wave is no atrial wave, un
 // The left foot of the apex at j (0: none): past the apex's top (3 units),
 // the first sample where the signal, going left, turns back.  Reads nothing
 // before sample 1.
-int32_t LeftFoot(const OneLeadSignal& x, int32_t j, int p) {
+template <typename Samples>
+int32_t LeftFoot(const Samples& x, int32_t j, int p) {
     int32_t k = j;
     while (k > j - kFootReach && (x[j] - x[k - 1]) * p <= 3) --k;
     while (k > j - kFootReach) {
@@ -39,7 +41,8 @@ int32_t LeftFoot(const OneLeadSignal& x, int32_t j, int p) {
     return 0;
 }
 
-int32_t RightFoot(const OneLeadSignal& x, int32_t j, int p) {
+template <typename Samples>
+int32_t RightFoot(const Samples& x, int32_t j, int p) {
     int32_t l = j;
     while (l < j + kFootReach && (x[j] - x[l + 1]) * p <= 3) ++l;
     while (l < j + kFootReach) {
@@ -51,9 +54,9 @@ int32_t RightFoot(const OneLeadSignal& x, int32_t j, int p) {
 }
 
 // Collects the apexes of polarity p into the lists; returns their number.
-int32_t CollectApexes(int p, int16_t noise) {
+template <typename Samples>
+int32_t CollectApexesOf(const Samples& x, int p, int16_t noise) {
     WorkArea& wa = WA();
-    const OneLeadSignal& x = wa.sig.OneLeadBuffer;
     AtrialWaveLists& w = wa.atrial_lists;
     const int32_t samples = wa.time.SampleCount;
     int32_t n = 0;
@@ -85,6 +88,19 @@ int32_t CollectApexes(int p, int16_t noise) {
         e = right > 0 ? right + 5 : j + 6;
     }
     return n;
+}
+
+// The scan reads samples 1..SampleCount - 1 at most (apexes from sample 26
+// on, feet within 26 samples of them, the last apex test 30 samples before
+// the end); when they lie inside the lead it reads them without a check per
+// access.
+int32_t CollectApexes(int p, int16_t noise) {
+    using LeadView = CheckedRangeView<OneLeadSignal>;
+    const WorkArea& wa = WA();
+    const OneLeadSignal& x = wa.sig.OneLeadBuffer;
+    if (wa.time.SampleCount - 30 > kAtrialSearchStart && LeadView::Covers(1, wa.time.SampleCount - 1))
+        return CollectApexesOf(LeadView(x, 1), p, noise);
+    return CollectApexesOf(x, p, noise);
 }
 
 // A regular apex: both heights near the typical ones (within 10 units, not

@@ -24,6 +24,7 @@
 
 #include "analysis/cycle_geometry.h"
 #include "analysis/work_area.h"
+#include "base/checked_copy.h"
 
 namespace ecg {
 namespace {
@@ -135,7 +136,7 @@ void AnalyseAtrialWaves(int16_t group) {
         if (SkippedLead(lead)) continue;
 
         OneLeadSignal& buffer = wa.sig.OneLeadBuffer;
-        for (int32_t s = 1; s <= wa.time.SampleCount; ++s) buffer[s] = wa.sig.AnalysisSignal[lead][s];
+        if (wa.time.SampleCount >= 1) CopyCheckedRange(buffer, wa.sig.AnalysisSignal[lead], 1, wa.time.SampleCount);
         for (int16_t k = 1; k <= wa.cycles.CycleCount[group]; ++k) {
             const BlankStretch b = AtrialBlankStretch(group, lead, k);
             if (b.start > 0 && b.end >= b.start)

@@ -18,6 +18,8 @@
 //   9     WaveCoreHeight    never (a core height of -100 is no positive value)
 #include "analysis/waves/atrial_waves.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -69,17 +71,32 @@ int16_t HistogramMode(const AtrialWaveList& values, int16_t kind, int16_t tol_fr
         eligible.push_back(i);
     }
 
+    // Counts are 0 at every tolerance up to the smallest distance between
+    // two eligible values, so the first tolerance that gives an entry a
+    // neighbour is that distance + 1 (never below tol_from); at it, the
+    // first entry with the most neighbours is the mode.  The neighbours of
+    // an entry are counted on the sorted values: those within tol - 1 of it,
+    // itself excluded.
+    std::vector<int64_t> sorted;
+    sorted.reserve(eligible.size());
+    for (const int32_t i : eligible) sorted.push_back(values[i]);
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted.size() < 2) return 0;
+    int64_t closest = sorted[1] - sorted[0];
+    for (std::size_t k = 2; k < sorted.size(); ++k) closest = std::min(closest, sorted[k] - sorted[k - 1]);
+    const int64_t tol = std::max<int64_t>(tol_from, closest + 1);
+    if (tol > tol_to) return 0;
+
     int16_t best = 0;
-    int32_t best_count = 0;
-    for (int32_t tol = tol_from; best == 0 && tol <= tol_to; ++tol) {
-        for (const int32_t i : eligible) {
-            int32_t count = 0;
-            for (const int32_t m : eligible)
-                if (m != i && std::abs(values[i] - values[m]) < tol) ++count;
-            if (count > best_count) {
-                best = ToInt16(i);
-                best_count = count;
-            }
+    int64_t best_count = 0;
+    for (const int32_t i : eligible) {
+        const int64_t v = values[i];
+        const auto lo = std::lower_bound(sorted.begin(), sorted.end(), v - tol + 1);
+        const auto hi = std::upper_bound(sorted.begin(), sorted.end(), v + tol - 1);
+        const int64_t count = (hi - lo) - 1;
+        if (count > best_count) {
+            best = ToInt16(i);
+            best_count = count;
         }
     }
     return best;

@@ -55,3 +55,30 @@ TEST(CheckedCopy, RangeCopyEqualsTheElementLoop) {
     ExpectSameAsLoop<CheckedArray<int16_t, 0, 8>>();
     ExpectSameAsLoop<CheckedArray<int16_t, 1, 10>>();
 }
+
+// A range view covers exactly the ranges whose every index the checked
+// access accepts, and reads the element the checked access reads (the view
+// may start anywhere inside the array).
+TEST(CheckedCopy, RangeViewReadsTheCheckedElements) {
+    using Array = CheckedArray<int16_t, 2, 12>;
+    Array a;
+    for (int i = 2; i <= 12; ++i) a[i] = static_cast<int16_t>(-5 * i);
+    for (long long first = -1; first <= 14; ++first)
+        for (long long last = first; last <= 14; ++last) {
+            bool every = true;
+            for (long long x = first; x <= last; ++x) {
+                try {
+                    (void)a[x];
+                } catch (const RangeError&) {
+                    every = false;
+                }
+            }
+            EXPECT_EQ(CheckedRangeView<Array>::Covers(first, last), every) << first << ".." << last;
+            if (!every) continue;
+            const CheckedRangeView<Array> view(a, first);
+            for (long long x = first; x <= last; ++x) {
+                EXPECT_EQ(view[x], a[x]) << x;
+                EXPECT_EQ(&view[x], &a[x]) << x;
+            }
+        }
+}

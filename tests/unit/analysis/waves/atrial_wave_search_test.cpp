@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +77,42 @@ TEST_F(AtrialHistogramMode, MostNeighboursLowestIndexGrowingTolerance) {
     // tolerance 3 before the closer-packed 40, 43, 46 would at 4.
     EXPECT_EQ(Mode({{40, 60}, {43, 60}, {46, 60}, {20, 60}, {22, 60}}, kModeCoreHeight), 4);
     EXPECT_EQ(Mode({{0, 60}, {0, 60}, {-100, 60}, {-100, 60}}, kModeCoreHeight), 0);
+}
+
+// Long lists of many close and equal values, some of them 0 or below,
+// against the mode counted pair by pair at every tolerance from the first.
+TEST_F(AtrialHistogramMode, EqualsPairwiseCountOnLongLists) {
+    std::mt19937 rng(49);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        ResetProcessState();
+        const int n = 1 + static_cast<int>(rng() % 400);
+        const int spread = 1 + static_cast<int>(rng() % 300);
+        std::vector<Wave> waves;
+        for (int k = 0; k < n; ++k) waves.push_back({static_cast<int32_t>(rng() % spread) - 3, 60});
+        const auto from = static_cast<int16_t>(static_cast<int>(rng() % 5) - 1);
+        const auto to = static_cast<int16_t>(from + static_cast<int>(rng() % 12) - 1);
+        const int16_t count = Put(waves);
+
+        int16_t expected = 0;
+        int best_count = 0;
+        for (int tol = from; expected == 0 && tol <= to; ++tol)
+            for (int i = 1; i <= n; ++i) {
+                const int32_t v = waves[static_cast<std::size_t>(i - 1)].value;
+                if (v <= 0) continue;
+                int neighbours = 0;
+                for (int m = 1; m <= n; ++m) {
+                    const int32_t u = waves[static_cast<std::size_t>(m - 1)].value;
+                    if (m != i && u > 0 && std::abs(v - u) < tol) ++neighbours;
+                }
+                if (neighbours > best_count) {
+                    expected = static_cast<int16_t>(i);
+                    best_count = neighbours;
+                }
+            }
+        EXPECT_EQ(HistogramMode(WA().atrial_lists.WaveLeftHeight, kModeCoreHeight, from, to, 50, 90, count),
+                  expected);
+    }
 }
 
 // Kind filters.  The interval mode takes values within Low..High
