@@ -116,17 +116,51 @@ int16_t ReconcilePointAcrossLeads(int16_t group, int16_t cycle, int16_t point) {
 
     int16_t chosen = 0;
     int best = 0;
+    // The confirming leads of a round, in group order, listed while the
+    // first competing lead is counted (by then the filters of every lead
+    // but those sharing its number are known) and read by the competing
+    // leads after it.  A group that names a lead twice keeps the full walk.
+    CheckedArray<int16_t, 1, kLeadCount> confirming_lead;
+    CheckedArray<int32_t, 1, kLeadCount> confirming_position;
     for (int t = 3; t <= 6; ++t) {
         for (int j = 1; j <= k; ++j) facts[j].dropped = kUnknown;
+        int confirming = -1;  // -1: not listed yet
+        bool listed = false;
         for (int j = 1; j <= k; ++j) {
             LeadFacts& f = facts[j];
             const int16_t lead = f.lead;
             if (!f.competes || !present(f) || dropped(f, t)) continue;
             int n = 0;
-            for (int i = 1; i <= k; ++i) {
-                LeadFacts& o = facts[i];
-                if (o.lead == lead || !o.confirms || !present(o) || dropped(o, t)) continue;
-                if (r.Confirms(f.position - o.position, t)) ++n;
+            if (listed) {
+                for (int i = 1; i <= confirming; ++i)
+                    if (confirming_lead[i] != lead && r.Confirms(f.position - confirming_position[i], t)) ++n;
+            } else {
+                const bool listing = confirming < 0;
+                if (listing) confirming = 0;
+                bool complete = listing;
+                for (int i = 1; i <= k; ++i) {
+                    LeadFacts& o = facts[i];
+                    if (o.lead == lead) {
+                        // Not asked for this lead; listed with what is known.
+                        if (!listing || !o.confirms) continue;
+                        if (o.present == kUnknown || (o.present == 1 && o.dropped == kUnknown)) {
+                            complete = false;
+                        } else if (o.present == 1 && o.dropped == 0) {
+                            ++confirming;
+                            confirming_lead[confirming] = o.lead;
+                            confirming_position[confirming] = o.position;
+                        }
+                        continue;
+                    }
+                    if (!o.confirms || !present(o) || dropped(o, t)) continue;
+                    if (listing) {
+                        ++confirming;
+                        confirming_lead[confirming] = o.lead;
+                        confirming_position[confirming] = o.position;
+                    }
+                    if (r.Confirms(f.position - o.position, t)) ++n;
+                }
+                listed = complete;
             }
             bool choose = false;
             if (point != 13) {
