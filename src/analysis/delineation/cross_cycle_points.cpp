@@ -5,6 +5,7 @@
 // offset lies within the tolerance of its own.  The tolerance widens round by
 // round and the first round in which some cycle reaches the quorum decides:
 // the cycle with the most confirmations, the earliest on ties.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -33,17 +34,33 @@ const GroupCycleTable<int32_t>& GroupPointTable(int16_t point) {
     }
 }
 
-// Offsets of the taking-part cycles; 'part' marks them.
+// Offsets of the taking-part cycles; 'part' marks them.  'sorted' holds the
+// offsets of the taking-part cycles in ascending order (its first 'parts'
+// entries), so that the cycles within a tolerance of an offset are counted
+// by two binary searches instead of a walk over all cycles.
 struct CycleOffsets {
     CheckedArray<uint8_t, 1, kMaxCycles> part;
     CheckedArray<int16_t, 1, kMaxCycles> offset;
+    CheckedArray<int16_t, 1, kMaxCycles> sorted;
+    int parts = 0;
+
+    void Sort(int16_t count) {
+        parts = 0;
+        for (int16_t c = 1; c <= count; ++c)
+            if (part[c]) sorted[++parts] = offset[c];
+        if (parts > 0) std::sort(&sorted[1], &sorted[1] + parts);
+    }
 };
 
-int Confirmations(const CycleOffsets& o, int16_t count, int16_t c, int tol) {
-    int n = 0;
-    for (int16_t c2 = 1; c2 <= count; ++c2)
-        if (c2 != c && o.part[c2] && std::abs(o.offset[c] - o.offset[c2]) < tol) ++n;
-    return n;
+// The other taking-part cycles whose offset lies within tol of cycle c's
+// (c itself takes part and lies within any tolerance of 1 and more).
+int Confirmations(const CycleOffsets& o, int16_t c, int tol) {
+    const int16_t* first = o.parts > 0 ? &o.sorted[1] : nullptr;
+    const int16_t* last = first + o.parts;
+    const int v = o.offset[c];
+    const int16_t* lo = std::lower_bound(first, last, v - tol + 1, [](int16_t e, int x) { return e < x; });
+    const int16_t* hi = std::upper_bound(lo, last, v + tol - 1, [](int x, int16_t e) { return x < e; });
+    return static_cast<int>(hi - lo) - 1;
 }
 
 }  // namespace
@@ -62,6 +79,7 @@ int16_t ReconcilePointAcrossCycles(int16_t group, int16_t point) {
     }
     // The P-wave quorum is formed in double precision, where 0.8 x 5 is 4:
     // five cycles of one offset reach it.
+    o.Sort(count);
     const bool p_wave = point == 1 || point == 5;
     const double quorum = p_wave ? kPWaveQuorumShare * taking_part : taking_part / 2.0;
     int16_t chosen = 0;
@@ -69,7 +87,7 @@ int16_t ReconcilePointAcrossCycles(int16_t group, int16_t point) {
     for (int tol = kFirstGroupTolerance; tol <= kLastGroupTolerance && chosen == 0; ++tol) {
         for (int16_t c = 1; c <= count; ++c) {
             if (!o.part[c]) continue;
-            const int n = Confirmations(o, count, c, tol);
+            const int n = Confirmations(o, c, tol);
             if (n >= quorum && n > best) {
                 chosen = c;
                 best = n;
@@ -108,6 +126,7 @@ int16_t ReconcileLeadPointAcrossCycles(int16_t group, int16_t lead, int16_t poin
         o.part[c] = 1;
     }
 
+    o.Sort(count);
     const long double half = static_cast<long double>(usable) / 2;
     const long double factor = wa.time.RecordLengthFactor;
     const int last = attempt == 1 ? kLastWideLeadTolerance : kLastLeadTolerance;
@@ -116,7 +135,7 @@ int16_t ReconcileLeadPointAcrossCycles(int16_t group, int16_t lead, int16_t poin
     for (int tol = 1; tol <= last && chosen == 0; ++tol) {
         for (int16_t c = 1; c <= count; ++c) {
             if (!o.part[c]) continue;
-            const int n = Confirmations(o, count, c, tol);
+            const int n = Confirmations(o, c, tol);
             if ((n >= half || n > 3 * factor) && n > best) {
                 chosen = c;
                 best = n;

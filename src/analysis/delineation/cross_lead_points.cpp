@@ -13,6 +13,7 @@
 
 #include "analysis/delineation/delineation.h"
 #include "analysis/work_area.h"
+#include "base/checked.h"
 
 namespace ecg {
 namespace {
@@ -80,24 +81,86 @@ int16_t ReconcilePointAcrossLeads(int16_t group, int16_t cycle, int16_t point) {
     const Reconciliation r{group, cycle, point, k};
     const int16_t quorum = Quorum(k, point);
 
-    int present = 0;
+    // What the rounds ask of each lead of the group, found when first asked
+    // (each question has one answer for the whole call).
+    constexpr int8_t kUnknown = -1;
+    struct LeadFacts {
+        int16_t lead = 0;
+        bool competes = false, confirms = false;
+        int8_t present = kUnknown;
+        int8_t dropped = kUnknown;  // in the current round
+        int32_t position = 0;       // of the point, once present
+    };
+    CheckedArray<LeadFacts, 1, kLeadCount> facts;
+    auto present = [&](LeadFacts& f) {
+        if (f.present == kUnknown) {
+            f.present = r.Present(f.lead) ? 1 : 0;
+            if (f.present) f.position = r.P(f.lead, point);
+        }
+        return f.present == 1;
+    };
+    auto dropped = [&](LeadFacts& f, int t) {
+        if (f.dropped == kUnknown) f.dropped = r.Dropped(f.lead, t) ? 1 : 0;
+        return f.dropped == 1;
+    };
+
+    int present_count = 0;
     for (int j = 1; j <= k; ++j) {
-        const int16_t lead = r.LeadAt(j);
-        if (r.MayCompete(lead) && r.Present(lead)) ++present;
+        LeadFacts& f = facts[j];
+        f.lead = r.LeadAt(j);
+        f.competes = r.MayCompete(f.lead);
+        f.confirms = r.MayConfirm(f.lead);
+        if (f.competes && present(f)) ++present_count;
     }
-    if (present <= quorum) return 0;
+    if (present_count <= quorum) return 0;
 
     int16_t chosen = 0;
     int best = 0;
+    // The confirming leads of a round, in group order, listed while the
+    // first competing lead is counted (by then the filters of every lead
+    // but those sharing its number are known) and read by the competing
+    // leads after it.  A group that names a lead twice keeps the full walk.
+    CheckedArray<int16_t, 1, kLeadCount> confirming_lead;
+    CheckedArray<int32_t, 1, kLeadCount> confirming_position;
     for (int t = 3; t <= 6; ++t) {
+        for (int j = 1; j <= k; ++j) facts[j].dropped = kUnknown;
+        int confirming = -1;  // -1: not listed yet
+        bool listed = false;
         for (int j = 1; j <= k; ++j) {
-            const int16_t lead = r.LeadAt(j);
-            if (!r.MayCompete(lead) || !r.Present(lead) || r.Dropped(lead, t)) continue;
+            LeadFacts& f = facts[j];
+            const int16_t lead = f.lead;
+            if (!f.competes || !present(f) || dropped(f, t)) continue;
             int n = 0;
-            for (int i = 1; i <= k; ++i) {
-                const int16_t other = r.LeadAt(i);
-                if (other == lead || !r.MayConfirm(other) || !r.Present(other) || r.Dropped(other, t)) continue;
-                if (r.Confirms(r.P(lead, point) - r.P(other, point), t)) ++n;
+            if (listed) {
+                for (int i = 1; i <= confirming; ++i)
+                    if (confirming_lead[i] != lead && r.Confirms(f.position - confirming_position[i], t)) ++n;
+            } else {
+                const bool listing = confirming < 0;
+                if (listing) confirming = 0;
+                bool complete = listing;
+                for (int i = 1; i <= k; ++i) {
+                    LeadFacts& o = facts[i];
+                    if (o.lead == lead) {
+                        // Not asked for this lead; listed with what is known.
+                        if (!listing || !o.confirms) continue;
+                        if (o.present == kUnknown || (o.present == 1 && o.dropped == kUnknown)) {
+                            complete = false;
+                        } else if (o.present == 1 && o.dropped == 0) {
+                            ++confirming;
+                            confirming_lead[confirming] = o.lead;
+                            confirming_position[confirming] = o.position;
+                        }
+                        continue;
+                    }
+                    if (!o.confirms || !present(o) || dropped(o, t)) continue;
+                    if (listing) {
+                        ++confirming;
+                        confirming_lead[confirming] = o.lead;
+                        confirming_position[confirming] = o.position;
+                    }
+                    if (r.Confirms(f.position - o.position, t)) ++n;
+                }
+                listed = complete;
             }
             bool choose = false;
             if (point != 13) {

@@ -60,21 +60,31 @@ struct Ctx {
 
 // Step 1.
 void TypicalPAmplitudes(const Ctx& x, Summary& s) {
+    CheckedArray<int16_t, 1, kMaxCycles> usable_cycle;
+    CheckedArray<float, 1, kMaxCycles> usable_value;
     for (int16_t g = 1; g <= x.wa.layout.GroupCount; ++g) {
         for (int k = 1; k <= x.Channels(); ++k) {
             const int16_t l = x.LeadOf(g, k);
             s.typ_plus[l] = s.typ_minus[l] = 0;
             for (const int f : {cycle_field::kPPositive, cycle_field::kPNegative}) {
                 auto usable = [&](int16_t c) { return x.Valid(g, c) && x.Delineated(l, c) && x.M(l, c, f) > kPWaveFloor; };
-                int16_t medoid = 0;
-                float smallest = 0.0f;
+                // The usable cycles and their values, in cycle order, found
+                // once: every candidate sums over the same ones.
+                int n = 0;
                 for (int16_t c = 1; c <= x.wa.cycles.CycleCount[g]; ++c) {
                     if (!usable(c)) continue;
+                    ++n;
+                    usable_cycle[n] = c;
+                    usable_value[n] = x.M(l, c, f);
+                }
+                int16_t medoid = 0;
+                float smallest = 0.0f;
+                for (int i = 1; i <= n; ++i) {
+                    const float value = usable_value[i];
                     float sum = 0.0f;
-                    for (int16_t c2 = 1; c2 <= x.wa.cycles.CycleCount[g]; ++c2)
-                        if (usable(c2)) sum += std::fabs(x.M(l, c, f) - x.M(l, c2, f));
+                    for (int i2 = 1; i2 <= n; ++i2) sum += std::fabs(value - usable_value[i2]);
                     if (medoid == 0 || sum < smallest) {
-                        medoid = c;
+                        medoid = usable_cycle[i];
                         smallest = sum;
                     }
                 }

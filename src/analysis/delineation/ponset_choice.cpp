@@ -22,6 +22,7 @@
 #include "analysis/cycle_geometry.h"
 #include "analysis/delineation/candidate_view.h"
 #include "analysis/delineation/pwave_steps.h"
+#include "analysis/delineation/remembered_arctan.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "base/rounding.h"
@@ -166,7 +167,7 @@ bool POnsetChoice::Refit() {
     const float t = ChordSlope(w_.IsolineRefLevel - w_.WindowLeftLevel, w_.IsolineRefPos - w_.WindowLeft);
     const float half = t / 2.0f;
     w_.IsolineAngle =
-        static_cast<float>(-(180 / std::numbers::pi_v<long double>) * std::atan(static_cast<long double>(half)));
+        static_cast<float>(-(180 / std::numbers::pi_v<long double>) * RememberedArctan(static_cast<long double>(half)));
     const float level_q = static_cast<float>(d_[q_]);
     for (int i = 1; i <= 6; ++i) {
         const int32_t x = p_[i];

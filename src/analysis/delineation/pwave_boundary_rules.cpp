@@ -21,6 +21,7 @@
 #include <numbers>
 
 #include "analysis/delineation/pwave_stage.h"
+#include "analysis/delineation/remembered_arctan.h"
 #include "base/rounding.h"
 
 namespace ecg {
@@ -31,7 +32,7 @@ int Abs(int x) { return std::abs(x); }
 // Chord angle of a rise over a run (one sample counting as two units
 // already in `run`), degrees.
 long double Degrees(double rise, double run) {
-    return std::atan(static_cast<long double>(rise / run)) * 180 / std::numbers::pi_v<long double>;
+    return RememberedArctan(static_cast<long double>(rise / run)) * 180 / std::numbers::pi_v<long double>;
 }
 
 // A rule either passes on to the next, or ends the list: with a move, with

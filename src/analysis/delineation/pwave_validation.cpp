@@ -23,6 +23,7 @@
 
 #include "analysis/delineation/cycle_points.h"
 #include "analysis/delineation/pwave_stage.h"
+#include "analysis/delineation/remembered_arctan.h"
 #include "base/rounding.h"
 
 namespace ecg {
@@ -84,7 +85,7 @@ PWavePart PWaveCycle::Validation() {
     FitIsolineSlope(work.WindowLeft);
     const float half = work.IsolineSlope / 2.0f;
     work.IsolineAngle = static_cast<float>(-(180 / std::numbers::pi_v<long double>) *
-                                        std::atan(static_cast<long double>(half)));
+                                        RememberedArctan(static_cast<long double>(half)));
 
     // V6.
     if (((points[6] - points[1] >= kFarOnset && stage_values.PLongChordFlag == 0) ||

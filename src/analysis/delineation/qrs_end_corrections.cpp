@@ -14,6 +14,7 @@
 #include "analysis/cycle_geometry.h"
 #include "analysis/delineation/cycle_points.h"
 #include "analysis/delineation/qrs_end_walk.h"
+#include "analysis/delineation/remembered_arctan.h"
 #include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
@@ -30,7 +31,7 @@ constexpr int16_t kLateEndHigh = 4;
 constexpr int16_t kLateEndLow = 5;
 constexpr int16_t kLeadV1 = 7, kLeadV3 = 9;
 
-long double Degrees(long double quotient) { return std::atan(quotient) * 180 / std::numbers::pi_v<long double>; }
+long double Degrees(long double quotient) { return RememberedArctan(quotient) * 180 / std::numbers::pi_v<long double>; }
 
 }  // namespace
 

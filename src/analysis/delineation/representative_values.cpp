@@ -12,7 +12,11 @@
 // The point offsets come from the cycle whose group point the other cycles
 // confirm best (ReconcilePointAcrossCycles); they place the expected points
 // of the second round and of the averaged cycle.
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <compare>
+#include <cstdint>
 #include <vector>
 
 #include "analysis/delineation/delineation.h"
@@ -91,42 +95,74 @@ void PlainMean(const Group& grp, int16_t lead, int k) {
     if (n > 0) t.CycleMeasures[lead][0][k] = static_cast<float>(sum / n);
 }
 
-void ClosestCycles(const Group& grp, int16_t lead, int k, int normal_cycles) {
+// The cycles compared with each candidate, in order, with their values.
+struct Compared {
+    float value, t_negative, st;
+};
+// A candidate's values bit for bit, and the sum of differences they gave.
+struct SumKey {
+    uint32_t value, t_negative, st;
+    auto operator<=>(const SumKey&) const = default;
+};
+struct KnownSum {
+    SumKey key;
+    float sum;
+};
+// Buffers of ClosestCycles, reused from field to field and lead to lead.
+struct ClosestBuffers {
+    std::vector<Compared> compared;
+    std::vector<KnownSum> known;  // sorted by key
+};
+
+// The sum of absolute differences of a candidate's values from the compared
+// cycles' values, added in cycle order.  It depends on the candidate's
+// values alone, so candidates with the same values (bit for bit) share it:
+// it is worked out once and looked up for the next ones.
+float DifferenceSum(ClosestBuffers& b, bool t_positive, float value, float t_negative, float st) {
+    const SumKey key{std::bit_cast<uint32_t>(value), t_positive ? std::bit_cast<uint32_t>(t_negative) : 0u,
+                     t_positive ? std::bit_cast<uint32_t>(st) : 0u};
+    const auto at = std::lower_bound(b.known.begin(), b.known.end(), key,
+                                     [](const KnownSum& e, const SumKey& k) { return e.key < k; });
+    if (at != b.known.end() && at->key == key) return at->sum;
+    float d = 0.0f;
+    if (t_positive) {
+        for (const Compared& e : b.compared) {
+            d += std::fabs(value - e.value);
+            d += std::fabs(t_negative - e.t_negative);
+            d += std::fabs(st - e.st);
+        }
+    } else {
+        for (const Compared& e : b.compared) d += std::fabs(value - e.value);
+    }
+    b.known.insert(at, {key, d});
+    return d;
+}
+
+void ClosestCycles(const Group& grp, int16_t lead, int k, int normal_cycles, ClosestBuffers& b) {
     DelineationTables& t = WA().points;
     const auto& m = t.CycleMeasures[lead];
     const long double factor = grp.wa.time.RecordLengthFactor;
     const bool candidate_interval_test = normal_cycles > factor;
     const bool compared_interval_test = normal_cycles * factor > 1.0;
     const int16_t count = grp.wa.cycles.CycleCount[grp.g];
+    const bool t_positive = k == cycle_field::kTPositive;
 
-    // The cycles compared with each candidate, in order, with their values:
-    // the same for every candidate, so found once.
-    struct Compared {
-        float value, t_negative, st;
-    };
-    std::vector<Compared> compared;
+    // The cycles compared with each candidate: the same for every candidate,
+    // so found once.
+    b.compared.clear();
+    b.known.clear();
     for (int16_t e = 1; e <= count; ++e) {
         if (!grp.Comparable(lead, e, k, compared_interval_test)) continue;
-        compared.push_back({m[e][k], k == cycle_field::kTPositive ? m[e][cycle_field::kTNegative] : 0.0f,
-                            k == cycle_field::kTPositive ? m[e][cycle_field::kSt] : 0.0f});
+        b.compared.push_back({m[e][k], t_positive ? m[e][cycle_field::kTNegative] : 0.0f,
+                              t_positive ? m[e][cycle_field::kSt] : 0.0f});
     }
 
     int16_t best = 0, second = 0;
     float best_sum = 0.0f, second_sum = 0.0f;
     for (int16_t c = 1; c <= count; ++c) {
         if (!grp.Comparable(lead, c, k, candidate_interval_test) || !grp.Typical(c)) continue;
-        float d = 0.0f;
-        const float value = m[c][k];
-        if (k == cycle_field::kTPositive) {
-            const float t_negative = m[c][cycle_field::kTNegative], st = m[c][cycle_field::kSt];
-            for (const Compared& e : compared) {
-                d += std::fabs(value - e.value);
-                d += std::fabs(t_negative - e.t_negative);
-                d += std::fabs(st - e.st);
-            }
-        } else {
-            for (const Compared& e : compared) d += std::fabs(value - e.value);
-        }
+        const float d = t_positive ? DifferenceSum(b, true, m[c][k], m[c][cycle_field::kTNegative], m[c][cycle_field::kSt])
+                                   : DifferenceSum(b, false, m[c][k], 0.0f, 0.0f);
         if (best == 0 || d <= static_cast<double>(best_sum) + kSumTolerance) {
             second = best;
             second_sum = best_sum;
@@ -151,6 +187,7 @@ void ClosestCycles(const Group& grp, int16_t lead, int k, int normal_cycles) {
 void ComputeRepresentativeValues() {
     const WorkArea& wa = WA();
     const int16_t channels = wa.layout.ChannelsPerGroup;
+    ClosestBuffers buffers;
     for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
         const Group grp{wa, g};
         const int normal_cycles = grp.NormalCycles();
@@ -161,7 +198,7 @@ void ComputeRepresentativeValues() {
                 if (wa.run.VerificationMode && k != cycle_field::kSecondR) {
                     PlainMean(grp, lead, k);
                 } else if (k != cycle_field::kStT && k != cycle_field::kTNegative) {
-                    ClosestCycles(grp, lead, k, normal_cycles);
+                    ClosestCycles(grp, lead, k, normal_cycles, buffers);
                 }
             }
         }

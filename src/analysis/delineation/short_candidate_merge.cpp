@@ -8,6 +8,7 @@
 
 #include "analysis/delineation/cycle_points.h"
 #include "analysis/delineation/delineation.h"
+#include "analysis/delineation/remembered_arctan.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "base/rounding.h"
@@ -29,7 +30,7 @@ void MergeShortVertexCandidates(int16_t lead, const int16_t& start) {
     auto chord = [&](int j, int k) {
         const int32_t pj = v.VertexPosition[j], pk = v.VertexPosition[k];
         const double q = static_cast<double>(d[pk] - d[pj]) / (2.0 * static_cast<double>(pk - pj));
-        const long double deg = std::atan(static_cast<long double>(q)) * 180 / std::numbers::pi_v<long double>;
+        const long double deg = RememberedArctan(static_cast<long double>(q)) * 180 / std::numbers::pi_v<long double>;
         return ToInt16(RoundHalfEven(static_cast<double>(deg) - static_cast<double>(isoline_angle)));
     };
 

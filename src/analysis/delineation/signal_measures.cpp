@@ -9,6 +9,7 @@
 
 #include "analysis/cycle_geometry.h"
 #include "analysis/delineation/cycle_points.h"
+#include "analysis/delineation/remembered_arctan.h"
 #include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
@@ -17,7 +18,7 @@
 namespace ecg {
 namespace {
 
-long double Degrees(long double quotient) { return std::atan(quotient) * 180 / std::numbers::pi_v<long double>; }
+long double Degrees(long double quotient) { return RememberedArctan(quotient) * 180 / std::numbers::pi_v<long double>; }
 
 }  // namespace
 

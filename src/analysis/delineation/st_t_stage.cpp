@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "analysis/delineation/delineation.h"
+#include "analysis/delineation/remembered_arctan.h"
 #include "analysis/waves/twave.h"
 #include "base/rounding.h"
 
@@ -21,7 +22,7 @@ bool StTCycle::Valued(int32_t s) const { return s >= 1 && s <= wa.time.SampleCou
 float ChordAngle(double rise, double distance) {
     if (distance == 0) return 0.0f;
     const double q = rise / distance;
-    return static_cast<float>(std::atan(static_cast<long double>(q)) * 180 / std::numbers::pi_v<long double>);
+    return static_cast<float>(RememberedArctan(static_cast<long double>(q)) * 180 / std::numbers::pi_v<long double>);
 }
 
 float StTCycle::AngleBetween(int32_t from, int32_t to) const {

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "analysis/delineation/remembered_arctan.h"
 #include "analysis/delineation/st_t_stage.h"
 #include "base/rounding.h"
 
@@ -71,7 +72,7 @@ private:
         if (p == q) return 0.0f;
         const double quotient =
             static_cast<double>(delineation_[q] - delineation_[p]) / (2.0 * static_cast<double>(q - p));
-        return static_cast<float>(std::atan(static_cast<long double>(quotient)) * 180 / std::numbers::pi_v<long double> -
+        return static_cast<float>(RememberedArctan(static_cast<long double>(quotient)) * 180 / std::numbers::pi_v<long double> -
                                   static_cast<long double>(w_.IsolineAngle));
     }
     // A sharp upward apex on the analysis signal near s; s moves to the

@@ -26,6 +26,7 @@
 
 #include "analysis/cycle_geometry.h"
 #include "analysis/delineation/delineation.h"
+#include "analysis/delineation/remembered_arctan.h"
 #include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
@@ -52,7 +53,7 @@ CheckedArray<CheckedArray<std::atomic<uint32_t>, -kTableRise, kTableRise>, -kTab
 
 float DirectAngle(int32_t rise, int32_t run) {
     const double q = static_cast<double>(rise) / (2.0 * static_cast<double>(run));
-    return static_cast<float>(std::atan(static_cast<long double>(q)) * 180 / std::numbers::pi_v<long double>);
+    return static_cast<float>(RememberedArctan(static_cast<long double>(q)) * 180 / std::numbers::pi_v<long double>);
 }
 
 float WalkAngle(int32_t rise, int32_t run) {

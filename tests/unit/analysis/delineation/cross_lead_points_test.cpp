@@ -244,6 +244,24 @@ TEST_F(CrossLeadPoints, Table) {
              t.Points(13, {{1, 190}, {2, 215}, {3, 240}, {4, 270}, {5, 300}, {6, 330}});
          },
          13, 0},
+        {"later competing leads count the same confirmations as the first",
+         [](CrossLeadPoints& t) {
+             t.Group({1, 2, 3, 4, 5});
+             t.Points(18, {{1, 400}, {2, 410}, {3, 405}, {4, 406}, {5, 430}});
+         },
+         18, 3},
+        {"a lead named twice confirms twice, the first competitor among them",
+         [](CrossLeadPoints& t) {
+             t.Group({2, 1, 2, 3});
+             t.Points(18, {{2, 400}, {1, 403}, {3, 420}});
+         },
+         18, 1},
+        {"a lead named twice, after the first competitor",
+         [](CrossLeadPoints& t) {
+             t.Group({1, 2, 3, 2});
+             t.Points(18, {{1, 420}, {2, 400}, {3, 403}});
+         },
+         18, 3},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
