@@ -1,5 +1,6 @@
 #include "service/processor.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cstdio>
 
@@ -12,10 +13,25 @@
 #include "conclusion/process_context.h"
 #include "conclusion/tables/decision_tables.h"
 #include "records/edf_import.h"
+#include "service/analysis_reuse.h"
 #include "service/json_fields.h"
 #include "service/process_context.h"
 
 namespace ecg {
+
+// The documents of the items parsed last, most recent first: a list request
+// reads each item up to five times (its date, its load, its "FullParam", the
+// series step, the earlier ECG of the next item and the answer).  An entry
+// is found by the exact bytes of the item, so a parse is reused only for the
+// same text.
+struct ParsedItemCache {
+    static constexpr std::size_t kEntries = 2;
+    struct Entry {
+        TByteArray text;
+        std::shared_ptr<const Json> doc;
+    };
+    std::vector<Entry> entries;
+};
 
 TCGMProcessor::TCGMProcessor() {
     // Every request starts from round-to-nearest.
@@ -31,6 +47,29 @@ TCGMProcessor::TCGMProcessor() {
 // process exit included, never reaches state it does not own.
 TCGMProcessor::~TCGMProcessor() = default;
 
+void KeepRepeatedWork(TCGMProcessor& proc) {
+    if (!proc.ParsedItems) proc.ParsedItems = std::make_unique<ParsedItemCache>();
+    if (!proc.Reuse) proc.Reuse = std::make_unique<AnalysisReuse>();
+}
+
+std::shared_ptr<const Json> ParsedItemDocument(TCGMProcessor& proc, const TByteArray& item) {
+    const auto parse = [&item] {
+        return std::make_shared<const Json>(ParseItemText(std::string(item.begin(), item.end())));
+    };
+    if (!proc.ParsedItems) return parse();
+    auto& entries = proc.ParsedItems->entries;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        if (entries[k].text != item) continue;
+        std::rotate(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(k),
+                    entries.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+        return entries.front().doc;
+    }
+    std::shared_ptr<const Json> doc = parse();
+    if (entries.size() == ParsedItemCache::kEntries) entries.pop_back();
+    entries.insert(entries.begin(), ParsedItemCache::Entry{item, doc});
+    return doc;
+}
+
 void SetWorkPaths(TCGMProcessor& proc) {
     ConclClear(ONEECG);
     const std::string cwd = CurrentDirectory();
@@ -40,8 +79,6 @@ void SetWorkPaths(TCGMProcessor& proc) {
 }
 
 namespace {
-
-Json ParseItem(const TByteArray& item) { return ParseItemText(std::string(item.begin(), item.end())); }
 
 // Decodes the base64 recording and imports it into the patient object.
 void ImportData(TCGMProcessor& proc, const std::string& data, TPacientInfo& patient) {
@@ -128,7 +165,8 @@ void ApplyLeadLayout(TCGMProcessor& proc, int32_t is_group, TPacientInfo& patien
 
 void LoadECGDataORVEX(TCGMProcessor& proc, const TByteArray& item, TPacientInfo& patient) {
     StageTimer timer(RequestStage::kLoading);
-    const Json doc = ParseItem(item);
+    const std::shared_ptr<const Json> parsed = ParsedItemDocument(proc, item);
+    const Json& doc = *parsed;
     proc.InputDateTimeText = ReadTextMember(doc, "InputDateTime");
     proc.DescriptionText = ReadTextMember(doc, "Description");
     proc.PrintFromText = ReadTextMember(doc, "PrintFrom");
@@ -163,7 +201,8 @@ void LoadECGDataORVEX(TCGMProcessor& proc, const TByteArray& item, TPacientInfo&
 
 void LoadPreviousECGData(TCGMProcessor& proc, const TByteArray& item, TPacientInfo& patient) {
     StageTimer timer(RequestStage::kLoading);
-    const Json doc = ParseItem(item);
+    const std::shared_ptr<const Json> parsed = ParsedItemDocument(proc, item);
+    const Json& doc = *parsed;
     const std::string data = ReadTextMember(doc, "Data");
     int32_t is_group = 0;
     if (HasMember(doc, "IsGroup")) {
@@ -176,9 +215,10 @@ void LoadPreviousECGData(TCGMProcessor& proc, const TByteArray& item, TPacientIn
     ApplyLeadLayout(proc, is_group, patient, false);
 }
 
-TDateTime ReadInputDateTime(TCGMProcessor&, const TByteArray& item) {
-    const Json doc = ParseItem(item);
-    return ParseFixedDateTime(ReadTextMember(doc, "InputDateTime"));
+TDateTime ReadInputDateTime(TCGMProcessor& proc, const TByteArray& item) {
+    StageTimer timer(RequestStage::kLoading);
+    const std::shared_ptr<const Json> doc = ParsedItemDocument(proc, item);
+    return ParseFixedDateTime(ReadTextMember(*doc, "InputDateTime"));
 }
 
 std::string FormatItemDate(int k) {
