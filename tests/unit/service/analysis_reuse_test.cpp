@@ -56,9 +56,22 @@ struct Outcome {
     std::vector<std::string> lines;
 };
 
+// A layout record with its padding bytes 0.  The preparation copies the
+// patient object's record whole, padding included, and what the padding holds
+// depends on the memory the patient object was made in; nothing reads it.
+void ClearPadding(Otved& record) {
+    const Otved fields = record;
+    std::memset(static_cast<void*>(&record), 0, sizeof record);
+    record.GroupLeadCount = fields.GroupLeadCount;
+    record.LeadOrderList = fields.LeadOrderList;
+    record.LayoutValue = fields.LayoutValue;
+    record.LayoutMode = fields.LayoutMode;
+}
+
 Outcome Take() {
     Outcome o;
     std::memcpy(static_cast<void*>(o.wa.get()), &WA(), sizeof(WorkArea));
+    ClearPadding(o.wa->prep.CurrentLeadSetup);
     o.result = CA().ecg.result;
     o.lines = TConclLogger::GetInstance().Lines(ONEECG);
     return o;
