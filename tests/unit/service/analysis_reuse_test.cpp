@@ -244,8 +244,12 @@ TEST_F(AnalysisReuseTest, ListsAnswerTheSameWithAndWithoutReuse) {
         ASSERT_FALSE(plain.answer.empty());
         EXPECT_EQ(kept.answer, plain.answer);
         ASSERT_EQ(kept.snapshots.size(), plain.snapshots.size());
-        for (std::size_t k = 0; k < kept.snapshots.size(); ++k)
-            EXPECT_EQ(std::memcmp(&kept.snapshots[k], &plain.snapshots[k], sizeof(TDinamicParams)), 0) << k;
+        for (std::size_t k = 0; k < kept.snapshots.size(); ++k) {
+            TDinamicParams a = kept.snapshots[k], b = plain.snapshots[k];
+            ClearPadding(a.dp_oo);
+            ClearPadding(b.dp_oo);
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof(TDinamicParams)), 0) << k;
+        }
         EXPECT_EQ(kept.made + kept.reused, c.analyses);
         EXPECT_GE(kept.reused, c.reused_at_least);
     }
