@@ -101,7 +101,28 @@ void PutBackWorkArea(const std::vector<uint8_t>& image, int32_t mark) {
     });
 }
 
+// The buffers of the last request's slots, emptied: their capacity only.
+std::array<AnalysisReuse::Slot, 2>& SpareSlots() {
+    static auto* const spare = new std::array<AnalysisReuse::Slot, 2>();
+    return *spare;
+}
+
 }  // namespace
+
+AnalysisReuse::AnalysisReuse() { slots_.swap(SpareSlots()); }
+
+AnalysisReuse::~AnalysisReuse() {
+    for (Slot& slot : slots_) {
+        slot.valid = false;
+        slot.preparation_inputs.clear();
+        slot.driver_inputs.clear();
+        slot.results.clear();
+        slot.mark = 0;
+        slot.open_line_text.clear();
+        slot.new_lines.clear();
+    }
+    SpareSlots().swap(slots_);
+}
 
 void AnalysisReuse::NotePreparation(const TPacientInfo& patient, bool previous_ecg, bool apply_filters,
                                     bool test_signal_flag, bool debug_log) {
@@ -175,8 +196,8 @@ void AnalysisReuse::Interpret() {
     if (after[open].compare(0, was.size(), was) != 0 || after[open].size() < was.size()) return;
     slot.open_line_text = after[open].substr(was.size());
     slot.new_lines.assign(after.begin() + static_cast<std::ptrdiff_t>(open) + 1, after.end());
-    slot.preparation_inputs = std::move(pending.inputs);
-    slot.driver_inputs = std::move(driver_inputs);
+    slot.preparation_inputs.assign(pending.inputs.begin(), pending.inputs.end());
+    slot.driver_inputs.assign(driver_inputs.begin(), driver_inputs.end());
     slot.mark = TakeWorkArea(slot.results);
     slot.valid = true;
 }

@@ -16,7 +16,13 @@
 //     samples and settings and its own switches; so the prepared work area is
 //     the same when those are.  Between the preparation and the driver the
 //     analysis runner writes only carried parts, which are compared again.
-//   - the phrase table (fixed texts) and the rounding mode (compared).
+//   - the phrase table (fixed texts) and the rounding mode (compared).  No
+//     request installs the test replacements of analysis steps.
+// The carried parts are compared as they stand before the preparation, though
+// the preparation overwrites much of them (the lead names, the patient
+// record): so the first interpretation of a request, which starts from what
+// an earlier request left, is seldom reused; the later ones of the same item
+// are.
 // Recorded inputs: the carried parts before the preparation, the patient
 // object's samples 1..ImportedSampleCount of every lead, its sample rate,
 // length, imported count, number, date, patient record and layout, the
@@ -39,6 +45,15 @@ class TPacientInfo;
 
 class AnalysisReuse {
 public:
+    // Takes the buffers the reuse of the request before left (empty, none of
+    // its results); gives its own back when the request ends.  The images are
+    // megabytes: mapping fresh pages for them on every request would cost
+    // more than the copying.
+    AnalysisReuse();
+    ~AnalysisReuse();
+    AnalysisReuse(const AnalysisReuse&) = delete;
+    AnalysisReuse& operator=(const AnalysisReuse&) = delete;
+
     // Records the inputs of the preparation that is about to run (before
     // PrepareSignals, with the same arguments).
     void NotePreparation(const TPacientInfo& patient, bool previous_ecg, bool apply_filters, bool test_signal_flag,
@@ -53,6 +68,7 @@ public:
     int InterpretationsReused() const { return reused_; }
 
 private:
+public:
     struct Slot {
         bool valid = false;
         std::vector<uint8_t> preparation_inputs;
@@ -62,6 +78,8 @@ private:
         std::string open_line_text;          // text the driver added to the open line of channel 0
         std::vector<std::string> new_lines;  // and the lines after it, the last one open
     };
+
+private:
     struct Pending {
         bool valid = false;
         bool previous_ecg = false;
