@@ -192,7 +192,12 @@ struct WorkArea {
     SampleArrayExtent extent;
 };
 
-WorkArea& WA();
+// Inline: every stage reaches the work area in its inner loops.
+inline WorkArea& WA() {
+    // Static storage: the signal arrays are far too large for a stack.
+    static WorkArea area;
+    return area;
+}
 
 // Brings the work area into the state a fresh process has, at the start of
 // every ECG's analysis (the earlier ECG of a comparison and the current one

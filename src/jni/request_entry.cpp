@@ -126,6 +126,7 @@ void InstallListProcessor(std::vector<TByteArray> items) {
         throw;
     }
     proc.Items = std::move(items);
+    KeepRepeatedWork(proc);
 }
 
 // The list request's work: dates and numbers, then the series and the last

@@ -13,6 +13,7 @@
 #include "conclusion/inference.h"
 #include "records/series_snapshot.h"
 #include "results/json/json_answer.h"
+#include "service/analysis_reuse.h"
 #include "service/processor.h"
 
 namespace ecg {
@@ -86,12 +87,25 @@ void RecordEarlierLeads(const TPacientInfo& earlier) {
     }
 }
 
+// The preparation of one ECG's signals; a processor that keeps repeated
+// work notes its inputs first.
+void PrepareEcg(TCGMProcessor& proc, TPacientInfo& patient, bool previous_ecg) {
+    if (proc.Reuse) proc.Reuse->NotePreparation(patient, previous_ecg, true, proc.TestSignalFlag, proc.DebugLog);
+    PrepareSignals(patient, previous_ecg, true, proc.TestSignalFlag, proc.DebugLog);
+}
+
 // The interpretation of one prepared ECG: the conclusion's state of the ECG
 // starts afresh, as the analysis driver starts the measurement record
-// afresh, then the driver runs the stages.
-void InterpretEcg() {
+// afresh, then the driver runs the stages (or, with a processor that keeps
+// repeated work, gives the results of the same interpretation made before).
+// Between the preparation and this call only the carried parts of the work
+// area are written.
+void InterpretEcg(TCGMProcessor& proc) {
     ResetConclusionForEcg();
-    RunInterpretation();
+    if (proc.Reuse)
+        proc.Reuse->Interpret();
+    else
+        RunInterpretation();
 }
 
 // The earlier ECG of a comparison; leaves DynamicsMode 2, or 0 when it was
@@ -108,7 +122,7 @@ void AnalyseEarlierEcg(TCGMProcessor& proc, int32_t days) {
     wa.patient.CorePatientRecord.Set16(Ishod::kDiagnosisCode2, c2);
     wa.run.EcgNumber = earlier.EcgId;
     ApplyLayoutRules(earlier.LeadLayout.GroupLeadCount, earlier.LeadLayout.LeadOrderList, earlier.ChannelCount);
-    PrepareSignals(*proc.PreviousPatient, true, true, proc.TestSignalFlag, proc.DebugLog);
+    PrepareEcg(proc, *proc.PreviousPatient, true);
     // A slot that no channel of the recording fills (lead code 0: a grouped
     // layout over a recording with leads left out) keeps the lead the layout
     // gave it, a lead without samples, as for the current ECG.
@@ -125,7 +139,7 @@ void AnalyseEarlierEcg(TCGMProcessor& proc, int32_t days) {
         if (InRange(c2, 1, 5)) CarryCode(c2);
     }
     SetSeriesAtrialHistory();
-    InterpretEcg();
+    InterpretEcg(proc);
     if (wa.run.AbortFlag) {
         concl.carried.DynamicsMode = 0;
         ConclClear(ONEECG);
@@ -172,7 +186,7 @@ void AnalyseCurrentEcg(TCGMProcessor& proc, int32_t days) {
     wa.layout.LeadLayoutMode = 0;
     for (int s = 1; s <= 12; ++s) wa.layout.LeadOrder[s] = current.LeadLayout.LeadOrderList[s];
     ApplyLayoutRules(current.LeadLayout.GroupLeadCount, wa.layout.LeadOrder, current.ChannelCount);
-    PrepareSignals(*proc.CurrentPatient, false, true, proc.TestSignalFlag, proc.DebugLog);
+    PrepareEcg(proc, *proc.CurrentPatient, false);
     wa.patient.CarriedDiagnosisCode1 = 0;
     wa.patient.CarriedDiagnosisCode2 = 0;
     if (CA().carried.DynamicsMode == 2 && proc.PreviousPatient->EcgId != 0)
@@ -180,7 +194,7 @@ void AnalyseCurrentEcg(TCGMProcessor& proc, int32_t days) {
     SetSeriesAtrialHistory();
 
     WriteLog("processing before obr12");
-    InterpretEcg();
+    InterpretEcg(proc);
     WriteLog("processing obr12");
     if (wa.run.AbortFlag) {
         WriteLog("processing patol>0");

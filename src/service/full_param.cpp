@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -614,13 +615,14 @@ bool RestoreFullParam(const nlohmann::json& full, TDinamicParams& snap) {
     }
 }
 
-bool ReadFullParam(TCGMProcessor&, const TByteArray& item, TDinamicParams& snap) {
-    nlohmann::json doc;
+bool ReadFullParam(TCGMProcessor& proc, const TByteArray& item, TDinamicParams& snap) {
+    std::shared_ptr<const ParsedItem> parsed;
     try {
-        doc = nlohmann::json::parse(item.begin(), item.end());
-    } catch (const nlohmann::json::exception&) {
+        parsed = ParsedItemDocument(proc, item);
+    } catch (const JsonMemberError&) {
         return false;  // no JSON: malformed, or a number beyond the double range
     }
+    const nlohmann::json& doc = parsed->doc;
     if (!doc.is_object()) return false;
     auto it = doc.find("FullParam");
     if (it == doc.end()) return false;

@@ -1,5 +1,6 @@
 #include "service/processor.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cstdio>
 
@@ -12,10 +13,34 @@
 #include "conclusion/process_context.h"
 #include "conclusion/tables/decision_tables.h"
 #include "records/edf_import.h"
+#include "service/analysis_reuse.h"
 #include "service/json_fields.h"
 #include "service/process_context.h"
 
 namespace ecg {
+
+// The documents of the items parsed last, most recent first: a list request
+// reads each item up to five times (its date, its load, its "FullParam", the
+// series step, the earlier ECG of the next item and the answer).  An entry
+// is found by the exact bytes of the item, so a parse is reused only for the
+// same text.  An entry keeps its own copy of the text, which the parse's
+// view of the recording points into.
+struct ParsedItemCache {
+    static constexpr std::size_t kEntries = 2;
+    struct Entry {
+        TByteArray text;
+        ParsedItem parsed;
+    };
+    std::vector<std::shared_ptr<const Entry>> entries;
+};
+
+namespace {
+
+std::string_view ItemText(const TByteArray& item) {
+    return {reinterpret_cast<const char*>(item.data()), item.size()};
+}
+
+}  // namespace
 
 TCGMProcessor::TCGMProcessor() {
     // Every request starts from round-to-nearest.
@@ -31,6 +56,29 @@ TCGMProcessor::TCGMProcessor() {
 // process exit included, never reaches state it does not own.
 TCGMProcessor::~TCGMProcessor() = default;
 
+void KeepRepeatedWork(TCGMProcessor& proc) {
+    if (!proc.ParsedItems) proc.ParsedItems = std::make_unique<ParsedItemCache>();
+    if (!proc.Reuse) proc.Reuse = std::make_unique<AnalysisReuse>();
+}
+
+std::shared_ptr<const ParsedItem> ParsedItemDocument(TCGMProcessor& proc, const TByteArray& item) {
+    // Without the kept parses the result views the caller's item.
+    if (!proc.ParsedItems) return std::make_shared<const ParsedItem>(ParseItemView(ItemText(item)));
+    auto& entries = proc.ParsedItems->entries;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        if (entries[k]->text != item) continue;
+        std::rotate(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(k),
+                    entries.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+        return {entries.front(), &entries.front()->parsed};
+    }
+    auto entry = std::make_shared<ParsedItemCache::Entry>();
+    entry->text = item;
+    entry->parsed = ParseItemView(ItemText(entry->text));
+    if (entries.size() == ParsedItemCache::kEntries) entries.pop_back();
+    entries.insert(entries.begin(), entry);
+    return {entry, &entry->parsed};
+}
+
 void SetWorkPaths(TCGMProcessor& proc) {
     ConclClear(ONEECG);
     const std::string cwd = CurrentDirectory();
@@ -40,14 +88,6 @@ void SetWorkPaths(TCGMProcessor& proc) {
 }
 
 namespace {
-
-std::string_view ItemText(const TByteArray& item) {
-    return {reinterpret_cast<const char*>(item.data()), item.size()};
-}
-
-// The item document without its recording ("Data" reads "" when the text
-// was taken as it stands): for readers of the other members only.
-Json ParseItemWithoutRecording(const TByteArray& item) { return ParseItemView(ItemText(item)).doc; }
 
 // Imports the base64 recording into the patient object, decoded as far as
 // the import reads it.
@@ -133,8 +173,8 @@ void ApplyLeadLayout(TCGMProcessor& proc, int32_t is_group, TPacientInfo& patien
 
 void LoadECGDataORVEX(TCGMProcessor& proc, const TByteArray& item, TPacientInfo& patient) {
     StageTimer timer(RequestStage::kLoading);
-    const ParsedItem parsed = ParseItemView(ItemText(item));
-    const Json& doc = parsed.doc;
+    const std::shared_ptr<const ParsedItem> parsed = ParsedItemDocument(proc, item);
+    const Json& doc = parsed->doc;
     proc.InputDateTimeText = ReadTextMember(doc, "InputDateTime");
     proc.DescriptionText = ReadTextMember(doc, "Description");
     proc.PrintFromText = ReadTextMember(doc, "PrintFrom");
@@ -148,7 +188,7 @@ void LoadECGDataORVEX(TCGMProcessor& proc, const TByteArray& item, TPacientInfo&
     if (!proc.TypeOriginText.empty()) proc.EcgTypeText = proc.TypeOriginText;
 
     std::string data_holder;
-    const std::string_view data = ItemDataText(parsed, data_holder);
+    const std::string_view data = ItemDataText(*parsed, data_holder);
     if (HasMember(doc, "debug")) proc.DebugLog = ReadBoolMember(doc, "debug");
 
     int32_t is_group = 0;
@@ -170,10 +210,10 @@ void LoadECGDataORVEX(TCGMProcessor& proc, const TByteArray& item, TPacientInfo&
 
 void LoadPreviousECGData(TCGMProcessor& proc, const TByteArray& item, TPacientInfo& patient) {
     StageTimer timer(RequestStage::kLoading);
-    const ParsedItem parsed = ParseItemView(ItemText(item));
-    const Json& doc = parsed.doc;
+    const std::shared_ptr<const ParsedItem> parsed = ParsedItemDocument(proc, item);
+    const Json& doc = parsed->doc;
     std::string data_holder;
-    const std::string_view data = ItemDataText(parsed, data_holder);
+    const std::string_view data = ItemDataText(*parsed, data_holder);
     int32_t is_group = 0;
     if (HasMember(doc, "IsGroup")) {
         is_group = ReadIntMember(doc, "IsGroup");
@@ -185,9 +225,10 @@ void LoadPreviousECGData(TCGMProcessor& proc, const TByteArray& item, TPacientIn
     ApplyLeadLayout(proc, is_group, patient, false);
 }
 
-TDateTime ReadInputDateTime(TCGMProcessor&, const TByteArray& item) {
-    const Json doc = ParseItemWithoutRecording(item);
-    return ParseFixedDateTime(ReadTextMember(doc, "InputDateTime"));
+TDateTime ReadInputDateTime(TCGMProcessor& proc, const TByteArray& item) {
+    StageTimer timer(RequestStage::kLoading);
+    const std::shared_ptr<const ParsedItem> parsed = ParsedItemDocument(proc, item);
+    return ParseFixedDateTime(ReadTextMember(parsed->doc, "InputDateTime"));
 }
 
 std::string FormatItemDate(int k) {

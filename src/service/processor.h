@@ -9,12 +9,18 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "base/datetime.h"
 #include "records/base64.h"
 #include "records/patient_info.h"
 #include "records/series_snapshot.h"
 
 namespace ecg {
+
+class AnalysisReuse;
+struct ParsedItem;
+struct ParsedItemCache;
 
 class TCGMProcessor {
 public:
@@ -54,7 +60,24 @@ public:
     std::vector<TByteArray> Items;  // the item documents, in request order
     bool DebugLog = true;
     int32_t NormCategory = 0;
+
+    // Work a request that reads its items again and again (a list request)
+    // keeps for its later uses: the documents of the items last parsed and
+    // the interpretations last made (service/analysis_reuse.h).  Both null
+    // unless KeepRepeatedWork was called.
+    std::unique_ptr<ParsedItemCache> ParsedItems;
+    std::unique_ptr<AnalysisReuse> Reuse;
 };
+
+// From now on the processor parses an item text once and makes an
+// interpretation once while its inputs stay the same (list requests).
+void KeepRepeatedWork(TCGMProcessor& proc);
+
+// The parsed item (ParseItemView of service/json_fields.h): with
+// KeepRepeatedWork, the parse kept from an earlier call on the same bytes
+// (its recording view into the kept copy of them), else a fresh one whose
+// recording view points into `item`.  Fails as ParseItemView does.
+std::shared_ptr<const ParsedItem> ParsedItemDocument(TCGMProcessor& proc, const TByteArray& item);
 
 void SetWorkPaths(TCGMProcessor& proc);
 void LoadECGDataORVEX(TCGMProcessor& proc, const TByteArray& item, TPacientInfo& patient);

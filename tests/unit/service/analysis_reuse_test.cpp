@@ -1,0 +1,258 @@
+// Reuse of an interpretation within a request: an ECG interpreted again from
+// exactly the same inputs gets the results of the first interpretation, byte
+// for byte what interpreting it again gives; any input that differs is
+// interpreted afresh.  Lists answer the same with and without the reuse.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "analysis/work_area.h"
+#include "base/conclusion_store.h"
+#include "base/log.h"
+#include "base/process_context.h"
+#include "conclusion/conclusion_area.h"
+#include "service/analysis_reuse.h"
+#include "service/analysis_runner.h"
+#include "service/process_context.h"
+#include "service/processor.h"
+#include "service/request_driver.h"
+#include "service/series_loop.h"
+#include "support/process_state.h"
+#include "support/synthetic_edf.h"
+#include "support/temp_dir.h"
+
+using namespace ecg;
+using namespace ecg::test;
+
+namespace {
+
+using Document = nlohmann::ordered_json;
+
+Document Recording(double rate, uint32_t seed, int id = 1, const char* date = "07.06.2024 10:15:00") {
+    SyntheticEcgOptions o;
+    o.heart_rate_bpm = rate;
+    o.noise_uv = 8.0;
+    o.seed = seed;
+    Document item = Document::parse(ItemDocument(BuildEdf(SyntheticEcgToEdf(GenerateSyntheticEcg(o))), date, id));
+    item["debug"] = false;
+    return item;
+}
+
+TByteArray Bytes(const Document& item) {
+    const std::string text = item.dump();
+    return TByteArray(text.begin(), text.end());
+}
+
+// What an interpretation leaves for the later steps: the whole work area,
+// the conclusion result and channel 0 of the conclusion store.
+struct Outcome {
+    std::unique_ptr<WorkArea> wa = std::make_unique<WorkArea>();
+    ConclusionResult result;
+    std::vector<std::string> lines;
+};
+
+// A layout record with its padding bytes 0.  The preparation copies the
+// patient object's record whole, padding included, and what the padding holds
+// depends on the memory the patient object was made in; nothing reads it.
+void ClearPadding(Otved& record) {
+    const Otved fields = record;
+    std::memset(static_cast<void*>(&record), 0, sizeof record);
+    record.GroupLeadCount = fields.GroupLeadCount;
+    record.LeadOrderList = fields.LeadOrderList;
+    record.LayoutValue = fields.LayoutValue;
+    record.LayoutMode = fields.LayoutMode;
+}
+
+Outcome Take() {
+    Outcome o;
+    std::memcpy(static_cast<void*>(o.wa.get()), &WA(), sizeof(WorkArea));
+    ClearPadding(o.wa->prep.CurrentLeadSetup);
+    o.result = CA().ecg.result;
+    o.lines = TConclLogger::GetInstance().Lines(ONEECG);
+    return o;
+}
+
+void ExpectSame(const Outcome& a, const Outcome& b) {
+    EXPECT_EQ(std::memcmp(a.wa.get(), b.wa.get(), sizeof(WorkArea)), 0);
+    EXPECT_EQ(std::memcmp(&a.result, &b.result, sizeof(ConclusionResult)), 0);
+    EXPECT_EQ(a.lines, b.lines);
+}
+
+class AnalysisReuseTest : public ProcessStateTest {
+protected:
+    void SetUp() override {
+        ProcessStateTest::SetUp();
+        BaseProcess().MainLog = std::make_unique<TMyLog>();
+    }
+    ScopedWorkDir dir;
+};
+
+// One item loaded and analysed as the current ECG, as the series loop does.
+void LoadAndAnalyse(TCGMProcessor& proc, const TByteArray& item) {
+    ConclClear(ONEECG);
+    InitStandardECGORVEX(proc);
+    LoadECGDataORVEX(proc, item, *proc.CurrentPatient);
+    RunAnalysis(proc);
+}
+
+// The same steps on a processor that reuses and on one that does not, with
+// the process state brought back between the two: the outcome after every
+// step is the same.  Returns per step whether it reused an interpretation.
+std::vector<bool> CompareSteps(const std::vector<std::function<void(TCGMProcessor&)>>& steps) {
+    std::vector<Outcome> plain;
+    {
+        TCGMProcessor proc;
+        for (const auto& step : steps) {
+            step(proc);
+            plain.push_back(Take());
+        }
+    }
+    ResetProcessState();
+    BaseProcess().MainLog = std::make_unique<TMyLog>();
+    TCGMProcessor proc;
+    KeepRepeatedWork(proc);
+    std::vector<bool> reused;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        SCOPED_TRACE("step " + std::to_string(k));
+        const int before = proc.Reuse->InterpretationsReused();
+        steps[k](proc);
+        reused.push_back(proc.Reuse->InterpretationsReused() > before);
+        ExpectSame(Take(), plain[k]);
+    }
+    ResetProcessState();
+    BaseProcess().MainLog = std::make_unique<TMyLog>();
+    return reused;
+}
+
+TEST_F(AnalysisReuseTest, TheSameItemAgainTakesTheFirstInterpretation) {
+    const TByteArray item = Bytes(Recording(72, 3));
+    const auto step = [&](TCGMProcessor& proc) { LoadAndAnalyse(proc, item); };
+    // The first analysis starts from the work area a fresh process has, the
+    // second from what the first left in the carried parts (the measurement
+    // record among them), the third from exactly what the second started
+    // from.
+    EXPECT_EQ(CompareSteps({step, step, step}), (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(AnalysisReuseTest, AnyInputThatDiffersIsInterpretedAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(Document&)> change;
+    };
+    const Document base = Recording(72, 3);
+    const std::vector<Case> cases = {
+        {"pacemaker switch", [](Document& d) { d["ivr"] = "1"; }},
+        {"verification switch", [](Document& d) { d["Poverka"] = true; }},
+        {"ECG number", [](Document& d) { d["Id"] = 7; }},
+        {"another recording", [](Document& d) { d = Recording(72, 4); }},
+        {"another heart rate", [](Document& d) { d = Recording(95, 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document other = base;
+        c.change(other);
+        const TByteArray first = Bytes(base), second = Bytes(other);
+        // The first item three times, so that its third analysis is the
+        // one reused; then the changed item.
+        const auto once = [&](TCGMProcessor& p) { LoadAndAnalyse(p, first); };
+        const auto changed = [&](TCGMProcessor& p) { LoadAndAnalyse(p, second); };
+        EXPECT_EQ(CompareSteps({once, once, once, changed}), (std::vector<bool>{false, false, true, false}));
+    }
+}
+
+TEST_F(AnalysisReuseTest, AnEarlierEcgOfAComparisonIsKeptApartFromTheCurrentOne) {
+    const TByteArray a = Bytes(Recording(72, 3, 1, "01.06.2024 09:00:00"));
+    const TByteArray b = Bytes(Recording(80, 5, 2, "07.06.2024 10:15:00"));
+    // b compared with a, three times, as the series loop, the series step and
+    // the driver do; then a alone as the current ECG.
+    const auto compare = [&](TCGMProcessor& p) {
+        ConclClear(ONEECG);
+        InitStandardECGORVEX(p);
+        LoadECGDataORVEX(p, b, *p.CurrentPatient);
+        LoadPreviousECGData(p, a, *p.PreviousPatient);
+        RunAnalysis(p);
+    };
+    const auto alone = [&](TCGMProcessor& p) {
+        p.PreviousPatient->EcgId = 0;
+        LoadAndAnalyse(p, a);
+    };
+    EXPECT_EQ(CompareSteps({compare, compare, compare, alone}), (std::vector<bool>{false, false, true, false}));
+}
+
+// A list request's work as the entry does it, on a processor with or
+// without the reuse: the answer and every snapshot.
+struct ListRun {
+    std::string answer;
+    std::vector<TDinamicParams> snapshots;
+    int made = 0, reused = 0;
+};
+
+ListRun RunList(const std::vector<TByteArray>& items, bool reuse) {
+    ListRun run;
+    TCGMProcessor proc;
+    if (reuse) KeepRepeatedWork(proc);
+    SetWorkPaths(proc);
+    proc.Items = items;
+    const std::size_t n = items.size();
+    proc.Snapshots.assign(n, TDinamicParams{});
+    ServiceProcess().SeriesItemDates.assign(n, 0.0);
+    ServiceProcess().SeriesItemNumbers.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        ServiceProcess().SeriesItemDates[i] = ReadInputDateTime(proc, items[i]);
+        ServiceProcess().SeriesItemNumbers[i] = static_cast<int32_t>(i + 1);
+    }
+    fillDinamicParams(proc);
+    ProcessECG(proc, run.answer, items[n - 1], n > 1 ? &items[n - 2] : nullptr);
+    run.snapshots = proc.Snapshots;
+    if (proc.Reuse) {
+        run.made = proc.Reuse->InterpretationsMade();
+        run.reused = proc.Reuse->InterpretationsReused();
+    }
+    return run;
+}
+
+TEST_F(AnalysisReuseTest, ListsAnswerTheSameWithAndWithoutReuse) {
+    const Document a = Recording(72, 3, 1, "01.06.2024 09:00:00");
+    Document a_paced = a;
+    a_paced["ivr"] = "1";
+    a_paced["InputDateTime"] = "07.06.2024 10:15:00";
+    const Document b = Recording(80, 5, 2, "07.06.2024 10:15:00");
+    struct Case {
+        const char* name;
+        std::vector<TByteArray> items;
+        int analyses;  // interpretations a list of that length makes
+        int reused_at_least;
+    };
+    const std::vector<Case> cases = {
+        {"one item", {Bytes(a)}, 3, 1},
+        {"two items", {Bytes(a), Bytes(b)}, 8, 3},
+        {"the same recording with another switch", {Bytes(a), Bytes(a_paced)}, 8, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ListRun plain = RunList(c.items, false);
+        ResetProcessState();
+        BaseProcess().MainLog = std::make_unique<TMyLog>();
+        const ListRun kept = RunList(c.items, true);
+        ResetProcessState();
+        BaseProcess().MainLog = std::make_unique<TMyLog>();
+        ASSERT_FALSE(plain.answer.empty());
+        EXPECT_EQ(kept.answer, plain.answer);
+        ASSERT_EQ(kept.snapshots.size(), plain.snapshots.size());
+        for (std::size_t k = 0; k < kept.snapshots.size(); ++k) {
+            TDinamicParams a = kept.snapshots[k], b = plain.snapshots[k];
+            ClearPadding(a.dp_oo);
+            ClearPadding(b.dp_oo);
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof(TDinamicParams)), 0) << k;
+        }
+        EXPECT_EQ(kept.made + kept.reused, c.analyses);
+        EXPECT_GE(kept.reused, c.reused_at_least);
+    }
+}
+
+}  // namespace
