@@ -1126,7 +1126,10 @@ void Compiler::CheckOrder(const std::string& section, bool dynamics) {
 // conclusion: explaining a branch clears every flag it prints, so they must
 // never be reachable from a branch of a statement that is explained.
 void Compiler::CheckSentinels() {
-    for (auto& [n, st] : byFile_["us7.dta"]) {
+    for (auto& entry : byFile_["us7.dta"]) {
+        // A plain reference, not a structured binding: the walk below
+        // captures it, which not every compiler allows of a binding.
+        auto& st = entry.second;
         if (st->raw.value("WriteOption", 0) != 1) continue;
         const bool dyn = st->raw.value("StatementKind", 0) == 2;
         std::set<std::pair<int, int>> visited;
