@@ -68,6 +68,20 @@ void ClearPadding(Otved& record) {
     record.LayoutMode = fields.LayoutMode;
 }
 
+// The snapshots' members byte for byte, without the padding between them: a
+// copy of a snapshot need not carry its padding bytes.
+bool SameSnapshot(TDinamicParams a, TDinamicParams b) {
+    ClearPadding(a.dp_oo);
+    ClearPadding(b.dp_oo);
+    const auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    return same(a.dp_din1, b.dp_din1) && same(a.dp_zakl_text, b.dp_zakl_text) && same(a.dp_zu, b.dp_zu) &&
+           same(a.dp_tpr, b.dp_tpr) && same(a.dp_x6, b.dp_x6) && same(a.dp_rr, b.dp_rr) &&
+           same(a.dp_cikl, b.dp_cikl) && same(a.dp_stat_z, b.dp_stat_z) && same(a.dp_rez_din, b.dp_rez_din) &&
+           same(a.dp_oo, b.dp_oo) && a.dp_consulting == b.dp_consulting && a.dp_base == b.dp_base &&
+           same(a.dp_rezdin_op, b.dp_rezdin_op) && a.dp_takt == b.dp_takt &&
+           same(a.dp_reserve_text, b.dp_reserve_text) && same(a.dp_zu_din, b.dp_zu_din);
+}
+
 Outcome Take() {
     Outcome o;
     std::memcpy(static_cast<void*>(o.wa.get()), &WA(), sizeof(WorkArea));
@@ -244,12 +258,8 @@ TEST_F(AnalysisReuseTest, ListsAnswerTheSameWithAndWithoutReuse) {
         ASSERT_FALSE(plain.answer.empty());
         EXPECT_EQ(kept.answer, plain.answer);
         ASSERT_EQ(kept.snapshots.size(), plain.snapshots.size());
-        for (std::size_t k = 0; k < kept.snapshots.size(); ++k) {
-            TDinamicParams a = kept.snapshots[k], b = plain.snapshots[k];
-            ClearPadding(a.dp_oo);
-            ClearPadding(b.dp_oo);
-            EXPECT_EQ(std::memcmp(&a, &b, sizeof(TDinamicParams)), 0) << k;
-        }
+        for (std::size_t k = 0; k < kept.snapshots.size(); ++k)
+            EXPECT_TRUE(SameSnapshot(kept.snapshots[k], plain.snapshots[k])) << k;
         EXPECT_EQ(kept.made + kept.reused, c.analyses);
         EXPECT_GE(kept.reused, c.reused_at_least);
     }
