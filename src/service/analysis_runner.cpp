@@ -255,6 +255,23 @@ void RunAnalysis(TCGMProcessor& proc) {
     AnalyseCurrentEcg(proc, days);
 }
 
+void RunAnalysisShort(TCGMProcessor& proc) {
+    auto& wa = WA();
+    TPacientInfo& current = *proc.CurrentPatient;
+    PrepareEcg(proc, current, false);
+    wa.patient.CarriedDiagnosisCode1 = 0;
+    wa.patient.CarriedDiagnosisCode2 = 0;
+    int year, month, day;
+    DecodeDate(NowLocal(), year, month, day);
+    current.EcgDateTime.Year = static_cast<uint8_t>(year % 100);  // kept modulo 100
+    wa.patient.PatientAge = ToInt16(current.GetEcgYear() - current.GetBirthYear());
+    InterpretEcg(proc);
+    if (!wa.run.AbortFlag) {
+        StageTimer timer(RequestStage::kConclusion);
+        InferConclusion();
+    }
+}
+
 void StoreAnalysisSnapshot(TDinamicParams& snap, unsigned extra_parts) {
     auto& wa = WA();
     snap.dp_tpr = wa.meas.Measurements;

@@ -14,6 +14,13 @@ struct TDinamicParams;
 
 void RunAnalysis(TCGMProcessor& proc);
 
+// The short form, which no request takes: the current ECG alone, its
+// signals prepared with the layout as it stands, no carried codes, the
+// recording dated in the current calendar year and the age as the
+// difference of the years (no birthday correction); the conclusion unless
+// the ECG was refused.  Nothing of a comparison is touched.
+void RunAnalysisShort(TCGMProcessor& proc);
+
 // Age in whole years at the recording date (birthday not yet reached: one
 // less).
 int16_t ComputePatientAge(const TPacientInfo& patient);

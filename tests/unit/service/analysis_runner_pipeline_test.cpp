@@ -4,10 +4,13 @@
 
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
+#include "base/datetime.h"
 #include "base/log.h"
 #include "base/phrase_table.h"
 #include "base/process_context.h"
+#include "base/text_encoding.h"
 #include "conclusion/conclusion_area.h"
+#include "conclusion/inference.h"
 #include "service/analysis_runner.h"
 #include "service/processor.h"
 #include "support/synthetic_edf.h"
@@ -177,5 +180,60 @@ TEST_F(RunnerPipeline, EveryEcgStartsFromAFreshConclusionState) {
         EXPECT_EQ(ca.tables.TableRowCounts[7], 127) << c.name;
         EXPECT_EQ(ca.carried.SeriesStatementCounts.stat_zakl[1], 2) << c.name;
         EXPECT_EQ(proc.CurrentPatient->ConclusionCodes, Zaklu{}) << c.name;
+    }
+}
+
+namespace {
+
+struct FixedNow {
+    explicit FixedNow(TDateTime t) { SetNowForTesting([t] { return t; }); }
+    ~FixedNow() { SetNowForTesting(nullptr); }
+};
+
+}  // namespace
+
+// The short form on the current ECG alone: the carried codes cleared, the
+// recording moved into the current year, the age as the difference of the
+// years, the interpretation, and the conclusion only for an ECG that was
+// not refused.
+TEST_F(RunnerPipeline, ShortFormInterpretsTheCurrentEcgAlone) {
+    FixedNow now(EncodeDate(2030, 3, 10));
+    struct Case {
+        const char* name;
+        bool flat;  // refused: no beats
+    } cases[] = {{"accepted", false}, {"refused", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        BaseProcess().MainLog = std::make_unique<TMyLog>();
+        LoadPhrases();
+        CA().tables.TablesInForce = 1;
+        Load(Item(72, 1, 1, c.flat));  // recorded 7 June 2024
+        TPacientInfo& patient = *proc.CurrentPatient;
+        patient.SetBirthYear(1950);
+        patient.BirthMonth = 12;  // the birthday is still ahead in June
+        patient.BirthDay = 15;
+        WA().patient.CarriedDiagnosisCode1 = 7;
+        WA().patient.CarriedDiagnosisCode2 = 15;
+        WA().cycles.CycleCount[1] = 0;
+
+        RunAnalysisShort(proc);
+
+        EXPECT_EQ(WA().patient.CarriedDiagnosisCode1, 0);
+        EXPECT_EQ(WA().patient.CarriedDiagnosisCode2, 0);
+        EXPECT_EQ(patient.EcgDateTime.Year, 30);
+        EXPECT_EQ(patient.EcgDateTime.Month, 6);
+        EXPECT_EQ(patient.EcgDateTime.Day, 7);
+        EXPECT_EQ(WA().patient.PatientAge, 80);  // 2030 - 1950, no birthday correction
+        const std::string codes = Cp1251FieldToString(ConclusionCodeListField());
+        if (c.flat) {
+            EXPECT_EQ(WA().run.AbortFlag, 1);
+            EXPECT_EQ(codes, "");  // no conclusion
+            EXPECT_EQ(CA().ecg.result.CoreConclusion, Zaklu{});
+        } else {
+            EXPECT_EQ(WA().run.AbortFlag, 0);
+            EXPECT_GT(WA().cycles.CycleCount[1], 0);  // interpreted
+            EXPECT_NE(codes, "");                     // concluded
+        }
     }
 }
