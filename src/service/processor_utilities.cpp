@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "records/string_helpers.h"
+#include "results/html/conclusion_html.h"
 #include "service/json_fields.h"
 
 namespace ecg {
@@ -233,6 +234,10 @@ void CopyResultText(const TCGMProcessor& /*proc*/, std::string& out, const std::
 void CopyMessageText(const TCGMProcessor& /*proc*/, std::string& out, const std::string& text) { out = text; }
 
 void ProcessorIdle() {}
+
+std::string MainParamsHtml(const TCGMProcessor& /*proc*/) { return ComposeMeasurementsHeader(); }
+
+std::string TextResultHtml(const TCGMProcessor& /*proc*/) { return GetDecisionMainString(); }
 
 const std::string& AboutNoticeText() {
     static const std::string text =

@@ -1,8 +1,8 @@
 // Utilities of the request processor that the processing of a request does
 // not call: the exception report text, removal of a folder tree, the
 // exam-folder identity test against "Pacient.dta", the compact exam stamp,
-// the ECG type of an item document and the library's notice text.  None of
-// them touches the analysis.
+// the ECG type of an item document, the library's notice text and the two
+// halves of the conclusion HTML.  None of them touches the analysis.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +55,13 @@ void CopyResultText(const TCGMProcessor& proc, std::string& out, const std::stri
 void CopyMessageText(const TCGMProcessor& proc, std::string& out, const std::string& text);
 // A hook of the processor that has nothing to do.
 void ProcessorIdle();
+
+// The conclusion HTML in its two halves, as the envelope's payload joins
+// them (results/html/conclusion_html.h): the measurements header of the
+// current ECG, and the body from conclusion channels 0 and 2, which clears
+// channel 0 as the payload's body does.
+std::string MainParamsHtml(const TCGMProcessor& proc);
+std::string TextResultHtml(const TCGMProcessor& proc);
 
 // The library's notice text (UTF-8) and its base64 form, the content of the
 // Java byte array built by GetAboutText.
