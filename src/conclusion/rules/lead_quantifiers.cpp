@@ -53,6 +53,15 @@ void KeepLead(int16_t lead) {
     if (s.ConditionLeadCount < kRowLeadSlots) s.ConditionLeads[++s.ConditionLeadCount] = ToByte(lead);
 }
 
+// The whole ECG and the one-lead quantifier keep their lead alone, even
+// when the row's decision ran a quantifier of its own (a nested rule over
+// companion leads) that kept other leads meanwhile.
+void KeepOnlyLead(int16_t lead) {
+    RuleStack& s = CA().ecg.rules;
+    s.ConditionLeadCount = 1;
+    s.ConditionLeads[1] = ToByte(lead);
+}
+
 }  // namespace
 
 void EvalInLeads(uint8_t& result, int kind, int16_t leadMode, int16_t minimum, Ott leads) {
@@ -61,14 +70,14 @@ void EvalInLeads(uint8_t& result, int kind, int16_t leadMode, int16_t minimum, O
 
     if (leadMode < kOneLeadMode) {
         DecideInLead(result, kind, 0);
-        KeepLead(0);
+        KeepOnlyLead(0);
         return;
     }
     if (leadMode == kOneLeadMode) {
         const int16_t lead = ToInt16(leads[1]);
         if (lead == 0 || IsLeadAvailable(kind, lead) != 0) {
             DecideInLead(result, kind, lead);
-            KeepLead(lead);
+            KeepOnlyLead(lead);
         } else {
             result = 0;
         }

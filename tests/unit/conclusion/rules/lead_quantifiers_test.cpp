@@ -72,6 +72,25 @@ TEST_F(LeadQuantifiers, OneLeadKeepsItsLeadWhenRecorded) {
     EXPECT_EQ(Kept(), std::vector<int>({0}));
 }
 
+// A one-lead rule that nests a rule of lead mode 10: the nested rule is
+// decided over the companion leads of the tested lead (V1: III, aVF, V5,
+// V6) and keeps those in which it held, but the one-lead quantifier then
+// keeps its own lead alone.
+TEST_F(LeadQuantifiers, OneLeadKeepsItsLeadAloneAfterANestedCompanionRule) {
+    SetEcgLeads(kTwelveLeads);
+    ThresholdAbove(1, kRField, 1.0f, /*leadMode=*/1);  // decided in the lead asked
+    SetField({3, 6}, kRField, 2.0f);
+    CompositeRule(21, {{2, 1}}, 1, /*leadMode=*/10).MinLeads = 2;
+    CompositeRule(20, {{5, 21}}, 1, kOneLead);
+    CA().ecg.current.CompositeRulePtr = 20;
+    uint8_t result = 0;
+    EvalInLeads(result, 5, kOneLead, 0, LeadList({7}));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Kept(), std::vector<int>({7}));
+    // What the nested quantifier kept stays above the count.
+    EXPECT_EQ(CA().ecg.rules.ConditionLeads[2], 6);
+}
+
 TEST_F(LeadQuantifiers, EveryListedLeadOfThoseRecorded) {
     struct Case {
         const char* name;
