@@ -117,12 +117,11 @@ int LedgerEntryOf(int c) {
     return 0;
 }
 
-// Rows of the table of `kind` (the bank in force for kinds 5 and 6); 0 for
-// a kind without a table.
+// Rows of the table of `kind` 1..11 (the bank in force for kinds 5 and 6).
+// A kind without a table is a RangeError, as when the rule is explained.
 int RowCountOf(int kind) {
     const LoadedDecisionTables& t = CA().tables;
     if ((kind == 5 || kind == 6) && rule_rows::InDynamicsBank()) return t.DynamicsBankRowCounts[kind];
-    if (kind < 1 || kind > 10) return 0;
     return t.TableRowCounts[kind];
 }
 
@@ -381,7 +380,7 @@ void CollectLeads(LeadMarks& marks, int kind, int row) {
         const int last = rule.Combination == 1 ? 1 : kRuleTerms;
         for (int j = 1; j <= last; ++j) {
             const int term_kind = rule.TermKinds[j];
-            if (term_kind < 1 || rule.TermNegated[j] == 1) continue;
+            if (term_kind == 0 || rule.TermNegated[j] == 1) continue;
             FollowTerm(marks, j, row, term_kind, rule.TermRows[j],
                        [](int16_t r) { CA().ecg.current.CompositeRulePtr = r; });
         }
@@ -392,7 +391,7 @@ void CollectLeads(LeadMarks& marks, int kind, int row) {
         const Usl6& rule = rule_rows::CountRuleRow(row);
         for (int j = 1; j <= kCountRuleTerms; ++j) {
             const int term_kind = rule.TermKinds[j];
-            if (term_kind < 1) continue;
+            if (term_kind == 0) continue;
             FollowTerm(marks, j, row, term_kind, rule.TermRows[j],
                        [](int16_t r) { CA().ecg.current.CountRulePtr = r; });
         }

@@ -305,6 +305,48 @@ TEST_F(LeadCollection, OnlyTheFirstTermOfAnAllTermsRuleOfCombinationOne) {
     EXPECT_EQ(marks, expected);
 }
 
+// A term is checked against the row count of its own kind: kind 11 against
+// its own table, a kind without a table (12 and above, or negative) is a
+// range error; kind 0 is an empty slot.
+TEST_F(LeadCollection, TermKindsCheckedAgainstTheirOwnRowCounts) {
+    struct Case {
+        const char* name;
+        int kind;
+        int row;
+        bool fails;
+        Lines lines;
+    } cases[] = {
+        {"kind 11 within its rows", 11, 3, false, {}},
+        {"kind 11 beyond its rows", 11, 6, false, {"       ******* не верен номер 11.6"}},
+        {"kind 0: an empty slot", 0, 3, false, {}},
+        {"kind 12", 12, 3, true, {}},
+        {"kind 15", 15, 1, true, {}},
+        {"negative kind", -2, 3, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ecg::test::ResetProcessState();
+        LoadPhrases();
+        LoadedDecisionTables& t = CA().tables;
+        t.TableRowCounts[11] = 5;
+        Usl5& rule = t.CompositeRules[5];
+        rule.Combination = 2;
+        rule.TermKinds[1] = c.kind, rule.TermRows[1] = c.row;
+        CA().ecg.findings.CompositeRuleLeads[5][1] = 4;
+        LeadMarks marks;
+        if (c.fails) {
+            EXPECT_THROW(CollectLeads(marks, 5, 5), RangeError);
+            continue;
+        }
+        CollectLeads(marks, 5, 5);
+        LeadMarks expected;
+        expected[4] = 1;
+        EXPECT_EQ(marks, expected);
+        EXPECT_EQ(NonBlankLines(ONEECG), c.lines);
+        EXPECT_EQ(CA().ecg.rules.RuleStackDepth, 0);
+    }
+}
+
 TEST_F(LeadCollection, ARuleNamingItselfStopsAtTheRuleStack) {
     LoadedDecisionTables& t = CA().tables;
     t.TableRowCounts[5] = 10;
