@@ -121,8 +121,9 @@ void DecideCountRule(int32_t n) {
 }  // namespace
 
 void RunRuleList() {
-    const LoadedDecisionTables& tables = CA().tables;
-    const Usl0& list = InDynamicsBank() ? tables.DynamicsRuleList : tables.RuleList;
+    LoadedDecisionTables& tables = CA().tables;
+    tables.RuleListPtr = InDynamicsBank() ? kDynamicsRuleList : kSingleEcgRuleList;
+    const Usl0& list = tables.RuleListPtr == kDynamicsRuleList ? tables.DynamicsRuleList : tables.RuleList;
     int16_t kind = kCompositeRuleKind;
     for (int pos = 1; pos <= kRuleListEntries; ++pos) {
         const int32_t entry = list.Entries[pos];

@@ -86,15 +86,18 @@ TEST_F(RuleList, CountRulesAndTheDynamicsBank) {
     CompositeRule(12, {{2, 2}}, 1, 0, Bank::kDynamics);  // V2[2] = 0
     SetRuleList({-6, 4, 0});
     SetRuleList({12, -6, 4, 0}, Bank::kDynamics);
+    CA().tables.RuleListPtr = kDynamicsRuleList;  // as the loading of the dynamics bank left it
     RunRuleList();
     EXPECT_EQ(F().V6[4], 1);
     EXPECT_EQ(F().V5[12], 0);
+    EXPECT_EQ(CA().tables.RuleListPtr, kSingleEcgRuleList);  // the walk names the list it walked
 
     SelectBank(Bank::kDynamics);
     F().V5[12] = 1;
     RunRuleList();
     EXPECT_EQ(F().V5[12], 0);  // the dynamics bank's rule 12
     EXPECT_EQ(F().V6[4], 0);   // needs two terms there
+    EXPECT_EQ(CA().tables.RuleListPtr, kDynamicsRuleList);
 }
 
 TEST_F(RuleList, LeadSystemSixPassesOverFourRules) {
