@@ -47,7 +47,10 @@ bool AmplitudeDeviates(float a, float b) {
            (b > 3.0f * a && b > a + 1.5f) || (b < a / 3.0f && b < a - 1.5f);
 }
 
-// RR ratio of step 1 and 4, double quotient rounded to single precision.
+// The place of a cycle in the rhythm: an RR interval next to it, or the two
+// around it together (about one mean interval around a cycle inserted
+// between two regular ones), over the mean RR interval.  The quotient is
+// formed in double precision and rounded to single.
 float RrRatio(long long rr, int16_t mean) { return static_cast<float>(static_cast<double>(rr) / mean); }
 
 }  // namespace
