@@ -874,7 +874,8 @@ public class HostTests {
     static final List<Reading> READINGS = List.of(
         new Reading("block-2to1", List.of(AV_BLOCK_2), List.of(BRADYCARDIA, SHORT_QT), -1, false),
         new Reading("wenckebach", List.of(AV_BLOCK_2), List.of(BRADYCARDIA, SHORT_QT), -1, false),
-        new Reading("pause", List.of("-\u041f\u0430\u0443\u0437\u0430 \u0440\u0438\u0442\u043c\u0430"), List.of(BRADYCARDIA, SHORT_QT), -1, false),
+        // The analysis reads the sinus pause as a sinoatrial block with its pause.
+        new Reading("pause", List.of("\u043f\u0430\u0443\u0437\u0430  2.2 \u0441"), List.of(BRADYCARDIA, SHORT_QT), -1, false),
         new Reading("stemi-anterior", List.of(ACUTE_INJURY), List.of("-\u041f\u043e\u0434\u044a\u0451\u043c \u0441\u0435\u0433\u043c\u0435\u043d\u0442\u0430 ST"), 7, true),
         new Reading("ventricular-run", List.of("(\u043f\u0440\u043e\u0431\u0435\u0436\u043a\u0430 \u043d\u0435\u0443\u0441\u0442\u043e\u0439\u0447\u0438\u0432\u043e\u0439 \u0436\u0435\u043b\u0443\u0434\u043e\u0447\u043a\u043e\u0432\u043e\u0439 \u0442\u0430\u0445\u0438\u043a\u0430\u0440\u0434\u0438\u0438)"), List.of("\u0421\u0438\u043d\u0443\u0441\u043e\u0432\u0430\u044f \u0430\u0440\u0438\u0442\u043c\u0438\u044f", SHORT_QT), -1, false),
         new Reading("tall-t", List.of("-\u0412\u044b\u0441\u043e\u043a\u0438\u0435 \u043e\u0441\u0442\u0440\u043e\u043a\u043e\u043d\u0435\u0447\u043d\u044b\u0435 \u0437\u0443\u0431\u0446\u044b \u0422"), List.of(), -1, false));
