@@ -307,7 +307,7 @@ void AddFindingRecordings(std::vector<std::pair<std::string, std::string>>& file
         change(o);
         return o;
     };
-    for (double rate : {50.0, 110.0})
+    for (double rate : {45.0, 110.0})
         add("rate-" + std::to_string(static_cast<int>(rate)), with([rate](auto& o) { o.heart_rate_bpm = rate; }));
     // PQ as measured runs about 0.01 s above the drawn one: 0.19, 0.20, 0.22
     // and 0.24 s.
@@ -393,6 +393,74 @@ void AddFindingRecordings(std::vector<std::pair<std::string, std::string>>& file
     }
 }
 
+// The recordings a reader holds the default set's criteria against
+// ("criteria-NAME.json"): normal recordings with a biphasic P in V1 across
+// the normal rates, AV blocks at a normal atrial rate, a sinus pause, an
+// anterior ST elevation, a run of ventricular beats and tall T waves.
+void AddCriteriaRecordings(std::vector<std::pair<std::string, std::string>>& files) {
+    auto add = [&files](const std::string& name, const SyntheticEcgOptions& o) {
+        files.emplace_back("criteria-" + name + ".json", FindingItem(o));
+    };
+    // A normal P in V1: biphasic, its negative half 0.1 mV deep.
+    auto normal = [](double rate, uint32_t seed) {
+        SyntheticEcgOptions o = NormalRecording(seed);
+        o.heart_rate_bpm = rate;
+        o.chest[0].p = 0.10;
+        o.chest[0].p_form = PForm::kBiphasic;
+        return o;
+    };
+    for (int rate : {50, 60, 72, 90, 100}) add("normal-" + std::to_string(rate), normal(rate, 200u + rate));
+    {
+        // P waves at 80 per minute, every second one blocked: 40 per minute.
+        SyntheticEcgOptions o = normal(72, 301);
+        o.beats = AvConduction(0.75, {0.18, -0.18}, 13);
+        add("block-2to1", o);
+        // Wenckebach 4:3 at an atrial rate of 77 per minute.
+        o = normal(72, 302);
+        o.beats = AvConduction(0.78, {0.16, 0.26, 0.32, -0.32}, 12);
+        add("wenckebach", o);
+    }
+    {
+        // Sinus rhythm at 75 per minute with one pause of 2.2 s.
+        SyntheticEcgOptions o = normal(75, 303);
+        for (int i = 0; i < 10; ++i) {
+            BeatPlan b;
+            b.rr_s = i == 5 ? 2.2 : 0.8;
+            o.beats.push_back(b);
+        }
+        add("pause", o);
+    }
+    {
+        // ST elevation of 0.3 mV in V2 and V3 and 0.2 mV in V1 and V4, a man of 50.
+        SyntheticEcgOptions o = normal(72, 304);
+        o.chest[0].st = 0.20;
+        o.chest[1].st = 0.30;
+        o.chest[2].st = 0.30;
+        o.chest[3].st = 0.20;
+        add("stemi-anterior", o);
+    }
+    {
+        // Five ventricular beats at 150 per minute after five sinus beats.
+        SyntheticEcgOptions o = normal(75, 305);
+        for (int i = 0; i < 14; ++i) {
+            BeatPlan b;
+            b.rr_s = 0.8;
+            if (i >= 5 && i < 10) b.kind = BeatKind::kPvc, b.rr_s = 0.4;
+            if (i == 10) b.rr_s = 1.2;
+            o.beats.push_back(b);
+        }
+        add("ventricular-run", o);
+    }
+    {
+        // Tall T waves: 1.4 mV in V2 and V3, 1.2 mV in V4.
+        SyntheticEcgOptions o = normal(72, 306);
+        o.chest[1].t = 1.40;
+        o.chest[2].t = 1.40;
+        o.chest[3].t = 1.20;
+        add("tall-t", o);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -431,6 +499,7 @@ int main(int argc, char** argv) {
     }
     files.emplace_back("series-rbbb-list.json", RbbbSeriesList());
     AddFindingRecordings(files);
+    AddCriteriaRecordings(files);
     files.emplace_back("qrs-wide.json", QrsItem(kWideQrsScale));
     files.emplace_back("qrs-narrow.json", QrsItem(kNarrowQrsScale));
     try {

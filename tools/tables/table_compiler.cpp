@@ -199,6 +199,64 @@ const std::map<std::string, int>& Walls() {
 }
 
 // ---------------------------------------------------------------------------
+// One alphabet per word.  A word is a run of letters, digits, hyphens and
+// apostrophes; it may be Latin ("ST", "QRS", "V1-V2") or Cyrillic
+// ("АВ-блокада"), never both: a Latin "T" or "AV" inside a Russian word looks
+// the same on the page but breaks searches and the comparison of texts.
+
+enum class Script { None, Latin, Cyrillic, Other };
+
+// The code point at `i` of a UTF-8 text and its length (1 for a byte that
+// does not start a valid sequence).
+std::pair<char32_t, std::size_t> CodePointAt(const std::string& s, std::size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    auto cont = [&](std::size_t k) { return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80; };
+    if (b < 0x80) return {b, 1};
+    if ((b & 0xE0) == 0xC0 && cont(1))
+        return {static_cast<char32_t>(((b & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F)), 2};
+    if ((b & 0xF0) == 0xE0 && cont(1) && cont(2))
+        return {static_cast<char32_t>(((b & 0x0F) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3F) << 6) |
+                                      (static_cast<unsigned char>(s[i + 2]) & 0x3F)),
+                3};
+    return {b, 1};
+}
+
+Script ScriptOf(char32_t c) {
+    if ((c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z')) return Script::Latin;
+    if (c >= 0x0400 && c <= 0x04FF) return Script::Cyrillic;
+    if ((c >= U'0' && c <= U'9') || c == U'-' || c == U'\'' || c == 0x2019) return Script::None;
+    return Script::Other;
+}
+
+}  // namespace
+
+std::vector<std::string> MixedAlphabetWords(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    bool latin = false, cyrillic = false;
+    auto close = [&](std::size_t end) {
+        if (latin && cyrillic) out.push_back(text.substr(start, end - start));
+        latin = cyrillic = false;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto [c, n] = CodePointAt(text, i);
+        const Script k = ScriptOf(c);
+        if (k == Script::Other) {
+            close(i);
+            start = i + n;
+        } else {
+            latin = latin || k == Script::Latin;
+            cyrillic = cyrillic || k == Script::Cyrillic;
+        }
+        i += n;
+    }
+    close(text.size());
+    return out;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
 // The compiler's state.
 
 struct Row {
@@ -254,6 +312,7 @@ private:
     void CheckStatementTables();
     void CheckFixedPhrases();
     void CheckListedSentinels();
+    void CheckOneAlphabetPerWord();
     json LowerVector(const std::string& where, const json& v);
     json Tests();
 
@@ -1019,7 +1078,8 @@ void Compiler::LowerChangeLines(Row& r, json& raw, json& s) {
 // Keys of a source object that are not record fields.
 const std::set<std::string>& MetaKeys() {
     static const std::set<std::string> k = {"n", "id", "source", "note", "fixed", "meaning", "sentinel",
-                                            "special", "bank", "tier"};
+                                            "special", "bank", "tier",
+                                            "class"};
     return k;
 }
 
@@ -1438,6 +1498,22 @@ json Compiler::Tests() {
     return out;
 }
 
+// Every text of the compiled files (statement texts and codes, phrases,
+// increase and decrease lines, change lines, comments, explanation lines).
+void Compiler::CheckOneAlphabetPerWord() {
+    std::function<void(const std::string&, const json&)> walk = [&](const std::string& where, const json& v) {
+        if (v.is_string()) {
+            for (const std::string& w : MixedAlphabetWords(v.get<std::string>()))
+                Error(where, "the word \"" + w + "\" mixes Latin and Cyrillic letters");
+        } else if (v.is_array()) {
+            for (std::size_t i = 0; i < v.size(); ++i) walk(where + "[" + std::to_string(i + 1) + "]", v[i]);
+        } else if (v.is_object()) {
+            for (const auto& [k, x] : v.items()) walk(where + " " + k, x);
+        }
+    };
+    for (const auto& [file, value] : description_.items()) walk(file, value);
+}
+
 CompiledSet Compiler::Run() {
     if (!src_.is_object()) throw CompileError({"the source is a JSON object"});
     CollectRows();
@@ -1452,6 +1528,7 @@ CompiledSet Compiler::Run() {
     CheckFixedPhrases();
     CheckListedSentinels();
     CheckSentinels();
+    CheckOneAlphabetPerWord();
     json tests = Tests();
     if (!errors_.empty()) throw CompileError(errors_);
     CompiledSet out;

@@ -75,4 +75,9 @@ nlohmann::json ParseSourceText(const std::string& text, const std::string& name)
 
 CompiledSet Compile(const nlohmann::json& source);
 
+// The words of a UTF-8 text that mix Latin and Cyrillic letters (a word: a
+// run of letters, digits, hyphens and apostrophes).  Compile refuses a set
+// whose texts hold one.
+std::vector<std::string> MixedAlphabetWords(const std::string& text);
+
 }  // namespace ecg::table_compiler

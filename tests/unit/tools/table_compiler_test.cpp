@@ -214,10 +214,52 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"StatementWithoutANegativeVector",
                 R"({"Tests": [ { "statement": 41, "expect": "present", "leads": { "II": { "PQ": "0.16 s" } } } ]})",
                 "no negative test vector"},
+        // One alphabet per word: a Latin letter inside a Russian word, wherever the text is written.
+        BadCase{"LatinLettersInARussianStatementText",
+                R"({"Usl7": [ { "n": 41, "Text": "AV-блокада I степени", "Severity": 1, "Branches": [ { "term": "@sinus" } ] } ]})",
+                "the word \"AV-блокада\" mixes Latin and Cyrillic letters"},
+        BadCase{"LatinLetterInARussianCode",
+                R"({"Usl7": [ { "n": 41, "Text": "Синусовый ритм", "Code": "CР", "Severity": 1, "Branches": [ { "term": "@sinus" } ] } ]})",
+                "the word \"CР\" mixes"},
+        BadCase{"CyrillicLetterInALatinAbbreviation",
+                R"({"Usl7": [ { "n": 41, "Text": "Удлинение интервала QТ", "Severity": 1, "Branches": [ { "term": "@sinus" } ] } ]})",
+                "the word \"QТ\" mixes"},
+        BadCase{"MixedWordInAPhrase",
+                R"j({"Usl8": [ { "n": 3, "Spacing": 1, "Texts": ["(Мoбитц II)"], "Prerequisites": [["c1:169"]] } ]})j",
+                "mixes Latin and Cyrillic letters"},
+        BadCase{"MixedWordInAnExplanationLine", R"({"ust": ["Подъём ST в V2-V3 по пoлу"]})", "the word \"пoлу\" mixes"},
+        BadCase{"MixedWordInAChangeLine",
+                R"({"Usl91": [ { "n": 4, "Text": "перегрузка левoго желудочка", "Statements": [41],
+                                 "Gates": { "increase": "@sinus" } } ]})",
+                "the word \"левoго\" mixes"},
         BadCase{"QuotientByZero",
                 R"({"Usl3": [ { "id": "q0", "Params": ["HRmax", "HRmin"], "Operation": "A-B/k", "Relation": ">=", "Threshold": 0 } ]})",
                 "a quotient with a coefficient of 0"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+
+// Words are runs of letters, digits, hyphens and apostrophes: Latin
+// abbreviations beside Russian words pass, a word of both alphabets does not.
+TEST(TableCompiler, MixedAlphabetWords) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> mixed;
+    };
+    const std::vector<Case> cases = {
+        {"Подъём сегмента ST  и зубца Т ", {}},
+        {"Феномен WPW", {}},
+        {"rsR' V1-V2, QRS >= 0.12 с", {}},
+        {"АВ-блокада II степени (Мобитц I)", {}},
+        {"ЭОС влево", {}},
+        {"AV-блокада", {"AV-блокада"}},
+        {"зубцы T", {}},
+        {"зубцыT и ST-сегмент", {"зубцыT", "ST-сегмент"}},
+        {"(Мoбитц II)", {"Мoбитц"}},
+        {"V1-V2,ОКС", {}},
+        {"R'ы", {"R'ы"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(table_compiler::MixedAlphabetWords(c.text), c.mixed) << c.text;
+}
 
 // The sentinel check follows what the explanations print: the same row under
 // a plain statement's branch, or in an exception, is accepted.
@@ -316,8 +358,11 @@ TEST(TableCompiler, DefaultComparisonContent) {
     const json& rows = set.description["ud92.dta"]["RowStatement"];
     std::set<int> changing;
     for (const json& s : rows) changing.insert(s.get<int>());
+    // Junctional rhythm, acute injury, a QTc of 0.50 s and tall T waves have
+    // no change row yet: the rows without a role are taken.
+    const std::set<int> without_row = {40, 52, 78, 123};
     for (const json& s : set.description["usp.dta"]["StatementOrder"])
-        if (s != 60 && s != 64 && s != 37 && s != 26) {
+        if (s != 60 && s != 64 && s != 37 && s != 26 && !without_row.count(s.get<int>())) {
             EXPECT_TRUE(changing.count(s.get<int>())) << "statement " << s;
         }
     EXPECT_EQ(rows[34], 24) << "row 35: right bundle-branch block";

@@ -53,12 +53,26 @@ TEST_F(DefaultTables, LoadWithTheTablesInForce) {
     EXPECT_EQ(t.Statements[24].Severity, 3);
     EXPECT_EQ(t.Statements[24].TwoDigitCode, 22);
     EXPECT_EQ(t.Statements[120].Text, "Пауза ритма ");
-    EXPECT_EQ(t.Statements[78].Text, "") << "78 stays free";
+    EXPECT_EQ(t.Statements[78].Text, "Удлинение интервала QT до 0,50 с и более");
+    EXPECT_EQ(t.Statements[78].Severity, 7);
+
+    // A definite ST elevation is moved to the acute injury of class 7; the
+    // possible form keeps class 6.
+    EXPECT_EQ(t.Statements[14].Severity, 6);
+    EXPECT_EQ(t.Statements[52].Text, "Острое повреждение миокарда с подъёмом сегмента ST ");
+    EXPECT_EQ(t.Statements[52].Severity, 7);
+    EXPECT_EQ(t.Statements[54].Severity, 7);
+
+    // Texts in Cyrillic letters; a pattern on the ECG is a phenomenon.
+    EXPECT_EQ(t.Statements[8].Text, "АВ-блокада I степени");
+    EXPECT_EQ(t.Statements[19].Text, "Отрицательные зубцы Т ");
+    EXPECT_EQ(t.Statements[127].Text, "Феномен WPW");
+    EXPECT_EQ(t.Statements[26].Text, "Феномен ранней реполяризации желудочков");
 
     // The output order starts with the rhythm and ends with the advice.
     EXPECT_EQ(t.StatementTables.StatementOrder[1], 41);
-    EXPECT_EQ(t.StatementTables.StatementOrder[51], 60);
-    EXPECT_EQ(t.StatementTables.StatementOrder[52], 0);
+    EXPECT_EQ(t.StatementTables.StatementOrder[55], 60);
+    EXPECT_EQ(t.StatementTables.StatementOrder[56], 0);
 
     // Phrases and the explanation lines in their Windows-1251 round trip.
     EXPECT_EQ(t.PhraseRecords[1].Texts[1], "Полная");

@@ -754,6 +754,7 @@ public class HostTests {
 
     static final String SINUS_72 = "-\u0421\u0438\u043d\u0443\u0441\u043e\u0432\u044b\u0439 \u0440\u0438\u0442\u043c "
         + "\u0441 \u0427\u0421\u0421  72 \u0443\u0434/\u043c\u0438\u043d.";
+    static final String ACUTE_INJURY = "-\u041e\u0441\u0442\u0440\u043e\u0435 \u043f\u043e\u0432\u0440\u0435\u0436\u0434\u0435\u043d\u0438\u0435 \u043c\u0438\u043e\u043a\u0430\u0440\u0434\u0430 \u0441 \u043f\u043e\u0434\u044a\u0451\u043c\u043e\u043c \u0441\u0435\u0433\u043c\u0435\u043d\u0442\u0430 ST ";
     static final String RBBB_LINE = "\u041f\u043e\u043b\u043d\u0430\u044f \u0431\u043b\u043e\u043a\u0430\u0434\u0430 "
         + "\u043f\u0440\u0430\u0432\u043e\u0439 \u043d\u043e\u0436\u043a\u0438 \u043f\u0443\u0447\u043a\u0430 \u0413\u0438\u0441\u0430";
 
@@ -782,9 +783,9 @@ public class HostTests {
     record Finding(String file, String codes, String line) {}
 
     static final List<Finding> FINDINGS = List.of(
-        new Finding("rate-50", "41,29", "-\u0421\u0438\u043d\u0443\u0441\u043e\u0432\u0430\u044f \u0431\u0440\u0430\u0434\u0438\u043a\u0430\u0440\u0434\u0438\u044f"),
+        new Finding("rate-45", "41,29", "-\u0421\u0438\u043d\u0443\u0441\u043e\u0432\u0430\u044f \u0431\u0440\u0430\u0434\u0438\u043a\u0430\u0440\u0434\u0438\u044f"),
         new Finding("rate-110", "41,28", "-\u0421\u0438\u043d\u0443\u0441\u043e\u0432\u0430\u044f \u0442\u0430\u0445\u0438\u043a\u0430\u0440\u0434\u0438\u044f"),
-        new Finding("pq-230", "41,8", "-AV-\u0431\u043b\u043e\u043a\u0430\u0434\u0430 I \u0441\u0442\u0435\u043f\u0435\u043d\u0438"),
+        new Finding("pq-230", "41,8", "-\u0410\u0412-\u0431\u043b\u043e\u043a\u0430\u0434\u0430 I \u0441\u0442\u0435\u043f\u0435\u043d\u0438"),
         new Finding("rbbb", "41,24", "-" + RBBB_LINE),
         new Finding("lbbb-014", "41,25", "-\u041f\u043e\u043b\u043d\u0430\u044f \u0431\u043b\u043e\u043a\u0430\u0434\u0430 "
             + "\u043b\u0435\u0432\u043e\u0439 \u043d\u043e\u0436\u043a\u0438 \u043f\u0443\u0447\u043a\u0430 \u0413\u0438\u0441\u0430"),
@@ -795,10 +796,11 @@ public class HostTests {
         new Finding("sokolow-40", "41,23", "-\u0413\u0438\u043f\u0435\u0440\u0442\u0440\u043e\u0444\u0438\u044f "
             + "\u043b\u0435\u0432\u043e\u0433\u043e \u0436\u0435\u043b\u0443\u0434\u043e\u0447\u043a\u0430"),
         new Finding("qtc-049", "41,115", "-\u0423\u0434\u043b\u0438\u043d\u0435\u043d\u0438\u0435 \u0438\u043d\u0442\u0435\u0440\u0432\u0430\u043b\u0430 QT"),
-        new Finding("st-inferior", "41,14", "-\u041f\u043e\u0434\u044a\u0451\u043c \u0441\u0435\u0433\u043c\u0435\u043d\u0442\u0430 ST  "
+        // ST elevation at the thresholds of acute injury: worded as such.
+        new Finding("st-inferior", "41,52", ACUTE_INJURY + " "
             + "\u043d\u0438\u0436\u043d\u0435\u0439 \u043e\u0431\u043b."),
         new Finding("tneg-lateral", "41,19", "-\u041e\u0442\u0440\u0438\u0446\u0430\u0442\u0435\u043b\u044c\u043d\u044b\u0435 "
-            + "\u0437\u0443\u0431\u0446\u044b T "),
+            + "\u0437\u0443\u0431\u0446\u044b \u0422 "),
         new Finding("af", "35", "-\u0424\u0438\u0431\u0440\u0438\u043b\u043b\u044f\u0446\u0438\u044f "
             + "\u043f\u0440\u0435\u0434\u0441\u0435\u0440\u0434\u0438\u0439 "),
         new Finding("flutter-21", "55", "-\u0422\u0440\u0435\u043f\u0435\u0442\u0430\u043d\u0438\u0435 "
@@ -857,6 +859,58 @@ public class HostTests {
         check("paced: codes " + topMember(paced, "abnormalityCodes"), "0".equals(topMember(paced, "abnormalityCodes")));
         check("paced: heart rate kept " + mainValue(paced, "heartRate"), "72".equals(mainValue(paced, "heartRate")));
         check("paced: QRS kept " + measuredQrs(paced), measuredQrs(paced) > 0.05);
+    }
+
+    /**
+     * A generated recording of known content, the lines its conclusion must hold (each the start
+     * of a line of "decision" or of the lines to rule out), the texts no line may hold, its
+     * level (-1: not checked) and whether it is urgent.
+     */
+    record Reading(String file, List<String> must, List<String> mustNot, int level, boolean cito) {}
+
+    static final String BRADYCARDIA = "\u0421\u0438\u043d\u0443\u0441\u043e\u0432\u0430\u044f \u0431\u0440\u0430\u0434\u0438\u043a\u0430\u0440\u0434\u0438\u044f";
+    static final String SHORT_QT = "\u041f\u043e\u0433\u0440\u0430\u043d\u0438\u0447\u043d\u043e\u0435 \u0443\u043a\u043e\u0440\u043e\u0447\u0435\u043d\u0438\u0435 \u0438\u043d\u0442\u0435\u0440\u0432\u0430\u043b\u0430 QT";
+    static final String AV_BLOCK_2 = "-\u0410\u0412-\u0431\u043b\u043e\u043a\u0430\u0434\u0430 II \u0441\u0442\u0435\u043f\u0435\u043d\u0438";
+    static final List<Reading> READINGS = List.of(
+        new Reading("block-2to1", List.of(AV_BLOCK_2), List.of(BRADYCARDIA, SHORT_QT), -1, false),
+        new Reading("wenckebach", List.of(AV_BLOCK_2), List.of(BRADYCARDIA, SHORT_QT), -1, false),
+        // The analysis reads the sinus pause as a sinoatrial block with its pause.
+        new Reading("pause", List.of("\u043f\u0430\u0443\u0437\u0430  2.2 \u0441"), List.of(BRADYCARDIA, SHORT_QT), -1, false),
+        new Reading("stemi-anterior", List.of(ACUTE_INJURY), List.of("-\u041f\u043e\u0434\u044a\u0451\u043c \u0441\u0435\u0433\u043c\u0435\u043d\u0442\u0430 ST"), 7, true),
+        new Reading("ventricular-run", List.of("(\u043f\u0440\u043e\u0431\u0435\u0436\u043a\u0430 \u043d\u0435\u0443\u0441\u0442\u043e\u0439\u0447\u0438\u0432\u043e\u0439 \u0436\u0435\u043b\u0443\u0434\u043e\u0447\u043a\u043e\u0432\u043e\u0439 \u0442\u0430\u0445\u0438\u043a\u0430\u0440\u0434\u0438\u0438)"), List.of("\u0421\u0438\u043d\u0443\u0441\u043e\u0432\u0430\u044f \u0430\u0440\u0438\u0442\u043c\u0438\u044f", SHORT_QT), -1, false),
+        new Reading("tall-t", List.of("-\u0412\u044b\u0441\u043e\u043a\u0438\u0435 \u043e\u0441\u0442\u0440\u043e\u043a\u043e\u043d\u0435\u0447\u043d\u044b\u0435 \u0437\u0443\u0431\u0446\u044b \u0422"), List.of(), -1, false));
+
+    /**
+     * The default set's criteria on generated recordings: normal recordings from 50 to 100 per
+     * minute with a biphasic P in V1 read as a normal variant with the sinus rhythm alone; then
+     * each recording of the table with its statements.
+     */
+    static void defaultCriteria(Path fixtures) throws Exception {
+        for (int rate : new int[] {50, 60, 72, 90, 100}) {
+            String name = "normal at " + rate;
+            String a = send(fixtures, "criteria-normal-" + rate + ".json", false);
+            List<String> d = decisionLines(a);
+            check(name + ": the sinus rhythm alone " + d, d != null && d.size() == 1 && d.get(0).startsWith("-\u0421\u0438\u043d\u0443\u0441\u043e\u0432\u044b\u0439 \u0440\u0438\u0442\u043c \u0441 \u0427\u0421\u0421 "));
+            check(name + ": nothing to rule out " + excludedLines(a), excludedLines(a) != null && excludedLines(a).isEmpty());
+            check(name + ": commonRec " + codeAndText(a, "commonRec"),
+                  List.of("1", "\u0412\u0430\u0440\u0438\u0430\u043d\u0442 \u043d\u043e\u0440\u043c\u044b ").equals(codeAndText(a, "commonRec")));
+            check(name + ": abnormalityCodes " + topMember(a, "abnormalityCodes"), "41".equals(topMember(a, "abnormalityCodes")));
+        }
+        for (Reading r : READINGS) {
+            String a = send(fixtures, "criteria-" + r.file() + ".json", false);
+            List<String> all = new ArrayList<>();
+            if (decisionLines(a) != null) all.addAll(decisionLines(a));
+            if (excludedLines(a) != null) all.addAll(excludedLines(a));
+            for (String m : r.must())
+                check(r.file() + ": a line " + m + " in " + all, all.stream().anyMatch(l -> l.startsWith(m) || l.contains(m)));
+            for (String n : r.mustNot())
+                check(r.file() + ": no line " + n + " in " + all, all.stream().noneMatch(l -> l.contains(n)));
+            List<String> rec = codeAndText(a, "commonRec");
+            if (r.level() >= 0) check(r.file() + ": level " + rec, rec != null && rec.get(0).equals(String.valueOf(r.level())));
+            int at = a == null ? -1 : a.indexOf("\"exludedAbnormalities\" : ");
+            String cito = at < 0 ? null : stringMember(a, "cito", at);
+            check(r.file() + ": cito " + cito, String.valueOf(r.cito()).equals(cito));
+        }
     }
 
     /** A user's table folder in place of the default set: its statements only. */
@@ -1003,6 +1057,7 @@ public class HostTests {
         SECTIONS.put("recommendations", HostTests::seriesRecommendations);
         SECTIONS.put("defaultnormal", HostTests::defaultNormal);
         SECTIONS.put("defaultfindings", HostTests::defaultFindings);
+        SECTIONS.put("defaultcriteria", HostTests::defaultCriteria);
         SECTIONS.put("userfolder", HostTests::userFolder);
         SECTIONS.put("comparison", HostTests::comparison);
         SECTIONS.put("series", HostTests::series);
