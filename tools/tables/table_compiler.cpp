@@ -255,6 +255,7 @@ private:
     void CheckFixedPhrases();
     void CheckListedSentinels();
     json LowerVector(const std::string& where, const json& v);
+    json LowerStatuses(const std::string& where, const json& v);
     json Tests();
 
     const json& src_;
@@ -1390,6 +1391,50 @@ json Compiler::LowerVector(const std::string& where, const json& v) {
     return out;
 }
 
+// The statements of one ECG of a comparison vector: statement number ->
+// the walls it is definite in (status 5; no wall: 4), "present" (4),
+// "possible" (2) or {"possible": [walls]} (3).
+json Compiler::LowerStatuses(const std::string& where, const json& v) {
+    json out = json::array();
+    if (!v.is_object()) {
+        Error(where, "the statements of an ECG are an object: statement -> walls or status");
+        return out;
+    }
+    auto walls = [&](const json& list) {
+        json w = json::array();
+        if (!list.is_array()) {
+            Error(where, "walls are a list: " + list.dump());
+            return w;
+        }
+        for (const json& name : list) {
+            if (name.is_string() && Walls().count(name.get<std::string>())) w.push_back(Walls().at(name.get<std::string>()));
+            else Error(where, "unknown wall " + name.dump());
+        }
+        return w;
+    };
+    for (const auto& [key, value] : v.items()) {
+        char* end = nullptr;
+        const long n = std::strtol(key.c_str(), &end, 10);
+        if (key.empty() || *end != 0 || !byFile_["us7.dta"].count(static_cast<int>(n))) {
+            Error(where, "unresolved statement " + key);
+            continue;
+        }
+        if (value == "present") {
+            out.push_back({n, 4, json::array()});
+        } else if (value == "possible") {
+            out.push_back({n, 2, json::array()});
+        } else if (value.is_object() && value.size() == 1 && value.contains("possible")) {
+            out.push_back({n, 3, walls(value["possible"])});
+        } else if (value.is_array()) {
+            const json w = walls(value);
+            out.push_back({n, w.empty() ? 4 : 5, w});
+        } else {
+            Error(where, "statement " + key + ": walls, \"present\", \"possible\" or {\"possible\": walls}");
+        }
+    }
+    return out;
+}
+
 // The statement tests: each vector (a named baseline and its changes) with
 // the status it must give its statement.  Every statement with a branch
 // needs one vector that establishes it and one that does not.
@@ -1426,6 +1471,25 @@ json Compiler::Tests() {
         vector["statement"] = n;
         vector["expect"] = expect;
         if (t.contains("phrase")) vector["phrase"] = t["phrase"];
+        // A statement of the comparison is tested on the statements of two
+        // ECGs; the others on the measurements of one.
+        const bool comparison = byFile_["us7.dta"][n]->raw.value("StatementKind", 0) == 2;
+        if (comparison != (t.contains("now") || t.contains("before")))
+            Error(where, comparison ? "a statement of the comparison is tested with \"now\" and \"before\""
+                                    : "\"now\" and \"before\" test a statement of the comparison only");
+        if (comparison) {
+            vector["now"] = LowerStatuses(where + " now", t.value("now", json::object()));
+            vector["before"] = LowerStatuses(where + " before", t.value("before", json::object()));
+            if (t.contains("walls")) {
+                json w = json::array();
+                for (const json& name : t["walls"]) {
+                    if (name.is_string() && Walls().count(name.get<std::string>()))
+                        w.push_back(Walls().at(name.get<std::string>()));
+                    else Error(where, "unknown wall " + name.dump());
+                }
+                vector["walls"] = w;
+            }
+        }
         out.push_back(vector);
         seen[n].insert(expect == "absent" ? "negative" : "positive");
     }
