@@ -146,7 +146,7 @@ TEST_F(SeriesDynamics, NewFindingRaisesTheDynamicsCode) {
         const char* name;
         SyntheticEcgOptions earlier, now;
         int code;
-        const char* statement;  // in the comparison and the series recommendation
+        const char* statement;  // in the comparison and the series recommendation (none: no change)
     };
     const Case cases[] = {
         {"anterior ST elevation", Normal(), AnteriorStElevation(), 7, "-Острое повреждение миокарда"},
@@ -155,6 +155,11 @@ TEST_F(SeriesDynamics, NewFindingRaisesTheDynamicsCode) {
         {"atrial fibrillation", Normal(), Named("fibrillation"), 6, "-Впервые возникшая фибрилляция предсердий"},
         {"2:1 AV block", Normal(), Named("block_2to1"), 7, "-Впервые возникшая АВ-блокада II-III степени"},
         {"anteroseptal Q waves", Normal(), AnteroseptalQWaves(), 6, "-Впервые возникшие патологические зубцы Q"},
+        // A Wenckebach block is new but not urgent.
+        {"Wenckebach AV block", Normal(), Named("wenckebach_4to3"), 4,
+         "-Впервые возникшая АВ-блокада II степени (Мобитц I)"},
+        // Nothing new: no statement of the comparison, no code.
+        {"normal again", Normal(), Normal(), 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,10 +171,16 @@ TEST_F(SeriesDynamics, NewFindingRaisesTheDynamicsCode) {
         EXPECT_EQ(doc["dynamicRec"]["code"], std::to_string(c.code)) << Joined(lines) << Joined(series);
         EXPECT_EQ(doc["dynamicDecision"]["cito"], c.code == 7 ? "true" : "false");
         EXPECT_EQ(doc["dynamicDecision"]["dynamicCode"], std::to_string(c.code));
-        EXPECT_EQ(doc["commonRec"]["code"], std::to_string(c.code));
+        // Without a dynamics code the common recommendation is the level of
+        // the current ECG's own conclusion (a normal variant here).
+        EXPECT_EQ(doc["commonRec"]["code"], c.code == 0 ? "1" : std::to_string(c.code));
+        if (c.statement == nullptr) {
+            EXPECT_EQ(lines, std::vector<std::string>{"без динамики"});
+            continue;
+        }
         EXPECT_TRUE(Holds(lines, c.statement)) << Joined(lines);
         EXPECT_TRUE(Holds(series, std::string(c.statement).substr(1))) << Joined(series);
-        EXPECT_FALSE(Holds(lines, " без динамики")) << Joined(lines);
+        EXPECT_FALSE(Holds(lines, "без динамики")) << Joined(lines);
     }
 }
 
