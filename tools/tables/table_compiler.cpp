@@ -252,6 +252,7 @@ private:
     void CheckSentinels();
     void CheckStatementOrder();
     void CheckStatementTables();
+    void CheckComparisonStatements();
     void CheckFixedPhrases();
     void CheckListedSentinels();
     json LowerVector(const std::string& where, const json& v);
@@ -1169,6 +1170,30 @@ void Compiler::CheckStatementTables() {
     }
 }
 
+// Statements of the comparison at the engine's positions of the coded
+// findings: the series recommendations count the earlier occurrences of a
+// conduction finding (108, 101, 77, 119) through its related statements
+// (AdviceValue2), and those of an infarction or repolarisation finding
+// (20, 72, 66, 79, 80, 84, 74, 68, 85, 75) by wall through its two-digit
+// code; without them the recommendation reads " Ошибка".  Statement 74 is
+// decided by the walls of the current ECG's wall statements: each of its
+// branches needs a wall.
+void Compiler::CheckComparisonStatements() {
+    static const std::set<int> related = {108, 101, 77, 119};
+    static const std::set<int> walled = {20, 72, 66, 79, 80, 84, 74, 68, 85, 75};
+    for (auto& [n, st] : byFile_["us7.dta"]) {
+        const json& raw = st->raw;
+        if (raw.value("StatementKind", 0) != 2 || raw.value("BranchKinds", json::array()).empty()) continue;
+        if (related.count(n) && raw.value("AdviceValue2", 0) == 0)
+            Error(Where(*st), "a conduction finding of the comparison needs its related statements (AdviceValue2)");
+        if (walled.count(n) && raw.value("TwoDigitCode", 0) == 0)
+            Error(Where(*st), "a wall finding of the comparison needs a two-digit code (its count by wall)");
+        if (n == 74)
+            for (const json& w : raw["BranchWalls"])
+                if (w.get<int>() < 1 || w.get<int>() > 7) Error(Where(*st), "every branch of statement 74 needs a wall");
+    }
+}
+
 // Phrase rows that other parts read by number: row 8 is the stage of the
 // infarction (its second phrase is forced on as the acute stage, so it must
 // be the one of the acute-stage sentinel 644), row 31 the flutter form (its
@@ -1513,6 +1538,7 @@ CompiledSet Compiler::Run() {
     CheckOrder("ud0", true);
     CheckStatementOrder();
     CheckStatementTables();
+    CheckComparisonStatements();
     CheckFixedPhrases();
     CheckListedSentinels();
     CheckSentinels();
