@@ -310,10 +310,12 @@ private:
     void CheckSentinels();
     void CheckStatementOrder();
     void CheckStatementTables();
+    void CheckComparisonStatements();
     void CheckFixedPhrases();
     void CheckListedSentinels();
     void CheckOneAlphabetPerWord();
     json LowerVector(const std::string& where, const json& v);
+    json LowerStatuses(const std::string& where, const json& v);
     json Tests();
 
     const json& src_;
@@ -1228,6 +1230,30 @@ void Compiler::CheckStatementTables() {
     }
 }
 
+// Statements of the comparison at the engine's positions of the coded
+// findings: the series recommendations count the earlier occurrences of a
+// conduction finding (108, 101, 77, 119) through its related statements
+// (AdviceValue2), and those of an infarction or repolarisation finding
+// (20, 72, 66, 79, 80, 84, 74, 68, 85, 75) by wall through its two-digit
+// code; without them the recommendation reads " Ошибка".  Statement 74 is
+// decided by the walls of the current ECG's wall statements: each of its
+// branches needs a wall.
+void Compiler::CheckComparisonStatements() {
+    static const std::set<int> related = {108, 101, 77, 119};
+    static const std::set<int> walled = {20, 72, 66, 79, 80, 84, 74, 68, 85, 75};
+    for (auto& [n, st] : byFile_["us7.dta"]) {
+        const json& raw = st->raw;
+        if (raw.value("StatementKind", 0) != 2 || raw.value("BranchKinds", json::array()).empty()) continue;
+        if (related.count(n) && raw.value("AdviceValue2", 0) == 0)
+            Error(Where(*st), "a conduction finding of the comparison needs its related statements (AdviceValue2)");
+        if (walled.count(n) && raw.value("TwoDigitCode", 0) == 0)
+            Error(Where(*st), "a wall finding of the comparison needs a two-digit code (its count by wall)");
+        if (n == 74)
+            for (const json& w : raw["BranchWalls"])
+                if (w.get<int>() < 1 || w.get<int>() > 7) Error(Where(*st), "every branch of statement 74 needs a wall");
+    }
+}
+
 // Phrase rows that other parts read by number: row 8 is the stage of the
 // infarction (its second phrase is forced on as the acute stage, so it must
 // be the one of the acute-stage sentinel 644), row 31 the flutter form (its
@@ -1450,6 +1476,50 @@ json Compiler::LowerVector(const std::string& where, const json& v) {
     return out;
 }
 
+// The statements of one ECG of a comparison vector: statement number ->
+// the walls it is definite in (status 5; no wall: 4), "present" (4),
+// "possible" (2) or {"possible": [walls]} (3).
+json Compiler::LowerStatuses(const std::string& where, const json& v) {
+    json out = json::array();
+    if (!v.is_object()) {
+        Error(where, "the statements of an ECG are an object: statement -> walls or status");
+        return out;
+    }
+    auto walls = [&](const json& list) {
+        json w = json::array();
+        if (!list.is_array()) {
+            Error(where, "walls are a list: " + list.dump());
+            return w;
+        }
+        for (const json& name : list) {
+            if (name.is_string() && Walls().count(name.get<std::string>())) w.push_back(Walls().at(name.get<std::string>()));
+            else Error(where, "unknown wall " + name.dump());
+        }
+        return w;
+    };
+    for (const auto& [key, value] : v.items()) {
+        char* end = nullptr;
+        const long n = std::strtol(key.c_str(), &end, 10);
+        if (key.empty() || *end != 0 || !byFile_["us7.dta"].count(static_cast<int>(n))) {
+            Error(where, "unresolved statement " + key);
+            continue;
+        }
+        if (value == "present") {
+            out.push_back({n, 4, json::array()});
+        } else if (value == "possible") {
+            out.push_back({n, 2, json::array()});
+        } else if (value.is_object() && value.size() == 1 && value.contains("possible")) {
+            out.push_back({n, 3, walls(value["possible"])});
+        } else if (value.is_array()) {
+            const json w = walls(value);
+            out.push_back({n, w.empty() ? 4 : 5, w});
+        } else {
+            Error(where, "statement " + key + ": walls, \"present\", \"possible\" or {\"possible\": walls}");
+        }
+    }
+    return out;
+}
+
 // The statement tests: each vector (a named baseline and its changes) with
 // the status it must give its statement.  Every statement with a branch
 // needs one vector that establishes it and one that does not.
@@ -1486,6 +1556,25 @@ json Compiler::Tests() {
         vector["statement"] = n;
         vector["expect"] = expect;
         if (t.contains("phrase")) vector["phrase"] = t["phrase"];
+        // A statement of the comparison is tested on the statements of two
+        // ECGs; the others on the measurements of one.
+        const bool comparison = byFile_["us7.dta"][n]->raw.value("StatementKind", 0) == 2;
+        if (comparison != (t.contains("now") || t.contains("before")))
+            Error(where, comparison ? "a statement of the comparison is tested with \"now\" and \"before\""
+                                    : "\"now\" and \"before\" test a statement of the comparison only");
+        if (comparison) {
+            vector["now"] = LowerStatuses(where + " now", t.value("now", json::object()));
+            vector["before"] = LowerStatuses(where + " before", t.value("before", json::object()));
+            if (t.contains("walls")) {
+                json w = json::array();
+                for (const json& name : t["walls"]) {
+                    if (name.is_string() && Walls().count(name.get<std::string>()))
+                        w.push_back(Walls().at(name.get<std::string>()));
+                    else Error(where, "unknown wall " + name.dump());
+                }
+                vector["walls"] = w;
+            }
+        }
         out.push_back(vector);
         seen[n].insert(expect == "absent" ? "negative" : "positive");
     }
@@ -1525,6 +1614,7 @@ CompiledSet Compiler::Run() {
     CheckOrder("ud0", true);
     CheckStatementOrder();
     CheckStatementTables();
+    CheckComparisonStatements();
     CheckFixedPhrases();
     CheckListedSentinels();
     CheckSentinels();

@@ -63,6 +63,9 @@ struct CompiledSet {
     // "statement", "expect" ("present", "possible", "absent"), optional
     // "phrase" {"row", "flags"}, and the cells to set: "values" [row, column,
     // value], "ecg_codes" [code, value], "lead_codes" [lead, code, value].
+    // A vector of a statement of the comparison also sets the statements of
+    // both ECGs, "now" and "before" [statement, status, [walls]], and may
+    // name the walls the statement must be localised in, "walls" [wall].
     nlohmann::json tests = nlohmann::json::array();
 };
 

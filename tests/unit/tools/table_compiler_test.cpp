@@ -232,6 +232,54 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"Usl91": [ { "n": 4, "Text": "перегрузка левoго желудочка", "Statements": [41],
                                  "Gates": { "increase": "@sinus" } } ]})",
                 "the word \"левoго\" mixes"},
+        // A vector of one ECG names statements of the comparison only, and
+        // a statement of the comparison is tested between two ECGs.
+        BadCase{"ComparisonVectorOfASingleEcgStatement",
+                R"({"Tests": [ { "statement": 41, "expect": "present", "now": { "41": "present" } },
+                               { "statement": 41, "expect": "absent" } ]})",
+                "test a statement of the comparison only"},
+        BadCase{"ComparisonStatementTestedOnOneEcg",
+                R"({"Usl10": [ { "id": "sinus_now", "Statements": [41], "Relation": "some_definite" } ],
+                    "Usl7": [ { "n": 41, "Text": "Синусовый ритм", "Severity": 1, "Branches": [ { "term": "@sinus" } ] },
+                              { "n": 74, "Text": "Повреждение", "Severity": 7, "StatementKind": "dynamics", "TwoDigitCode": 28,
+                                "Branches": [ { "term": "@sinus_now", "wall": "anterior" } ] } ],
+                    "ud0": [ { "kind": 7, "rows": [74] } ], "StatementOrder": [41, 74],
+                    "Tests": [ { "statement": 74, "expect": "present", "now": { "41": ["anterior"] } },
+                               { "statement": 74, "expect": "absent", "leads": { "II": { "PQ": "0.16 s" } } },
+                               { "statement": 41, "expect": "present" }, { "statement": 41, "expect": "absent" } ]})",
+                "is tested with \"now\" and \"before\""},
+        BadCase{"UnknownWallOfAComparisonVector",
+                R"({"Usl10": [ { "id": "sinus_now", "Statements": [41], "Relation": "some_definite" } ],
+                    "Usl7": [ { "n": 41, "Text": "Синусовый ритм", "Severity": 1, "Branches": [ { "term": "@sinus" } ] },
+                              { "n": 74, "Text": "Повреждение", "Severity": 7, "StatementKind": "dynamics", "TwoDigitCode": 28,
+                                "Branches": [ { "term": "@sinus_now", "wall": "anterior" } ] } ],
+                    "ud0": [ { "kind": 7, "rows": [74] } ], "StatementOrder": [41, 74],
+                    "Tests": [ { "statement": 74, "expect": "present", "now": { "41": ["front"] } },
+                               { "statement": 74, "expect": "absent", "now": {} },
+                               { "statement": 41, "expect": "present" }, { "statement": 41, "expect": "absent" } ]})",
+                "unknown wall \"front\""},
+        // Coded findings of the series recommendations.
+        BadCase{"WallFindingWithoutTwoDigitCode",
+                R"({"Usl10": [ { "id": "sinus_now", "Statements": [41], "Relation": "some_definite", "walls": ["anterior"] } ],
+                    "Usl7": [ { "n": 41, "Text": "Синусовый ритм", "Severity": 1, "Branches": [ { "term": "@sinus" } ] },
+                              { "n": 84, "Text": "Ишемия", "Severity": 6, "StatementKind": "dynamics",
+                                "Branches": [ { "term": "@sinus_now", "wall": "anterior" } ] } ],
+                    "ud0": [ { "kind": 7, "rows": [84] } ], "StatementOrder": [41, 84]})",
+                "needs a two-digit code"},
+        BadCase{"ConductionFindingWithoutRelatedStatements",
+                R"({"Usl10": [ { "id": "sinus_now", "Statements": [41], "Relation": "some_definite" } ],
+                    "Usl7": [ { "n": 41, "Text": "Синусовый ритм", "Severity": 1, "Branches": [ { "term": "@sinus" } ] },
+                              { "n": 77, "Text": "Блокада", "Severity": 7, "StatementKind": "dynamics",
+                                "Branches": [ { "term": "@sinus_now" } ] } ],
+                    "ud0": [ { "kind": 7, "rows": [77] } ], "StatementOrder": [41, 77]})",
+                "needs its related statements"},
+        BadCase{"RepolarisationFindingWithoutAWall",
+                R"({"Usl10": [ { "id": "sinus_now", "Statements": [41], "Relation": "some_definite" } ],
+                    "Usl7": [ { "n": 41, "Text": "Синусовый ритм", "Severity": 1, "Branches": [ { "term": "@sinus" } ] },
+                              { "n": 74, "Text": "Повреждение", "Severity": 7, "StatementKind": "dynamics", "TwoDigitCode": 28,
+                                "Branches": [ { "term": "@sinus_now" } ] } ],
+                    "ud0": [ { "kind": 7, "rows": [74] } ], "StatementOrder": [41, 74]})",
+                "every branch of statement 74 needs a wall"},
         BadCase{"QuotientByZero",
                 R"({"Usl3": [ { "id": "q0", "Params": ["HRmax", "HRmin"], "Operation": "A-B/k", "Relation": ">=", "Threshold": 0 } ]})",
                 "a quotient with a coefficient of 0"}),
@@ -350,9 +398,21 @@ TEST(TableCompiler, DefaultComparisonContent) {
     ASSERT_GE(ud10.size(), 50u);
     EXPECT_EQ(ud10[22]["CombineMode"], 0);
     EXPECT_EQ(ud10[49]["CombineMode"], 3);
+    // Every other statement condition is read by a statement of the
+    // comparison, in a branch or an exception: none is padding.
+    std::set<int> read;
+    for (const json& st : set.description["us7.dta"]) {
+        if (st.value("StatementKind", 0) != 2) continue;
+        for (std::size_t b = 0; b < st["BranchKinds"].size(); ++b) {
+            if (st["BranchKinds"][b] == 10) read.insert(st["BranchRows"][b].get<int>());
+            for (std::size_t e = 0; e < st["ExceptionKinds"][b].size(); ++e)
+                if (st["ExceptionKinds"][b][e] == 10) read.insert(st["ExceptionRows"][b][e].get<int>());
+        }
+    }
     for (std::size_t r = 0; r < ud10.size(); ++r)
         if (r != 22 && r != 49) {
-            EXPECT_EQ(ud10[r]["CombineMode"], 4) << "row " << r + 1;
+            EXPECT_NE(ud10[r]["CombineMode"], 4) << "row " << r + 1;
+            EXPECT_TRUE(read.count(static_cast<int>(r) + 1)) << "row " << r + 1;
         }
 
     const json& rows = set.description["ud92.dta"]["RowStatement"];
@@ -362,7 +422,8 @@ TEST(TableCompiler, DefaultComparisonContent) {
     // no change row yet: the rows without a role are taken.
     const std::set<int> without_row = {40, 52, 78, 123};
     for (const json& s : set.description["usp.dta"]["StatementOrder"])
-        if (s != 60 && s != 64 && s != 37 && s != 26 && !without_row.count(s.get<int>())) {
+        if (s != 60 && s != 64 && s != 37 && s != 26 && !without_row.count(s.get<int>()) &&
+            set.description["us7.dta"][s.get<int>() - 1].value("StatementKind", 0) != 2) {
             EXPECT_TRUE(changing.count(s.get<int>())) << "statement " << s;
         }
     EXPECT_EQ(rows[34], 24) << "row 35: right bundle-branch block";
@@ -392,6 +453,31 @@ TEST(TableCompiler, StatementTestVectorsLowered) {
     EXPECT_EQ(t["ecg_codes"], json::array({json::array({1, 2})}));
     EXPECT_EQ(t["lead_codes"], json::array({json::array({2, 1, 2})}));
     EXPECT_TRUE(set.tests[1]["values"].empty());
+}
+
+// A comparison vector: the statements of both ECGs with their statuses and
+// walls (definite with walls 5, without 4, possible 2, possible with walls 3)
+// and the walls the statement must hold.
+TEST(TableCompiler, ComparisonTestVectorsLowered) {
+    json source = SmallSource();
+    source.merge_patch(json::parse(R"({
+        "Usl10": [ { "id": "sinus_now", "Statements": [41], "Relation": "some_definite" } ],
+        "Usl7": [ { "n": 41, "Text": "Синусовый ритм", "Severity": 1, "Branches": [ { "term": "@sinus" } ] },
+                  { "n": 74, "Text": "Повреждение", "Severity": 7, "StatementKind": "dynamics", "TwoDigitCode": 28,
+                    "Branches": [ { "term": "@sinus_now", "wall": "anterior" } ] } ],
+        "ud0": [ { "kind": 7, "rows": [74] } ], "StatementOrder": [41, 74],
+        "Tests": [ { "statement": 74, "expect": "present", "walls": ["anterior"],
+                     "now": { "41": ["anterior", "inferior"] }, "before": { "41": { "possible": ["lateral"] } } },
+                   { "statement": 74, "expect": "absent", "now": { "41": "possible" }, "before": { "41": [] } },
+                   { "statement": 41, "expect": "present" }, { "statement": 41, "expect": "absent" } ] })"));
+    const auto set = table_compiler::Compile(source);
+    ASSERT_EQ(set.tests.size(), 4u);
+    EXPECT_EQ(set.tests[0]["now"], json::parse("[[41, 5, [1, 2]]]"));
+    EXPECT_EQ(set.tests[0]["before"], json::parse("[[41, 3, [5]]]"));
+    EXPECT_EQ(set.tests[0]["walls"], json::parse("[1]"));
+    EXPECT_EQ(set.tests[1]["now"], json::parse("[[41, 2, []]]"));
+    EXPECT_EQ(set.tests[1]["before"], json::parse("[[41, 4, []]]"));
+    EXPECT_FALSE(set.tests[2].contains("now"));
 }
 
 TEST(TableCompiler, CommentsInTheSourceText) {

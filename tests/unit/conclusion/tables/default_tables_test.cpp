@@ -1,9 +1,11 @@
 // The default table set compiled by the build: the library loads it with the
 // tables in force, statements, order lists, phrases and explanation lines as
 // the source gives them; and every statement test vector of the source gives
-// its statement the status it names.
+// its statement the status it names; a vector of a statement of the
+// comparison does so between the statements of two ECGs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,10 +17,12 @@
 #include "base/phrase_table.h"
 #include "base/process_context.h"
 #include "conclusion/conclusion_area.h"
+#include "conclusion/dynamics/dynamics.h"
 #include "conclusion/inference.h"
 #include "conclusion/process_context.h"
 #include "conclusion/tables/decision_tables.h"
 #include "support/process_state.h"
+#include "support/rule_tables.h"
 #include "support/temp_dir.h"
 #include "tables/table_compiler.h"
 
@@ -69,10 +73,22 @@ TEST_F(DefaultTables, LoadWithTheTablesInForce) {
     EXPECT_EQ(t.Statements[127].Text, "Феномен WPW");
     EXPECT_EQ(t.Statements[26].Text, "Феномен ранней реполяризации желудочков");
 
-    // The output order starts with the rhythm and ends with the advice.
+    // The output order starts with the rhythm and ends with the advice; the
+    // comparison's statements follow it.
     EXPECT_EQ(t.StatementTables.StatementOrder[1], 41);
-    EXPECT_EQ(t.StatementTables.StatementOrder[55], 60);
-    EXPECT_EQ(t.StatementTables.StatementOrder[56], 0);
+    int last = 0, comparison = 0;
+    for (int i = 1; i <= 127 && t.StatementTables.StatementOrder[i] != 0; ++i) {
+        if (t.Statements[t.StatementTables.StatementOrder[i]].StatementKind != 2) {
+            last = i;
+            EXPECT_EQ(comparison, 0) << "a statement of one ECG after the comparison's at " << i;
+        } else {
+            ++comparison;
+        }
+    }
+    EXPECT_EQ(t.StatementTables.StatementOrder[last], 60);
+    EXPECT_GT(comparison, 0);
+    EXPECT_EQ(t.Statements[74].StatementKind, 2);
+    EXPECT_EQ(t.Statements[74].Severity, 7);
 
     // Phrases and the explanation lines in their Windows-1251 round trip.
     EXPECT_EQ(t.PhraseRecords[1].Texts[1], "Полная");
@@ -118,7 +134,24 @@ TEST_F(DefaultTables, StatementTestVectors) {
         for (const json& c : v["values"]) m.Values[c[0].get<int>()][c[1].get<int>()] = c[2].get<float>();
         for (const json& c : v["ecg_codes"]) m.EcgCodes[c[0].get<int>()] = c[1].get<int16_t>();
         for (const json& c : v["lead_codes"]) m.LeadCodes[c[0].get<int>()][c[1].get<int>()] = c[2].get<int16_t>();
-        InferConclusion();
+        if (v.contains("now")) {
+            // Two twelve-lead ECGs with the statements the vector names.
+            SetEarlierEcgLeads({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+            WA().earlier.PreviousLeadCount = 12;
+            for (const json& e : v["now"]) {
+                const int s = e[0];
+                CA().ecg.findings.FindingFlags.V7[s] = e[1].get<uint8_t>();
+                for (const json& w : e[2]) CA().ecg.statements.StatementLocalisation[s][w.get<int>()] = 1;
+            }
+            for (const json& e : v["before"]) {
+                const int s = e[0];
+                CA().carried.PreviousStatementResults.Status[s] = e[1].get<uint8_t>();
+                for (const json& w : e[2]) CA().carried.PreviousStatementResults.Localisation[s][w.get<int>() + 1] = 1;
+            }
+            CompareWithPreviousEcg();
+        } else {
+            InferConclusion();
+        }
 
         const Sled& f = CA().ecg.findings.FindingFlags;
         const int status = f.V7[n];
@@ -126,6 +159,12 @@ TEST_F(DefaultTables, StatementTestVectors) {
         if (expect == "present") EXPECT_GE(status, 4);
         else if (expect == "possible") EXPECT_TRUE(status == 2 || status == 3) << status;
         else EXPECT_LE(status, 1);
+        if (v.contains("walls")) {
+            for (int w = 1; w <= 7; ++w) {
+                const bool listed = std::find(v["walls"].begin(), v["walls"].end(), json(w)) != v["walls"].end();
+                EXPECT_EQ(CA().ecg.statements.StatementLocalisation[n][w] == 1, listed) << "wall " << w;
+            }
+        }
         if (v.contains("phrase")) {
             const int row = v["phrase"]["row"];
             EXPECT_EQ(f.PhraseFlags[row][1], v["phrase"]["flags"][0].get<int>()) << "phrase row " << row;

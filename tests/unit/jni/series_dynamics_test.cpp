@@ -1,0 +1,205 @@
+// List requests of two synthetic recordings against the default tables: a
+// finding that is new in the second recording raises the dynamics code of
+// the answer (urgent with " Cito" where the finding is urgent), names itself
+// in the comparison, and gives the series recommendations a coded finding;
+// a finding that is gone reads as an improvement.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "jni/request_entry.h"
+#include "support/process_state.h"
+#include "support/synthetic_ecg.h"
+#include "support/synthetic_edf.h"
+#include "support/synthetic_rhythms.h"
+#include "support/temp_dir.h"
+
+using namespace ecg;
+using namespace ecg::test;
+using nlohmann::ordered_json;
+
+namespace {
+
+SyntheticEcgOptions Normal() {
+    SyntheticEcgOptions o;
+    o.sample_rate = 500;
+    o.heart_rate_bpm = 72;
+    o.noise_uv = 5.0;
+    o.seed = 11;
+    return o;
+}
+
+// Anterior injury: ST raised 0.3 mV at the J point in V1..V4, above the
+// 0.2 mV of V2-V3 for a man over 40.
+SyntheticEcgOptions AnteriorStElevation() {
+    SyntheticEcgOptions o = Normal();
+    for (int v = 0; v < 4; ++v) {
+        o.chest[v].st = 0.30;
+        o.chest[v].t = 0.60;
+    }
+    return o;
+}
+
+// Left bundle-branch block: a QRS of about 140 ms, QS in V1..V3, a broad
+// monophasic R without q or s in I, V5, V6, and discordant T waves.
+SyntheticEcgOptions LeftBundleBranchBlock() {
+    SyntheticEcgOptions o = Normal();
+    o.qrs_scale = 2.0;
+    o.lead_i = {0.08, 0.0, 0.90, 0.0, -0.25};
+    o.lead_ii = {0.15, 0.0, 0.60, -0.20, 0.20};
+    o.chest = {{{0.06, 0.0, 0.10, -1.40, 0.40},
+                {0.06, 0.0, 0.15, -1.80, 0.50},
+                {0.06, 0.0, 0.25, -1.50, 0.40},
+                {0.06, 0.0, 0.80, -0.60, 0.10},
+                {0.06, 0.0, 1.30, 0.0, -0.30},
+                {0.05, 0.0, 1.20, 0.0, -0.30}}};
+    // The R apex late on a notched plateau: an R-peak time above 60 ms.
+    o.lead_i.notch = 0.95;
+    o.chest[4].notch = 1.40;
+    o.chest[5].notch = 1.30;
+    return o;
+}
+
+SyntheticEcgOptions Named(const std::string& name) {
+    for (const auto& r : DetectionRhythms(500))
+        if (r.name == name) return r.options;
+    ADD_FAILURE() << "no rhythm " << name;
+    return Normal();
+}
+
+// An old anteroseptal infarction: QS complexes in V1..V3.
+SyntheticEcgOptions AnteroseptalQWaves() {
+    SyntheticEcgOptions o = Normal();
+    for (int v = 0; v < 3; ++v) {
+        o.chest[v].q = 0;
+        o.chest[v].r = -0.90;
+        o.chest[v].s = 0;
+    }
+    return o;
+}
+
+std::string Item(const SyntheticEcgOptions& o, const std::string& date, int id) {
+    return ItemDocument(BuildEdf(SyntheticEcgToEdf(GenerateSyntheticEcg(o))), date, id);
+}
+
+// The answer of a list request of two recordings, four days apart.
+ordered_json Pair(const SyntheticEcgOptions& earlier, const SyntheticEcgOptions& now) {
+    nlohmann::json request;
+    request["ItemsCount"] = 2;
+    request["Item0"] = Item(earlier, "01.06.2024 09:00:00", 1);
+    request["Item1"] = Item(now, "05.06.2024 09:00:00", 2);
+    const std::string text = request.dump();
+    const auto answer = ProcessListRequest(TByteArray(text.begin(), text.end()));
+    if (!answer) return ordered_json();
+    return ordered_json::parse(*answer);
+}
+
+// The texts of the comparison's abnormalities, one per line.
+std::vector<std::string> Abnormalities(const ordered_json& doc) {
+    std::vector<std::string> out;
+    for (const auto& [key, value] : doc["dynamicDecision"]["abnormalities"].items())
+        if (key.rfind("abnormality", 0) == 0) out.push_back(value.get<std::string>());
+    return out;
+}
+
+// The series recommendation's lines, before and after its recommendation.
+std::vector<std::string> SeriesLines(const ordered_json& doc) {
+    std::vector<std::string> out;
+    for (const char* part : {"strings1", "strings2"})
+        for (const auto& [key, value] : doc["dynamicDecisionwitSeriesECG"][part].items())
+            if (key.rfind("text", 0) == 0) out.push_back(value.get<std::string>());
+    return out;
+}
+
+bool Holds(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& l : lines)
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += "\n  [" + l + "]";
+    return s;
+}
+
+class SeriesDynamics : public ProcessStateTest {
+protected:
+    void SetUp() override {
+        ProcessStateTest::SetUp();
+        std::filesystem::copy(CARDIO_DEFAULT_TABLES, dir_.path() / "us", std::filesystem::copy_options::recursive);
+    }
+    ScopedWorkDir dir_;
+};
+
+}  // namespace
+
+// Each pair: the dynamics code of the answer, the comparison's statement
+// that names the change, and the text that the series recommendation
+// takes up.
+TEST_F(SeriesDynamics, NewFindingRaisesTheDynamicsCode) {
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions earlier, now;
+        int code;
+        const char* statement;  // in the comparison and the series recommendation (none: no change)
+    };
+    const Case cases[] = {
+        {"anterior ST elevation", Normal(), AnteriorStElevation(), 7, "-Острое повреждение миокарда"},
+        {"left bundle-branch block", Normal(), LeftBundleBranchBlock(), 6,
+         "-Впервые возникшая блокада левой ножки пучка Гиса"},
+        {"atrial fibrillation", Normal(), Named("fibrillation"), 6, "-Впервые возникшая фибрилляция предсердий"},
+        {"2:1 AV block", Normal(), Named("block_2to1"), 7, "-Впервые возникшая АВ-блокада II-III степени"},
+        {"anteroseptal Q waves", Normal(), AnteroseptalQWaves(), 6, "-Впервые возникшие патологические зубцы Q"},
+        // A Wenckebach block is new but not urgent.
+        {"Wenckebach AV block", Normal(), Named("wenckebach_4to3"), 4,
+         "-Впервые возникшая АВ-блокада II степени (Мобитц I)"},
+        // Nothing new: no statement of the comparison, no code.
+        {"normal again", Normal(), Normal(), 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        const ordered_json doc = Pair(c.earlier, c.now);
+        ASSERT_TRUE(doc.contains("dynamicRec"));
+        const auto lines = Abnormalities(doc);
+        const auto series = SeriesLines(doc);
+        EXPECT_EQ(doc["dynamicRec"]["code"], std::to_string(c.code)) << Joined(lines) << Joined(series);
+        EXPECT_EQ(doc["dynamicDecision"]["cito"], c.code == 7 ? "true" : "false");
+        EXPECT_EQ(doc["dynamicDecision"]["dynamicCode"], std::to_string(c.code));
+        // Without a dynamics code the common recommendation is the level of
+        // the current ECG's own conclusion (a normal variant here).
+        EXPECT_EQ(doc["commonRec"]["code"], c.code == 0 ? "1" : std::to_string(c.code));
+        if (c.statement == nullptr) {
+            EXPECT_EQ(lines, std::vector<std::string>{"без динамики"});
+            continue;
+        }
+        EXPECT_TRUE(Holds(lines, c.statement)) << Joined(lines);
+        EXPECT_TRUE(Holds(series, std::string(c.statement).substr(1))) << Joined(series);
+        EXPECT_FALSE(Holds(lines, "без динамики")) << Joined(lines);
+    }
+}
+
+// A finding of the earlier recording that is gone: named as no longer
+// registered, with the improvement of the repolarisation in its wall; no
+// dynamics code is raised, and the series recommendation needs no doctor.
+TEST_F(SeriesDynamics, GoneFindingReadsAsAnImprovement) {
+    const ordered_json doc = Pair(AnteriorStElevation(), Normal());
+    ASSERT_TRUE(doc.contains("dynamicRec"));
+    const auto lines = Abnormalities(doc);
+    const auto series = SeriesLines(doc);
+    // The ST elevation of the earlier recording, by its own text.
+    EXPECT_TRUE(Holds(lines, "-Не регистрируется ")) << Joined(lines);
+    EXPECT_TRUE(Holds(lines, "-Улучшение процессов реполяризации")) << Joined(lines);
+    EXPECT_EQ(doc["dynamicRec"]["code"], "0");
+    EXPECT_EQ(doc["dynamicDecision"]["cito"], "false");
+    EXPECT_TRUE(Holds(series, "-Не регистрируется ")) << Joined(series);
+    EXPECT_TRUE(Holds(series, "-Улучшение процессов реполяризации передней")) << Joined(series);
+    EXPECT_EQ(doc["dynamicDecisionwitSeriesECG"]["recomendationComment"]["text"],
+              "Динамика ЭКГ не требует обращения к врачу-функционалисту");
+    EXPECT_EQ(doc["FullParam"]["dp_takt"], "1") << "grade 1: an improvement";
+}
