@@ -235,9 +235,10 @@ void CopyMessageText(const TCGMProcessor& /*proc*/, std::string& out, const std:
 void ProcessorIdle() {}
 
 const std::string& AboutNoticeText() {
-    static const std::string text =
+    // Never destroyed: a host thread may still ask for it at exit.
+    static const std::string& text = *new std::string(
         "libcardiotrace: interpretation of 12-lead resting ECGs. "
-        "Copyright (c) the CardioTrace developers. All rights reserved.";
+        "Copyright (c) the CardioTrace developers. All rights reserved.");
     return text;
 }
 

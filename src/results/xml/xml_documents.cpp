@@ -63,7 +63,8 @@ std::string BuildXmlEnvelope(const std::string& b64) {
 }
 
 const std::string& RefusalDocumentHead() {
-    static const std::string head = BuildHead();
+    // Never destroyed: a host thread may still build a refusal at exit.
+    static const std::string& head = *new std::string(BuildHead());
     return head;
 }
 
