@@ -101,12 +101,12 @@ void TMyLog::TrimToMax() {
 void TMyLog::AddLine(const std::string& text) {
     lines_.insert(lines_.begin(), text);
     TrimToMax();
+    if (!folder_.valid()) return;
     std::string out;
     for (const auto& l : lines_) {
         out += l;
         out += '\n';
     }
-    if (!folder_.valid()) return;
     if (const int result = WriteWholeFileAt(folder_.get(), kLogFileName, out, FileAccess::OwnerOnly))
         Fail(BaseProcess().LogFile + ": " + FileResultText(result));
 }
