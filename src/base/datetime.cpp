@@ -4,10 +4,10 @@
 #include <cmath>
 #include <ctime>
 
+#include "base/process_context.h"
+
 namespace ecg {
 namespace {
-
-std::function<TDateTime()> g_now;
 
 // Days from 0001-01-01 (day 1) in the proleptic Gregorian calendar.
 long long DaysFromCivil(long long y, unsigned m, unsigned d) {
@@ -152,13 +152,14 @@ TDateTime ParseFixedDateTime(const std::string& text) {
 }
 
 TDateTime NowLocal() {
-    if (g_now) return g_now();
+    const std::function<TDateTime()>& now = BaseProcess().Seams.Now;
+    if (now) return now();
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
     return EncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) + EncodeTime(tm.tm_hour, tm.tm_min, tm.tm_sec, 0);
 }
 
-void SetNowForTesting(std::function<TDateTime()> now) { g_now = std::move(now); }
+void SetNowForTesting(std::function<TDateTime()> now) { BaseProcess().Seams.Now = std::move(now); }
 
 }  // namespace ecg

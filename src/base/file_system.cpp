@@ -5,11 +5,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
 namespace ecg {
+namespace {
+
+// A name that exists may be written only as a regular file of the process's
+// own user that no other name links to.
+bool IsOwnPlainFile(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
+}
+
+}  // namespace
 
 std::string CurrentDirectory() {
     std::error_code ec;
@@ -19,39 +29,113 @@ std::string CurrentDirectory() {
 }
 
 bool EnsureFileExists(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) return true;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) ::close(fd);
-    return ::stat(path.c_str(), &st) == 0;
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-int WriteWholeFile(const std::string& path, std::string_view bytes, FileAccess access) {
+FileDescriptor::~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+int WriteWholeFileAt(int folder_fd, const std::string& name, std::string_view bytes, FileAccess access) {
     const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
+    // A missing name is created here, exclusively: the one moment a mode is
+    // given.  A link of that name, dangling or not, makes it exist.
+    int fd = ::openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        if (errno != EEXIST) return errno;
+        struct stat st {};
+        if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+        if (S_ISLNK(st.st_mode)) return kLinkRefused;
+        if (!IsOwnPlainFile(st)) return kNotOwnPlainFile;
+        // Non-blocking, so that a pipe put there in the meantime cannot hold
+        // the call; the file opened is checked again.
+        fd = ::openat(folder_fd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return errno == ELOOP ? kLinkRefused : errno;
+        if (::fstat(fd, &st) != 0 || !IsOwnPlainFile(st)) {
+            ::close(fd);
+            return kNotOwnPlainFile;
+        }
+    }
+    FileDescriptor file(fd);
     // Written over in place and cut to its new length afterwards: a file
     // truncated to nothing and written again makes the file system flush it
     // at its close (the log is written whole after every line).
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode);
-    if (fd < 0) return errno;
-    if (access == FileAccess::OwnerOnly) ::fchmod(fd, mode);
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int err = n < 0 ? errno : EIO;
-            ::close(fd);
-            return err;
-        }
+        if (n <= 0) return n < 0 ? errno : EIO;
         done += static_cast<std::size_t>(n);
     }
-    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return err;
-    }
-    ::close(fd);
+    if (::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0) return errno;
     return 0;
+}
+
+int WriteWholeFile(const std::string& path, std::string_view bytes, FileAccess access) {
+    return WriteWholeFileAt(AT_FDCWD, path, bytes, access);
+}
+
+int ReadWholeFileAt(int folder_fd, const std::string& name, std::string& bytes) {
+    bytes.clear();
+    struct stat st {};
+    if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (S_ISLNK(st.st_mode)) return kLinkRefused;
+    if (!IsOwnPlainFile(st)) return kNotOwnPlainFile;
+    const int fd = ::openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ELOOP ? kLinkRefused : errno;
+    FileDescriptor file(fd);
+    if (::fstat(file.get(), &st) != 0 || !IsOwnPlainFile(st)) return kNotOwnPlainFile;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+std::string FileResultText(int result) {
+    switch (result) {
+        case 0:
+            return "written";
+        case kLinkRefused:
+            return "the name is a symbolic link, which is not followed";
+        case kNotOwnPlainFile:
+            return "the name is not a regular file of this user with a single link";
+        default:
+            return std::strerror(result);
+    }
+}
+
+FileDescriptor OpenOrCreateFolder(const std::string& path, std::string& why) {
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+        why = "cannot create the folder " + path + ": " + std::strerror(errno);
+        return {};
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) return FileDescriptor(fd);
+    const int err = errno;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        why = path + " is a symbolic link, which is not followed";
+    else if (err == ENOTDIR)
+        why = path + " is not a folder";
+    else
+        why = "cannot open the folder " + path + ": " + std::strerror(err);
+    return {};
 }
 
 }  // namespace ecg

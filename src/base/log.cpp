@@ -1,9 +1,7 @@
 #include "base/log.h"
 
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstdio>
 #include <stdexcept>
 
 #include "base/file_system.h"
@@ -13,7 +11,7 @@ namespace ecg {
 namespace {
 
 std::tm Now() {
-    const std::function<std::tm()>& clock = BaseProcess().LogClock;
+    const std::function<std::tm()>& clock = BaseProcess().Seams.LogClock;
     if (clock) return clock();
     std::time_t t = std::time(nullptr);
     std::tm tm{};
@@ -21,35 +19,63 @@ std::tm Now() {
     return tm;
 }
 
+constexpr const char* kLogFileName = "vuzodarovaza.log";
+
+// The first failure of the log in the process goes to the standard error
+// stream; later ones are not repeated.
+void ReportLogFailure(const std::string& why) {
+    bool& reported = BaseProcess().LogFailureReported;
+    if (reported) return;
+    reported = true;
+    std::fprintf(stderr, "libvyxprocessorserver ver%d: the log is not written: %s\n", kLibraryVersion,
+                 why.c_str());
+    std::fflush(stderr);
+}
+
 }  // namespace
 
 const std::string& LogFilePath() { return BaseProcess().LogFile; }
 
-void SetLogClockForTesting(std::function<std::tm()> clock) { BaseProcess().LogClock = std::move(clock); }
+void SetLogClockForTesting(std::function<std::tm()> clock) { BaseProcess().Seams.LogClock = std::move(clock); }
 
 void ResetLogLocationForTesting() {
     BaseProcess().LogFolder.clear();
     BaseProcess().LogFile.clear();
 }
 
+void TMyLog::Fail(const std::string& why) {
+    folder_ = FileDescriptor();
+    ReportLogFailure(why);
+}
+
 TMyLog::TMyLog() {
     std::string& folder = BaseProcess().LogFolder;
     std::string& file = BaseProcess().LogFile;
     if (file.empty()) {
-        std::string dir = CurrentDirectory();
+        std::string dir;
+        try {
+            dir = CurrentDirectory();
+        } catch (const std::exception& e) {
+            ReportLogFailure(e.what());
+            return;
+        }
         if (dir.empty() || dir.back() != '/') dir += '/';
         folder = dir + "log";
-        file = folder + "/" + "vuzodarovaza.log";
+        file = folder + "/" + kLogFileName;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) throw std::runtime_error("cannot create the log folder " + folder + ": " + ec.message());
-    if (!EnsureFileExists(file)) return;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read the log file " + file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string all = ss.str();
+    std::string why;
+    folder_ = OpenOrCreateFolder(folder, why);
+    if (!folder_.valid()) {
+        ReportLogFailure(why);
+        return;
+    }
+    std::string all;
+    int result = ReadWholeFileAt(folder_.get(), kLogFileName, all);
+    if (result == ENOENT) result = WriteWholeFileAt(folder_.get(), kLogFileName, {}, FileAccess::OwnerOnly);
+    if (result != 0) {
+        Fail(file + ": " + FileResultText(result));
+        return;
+    }
     // Lines end with LF, CR LF or CR.
     std::string cur;
     bool pending = false;
@@ -75,14 +101,14 @@ void TMyLog::TrimToMax() {
 void TMyLog::AddLine(const std::string& text) {
     lines_.insert(lines_.begin(), text);
     TrimToMax();
+    if (!folder_.valid()) return;
     std::string out;
     for (const auto& l : lines_) {
         out += l;
         out += '\n';
     }
-    const std::string& file = BaseProcess().LogFile;
-    if (const int err = WriteWholeFile(file, out, FileAccess::Shared))
-        throw std::runtime_error("cannot write the log file " + file + ": " + std::strerror(err));
+    if (const int result = WriteWholeFileAt(folder_.get(), kLogFileName, out, FileAccess::OwnerOnly))
+        Fail(BaseProcess().LogFile + ": " + FileResultText(result));
 }
 
 void TMyLog::AddHexDump(const std::string& text, const unsigned char (&block)[32768]) {
@@ -107,11 +133,20 @@ std::string FormatLogStamp(const std::tm& t) {
     return buf;
 }
 
+std::string LoggedValue(std::string_view text) {
+    if (text.size() <= kLoggedValueLimit) return std::string(text);
+    std::size_t keep = kLoggedValueLimit;
+    // Back to the first byte of a UTF-8 character (continuation bytes are
+    // 10xxxxxx).
+    while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+    return std::string(text.substr(0, keep)) + " ... (" + std::to_string(text.size()) + " bytes)";
+}
+
 void WriteLog(const std::string& text) {
     TMyLog* const log = BaseProcess().MainLog.get();
     if (!log) return;
     log->AddLine(FormatLogStamp(Now()) + " libvyxprocessorserver ver" + std::to_string(kLibraryVersion) + " " +
-                     text);
+                 LoggedValue(text));
 }
 
 }  // namespace ecg

@@ -33,8 +33,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/conclusion_store.h"
+#include "base/datetime.h"
 #include "base/log.h"
 #include "base/phrase_table.h"
 #include "base/stage_clock.h"
@@ -49,6 +51,27 @@ T& ProcessWide() {
     return *object;
 }
 
+// The test seams of the library: the two clocks and the replacements of a
+// few analysis steps.  Empty outside the tests, which set them through the
+// Set...ForTesting calls beside the code they replace; brought back to empty
+// with the rest of the context.
+struct TestSeams {
+    // The clock of the log stamps; empty: the local time (base/log.cpp).
+    std::function<std::tm()> LogClock;
+    // The clock of NowLocal; empty: the local time (base/datetime.cpp).
+    std::function<TDateTime()> Now;
+    // Consulted by every operation and step of the final stage of the
+    // analysis before it runs; true takes it (analysis/finish/final_stage.cpp).
+    std::function<bool(std::string_view call)> FinalStageCalls;
+    // Plays the P-wave vote of the rhythm rules (group, cycle, mode, counter)
+    // (analysis/rhythm/blocked_pwave_vote.cpp).
+    std::function<void(int16_t, int16_t, uint8_t, int16_t&)> BlockedPWaveVote;
+    // Plays the four per-cycle delineation steps: the step as the value of
+    // its enumerator, group, lead, cycle
+    // (analysis/delineation/delineation_step_replacement.cpp).
+    std::function<void(int step, int16_t group, int16_t lead, int16_t cycle)> DelineationSteps;
+};
+
 struct BaseContext {
     // The log object of the running processing call (none between calls):
     // built and released by the call (jni/request_entry.cpp); WriteLog drops
@@ -58,8 +81,9 @@ struct BaseContext {
     // the process from its current directory, never changed after.
     std::string LogFolder;
     std::string LogFile;
-    // The clock of the log stamps; empty: the local time.  Set by tests only.
-    std::function<std::tm()> LogClock;
+    // Set by the first failure to open, read or write the log, which alone
+    // is reported on the standard error stream.
+    bool LogFailureReported = false;
 
     // The conclusion store of the running request (TConclLogger): built by
     // its first use, released after each ECG by the request driver and with
@@ -74,6 +98,9 @@ struct BaseContext {
     // benchmark only, which also resets the sums between requests.
     bool StageClockEnabled = false;
     std::array<int64_t, kRequestStageCount> StageNanoseconds{};
+
+    // Set by tests only.
+    TestSeams Seams;
 };
 
 inline BaseContext& BaseProcess() { return ProcessWide<BaseContext>(); }

@@ -259,7 +259,8 @@ char32_t UpperCaseAsciiCyrillic(char32_t c) {
 }
 
 std::string Utf8ToUpper(std::string_view text) {
-    static const Utf8CharClasses classes;
+    // Never destroyed: a host thread may still convert a text at exit.
+    static const Utf8CharClasses& classes = *new Utf8CharClasses();
     std::string out;
     out.reserve(text.size());
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());

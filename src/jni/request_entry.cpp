@@ -22,9 +22,12 @@
 namespace ecg {
 namespace {
 
-// Serialises the processing calls for their whole duration.
+// Serialises the processing calls for their whole duration, and Initialize
+// and Finalize with them: both replace or free the processor that a running
+// call uses.  Never destroyed: a host thread may still be inside a call at
+// exit.
 std::recursive_mutex& GlobalLock() {
-    static std::recursive_mutex lock;
+    static std::recursive_mutex& lock = *new std::recursive_mutex();
     return lock;
 }
 
@@ -43,11 +46,12 @@ public:
 constexpr const char* kListFailed = "ERROR Processing List ECG";
 constexpr const char* kListUnreadable = "ERROR processing list ECG";
 
-// "input_.json" holds patient data: owner-only permissions.
+// "input_.json" holds patient data: created owner-only, and never written
+// through a link or into a file of another user (WriteWholeFile).
 void WriteInputCopy(const TByteArray& request) {
     const std::string_view bytes(reinterpret_cast<const char*>(request.data()), request.size());
-    if (const int err = WriteWholeFile("input_.json", bytes, FileAccess::OwnerOnly))
-        throw ListDocumentError(std::string("cannot write input_.json: ") + std::strerror(err));
+    if (const int result = WriteWholeFile("input_.json", bytes, FileAccess::OwnerOnly))
+        throw ListDocumentError("cannot write input_.json: " + FileResultText(result));
 }
 
 Json ParseListDocument(const TByteArray& request) {
@@ -224,6 +228,7 @@ void ProcessListRequestInPlace(const TByteArray& request) {
 }
 
 void InitializeProcessor() {
+    std::lock_guard<std::recursive_mutex> guard(GlobalLock());
     try {
         InstallProcessor(std::make_unique<TCGMProcessor>());
     } catch (const std::exception& e) {
@@ -233,6 +238,7 @@ void InitializeProcessor() {
 }
 
 void FinalizeProcessor() {
+    std::lock_guard<std::recursive_mutex> guard(GlobalLock());
     try {
         ReleaseProcessor();
     } catch (...) {

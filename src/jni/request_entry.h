@@ -19,8 +19,9 @@ std::optional<std::string> ProcessShortRequest(const TByteArray& item);
 // A list request whose answer goes nowhere; makes "CurrentDir" current first.
 void ProcessListRequestInPlace(const TByteArray& request);
 
-// Initialize / Finalize of the host; failures are exceptions with the
-// message the host receives.
+// Initialize / Finalize of the host, under the lock of the processing calls
+// (both replace or free the processor a running call uses); failures are
+// exceptions with the message the host receives.
 void InitializeProcessor();
 void FinalizeProcessor();
 

@@ -175,6 +175,7 @@ private:
     void ReadStartDateTime(std::string_view date, std::string_view time);
     void ReadSignalHeaders(std::span<const uint8_t> text);
     void CheckRecordLayout(std::size_t streamSize);
+    void CheckGroupRates() const;
     void CreateRecord(bool withSamples);
     void AssignLeadCodes();
     bool IsAnnotation(int signal) const;

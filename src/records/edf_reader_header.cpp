@@ -380,6 +380,41 @@ void TEDFImportHelper::CheckRecordLayout(std::size_t streamSize) {
     // record, so it is never larger than the data bytes read.
     if (seconds * sample_rate_ > records * record_bytes_)
         throw EdfFormatError("samples per data record", "EDF header numbers ask for more samples than the data holds");
+    CheckGroupRates();
+}
+
+// Lead groups recorded at different sample rates.  Every lead is read at
+// the rate of the fastest signal, so a slower group would fill only the
+// first part of every second and leave the rest 0: a recording that reads
+// as beats and pauses that are not there.  Such a recording is refused,
+// naming each group's rate.  Group g holds the channel slots
+// (g - 1) x size + 1 .. g x size, size being the ECG signals per group (any
+// slot beyond goes with the last group); its rate is that of its fastest
+// signal.
+void TEDFImportHelper::CheckGroupRates() const {
+    if (group_count_ < 2) return;
+    const int ecg_signals = signal_count_ - annotation_count_;
+    const int size = std::max(1, ecg_signals / group_count_);
+    constexpr int32_t kNoSignal = -1;
+    std::vector<int32_t> rates(static_cast<std::size_t>(group_count_), kNoSignal);
+    int slot = 0;
+    for (int i = 1; i <= signal_count_; ++i) {
+        if (IsAnnotation(i)) continue;
+        const int group = std::min(slot++ / size, group_count_ - 1);
+        int32_t& rate = rates[static_cast<std::size_t>(group)];
+        rate = std::max(rate, SamplesPerSecond(i));
+    }
+    std::string named;
+    bool differ = false;
+    for (std::size_t g = 0; g < rates.size(); ++g) {
+        if (rates[g] == kNoSignal) continue;
+        differ = differ || rates[g] != rates[0];
+        named += (named.empty() ? "group " : ", group ") + std::to_string(g + 1) + " " + std::to_string(rates[g]);
+    }
+    if (!differ) return;
+    throw EdfFormatError("samples per data record",
+                         "EDF lead groups are recorded at different sample rates (" + named +
+                             " samples per second); one rate for every group is needed");
 }
 
 void TEDFImportHelper::CreateRecord(bool withSamples) {

@@ -3,12 +3,16 @@
 // its block extrema.  File layout and delta code: patient_file_store.h.
 #include "records/patient_file_store.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
+#include "base/file_system.h"
 #include "base/text_encoding.h"
 #include "records/patient_info.h"
 #include "records/process_context.h"
@@ -29,15 +33,21 @@ bool FileExists(const std::filesystem::path& p) {
 }
 
 // Writes `bytes` as record `number` (from 1) of an existing file, in place;
-// the file is never created.  0 or the errno of the failing step.
+// the file is never created, and never reached through a link (ELOOP).  0
+// or the errno of the failing step.
 int WriteRecord(const std::filesystem::path& p, int32_t number, const std::vector<uint8_t>& bytes) {
-    errno = 0;
-    File f(std::fopen(p.c_str(), "r+b"), &std::fclose);
-    if (!f) return errno ? errno : ENOENT;
-    const long offset = static_cast<long>(number - 1) * static_cast<long>(bytes.size());
-    if (std::fseek(f.get(), offset, SEEK_SET) != 0) return errno ? errno : EIO;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) return errno ? errno : EIO;
-    if (std::fflush(f.get()) != 0) return errno ? errno : EIO;
+    const int fd = ::open(p.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const FileDescriptor file(fd);
+    const off_t offset = static_cast<off_t>(number - 1) * static_cast<off_t>(bytes.size());
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(file.get(), bytes.data() + done, bytes.size() - done,
+                                   offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
+    }
     return 0;
 }
 

@@ -240,9 +240,10 @@ std::string MainParamsHtml(const TCGMProcessor& /*proc*/) { return ComposeMeasur
 std::string TextResultHtml(const TCGMProcessor& /*proc*/) { return GetDecisionMainString(); }
 
 const std::string& AboutNoticeText() {
-    static const std::string text =
+    // Never destroyed: a host thread may still ask for it at exit.
+    static const std::string& text = *new std::string(
         "libcardiotrace: interpretation of 12-lead resting ECGs. "
-        "Copyright (c) the CardioTrace developers. All rights reserved.";
+        "Copyright (c) the CardioTrace developers. All rights reserved.");
     return text;
 }
 

@@ -14,9 +14,9 @@ namespace ecg::test {
 
 // Brings every layer's part of the process context (the request processor,
 // the conclusion store and the log object freed, the phrase table empty, the
-// log location and clock unset), the whole analysis work area (run flags
-// included) and the whole conclusion area (decision tables included) back to
-// their state at library load.
+// log location unset, the test seams with both clocks empty), the whole
+// analysis work area (run flags included) and the whole conclusion area
+// (decision tables included) back to their state at library load.
 void ResetProcessState();
 
 // The lines of conclusion channel 0 (a fresh, empty store when none exists).

@@ -3,26 +3,27 @@
 #include <utility>
 
 #include "analysis/delineation/delineation.h"
+#include "base/process_context.h"
 
 namespace ecg {
-namespace {
-
-std::function<void(DelineationStep, int16_t, int16_t, int16_t)>& Replacement() {
-    static std::function<void(DelineationStep, int16_t, int16_t, int16_t)> steps;
-    return steps;
-}
-
-}  // namespace
 
 bool RunDelineationStepReplacement(DelineationStep step, int16_t group, int16_t lead, int16_t cycle) {
-    if (!Replacement()) return false;
-    Replacement()(step, group, lead, cycle);
+    const auto& replacement = BaseProcess().Seams.DelineationSteps;
+    if (!replacement) return false;
+    replacement(static_cast<int>(step), group, lead, cycle);
     return true;
 }
 
 void SetDelineationStepsForTesting(
     std::function<void(DelineationStep step, int16_t group, int16_t lead, int16_t cycle)> steps) {
-    Replacement() = std::move(steps);
+    if (!steps) {
+        BaseProcess().Seams.DelineationSteps = nullptr;
+        return;
+    }
+    BaseProcess().Seams.DelineationSteps = [steps = std::move(steps)](int step, int16_t group, int16_t lead,
+                                                                      int16_t cycle) {
+        steps(static_cast<DelineationStep>(step), group, lead, cycle);
+    };
 }
 
 }  // namespace ecg

@@ -53,6 +53,7 @@
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
 #include "base/phrase_table.h"
+#include "base/process_context.h"
 #include "base/rounding.h"
 #include "base/text_encoding.h"
 
@@ -69,15 +70,10 @@ constexpr uint8_t kLayoutWithoutRefusal = 4;
 constexpr int kBeatHeightOffset = 20, kBeatHeightCap = 80;
 constexpr float kSamplesPerSecond = 250.0f;
 
-std::function<bool(std::string_view)>& CallHook() {
-    static std::function<bool(std::string_view)> hook;
-    return hook;
-}
-
 // Runs one operation or step of the stage unless the test hook takes it.
 template <typename F>
 void Call(std::string_view name, F&& operation) {
-    const auto& hook = CallHook();
+    const auto& hook = BaseProcess().Seams.FinalStageCalls;
     if (hook && hook(name)) return;
     std::forward<F>(operation)();
 }
@@ -194,7 +190,7 @@ const CheckedArray<float, 1, 12>& LeadLimitTable2() {
 }
 
 void SetFinalStageCallsForTesting(std::function<bool(std::string_view call)> calls) {
-    CallHook() = std::move(calls);
+    BaseProcess().Seams.FinalStageCalls = std::move(calls);
 }
 
 void FinishAnalysis() {

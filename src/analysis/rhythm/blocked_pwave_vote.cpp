@@ -4,26 +4,20 @@
 
 #include <utility>
 
+#include "base/process_context.h"
 
 namespace ecg {
 
-namespace {
-std::function<void(int16_t, int16_t, uint8_t, int16_t&)>& Replacement() {
-    static std::function<void(int16_t, int16_t, uint8_t, int16_t&)> vote;
-    return vote;
-}
-}  // namespace
-
 void VoteBlockedPWave(int16_t group, int16_t cycle, uint8_t mode, int16_t& counter) {
-    if (Replacement()) {
-        Replacement()(group, cycle, mode, counter);
+    if (const auto& replacement = BaseProcess().Seams.BlockedPWaveVote) {
+        replacement(group, cycle, mode, counter);
         return;
     }
     FindBlockedPWave(group, cycle, mode, counter);
 }
 
 void SetBlockedPWaveVoteForTesting(std::function<void(int16_t, int16_t, uint8_t, int16_t&)> vote) {
-    Replacement() = std::move(vote);
+    BaseProcess().Seams.BlockedPWaveVote = std::move(vote);
 }
 
 }  // namespace ecg

@@ -190,7 +190,7 @@ void LoadExplanationLines(CheckedArray<std::string, 1, kExplanationLines>& lines
 // exists; when the name does not exist in any form, created empty for the
 // owner alone, exclusively and never through a link (a failure is no
 // error).  A name that exists as anything else (a link, dangling or not, a
-// folder, a pipe) is left alone and nothing is read.
+// folder, a pipe) is left alone, nothing is read, and the log says so.
 void LoadOrCreateBaseFlags(Sled& flags) {
     const std::string path = TablePath(kBaseFlagsFile);
     struct stat st {};
@@ -201,7 +201,10 @@ void LoadOrCreateBaseFlags(Sled& flags) {
         }
         return;
     }
-    if (!S_ISREG(st.st_mode)) return;
+    if (!S_ISREG(st.st_mode)) {
+        WriteLog(path + " is not a regular file: left alone, not read");
+        return;
+    }
     LoadSingleRecord(kBaseFlagsFile, flags);
 }
 

@@ -9,7 +9,7 @@ constexpr const char* kDtAttrs = " xmlns:dt=\"urn:schemas-microsoft-com:datatype
 
 // "нет" read as Windows-1251 characters and encoded to UTF-8 again; the peers
 // of this document expect exactly these bytes.
-const std::string kNoValue = "\xD0\xA0\xD0\x85\xD0\xA0\xC2\xB5\xD0\xA1\xE2\x80\x9A";
+constexpr const char* kNoValue = "\xD0\xA0\xD0\x85\xD0\xA0\xC2\xB5\xD0\xA1\xE2\x80\x9A";
 
 struct HeadItem {
     const char* id;
@@ -63,7 +63,8 @@ std::string BuildXmlEnvelope(const std::string& b64) {
 }
 
 const std::string& RefusalDocumentHead() {
-    static const std::string head = BuildHead();
+    // Never destroyed: a host thread may still build a refusal at exit.
+    static const std::string& head = *new std::string(BuildHead());
     return head;
 }
 

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 
 #include "base/log.h"
 #include "base/process_context.h"
+#include "support/process_state.h"
 #include "support/temp_dir.h"
 
 using namespace ecg;
 using ecg::test::ReadFile;
+using ecg::test::ResetProcessState;
 using ecg::test::ScopedWorkDir;
 
 namespace {
@@ -93,4 +99,181 @@ TEST(LogFile, WithoutLogObjectLinesAreDropped) {
     BaseProcess().MainLog.reset();
     EXPECT_EQ(ReadFile(dir.path() / "log" / "vuzodarovaza.log"),
               "7-6-24 09:05:03 libvyxprocessorserver ver20240607 somewhere\n");
+}
+
+// The log carries diagnostic codes: created for its owner alone, whatever
+// the umask lets through.
+TEST(LogFile, IsCreatedForTheOwnerAlone) {
+    ScopedWorkDir dir;
+    const mode_t old = ::umask(022);
+    BaseProcess().MainLog = std::make_unique<TMyLog>();
+    WriteLog("line");
+    BaseProcess().MainLog.reset();
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.path() / "log" / "vuzodarovaza.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A log file made earlier keeps the permissions it has.
+TEST(LogFile, KeepsThePermissionsOfAnExistingFile) {
+    ScopedWorkDir dir;
+    std::filesystem::create_directory(dir.path() / "log");
+    const auto file = dir.path() / "log" / "vuzodarovaza.log";
+    std::ofstream(file) << "old\n";
+    ::chmod(file.c_str(), 0640);
+    BaseProcess().MainLog = std::make_unique<TMyLog>();
+    WriteLog("new");
+    BaseProcess().MainLog.reset();
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_NE(ReadFile(file).find("new\nold\n"), std::string::npos);
+}
+
+namespace {
+
+// Builds the log object of one call and writes two lines with the standard
+// error stream captured; returns what was written there.
+std::string CallWithLog(const char* first, const char* second) {
+    testing::internal::CaptureStderr();
+    BaseProcess().MainLog = std::make_unique<TMyLog>();
+    WriteLog(first);
+    WriteLog(second);
+    BaseProcess().MainLog.reset();
+    return testing::internal::GetCapturedStderr();
+}
+
+// The report of a failing log is made once per process: every case starts
+// from a reset process.
+class LogFailure : public ecg::test::ProcessStateTest {};
+
+}  // namespace
+
+// Links planted where the log goes: nothing is written through them, the
+// target keeps its content and permissions, the call goes on, and the
+// failure is reported once on the standard error stream.
+TEST_F(LogFailure, NothingIsWrittenThroughALink) {
+    struct Case {
+        const char* name;
+        void (*plant)(const std::filesystem::path& work, const std::filesystem::path& target);
+        const char* reported;
+    } cases[] = {
+        {"log file a link to another file",
+         [](const auto& w, const auto& t) {
+             std::filesystem::create_directory(w / "log");
+             std::filesystem::create_symlink(t / "victim", w / "log" / "vuzodarovaza.log");
+         },
+         "symbolic link"},
+        {"log file a dangling link",
+         [](const auto& w, const auto& t) {
+             std::filesystem::create_directory(w / "log");
+             std::filesystem::create_symlink(t / "absent", w / "log" / "vuzodarovaza.log");
+         },
+         "symbolic link"},
+        {"log folder a link to another folder",
+         [](const auto& w, const auto& t) { std::filesystem::create_directory_symlink(t, w / "log"); },
+         "symbolic link"},
+        {"log file a second hard link of another file",
+         [](const auto& w, const auto& t) {
+             std::filesystem::create_directory(w / "log");
+             std::filesystem::create_hard_link(t / "victim", w / "log" / "vuzodarovaza.log");
+         },
+         "single link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        ScopedWorkDir elsewhere;
+        const std::filesystem::path target = elsewhere.path();
+        std::ofstream(target / "victim") << "not the log\n";
+        ::chmod((target / "victim").c_str(), 0644);
+        ScopedWorkDir dir;
+        c.plant(dir.path(), target);
+        const std::string err = CallWithLog("first", "second");
+        EXPECT_EQ(ReadFile(target / "victim"), "not the log\n");
+        struct stat st {};
+        ASSERT_EQ(::stat((target / "victim").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u);
+        EXPECT_FALSE(std::filesystem::exists(target / "absent"));
+        EXPECT_FALSE(std::filesystem::exists(target / "vuzodarovaza.log"));
+        EXPECT_NE(err.find(c.reported), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        // A later call of the process does not report it again.
+        EXPECT_EQ(CallWithLog("third", "fourth"), "");
+    }
+}
+
+// A log that cannot be written never stops the call: the object is built
+// and every line is taken without a failure.
+TEST_F(LogFailure, UnwritableLogLetsTheCallGoOn) {
+    {   // "log" is a regular file.
+        ResetProcessState();
+        ScopedWorkDir dir;
+        std::ofstream(dir.path() / "log") << "a file, not a folder";
+        std::string err;
+        EXPECT_NO_THROW(err = CallWithLog("first", "second"));
+        EXPECT_NE(err.find("not a folder"), std::string::npos) << err;
+        EXPECT_EQ(ReadFile(dir.path() / "log"), "a file, not a folder");
+    }
+    if (::geteuid() != 0) {  // the owner of every file may write anywhere
+        ResetProcessState();
+        ScopedWorkDir dir;
+        std::filesystem::create_directory(dir.path() / "log");
+        ::chmod((dir.path() / "log").c_str(), 0500);
+        std::string err;
+        EXPECT_NO_THROW(err = CallWithLog("first", "second"));
+        EXPECT_NE(err.find("vuzodarovaza.log"), std::string::npos) << err;
+        ::chmod((dir.path() / "log").c_str(), 0700);
+    }
+    {   // The log file belongs to another user (a case for a process that may
+        // give a file away).
+        ResetProcessState();
+        ScopedWorkDir dir;
+        std::filesystem::create_directory(dir.path() / "log");
+        const auto file = dir.path() / "log" / "vuzodarovaza.log";
+        std::ofstream(file) << "theirs\n";
+        if (::geteuid() == 0 && ::chown(file.c_str(), 65534, 65534) == 0) {
+            std::string err;
+            EXPECT_NO_THROW(err = CallWithLog("first", "second"));
+            EXPECT_NE(err.find("not a regular file of this user"), std::string::npos) << err;
+            EXPECT_EQ(ReadFile(file), "theirs\n");
+        }
+    }
+}
+
+// Every logged text is kept whole up to 1 KB; a longer one is cut there, on
+// a character boundary, with its full length noted.
+TEST(LoggedValue, CutAtOneKilobyteWithTheFullLength) {
+    const std::string cyrillic = "\xD0\x96";  // one two-byte character
+    struct Case {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"", ""},
+        {std::string(1024, 'a'), std::string(1024, 'a')},
+        {std::string(1025, 'a'), std::string(1024, 'a') + " ... (1025 bytes)"},
+        // The character across the limit goes whole.
+        {std::string(1023, 'a') + cyrillic, std::string(1023, 'a') + " ... (1025 bytes)"},
+        {std::string(1022, 'a') + cyrillic + "b", std::string(1022, 'a') + cyrillic + " ... (1025 bytes)"},
+        {std::string(20 * 1024 * 1024, '7'), std::string(1024, '7') + " ... (20971520 bytes)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LoggedValue(c.text), c.expected) << c.text.size();
+}
+
+// A request field of megabytes does not make the log file megabytes long.
+TEST(LogFile, LongTextsAreWrittenCut) {
+    ScopedWorkDir dir;
+    FixedClock clock(At(2024, 6, 7, 9, 5, 3));
+    BaseProcess().MainLog = std::make_unique<TMyLog>();
+    const std::string huge(20 * 1024 * 1024, '9');
+    WriteLog("ItemsCount: " + huge);
+    WriteLog("\"" + huge + "\" is an invalid integer");
+    BaseProcess().MainLog.reset();
+    const std::string stamp = "7-6-24 09:05:03 libvyxprocessorserver ver20240607 ";
+    const std::string invalid = "\"" + huge + "\" is an invalid integer";
+    EXPECT_EQ(ReadFile(dir.path() / "log" / "vuzodarovaza.log"),
+              stamp + invalid.substr(0, 1024) + " ... (" + std::to_string(invalid.size()) + " bytes)\n" + stamp +
+                  "ItemsCount: " + huge.substr(0, 1024 - 12) + " ... (" + std::to_string(12 + huge.size()) +
+                  " bytes)\n");
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "base/conclusion_store.h"
 #include "base/log.h"
 #include "base/phrase_table.h"
+#include "base/process_context.h"
 #include "conclusion/process_context.h"
 #include "conclusion/tables/decision_tables.h"
 #include "jni/process_context.h"
@@ -303,4 +305,75 @@ TEST(ProcessExit, EndsCleanlyAfterEveryKindOfRequest) {
                       c.answer_heads[k])
                 << k;
     }
+}
+
+// A host thread may still be inside the library while the process exits:
+// every object it can reach (the text tables, the test seams and their
+// clocks) outlives every exit handler.  The tool reads them from a handler
+// that runs after all the others.
+TEST(ProcessExit, ObjectsOutliveEveryExitHandler) {
+    char* const argv[] = {const_cast<char*>(CARDIO_LATE_EXIT_READER), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+namespace {
+
+// Every call of the process starts from a reset process (the log failure is
+// reported once per process).
+class WorkingFolder : public ecg::test::ProcessStateTest {
+protected:
+    ScopedWorkDir dir_;
+};
+
+}  // namespace
+
+// A link planted as "input_.json" would take the request's patient data
+// wherever it points: the copy is refused, the link and its target stay as
+// they are, and the refusal is logged.
+TEST_F(WorkingFolder, RequestCopyIsNeverWrittenThroughALink) {
+    ScopedWorkDir elsewhere;
+    const auto victim = elsewhere.path() / "victim";
+    std::ofstream(victim) << "kept";
+    ::chmod(victim.c_str(), 0644);
+    ScopedWorkDir dir;
+    std::filesystem::create_symlink(victim, dir.path() / "input_.json");
+    const std::string request = R"({"ItemsCount":0})";
+    const auto answer = ProcessListRequest(TByteArray(request.begin(), request.end()));
+    EXPECT_EQ(answer, std::optional<std::string>(kListUnreadable));
+    EXPECT_EQ(ReadFile(victim), "kept");
+    struct stat st {};
+    ASSERT_EQ(::stat(victim.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "input_.json"));
+    EXPECT_NE(ReadFile(dir.path() / "log" / "vuzodarovaza.log")
+                  .find("ERROR processing list ECG cannot write input_.json: the name is a symbolic link"),
+              std::string::npos);
+}
+
+// A log that cannot be written does not silence the library: every call
+// answers as it would with a log, and the failure is reported once on the
+// standard error stream.
+TEST_F(WorkingFolder, UnwritableLogStillAnswers) {
+    const std::string empty_list = R"({"ItemsCount":0})";
+    const std::string no_data =
+        R"({"InputDateTime":"07.06.2024 10:15:00","Description":"d","PrintFrom":"1","Type":"3"})";
+    std::ofstream(dir_.path() / "log") << "a file where the log folder goes";
+    testing::internal::CaptureStderr();
+    const auto list = ProcessListRequest(TByteArray(empty_list.begin(), empty_list.end()));
+    const auto refused = ProcessShortRequest(TByteArray(no_data.begin(), no_data.end()));
+    const auto list_again = ProcessListRequest(TByteArray(empty_list.begin(), empty_list.end()));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(list, std::optional<std::string>("ERROR Processing List ECG"));
+    EXPECT_EQ(list_again, list);
+    EXPECT_EQ(refused, std::optional<std::string>(
+                           BuildRefusalDocument("ERROR LoadECGDataORVEX JSON member \"Data\" not found")));
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("is not a folder"), std::string::npos) << err;
+    EXPECT_EQ(ReadFile(dir_.path() / "log"), "a file where the log folder goes");
+    EXPECT_EQ(BaseProcess().MainLog, nullptr);
 }

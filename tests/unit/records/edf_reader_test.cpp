@@ -340,3 +340,50 @@ TEST(EdfReader, ConsistencyFailuresNameTheFieldAtFault) {
         }
     }
 }
+
+// Lead groups recorded at different rates: every lead is read at the rate of
+// the fastest signal, so a slower group would leave the rest of each of its
+// seconds 0 and read as beats and pauses that are not there.  Such a file is
+// refused with the rate of every group; groups of one rate read as before,
+// whatever rate an annotation signal has.
+TEST(EdfReader, LeadGroupsOfDifferentRatesAreRefused) {
+    const char* const two = "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)";
+    const char* const three = "G1(I,II,III,aVR) G2(aVL,aVF,V1,V2) G3(V3,V4,V5,V6)";
+    // Twelve signals in `groups` groups, group g at per_record[g] samples per
+    // record of `seconds` s, each holding its own lead's trace at its rate.
+    const auto grouped = [](const char* recording, std::vector<int> per_record, int seconds) {
+        EdfFile f = TwelveLeadEdf(250, 4 / seconds, seconds);
+        f.recording = recording;
+        const int size = 12 / static_cast<int>(per_record.size());
+        for (int s = 0; s < 12; ++s) {
+            const int n = per_record[static_cast<std::size_t>(s / size)];
+            f.signals[static_cast<std::size_t>(s)].samples_per_record = n;
+            f.signals[static_cast<std::size_t>(s)].samples = SyntheticLead(s + 1, n * f.record_count, n / seconds);
+        }
+        return f;
+    };
+    struct Case {
+        const char* name;
+        EdfFile file;
+        const char* message;
+    } refused[] = {
+        {"second group slower", grouped(two, {500, 250}, 1), "(group 1 500, group 2 250 samples per second)"},
+        {"second group faster", grouped(two, {250, 1000}, 1), "(group 1 250, group 2 1000 samples per second)"},
+        {"third group faster", grouped(three, {500, 500, 1000}, 1),
+         "(group 1 500, group 2 500, group 3 1000 samples per second)"},
+        {"two-second records", grouped(two, {1000, 500}, 2), "(group 1 500, group 2 250 samples per second)"},
+    };
+    for (const Case& c : refused) {
+        const std::string m = ImportFailure(BuildEdf(c.file));
+        EXPECT_EQ(m.rfind("ERROR edfimporthelper EDF lead groups are recorded at different sample rates ", 0), 0u)
+            << c.name << ": " << m;
+        EXPECT_NE(m.find(c.message), std::string::npos) << c.name << ": " << m;
+    }
+
+    EdfFile same = grouped(two, {500, 500}, 1);
+    InsertAnnotationSignal(same, 12, 60);
+    const ImportResult r = ImportBytes(BuildEdf(same));
+    EXPECT_EQ(r.patient->SignalSampleRate, 500);
+    EXPECT_EQ(r.patient->LeadGroupCount, 2);
+    ExpectLeadHolds(*r.patient, 4, same.signals[6], 2000);  // signal 7 -> aVR
+}

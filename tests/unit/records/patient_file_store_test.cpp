@@ -3,6 +3,7 @@
 // extrema, and the splitting of a full name.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -385,4 +386,18 @@ TEST(PatientFileNames, DivideFIO) {
         {"петров  иван  ильич", {"ПЕТРОВ", "ИВАН", "ИЛЬИЧ"}},
     };
     for (const Case& c : cases) EXPECT_EQ(DivideFIO(c.text), c.expected) << c.text;
+}
+
+// A patient file that is a link is refused (ELOOP) and what it points to is
+// left as it is.
+TEST_F(PatientFileStoreFolder, LinkedFileIsNotWrittenThrough) {
+    RecordsProcess().PatientFileSampleCount = 8;
+    auto p = OnFolder(2);
+    const fs::path target = File("elsewhere.bin");
+    WriteBytes(target, std::vector<uint8_t>(2 * kLongEcgRecordBytes, 0xAA));
+    fs::create_symlink(target, File("ekgd.dta"));
+    p->FileStore->LongEcgSignal[1] = 9;
+    p->EcgId = 1;
+    EXPECT_EQ(p->SaveLongEcg(), ELOOP);
+    for (const uint8_t b : FileBytes(target)) ASSERT_EQ(b, 0xAA);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -546,3 +547,23 @@ TEST_F(TableLoading, OversizedTextLengthStopsTheLoading) {
 }
 
 }  // namespace
+
+// A base-flags name planted as a link or a folder is refused with a log line.
+TEST_F(TableLoading, BaseFlagsNameThatIsNoFileIsLogged) {
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "folder" : "link");
+        BaseProcess().MainLog->ClearLines();
+        WriteMinimalTableSet(us(), {{"uss.tmp", nullptr}});
+        std::filesystem::remove_all(us() / "uss.tmp");
+        if (folder)
+            std::filesystem::create_directory(us() / "uss.tmp");
+        else
+            std::filesystem::create_symlink(dir.path() / "elsewhere.bin", us() / "uss.tmp");
+        LoadDecisionTables();
+        const std::vector<std::string>& lines = BaseProcess().MainLog->lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("uss.tmp is not a regular file: left alone, not read") != std::string::npos;
+        }));
+        EXPECT_EQ(Tables().TablesInForce, 1);
+    }
+}

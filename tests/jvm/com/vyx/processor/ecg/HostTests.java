@@ -1061,6 +1061,11 @@ public class HostTests {
         SECTIONS.put("userfolder", HostTests::userFolder);
         SECTIONS.put("comparison", HostTests::comparison);
         SECTIONS.put("series", HostTests::series);
+        SECTIONS.put("owneronly", f -> WorkingFolderSections.ownerOnlyFiles());
+        SECTIONS.put("plantedlinks", f -> WorkingFolderSections.plantedLinks());
+        SECTIONS.put("longfield", f -> WorkingFolderSections.longField());
+        SECTIONS.put("unwritablelog", f -> WorkingFolderSections.unwritableLog());
+        SECTIONS.put("finalizeduring", f -> WorkingFolderSections.finalizeDuringRequest());
         // Initialize switches every later answer of the process to the envelope: last.
         SECTIONS.put("envelope", f -> envelopeAfterInitialize());
         SECTIONS.put("wideqrspage", HostTests::wideQrsPage);
