@@ -15,6 +15,7 @@
 #include "base/process_context.h"
 #include "base/text_encoding.h"
 #include "conclusion/conclusion_area.h"
+#include "conclusion/dynamics/dynamics.h"
 #include "conclusion/inference.h"
 #include "conclusion/process_context.h"
 #include "conclusion/tables/decision_tables.h"
@@ -341,6 +342,13 @@ TEST_F(Inference, RuleNestingPastTheStackRefusesTheEcgOnce) {
         for (const std::string& line : BaseProcess().MainLog->lines())
             if (line.find("nest deeper than the rule stack") != std::string::npos) ++logged;
         EXPECT_EQ(logged, 1);
+        if (mode == 2) {
+            // A later comparison of the same ECG (with a base ECG of a
+            // series) compares nothing.
+            ConclClear(ONEECG);
+            CompareWithPreviousEcg();
+            EXPECT_EQ(NonBlankLines(ONEECG), Lines{});
+        }
     }
 }
 
