@@ -61,6 +61,20 @@ struct SetIntegrity {
     std::vector<std::string> faults;
 };
 
+// Adds a fault naming the file unless its size and content are those the
+// manifest lists.  `bytes` are the file's first bytes, all of them when the
+// size agrees.
+void CheckAgainstManifest(const char* name, unsigned long long size, const std::vector<uint8_t>& bytes,
+                          const ManifestEntry& entry, SetIntegrity& integrity) {
+    const std::string quoted = std::string("\"") + name + "\"";
+    if (size != entry.size) {
+        integrity.faults.push_back(quoted + " holds " + std::to_string(size) + " bytes, the manifest lists " +
+                                   std::to_string(entry.size));
+    } else if (bytes.size() != size || Sha256Hex(bytes) != entry.sha256) {
+        integrity.faults.push_back(quoted + " differs from its SHA-256 in the manifest");
+    }
+}
+
 // The size of a table file and its first bytes, at most `limit` of them.
 // A file that cannot be opened, is not a regular file or cannot be read is
 // a TableFileError naming it.  With a manifest in `integrity`, a file it
@@ -70,24 +84,6 @@ struct FileContent {
     unsigned long long size = 0;
     std::vector<uint8_t> bytes;
 };
-
-// Whether the file's size and content are those the manifest lists; adds a
-// fault naming the file otherwise.  `bytes` are the file's first bytes, all
-// of them when the size agrees.
-bool MatchesManifest(const char* name, unsigned long long size, const std::vector<uint8_t>& bytes,
-                     const ManifestEntry& entry, SetIntegrity& integrity) {
-    const std::string quoted = std::string("\"") + name + "\"";
-    if (size != entry.size) {
-        integrity.faults.push_back(quoted + " holds " + std::to_string(size) + " bytes, the manifest lists " +
-                                   std::to_string(entry.size));
-        return false;
-    }
-    if (bytes.size() != size || Sha256Hex(bytes) != entry.sha256) {
-        integrity.faults.push_back(quoted + " differs from its SHA-256 in the manifest");
-        return false;
-    }
-    return true;
-}
 
 FileContent ReadTableFile(const char* name, std::size_t limit, SetIntegrity* integrity = nullptr) {
     const std::string path = TablePath(name);
@@ -121,13 +117,13 @@ FileContent ReadTableFile(const char* name, std::size_t limit, SetIntegrity* int
         done += static_cast<std::size_t>(n);
     }
     content.bytes.resize(done);
-    if (entry != nullptr) MatchesManifest(name, content.size, content.bytes, *entry, *integrity);
+    if (entry != nullptr) CheckAgainstManifest(name, content.size, content.bytes, *entry, *integrity);
     if (content.bytes.size() > limit) content.bytes.resize(limit);
     return content;
 }
 
-// A table file must hold whole records (a file of one record: exactly one
-// or more, never none); otherwise a fault naming it.
+// A table file must hold whole records, a one-record file at least its
+// record; otherwise a fault naming it.
 void CheckWholeRecords(const char* name, unsigned long long size, int record_bytes, bool single,
                        SetIntegrity& integrity) {
     const auto n = static_cast<unsigned long long>(record_bytes);
