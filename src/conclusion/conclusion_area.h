@@ -86,10 +86,12 @@ struct LoadedDecisionTables {
     // 1 when the tables are in force: the last standards initialisation ran
     // the loading to its end and found a statement with a text in "us7.dta",
     // an entry in the order list of "us0.dta" and a statement in the order of
-    // "usp.dta".  0 from the start of every loading until then, and after a
-    // loading that stopped at a file or found one of them missing (the loader
-    // logs the "ERROR loadus " line naming what is missing).  With 0 the
-    // inference evaluates nothing and refuses the conclusion.
+    // "usp.dta", every table file of whole records and as its manifest lists
+    // it, and every reference within its table.  0 from the start of every
+    // loading until then, and after a loading that stopped at a file or found
+    // the set lacking or damaged (the loader logs the "ERROR loadus " line
+    // naming why).  With 0 the inference evaluates nothing and refuses the
+    // conclusion.
     uint8_t TablesInForce = 0;
 };
 
@@ -154,6 +156,11 @@ struct StatementState {
 // written only by the rules and the explanations.
 struct RuleStack {
     uint8_t RuleStackDepth = 0;  // 0..16
+    // 1 once a nested rule would have gone deeper than the stack in this
+    // ECG (the overflow line is written then, once): no rule nests another
+    // any more, the rule-list walk stops and the inference refuses the
+    // ECG's conclusion.  Cleared with the ECG's selection.
+    uint8_t StackOverflowed = 0;
     // Per level: the term index and the Number of the interrupted rule.
     CheckedArray<int16_t, 1, kRuleStackLevels> RuleStackTerm;
     CheckedArray<int16_t, 1, kRuleStackLevels> RuleStackRule;

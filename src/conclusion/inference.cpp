@@ -1,9 +1,11 @@
 #include "conclusion/inference.h"
 
 #include <string>
+#include <vector>
 
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
+#include "base/log.h"
 #include "base/phrase_table.h"
 #include "conclusion/conclusion_area.h"
 #include "conclusion/dynamics/dynamics.h"
@@ -324,13 +326,57 @@ void WriteNoTablesRefusal() {
     String_ToByteArray(kRefusalCode, ConclusionCodeListField());
 }
 
+// Whether a nested rule overflowed the rule stack in this ECG: its
+// evaluation ends and its conclusion is refused.
+bool StackOverflowed() { return CA().ecg.rules.StackOverflowed != 0; }
+
+// Channel 0 as it was before the inference of this ECG.
+void RestoreChannel0(const std::vector<std::string>& lines) {
+    ConclClear(ONEECG);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i + 1 < lines.size())
+            ConclWriteLn(ONEECG, lines[i]);
+        else
+            ConclWrite(ONEECG, lines[i]);
+    }
+}
+
+// The ECG whose rules nested past the rule stack: nothing of its
+// evaluation stands.  Channel 0 goes back to what it held before the
+// inference; the findings and results are cleared; the reported ECG gets
+// the overflow line as its reason and the refusal (level 0, code list
+// "отказ", no comparison); one log line says why.
+void RefuseStackOverflow(const std::vector<std::string>& channel_before, int16_t mode) {
+    EcgConclusionState& ecg = CA().ecg;
+    WriteLog("ERROR diagn decision rules nest deeper than the rule stack of " + std::to_string(kRuleStackLevels) +
+             " levels: the conclusion of ECG " + std::to_string(WA().run.EcgNumber) + " is refused");
+    RestoreChannel0(channel_before);
+    ClearFindingFlags();
+    ResetSelection();
+    if (mode == 1) CA().carried.StatementLeadMarksSingle = StatementLeadMarkTable{};
+    if (mode == 2) ecg.explanation.StatementLeadMarks = StatementLeadMarkTable{};
+    ecg.result.CurrentStatementResults = din_{};
+    ecg.result.CoreConclusion = Zaklu{};
+    ecg.result.DynamicsRecommendationCode = 0;
+    ecg.result.ComparisonRan = 0;
+    if (mode != 1) {
+        Line(kRuleStackOverflowLine);
+        Line(kStatusMark);
+        Line(Phrase(kPhraseRefusal));
+        String_ToByteArray(kRefusalCode, ConclusionCodeListField());
+    }
+    ConclSetDir(ONEECG);
+}
+
 // Evaluation and selection of a reported or earlier ECG whose tables are
-// in force; false when a paced rhythm leaves the ECG unevaluated.
+// in force; false when a paced rhythm leaves the ECG unevaluated.  A walk
+// that overflows the rule stack ends the evaluation there.
 bool EvaluateTables() {
     const int16_t mode = CA().carried.DynamicsMode;
     if (IsPaced(WA().meas.Measurements) || (mode == 2 && IsPaced(WA().meas.PreviousMeasurements))) return false;
     EvaluateSingleConditions();
     RunRuleList();
+    if (StackOverflowed()) return true;
     EvaluatePhrases();
     ApplyStatementRules();
     KeepStatementResults();
@@ -360,6 +406,7 @@ void InferConclusion() {
         return;
     }
     ResetSelection();
+    ecg.rules.StackOverflowed = 0;
     if (mode == 1) CA().carried.StatementLeadMarksSingle = StatementLeadMarkTable{};
     if (mode == 2) ecg.explanation.StatementLeadMarks = StatementLeadMarkTable{};
     if (CA().tables.TablesInForce == 0) {
@@ -367,7 +414,10 @@ void InferConclusion() {
         ConclSetDir(ONEECG);
         return;
     }
+    std::vector<std::string> channel_before;
+    TConclLogger::GetInstance().ConclCopyTo(ONEECG, &channel_before);
     const bool evaluated = EvaluateTables();
+    if (StackOverflowed()) return RefuseStackOverflow(channel_before, mode);
     if (mode == 1 || (!evaluated && mode != 2)) {
         ConclSetDir(ONEECG);
         return;
@@ -379,14 +429,17 @@ void InferConclusion() {
             ecg.selection.Class8StatementSeen == 0)
             WriteNorm();
     }
+    if (StackOverflowed()) return RefuseStackOverflow(channel_before, mode);
     ecg.result.DynamicsRecommendationCode = 0;
     if (mode == 2) {
         ecg.result.ComparisonRan = 1;
         CompareWithPreviousEcg();
+        if (StackOverflowed()) return RefuseStackOverflow(channel_before, mode);
     }
     WriteMainEnd();
     WriteClosingGroup();
     WriteLevelAndReferral();
+    if (StackOverflowed()) return RefuseStackOverflow(channel_before, mode);
     ConclSetDir(ONEECG);
 }
 

@@ -17,6 +17,12 @@
 //   comparison        CompareWithPreviousEcg for the current ECG of a pair
 //   closing lines     Cito, the end of the main conclusion, the closing
 //                     group, the level and the referral line
+//   overflow          a rule nesting past the rule stack anywhere in these
+//                     steps ends them: channel 0 goes back to its state
+//                     before the inference, the findings are cleared, and
+//                     the reported ECG gets the overflow line and the
+//                     refusal (one log line); the earlier ECG of a pair is
+//                     then not compared with (RuleStack::StackOverflowed)
 #pragma once
 
 #include "base/text_encoding.h"

@@ -160,7 +160,9 @@ void AnalyseEarlierEcg(TCGMProcessor& proc, int32_t days) {
         proc.Snapshots[k].dp_din1 = concl.ecg.result.CurrentStatementResults;
     }
     concl.carried.PreviousStatementResults = concl.ecg.result.CurrentStatementResults;
-    concl.carried.DynamicsMode = wa.run.AbortFlag ? 0 : 2;
+    // An earlier ECG whose rules overflowed the rule stack has no conclusion
+    // to compare with.
+    concl.carried.DynamicsMode = wa.run.AbortFlag || concl.ecg.rules.StackOverflowed != 0 ? 0 : 2;
 }
 
 // Codes carried from an analysed earlier ECG into the current one.

@@ -1,5 +1,5 @@
 // Compiles a decision-table source folder into the twenty files of a "us"
-// folder.
+// folder and their manifest ("manifest.txt": each file's size and SHA-256).
 //   cardio_tables_compile SOURCE_DIR OUTPUT_DIR [MAP.json]
 // Prints the warnings; exits with 1 and the list of errors when the source
 // does not compile (the output folder is then left as it was).
@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
         const auto set = ecg::table_compiler::Compile(source);
         for (const auto& w : set.warnings) std::cerr << "warning: " << w << "\n";
         ecg::table_format::WriteTableFiles(argv[2], set.description);
+        ecg::table_format::WriteManifest(argv[2]);
         if (argc == 4) {
             std::ofstream map(argv[3], std::ios::trunc);
             map << set.map.dump(2, ' ', false) << "\n";

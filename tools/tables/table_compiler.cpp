@@ -314,6 +314,8 @@ private:
     void CheckFixedPhrases();
     void CheckListedSentinels();
     void CheckOneAlphabetPerWord();
+    void CheckNestingCycles();
+    void CheckExplanationLineLengths();
     json LowerVector(const std::string& where, const json& v);
     json LowerStatuses(const std::string& where, const json& v);
     json Tests();
@@ -1298,6 +1300,72 @@ void Compiler::CheckListedSentinels() {
         if (r->sentinel && !listed.count(n)) Error(Where(*r), "a sentinel rule that us0 does not list is never evaluated");
 }
 
+// A composite rule nests a rule of its bank through a term of kind 5; the
+// nested rule is decided afresh, term by term, when its lead mode is 1 (the
+// rule's own lead) or 10 (the companion leads), else its stored result is
+// read.  Rules that nest each other afresh in a cycle never end: the engine
+// would run down its rule stack on every path of the cycle.
+void Compiler::CheckNestingCycles() {
+    for (const std::string file : {"us5.dta", "ud5.dta"}) {
+        const auto& rules = byFile_[file];
+        auto nests = [&rules](const Row& r) {
+            std::vector<int> out;
+            const json kinds = r.raw.value("TermKinds", json::array());
+            const json rows = r.raw.value("TermRows", json::array());
+            for (std::size_t i = 0; i < kinds.size() && i < rows.size(); ++i) {
+                if (kinds[i].get<int>() < 1) break;
+                if (kinds[i].get<int>() != 5) continue;
+                const auto it = rules.find(rows[i].get<int>());
+                if (it == rules.end()) continue;
+                const int mode = it->second->raw.value("LeadMode", 0);
+                if (mode == 1 || mode == 10) out.push_back(it->first);
+            }
+            return out;
+        };
+        // Depth-first walk: 1 on the current path, 2 done.
+        std::map<int, int> state;
+        std::vector<int> path;
+        std::function<void(int)> visit = [&](int n) {
+            state[n] = 1;
+            path.push_back(n);
+            for (const int m : nests(*rules.at(n))) {
+                if (state[m] == 1) {
+                    std::string cycle;
+                    for (auto it = std::find(path.begin(), path.end(), m); it != path.end(); ++it) {
+                        const Row& r = *rules.at(*it);
+                        cycle += std::to_string(*it) + (r.id.empty() ? "" : " (" + r.id + ")") + " -> ";
+                    }
+                    Error(Where(*rules.at(m)), "rules nest each other in a cycle: " + cycle + std::to_string(m));
+                } else if (state[m] == 0) {
+                    visit(m);
+                }
+            }
+            path.pop_back();
+            state[n] = 2;
+        };
+        for (const auto& [n, r] : rules)
+            if (state[n] == 0) visit(n);
+    }
+}
+
+// An explanation line holds at most 255 characters (a longer one would be
+// cut when the tables are loaded).
+void Compiler::CheckExplanationLineLengths() {
+    constexpr std::size_t kLineLength = 255;
+    const json ust = src_.value("ust", json::array());
+    for (std::size_t k = 0; k < ust.size(); ++k) {
+        if (!ust[k].is_string()) continue;
+        try {
+            const std::size_t n = table_format::Utf8ToCp1251Strict(ust[k].get<std::string>()).size();
+            if (n > kLineLength)
+                Error("ust", "line " + std::to_string(k + 1) + " has " + std::to_string(n) + " characters, more than the " +
+                                 std::to_string(kLineLength) + " an explanation line holds");
+        } catch (const std::invalid_argument&) {
+            // named by the conversion check of the files
+        }
+    }
+}
+
 void Compiler::CheckStatementOrder() {
     const json order = description_["usp.dta"].value("StatementOrder", json::array());
     std::set<int> inOrder;
@@ -1619,6 +1687,8 @@ CompiledSet Compiler::Run() {
     CheckListedSentinels();
     CheckSentinels();
     CheckOneAlphabetPerWord();
+    CheckNestingCycles();
+    CheckExplanationLineLengths();
     json tests = Tests();
     if (!errors_.empty()) throw CompileError(errors_);
     CompiledSet out;

@@ -32,7 +32,9 @@
 //                  inter-lead row; a statement condition of no relation)
 //   order lists    "us0"/"ud0", "usp", "ud92", "ust", empty flag files
 //   checks         capacities, ranges, column use, quantifiers, references,
-//                  rule order, statement order, sentinel reachability
+//                  rule order, statement order, sentinel reachability,
+//                  composite rules nesting each other afresh in a cycle,
+//                  explanation lines longer than 255 characters
 // Every error is collected; Compile throws one CompileError listing all of
 // them.  Warnings come back with the result.
 #pragma once

@@ -88,6 +88,26 @@ std::vector<uint8_t> FileBytes(const std::string& name, const nlohmann::json& va
 void WriteTableFiles(const std::filesystem::path& us, const nlohmann::json& description,
                      const TextForms& forms = {});
 
+// The manifest of a compiled set, "manifest.txt" beside its files: one
+// LF-ended line per file of ManifestFiles(), in that order, three fields
+// separated by one blank each:
+//   <file name> <size in bytes, decimal> <SHA-256, 64 lower-case hex digits>
+// The finding-flag files "uss.tmp" and "usd.tmp" are not listed: the library
+// creates them and their content never outlives a loading.  The library
+// refuses a set whose files differ from their lines.
+inline constexpr const char* kManifestFile = "manifest.txt";
+const std::vector<std::string>& ManifestFiles();
+
+// SHA-256 of a byte string as 64 lower-case hexadecimal digits.
+std::string Sha256Hex(const std::vector<uint8_t>& bytes);
+
+// The manifest text of the files of folder `us` as they are on disk; a file
+// that is missing is a std::runtime_error naming it.
+std::string ManifestText(const std::filesystem::path& us);
+
+// Writes ManifestText(us) into `us`, replacing an earlier manifest.
+void WriteManifest(const std::filesystem::path& us);
+
 // The normalised description of a folder's files: each of FolderFiles()
 // that exists, decoded record by record ("Number" kept), "ust.dta" as its
 // lines (a line that is valid UTF-8 as it is, any other as Windows-1251, a

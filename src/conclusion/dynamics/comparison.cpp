@@ -173,6 +173,7 @@ void CompareWithPreviousEcg() {
     ClearDynamicsResult();
     Work().WorstChangeClass = 0;
     Work().ImprovementSeen = 0;
+    if (CA().ecg.rules.StackOverflowed != 0) return;
 
     if (IsPaced(WA().meas.Measurements) || IsPaced(WA().meas.PreviousMeasurements)) {
         if (ComparePacedRhythm()) WriteClosingLines();

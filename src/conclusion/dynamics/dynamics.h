@@ -43,7 +43,9 @@ namespace ecg {
 // sets DynamicsRecommendationCode, Class8StatementSeen, FinalMarksWritten,
 // statement statuses and walls of the comparison, and adds the codes of the
 // dynamics statements to the code list.  The rule engine stays on the
-// dynamics bank afterwards.
+// dynamics bank afterwards.  An ECG whose evaluation was refused because
+// its rules overflowed the rule stack is compared with nothing: the result
+// stays empty and no line is written.
 void CompareWithPreviousEcg();
 
 // Decides the dynamics condition (Usl10 row) at DynamicsConditionPtr into

@@ -131,13 +131,18 @@ void DecideOverCompanions(uint8_t& v, Usl5& nested, int16_t lead) {
 }
 
 // The value of the nested rule `row`, named by term `term` of the rule
-// `number`.  False when the stack is full: the overflow line is written and
-// the interrupted rule must end at once with the result it has.
+// `number`.  False when the stack is full, or overflowed before in this
+// ECG: the interrupted rule must end at once with the result it has.  The
+// first overflow of the ECG writes the overflow line; after it no rule is
+// nested any more, so a rule that nests itself unwinds at once instead of
+// trying every path of its nesting.
 bool NestedRuleTerm(uint8_t& v, int32_t row, int term, int32_t number, int16_t lead) {
     RuleStack& stack = CA().ecg.rules;
     int16_t& currentRule = CA().ecg.current.CompositeRulePtr;
+    if (stack.StackOverflowed != 0) return false;
     if (stack.RuleStackDepth >= kRuleStackLevels) {
         ConclWriteLn(0, kRuleStackOverflowLine);
+        stack.StackOverflowed = 1;
         return false;
     }
     ++stack.RuleStackDepth;

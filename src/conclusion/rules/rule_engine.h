@@ -37,7 +37,8 @@ namespace ecg {
 
 // The line a composite rule writes to conclusion channel 0 when a nested rule
 // would go deeper than the rule stack: that rule is left with the value it
-// has, the outer rules go on.
+// has, the outer rules go on without nesting any rule, and the ECG's
+// evaluation ends there (RuleStack::StackOverflowed).  Written once per ECG.
 inline constexpr const char* kRuleStackOverflowLine = "     ***** зацикливание STEKa ";
 
 // The current composite rule in `lead`.  Start term 0 evaluates the terms in
@@ -65,7 +66,8 @@ void EvalInLeads(uint8_t& result, int kind, int16_t leadMode, int16_t minimum, O
 // The rule-list walk of the bank in force: composite rules, count rules and
 // statements in list order, into the finding flags, the statement walls and
 // the holding branches.  The finding flags, walls and branch flags must have
-// been cleared for the ECG and the single conditions evaluated before.
+// been cleared for the ECG and the single conditions evaluated before.  The
+// walk stops once the rule stack has overflowed in this ECG.
 void RunRuleList();
 
 // ---------------------------------------------------------------------------

@@ -140,6 +140,7 @@ void RunRuleList() {
         case kStatementKind: EvaluateStatement(entry); break;
         default: break;  // no table of this kind is walked
         }
+        if (CA().ecg.rules.StackOverflowed != 0) return;
     }
 }
 

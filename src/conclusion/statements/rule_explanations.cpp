@@ -71,11 +71,14 @@ bool TermRowLoaded(int32_t kind, int32_t row) {
 }
 
 // Puts the interrupted rule and its term position on the rule stack; false,
-// with the overflow line, when the stack is full.
+// with the overflow line, when the stack is full; false alone once it has
+// overflowed in this ECG.
 bool PushRule(int term, int16_t rule) {
     RuleStack& s = CA().ecg.rules;
+    if (s.StackOverflowed != 0) return false;
     if (s.RuleStackDepth >= kRuleStackLevels) {
         EndLine(kRuleStackOverflowLine);
+        s.StackOverflowed = 1;
         return false;
     }
     ++s.RuleStackDepth;

@@ -126,7 +126,9 @@ int RowCountOf(int kind) {
 }
 
 // Follows one term of the rule on top of the walk: the row is checked
-// against its table, the interrupted rule is kept on the rule stack.
+// against its table, the interrupted rule is kept on the rule stack.  The
+// first overflow of the stack in the ECG writes the overflow line; after it
+// no term is followed.
 // `restore` puts the rule's row back into its current-row reference.
 template <typename Restore>
 void FollowTerm(LeadMarks& marks, int term, int rule, int kind, int row, Restore restore) {
@@ -135,8 +137,10 @@ void FollowTerm(LeadMarks& marks, int term, int rule, int kind, int row, Restore
         return;
     }
     RuleStack& stack = CA().ecg.rules;
+    if (stack.StackOverflowed != 0) return;
     if (stack.RuleStackDepth >= kRuleStackLevels) {
         ConclWriteLn(ONEECG, kRuleStackOverflowLine);
+        stack.StackOverflowed = 1;
         return;
     }
     ++stack.RuleStackDepth;

@@ -32,13 +32,15 @@ namespace ecg {
 
 // The files of the folder, each group in the order of loading: the statement
 // tables, then "uss.tmp" (created empty when missing), then the dynamics
-// tables; the first statement table is read once more at the end.
+// tables and "usd.tmp" (likewise); the first statement table is read once
+// more at the end.
 inline constexpr std::array<const char*, 11> kStatementTableFiles = {
     "us0.dta", "us1.dta", "us2.dta", "us3.dta", "us4.dta", "us5.dta",
     "us6.dta", "usp.dta", "us7.dta", "ust.dta", "us8.dta"};
 inline constexpr const char* kBaseFlagsFile = "uss.tmp";
 inline constexpr std::array<const char*, 8> kDynamicsTableFiles = {
     "ud0.dta", "ud5.dta", "ud6.dta", "ud9.dta", "ud10.dta", "ud91.dta", "ud92.dta", "usd.tmp"};
+inline constexpr const char* kDynamicsFlagsFile = "usd.tmp";
 
 // A decision-table file that cannot be opened or read.
 class TableFileError : public std::runtime_error {
@@ -49,16 +51,19 @@ public:
 // Reads every decision-table file from DataFolder (conclusion/
 // process_context.h) in the fixed order:
 //
-//   1. the single-ECG tables: "us0.dta" (order list), "us1.dta" .. "us6.dta",
+//   1. the manifest "manifest.txt" of the set, when there is one
+//      (table_integrity.h); without one a log line says the set is
+//      unverified
+//   2. the single-ECG tables: "us0.dta" (order list), "us1.dta" .. "us6.dta",
 //      "usp.dta", "us7.dta", "ust.dta" (explanation lines), "us8.dta";
 //      "uss.tmp" is read into the finding flags, or created empty (owner
 //      only, never through a link) when no file of that name exists
-//   2. the dynamics bank: ClearDynamicsFindingFlags, "ud0.dta", "ud5.dta",
+//   3. the dynamics bank: ClearDynamicsFindingFlags, "ud0.dta", "ud5.dta",
 //      "ud6.dta"
-//   3. the comparison tables: "ud9.dta", "ud10.dta", "ud91.dta", "ud92.dta",
-//      "usd.tmp" (into the finding flags)
-//   4. the single-ECG bank again: ClearFindingFlags, "us0.dta"
-//   5. the tables-in-force record
+//   4. the comparison tables: "ud9.dta", "ud10.dta", "ud91.dta", "ud92.dta";
+//      "usd.tmp" into the finding flags, or created empty as "uss.tmp" is
+//   5. the single-ECG bank again: ClearFindingFlags, "us0.dta"
+//   6. the tables-in-force record
 //
 // A table holds file size / record size rows, rounded to the nearest whole
 // row (a half to the even neighbour); each table is
@@ -69,9 +74,15 @@ public:
 // length stops it with a RangeError.  The tables before the stop are loaded,
 // those after it keep what they held, and the tables are not in force.
 // After a complete loading the dynamics bank is off, the single-ECG order
-// list is in force and every finding flag is 0; when a statement with a
-// text, an order-list entry or a statement order is missing, the tables are
-// not in force and the loader logs "ERROR loadus " naming what is missing.
+// list is in force and every finding flag is 0.  The tables are not in
+// force, and the loader logs one "ERROR loadus " line naming every cause,
+// when a table file does not hold whole records (a one-record file: at
+// least its record), when a file differs from the size or SHA-256 the
+// manifest lists or the manifest itself is damaged, when a statement with a
+// text, an order-list entry or a statement order is missing, or when an
+// order list, a statement branch or a rule term names a row beyond its
+// table's loaded count.  An explanation line longer than
+// kExplanationLineLength characters is cut there (logged once per loading).
 void LoadDecisionTables();
 
 // Before the single-ECG conclusion: the single-ECG bank in force

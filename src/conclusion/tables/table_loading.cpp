@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,11 +13,13 @@
 #include "base/checked.h"
 #include "base/log.h"
 #include "base/rounding.h"
+#include "base/sha256.h"
 #include "base/text_encoding.h"
 #include "conclusion/conclusion_area.h"
 #include "conclusion/process_context.h"
 #include "conclusion/tables/decision_tables.h"
 #include "conclusion/tables/table_decoding.h"
+#include "conclusion/tables/table_integrity.h"
 
 namespace ecg {
 namespace {
@@ -43,15 +46,46 @@ struct FileHandle {
     throw TableFileError("Cannot " + std::string(what) + " file \"" + path + "\". " + std::strerror(err));
 }
 
+// Bytes of a listed file that are read to verify it: far above the largest
+// table a set can hold.
+constexpr unsigned long long kVerifiedFileLimit = 1ULL << 24;
+// References beyond their tables named in the log line, the rest counted.
+constexpr std::size_t kNamedReferenceFaults = 3;
+
+// What one loading finds against the integrity of the set: the manifest's
+// entries when the folder has one, and every fault that keeps the set out
+// of force (each naming its file).
+struct SetIntegrity {
+    bool verified = false;
+    std::map<std::string, ManifestEntry> entries;
+    std::vector<std::string> faults;
+};
+
+// Adds a fault naming the file unless its size and content are those the
+// manifest lists.  `bytes` are the file's first bytes, all of them when the
+// size agrees.
+void CheckAgainstManifest(const char* name, unsigned long long size, const std::vector<uint8_t>& bytes,
+                          const ManifestEntry& entry, SetIntegrity& integrity) {
+    const std::string quoted = std::string("\"") + name + "\"";
+    if (size != entry.size) {
+        integrity.faults.push_back(quoted + " holds " + std::to_string(size) + " bytes, the manifest lists " +
+                                   std::to_string(entry.size));
+    } else if (bytes.size() != size || Sha256Hex(bytes) != entry.sha256) {
+        integrity.faults.push_back(quoted + " differs from its SHA-256 in the manifest");
+    }
+}
+
 // The size of a table file and its first bytes, at most `limit` of them.
 // A file that cannot be opened, is not a regular file or cannot be read is
-// a TableFileError naming it.
+// a TableFileError naming it.  With a manifest in `integrity`, a file it
+// lists is read whole (up to its listed size) and checked against the size
+// and digest listed; a difference is a fault of the set.
 struct FileContent {
     unsigned long long size = 0;
     std::vector<uint8_t> bytes;
 };
 
-FileContent ReadTableFile(const char* name, std::size_t limit) {
+FileContent ReadTableFile(const char* name, std::size_t limit, SetIntegrity* integrity = nullptr) {
     const std::string path = TablePath(name);
     FileHandle file;
     // Non-blocking, so that a pipe of that name cannot hold the request; it
@@ -63,7 +97,16 @@ FileContent ReadTableFile(const char* name, std::size_t limit) {
     if (!S_ISREG(st.st_mode)) ThrowFileError(path, "read", S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     FileContent content;
     content.size = static_cast<unsigned long long>(st.st_size);
-    const std::size_t wanted = static_cast<std::size_t>(std::min<unsigned long long>(content.size, limit));
+    const ManifestEntry* entry = nullptr;
+    if (integrity != nullptr && integrity->verified) {
+        const auto it = integrity->entries.find(name);
+        if (it != integrity->entries.end()) entry = &it->second;
+    }
+    // A file verified against its listed size is read whole.
+    unsigned long long reach = std::min<unsigned long long>(content.size, limit);
+    if (entry != nullptr && content.size == entry->size)
+        reach = std::max(reach, std::min(content.size, kVerifiedFileLimit));
+    const std::size_t wanted = static_cast<std::size_t>(reach);
     content.bytes.resize(wanted);
     std::size_t done = 0;
     while (done < wanted) {
@@ -74,7 +117,21 @@ FileContent ReadTableFile(const char* name, std::size_t limit) {
         done += static_cast<std::size_t>(n);
     }
     content.bytes.resize(done);
+    if (entry != nullptr) CheckAgainstManifest(name, content.size, content.bytes, *entry, *integrity);
+    if (content.bytes.size() > limit) content.bytes.resize(limit);
     return content;
+}
+
+// A table file must hold whole records, a one-record file at least its
+// record; otherwise a fault naming it.
+void CheckWholeRecords(const char* name, unsigned long long size, int record_bytes, bool single,
+                       SetIntegrity& integrity) {
+    const auto n = static_cast<unsigned long long>(record_bytes);
+    if (size % n != 0)
+        integrity.faults.push_back(std::string("\"") + name + "\" holds " + std::to_string(size) +
+                                   " bytes, not a whole number of " + std::to_string(n) + "-byte records");
+    else if (single && size == 0)
+        integrity.faults.push_back(std::string("\"") + name + "\" holds no record");
 }
 
 // Rows of a file: its size over the record size, rounded to the nearest
@@ -103,10 +160,12 @@ void DecodeRow(const std::vector<uint8_t>& bytes, std::size_t index, Record& out
 // record of the file.  A file of more rows than the table holds stops the
 // loading with a RangeError once the table's rows were read.
 template <typename Record, long long Capacity>
-void LoadTable(const char* name, CheckedArray<Record, 1, Capacity>& table, int16_t& count) {
+void LoadTable(const char* name, CheckedArray<Record, 1, Capacity>& table, int16_t& count,
+               SetIntegrity& integrity) {
     for (Record& row : table) row = Record{};
     constexpr std::size_t n = kRecordBytes<Record>;
-    const FileContent file = ReadTableFile(name, (Capacity + 1) * n);
+    const FileContent file = ReadTableFile(name, (Capacity + 1) * n, &integrity);
+    CheckWholeRecords(name, file.size, static_cast<int>(n), false, integrity);
     count = RowCount(name, file.size, static_cast<int>(n));
     for (int i = 1; i <= count; ++i) {
         if (i > Capacity)
@@ -118,12 +177,14 @@ void LoadTable(const char* name, CheckedArray<Record, 1, Capacity>& table, int16
 
 // A file of one record: the record zeroed, then the file's first record
 // bytes (fewer when the file is shorter; a longer file is no error).
-// Returns the file's record count.
+// Returns the file's record count.  A table file (`integrity` given) is
+// checked as a table of the set; a finding-flag file is not.
 template <typename Record>
-int16_t LoadSingleRecord(const char* name, Record& record) {
+int16_t LoadSingleRecord(const char* name, Record& record, SetIntegrity* integrity) {
     record = Record{};
     constexpr std::size_t n = kRecordBytes<Record>;
-    const FileContent file = ReadTableFile(name, n);
+    const FileContent file = ReadTableFile(name, n, integrity);
+    if (integrity != nullptr) CheckWholeRecords(name, file.size, static_cast<int>(n), true, *integrity);
     const int16_t count = RowCount(name, file.size, static_cast<int>(n));
     DecodeRow(file.bytes, 0, record);
     return count;
@@ -165,15 +226,28 @@ bool IsValidUtf8(const std::string& s) {
     return true;
 }
 
+// The bytes of the first `characters` characters of a UTF-8 text.
+std::size_t Utf8PrefixBytes(const std::string& s, std::size_t characters) {
+    std::size_t i = 0;
+    for (std::size_t c = 0; c < characters && i < s.size(); ++c) {
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    }
+    return i;
+}
+
 // "ust.dta": one explanation text per line, lines 1..15 kept, the rest of
 // the file ignored.  A line ends at LF; a CR before it is dropped.  A line
-// that is valid UTF-8 is taken as it is, any other as Windows-1251.  The
-// lines the file does not have are empty.
-void LoadExplanationLines(CheckedArray<std::string, 1, kExplanationLines>& lines) {
+// that is valid UTF-8 is taken as it is, any other as Windows-1251.  A line
+// longer than an explanation line holds is cut at kExplanationLineLength
+// characters, and one log line names the lines cut.  The lines the file does
+// not have are empty.
+void LoadExplanationLines(CheckedArray<std::string, 1, kExplanationLines>& lines, SetIntegrity& integrity) {
     lines.Fill(std::string());
-    const FileContent file = ReadTableFile("ust.dta", kExplanationFileLimit);
+    const FileContent file = ReadTableFile("ust.dta", kExplanationFileLimit, &integrity);
     const std::string text(file.bytes.begin(), file.bytes.end());
     std::size_t from = 0;
+    std::string cut;
     // A byte-order mark opens the first line of some UTF-8 editors' files.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) from = 3;
     for (int k = 1; k <= kExplanationLines && from < text.size(); ++k) {
@@ -182,17 +256,27 @@ void LoadExplanationLines(CheckedArray<std::string, 1, kExplanationLines>& lines
         std::string line = text.substr(from, end - from);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines[k] = IsValidUtf8(line) ? line : Cp1251ToUtf8(line);
+        const std::size_t keep = Utf8PrefixBytes(lines[k], kExplanationLineLength);
+        if (keep < lines[k].size()) {
+            lines[k].resize(keep);
+            cut += (cut.empty() ? "" : ", ") + std::to_string(k);
+        }
         from = end + 1;
     }
+    if (!cut.empty())
+        WriteLog("loadus \"ust.dta\": line " + cut + " cut to its " + std::to_string(kExplanationLineLength) +
+                 " characters");
 }
 
-// "uss.tmp": read into the finding flags when a regular file of that name
-// exists; when the name does not exist in any form, created empty for the
-// owner alone, exclusively and never through a link (a failure is no
-// error).  A name that exists as anything else (a link, dangling or not, a
-// folder, a pipe) is left alone, nothing is read, and the log says so.
-void LoadOrCreateBaseFlags(Sled& flags) {
-    const std::string path = TablePath(kBaseFlagsFile);
+// A finding-flag file ("uss.tmp", "usd.tmp"): read into the finding flags
+// when a regular file of that name exists; when the name does not exist in
+// any form, created empty for the owner alone, exclusively and never
+// through a link (a failure is no error).  A name that exists as anything
+// else (a link, dangling or not, a folder, a pipe) is left alone and nothing
+// is read.  Its content never outlives the loading: the clearing that ends
+// it sets every flag to 0.
+void LoadOrCreateFlags(const char* name, Sled& flags) {
+    const std::string path = TablePath(name);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
         if (errno == ENOENT) {
@@ -205,65 +289,90 @@ void LoadOrCreateBaseFlags(Sled& flags) {
         WriteLog(path + " is not a regular file: left alone, not read");
         return;
     }
-    LoadSingleRecord(kBaseFlagsFile, flags);
+    LoadSingleRecord(name, flags, nullptr);
 }
 
-void LoadStaticTables(LoadedDecisionTables& t, FindingState& f) {
-    t.RuleListLength = LoadSingleRecord("us0.dta", t.RuleList);
+void LoadStaticTables(LoadedDecisionTables& t, FindingState& f, SetIntegrity& g) {
+    t.RuleListLength = LoadSingleRecord("us0.dta", t.RuleList, &g);
     t.RuleListPtr = kSingleEcgRuleList;
-    LoadTable("us1.dta", t.CodeConditions, t.TableRowCounts[1]);
-    LoadTable("us2.dta", t.ThresholdConditions, t.TableRowCounts[2]);
-    LoadTable("us3.dta", t.ArithmeticConditions, t.TableRowCounts[3]);
-    LoadTable("us4.dta", t.InterLeadConditions, t.TableRowCounts[4]);
-    LoadTable("us5.dta", t.CompositeRules, t.TableRowCounts[5]);
-    LoadTable("us6.dta", t.CountRules, t.TableRowCounts[6]);
-    LoadSingleRecord("usp.dta", t.StatementTables);
-    LoadTable("us7.dta", t.Statements, t.TableRowCounts[7]);
-    LoadExplanationLines(t.ExplanationLines);
-    LoadTable("us8.dta", t.PhraseRecords, t.TableRowCounts[8]);
-    LoadOrCreateBaseFlags(f.FindingFlags);
+    LoadTable("us1.dta", t.CodeConditions, t.TableRowCounts[1], g);
+    LoadTable("us2.dta", t.ThresholdConditions, t.TableRowCounts[2], g);
+    LoadTable("us3.dta", t.ArithmeticConditions, t.TableRowCounts[3], g);
+    LoadTable("us4.dta", t.InterLeadConditions, t.TableRowCounts[4], g);
+    LoadTable("us5.dta", t.CompositeRules, t.TableRowCounts[5], g);
+    LoadTable("us6.dta", t.CountRules, t.TableRowCounts[6], g);
+    LoadSingleRecord("usp.dta", t.StatementTables, &g);
+    LoadTable("us7.dta", t.Statements, t.TableRowCounts[7], g);
+    LoadExplanationLines(t.ExplanationLines, g);
+    LoadTable("us8.dta", t.PhraseRecords, t.TableRowCounts[8], g);
+    LoadOrCreateFlags(kBaseFlagsFile, f.FindingFlags);
 }
 
-void LoadDynamicsVariantTables(LoadedDecisionTables& t) {
+void LoadDynamicsVariantTables(LoadedDecisionTables& t, SetIntegrity& g) {
     ClearDynamicsFindingFlags();
-    t.CurrentRuleListLength = LoadSingleRecord("ud0.dta", t.DynamicsRuleList);
+    t.CurrentRuleListLength = LoadSingleRecord("ud0.dta", t.DynamicsRuleList, &g);
     t.RuleListPtr = kDynamicsRuleList;
-    LoadTable("ud5.dta", t.DynamicsCompositeRules, t.DynamicsBankRowCounts[5]);
-    LoadTable("ud6.dta", t.DynamicsCountRules, t.DynamicsBankRowCounts[6]);
+    LoadTable("ud5.dta", t.DynamicsCompositeRules, t.DynamicsBankRowCounts[5], g);
+    LoadTable("ud6.dta", t.DynamicsCountRules, t.DynamicsBankRowCounts[6], g);
 }
 
-void LoadDynamicsTables(LoadedDecisionTables& t, FindingState& f) {
-    LoadTable("ud9.dta", t.ComparisonConditions, t.TableRowCounts[9]);
-    LoadTable("ud10.dta", t.DynamicsConditions, t.TableRowCounts[10]);
-    LoadTable("ud91.dta", t.Ud91Records, t.TableRowCounts[kUd91CountSlot]);
-    LoadSingleRecord("ud92.dta", t.Ud92Record);
-    // Not tested for existence: a missing "usd.tmp" stops the loading like
-    // a missing table.
-    LoadSingleRecord("usd.tmp", f.FindingFlags);
+void LoadDynamicsTables(LoadedDecisionTables& t, FindingState& f, SetIntegrity& g) {
+    LoadTable("ud9.dta", t.ComparisonConditions, t.TableRowCounts[9], g);
+    LoadTable("ud10.dta", t.DynamicsConditions, t.TableRowCounts[10], g);
+    LoadTable("ud91.dta", t.Ud91Records, t.TableRowCounts[kUd91CountSlot], g);
+    LoadSingleRecord("ud92.dta", t.Ud92Record, &g);
+    LoadOrCreateFlags(kDynamicsFlagsFile, f.FindingFlags);
 }
 
-void ReloadBaseTable(LoadedDecisionTables& t) {
+void ReloadBaseTable(LoadedDecisionTables& t, SetIntegrity& g) {
     ClearFindingFlags();
-    t.CurrentRuleListLength = LoadSingleRecord("us0.dta", t.RuleList);
+    t.CurrentRuleListLength = LoadSingleRecord("us0.dta", t.RuleList, &g);
     t.RuleListPtr = kSingleEcgRuleList;
+}
+
+// The manifest of the folder: its entries when there is one; a manifest
+// that cannot be read or parsed is a fault of the set.  Without one the set
+// loads unverified, and the log says so.
+SetIntegrity ReadManifest() {
+    SetIntegrity integrity;
+    const std::string path = TablePath(kManifestFile);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        WriteLog(std::string("loadus decision tables unverified: no \"") + kManifestFile + "\" in the folder");
+        return integrity;
+    }
+    integrity.verified = true;
+    try {
+        const FileContent file = ReadTableFile(kManifestFile, kManifestLimit);
+        if (file.size > kManifestLimit) {
+            integrity.faults.push_back(std::string("\"") + kManifestFile + "\" is larger than a manifest");
+            return integrity;
+        }
+        integrity.entries = ParseManifest(std::string(file.bytes.begin(), file.bytes.end()), integrity.faults);
+    } catch (const TableFileError& e) {
+        integrity.faults.push_back(e.what());
+    }
+    return integrity;
 }
 
 // What the conclusion cannot do without: a statement with a text, an entry
-// of the single-ECG order list, a statement in the statement order.  Empty
-// when all are there.
-std::string MissingForConclusion(const LoadedDecisionTables& t) {
+// of the single-ECG order list, a statement in the statement order.
+void AddMissingForConclusion(const LoadedDecisionTables& t, std::vector<std::string>& faults) {
     bool statement_text = false;
     const int statements = std::min<int>(t.TableRowCounts[7], kStatementCount);
     for (int k = 1; k <= statements && !statement_text; ++k) statement_text = !t.Statements[k].Text.empty();
-    std::string missing;
-    auto add = [&missing](const char* what) {
-        if (!missing.empty()) missing += "; ";
-        missing += what;
-    };
-    if (!statement_text) add("no statement with a text in \"us7.dta\"");
-    if (t.RuleList.Entries[1] == 0) add("no entry in the order list of \"us0.dta\"");
-    if (t.StatementTables.StatementOrder[1] <= 0) add("no statement in the order of \"usp.dta\"");
-    return missing;
+    if (!statement_text) faults.emplace_back("no statement with a text in \"us7.dta\"");
+    if (t.RuleList.Entries[1] == 0) faults.emplace_back("no entry in the order list of \"us0.dta\"");
+    if (t.StatementTables.StatementOrder[1] <= 0) faults.emplace_back("no statement in the order of \"usp.dta\"");
+}
+
+// The first few references beyond their tables, and how many more there are.
+void AddReferencesBeyondTables(const LoadedDecisionTables& t, std::vector<std::string>& faults) {
+    const std::vector<std::string> beyond = ReferencesBeyondTables(t);
+    for (std::size_t i = 0; i < beyond.size() && i < kNamedReferenceFaults; ++i) faults.push_back(beyond[i]);
+    if (beyond.size() > kNamedReferenceFaults)
+        faults.push_back("and " + std::to_string(beyond.size() - kNamedReferenceFaults) +
+                         " more references beyond their tables");
 }
 
 }  // namespace
@@ -272,13 +381,22 @@ void LoadDecisionTables() {
     LoadedDecisionTables& t = CA().tables;
     FindingState& f = CA().ecg.findings;
     t.TablesInForce = 0;
-    LoadStaticTables(t, f);
-    LoadDynamicsVariantTables(t);
-    LoadDynamicsTables(t, f);
-    ReloadBaseTable(t);
-    const std::string missing = MissingForConclusion(t);
-    if (!missing.empty()) {
-        WriteLog("ERROR loadus decision tables not in force: " + missing);
+    SetIntegrity integrity = ReadManifest();
+    LoadStaticTables(t, f, integrity);
+    LoadDynamicsVariantTables(t, integrity);
+    LoadDynamicsTables(t, f, integrity);
+    ReloadBaseTable(t, integrity);
+    std::vector<std::string>& faults = integrity.faults;
+    AddMissingForConclusion(t, faults);
+    AddReferencesBeyondTables(t, faults);
+    if (!faults.empty()) {
+        // A file read twice ("us0.dta") is named once.
+        std::string joined;
+        for (std::size_t i = 0; i < faults.size(); ++i)
+            if (std::find(faults.begin(), faults.begin() + static_cast<std::ptrdiff_t>(i), faults[i]) ==
+                faults.begin() + static_cast<std::ptrdiff_t>(i))
+                joined += (joined.empty() ? "" : "; ") + faults[i];
+        WriteLog("ERROR loadus decision tables not in force: " + joined);
         return;
     }
     t.TablesInForce = 1;

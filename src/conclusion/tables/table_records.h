@@ -27,6 +27,7 @@
 //   Sled     2532  "uss.tmp", "usd.tmp"    finding flags (conclusion_records.h)
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -56,6 +57,9 @@ inline constexpr int kChangeSides = 2;             // 1 appeared or worsened, 2 
 inline constexpr int kChangeSubConditions = 2;     // sub-conditions of one side of a change row
 inline constexpr int kIncreaseDecreaseRows = 4;    // rows of "ud91.dta"
 inline constexpr int kExplanationLines = 15;       // lines of "ust.dta" that are kept
+// Characters an explanation line holds, those of a length-prefixed text; a
+// longer line of "ust.dta" is cut there.
+inline constexpr std::size_t kExplanationLineLength = 255;
 
 // Bytes of one packed record in its file.
 inline constexpr int kUsl0Bytes = 6000;

@@ -4,14 +4,18 @@
 // the code list, and the ECGs that are not evaluated.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
+#include "base/log.h"
 #include "base/phrase_table.h"
+#include "base/process_context.h"
 #include "base/text_encoding.h"
 #include "conclusion/conclusion_area.h"
+#include "conclusion/dynamics/dynamics.h"
 #include "conclusion/inference.h"
 #include "conclusion/process_context.h"
 #include "conclusion/tables/decision_tables.h"
@@ -295,6 +299,56 @@ TEST_F(Inference, IncompleteTableSetsAreRefused) {
         EXPECT_EQ(CA().tables.TablesInForce, 0);
         EXPECT_EQ(Run(), kNoTablesRefusal);
         EXPECT_EQ(Level(), 0);
+    }
+}
+
+// A rule that nests itself twice over would run every path of its nesting
+// down to the rule stack's depth, writing the overflow line at each.  The
+// first overflow ends the ECG's evaluation instead: channel 0 keeps what the
+// analysis wrote before, then the overflow line and the refusal; nothing of
+// the evaluation stands; one log line says why.
+TEST_F(Inference, RuleNestingPastTheStackRefusesTheEcgOnce) {
+    const Lines refusal = {"     ***** зацикливание STEKa ", "2", "Отказ"};
+    for (const int16_t mode : {int16_t{0}, int16_t{2}, int16_t{1}}) {
+        SCOPED_TRACE(mode);
+        ResetProcessState();
+        SetUp();
+        ScopedWorkDir dir;
+        BaseProcess().MainLog = std::make_unique<TMyLog>();
+        Add(60, "Блокада", 5, "B5");
+        LoadedDecisionTables& t = CA().tables;
+        Usl5& loop = t.CompositeRules[1];
+        loop.Number = 1;
+        loop.Combination = 1;
+        loop.LeadMode = 1;
+        loop.TermKinds[1] = 5, loop.TermRows[1] = 1;
+        loop.TermKinds[2] = 5, loop.TermRows[2] = 1;
+        t.TableRowCounts[5] = 1;
+        // The rule first, then the statement.
+        const int32_t entries[] = {-5, 1, -7, 60, 0};
+        for (int k = 0; k < 5; ++k) t.RuleList.Entries[k + 1] = entries[k];
+        CA().carried.DynamicsMode = mode;
+        ConclWriteLn(ONEECG, " Синусовый ритм ");
+
+        Lines expected = {" Синусовый ритм "};
+        if (mode != 1) expected.insert(expected.end(), refusal.begin(), refusal.end());
+        EXPECT_EQ(Run(), expected);
+        EXPECT_EQ(CA().ecg.result.CoreConclusion, Zaklu{});
+        EXPECT_EQ(CA().ecg.result.CurrentStatementResults, din_{});
+        EXPECT_EQ(CA().ecg.result.ComparisonRan, 0);
+        EXPECT_EQ(CA().ecg.findings.FindingFlags.V2[1], 0) << "the findings are cleared";
+        EXPECT_EQ(CodeList(), mode == 1 ? "" : "отказ");
+        int logged = 0;
+        for (const std::string& line : BaseProcess().MainLog->lines())
+            if (line.find("nest deeper than the rule stack") != std::string::npos) ++logged;
+        EXPECT_EQ(logged, 1);
+        if (mode == 2) {
+            // A later comparison of the same ECG (with a base ECG of a
+            // series) compares nothing.
+            ConclClear(ONEECG);
+            CompareWithPreviousEcg();
+            EXPECT_EQ(NonBlankLines(ONEECG), Lines{});
+        }
     }
 }
 

@@ -280,6 +280,18 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Branches": [ { "term": "@sinus_now" } ] } ],
                     "ud0": [ { "kind": 7, "rows": [74] } ], "StatementOrder": [41, 74]})",
                 "every branch of statement 74 needs a wall"},
+        // Rules decided afresh inside each other (own lead, companion leads) in a cycle.
+        BadCase{"RuleNestingItself",
+                R"({"Usl5": [ { "id": "sinus", "Terms": ["@p_pos_II", "@loop"] },
+                              { "id": "loop", "in": "rule_lead", "Terms": ["@pq_ok", "@loop"] } ]})",
+                "rules nest each other in a cycle: "},
+        BadCase{"RulesNestingEachOther",
+                R"({"Usl5": [ { "id": "sinus", "Terms": ["@p_pos_II", "@a"] },
+                              { "id": "a", "in": "rule_lead", "Terms": ["@b"] },
+                              { "id": "b", "in": "companions", "of": ["V1"], "Terms": ["@pq_ok", "@a"] } ]})",
+                "(a) -> "},
+        BadCase{"ExplanationLineLongerThanItsField", R"({"ust": ["1234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456"]})",
+                "line 1 has 256 characters, more than the 255 an explanation line holds"},
         BadCase{"QuotientByZero",
                 R"({"Usl3": [ { "id": "q0", "Params": ["HRmax", "HRmin"], "Operation": "A-B/k", "Relation": ">=", "Threshold": 0 } ]})",
                 "a quotient with a coefficient of 0"}),
@@ -307,6 +319,42 @@ TEST(TableCompiler, MixedAlphabetWords) {
         {"", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(table_compiler::MixedAlphabetWords(c.text), c.mixed) << c.text;
+}
+
+// A rule read by its stored result nests nothing afresh: naming itself so
+// is no cycle, and 255 characters fit an explanation line.
+TEST(TableCompiler, NestingByStoredResultIsNoCycle) {
+    json source = SmallSource();
+    source["Usl5"] = json::parse(R"([ { "id": "sinus", "Terms": ["@p_pos_II", "@kept"] },
+                                      { "id": "kept", "Terms": ["@pq_ok", "@kept"] } ])");
+    source["ust"] = {std::string(255, 'x')};
+    EXPECT_NO_THROW(table_compiler::Compile(source));
+}
+
+// The manifest the compiler writes beside a set: every table file but the
+// two flag files, in load order, with its size and SHA-256; the build's
+// default set carries it.
+TEST(TableCompiler, ManifestListsEveryTableFile) {
+    EXPECT_EQ(table_format::Sha256Hex({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(table_format::Sha256Hex({'a', 'b', 'c'}),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+
+    const auto us = std::filesystem::path(CARDIO_DEFAULT_TABLES);
+    std::ifstream in(us / table_format::kManifestFile, std::ios::binary);
+    ASSERT_TRUE(in) << "no manifest in the default set";
+    std::vector<std::string> names;
+    std::string name, hex;
+    unsigned long long size = 0;
+    while (in >> name >> size >> hex) {
+        names.push_back(name);
+        EXPECT_EQ(size, std::filesystem::file_size(us / name)) << name;
+        EXPECT_EQ(hex, table_format::Sha256Hex(Bytes(us / name))) << name;
+    }
+    std::vector<std::string> expected;
+    for (const std::string& f : table_format::FolderFiles())
+        if (f != "uss.tmp" && f != "usd.tmp") expected.push_back(f);
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(names, table_format::ManifestFiles());
 }
 
 // The sentinel check follows what the explanations print: the same row under

@@ -175,9 +175,31 @@ TEST_F(CompositeRules, NestingPastTheStackWritesTheOverflowLineOnce) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "     ***** зацикливание STEKa ");
 
-    // Sixteen nested rules fit: rule 17 is then decided on its row.
+    // Sixteen nested rules fit: in the next ECG rule 17 is decided on its row.
+    ResetConclusionForEcg();
     CompositeRule(17, {{2, 461}}, kAll, 1);
     EXPECT_THROW(DecideRule(1, 0), RangeError);
+}
+
+// After the first overflow of an ECG no rule nests another: a rule that
+// nests itself twice over ends at once instead of running every path down
+// to the stack's depth, and a later decision of the same ECG writes no
+// second line.
+TEST_F(CompositeRules, AfterAnOverflowNothingNestsInThatEcg) {
+    CompositeRule(1, {{5, 1}, {5, 1}}, kAll, 1);
+    EXPECT_EQ(DecideRule(1, 0), 1);
+    EXPECT_EQ(CA().ecg.rules.RuleStackDepth, 0);
+    // Rule 2 would fail on its row if it were nested.
+    CompositeRule(2, {{2, 461}}, kAll, 1);
+    CompositeRule(3, {{5, 2}, {2, 1}}, kAll, 0);
+    F().V2[1] = 1;
+    EXPECT_EQ(DecideRule(3, 0), 1) << "the nested term ends the rule with its starting value";
+    const std::vector<std::string> lines = ConclusionChannel0();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("     ***** зацикливание STEKa ")), 1);
+
+    // The next ECG nests again.
+    ResetConclusionForEcg();
+    EXPECT_THROW(DecideRule(3, 0), RangeError);
 }
 
 TEST_F(CompositeRules, TheOuterRuleGoesOnAfterAnOverflow) {
@@ -187,6 +209,7 @@ TEST_F(CompositeRules, TheOuterRuleGoesOnAfterAnOverflow) {
     CompositeRule(1, {{5, 2}, {2, 1}}, kAll, 0);
     F().V2[1] = 0;
     EXPECT_EQ(DecideRule(1, 0), 0);
+    ResetConclusionForEcg();
     F().V2[1] = 1;
     EXPECT_EQ(DecideRule(1, 0), 1);
     const std::vector<std::string> lines = ConclusionChannel0();

@@ -542,8 +542,8 @@ TEST_F(Explanations, ErrorLines) {
     ExplainCondition(5, 10);
     ExplainCondition(6, 3);
     ExplainRule(7);
-    EXPECT_EQ(Channel(), (Lines{"     ***** зацикливание STEKa ", "     ***** зацикливание STEKa ",
-                                "неверно обращение к Pec56", ""}));
+    // The overflow line is written once in an ECG; after it nothing nests.
+    EXPECT_EQ(Channel(), (Lines{"     ***** зацикливание STEKa ", "неверно обращение к Pec56", ""}));
     EXPECT_EQ(Flags().V2[5], 1);
     EXPECT_EQ(CA().ecg.rules.RuleStackDepth, kRuleStackLevels);
 

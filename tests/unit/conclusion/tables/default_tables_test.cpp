@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -47,7 +50,10 @@ TEST_F(DefaultTables, LoadWithTheTablesInForce) {
     LoadDecisionTables();
     const LoadedDecisionTables& t = CA().tables;
     EXPECT_EQ(t.TablesInForce, 1);
-    for (const std::string& line : BaseProcess().MainLog->lines()) EXPECT_EQ(line.find("ERROR loadus "), std::string::npos) << line;
+    for (const std::string& line : BaseProcess().MainLog->lines()) {
+        EXPECT_EQ(line.find("ERROR loadus "), std::string::npos) << line;
+        EXPECT_EQ(line.find("unverified"), std::string::npos) << "the set carries its manifest: " << line;
+    }
 
     // Statements at their fixed numbers, with the texts and classes of the source.
     EXPECT_EQ(t.TableRowCounts[7], 127);
@@ -104,6 +110,56 @@ TEST_F(DefaultTables, LoadWithTheTablesInForce) {
         else if (kind == 7 && t.RuleList.Entries[i] == 41) statement_41 = true;
     }
     EXPECT_TRUE(statement_41);
+}
+
+// The default set damaged as a copy can be: one flipped byte, an emptied or
+// cut table, with its manifest or without.  Each is refused, the log line
+// naming the file; without the manifest the set alone loads, unverified.
+TEST_F(DefaultTables, DamagedCopiesAreRefused) {
+    struct Case {
+        const char* name;
+        bool keep_manifest;
+        const char* file;
+        long long cut_to;   // -1: one byte flipped instead
+        const char* named;  // nullptr: in force
+    };
+    const Case cases[] = {
+        {"one flipped byte", true, "us1.dta", -1, "\"us1.dta\" differs from its SHA-256"},
+        {"one flipped byte, no manifest", false, "us1.dta", -1, nullptr},
+        {"coded conditions emptied", false, "us1.dta", 0, "of \"us1.dta\", which holds 0"},
+        {"thresholds emptied", false, "us2.dta", 0, "of \"us2.dta\", which holds 0"},
+        {"change table emptied", false, "ud92.dta", 0, "\"ud92.dta\" holds no record"},
+        {"statements cut inside a record", false, "us7.dta", 1235 * 100 + 17, "\"us7.dta\" holds 123517 bytes"},
+        {"no manifest", false, nullptr, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(us());
+        std::filesystem::copy(CARDIO_DEFAULT_TABLES, us(), std::filesystem::copy_options::recursive);
+        if (!c.keep_manifest) std::filesystem::remove(us() / "manifest.txt");
+        if (c.file != nullptr && c.cut_to >= 0) std::filesystem::resize_file(us() / c.file, static_cast<std::uintmax_t>(c.cut_to));
+        if (c.file != nullptr && c.cut_to < 0) {
+            std::string bytes = ReadFile(us() / c.file);
+            bytes.at(bytes.size() / 2) = static_cast<char>(bytes.at(bytes.size() / 2) ^ 0x10);
+            std::ofstream(us() / c.file, std::ios::binary | std::ios::trunc) << bytes;
+        }
+        BaseProcess().MainLog->ClearLines();
+        LoadDecisionTables();
+        std::vector<std::string> loadus, unverified;
+        for (const std::string& line : BaseProcess().MainLog->lines()) {
+            if (line.find("ERROR loadus ") != std::string::npos) loadus.push_back(line);
+            if (line.find("unverified") != std::string::npos) unverified.push_back(line);
+        }
+        EXPECT_EQ(unverified.size(), c.keep_manifest ? 0u : 1u);
+        if (c.named == nullptr) {
+            EXPECT_EQ(CA().tables.TablesInForce, 1);
+            EXPECT_TRUE(loadus.empty()) << loadus.front();
+            continue;
+        }
+        EXPECT_EQ(CA().tables.TablesInForce, 0);
+        ASSERT_EQ(loadus.size(), 1u);
+        EXPECT_NE(loadus[0].find(c.named), std::string::npos) << loadus[0];
+    }
 }
 
 // Each vector of the source's statement tests, in a fresh process state with

@@ -1,15 +1,19 @@
 // Loading of the decision tables from a "us" folder: every file decoded as
 // written, the row counts and their rounding, the stops at a missing or
 // oversized file, "ust.dta", "uss.tmp" and "usd.tmp", the record of whether
-// the tables are in force, and what a second loading leaves of the first.
+// the tables are in force (whole records, the manifest, references within
+// their tables), and what a second loading leaves of the first.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/checked.h"
 #include "base/log.h"
@@ -20,6 +24,7 @@
 #include "support/process_state.h"
 #include "support/table_writer.h"
 #include "support/temp_dir.h"
+#include "tables/table_format.h"
 
 using namespace ecg;
 using namespace ecg::test;
@@ -111,8 +116,14 @@ TEST_F(TableLoading, EveryFileLoadsAsWritten) {
 
     LoadDecisionTables();
     const LoadedDecisionTables& t = Tables();
-    EXPECT_EQ(t.TablesInForce, 1);
-    EXPECT_TRUE(LoadusLines().empty());
+    // The far rows this set names (statement 12 of the order list, rule 2,
+    // dynamics condition 75) keep it out of force; every file is loaded all
+    // the same.
+    EXPECT_EQ(t.TablesInForce, 0);
+    ASSERT_EQ(LoadusLines().size(), 1u);
+    EXPECT_NE(LoadusLines()[0].find("\"us0.dta\" entry 2 names row 12 of \"us7.dta\", which holds 2"),
+              std::string::npos)
+        << LoadusLines()[0];
 
     // Counters.
     const int16_t counts[] = {1, 2, 1, 2, 1, 1, 2, 1, 5, 1, 4};
@@ -298,12 +309,13 @@ TEST_F(TableLoading, RowCountsRoundAndPartialRowIsZeroFilled) {
         std::size_t bytes;
         int16_t rows;
     };
-    for (const Case c : {Case{350, 2}, Case{490, 4}, Case{0, 0}, Case{69, 0}, Case{71, 1}}) {
+    for (const Case c : {Case{350, 2}, Case{490, 4}, Case{0, 0}, Case{69, 0}, Case{71, 1}, Case{420, 3}}) {
         SCOPED_TRACE(c.bytes);
         WriteMinimalTableSet(us(), {{"us1.dta", {{"records", full}, {"truncate_to", c.bytes}}}});
         LoadDecisionTables();
         EXPECT_EQ(Tables().TableRowCounts[1], c.rows);
-        EXPECT_EQ(Tables().TablesInForce, 1);
+        // Only whole records put the set in force.
+        EXPECT_EQ(Tables().TablesInForce, c.bytes % 140 == 0 ? 1 : 0);
         for (int i = 1; i <= 4; ++i) {
             const Usl1& row = Tables().CodeConditions[i];
             if (i > c.rows) {
@@ -410,50 +422,52 @@ TEST_F(TableLoading, ExplanationLines) {
     }
 }
 
-TEST_F(TableLoading, MissingBaseFlagsFileIsCreatedForTheOwnerAlone) {
-    WriteMinimalTableSet(us(), {{"uss.tmp", nullptr}});
-    LoadDecisionTables();
-    struct stat st {};
-    ASSERT_EQ(::lstat((us() / "uss.tmp").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(st.st_size, 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(Tables().TablesInForce, 1);
-
-    // The next loading finds it, reads nothing and leaves it as it is.
-    LoadDecisionTables();
-    EXPECT_EQ(std::filesystem::file_size(us() / "uss.tmp"), 0u);
-    EXPECT_EQ(Tables().TablesInForce, 1);
-}
-
-TEST_F(TableLoading, BaseFlagsNameThatIsALinkIsLeftAlone) {
-    WriteMinimalTableSet(us(), {{"uss.tmp", nullptr}});
-    const auto target = dir.path() / "elsewhere.bin";
-    std::filesystem::create_symlink(target, us() / "uss.tmp");
-    LoadDecisionTables();
-    EXPECT_TRUE(std::filesystem::is_symlink(us() / "uss.tmp"));
-    EXPECT_FALSE(std::filesystem::exists(target)) << "nothing may be created through the link";
-    EXPECT_EQ(Tables().TablesInForce, 1);
-
-    // A link to an existing file: neither written nor cut.
-    { std::ofstream(target, std::ios::binary) << "keep"; }
-    LoadDecisionTables();
-    EXPECT_EQ(ReadFile(target), "keep");
-}
-
-TEST_F(TableLoading, MissingDynamicsFlagsFileStopsAfterTheComparisonTables) {
-    CA().ecg.findings.FindingFlags.V1[1] = 1;
-    WriteMinimalTableSet(us(), {{"usd.tmp", nullptr}, {"ud92.dta", {{"RowStatement", Ints({42})}}}});
-    try {
+TEST_F(TableLoading, MissingFlagsFileIsCreatedForTheOwnerAlone) {
+    for (const char* name : {"uss.tmp", "usd.tmp"}) {
+        SCOPED_TRACE(name);
+        WriteMinimalTableSet(us(), {{name, nullptr}});
         LoadDecisionTables();
-        FAIL() << "a missing \"usd.tmp\" must stop the loading";
-    } catch (const TableFileError& e) {
-        EXPECT_NE(std::string(e.what()).find("usd.tmp"), std::string::npos) << e.what();
+        struct stat st {};
+        ASSERT_EQ(::lstat((us() / name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_size, 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(Tables().TablesInForce, 1);
+        EXPECT_TRUE(LoadusLines().empty());
+
+        // The next loading finds it, reads nothing and leaves it as it is.
+        LoadDecisionTables();
+        EXPECT_EQ(std::filesystem::file_size(us() / name), 0u);
+        EXPECT_EQ(Tables().TablesInForce, 1);
     }
-    EXPECT_EQ(Tables().Ud92Record.RowStatement[1], 42);
-    EXPECT_EQ(CA().ecg.findings.DynamicsBank, 1);
-    EXPECT_EQ(Tables().RuleListPtr, kDynamicsRuleList);
-    EXPECT_EQ(Tables().TablesInForce, 0);
+}
+
+TEST_F(TableLoading, FlagsNameThatIsALinkIsLeftAlone) {
+    for (const char* name : {"uss.tmp", "usd.tmp"}) {
+        SCOPED_TRACE(name);
+        WriteMinimalTableSet(us(), {{name, nullptr}});
+        const auto target = dir.path() / (std::string("elsewhere-") + name);
+        std::filesystem::create_symlink(target, us() / name);
+        LoadDecisionTables();
+        EXPECT_TRUE(std::filesystem::is_symlink(us() / name));
+        EXPECT_FALSE(std::filesystem::exists(target)) << "nothing may be created through the link";
+        EXPECT_EQ(Tables().TablesInForce, 1);
+
+        // A link to an existing file: neither written nor cut.
+        { std::ofstream(target, std::ios::binary) << "keep"; }
+        LoadDecisionTables();
+        EXPECT_EQ(ReadFile(target), "keep");
+        std::filesystem::remove(us() / name);
+    }
+}
+
+// A finding-flag file is scratch: one of a partial record is read as far as
+// it goes and never keeps the set out of force.
+TEST_F(TableLoading, PartialFlagsFileIsNoFault) {
+    WriteMinimalTableSet(us(), {{"uss.tmp", {{"raw_hex", "0101"}}}, {"usd.tmp", {{"raw_hex", "01"}}}});
+    LoadDecisionTables();
+    EXPECT_EQ(Tables().TablesInForce, 1);
+    EXPECT_TRUE(LoadusLines().empty());
 }
 
 TEST_F(TableLoading, CompleteLoadingLeavesEveryFlagCleared) {
@@ -544,6 +558,238 @@ TEST_F(TableLoading, OversizedTextLengthStopsTheLoading) {
     WriteMinimalTableSet(us(), {{"us7.dta", {{"raw_hex", hex}}}});
     EXPECT_THROW(LoadDecisionTables(), RangeError);
     EXPECT_EQ(Tables().TablesInForce, 0);
+}
+
+// A table file must hold whole records; a one-record table file at least
+// its record.  Anything else is read as before but keeps the set out of
+// force, with the one "ERROR loadus " line naming the file.
+TEST_F(TableLoading, PartialRecordsKeepTheSetOutOfForce) {
+    struct Case {
+        const char* name;
+        json change;
+        const char* named;
+    };
+    const json statement = {{"Text", " Норма "}, {"Code", "1"}, {"Severity", 1}};
+    const Case cases[] = {
+        {"a condition table cut inside its fourth row", {{"us1.dta", {{"records", Rows(4)}, {"truncate_to", 490}}}},
+         "\"us1.dta\" holds 490 bytes, not a whole number of 140-byte records"},
+        {"the statements one byte short", {{"us7.dta", {{"records", json::array({statement})}, {"truncate_to", 1234}}}},
+         "\"us7.dta\" holds 1234 bytes"},
+        {"a dynamics rule and a half", {{"ud5.dta", {{"records", Rows(2)}, {"truncate_to", 265 + 132}}}},
+         "\"ud5.dta\" holds 397 bytes"},
+        {"the statement order one byte long", {{"usp.dta", {{"records", {{"StatementOrder", Ints({1})}}}, {"truncate_to", 5252}}}},
+         "\"usp.dta\" holds 5252 bytes"},
+        {"an emptied change table", {{"ud92.dta", {{"raw_hex", ""}}}}, "\"ud92.dta\" holds no record"},
+        {"an emptied dynamics order list", {{"ud0.dta", {{"raw_hex", ""}}}}, "\"ud0.dta\" holds no record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BaseProcess().MainLog->ClearLines();
+        WriteMinimalTableSet(us(), c.change);
+        LoadDecisionTables();
+        EXPECT_EQ(Tables().TablesInForce, 0);
+        const auto lines = LoadusLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+    }
+    // Whole records of any count, an empty table and two records of a
+    // one-record file are no fault.
+    for (const json& change : {json{{"us1.dta", Rows(3)}}, json{{"us2.dta", json::array()}},
+                               json{{"ud92.dta", {{"records", json::object()}, {"truncate_to", 2 * 4576}}}}}) {
+        SCOPED_TRACE(change.dump().substr(0, 60));
+        BaseProcess().MainLog->ClearLines();
+        WriteMinimalTableSet(us(), change);
+        LoadDecisionTables();
+        EXPECT_EQ(Tables().TablesInForce, 1);
+        EXPECT_TRUE(LoadusLines().empty());
+    }
+}
+
+std::vector<std::string> LinesWith(const std::string& text) {
+    std::vector<std::string> found;
+    for (const std::string& line : BaseProcess().MainLog->lines())
+        if (line.find(text) != std::string::npos) found.push_back(line);
+    return found;
+}
+
+// A set without a manifest loads as it always did, with one log line per
+// loading saying it is unverified; one with a manifest that fits loads
+// without that line.
+TEST_F(TableLoading, ManifestIsOptionalAndItsAbsenceIsLogged) {
+    WriteMinimalTableSet(us());
+    LoadDecisionTables();
+    EXPECT_EQ(Tables().TablesInForce, 1);
+    EXPECT_EQ(LinesWith("unverified").size(), 1u);
+    EXPECT_TRUE(LoadusLines().empty());
+    LoadDecisionTables();
+    EXPECT_EQ(LinesWith("unverified").size(), 2u) << "one line per loading";
+
+    BaseProcess().MainLog->ClearLines();
+    table_format::WriteManifest(us());
+    LoadDecisionTables();
+    EXPECT_EQ(Tables().TablesInForce, 1);
+    EXPECT_TRUE(LinesWith("unverified").empty());
+    EXPECT_TRUE(LoadusLines().empty());
+}
+
+// Any change to a file the manifest lists, or to the manifest, keeps the set
+// out of force, and the log line names the file.
+TEST_F(TableLoading, ManifestMismatchKeepsTheSetOutOfForce) {
+    auto flip_byte = [](const std::filesystem::path& p, std::size_t at) {
+        std::string bytes = ReadFile(p);
+        bytes.at(at) = static_cast<char>(bytes.at(at) ^ 0x01);
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    auto append = [](const std::filesystem::path& p, const std::string& text) {
+        std::ofstream(p, std::ios::binary | std::ios::app) << text;
+    };
+    auto drop_line = [](const std::filesystem::path& p, const std::string& name) {
+        std::istringstream in(ReadFile(p));
+        std::string kept, line;
+        while (std::getline(in, line))
+            if (line.rfind(name + " ", 0) != 0) kept += line + "\n";
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << kept;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> damage;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"one flipped byte of a statement text", [&](const auto& us) { flip_byte(us / "us7.dta", 6); },
+         "\"us7.dta\" differs from its SHA-256 in the manifest"},
+        {"one flipped byte of the change table", [&](const auto& us) { flip_byte(us / "ud92.dta", 4000); },
+         "\"ud92.dta\" differs"},
+        {"an explanation line added", [&](const auto& us) { append(us / "ust.dta", "x\n"); },
+         "\"ust.dta\" holds"},
+        {"a table emptied", [](const auto& us) { std::ofstream(us / "us7.dta", std::ios::trunc); },
+         "\"us7.dta\" holds 0 bytes, the manifest lists 1235"},
+        {"a file left out of the manifest", [&](const auto& us) { drop_line(us / "manifest.txt", "us3.dta"); },
+         "\"us3.dta\" is not in \"manifest.txt\""},
+        {"a damaged manifest line", [&](const auto& us) { append(us / "manifest.txt", "us1.dta 0 xyz\n"); },
+         "\"manifest.txt\" line 19"},
+        {"a manifest that is a folder",
+         [](const auto& us) {
+             std::filesystem::remove(us / "manifest.txt");
+             std::filesystem::create_directory(us / "manifest.txt");
+         },
+         "manifest.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(us());
+        WriteMinimalTableSet(us());
+        table_format::WriteManifest(us());
+        c.damage(us());
+        BaseProcess().MainLog->ClearLines();
+        LoadDecisionTables();
+        EXPECT_EQ(Tables().TablesInForce, 0);
+        const auto lines = LoadusLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+    }
+}
+
+// An order list, a statement branch or a rule term that names a row beyond
+// its table's loaded count keeps the set out of force: an emptied table
+// otherwise reads as findings that never hold.
+TEST_F(TableLoading, ReferencesBeyondTheirTablesKeepTheSetOutOfForce) {
+    const json statement = {{"Text", " Норма "}, {"Code", "1"}, {"Severity", 1}};
+    auto statement_on = [&statement](int kind, int row) {
+        json s = statement;
+        s["BranchKinds"] = Ints({kind});
+        s["BranchRows"] = Ints({row});
+        return json::array({s});
+    };
+    const json rule_on_code_row = json::array({{{"TermKinds", Ints({1})}, {"TermRows", Ints({1})}}});
+    struct Case {
+        const char* name;
+        json change;
+        const char* named;  // nullptr: the set is in force
+    };
+    const Case cases[] = {
+        {"a rule term into an emptied condition table",
+         {{"us0.dta", {{"Entries", Ints({1, -7, 1})}}}, {"us5.dta", rule_on_code_row}},
+         "\"us5.dta\" row 1 term 1 names row 1 of \"us1.dta\", which holds 0"},
+        {"the same rule with its condition row", {{"us0.dta", {{"Entries", Ints({1, -7, 1})}}}, {"us5.dta", rule_on_code_row},
+                                                  {"us1.dta", Rows(1)}},
+         nullptr},
+        {"a statement branch past the threshold rows", {{"us7.dta", statement_on(2, 3)}, {"us2.dta", Rows(2)}},
+         "\"us7.dta\" row 1 branch 1 names row 3 of \"us2.dta\", which holds 2"},
+        {"a statement branch on row 0", {{"us7.dta", statement_on(4, 0)}, {"us4.dta", Rows(1)}},
+         "names row 0 of \"us4.dta\""},
+        {"a branch on the last threshold row", {{"us7.dta", statement_on(2, 2)}, {"us2.dta", Rows(2)}}, nullptr},
+        {"a branch of a statement no order list names", {{"us7.dta", statement_on(2, 3)}, {"us0.dta", {{"Entries", Ints({-7})}}}},
+         nullptr},
+        {"an order-list entry past the statements", {{"us0.dta", {{"Entries", Ints({-7, 1, 2})}}}},
+         "\"us0.dta\" entry 3 names row 2 of \"us7.dta\", which holds 1"},
+        {"a dynamics order-list entry past its rules", {{"ud0.dta", {{"Entries", Ints({4})}}}, {"ud5.dta", Rows(3)}},
+         "\"ud0.dta\" entry 1 names row 4 of \"ud5.dta\", which holds 3"},
+        {"a count rule term past the dynamics conditions",
+         {{"us6.dta", json::array({{{"MinTrue", 1}, {"TermKinds", Ints({0, 10})}, {"TermRows", Ints({0, 2})}}})},
+          {"ud10.dta", Rows(1)}},
+         "\"us6.dta\" row 1 term 2 names row 2 of \"ud10.dta\", which holds 1"},
+        {"a phrase term names no finding",
+         {{"us5.dta", json::array({{{"TermKinds", Ints({8})}, {"TermRows", Ints({40})}}})}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(us());
+        WriteMinimalTableSet(us(), c.change);
+        BaseProcess().MainLog->ClearLines();
+        LoadDecisionTables();
+        const auto lines = LoadusLines();
+        if (c.named == nullptr) {
+            EXPECT_EQ(Tables().TablesInForce, 1);
+            EXPECT_TRUE(lines.empty()) << lines.front();
+            continue;
+        }
+        EXPECT_EQ(Tables().TablesInForce, 0);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+    }
+}
+
+// A line of "ust.dta" longer than an explanation line holds is cut at 255
+// characters, and one log line per loading names the lines cut.
+TEST_F(TableLoading, LongExplanationLinesAreCutAndLoggedOnce) {
+    std::string cyrillic_300;
+    for (int i = 0; i < 300; ++i) cyrillic_300 += "ж";
+    std::string cyrillic_255;
+    for (int i = 0; i < 255; ++i) cyrillic_255 += "ж";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+        const char* logged;  // nullptr: nothing logged
+    };
+    const Case cases[] = {
+        {"a megabyte without line ends", std::string(1 << 20, 'x'), {std::string(255, 'x')}, "line 1 cut"},
+        {"a Windows-1251 line of 300 letters", std::string(300, '\xe6') + "\n", {cyrillic_255}, "line 1 cut"},
+        {"a UTF-8 line of 300 letters", "a\n" + cyrillic_300 + "\r\nb\n", {"a", cyrillic_255, "b"}, "line 2 cut"},
+        {"two long lines, one log line", std::string(256, 'y') + "\nz\n" + std::string(400, 'w'),
+         {std::string(255, 'y'), "z", std::string(255, 'w')}, "line 1, 3 cut to its 255 characters"},
+        {"255 letters stay whole", cyrillic_255 + "\n", {cyrillic_255}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteMinimalTableSet(us());
+        { std::ofstream(us() / "ust.dta", std::ios::binary | std::ios::trunc) << c.bytes; }
+        BaseProcess().MainLog->ClearLines();
+        LoadDecisionTables();
+        EXPECT_EQ(Tables().TablesInForce, 1);
+        for (int k = 1; k <= kExplanationLines; ++k) {
+            const std::string expected = k <= static_cast<int>(c.lines.size()) ? c.lines[k - 1] : "";
+            EXPECT_EQ(Tables().ExplanationLines[k], expected) << "line " << k;
+        }
+        const auto lines = LinesWith("\"ust.dta\"");
+        if (c.logged == nullptr) {
+            EXPECT_TRUE(lines.empty());
+        } else {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
+        }
+    }
 }
 
 }  // namespace
