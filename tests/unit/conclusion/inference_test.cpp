@@ -28,6 +28,8 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const Lines kNoTablesRefusal = {" Таблицы решающих правил не загружены, заключение не сформировано ", "2", "Отказ"};
+const Lines kPacedRefusal = {" Ритм электрокардиостимулятора, автоматическое заключение не сформировано ", "2",
+                             "Отказ"};
 const std::string kExcludeHeading = std::string(25, ' ') + "Исключить ";
 
 // Tables in memory: threshold row 1 holds for a QRS of 0.12 s or more, and
@@ -238,18 +240,36 @@ TEST_F(Inference, VerificationEvaluatesAndWritesNothing) {
     EXPECT_EQ(Level(), 0);
 }
 
-TEST_F(Inference, PacedRhythmAloneWritesNoLineAndClearsTheResults) {
+// A paced reported ECG is not evaluated: channel 0 says why and refuses it,
+// alone or compared with an earlier ECG; its level stays 0 and nothing of
+// an earlier ECG's results is left.
+TEST_F(Inference, PacedRhythmIsRefusedWithTheReasonAndClearsTheResults) {
+    for (const int16_t mode : {int16_t{0}, int16_t{2}}) {
+        SCOPED_TRACE(mode);
+        ResetProcessState();
+        SetUp();
+        Add(60, "Блокада", 5, "B5");
+        WA().meas.Measurements.EcgCodes[4] = 21;
+        CA().carried.DynamicsMode = mode;
+        CA().ecg.result.CurrentStatementResults.Status[60] = 4;  // left by an earlier ECG
+        CA().ecg.result.CoreConclusion.Level = 5;
+        CA().ecg.result.CoreConclusion.Codes[1] = 60;
+        CA().ecg.result.DynamicsRecommendationCode = 3;
+        EXPECT_EQ(Run(), kPacedRefusal);
+        EXPECT_EQ(CA().ecg.result.CurrentStatementResults, din_{});
+        EXPECT_EQ(CA().ecg.result.CoreConclusion, Zaklu{});
+        EXPECT_EQ(CA().ecg.result.DynamicsRecommendationCode, 0);
+        EXPECT_EQ(CA().ecg.result.ComparisonRan, 0);
+        EXPECT_EQ(CA().ecg.findings.FindingFlags.V2[1], 0);
+        EXPECT_EQ(CodeList(), "отказ");
+    }
+    // The earlier ECG of a comparison writes nothing, paced or not.
+    ResetProcessState();
+    SetUp();
     Add(60, "Блокада", 5, "B5");
-    WA().meas.Measurements.EcgCodes[4] = 21;
-    CA().ecg.result.CurrentStatementResults.Status[60] = 4;  // left by an earlier ECG
-    CA().ecg.result.CoreConclusion.Level = 5;
-    CA().ecg.result.CoreConclusion.Codes[1] = 60;
-    CA().ecg.result.DynamicsRecommendationCode = 3;
+    WA().meas.Measurements.EcgCodes[5] = 21;
+    CA().carried.DynamicsMode = 1;
     EXPECT_EQ(Run(), Lines{});
-    EXPECT_EQ(CA().ecg.result.CurrentStatementResults, din_{});
-    EXPECT_EQ(CA().ecg.result.CoreConclusion, Zaklu{});
-    EXPECT_EQ(CA().ecg.result.DynamicsRecommendationCode, 0);
-    EXPECT_EQ(CA().ecg.findings.FindingFlags.V2[1], 0);
     EXPECT_EQ(CodeList(), "");
 }
 
