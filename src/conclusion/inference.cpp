@@ -369,8 +369,10 @@ void InferConclusion() {
         ConclSetDir(ONEECG);
         return;
     }
-    // A paced reported ECG is not evaluated and says why; its level stays 0.
-    if (mode != 1 && IsPaced(WA().meas.Measurements)) {
+    // A paced ECG reported alone is not evaluated and says why; its level
+    // stays 0.  Compared with an earlier ECG it goes to the comparison, whose
+    // paced shortcut reports the rates.
+    if (mode == 0 && IsPaced(WA().meas.Measurements)) {
         WriteRefusal(kPacedText);
         ConclSetDir(ONEECG);
         return;
