@@ -103,7 +103,9 @@ TEST_F(SeriesLoop, ItemWithFullParamIsRestoredNotAnalysed) {
     for (const auto& l : lines) EXPECT_EQ(l.find("ERROR fillDinamicParams"), std::string::npos) << l;
 }
 
-TEST_F(SeriesLoop, AFailingItemEndsTheLoopWithALogLine) {
+// An item that cannot be loaded is logged with its reason and taken as
+// refused; the loop itself returns normally.
+TEST_F(SeriesLoop, AFailingItemIsLoggedAndTakenAsRefused) {
     TCGMProcessor proc;
     proc.Items = {Bytes(R"({"InputDateTime":"01.06.2024 09:00:00","Description":"d","PrintFrom":"1","Type":"3"})")};
     proc.Snapshots.assign(1, TDinamicParams{});
@@ -111,6 +113,8 @@ TEST_F(SeriesLoop, AFailingItemEndsTheLoopWithALogLine) {
     bool logged = false;
     for (const auto& l : BaseProcess().MainLog->lines()) logged |= l.find("ERROR fillDinamicParams JSON member \"Data\" not found") != std::string::npos;
     EXPECT_TRUE(logged);
+    EXPECT_EQ(proc.SeriesItemRefused, std::vector<uint8_t>{1});
+    EXPECT_EQ(AnswerEarlierItem(proc), nullptr);
 }
 
 // An item that cannot be loaded is taken as refused: the series goes on past
