@@ -18,6 +18,7 @@ const Sled& ReportedFindingFlags() {
     f.ReportedFlags = f.FindingFlags;
     f.ReportedFlags.V5 = f.SingleEcgV5;
     f.ReportedFlags.V6 = f.SingleEcgV6;
+    f.ReportedFlags.PhraseFlags = f.SingleEcgPhraseFlags;
     return f.ReportedFlags;
 }
 

@@ -124,14 +124,16 @@ struct FindingState {
     // that walk for statement 74; cleared by ClearFindingFlags so that a
     // single-ECG walk never reads a comparison's walls.
     CheckedArray<uint8_t, 1, kHeartWalls> DynamicsWallGate;
-    // The composite (V5) and count (V6) rule results of the single-ECG walk,
-    // kept aside by ClearDynamicsFindingFlags when it switches from the
-    // single-ECG bank to the dynamics bank (SingleEcgRulesKept 1), so that
-    // the code lists and the finding items of the answer still report the
-    // ECG's own rules after a comparison.  ClearFindingFlags forgets them.
+    // The composite (V5) and count (V6) rule results and the phrase flags of
+    // the single-ECG walk, kept aside by ClearDynamicsFindingFlags when it
+    // switches from the single-ECG bank to the dynamics bank
+    // (SingleEcgRulesKept 1), so that the code lists and the finding items of
+    // the answer still report the ECG's own rules and phrases after a
+    // comparison.  ClearFindingFlags forgets them.
     uint8_t SingleEcgRulesKept = 0;
     CheckedArray<uint8_t, 1, kCompositeRuleRows> SingleEcgV5;
     CheckedArray<uint8_t, 1, kCountRuleRows> SingleEcgV6;
+    decltype(Sled::PhraseFlags) SingleEcgPhraseFlags;
     // Work space of ReportedFindingFlags.
     Sled ReportedFlags;
 };
@@ -423,8 +425,9 @@ ConclusionArea& CA();
 void ResetConclusionForEcg();
 
 // The finding flags that the answer documents report: the current flags,
-// with the composite and count rule results of the single-ECG walk in
-// place of the dynamics bank's once a comparison has switched the banks.
+// with the composite and count rule results and the phrase flags of the
+// single-ECG walk in place of the dynamics bank's once a comparison has
+// switched the banks.
 const Sled& ReportedFindingFlags();
 
 }  // namespace ecg

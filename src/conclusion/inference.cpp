@@ -34,6 +34,8 @@ constexpr int kUrgentReferral = 757;     // "-Срочно показать вр
 constexpr int kReferral = 759;           // "-Показать врачу  "
 // The conclusion of an ECG whose decision tables are not in force.
 constexpr const char* kNoTablesText = " Таблицы решающих правил не загружены, заключение не сформировано ";
+// The conclusion of a paced ECG, which the tables do not evaluate.
+constexpr const char* kPacedText = " Ритм электрокардиостимулятора, автоматическое заключение не сформировано ";
 constexpr const char* kRefusalCode = "отказ";
 // The heading of the section to exclude stands 25 blanks in.
 constexpr int kExcludeIndent = 25;
@@ -318,9 +320,9 @@ void WriteLevelAndReferral() {
     Line(Phrase(level >= kUrgentClass ? kUrgentReferral : kReferral));
 }
 
-// The reported ECG without decision tables: the reason, then the refusal.
-void WriteNoTablesRefusal() {
-    Line(kNoTablesText);
+// A reported ECG left without a conclusion: the reason, then the refusal.
+void WriteRefusal(const char* reason) {
+    Line(reason);
     Line(kStatusMark);
     Line(Phrase(kPhraseRefusal));
     String_ToByteArray(kRefusalCode, ConclusionCodeListField());
@@ -410,7 +412,15 @@ void InferConclusion() {
     if (mode == 1) CA().carried.StatementLeadMarksSingle = StatementLeadMarkTable{};
     if (mode == 2) ecg.explanation.StatementLeadMarks = StatementLeadMarkTable{};
     if (CA().tables.TablesInForce == 0) {
-        if (mode != 1) WriteNoTablesRefusal();
+        if (mode != 1) WriteRefusal(kNoTablesText);
+        ConclSetDir(ONEECG);
+        return;
+    }
+    // A paced ECG reported alone is not evaluated and says why; its level
+    // stays 0.  Compared with an earlier ECG it goes to the comparison, whose
+    // paced shortcut reports the rates.
+    if (mode == 0 && IsPaced(WA().meas.Measurements)) {
+        WriteRefusal(kPacedText);
         ConclSetDir(ONEECG);
         return;
     }

@@ -151,8 +151,7 @@ std::string RunListSeries() {
         try {
             fillDinamicParams(proc);
             if (n == 0) throw RangeError("Range check error: the list holds no item to process");
-            const TByteArray* earlier = n > 1 ? &proc.Items[n - 2] : nullptr;
-            ProcessECG(proc, answer, proc.Items[n - 1], earlier);
+            ProcessECG(proc, answer, proc.Items[n - 1], AnswerEarlierItem(proc));
         } catch (const std::exception& e) {
             answer = kListFailed;
             WriteLog(std::string(kListFailed) + " " + e.what());

@@ -243,6 +243,9 @@ void RunAnalysis(TCGMProcessor& proc) {
     wa.patient.CarriedDiagnosisCode1 = 0;
     wa.patient.CarriedDiagnosisCode2 = 0;
     wa.run.EcgNumber = proc.CurrentPatient->EcgId;
+    // The RR text of an earlier ECG belongs to this analysis only: without an
+    // analysed earlier ECG it stays empty, never the text of one before.
+    proc.RrIntervalsPrevious.clear();
     // The measurement record carries an ECG number only when an earlier ECG
     // is compared (set after that ECG's interpretation); otherwise it holds
     // none, never the number an earlier request left.

@@ -163,9 +163,13 @@ void ApplyLeadLayout(TCGMProcessor& proc, int32_t is_group, TPacientInfo& patien
         g = 4;
         patient.LeadLayout.LayoutMode = 8;
     }
+    // The import writes the lead codes of the recording's own channels only;
+    // a slot beyond them holds no lead, whatever a recording loaded into the
+    // same patient object before left there.
     for (int slot = 1; slot <= 12; ++slot) {
-        lay.LeadOrder[slot] = patient.ChannelLeadCodes[slot];
-        patient.LeadLayout.LeadOrderList[slot] = patient.ChannelLeadCodes[slot];
+        const int16_t lead = slot <= patient.ChannelCount ? patient.ChannelLeadCodes[slot] : int16_t{0};
+        lay.LeadOrder[slot] = lead;
+        patient.LeadLayout.LeadOrderList[slot] = lead;
     }
 }
 

@@ -27,6 +27,22 @@ struct ConclusionStoreRelease {
     }
 };
 
+// The earlier ECG of the comparison.  One that cannot be loaded is left out
+// like a refused one (logged with its reason): only the reported item's own
+// failure fails the request.  Without an earlier ECG none is compared, even
+// when the processor held one from an earlier use.
+void LoadEarlierEcg(TCGMProcessor& proc, const TByteArray* earlier) {
+    if (earlier) {
+        try {
+            LoadPreviousECGData(proc, *earlier, *proc.PreviousPatient);
+            return;
+        } catch (const std::exception& e) {
+            WriteLog(std::string("ERROR LoadPreviousECGData ") + e.what() + " (the earlier ECG is left out)");
+        }
+    }
+    proc.PreviousPatient->SetEcgId(0);
+}
+
 }  // namespace
 
 void InitStandardECGORVEX(TCGMProcessor& proc) {
@@ -64,8 +80,8 @@ void ProcessECG(TCGMProcessor& proc, std::string& answer, const TByteArray& item
     RunRequestStage("ERROR LoadECGDataORVEX ", [&] {
         LoadECGDataORVEX(proc, item, *proc.CurrentPatient);
         if (proc.DebugLog) WriteLog("path2=" + data_folder);
-        if (earlier) LoadPreviousECGData(proc, *earlier, *proc.PreviousPatient);
     });
+    LoadEarlierEcg(proc, earlier);
     RunRequestStage("ERROR Processing ", [&] {
         RunAnalysis(proc);
         if (proc.Snapshots.empty()) proc.Snapshots.emplace_back();

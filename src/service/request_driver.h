@@ -36,8 +36,9 @@ void RunRequestStage(const char* text, F&& body) {
 // Prepares the phrase table, the decision tables and the default lead layout.
 void InitStandardECGORVEX(TCGMProcessor& proc);
 
-// Loads the item (and the earlier item, when given), analyses, and builds the
-// answer: the JSON answer, or the XML envelope after Initialize (XmlEnvelopeMode
+// Loads the item (and the earlier item, when given: one that cannot be
+// loaded is left out, and without one no ECG is compared), analyses, and
+// builds the answer: the JSON answer, or the XML envelope after Initialize (XmlEnvelopeMode
 // of service/process_context.h).  On failure
 // the answer is untouched and a StageError carries the stage text + message.
 void ProcessECG(TCGMProcessor& proc, std::string& answer, const TByteArray& item, const TByteArray* earlier);

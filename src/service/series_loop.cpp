@@ -1,7 +1,10 @@
 #include "service/series_loop.h"
 
+#include <string>
+
 #include "analysis/work_area.h"
 #include "base/checked.h"
+#include "base/conclusion_store.h"
 #include "base/log.h"
 #include "conclusion/conclusion_area.h"
 #include "results/json/json_answer.h"
@@ -15,21 +18,47 @@
 namespace ecg {
 namespace {
 
+// Loads item i as the current ECG.  An item that cannot be loaded (its
+// document or its recording is unreadable) is taken as refused: logged with
+// its reason, it is never compared with, and the series goes on.
+bool LoadCurrentItem(TCGMProcessor& proc, int16_t i) {
+    const auto idx = static_cast<std::size_t>(i);
+    try {
+        LoadECGDataORVEX(proc, proc.Items[idx], *proc.CurrentPatient);
+        return true;
+    } catch (const std::exception& e) {
+        WriteLog(std::string("ERROR fillDinamicParams ") + e.what() + " (item " + std::to_string(i + 1) +
+                 " is taken as refused)");
+        proc.SeriesItemRefused.at(idx) = 1;
+        return false;
+    }
+}
+
 void ProcessItem(TCGMProcessor& proc, int16_t i) {
     auto& wa = WA();
     const auto idx = static_cast<std::size_t>(i);
     proc.WorkList.clear();
+    // Channel 2 holds the recommendations of this item alone: an item that
+    // is refused or restored writes none and shows none of an earlier item.
+    ConclClear(TAKTECG);
     InitStandardECGORVEX(proc);
     ConclusionProcess().ClientType = 1;
-    LoadECGDataORVEX(proc, proc.Items[idx], *proc.CurrentPatient);
+    if (!LoadCurrentItem(proc, i)) return;
     proc.CurrentPatient->SeriesItemNumber = i + 1;
     TDinamicParams& snap = proc.Snapshots.at(idx);
     snap.dp_oo = proc.CurrentPatient->LeadLayout;
     snap.dp_consulting = 0;
     snap.dp_base = 0;
+    // The earlier ECG is the nearest item before this one that was analysed
+    // (or restored); none when every item before it was refused.
     if (i > 0) {
-        LoadPreviousECGData(proc, proc.Items[idx - 1], *proc.PreviousPatient);
-        proc.PreviousPatient->SeriesItemNumber = i;
+        const int earlier = PreviousAnalysedItem(i, proc);
+        if (earlier >= 0) {
+            LoadPreviousECGData(proc, proc.Items[static_cast<std::size_t>(earlier)], *proc.PreviousPatient);
+            proc.PreviousPatient->SeriesItemNumber = earlier + 1;
+        } else {
+            proc.PreviousPatient->SetEcgId(0);
+        }
     }
     if (ReadFullParam(proc, proc.Items[idx], snap)) {
         proc.SeriesItemUsable.at(idx) = 1;
@@ -42,6 +71,8 @@ void ProcessItem(TCGMProcessor& proc, int16_t i) {
         ProcessSeriesItem(i, proc);
         proc.SeriesPreviousNumber = wa.earlier.PreviousEcgNumber;
         proc.SeriesPreviousDate = wa.earlier.PreviousEcgDate;
+    } else {
+        proc.SeriesItemRefused.at(idx) = 1;
     }
     // Once more: the series step fills the work area again by its own analysis.
     StoreAnalysisSnapshot(snap, kSnapshotCodeText);
@@ -55,6 +86,7 @@ void fillDinamicParams(TCGMProcessor& proc) {
         carried.SeriesEcgCount = ToInt16(static_cast<long long>(proc.Items.size()));
         if (proc.Snapshots.size() < proc.Items.size()) proc.Snapshots.resize(proc.Items.size());
         proc.SeriesItemUsable.assign(proc.Items.size(), 0);
+        proc.SeriesItemRefused.assign(proc.Items.size(), 0);
         // The series starts afresh: no grade of a composition and no
         // comparison of an earlier request is counted for its first items.
         carried.RecommendationGrade = 0;
@@ -65,6 +97,14 @@ void fillDinamicParams(TCGMProcessor& proc) {
     } catch (const std::exception& e) {
         WriteLog(std::string("ERROR fillDinamicParams ") + e.what());
     }
+}
+
+const TByteArray* AnswerEarlierItem(const TCGMProcessor& proc) {
+    const std::size_t n = proc.Items.size();
+    if (n < 2) return nullptr;
+    for (std::size_t k = n - 1; k-- > 0;)
+        if (k >= proc.SeriesItemRefused.size() || proc.SeriesItemRefused[k] == 0) return &proc.Items[k];
+    return nullptr;
 }
 
 }  // namespace ecg

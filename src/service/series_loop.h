@@ -1,10 +1,17 @@
 // The series loop of a list request.
 #pragma once
 
+#include "records/base64.h"
+
 namespace ecg {
 
 class TCGMProcessor;
 
 void fillDinamicParams(TCGMProcessor& proc);
+
+// The item that the answer compares the last item of a list with: the
+// nearest item before it that the series loop neither found refused nor
+// failed to load; null for a list of one item or when there is none.
+const TByteArray* AnswerEarlierItem(const TCGMProcessor& proc);
 
 }  // namespace ecg

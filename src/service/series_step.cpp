@@ -1,6 +1,8 @@
 #include "service/series_step.h"
 
 #include <cstddef>
+#include <optional>
+#include <vector>
 
 #include "analysis/work_area.h"
 #include "base/checked.h"
@@ -57,19 +59,79 @@ void MarkEarlierLeads(const Otved& layout, bool split_lead_six) {
     }
 }
 
-// Loads the item before n as the earlier ECG of the analysis.
-void PrepareEarlierItem(int n, TCGMProcessor& proc) {
+// Loads item k, the item before the current one, as the earlier ECG of the
+// analysis.
+void PrepareEarlierItem(int k, TCGMProcessor& proc) {
     const auto& dates = ServiceProcess().SeriesItemDates;
     TPacientInfo& earlier = *proc.PreviousPatient;
-    // The earlier patient is numbered by the series index, which is the item
-    // number of item n-1; its loader sets the number from the item again.
-    earlier.SetEcgId(n);
-    earlier.SetEcgDateTime(ItemAt(dates, n - 1));
-    LoadPreviousECGData(proc, ItemAt(proc.Items, n - 1), earlier);
-    TakeEarlierResults(ItemAt(proc.Snapshots, n - 1));
+    // The earlier patient is numbered by its series index plus 1, which is
+    // its item number; its loader sets the number from the item again.
+    earlier.SetEcgId(k + 1);
+    earlier.SetEcgDateTime(ItemAt(dates, k));
+    LoadPreviousECGData(proc, ItemAt(proc.Items, k), earlier);
+    // The analysis keeps the earlier ECG's statement results in its own
+    // snapshot.
+    earlier.SeriesItemNumber = k + 1;
+    TakeEarlierResults(ItemAt(proc.Snapshots, k));
     MarkEarlierLeads(earlier.LeadLayout, true);
     CA().carried.DynamicsMode = 2;
 }
+
+// The series as the base ECG selection and the recommendations of item n
+// read it: the items analysed before n, then n.  Refused items and items
+// that could not be loaded are left out, so that the item before n is the
+// one it was compared with and every earlier comparison read is that of an
+// item with the analysed item before it.  When no item before n is left
+// out, the series is the processor's own; otherwise the view holds copies,
+// and what the selection and the composer write into the snapshot of n is
+// copied back.
+class AnalysedSeries {
+public:
+    AnalysedSeries(int n, TCGMProcessor& proc) : proc_(proc), n_(n) {
+        const auto& dates = ServiceProcess().SeriesItemDates;
+        for (int k = 0; k < n; ++k)
+            if (ItemAt(proc.SeriesItemUsable, k) != 0) list_index_.push_back(k);
+        if (static_cast<int>(list_index_.size()) == n) return;
+        list_index_.push_back(n);
+        for (const int k : list_index_) {
+            snapshots_.push_back(ItemAt(proc.Snapshots, k));
+            dates_.push_back(ItemAt(dates, k));
+        }
+        usable_.assign(list_index_.size(), 1);
+        view_.emplace(SeriesItems{snapshots_, dates_, usable_});
+    }
+    AnalysedSeries(const AnalysedSeries&) = delete;
+    AnalysedSeries& operator=(const AnalysedSeries&) = delete;
+
+    bool Own() const { return !view_.has_value(); }
+    const SeriesItems& Items() const { return Own() ? own_ : *view_; }
+    // Index of item n in the series read.
+    int16_t Current() const { return static_cast<int16_t>(Own() ? n_ : static_cast<int>(list_index_.size()) - 1); }
+    // Index in the list of item k of the series read.
+    int ListIndex(int k) const { return Own() ? k : ItemAt(list_index_, k); }
+    TDinamicParams& Snapshot() { return ItemAt(Items().Snapshots, Current()); }
+
+    // Copies the base ECG (as a list index), the management code and the
+    // recommendation record into the snapshot of item n.
+    void WriteBack() {
+        if (Own()) return;
+        TDinamicParams& own = ItemAt(proc_.Snapshots, n_);
+        const TDinamicParams& read = Snapshot();
+        own.dp_base = read.dp_base > 0 ? ListIndex(read.dp_base - 1) + 1 : 0;
+        own.dp_takt = read.dp_takt;
+        own.dp_zu_din = read.dp_zu_din;
+    }
+
+private:
+    TCGMProcessor& proc_;
+    int n_;
+    std::vector<int> list_index_;
+    std::vector<TDinamicParams> snapshots_;
+    std::vector<TDateTime> dates_;
+    std::vector<uint8_t> usable_;
+    SeriesItems own_{proc_.Snapshots, ServiceProcess().SeriesItemDates, proc_.SeriesItemUsable};
+    std::optional<SeriesItems> view_;
+};
 
 // The comparison of the current ECG with the base item, in place of the
 // comparison with the item before it in channel 0.
@@ -91,6 +153,12 @@ void CompareWithBase(int base, TCGMProcessor& proc) {
 
 }  // namespace
 
+int PreviousAnalysedItem(int n, const TCGMProcessor& proc) {
+    for (int k = n - 1; k >= 0; --k)
+        if (ItemAt(proc.SeriesItemUsable, k) != 0) return k;
+    return -1;
+}
+
 void ProcessSeriesItem(int16_t n, TCGMProcessor& proc) {
     ConclClear(TAKTECG);
     auto& carried = CA().carried;
@@ -102,12 +170,13 @@ void ProcessSeriesItem(int16_t n, TCGMProcessor& proc) {
 
     proc.CurrentPatient->SetEcgId(item_number);
     LoadECGDataORVEX(proc, ItemAt(proc.Items, n), *proc.CurrentPatient);
-    if (n == 0) {
+    const int previous = PreviousAnalysedItem(n, proc);
+    if (previous < 0) {
         carried.RecommendationRecord = Zaklu{};
         proc.PreviousPatient->SetEcgId(0);
         carried.DynamicsMode = 0;
     } else {
-        PrepareEarlierItem(n, proc);
+        PrepareEarlierItem(previous, proc);
     }
     carried.series.CurrentEcgLeadCount = proc.CurrentPatient->LeadLayout.GroupLeadCount;
     carried.series.CurrentLeadSystem = ToByte(proc.CurrentPatient->LeadLayout.LayoutMode);
@@ -119,26 +188,36 @@ void ProcessSeriesItem(int16_t n, TCGMProcessor& proc) {
     if (carried.DynamicsMode == 2) CountDynamicsStatistics();
     snap.dp_stat_z = carried.SeriesStatementCounts;
     ItemAt(proc.SeriesItemUsable, n) = 1;
-    if (n == 0) return;
+    // Without an earlier item that was analysed with this one, or when the
+    // tables in force made no comparison (a paced ECG, a verification), there
+    // is nothing to compare: no base ECG, no recommendations, and no line that
+    // calls an ECG unchanged which was never compared.
+    const bool compared =
+        carried.DynamicsMode == 2 && (CA().tables.TablesInForce == 0 || CA().ecg.result.ComparisonRan != 0);
+    if (previous < 0 || !compared) return;
 
     din_rez& dynamics = CA().ecg.comparison.DynamicsResult;
     snap.dp_rez_din = dynamics;
     carried.series.DynamicsResultB = dynamics;
-    const SeriesItems items{proc.Snapshots, service.SeriesItemDates, proc.SeriesItemUsable};
-    SelectReferenceEcg(n, items);
-    const int base = carried.series.BaseEcgIndex;
-    if (base < n - 1)
+    AnalysedSeries series(n, proc);
+    SelectReferenceEcg(series.Current(), series.Items());
+    const int base_in_series = carried.series.BaseEcgIndex;
+    const int base = series.ListIndex(base_in_series);
+    if (base < previous)
         CompareWithBase(base, proc);
     else
         ClearDynamicsResult();
     snap.dp_rezdin_op = dynamics;
+    series.Snapshot().dp_rezdin_op = dynamics;
     carried.series.DynamicsResultA = dynamics;
     // Without decision tables in force there is nothing to recommend from:
     // channel 2 stays clear and the snapshot carries no management code.
     if (CA().tables.TablesInForce)
-        ComposeRecommendations(n, items);
+        ComposeRecommendations(series.Current(), series.Items());
     else
-        snap.dp_takt = 0;
+        series.Snapshot().dp_takt = 0;
+    series.WriteBack();
+    carried.series.BaseEcgIndex = static_cast<int16_t>(base);
     RecountBaseChangeStatements();
     snap.dp_stat_z = carried.SeriesStatementCounts;
 }

@@ -155,8 +155,10 @@ void BundleBranchRule(Composition& c, const CodedPhase& p, CodedFinding& f) {
             for (int w = 1; w <= kHeartWalls; ++w)
                 if (ScratchResult().rep_[w] > kMarkedStClass) hit = true;
         } else if (f.RelatedCount > 0) {
-            CA().ecg.result.CurrentStatementResults = Snapshot(c, j).dp_din1;
-            if (RelatedListShowsWall(f, CA().ecg.result.CurrentStatementResults)) hit = true;
+            // Read from the earlier ECG's snapshot itself: the current ECG's
+            // statement results stay its own, for the phases after this one
+            // and for the snapshot the series stores.
+            if (RelatedListShowsWall(f, Snapshot(c, j).dp_din1)) hit = true;
         }
     }
     if (met == 0 || hit) {

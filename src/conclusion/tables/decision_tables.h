@@ -99,9 +99,9 @@ void ClearFindingFlags();
 // dynamics condition findings and the lead arrays of the composite rules and
 // comparison conditions set to 0.  The single conditions (kinds 1..4), their
 // leads and the other statements keep their results.  Switching from the
-// single-ECG bank, it first keeps the composite and count rule results of
-// the single-ECG walk aside (FindingState::SingleEcgV5, SingleEcgV6) for the
-// answer documents.
+// single-ECG bank, it first keeps the composite and count rule results and
+// the phrase flags of the single-ECG walk aside (FindingState::SingleEcgV5,
+// SingleEcgV6, SingleEcgPhraseFlags) for the answer documents.
 void ClearDynamicsFindingFlags();
 
 }  // namespace ecg

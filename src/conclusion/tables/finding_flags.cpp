@@ -53,10 +53,12 @@ void ClearFindingFlags() {
 void ClearDynamicsFindingFlags() {
     FindingState& f = CA().ecg.findings;
     Sled& s = f.FindingFlags;
-    // The single-ECG walk's rules are what the answer reports of this ECG.
+    // The single-ECG walk's rules and phrase flags are what the answer
+    // reports of this ECG.
     if (f.DynamicsBank == 0) {
         f.SingleEcgV5 = s.V5;
         f.SingleEcgV6 = s.V6;
+        f.SingleEcgPhraseFlags = s.PhraseFlags;
         f.SingleEcgRulesKept = 1;
     }
     f.DynamicsBank = 1;

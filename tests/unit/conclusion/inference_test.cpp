@@ -4,6 +4,7 @@
 // the code list, and the ECGs that are not evaluated.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const Lines kNoTablesRefusal = {" Таблицы решающих правил не загружены, заключение не сформировано ", "2", "Отказ"};
+const Lines kPacedRefusal = {" Ритм электрокардиостимулятора, автоматическое заключение не сформировано ", "2",
+                             "Отказ"};
 const std::string kExcludeHeading = std::string(25, ' ') + "Исключить ";
 
 // Tables in memory: threshold row 1 holds for a QRS of 0.12 s or more, and
@@ -242,19 +245,37 @@ TEST_F(Inference, VerificationEvaluatesAndWritesNothing) {
     EXPECT_EQ(Level(), 0);
 }
 
-TEST_F(Inference, PacedRhythmAloneWritesNoLineAndClearsTheResults) {
+// A paced ECG reported alone is not evaluated: channel 0 says why and
+// refuses it; its level stays 0 and nothing of an earlier ECG's results is
+// left.
+TEST_F(Inference, PacedRhythmAloneIsRefusedWithTheReasonAndClearsTheResults) {
     Add(60, "Блокада", 5, "B5");
     WA().meas.Measurements.EcgCodes[4] = 21;
     CA().ecg.result.CurrentStatementResults.Status[60] = 4;  // left by an earlier ECG
     CA().ecg.result.CoreConclusion.Level = 5;
     CA().ecg.result.CoreConclusion.Codes[1] = 60;
     CA().ecg.result.DynamicsRecommendationCode = 3;
-    EXPECT_EQ(Run(), Lines{});
+    EXPECT_EQ(Run(), kPacedRefusal);
     EXPECT_EQ(CA().ecg.result.CurrentStatementResults, din_{});
     EXPECT_EQ(CA().ecg.result.CoreConclusion, Zaklu{});
     EXPECT_EQ(CA().ecg.result.DynamicsRecommendationCode, 0);
     EXPECT_EQ(CA().ecg.findings.FindingFlags.V2[1], 0);
-    EXPECT_EQ(CodeList(), "");
+    EXPECT_EQ(CodeList(), "отказ");
+    // The earlier ECG of a comparison writes nothing, and the current ECG of
+    // a comparison goes to the comparison as before, without the refusal.
+    for (const int16_t mode : {int16_t{1}, int16_t{2}}) {
+        SCOPED_TRACE(mode);
+        ResetProcessState();
+        SetUp();
+        Add(60, "Блокада", 5, "B5");
+        WA().meas.Measurements.EcgCodes[4] = 21;
+        CA().carried.DynamicsMode = mode;
+        const Lines lines = Run();
+        if (mode == 1) EXPECT_EQ(lines, Lines{});
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), kPacedRefusal[0]), lines.end());
+        EXPECT_EQ(CA().ecg.result.ComparisonRan, mode == 2 ? 1 : 0);
+        EXPECT_EQ(CodeList(), "");
+    }
 }
 
 TEST_F(Inference, TablesNotInForceRefuseTheReportedEcgWithTheReason) {

@@ -122,6 +122,34 @@ TEST_F(RunnerPipeline, RefusedEarlierEcgDropsTheComparison) {
     for (const auto& l : lines) EXPECT_NE(l, "Отказ");
 }
 
+// The RR text of the earlier ECG is that of this analysis's earlier ECG, or
+// empty: never the text that an analysis before it left in the processor.
+TEST_F(RunnerPipeline, EarlierRrTextIsOnlyThatOfThisAnalysis) {
+    struct Case {
+        const char* name;
+        bool earlier;
+        bool flat;
+        bool text;
+    } cases[] = {
+        {"no earlier ECG", false, false, false},
+        {"refused earlier ECG", true, true, false},
+        {"analysed earlier ECG", true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        SetUp();
+        TCGMProcessor fresh;
+        const std::string earlier = Item(64, 2, 5, c.flat);
+        LoadECGDataORVEX(fresh, Bytes(Item(72, 1, 1)), *fresh.CurrentPatient);
+        if (c.earlier) LoadPreviousECGData(fresh, Bytes(earlier), *fresh.PreviousPatient);
+        fresh.RrIntervalsPrevious = "700,700,700";  // left by an analysis before
+        RunAnalysis(fresh);
+        EXPECT_EQ(fresh.RrIntervalsPrevious.empty(), !c.text) << fresh.RrIntervalsPrevious;
+        EXPECT_NE(fresh.RrIntervalsPrevious, "700,700,700");
+    }
+}
+
 TEST_F(RunnerPipeline, RefusedCurrentEcgInVerificationMode) {
     WA().meas.PreviousMeasurements.Values[0][5] = 3.0f;
     WA().meas.PreviousMeasurements.EcgCodes[2] = 9;

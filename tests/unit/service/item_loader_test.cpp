@@ -94,8 +94,13 @@ TEST_F(ItemLoader, LeadGroupsAndLayoutModes) {
         EXPECT_EQ(proc.ChannelMode, c.channel_mode) << c.name;
         EXPECT_EQ(WA().layout.LeadLayoutMode, c.layout_mode) << c.name;
         EXPECT_EQ(proc.CurrentPatient->LeadLayout.GroupLeadCount, c.leads_per_group) << c.name;
-        for (int slot = 1; slot <= 12; ++slot)
-            EXPECT_EQ(WA().layout.LeadOrder[slot], proc.CurrentPatient->ChannelLeadCodes[slot]) << c.name;
+        // A slot beyond the recording's channels holds no lead, whatever the
+        // recording loaded before left in the patient object.
+        for (int slot = 1; slot <= 12; ++slot) {
+            const int16_t lead = slot <= c.channels ? proc.CurrentPatient->ChannelLeadCodes[slot] : int16_t{0};
+            EXPECT_EQ(WA().layout.LeadOrder[slot], lead) << c.name << " slot " << slot;
+            EXPECT_EQ(proc.CurrentPatient->LeadLayout.LeadOrderList[slot], lead) << c.name << " slot " << slot;
+        }
     }
     LoadECGDataORVEX(proc, Item(Edf(12, "G1(I,II,III,aVR) G2(aVL,aVF,V1,V2) G3(V3,V4,V5,V6)")), *proc.CurrentPatient);
     EXPECT_EQ(WA().layout.GroupCount, 3);

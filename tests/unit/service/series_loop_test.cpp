@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "analysis/work_area.h"
@@ -28,6 +30,25 @@ std::string SyntheticItem(double rate, uint32_t seed, const std::string& date, i
     o.seed = seed;
     return ItemDocument(BuildEdf(SyntheticEcgToEdf(GenerateSyntheticEcg(o))), date, id);
 }
+
+// The same recording with its EDF changed by `change` before it is written.
+std::string ChangedItem(const std::function<void(EdfFile&)>& change, const std::string& date, int id) {
+    SyntheticEcgOptions o;
+    o.heart_rate_bpm = 72;
+    o.noise_uv = 8.0;
+    o.seed = 1;
+    EdfFile edf = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
+    change(edf);
+    return ItemDocument(BuildEdf(edf), date, id);
+}
+
+// A recording whose samples cannot be scaled: a physical range given in
+// microvolts gives a sample divisor of 0.
+void Unscalable(EdfFile& edf) {
+    for (EdfSignal& signal : edf.signals) signal.physical_max = "12000";
+}
+// Lead I alone.
+void OneLead(EdfFile& edf) { edf.signals.resize(1); }
 
 class SeriesLoop : public ProcessStateTest {
 protected:
@@ -82,7 +103,9 @@ TEST_F(SeriesLoop, ItemWithFullParamIsRestoredNotAnalysed) {
     for (const auto& l : lines) EXPECT_EQ(l.find("ERROR fillDinamicParams"), std::string::npos) << l;
 }
 
-TEST_F(SeriesLoop, AFailingItemEndsTheLoopWithALogLine) {
+// An item that cannot be loaded is logged with its reason and taken as
+// refused; the loop itself returns normally.
+TEST_F(SeriesLoop, AFailingItemIsLoggedAndTakenAsRefused) {
     TCGMProcessor proc;
     proc.Items = {Bytes(R"({"InputDateTime":"01.06.2024 09:00:00","Description":"d","PrintFrom":"1","Type":"3"})")};
     proc.Snapshots.assign(1, TDinamicParams{});
@@ -90,4 +113,55 @@ TEST_F(SeriesLoop, AFailingItemEndsTheLoopWithALogLine) {
     bool logged = false;
     for (const auto& l : BaseProcess().MainLog->lines()) logged |= l.find("ERROR fillDinamicParams JSON member \"Data\" not found") != std::string::npos;
     EXPECT_TRUE(logged);
+    EXPECT_EQ(proc.SeriesItemRefused, std::vector<uint8_t>{1});
+    EXPECT_EQ(AnswerEarlierItem(proc), nullptr);
+}
+
+// An item that cannot be loaded is taken as refused: the series goes on past
+// it, and the items after it are compared with the item before it.
+TEST_F(SeriesLoop, UnloadableItemIsTakenAsRefused) {
+    TCGMProcessor proc;
+    proc.Items = {Bytes(SyntheticItem(70, 1, "01.06.2024 09:00:00", 1)),
+                  Bytes(ChangedItem(Unscalable, "02.06.2024 09:00:00", 2)),
+                  Bytes(SyntheticItem(80, 2, "03.06.2024 09:00:00", 3))};
+    proc.Snapshots.assign(3, TDinamicParams{});
+    ServiceProcess().SeriesItemDates = {45444.375, 45445.375, 45446.375};
+    ServiceProcess().SeriesItemNumbers = {1, 2, 3};
+    fillDinamicParams(proc);
+
+    EXPECT_EQ(proc.SeriesItemUsable, (std::vector<uint8_t>{1, 0, 1}));
+    EXPECT_EQ(proc.SeriesItemRefused, (std::vector<uint8_t>{0, 1, 0}));
+    EXPECT_EQ(proc.Snapshots[2].dp_base, 1);  // item 0
+    EXPECT_EQ(proc.PreviousPatient->EcgId, 1);
+    EXPECT_EQ(AnswerEarlierItem(proc), &proc.Items[0]);
+    int refused_lines = 0;
+    for (const auto& l : BaseProcess().MainLog->lines())
+        if (l.find("ERROR fillDinamicParams ") != std::string::npos) {
+            EXPECT_NE(l.find("(item 2 is taken as refused)"), std::string::npos) << l;
+            ++refused_lines;
+        }
+    EXPECT_EQ(refused_lines, 1);
+}
+
+// The layout of an item holds its own leads only: a one-lead item after a
+// twelve-lead one keeps no lead number of the earlier recording, as when it
+// is loaded alone.
+TEST_F(SeriesLoop, LayoutHoldsOnlyTheItemsOwnLeads) {
+    const std::string one_lead = ChangedItem(OneLead, "02.06.2024 09:00:00", 2);
+    TCGMProcessor alone;
+    LoadECGDataORVEX(alone, Bytes(one_lead), *alone.CurrentPatient);
+
+    TCGMProcessor proc;
+    proc.Items = {Bytes(SyntheticItem(70, 1, "01.06.2024 09:00:00", 1)), Bytes(one_lead)};
+    proc.Snapshots.assign(2, TDinamicParams{});
+    ServiceProcess().SeriesItemDates = {45444.375, 45445.375};
+    ServiceProcess().SeriesItemNumbers = {1, 2};
+    fillDinamicParams(proc);
+
+    const Otved& layout = proc.Snapshots[1].dp_oo;
+    EXPECT_EQ(layout.GroupLeadCount, 1);
+    EXPECT_EQ(layout.LeadOrderList[1], 1);
+    for (int slot = 2; slot <= 12; ++slot) EXPECT_EQ(layout.LeadOrderList[slot], 0) << slot;
+    EXPECT_EQ(layout, alone.CurrentPatient->LeadLayout);
+    EXPECT_EQ(proc.Snapshots[0].dp_oo.LeadOrderList[12], 12);
 }

@@ -96,22 +96,25 @@ TEST_F(SeriesStep, BaseTwoBackPastARefusedItemWithStatisticsCarriedOver) {
 
     EXPECT_EQ(proc.SeriesItemUsable, (std::vector<uint8_t>{1, 1, 0, 1}));
     EXPECT_EQ(proc.Snapshots[1].dp_base, 1);
-    // Item 2 was refused: it covers nothing, and item 1, 48 days back with
-    // item 0 further back still, is the base of item 3.
-    EXPECT_EQ(proc.Snapshots[3].dp_base, 2);
-    EXPECT_EQ(CA().carried.series.BaseEcgIndex, 1);
-    EXPECT_EQ(proc.SeriesPreviousNumber, 2);
-    // Channel 0 holds only the comparison with the base (item 1, the same
-    // recording as item 3: no change).
-    const std::vector<std::string> expected = {
-        "8", "3", "            По сравнению с ЭКГ  N 2  от 2-6-24", "", "0", "", "", "1", " без динамики", "7", ""};
+    // Item 2 was refused: item 3 is compared with item 1, the nearest item
+    // analysed before it, and among the analysed items 0, 1 and 3 its base
+    // is item 0, two back, which has all its leads.
+    EXPECT_EQ(proc.Snapshots[3].dp_base, 1);
+    EXPECT_EQ(CA().carried.series.BaseEcgIndex, 0);
+    EXPECT_EQ(proc.SeriesPreviousNumber, 1);
+    // Channel 0 holds only the comparison with the base (the restored item
+    // 0, whose snapshot holds no measurements: the axis line, no change).
+    const std::vector<std::string> expected = {"8", "3", "            По сравнению с ЭКГ  N 1  от 1-6-24",
+                                               "",  "0", "   Эл.о +58",
+                                               "",  "1", " без динамики",
+                                               "7", ""};
     EXPECT_EQ(ConclusionChannel0(), expected);
     // Channel 2 holds the recommendations of item 3 alone: no change against
-    // the refused item before it (its analysis made no comparison) nor
-    // against the base, grade 0.
+    // item 1, the previous ECG it was compared with (never against the
+    // refused item 2), nor against the base, grade 0.
     EXPECT_EQ(NonBlankLines(TAKTECG),
-              (std::vector<std::string>{"3", "     По сравнению с предыдущей ЭКГ от 03.06.24 без динамики",
-                                        "     По сравнению с базовой ЭКГ  от 02.06.24 без динамики", "9", "3",
+              (std::vector<std::string>{"3", "     По сравнению с предыдущей ЭКГ от 02.06.24 без динамики",
+                                        "     По сравнению с базовой ЭКГ  от 01.06.24 без динамики", "9", "3",
                                         "Динамика ЭКГ не требует обращения к врачу-функционалисту"}));
     EXPECT_EQ(proc.Snapshots[3].dp_takt, 0);
 
@@ -126,9 +129,11 @@ TEST_F(SeriesStep, BaseTwoBackPastARefusedItemWithStatisticsCarriedOver) {
     EXPECT_EQ(s3.stat_zakl[5], 3);
     EXPECT_EQ(s3.stat_lok[2][4], 1);
     EXPECT_EQ(Total(s3) - Total(s1), Total(s1) - Total(s0));
-    // One comparison (item 1 with item 0) counted a grade; item 3's earlier
-    // item was refused, so its analysis made no comparison.
+    // Two comparisons counted a grade: item 1 with item 0 the grade before
+    // any composition (0), item 3 with item 1 the grade item 1's composition
+    // left (0, written as 2).
     EXPECT_EQ(s3.stat_r_din[0], 1);
+    EXPECT_EQ(s3.stat_r_din[2], 1);
     // The comparison copies: item 1 against its predecessor, nothing against
     // a separate base.
     EXPECT_EQ(proc.Snapshots[1].dp_rezdin_op, din_rez{});
@@ -145,4 +150,56 @@ TEST_F(SeriesStep, IndexOutsideTheSeriesOnlyClearsChannelTwo) {
     EXPECT_TRUE(TConclLogger::GetInstance().Lines(TAKTECG).size() <= 1);
     EXPECT_EQ(ConclusionChannel0().front(), "kept");
     EXPECT_EQ(proc.Snapshots[0].dp_cikl[1], 0);
+}
+
+// Channel 2 holds the recommendations of the last item that reached the
+// series step in this item's own processing only: a last item that is
+// refused, or restored from its stored snapshot, shows none of the item
+// before it.
+TEST_F(SeriesStep, ChannelTwoHoldsNothingOfAnEarlierItem) {
+    struct Case {
+        const char* name;
+        bool flat;
+        bool restored;
+    } cases[] = {{"refused last item", true, false},
+                 {"restored last item", false, true},
+                 {"analysed last item: its own recommendations", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        SetUp();
+        proc.Items.clear();
+        List({{"01.06.2024 09:00:00", false}, {"02.06.2024 09:00:00", false}, {"03.06.2024 09:00:00", c.flat}},
+             {45444.375, 45445.375, 45446.375});
+        if (c.restored) {
+            TDinamicParams restored;
+            restored.dp_oo.GroupLeadCount = 12;
+            nlohmann::json item2 = nlohmann::json::parse(std::string(proc.Items[2].begin(), proc.Items[2].end()));
+            item2["FullParam"] = nlohmann::json::parse(SnapshotToFullParam(restored).dump());
+            proc.Items[2] = Bytes(item2.dump());
+        }
+        fillDinamicParams(proc);
+        ASSERT_EQ(proc.SeriesItemUsable[1], 1);
+        EXPECT_EQ(NonBlankLines(TAKTECG).empty(), c.flat || c.restored);
+    }
+}
+
+// Without an earlier item that was analysed, an item is compared with none:
+// no base ECG, no recommendation and no line calling it unchanged.
+TEST_F(SeriesStep, NoComparisonWhenEveryEarlierItemWasRefused) {
+    List({{"01.06.2024 09:00:00", true}, {"02.06.2024 09:00:00", true}, {"03.06.2024 09:00:00", false}},
+         {45444.375, 45445.375, 45446.375});
+    fillDinamicParams(proc);
+    EXPECT_EQ(proc.SeriesItemUsable, (std::vector<uint8_t>{0, 0, 1}));
+    EXPECT_EQ(proc.SeriesItemRefused, (std::vector<uint8_t>{1, 1, 0}));
+    EXPECT_EQ(CA().carried.DynamicsMode, 0);
+    EXPECT_EQ(proc.PreviousPatient->EcgId, 0);
+    const TDinamicParams& s = proc.Snapshots[2];
+    EXPECT_EQ(s.dp_base, 0);
+    EXPECT_EQ(s.dp_takt, 0);
+    EXPECT_EQ(s.dp_zu_din, Zaklu{});
+    EXPECT_EQ(s.dp_rez_din, din_rez{});
+    EXPECT_EQ(NonBlankLines(TAKTECG), std::vector<std::string>{});
+    for (const auto& line : ConclusionChannel0()) EXPECT_EQ(line.find("без динамики"), std::string::npos) << line;
+    EXPECT_EQ(AnswerEarlierItem(proc), nullptr);
 }

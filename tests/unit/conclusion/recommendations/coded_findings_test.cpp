@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -268,4 +269,40 @@ TEST_F(CodedFindings, FullStBlockEndsWithTheUnblockedNoteOnItsEleventhLine) {
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[5], " При блокаде -Ишемия боковой обл." + kLasting);
     EXPECT_EQ(lines.back(), " такой уровень ST ранее регистрировался в отв. V5 ни разу   ");
+}
+
+// The walk over the earlier unblockings reads the related statements of an
+// earlier ECG from its snapshot; the current ECG's statement results, which
+// the series stores as the item's own, stay untouched whether the earlier
+// ECG shows the statement in the finding's wall or not.
+TEST_F(CodedFindings, UnblockingWalkLeavesTheCurrentStatementResults) {
+    struct Case {
+        const char* name;
+        bool shown;  // item 1 shows the related statement 31 in the lateral wall
+    } cases[] = {{"related statement shown", true}, {"related statement not shown", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        SetUp();
+        PersistingSt(*this);
+        A().r_din = B().r_din = 1;
+        WA().meas.Measurements.Values[0][kQrs] = 0.14f;
+        CA().ecg.findings.FindingFlags.V7[24] = 3;
+        Snap(3).dp_zu.Codes[1] = 30;        // statement 30 relates statement 31
+        Snap(2).dp_rez_din.sm_bl_ma = 1;    // one unblocking without an ST-T change
+        Snap(1).dp_din1.Status[31] = 4;     // item 1: not unblocked, read for statement 31
+        Snap(1).dp_din1.Localisation[31][6] = c.shown ? 1 : 0;  // wall 5 (element 6)
+        din_ own;
+        own.Status[84] = 5;
+        own.Localisation[84][6] = 1;
+        own.PhraseFlags[3][1] = 1;
+        CA().ecg.result.CurrentStatementResults = own;
+        const Lines lines = Compose();
+        EXPECT_EQ(CA().ecg.result.CurrentStatementResults, own);
+        const bool noted = std::find(lines.begin(), lines.end(), " ранее при разблокировании было без нарушений ") !=
+                           lines.end();
+        EXPECT_EQ(noted, !c.shown);
+        ASSERT_GE(lines.size(), 6u);
+        EXPECT_EQ(lines[5].starts_with(" При блокаде "), c.shown) << lines[5];
+    }
 }

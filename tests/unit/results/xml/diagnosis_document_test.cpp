@@ -16,6 +16,7 @@
 #include "base/process_context.h"
 #include "conclusion/conclusion_area.h"
 #include "conclusion/process_context.h"
+#include "conclusion/tables/decision_tables.h"
 #include "records/base64.h"
 #include "records/patient_info.h"
 #include "records/string_helpers.h"
@@ -316,4 +317,25 @@ TEST_F(DiagnosisDocument, FlutterRegularityFromItsPhrase) {
     EXPECT_EQ(FindXmlDocItem(Items(), "1_2_2").value_or(XmlDocItem{}).value, "нет");
     CA().ecg.findings.FindingFlags.PhraseFlags[31][1] = 1;
     EXPECT_EQ(FindXmlDocItem(Items(), "1_2_2").value_or(XmlDocItem{}).value, "правильный");
+}
+
+// Flutter's regularity comes from the phrase flag of the ECG's own walk,
+// also after a comparison has switched to the dynamics bank, which clears the
+// phrase flags.
+TEST_F(DiagnosisDocument, FlutterRegularityIsTheEcgsOwnAfterAComparison) {
+    struct Case {
+        bool compared;
+        uint8_t regular_flag;
+        const char* value;
+    } cases[] = {
+        {false, 1, "правильный"}, {true, 1, "правильный"}, {false, 0, "нет"}, {true, 0, "нет"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.compared ? "compared" : "single") + " flag " + std::to_string(c.regular_flag));
+        ClearFindingFlags();
+        Codes({55});
+        CA().ecg.findings.FindingFlags.PhraseFlags[31][1] = c.regular_flag;
+        if (c.compared) ClearDynamicsFindingFlags();
+        EXPECT_EQ(FindXmlDocItem(Items(), "1_2_2").value_or(XmlDocItem{}).value, c.value);
+    }
 }

@@ -398,6 +398,8 @@ public class HostTests {
     // ---- Decision tables in force and the conclusion of one ECG ----
 
     static final Path US = Paths.get("us");
+    static final String PACED = " \u0420\u0438\u0442\u043c \u044d\u043b\u0435\u043a\u0442\u0440\u043e\u043a\u0430\u0440\u0434\u0438\u043e\u0441\u0442\u0438\u043c\u0443\u043b\u044f\u0442\u043e\u0440\u0430, "
+        + "\u0430\u0432\u0442\u043e\u043c\u0430\u0442\u0438\u0447\u0435\u0441\u043a\u043e\u0435 \u0437\u0430\u043a\u043b\u044e\u0447\u0435\u043d\u0438\u0435 \u043d\u0435 \u0441\u0444\u043e\u0440\u043c\u0438\u0440\u043e\u0432\u0430\u043d\u043e ";
     static final String NO_TABLES = " \u0422\u0430\u0431\u043b\u0438\u0446\u044b \u0440\u0435\u0448\u0430\u044e\u0449\u0438\u0445 "
         + "\u043f\u0440\u0430\u0432\u0438\u043b \u043d\u0435 \u0437\u0430\u0433\u0440\u0443\u0436\u0435\u043d\u044b, "
         + "\u0437\u0430\u043a\u043b\u044e\u0447\u0435\u043d\u0438\u0435 \u043d\u0435 \u0441\u0444\u043e\u0440\u043c\u0438\u0440\u043e\u0432\u0430\u043d\u043e ";
@@ -851,9 +853,12 @@ public class HostTests {
               && ex.get(0).equals("-\u0413\u0438\u043f\u0435\u0440\u0442\u0440\u043e\u0444\u0438\u044f "
                                   + "\u043b\u0435\u0432\u043e\u0433\u043e \u0436\u0435\u043b\u0443\u0434\u043e\u0447\u043a\u0430"));
 
-        // Paced: no statement, the refusal's advice, the measurements kept.
+        // Paced: no statement, one line saying why, the refusal's advice and
+        // short comment, the measurements kept.
         String paced = send(fixtures, "finding-paced.json", false);
-        check("paced: no statement " + decisionLines(paced), decisionLines(paced) != null && decisionLines(paced).isEmpty());
+        check("paced: the reason alone " + decisionLines(paced), List.of(PACED.trim()).equals(decisionLines(paced)));
+        check("paced: refusal's short comment " + topMember(paced, "shortComment"),
+              "\u041e\u0422\u041a\u0410\u0417".equals(topMember(paced, "shortComment")));
         check("paced: refusal's advice " + codeAndText(paced, "commonRec"),
               List.of("0", "\u041e\u0442\u043a\u0430\u0437 ").equals(codeAndText(paced, "commonRec")));
         check("paced: codes " + topMember(paced, "abnormalityCodes"), "0".equals(topMember(paced, "abnormalityCodes")));
