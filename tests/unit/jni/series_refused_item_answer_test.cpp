@@ -81,7 +81,7 @@ protected:
 }  // namespace
 
 // The middle item refused or unloadable: the last item is compared with the
-// first, its appearing ST elevation is the urgent finding, and the answer is
+// first, its appearing ST elevation (an acute injury) is the urgent finding, and the answer is
 // that of the list without the middle item.
 TEST_F(SeriesRefusedItemAnswer, MiddleItemIsPassedOver) {
     const std::string first = Item(Normal(), "01.06.2024 09:00:00", 1);
@@ -90,7 +90,7 @@ TEST_F(SeriesRefusedItemAnswer, MiddleItemIsPassedOver) {
     ASSERT_EQ(without.find("ERROR"), std::string::npos) << without;
     const Json expected = Answer(without);
     const std::string series = expected["dynamicDecisionwitSeriesECG"].dump();
-    EXPECT_NE(series.find("Подъём сегмента ST"), std::string::npos) << series;
+    EXPECT_NE(series.find("Острое повреждение миокарда"), std::string::npos) << series;
     EXPECT_EQ(series.find("не требует обращения"), std::string::npos) << series;
 
     struct Case {

@@ -225,14 +225,14 @@ struct FixedNow {
 // years, the interpretation, and the conclusion only for an ECG that was
 // not refused.
 TEST_F(RunnerPipeline, ShortFormInterpretsTheCurrentEcgAlone) {
-    FixedNow now(EncodeDate(2030, 3, 10));
     struct Case {
         const char* name;
         bool flat;  // refused: no beats
     } cases[] = {{"accepted", false}, {"refused", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetProcessState();
+        ResetProcessState();  // also lets the clock run free again
+        FixedNow now(EncodeDate(2030, 3, 10));
         BaseProcess().MainLog = std::make_unique<TMyLog>();
         LoadPhrases();
         CA().tables.TablesInForce = 1;
