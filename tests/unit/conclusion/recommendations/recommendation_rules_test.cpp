@@ -182,6 +182,15 @@ TEST_F(RecommendationRules, FindingsGoneAndImproved) {
           "11", kIfWorse3, "1",
           "-по сравнению с предыдущей ЭКГ от 01.03.24 отмечается появление Синусовая тахикардия"},
          11},
+        {"the header after a finding of grade 2",
+         [](RecommendationRules& t) {
+             t.Series(2);
+             B().T_92[5] = 2;
+             B().kod_za[27] = 1;
+         },
+         {"3", "3", kAlsoPreviousHead, "0", "-Исчезла блокада", "9", "3", kNoReferral, "1",
+          "-по сравнению с предыдущей ЭКГ от 01.03.24 отмечается появление Синусовая тахикардия"},
+         2},
         {"improved against the base beside a QRS-width change against the previous ECG",
          [](RecommendationRules& t) {
              t.Series(3);
@@ -312,6 +321,13 @@ TEST_F(RecommendationRules, ChangeRowGrades) {
              Persisting(t, 4, 10, 6, 2);
              CA().ecg.findings.FindingFlags.V2[15] = 1;
              t.Snap(1).dp_stat_z.stat_zakl[90] = 1;
+         },
+         12},
+        {"90 under condition 15 in its third recurrence counts 4",
+         [](RecommendationRules& t) {
+             Persisting(t, 4, 10, 6, 2);
+             CA().ecg.findings.FindingFlags.V2[15] = 1;
+             t.Snap(1).dp_stat_z.stat_zakl[90] = 2;
          },
          12},
         {"90 under condition 15 in its fourth recurrence counts 2",
