@@ -413,3 +413,102 @@ TEST_F(InferenceComparisonMark, SetOnlyWhenTheComparisonRuns) {
         EXPECT_EQ(CA().ecg.result.ComparisonRan, c.marked) << c.name;
     }
 }
+
+// The severity a written statement counts with, and the paced ECG of a
+// comparison.
+namespace {
+
+// Code row `row` holds (whole-ECG code 1 is 1).
+void HoldCodeRow(int row) {
+    LoadedDecisionTables& t = CA().tables;
+    Usl1& r = t.CodeConditions[row];
+    r.Number = row;
+    r.Group = 1;
+    r.Property = 16;
+    r.Values[1] = 1;
+    r.Sense = 1;
+    t.TableRowCounts[1] = std::max<int16_t>(t.TableRowCounts[1], static_cast<int16_t>(row));
+    WA().meas.Measurements.EcgCodes[1] = 1;
+}
+
+// Composite rule `rule` holds (its one term is threshold row 1), decided by
+// the rule list after the statements.
+void HoldCompositeRule(int rule, int listEnd) {
+    LoadedDecisionTables& t = CA().tables;
+    Usl5& r = t.CompositeRules[rule];
+    r.Number = rule;
+    r.Group = 1;
+    r.TermKinds[1] = 2;
+    r.TermRows[1] = 1;
+    r.Combination = 1;
+    t.TableRowCounts[5] = std::max<int16_t>(t.TableRowCounts[5], static_cast<int16_t>(rule));
+    t.RuleList.Entries[listEnd + 1] = -5;
+    t.RuleList.Entries[listEnd + 2] = rule;
+}
+
+TEST_F(Inference, SeverityOfTheWrittenStatement) {
+    struct Case {
+        const char* name;
+        int statement;
+        uint8_t severity;
+        bool possible;
+        int wall;
+        int16_t rate;
+        int codeRow;    // code row that holds, 0 none
+        int composite;  // composite rule that holds, 0 none
+        uint8_t level;
+    } cases[] = {
+        {"19 possible with walls counts as 6 among those to exclude", 19, 3, true, 2, 70, 0, 0, 6},
+        {"19 possible without walls keeps its class", 19, 3, true, 0, 70, 0, 0, 3},
+        {"19 present with walls keeps its class", 19, 3, false, 2, 70, 0, 0, 3},
+        {"19 under code row 9 counts as 4, over the 6 of possible with walls", 19, 3, true, 2, 70, 9, 0, 4},
+        {"19 present under code row 9 counts as 4", 19, 2, false, 2, 70, 9, 0, 4},
+        {"24 without composite rule 722 counts as 2", 24, 5, false, 0, 70, 0, 0, 2},
+        {"24 under composite rule 722 keeps its class", 24, 5, false, 0, 70, 0, 722, 5},
+        {"25 without composite rule 722 counts as 2", 25, 6, false, 0, 70, 0, 0, 2},
+        {"46 above 40 per minute counts as 2", 46, 5, false, 0, 41, 0, 0, 2},
+        {"46 at 40 per minute keeps its class", 46, 5, false, 0, 40, 0, 0, 5},
+        {"29 below 40 per minute counts as 3", 29, 5, false, 0, 39, 0, 0, 3},
+        {"29 at 40 per minute keeps its class", 29, 5, false, 0, 40, 0, 0, 5},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        SetUp();
+        placed_ = 0;
+        Add(k.statement, "Находка", k.severity, "", k.possible).BranchWalls[1] = k.wall;
+        WA().beatresults.HeartRate = k.rate;
+        if (k.codeRow != 0) HoldCodeRow(k.codeRow);
+        if (k.composite != 0) HoldCompositeRule(k.composite, placed_ + 1);
+        Run();
+        EXPECT_EQ(Level(), k.level);
+        EXPECT_EQ(CA().ecg.result.CoreConclusion.Codes[1], k.statement);
+    }
+}
+
+// A paced ECG in a comparison, the current one or the earlier one: nothing
+// is evaluated or selected, yet the comparison writes its lines and the main
+// conclusion ends with its marks.
+TEST_F(Inference, PacedEcgOfAComparisonRunsOnlyTheComparisonAndTheEnd) {
+    for (const bool currentPaced : {true, false}) {
+        SCOPED_TRACE(currentPaced ? "current ECG paced" : "earlier ECG paced");
+        ResetProcessState();
+        SetUp();
+        placed_ = 0;
+        Add(60, "Блокада", 5, "B5");
+        CA().carried.DynamicsMode = 2;
+        Tpar& paced = currentPaced ? WA().meas.Measurements : WA().meas.PreviousMeasurements;
+        paced.EcgCodes[5] = 21;
+        WA().meas.Measurements.Values[0][31] = 95;
+        WA().meas.PreviousMeasurements.Values[0][31] = 80;
+        EXPECT_EQ(Run(), (Lines{"- отмечается появление Тахикардии. Исключить ошибку кардиостимуляции", "   ЧСС  15",
+                                "2", " Cito", "7", "3", "9"}));
+        EXPECT_EQ(Level(), 1);
+        EXPECT_EQ(CA().ecg.result.CoreConclusion.Codes[1], 28);
+        EXPECT_EQ(CA().ecg.result.DynamicsRecommendationCode, 7);
+        EXPECT_EQ(CA().ecg.findings.FindingFlags.V2[1], 0);
+        EXPECT_EQ(CodeList(), "");
+    }
+}
+
+}  // namespace

@@ -452,3 +452,110 @@ TEST_F(StatementRulesPaths, StatementOrderBeyondTheTableIsARangeError) {
     CA().tables.StatementTables.StatementOrder[1] = 128;
     EXPECT_THROW(ApplyStatementRules(), RangeError);
 }
+
+// The confirmations the reciprocal pass and the later rules read from the
+// conditions: which wall of an infarction statement a condition confirms as
+// anterior or inferior, the threshold conditions that name the walls taken
+// away opposite an inferior infarction, 27 made from 53 or 122 beside 98, and
+// the anterior wall that turns the axis.  Each confirmed case has a twin in
+// which the condition holds for another wall, or does not hold.
+namespace {
+
+std::vector<RuleCase> ConfirmationCases() {
+    // An anterior candidate takes wall 2 from 18 and makes 27 of the
+    // infarction statement 13 on the confirmed wall; without it 13 stays.
+    const auto anterior = [](const std::string& name, int wall, Holds h) {
+        return RuleCase{name,
+                        {{13, 4}, {18, 2}}, {{13, wall, 1}, {18, 2, 1}}, {h}, Sweep::kClaimAndGroup,
+                        {{13, 1}, {27, 4}, {11, 1}, {100, 1}}, {{13, wall, 2}, {27, wall, 1}, {18, 2, 2}},
+                        {.reciprocal = 1, .infarction = 1, .anteriorReciprocal = 2}};
+    };
+    const auto notAnterior = [](const std::string& name, int wall, Holds h) {
+        return RuleCase{name,
+                        {{13, 4}, {18, 2}}, {{13, wall, 1}, {18, 2, 1}}, {h}, Sweep::kClaimAndGroup,
+                        {}, {}, {}};
+    };
+    // An inferior candidate: 11 beside an inferior 13 is cleared as
+    // reciprocal, 27 takes in 13 and, on the inferior wall, turns the axis.
+    const auto inferior = [](const std::string& name, std::vector<St> more, std::vector<Wl> walls,
+                             std::vector<Holds> holds) {
+        std::vector<St> statuses = {{13, 4}, {11, 3}};
+        statuses.insert(statuses.end(), more.begin(), more.end());
+        walls.insert(walls.begin(), {{13, 2, 1}, {11, 1, 1}});
+        return RuleCase{name, statuses, walls, holds, Sweep::kClaimAndGroup,
+                        {{13, 1}, {27, 4}, {11, 1}, {100, 1}}, {{13, 2, 2}, {27, 2, 1}},
+                        {.reciprocal = 1, .infarction = 1, .inferiorReciprocal = 2}, true};
+    };
+    const auto notInferior = [](const std::string& name, std::vector<St> more, std::vector<Holds> holds) {
+        std::vector<St> statuses = {{13, 4}, {11, 3}};
+        statuses.insert(statuses.end(), more.begin(), more.end());
+        return RuleCase{name, statuses, {{13, 2, 1}, {11, 1, 1}}, holds, Sweep::kClaimAndGroup,
+                        {}, {}, {}, true};
+    };
+    // An inferior 14 and the threshold conditions of one wall: the pair
+    // takes the wall from 19, the first of the pair from 3.
+    const auto opposite = [](const std::string& name, int wall, std::vector<Holds> holds, bool from19) {
+        std::vector<Wl> changed = {{3, wall, 2}};
+        if (from19) changed.push_back({19, wall, 2});
+        return RuleCase{name,
+                        {{14, 4}, {19, 2}, {3, 2}}, {{14, 2, 1}, {19, wall, 1}, {19, 5, 1}, {3, wall, 1}}, holds,
+                        Sweep::kClaim, {{11, 1}, {100, 1}}, changed,
+                        {.reciprocal = 1, .infarction = 1, .inferiorReciprocal = 2}};
+    };
+    // 98 possible beside a present 53 or 122 on the same wall: 27 is made and
+    // takes in 98.
+    const auto fromNinetyEight = [](const std::string& name, int x, std::vector<St> more, std::vector<Holds> holds) {
+        std::vector<St> statuses = {{98, 2}, {x, 4}};
+        statuses.insert(statuses.end(), more.begin(), more.end());
+        return RuleCase{name, statuses, {{98, 5, 1}, {x, 5, 1}}, holds, Sweep::kClaimAndGroup,
+                        {{27, 5}, {98, 1}}, {{98, 5, 2}, {27, 5, 1}}, {}};
+    };
+    return {
+        anterior("AnteroseptalInfarctionConfirmedAsAnteriorThroughRule752", 3, {5, 752}),
+        anterior("HighLateralInfarctionConfirmedAsAnteriorThroughCondition280", 6, {2, 280}),
+        notAnterior("Rule752DoesNotConfirmTheHighLateralWall", 6, {5, 752}),
+        notAnterior("Condition280DoesNotConfirmTheAnteroseptalWall", 3, {2, 280}),
+        inferior("InferiorInfarctionConfirmedThroughRule751", {}, {}, {{5, 751}}),
+        inferior("InferiorInfarctionConfirmedThroughRule936", {}, {}, {{5, 936}}),
+        inferior("InferiorInfarctionConfirmedByOneOnTheInferiorWall", {{1, 2}}, {{1, 2, 1}}, {}),
+        notInferior("InferiorInfarctionUnconfirmed", {}, {}),
+        notInferior("InferiorConfirmationNeedsTwentyFiveBelowPossibleWithWalls", {{25, 3}}, {{5, 751}}),
+        {"AnteriorCandidateTakesTheInferiorWallOfNineteenUnderCondition238",
+         {{14, 4}, {19, 2}}, {{14, 1, 1}, {19, 2, 1}, {19, 5, 1}}, {{2, 238}}, Sweep::kClaim,
+         {{11, 1}, {100, 1}}, {{19, 2, 2}},
+         {.reciprocal = 1, .infarction = 1, .anteriorReciprocal = 2}},
+        {"AnteriorCandidateLeavesNineteenWithoutCondition238",
+         {{14, 4}, {19, 2}}, {{14, 1, 1}, {19, 2, 1}, {19, 5, 1}}, {}, Sweep::kClaim,
+         {{19, 2}}, {}, {.infarction = 1, .anteriorReciprocal = 1}},
+        opposite("InferiorReciprocalTakesTheAnteroseptalWallUnder240And245", 3, {{2, 240}, {2, 245}}, true),
+        opposite("InferiorReciprocalTakesTheAnteriorWallUnder239And246", 1, {{2, 239}, {2, 246}}, true),
+        opposite("InferiorReciprocalTakesTheApicalWallUnder344And345", 4, {{2, 344}, {2, 345}}, true),
+        opposite("Condition344AloneTakesTheApicalWallFromThreeOnly", 4, {{2, 344}}, false),
+        {"TwentyFourPossibleWithWallsKeepsTheAnteroseptalWallsUnder240And245",
+         {{14, 4}, {19, 2}, {3, 2}, {24, 3}}, {{14, 2, 1}, {19, 3, 1}, {19, 5, 1}, {3, 3, 1}},
+         {{2, 240}, {2, 245}}, Sweep::kClaim,
+         {{19, 2}}, {}, {.infarction = 1, .inferiorReciprocal = 1}},
+        fromNinetyEight("FiftyThreeSharingAWallWithNinetyEightMakesTwentySeven", 53, {}, {}),
+        fromNinetyEight("HundredTwentyTwoMakesTwentySevenUnderCondition15WithTwentyFourAndFiveWeak", 122,
+                        {{24, 2}, {25, 2}}, {{2, 15}}),
+        {"Condition15WithTwentyFivePossibleWithWallsKeepsTwentySevenOut",
+         {{98, 2}, {53, 4}, {25, 3}}, {{98, 5, 1}, {53, 5, 1}}, {{2, 15}}, Sweep::kClaimAndGroup,
+         {}, {}, {}},
+        {"AnteriorInfarctionTurnsTheAxisUnderRule471",
+         {{53, 3}, {5, 4}, {43, 2}}, {{53, 1, 1}}, {{5, 471}}, Sweep::kClaimAndGroup,
+         {{5, 1}, {43, 1}}, {}, {}, true},
+        {"AnteriorInfarctionWithoutRule471KeepsTheAxis",
+         {{53, 3}, {5, 4}, {43, 2}}, {{53, 1, 1}}, {}, Sweep::kClaimAndGroup,
+         {}, {}, {}},
+        {"HighLateralWithAnteroseptalInfarctionTurnsTheAxis",
+         {{13, 3}, {5, 4}}, {{13, 6, 1}, {13, 3, 1}}, {}, Sweep::kClaimAndGroup,
+         {{5, 1}}, {}, {}, true},
+        {"HighLateralInfarctionAloneKeepsTheAxis",
+         {{13, 3}, {5, 4}}, {{13, 6, 1}}, {}, Sweep::kClaimAndGroup,
+         {}, {}, {}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Confirmations, StatementRules, ::testing::ValuesIn(ConfirmationCases()), CaseName);
+
+}  // namespace
