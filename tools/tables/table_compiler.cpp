@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "conclusion/tables/fixed_rows.h"
 #include "tables/table_format.h"
 
 namespace ecg::table_compiler {
@@ -71,28 +72,13 @@ std::string FileOfKind(int k, bool dynamics) {
     return "";
 }
 
-std::set<int> Range(int a, int b) {
-    std::set<int> s;
-    for (int i = a; i <= b; ++i) s.insert(i);
-    return s;
-}
-
 // Rows that the engine reads by their number: "auto" numbering leaves them to
 // rows that say what they are.
 const std::set<int>& FixedRows(const std::string& file) {
     static const std::map<std::string, std::set<int>> fixed = [] {
         std::map<std::string, std::set<int>> m;
-        m["us1.dta"] = {8,   9,   25,  40,  44,  49,  51,  55,  56,  65,  72,  103, 118, 123, 124,
-                        125, 127, 128, 129, 130, 134, 141, 142, 155, 160, 168, 169, 178, 179};
-        m["us2.dta"] = {13, 15, 263, 280, 344, 345, 370, 371, 392, 411, 419, 448};
-        for (int r : Range(238, 246)) m["us2.dta"].insert(r);
-        m["us4.dta"] = {42, 126, 127, 128};
-        for (int r : Range(101, 110)) m["us4.dta"].insert(r);
-        m["us5.dta"] = {89,  145, 234, 309, 357, 453, 471, 478, 485, 596, 597, 644,
-                        672, 722, 751, 752, 758, 853, 936, 945, 948, 970, 971, 993};
-        m["us6.dta"] = {3, 6, 40};
-        m["ud5.dta"] = {26};
-        m["ud10.dta"] = {23, 50};
+        for (const FixedConditionRows& rows : kFixedConditionRows)
+            for (int r = rows.first; r <= rows.last; ++r) m[rows.file].insert(r);
         return m;
     }();
     static const std::set<int> none;
