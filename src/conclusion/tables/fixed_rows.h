@@ -298,6 +298,12 @@ inline constexpr int kChangeConditionInferiorScarNow = 23;     // 6 reported gon
 inline constexpr int kChangeConditionInferiorScarEither = 50;  // 6 reported new only without it
 
 // ---------------------------------------------------------------------------
+// Phrase rows (us8).
+
+inline constexpr int kPhraseInfarctionStage = 8;  // phrase 1 subacute, 2 acute (kRuleAcuteInfarction)
+inline constexpr int kPhraseFlutterForm = 31;     // phrase 1: the flutter is regular
+
+// ---------------------------------------------------------------------------
 // The condition rows above, by file: a range first..last (one row when
 // first == last).
 
