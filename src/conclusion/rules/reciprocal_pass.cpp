@@ -46,7 +46,7 @@ constexpr int kLocalisedInfarction[] = {27, 13, 53, 122};
 // later step can undo.
 constexpr int kReciprocalPasses = 2;
 // Phrase row whose second phrase goes with a 27 with walls.
-constexpr int kInfarctionPhraseRow = 8;
+constexpr int kInfarctionPhraseRow = kPhraseInfarctionStage;
 constexpr int kInfarctionPhraseRule = kRuleAcuteInfarction;
 
 void RaisePossibleWithWalls(int k) {
