@@ -115,7 +115,7 @@ inline constexpr uint8_t kLeftOutCycle = 1;
 inline constexpr int kIrregularCodes[] = {35, 87, 86, 109, 62, 37, 36, 94, 95, 99, 34, 93, 97, 111, 50, 96, 49, 51};
 inline constexpr int kFlutterCode = kStatementAtrialFlutter;
 // The phrase row and part of the regular form of flutter.
-inline constexpr int kRegularFlutterPhraseRow = 31;
+inline constexpr int kRegularFlutterPhraseRow = kPhraseFlutterForm;
 inline constexpr int kRegularFlutterPhrasePart = 1;
 
 struct ItemContext {
