@@ -686,7 +686,8 @@ void Compiler::LowerCondition(Row& r, json& raw, json& s) {
         if (row != 0 && !LeadColumn(c) && !LeadRowExtra(row, c))
             Error(where, "column " + std::to_string(c) + " is never written in lead row " + std::to_string(row));
     }
-    const bool special = r.n == 42 || (r.n >= 101 && r.n <= 110) || (r.n >= 126 && r.n <= 128);
+    const bool special = r.n == kLeadPairPlusChestLeads || (r.n >= kLeadPairWidenedFirst && r.n <= kLeadPairWidenedLast) ||
+                         (r.n >= kLeadPairPlusV6First && r.n <= kLeadPairPlusLeadsFromIII);
     if (special && !r.src.value("special", false))
         Warn(where, "row number with its own arithmetic; say \"special\": true if meant");
 }
@@ -846,7 +847,7 @@ void Compiler::LowerStatement(Row& r, json& raw, json& s) {
     raw["CheckFlags"] = cf;
     const int two = s.value("TwoDigitCode", 0);
     if (two < 0 || two > 30) Error(where, "TwoDigitCode outside 0..30");
-    if (r.n == 120) {
+    if (r.n == kStatementPause) {
         const std::string text = s.value("Text", std::string());
         if (text.empty() || text.back() != ' ') Warn(where, "the text of the pause statement should end with a blank");
     }
@@ -1167,14 +1168,14 @@ void Compiler::CheckFixedPhrases() {
                 return true;
         return false;
     };
-    if (const auto it = byFile_["us8.dta"].find(8); it != byFile_["us8.dta"].end()) {
+    if (const auto it = byFile_["us8.dta"].find(kPhraseInfarctionStage); it != byFile_["us8.dta"].end()) {
         const Row& r = *it->second;
-        const bool acute = prerequisite(r, 2, [](int k, int n, int st) { return k == 5 && n == 644 && st == 0; });
-        const bool subacute = prerequisite(r, 1, [](int k, int n, int st) { return k == 5 && n == 644 && st == 1; });
+        const bool acute = prerequisite(r, 2, [](int k, int n, int st) { return k == 5 && n == kRuleAcuteInfarction && st == 0; });
+        const bool subacute = prerequisite(r, 1, [](int k, int n, int st) { return k == 5 && n == kRuleAcuteInfarction && st == 1; });
         if (!acute || !subacute)
             Error(Where(r), "phrase row 8 is the infarction stage: phrase 1 needs \"!r5:644\", phrase 2 (acute) \"r5:644\"");
     }
-    if (const auto it = byFile_["us8.dta"].find(31); it != byFile_["us8.dta"].end()) {
+    if (const auto it = byFile_["us8.dta"].find(kPhraseFlutterForm); it != byFile_["us8.dta"].end()) {
         const Row& r = *it->second;
         const bool regular = prerequisite(r, 1, [this](int k, int n, int st) {
             if (k != 1 || st != 0 || !byFile_["us1.dta"].count(n)) return false;
