@@ -193,7 +193,7 @@ inline constexpr int kFixedStatements[] = {
 // category are read after the conclusion for exactly 1.
 
 inline constexpr int kCodeDiagnosisCoronarySyndrome = 8;  // 14 and 98 become 52
-inline constexpr int kCodeDiagnosisNegativeT = 9;          // 19 urgent; no reciprocity without infarction
+inline constexpr int kCodeDiagnosisNegativeT = 9;          // 19 at class 4; else a localised infarction seeks reciprocity
 inline constexpr int kCodeNoInferiorReciprocity = 25;
 inline constexpr int kCodeInfarctionHistory = 40;          // 53 with the history note
 inline constexpr int kCodeWidensLeadPairs = 44;            // kLeadPairWidenedFirst..Last widen
@@ -202,7 +202,7 @@ inline constexpr int kCodeAberrantAsJunctional = 51;
 inline constexpr int kCodeAberrantPairsDocument = 55;      // read by the result documents
 inline constexpr int kCodeAberrantPolytopic = 56;
 inline constexpr int kCodeAberrantOtherAsJunctional = 65;
-inline constexpr int kCodeDiagnosisNotUrgent = 72;         // caps the urgent class, keeps 88
+inline constexpr int kCodeDiagnosisNotUrgent = 72;         // caps the urgent class; 13, 53, 122 join 27 by wall
 inline constexpr int kCodeDiagnosisNonQInfarction = 103;   // 57 becomes 118
 inline constexpr int kCodeAberrantSupraventricularEpisode = 118;
 inline constexpr int kCodeSvesTrigeminy = 123;
