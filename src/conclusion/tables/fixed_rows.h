@@ -193,7 +193,7 @@ inline constexpr int kFixedStatements[] = {
 // category are read after the conclusion for exactly 1.
 
 inline constexpr int kCodeDiagnosisCoronarySyndrome = 8;  // 14 and 98 become 52
-inline constexpr int kCodeDiagnosisNegativeT = 9;          // 19 at class 4; reciprocity sought only without it
+inline constexpr int kCodeDiagnosisNegativeT = 9;          // 19 at class 4; infarction walls alone seek no reciprocity
 inline constexpr int kCodeNoInferiorReciprocity = 25;
 inline constexpr int kCodeInfarctionHistory = 40;          // 53 with the history note
 inline constexpr int kCodeWidensLeadPairs = 44;            // kLeadPairWidenedFirst..Last widen
