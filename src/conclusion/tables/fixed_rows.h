@@ -294,8 +294,8 @@ inline constexpr int kCountStrongLvh = 40;        // 33 becomes 23, not 30
 // The dynamics bank.
 
 inline constexpr int kChangeRuleNewConduction = 26;  // a conduction first seen: no increase and decrease lines
-inline constexpr int kChangeConditionInferiorScarNow = 23;     // 6 reported gone only with it
-inline constexpr int kChangeConditionInferiorScarEither = 50;  // 6 reported new only without it
+inline constexpr int kChangeConditionNoInferiorScarNow = 23;   // 6 reported gone only while it holds
+inline constexpr int kChangeConditionInferiorScarBefore = 50;  // 6 not reported new while it holds
 
 // ---------------------------------------------------------------------------
 // Phrase rows (us8).
@@ -388,8 +388,8 @@ inline constexpr FixedConditionRows kFixedConditionRows[] = {
     {"us6.dta", kCountHighChestAdviceB, kCountHighChestAdviceB},
     {"us6.dta", kCountStrongLvh, kCountStrongLvh},
     {"ud5.dta", kChangeRuleNewConduction, kChangeRuleNewConduction},
-    {"ud10.dta", kChangeConditionInferiorScarNow, kChangeConditionInferiorScarNow},
-    {"ud10.dta", kChangeConditionInferiorScarEither, kChangeConditionInferiorScarEither},
+    {"ud10.dta", kChangeConditionNoInferiorScarNow, kChangeConditionNoInferiorScarNow},
+    {"ud10.dta", kChangeConditionInferiorScarBefore, kChangeConditionInferiorScarBefore},
 };
 
 }  // namespace ecg
