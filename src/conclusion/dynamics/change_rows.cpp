@@ -154,7 +154,7 @@ void ReportGone(const Usl92& t, int r, int s) {
     else if (s == kStatementAtrialFibrillation || s == kStatementAtrialFlutter)
         SmBlMa() = kAtrialGone;
     if (s == kStatementTachycardia && EarlierStatus(kStatementBradycardia) != 0) return;
-    if (s == kStatementLeftAnteriorFascicularBlock && CA().ecg.findings.FindingFlags.V10[kChangeConditionInferiorScarNow] == 0) return;
+    if (s == kStatementLeftAnteriorFascicularBlock && CA().ecg.findings.FindingFlags.V10[kChangeConditionNoInferiorScarNow] == 0) return;
     if (s == kLeadBoundStatement &&
         !LeadMarksCovered(CA().carried.StatementLeadMarksSingle, Work().CurrentLeadPresent, kMarkedLeadSlots))
         return;
@@ -195,7 +195,7 @@ void ReportAppeared(const Usl92& t, int r, int s) {
     const bool new_only = IsOneOf(r, {kNewOnlyRows[0], kNewOnlyRows[1]});
     if (!(EarlierStatus(s) < 2 || (c > 0 && !new_only))) return;
     if (c == 0 && RelatedStatementMoved(s, false)) return;
-    if (s == kStatementLeftAnteriorFascicularBlock && CA().ecg.findings.FindingFlags.V10[kChangeConditionInferiorScarEither] != 0) return;
+    if (s == kStatementLeftAnteriorFascicularBlock && CA().ecg.findings.FindingFlags.V10[kChangeConditionInferiorScarBefore] != 0) return;
     if ((IsOneOf(s, {kStatementRightBundleBranchBlock, kStatementLeftBundleBranchBlock, kStatementNonspecificIvcd}) && QrsNow() > QrsBefore() + kQrsStep) || (s == kStatementRightBundleBranchBlock && EarlierStatus(kStatementLeftBundleBranchBlock) > 3) ||
         (s == kStatementLeftBundleBranchBlock && EarlierStatus(kStatementRightBundleBranchBlock) > 3))
         SmBlMa() = kQrsWidened;
