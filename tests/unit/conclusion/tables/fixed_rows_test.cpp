@@ -140,11 +140,13 @@ const std::vector<Meaning>& ConditionMeanings() {
         {"us6.dta", kCountHighChestAdviceB, kUnused},
         {"us6.dta", kCountStrongLvh, kUnused},
         {"ud5.dta", kChangeRuleNewConduction, kUnused},
-        // The inferior scar (statement 13 on wall 2) now, and in either ECG.
-        {"ud10.dta", kChangeConditionInferiorScarNow,
-         {{"StatementNumbers", {kStatementScarInfarction}}, {"Walls", {2}}, {"UseCurrent", 1}, {"UseStatus", 1}}},
-        {"ud10.dta", kChangeConditionInferiorScarEither,
-         {{"StatementNumbers", {kStatementScarInfarction}}, {"Walls", {2}}, {"CombineMode", 3}, {"UseStatus", 1}}},
+        // No inferior scar (statement 13 on wall 2) now; one in the earlier ECG.
+        {"ud10.dta", kChangeConditionNoInferiorScarNow,
+         {{"StatementNumbers", {kStatementScarInfarction}}, {"Walls", {2}}, {"UseCurrent", 1}, {"UseStatus", 1},
+          {"CombineMode", 0}}},
+        {"ud10.dta", kChangeConditionInferiorScarBefore,
+         {{"StatementNumbers", {kStatementScarInfarction}}, {"Walls", {2}}, {"UseCurrent", 0}, {"UseStatus", 1},
+          {"CombineMode", 3}}},
     };
     return m;
 }
@@ -290,7 +292,8 @@ TEST(FixedRows, EveryFixedRowHasItsMeaningAndNoOtherRowHasOne) {
     std::set<std::pair<std::string, int>> fixed, described;
     for (const FixedConditionRows& r : kFixedConditionRows)
         for (int n = r.first; n <= r.last; ++n) EXPECT_TRUE(fixed.insert({r.file, n}).second) << r.file << " " << n;
-    for (const Meaning& m : ConditionMeanings()) EXPECT_TRUE(described.insert({m.file, m.row}).second) << m.file << " " << m.row;
+    for (const Meaning& m : ConditionMeanings())
+        EXPECT_TRUE(described.insert({m.file, m.row}).second) << m.file << " " << m.row;
     EXPECT_EQ(fixed, described);
 
     // Statements: each named once; the texts only of named statements.
