@@ -263,8 +263,8 @@ std::vector<std::string> Mismatches(const json& description) {
             out.push_back(where + ": missing");
             continue;
         }
-        for (const auto& [key, value] : m.fields.items())
-            if (!row.contains(key) || !Matches(value, row[key]))
+        for (const auto& [key, value] : m.fields.items())  // a field left out of a row is 0
+            if (row.contains(key) ? !Matches(value, row[key]) : !(value.is_number() && Empty(value)))
                 out.push_back(where + ": " + key + " is " + (row.contains(key) ? row[key].dump() : "absent") +
                               ", not " + value.dump());
     }
