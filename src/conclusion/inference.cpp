@@ -14,6 +14,7 @@
 #include "conclusion/statements/statements.h"
 #include "conclusion/tables/condition_evaluators.h"
 #include "conclusion/tables/decision_tables.h"
+#include "conclusion/tables/fixed_rows.h"
 
 namespace ecg {
 namespace {
@@ -68,11 +69,11 @@ constexpr int kFirstCurrentGroup = 1;
 constexpr int kLastCurrentGroup = 14;
 constexpr int kInsideRuleLeadMode = 1;
 // The closing-group statement written whatever the recording.
-constexpr int kAlwaysClosingStatement = 64;
+constexpr int kAlwaysClosingStatement = kStatementArmElectrodesReversed;
 // Six or more leads recorded together.
 constexpr int kFullGroup = 6;
 // Rows and statements named by the selection.
-constexpr int kUrgencyCapRow = 72;  // code row that caps an urgent class at 6
+constexpr int kUrgencyCapRow = kCodeDiagnosisNotUrgent;  // code row that caps an urgent class at 6
 
 uint8_t Status(int c) { return CA().ecg.findings.FindingFlags.V7[c]; }
 bool IsPossible(uint8_t s) { return s == kPossible || s == kPossibleWithWalls || s == kPossibleByRule; }
@@ -91,13 +92,13 @@ void RaiseSeverity(int c, bool possible_pass) {
     const Sled& f = CA().ecg.findings.FindingFlags;
     const int16_t rate = WA().beatresults.HeartRate;
     uint8_t s = CA().tables.Statements[c].Severity;
-    if (c == 3 && Status(13) == kPresentWithWalls) s = 4;
-    if (c == 19 && possible_pass && Status(19) == kPossibleWithWalls) s = 6;
-    if (c == 19 && f.V1[9] != 0) s = 4;
-    if ((c == 24 || c == 25) && f.V5[722] == 0) s = 2;
-    if (c == 46 && rate > 40) s = 2;
-    if (c == 29 && rate < 40) s = 3;
-    if (c == 96 && rate < 40) s = 7;
+    if (c == kStatementPronouncedIschaemicStT && Status(kStatementScarInfarction) == kPresentWithWalls) s = 4;
+    if (c == kStatementNegativeT && possible_pass && Status(kStatementNegativeT) == kPossibleWithWalls) s = 6;
+    if (c == kStatementNegativeT && f.V1[kCodeDiagnosisNegativeT] != 0) s = 4;
+    if ((c == kStatementRightBundleBranchBlock || c == kStatementLeftBundleBranchBlock) && f.V5[kRuleCompleteBlockWidth] == 0) s = 2;
+    if (c == kStatementWanderingPacemaker && rate > 40) s = 2;
+    if (c == kStatementBradycardia && rate < 40) s = 3;
+    if (c == kStatementSaBlockType1 && rate < 40) s = 7;
     uint8_t& severity = CA().ecg.result.ConclusionSeverity;
     if (s < kClosingClass && s > severity) severity = s;
 }
@@ -216,8 +217,8 @@ void KeepStatementResults() {
 }
 
 bool CallsForReciprocalLine(int c) {
-    if (c == 27) return CA().ecg.findings.FindingFlags.V5[644] != 0;
-    return c == 118 || c == 14 || c == 98 || c == 52;
+    if (c == kStatementInfarction) return CA().ecg.findings.FindingFlags.V5[kRuleAcuteInfarction] != 0;
+    return c == kStatementNonQInfarction || c == kStatementStElevation || c == kStatementStElevationStrong || c == kStatementAcuteInjury;
 }
 
 // The main statements in output order; possible and closing-group ones are

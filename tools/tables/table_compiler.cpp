@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "conclusion/tables/fixed_rows.h"
 #include "tables/table_format.h"
 
 namespace ecg::table_compiler {
@@ -71,28 +72,13 @@ std::string FileOfKind(int k, bool dynamics) {
     return "";
 }
 
-std::set<int> Range(int a, int b) {
-    std::set<int> s;
-    for (int i = a; i <= b; ++i) s.insert(i);
-    return s;
-}
-
 // Rows that the engine reads by their number: "auto" numbering leaves them to
 // rows that say what they are.
 const std::set<int>& FixedRows(const std::string& file) {
     static const std::map<std::string, std::set<int>> fixed = [] {
         std::map<std::string, std::set<int>> m;
-        m["us1.dta"] = {8,   9,   25,  40,  44,  49,  51,  55,  56,  65,  72,  103, 118, 123, 124,
-                        125, 127, 128, 129, 130, 134, 141, 142, 155, 160, 168, 169, 178, 179};
-        m["us2.dta"] = {13, 15, 263, 280, 344, 345, 370, 371, 392, 411, 419, 448};
-        for (int r : Range(238, 246)) m["us2.dta"].insert(r);
-        m["us4.dta"] = {42, 126, 127, 128};
-        for (int r : Range(101, 110)) m["us4.dta"].insert(r);
-        m["us5.dta"] = {89,  145, 234, 309, 357, 453, 471, 478, 485, 596, 597, 644,
-                        672, 722, 751, 752, 758, 853, 936, 945, 948, 970, 971, 993};
-        m["us6.dta"] = {3, 6, 40};
-        m["ud5.dta"] = {26};
-        m["ud10.dta"] = {23, 50};
+        for (const FixedConditionRows& rows : kFixedConditionRows)
+            for (int r = rows.first; r <= rows.last; ++r) m[rows.file].insert(r);
         return m;
     }();
     static const std::set<int> none;
@@ -763,7 +749,8 @@ void Compiler::LowerCondition(Row& r, json& raw, json& s) {
         if (row != 0 && !LeadColumn(c) && !LeadRowExtra(row, c))
             Error(where, "column " + std::to_string(c) + " is never written in lead row " + std::to_string(row));
     }
-    const bool special = r.n == 42 || (r.n >= 101 && r.n <= 110) || (r.n >= 126 && r.n <= 128);
+    const bool special = r.n == kLeadPairPlusChestLeads || (r.n >= kLeadPairWidenedFirst && r.n <= kLeadPairWidenedLast) ||
+                         (r.n >= kLeadPairPlusV6First && r.n <= kLeadPairPlusLeadsFromIII);
     if (special && !r.src.value("special", false))
         Warn(where, "row number with its own arithmetic; say \"special\": true if meant");
 }
@@ -923,7 +910,7 @@ void Compiler::LowerStatement(Row& r, json& raw, json& s) {
     raw["CheckFlags"] = cf;
     const int two = s.value("TwoDigitCode", 0);
     if (two < 0 || two > 30) Error(where, "TwoDigitCode outside 0..30");
-    if (r.n == 120) {
+    if (r.n == kStatementPause) {
         const std::string text = s.value("Text", std::string());
         if (text.empty() || text.back() != ' ') Warn(where, "the text of the pause statement should end with a blank");
     }
@@ -1269,14 +1256,14 @@ void Compiler::CheckFixedPhrases() {
                 return true;
         return false;
     };
-    if (const auto it = byFile_["us8.dta"].find(8); it != byFile_["us8.dta"].end()) {
+    if (const auto it = byFile_["us8.dta"].find(kPhraseInfarctionStage); it != byFile_["us8.dta"].end()) {
         const Row& r = *it->second;
-        const bool acute = prerequisite(r, 2, [](int k, int n, int st) { return k == 5 && n == 644 && st == 0; });
-        const bool subacute = prerequisite(r, 1, [](int k, int n, int st) { return k == 5 && n == 644 && st == 1; });
+        const bool acute = prerequisite(r, 2, [](int k, int n, int st) { return k == 5 && n == kRuleAcuteInfarction && st == 0; });
+        const bool subacute = prerequisite(r, 1, [](int k, int n, int st) { return k == 5 && n == kRuleAcuteInfarction && st == 1; });
         if (!acute || !subacute)
             Error(Where(r), "phrase row 8 is the infarction stage: phrase 1 needs \"!r5:644\", phrase 2 (acute) \"r5:644\"");
     }
-    if (const auto it = byFile_["us8.dta"].find(31); it != byFile_["us8.dta"].end()) {
+    if (const auto it = byFile_["us8.dta"].find(kPhraseFlutterForm); it != byFile_["us8.dta"].end()) {
         const Row& r = *it->second;
         const bool regular = prerequisite(r, 1, [this](int k, int n, int st) {
             if (k != 1 || st != 0 || !byFile_["us1.dta"].count(n)) return false;

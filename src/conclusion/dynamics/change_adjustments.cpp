@@ -21,6 +21,7 @@
 #include "base/phrase_table.h"
 #include "conclusion/dynamics/change_statements.h"
 #include "conclusion/rules/rule_engine.h"
+#include "conclusion/tables/fixed_rows.h"
 
 namespace ecg::comparison {
 namespace {
@@ -29,7 +30,7 @@ constexpr int kIncreasedText = 752;  // "-Увеличилась "
 constexpr int kDecreasedText = 753;  // "-Снизилась "
 // Composite rule of the dynamics bank that turns the increase and decrease
 // lines off.
-constexpr int kNoIncreaseDecreaseRule = 26;
+constexpr int kNoIncreaseDecreaseRule = kChangeRuleNewConduction;
 // Change rows whose classes speak for or against statements 70 and 71.
 constexpr int kGroupRows[] = {35, 36, 38, 39, 42, 43, 45};
 // Wall statements, in the order of their class.
@@ -37,7 +38,7 @@ constexpr int kWallChangeStatements[] = {68, 74, 75, 84, 85, 119, 76, 81};
 // A lead row sum must change by more than this (mm) at the transition zone.
 constexpr long double kTransitionChange = 6;
 // Statement given to a moved transition zone.
-constexpr int kTransitionStatement = 114;
+constexpr int kTransitionStatement = kStatementChestElectrodesDisplaced;
 
 using tpar::lead_field::kR;
 using tpar::lead_field::kS;
@@ -56,8 +57,8 @@ void WeakenGroupStatements() {
         above2 = above2 || Result().T_92[r] > 2;
         one = one || Result().T_92[r] == 1;
     }
-    if (above2 && Present(70)) SetStatus(70, kAbsent);
-    if (one && Present(71)) SetStatus(71, kAbsent);
+    if (above2 && Present(kStatementChangeConductionWorse)) SetStatus(kStatementChangeConductionWorse, kAbsent);
+    if (one && Present(kStatementChangeConductionBetter)) SetStatus(kStatementChangeConductionBetter, kAbsent);
 }
 
 void WriteIncreaseDecreaseLines() {
@@ -161,16 +162,16 @@ void CheckWallStatement(int s) {
         }
     }
     din_rez& res = Result();
-    if (IsOneOf(s, {68, 74, 75, 84, 85}))
+    if (IsOneOf(s, {kStatementChangeStTWorseStrongC, kStatementChangeStTWorseStrongB, kStatementChangeStTWorseModerateB, kStatementChangeStTWorseStrongA, kStatementChangeStTWorseModerateA}))
         res.Uh_Ul = 2;
     else if (res.Uh_Ul == 0)
         res.Uh_Ul = 1;
     for (int k = 1; k <= kStatementBranches; ++k) {
         const int32_t w = st.BranchWalls[k];
         if (w < 1 || w > kHeartWalls || walls[w] != 1) continue;
-        if (IsOneOf(s, {68, 74, 84}))
+        if (IsOneOf(s, {kStatementChangeStTWorseStrongC, kStatementChangeStTWorseStrongB, kStatementChangeStTWorseStrongA}))
             res.rep_[w] = 3;
-        else if (IsOneOf(s, {75, 85}))
+        else if (IsOneOf(s, {kStatementChangeStTWorseModerateB, kStatementChangeStTWorseModerateA}))
             res.rep_[w] = 2;
         else if (res.rep_[w] == 0)
             res.rep_[w] = 1;
@@ -191,7 +192,7 @@ void CheckWallStatements() {
 // Statement 72 stands only when the QRS amplitudes fell in more than five
 // leads, the QRS width changed by 0.03 s or more, and hardly any lead rose.
 void CheckStatement72() {
-    if (!Present(72)) return;
+    if (!Present(kStatementChangeRWaveLoss)) return;
     const LeadLayoutState& layout = WA().layout;
     const Tpar& now = WA().meas.Measurements;
     const Tpar& before = WA().meas.PreviousMeasurements;
@@ -214,23 +215,23 @@ void CheckStatement72() {
     }
     const long double qrs_change = static_cast<long double>(before.Values[0][tpar::ecg_field::kQrs]) -
                                    now.Values[0][tpar::ecg_field::kQrs];
-    if (p > 5 && std::fabs(qrs_change) >= 0.03 && q < 2) SetStatus(72, kAbsent);
+    if (p > 5 && std::fabs(qrs_change) >= 0.03 && q < 2) SetStatus(kStatementChangeRWaveLoss, kAbsent);
 }
 
 void ApplyFixedAbsorptions() {
-    if (Present(74) || Present(119)) {
-        if (Present(74) && Present(119)) SetStatus(74, kAbsent);
-        for (int s : {68, 85, 75, 84})
+    if (Present(kStatementChangeStTWorseStrongB) || Present(kStatementHyperacuteInfarction)) {
+        if (Present(kStatementChangeStTWorseStrongB) && Present(kStatementHyperacuteInfarction)) SetStatus(kStatementChangeStTWorseStrongB, kAbsent);
+        for (int s : {kStatementChangeStTWorseStrongC, kStatementChangeStTWorseModerateA, kStatementChangeStTWorseModerateB, kStatementChangeStTWorseStrongA})
             if (Present(s)) SetStatus(s, kAbsent);
-        if (Present(76)) AbsorbStatement(76, 81, 0);
+        if (Present(kStatementChangeRepolarisationBetterA)) AbsorbStatement(kStatementChangeRepolarisationBetterA, kStatementChangeRepolarisationBetterB, 0);
     }
-    if (Present(68)) {
-        if (Present(85)) AbsorbStatement(85, 68, 0);
-        SetStatus(75, kAbsent);
+    if (Present(kStatementChangeStTWorseStrongC)) {
+        if (Present(kStatementChangeStTWorseModerateA)) AbsorbStatement(kStatementChangeStTWorseModerateA, kStatementChangeStTWorseStrongC, 0);
+        SetStatus(kStatementChangeStTWorseModerateB, kAbsent);
     }
-    if (Present(85)) SetStatus(75, kAbsent);
-    if (Present(76) && Present(81)) AbsorbStatement(81, 76, 0);
-    for (int s : {20, 79, 80, 119, 108, 101})
+    if (Present(kStatementChangeStTWorseModerateA)) SetStatus(kStatementChangeStTWorseModerateB, kAbsent);
+    if (Present(kStatementChangeRepolarisationBetterA) && Present(kStatementChangeRepolarisationBetterB)) AbsorbStatement(kStatementChangeRepolarisationBetterB, kStatementChangeRepolarisationBetterA, 0);
+    for (int s : {kStatementChangeInfarctionByWall, kStatementChangeInfarctionA, kStatementChangeInfarctionB, kStatementHyperacuteInfarction, kStatementChangeOtherE, kStatementChangeOtherD})
         if (Present(s)) {
             SetStatus(kTransitionStatement, kAbsent);
             break;
@@ -242,13 +243,13 @@ void ApplyFixedAbsorptions() {
 void AdjustChangedStatements() {
     WeakenGroupStatements();
     WriteIncreaseDecreaseLines();
-    if (Result().sm_bl_ma != 0 && Present(76)) {
-        if (Status(76) > Status(81)) SetStatus(81, Status(76));
-        AbsorbStatement(76, 81, 0);
+    if (Result().sm_bl_ma != 0 && Present(kStatementChangeRepolarisationBetterA)) {
+        if (Status(kStatementChangeRepolarisationBetterA) > Status(kStatementChangeRepolarisationBetterB)) SetStatus(kStatementChangeRepolarisationBetterB, Status(kStatementChangeRepolarisationBetterA));
+        AbsorbStatement(kStatementChangeRepolarisationBetterA, kStatementChangeRepolarisationBetterB, 0);
     }
     MarkMovedTransitionZone();
-    if (Present(101))
-        for (int s : {74, 68, 85, 75}) SetStatus(s, kAbsent);
+    if (Present(kStatementChangeOtherD))
+        for (int s : {kStatementChangeStTWorseStrongB, kStatementChangeStTWorseStrongC, kStatementChangeStTWorseModerateA, kStatementChangeStTWorseModerateB}) SetStatus(s, kAbsent);
     CheckWallStatements();
     CheckStatement72();
     ApplyFixedAbsorptions();

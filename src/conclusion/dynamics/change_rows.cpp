@@ -14,6 +14,7 @@
 #include "base/conclusion_store.h"
 #include "base/phrase_table.h"
 #include "conclusion/dynamics/change_statements.h"
+#include "conclusion/tables/fixed_rows.h"
 
 namespace ecg::comparison {
 namespace {
@@ -37,9 +38,9 @@ constexpr long double kQrsStep = 0.02;
 // is new.
 constexpr int kNewOnlyRows[] = {35, 38};
 // Statement 7 needs its leads in both ECGs.
-constexpr int kLeadBoundStatement = 7;
+constexpr int kLeadBoundStatement = kStatementFocalConductionBlock;
 // Statement 37 is not reported as gone while any of these is present now.
-constexpr int kAtrialOverStatement = 37;
+constexpr int kAtrialOverStatement = kStatementSinusArrhythmia;
 constexpr int kAtrialOverriders[] = {55, 35, 87, 48, 46, 86};
 
 uint8_t& SmBlMa() { return Result().sm_bl_ma; }
@@ -67,9 +68,9 @@ bool LeadsAllowRow(int s) {
         return false;
     };
     if (WA().layout.LeadCount == WA().earlier.PreviousLeadCount) return true;
-    if (s == 5 || s == 6) return all({1, 2, 3, 5, 6});
-    if (s == 15 || s == 24 || s == 90) return any(now, {7, 8}) && any(before, {7, 8});
-    if (s == 25 || s == 91) return any(now, {11, 12, 1, 2}) && any(before, {11, 12, 1, 2});
+    if (s == kStatementLeftPosteriorFascicularBlock || s == kStatementLeftAnteriorFascicularBlock) return all({1, 2, 3, 5, 6});
+    if (s == kStatementRightPrecordialConduction || s == kStatementRightBundleBranchBlock || s == kStatementTransientRbbb) return any(now, {7, 8}) && any(before, {7, 8});
+    if (s == kStatementLeftBundleBranchBlock || s == kStatementTransientLbbb) return any(now, {11, 12, 1, 2}) && any(before, {11, 12, 1, 2});
     return true;
 }
 
@@ -144,16 +145,16 @@ void WriteStatementLine(int s, int prefix, const din_& phrases) {
 // Side 2: the statement was definite before and is not present now.
 void ReportGone(const Usl92& t, int r, int s) {
     din_rez& res = Result();
-    if ((s == 90 && Status(24) > 3) || (s == 91 && Status(25) > 3) || (s == 92 && Status(44) > 3))
+    if ((s == kStatementTransientRbbb && Status(kStatementRightBundleBranchBlock) > 3) || (s == kStatementTransientLbbb && Status(kStatementLeftBundleBranchBlock) > 3) || (s == kStatementTransientIvcd && Status(kStatementNonspecificIvcd) > 3))
         SmBlMa() = kQrsNarrowed;
     if (RelatedStatementMoved(s, true)) return;
-    if ((IsOneOf(s, {24, 25, 44}) && QrsNow() < QrsBefore() - kQrsStep) || (s == 24 && Status(25) > 3) ||
-        (s == 25 && Status(24) > 3))
+    if ((IsOneOf(s, {kStatementRightBundleBranchBlock, kStatementLeftBundleBranchBlock, kStatementNonspecificIvcd}) && QrsNow() < QrsBefore() - kQrsStep) || (s == kStatementRightBundleBranchBlock && Status(kStatementLeftBundleBranchBlock) > 3) ||
+        (s == kStatementLeftBundleBranchBlock && Status(kStatementRightBundleBranchBlock) > 3))
         SmBlMa() = kQrsNarrowed;
-    else if (s == 35 || s == 55)
+    else if (s == kStatementAtrialFibrillation || s == kStatementAtrialFlutter)
         SmBlMa() = kAtrialGone;
-    if (s == 28 && EarlierStatus(29) != 0) return;
-    if (s == 6 && CA().ecg.findings.FindingFlags.V10[23] == 0) return;
+    if (s == kStatementTachycardia && EarlierStatus(kStatementBradycardia) != 0) return;
+    if (s == kStatementLeftAnteriorFascicularBlock && CA().ecg.findings.FindingFlags.V10[kChangeConditionNoInferiorScarNow] == 0) return;
     if (s == kLeadBoundStatement &&
         !LeadMarksCovered(CA().carried.StatementLeadMarksSingle, Work().CurrentLeadPresent, kMarkedLeadSlots))
         return;
@@ -182,7 +183,7 @@ void ReportGone(const Usl92& t, int r, int s) {
 // sub-condition gives it a worse class.
 void ReportAppeared(const Usl92& t, int r, int s) {
     din_rez& res = Result();
-    if ((s == 90 && EarlierStatus(24) > 3) || (s == 91 && EarlierStatus(25) > 3) || (s == 92 && EarlierStatus(44) > 3))
+    if ((s == kStatementTransientRbbb && EarlierStatus(kStatementRightBundleBranchBlock) > 3) || (s == kStatementTransientLbbb && EarlierStatus(kStatementLeftBundleBranchBlock) > 3) || (s == kStatementTransientIvcd && EarlierStatus(kStatementNonspecificIvcd) > 3))
         SmBlMa() = kQrsNarrowed;
     int32_t c = 0;
     for (int k = 1; k <= kChangeSubConditions; ++k) {
@@ -194,11 +195,11 @@ void ReportAppeared(const Usl92& t, int r, int s) {
     const bool new_only = IsOneOf(r, {kNewOnlyRows[0], kNewOnlyRows[1]});
     if (!(EarlierStatus(s) < 2 || (c > 0 && !new_only))) return;
     if (c == 0 && RelatedStatementMoved(s, false)) return;
-    if (s == 6 && CA().ecg.findings.FindingFlags.V10[50] != 0) return;
-    if ((IsOneOf(s, {24, 25, 44}) && QrsNow() > QrsBefore() + kQrsStep) || (s == 24 && EarlierStatus(25) > 3) ||
-        (s == 25 && EarlierStatus(24) > 3))
+    if (s == kStatementLeftAnteriorFascicularBlock && CA().ecg.findings.FindingFlags.V10[kChangeConditionInferiorScarBefore] != 0) return;
+    if ((IsOneOf(s, {kStatementRightBundleBranchBlock, kStatementLeftBundleBranchBlock, kStatementNonspecificIvcd}) && QrsNow() > QrsBefore() + kQrsStep) || (s == kStatementRightBundleBranchBlock && EarlierStatus(kStatementLeftBundleBranchBlock) > 3) ||
+        (s == kStatementLeftBundleBranchBlock && EarlierStatus(kStatementRightBundleBranchBlock) > 3))
         SmBlMa() = kQrsWidened;
-    else if ((s == 35 || s == 55) && SmBlMa() == 0)
+    else if ((s == kStatementAtrialFibrillation || s == kStatementAtrialFlutter) && SmBlMa() == 0)
         SmBlMa() = kAtrialCame;
     if (s == kLeadBoundStatement &&
         !LeadMarksCovered(CA().ecg.explanation.StatementLeadMarks, WA().earlier.PreviousLeadPresent, 12))

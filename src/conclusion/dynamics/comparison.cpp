@@ -29,6 +29,7 @@
 #include "conclusion/tables/decision_tables.h"
 
 #include "conclusion/conclusion_area.h"
+#include "conclusion/tables/fixed_rows.h"
 
 namespace ecg {
 namespace {
@@ -55,8 +56,8 @@ constexpr uint8_t kPacedChangeClass = 6;
 constexpr uint8_t kUrgentCode = 7;
 // The statements that name the paced tachycardia and bradycardia, and the
 // change rows that carry their class.
-constexpr int kTachycardiaStatement = 28;
-constexpr int kBradycardiaStatement = 29;
+constexpr int kTachycardiaStatement = kStatementTachycardia;
+constexpr int kBradycardiaStatement = kStatementBradycardia;
 constexpr int kTachycardiaRow = 1;
 constexpr int kBradycardiaRow = 2;
 // Lead-system code under which lead 6 is counted as element 13.

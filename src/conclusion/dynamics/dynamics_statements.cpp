@@ -13,6 +13,7 @@
 #include "conclusion/dynamics/dynamics.h"
 #include "conclusion/inference.h"
 #include "conclusion/statements/statements.h"
+#include "conclusion/tables/fixed_rows.h"
 
 namespace ecg::comparison {
 namespace {
@@ -21,9 +22,9 @@ constexpr uint8_t kDynamicsStatement = 2;
 constexpr uint8_t kClosingClass = 8;
 // Statements of infarction changes, localised by walls.
 constexpr int kInfarctionChangeStatements[] = {20, 66, 72, 79, 80, 82};
-constexpr int kMildInfarctionChange = 82;
+constexpr int kMildInfarctionChange = kStatementChangeInfarctionBetter;
 // Statement 66 is graded by the walls of 84, 74 and 68.
-constexpr int kRefinedStatement = 66;
+constexpr int kRefinedStatement = kStatementChangeInfarction;
 constexpr int kRefiningStatements[] = {84, 74, 68};
 constexpr int kRefinedClass = 7;
 // A class of 6 for a statement 66 that is not definite becomes 4.
@@ -129,7 +130,7 @@ void Grade(int s, const Usl7& st) {
     const int cls = RefineClass(s, x, satisfied);
     if (satisfied || res.kod_za[i] < cls) res.kod_za[i] = ToByte(cls);
     RaiseWorstChange(cls);
-    if (IsOneOf(s, {68, 74, 75, 84, 85}) && res.Uh_Ul < cls) res.Uh_Ul = ToByte(cls);
+    if (IsOneOf(s, {kStatementChangeStTWorseStrongC, kStatementChangeStTWorseStrongB, kStatementChangeStTWorseModerateB, kStatementChangeStTWorseStrongA, kStatementChangeStTWorseModerateA}) && res.Uh_Ul < cls) res.Uh_Ul = ToByte(cls);
 }
 
 }  // namespace

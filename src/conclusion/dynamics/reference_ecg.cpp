@@ -19,6 +19,7 @@
 #include "base/rounding.h"
 #include "conclusion/conclusion_area.h"
 #include "conclusion/dynamics/dynamics.h"
+#include "conclusion/tables/fixed_rows.h"
 
 namespace ecg {
 namespace {
@@ -29,7 +30,7 @@ constexpr int kWideQrsStatements[] = {24, 25, 44};
 constexpr int kAtrialStatements[] = {35, 55};
 // Statement of a QRS widening that makes an earlier QRS of 0.13 s or more
 // count as wide.
-constexpr int kWideComplexStatement = 7;
+constexpr int kWideComplexStatement = kStatementFocalConductionBlock;
 constexpr long double kWideComplexQrs = 0.13;  // s
 // Difference of QRS duration (s) that counts as a change of width.
 constexpr long double kQrsWidthMargin = 0.015;

@@ -21,6 +21,7 @@
 #include "base/rounding.h"
 #include "conclusion/conclusion_area.h"
 #include "conclusion/recommendations/composition.h"
+#include "conclusion/tables/fixed_rows.h"
 #include "records/tpar.h"
 
 namespace ecg::advice {
@@ -65,7 +66,7 @@ constexpr int kOldEpisodeDays = 10;
 // that holds a wide QRS; statements of a QRS change graded by their
 // repetitions; statements never lowered.
 constexpr int kQrsWidthStatements[] = {24, 25, 90, 91};
-constexpr int kWideQrsCondition = 15;
+constexpr int kWideQrsCondition = kThresholdWideQrs;
 constexpr int kRepeatedStatements[] = {44, 92};
 constexpr int kPrecedingClassRow = 3;
 constexpr int kUnloweredStatements[] = {45, 49, 50, 51, 54, 86, 96, 107, 110};

@@ -27,6 +27,7 @@
 #include "conclusion/process_context.h"
 #include "conclusion/recommendations/composition.h"
 #include "conclusion/recommendations/recommendations.h"
+#include "conclusion/tables/fixed_rows.h"
 #include "records/tpar.h"
 
 namespace ecg {
@@ -40,7 +41,7 @@ constexpr int kTransitionPosition = 32;
 // Status from which a statement is selected.
 constexpr uint8_t kSelected = 2;
 // Composite rule that marks an ECG whose conduction is seen for the first time.
-constexpr int kFirstConductionRule = 26;
+constexpr int kFirstConductionRule = kChangeRuleNewConduction;
 // Change rows, overload rows, and the kod_za positions of the findings that
 // disappeared (22..32: ST-T improvement, 27 and above without walls; 28
 // names the infarction walls) and that improved against the base (22..26).

@@ -13,6 +13,7 @@
 //   57  a present 33 outside Statement88Case clears 1, 18, 103, 3, 63, 16, 58
 //   58  13 or 53 possible with walls under count rule 3 or 6 makes 60 present
 #include "conclusion/rules/statement_rule_terms.h"
+#include "conclusion/tables/fixed_rows.h"
 
 namespace ecg::statement_rules {
 
@@ -20,30 +21,30 @@ namespace {
 
 // Rules 49 to 53.
 void MergeIntoStrongerStatements() {
-    if (Status(27) > 2 && Status(118) > 2) Absorb(118, 27);
-    if (AnyStatusAbove({11, 14, 98, 100, 52, 121, 27, 118}, 3)) ClearAll({1, 18, 103});
-    if (Status(3) > 3 || Status(57) > 3 || Status(19) > 3) {
-        for (int k : {1, 18, 103}) DropAbove2(k);
+    if (Status(kStatementInfarction) > 2 && Status(kStatementNonQInfarction) > 2) Absorb(kStatementNonQInfarction, kStatementInfarction);
+    if (AnyStatusAbove({kStatementStDepression, kStatementStElevation, kStatementStElevationStrong, kStatementStDepressionStrong, kStatementAcuteInjury, kStatementCoronarySyndromeWithoutSt, kStatementInfarction, kStatementNonQInfarction}, 3)) ClearAll({kStatementModerateIschaemicStT, kStatementNonspecificStT, kStatementPeriInfarctIschaemia});
+    if (Status(kStatementPronouncedIschaemicStT) > 3 || Status(kStatementDeepNegativeT) > 3 || Status(kStatementNegativeT) > 3) {
+        for (int k : {kStatementModerateIschaemicStT, kStatementNonspecificStT, kStatementPeriInfarctIschaemia}) DropAbove2(k);
     }
-    if (Status(57) > 2) {
-        if (Status(19) > 2) Absorb(19, 57);
-        if (Status(3) > 2) Absorb(3, 57, Status(57));
+    if (Status(kStatementDeepNegativeT) > 2) {
+        if (Status(kStatementNegativeT) > 2) Absorb(kStatementNegativeT, kStatementDeepNegativeT);
+        if (Status(kStatementPronouncedIschaemicStT) > 2) Absorb(kStatementPronouncedIschaemicStT, kStatementDeepNegativeT, Status(kStatementDeepNegativeT));
     }
-    if (Status(19) > 2 && Status(3) > 2) Absorb(3, 19, Status(19));
+    if (Status(kStatementNegativeT) > 2 && Status(kStatementPronouncedIschaemicStT) > 2) Absorb(kStatementPronouncedIschaemicStT, kStatementNegativeT, Status(kStatementNegativeT));
 }
 
 // Rules 54 to 56.
 void MergeIntoInfarctionStatements() {
-    if (Status(98) > 1) {
-        if (Status(14) > 1) Absorb(14, 98);
-        if (Status(1) > 3) Absorb(1, 98, Status(98));
+    if (Status(kStatementStElevationStrong) > 1) {
+        if (Status(kStatementStElevation) > 1) Absorb(kStatementStElevation, kStatementStElevationStrong);
+        if (Status(kStatementModerateIschaemicStT) > 3) Absorb(kStatementModerateIschaemicStT, kStatementStElevationStrong, Status(kStatementStElevationStrong));
     }
-    if (Status(100) > 1 && Status(11) > 1) Absorb(11, 100);
+    if (Status(kStatementStDepressionStrong) > 1 && Status(kStatementStDepression) > 1) Absorb(kStatementStDepression, kStatementStDepressionStrong);
     StatementRuleFlags& flags = Flags();
     flags.TWavePhrasePending = 0;
-    for (int x : {14, 98, 11, 100}) {
+    for (int x : {kStatementStElevation, kStatementStElevationStrong, kStatementStDepression, kStatementStDepressionStrong}) {
         if (Status(x) <= 2) continue;
-        for (int y : {19, 57}) {
+        for (int y : {kStatementNegativeT, kStatementDeepNegativeT}) {
             if (Status(y) <= 2) continue;
             flags.TWavePhrasePending = 1;
             Subtract(x, y);
@@ -57,9 +58,9 @@ void MergeIntoInfarctionStatements() {
 void ApplyClosingMerges() {
     MergeIntoStrongerStatements();
     MergeIntoInfarctionStatements();
-    if (Status(33) == kPresent && Flags().Statement88Case == 0) ClearAll({1, 18, 103, 3, 63, 16, 58});
-    if ((Status(13) == kPossibleWithWalls || Status(53) == kPossibleWithWalls) && (V6(3) || V6(6)))
-        Status(60) = kPresent;
+    if (Status(kStatementLvhWithStT) == kPresent && Flags().Statement88Case == 0) ClearAll({kStatementModerateIschaemicStT, kStatementNonspecificStT, kStatementPeriInfarctIschaemia, kStatementPronouncedIschaemicStT, kStatementPronouncedStTOther, kStatementIschaemicStTInternal, kStatementMildStT});
+    if ((Status(kStatementScarInfarction) == kPossibleWithWalls || Status(kStatementPossibleOldInfarction) == kPossibleWithWalls) && (V6(kCountHighChestAdviceA) || V6(kCountHighChestAdviceB)))
+        Status(kStatementAdviceHighChestLeads) = kPresent;
 }
 
 }  // namespace ecg::statement_rules

@@ -23,6 +23,7 @@
 //   27  InfarctionContext for 11 or 100 present with walls, or 14, 98, 52,
 //       121, 118 with walls or present
 #include "conclusion/rules/statement_rule_terms.h"
+#include "conclusion/tables/fixed_rows.h"
 
 namespace ecg::statement_rules {
 
@@ -30,43 +31,43 @@ namespace {
 
 // Rules 12 to 15.
 void MergeIntoInfarctionStages() {
-    if (V1(8)) {
-        if (Status(14) > 3) Absorb(14, 52, kPresentWithWalls);
-        if (Status(98) > 1) Absorb(98, 52, kPresentWithWalls);
+    if (V1(kCodeDiagnosisCoronarySyndrome)) {
+        if (Status(kStatementStElevation) > 3) Absorb(kStatementStElevation, kStatementAcuteInjury, kPresentWithWalls);
+        if (Status(kStatementStElevationStrong) > 1) Absorb(kStatementStElevationStrong, kStatementAcuteInjury, kPresentWithWalls);
     }
-    if (V5(357)) {
-        if (Status(14) == kPresentWithWalls) Absorb(14, 52, kPresentWithWalls);
-        if (Status(98) == kPresentWithWalls) Absorb(98, 52, kPresentWithWalls);
+    if (V5(kRuleStElevationInjury)) {
+        if (Status(kStatementStElevation) == kPresentWithWalls) Absorb(kStatementStElevation, kStatementAcuteInjury, kPresentWithWalls);
+        if (Status(kStatementStElevationStrong) == kPresentWithWalls) Absorb(kStatementStElevationStrong, kStatementAcuteInjury, kPresentWithWalls);
     }
-    if (V5(970) && Status(33) < 2 && Status(30) < 2 && !V1(169) && Flags().ReciprocalFound == 0) {
-        if (Status(11) > 2) Absorb(11, 121, kPresentWithWalls);
-        if (Status(100) > 2) Absorb(100, 121, kPresentWithWalls);
+    if (V5(kRuleCoronarySyndromeWithoutSt) && Status(kStatementLvhWithStT) < 2 && Status(kStatementPossibleLvh) < 2 && !V1(kCodeRateHigh) && Flags().ReciprocalFound == 0) {
+        if (Status(kStatementStDepression) > 2) Absorb(kStatementStDepression, kStatementCoronarySyndromeWithoutSt, kPresentWithWalls);
+        if (Status(kStatementStDepressionStrong) > 2) Absorb(kStatementStDepressionStrong, kStatementCoronarySyndromeWithoutSt, kPresentWithWalls);
     }
-    if (Status(57) > 2) {
-        const bool noStrongerInfarction = !AnyStatusAbove({27, 13, 53, 122, 52}, 2);
-        const bool twentyFourAndFiveWeak = !V2(15) || (Status(24) < 3 && Status(25) < 3);
-        if ((V1(103) && noStrongerInfarction) || (V5(971) && twentyFourAndFiveWeak)) Absorb(57, 118);
+    if (Status(kStatementDeepNegativeT) > 2) {
+        const bool noStrongerInfarction = !AnyStatusAbove({kStatementInfarction, kStatementScarInfarction, kStatementPossibleOldInfarction, kStatementScarInfarctionOther, kStatementAcuteInjury}, 2);
+        const bool twentyFourAndFiveWeak = !V2(kThresholdWideQrs) || (Status(kStatementRightBundleBranchBlock) < 3 && Status(kStatementLeftBundleBranchBlock) < 3);
+        if ((V1(kCodeDiagnosisNonQInfarction) && noStrongerInfarction) || (V5(kRuleNonQInfarction) && twentyFourAndFiveWeak)) Absorb(kStatementDeepNegativeT, kStatementNonQInfarction);
     }
-    if (Status(118) > 2) {
-        if (Status(11) > 2) Subtract(118, 11);
-        if (Status(100) > 2) Subtract(118, 100);
-        for (int x : {13, 53, 122})
-            if (Status(x) > 2) Subtract(x, 118);
+    if (Status(kStatementNonQInfarction) > 2) {
+        if (Status(kStatementStDepression) > 2) Subtract(kStatementNonQInfarction, kStatementStDepression);
+        if (Status(kStatementStDepressionStrong) > 2) Subtract(kStatementNonQInfarction, kStatementStDepressionStrong);
+        for (int x : {kStatementScarInfarction, kStatementPossibleOldInfarction, kStatementScarInfarctionOther})
+            if (Status(x) > 2) Subtract(x, kStatementNonQInfarction);
     }
-    if (Status(27) > 3) {
-        if (Status(11) > 3) Absorb(11, 27, kPresentWithWalls);
-        if (Status(100) > 1) Absorb(100, 27);
+    if (Status(kStatementInfarction) > 3) {
+        if (Status(kStatementStDepression) > 3) Absorb(kStatementStDepression, kStatementInfarction, kPresentWithWalls);
+        if (Status(kStatementStDepressionStrong) > 1) Absorb(kStatementStDepressionStrong, kStatementInfarction);
     }
 }
 
 bool OverlapsOnWall(int w) {
-    const bool infarction = AnyInvolves({27, 13, 98}, w);
-    return infarction && (Wall(19, w) != kWallNone || Wall(57, w) != kWallNone);
+    const bool infarction = AnyInvolves({kStatementInfarction, kStatementScarInfarction, kStatementStElevationStrong}, w);
+    return infarction && (Wall(kStatementNegativeT, w) != kWallNone || Wall(kStatementDeepNegativeT, w) != kWallNone);
 }
 
 // Rule 18.
 void FindOverlaps() {
-    if (!(Status(27) > 3 || Status(13) > 3 || Status(98) > 1)) return;
+    if (!(Status(kStatementInfarction) > 3 || Status(kStatementScarInfarction) > 3 || Status(kStatementStElevationStrong) > 1)) return;
     StatementRuleFlags& flags = Flags();
     if (OverlapsOnWall(1) || OverlapsOnWall(3) || OverlapsOnWall(6)) flags.AnteriorOverlap = 1;
     if (OverlapsOnWall(2)) flags.InferiorOverlap = 1;
@@ -84,53 +85,53 @@ void TakeWallsOppositeOverlap(int k) {
 
 // Rules 19 to 21.
 void ResolveOverlaps() {
-    if (Status(16) > 3) {
-        if (Status(58) > 3) Absorb(58, 16);
-        TakeWallsOppositeOverlap(16);
+    if (Status(kStatementIschaemicStTInternal) > 3) {
+        if (Status(kStatementMildStT) > 3) Absorb(kStatementMildStT, kStatementIschaemicStTInternal);
+        TakeWallsOppositeOverlap(kStatementIschaemicStTInternal);
     }
-    if (Status(58) > 3) TakeWallsOppositeOverlap(58);
-    if ((Status(45) > 1 || Status(107) > 1) && Status(27) < 3) {
-        ClearAll({1, 18, 3, 103, 58});
-        for (int x : {11, 19, 100})
-            if (Status(x) > 2) Absorb(x, 18);
+    if (Status(kStatementMildStT) > 3) TakeWallsOppositeOverlap(kStatementMildStT);
+    if ((Status(kStatementVentricularRhythm) > 1 || Status(kStatementAtrialTachycardia) > 1) && Status(kStatementInfarction) < 3) {
+        ClearAll({kStatementModerateIschaemicStT, kStatementNonspecificStT, kStatementPronouncedIschaemicStT, kStatementPeriInfarctIschaemia, kStatementMildStT});
+        for (int x : {kStatementStDepression, kStatementNegativeT, kStatementStDepressionStrong})
+            if (Status(x) > 2) Absorb(x, kStatementNonspecificStT);
     }
 }
 
 // Rule 22.
 void MergeNinetyEight() {
-    if (Status(98) <= 1) return;
-    if (Status(14) > 3) Absorb(14, 98, Status(98));
-    if (Status(1) > 3) Absorb(1, 98, Status(98));
-    if (Status(13) > 3 && ShareWall(13, 98)) Status(27) = kPresentWithWalls;
-    const bool twentyFourAndFiveWeak = !V2(15) || (Status(24) < 3 && Status(25) < 3);
-    if ((Status(53) > 3 || Status(122) > 3) && twentyFourAndFiveWeak) {
+    if (Status(kStatementStElevationStrong) <= 1) return;
+    if (Status(kStatementStElevation) > 3) Absorb(kStatementStElevation, kStatementStElevationStrong, Status(kStatementStElevationStrong));
+    if (Status(kStatementModerateIschaemicStT) > 3) Absorb(kStatementModerateIschaemicStT, kStatementStElevationStrong, Status(kStatementStElevationStrong));
+    if (Status(kStatementScarInfarction) > 3 && ShareWall(kStatementScarInfarction, kStatementStElevationStrong)) Status(kStatementInfarction) = kPresentWithWalls;
+    const bool twentyFourAndFiveWeak = !V2(kThresholdWideQrs) || (Status(kStatementRightBundleBranchBlock) < 3 && Status(kStatementLeftBundleBranchBlock) < 3);
+    if ((Status(kStatementPossibleOldInfarction) > 3 || Status(kStatementScarInfarctionOther) > 3) && twentyFourAndFiveWeak) {
         for (int w = 1; w <= kHeartWalls; ++w)
-            if ((In(53, w) || In(122, w)) && In(98, w)) Status(27) = kPresentWithWalls;
+            if ((In(kStatementPossibleOldInfarction, w) || In(kStatementScarInfarctionOther, w)) && In(kStatementStElevationStrong, w)) Status(kStatementInfarction) = kPresentWithWalls;
     }
-    if (Status(27) > 3) {
+    if (Status(kStatementInfarction) > 3) {
         for (int w = 1; w <= kHeartWalls; ++w)
-            if (Wall(27, w) != kWallNone) Wall(98, w) = kWallTakenAway;
-        Absorb(98, 27, kPresentWithWalls);
+            if (Wall(kStatementInfarction, w) != kWallNone) Wall(kStatementStElevationStrong, w) = kWallTakenAway;
+        Absorb(kStatementStElevationStrong, kStatementInfarction, kPresentWithWalls);
     }
 }
 
 // Rules 23 to 27.
 void MergeElevenAndHundred() {
-    if (Status(100) > 2 && Status(11) > 2) Absorb(11, 100);
-    if (Status(11) > 2) {
-        if (Status(18) > 2) Absorb(18, 11, Status(11));
-        if (Status(57) > 2) Subtract(11, 57);
-        if (Status(19) > 2) Subtract(11, 19);
+    if (Status(kStatementStDepressionStrong) > 2 && Status(kStatementStDepression) > 2) Absorb(kStatementStDepression, kStatementStDepressionStrong);
+    if (Status(kStatementStDepression) > 2) {
+        if (Status(kStatementNonspecificStT) > 2) Absorb(kStatementNonspecificStT, kStatementStDepression, Status(kStatementStDepression));
+        if (Status(kStatementDeepNegativeT) > 2) Subtract(kStatementStDepression, kStatementDeepNegativeT);
+        if (Status(kStatementNegativeT) > 2) Subtract(kStatementStDepression, kStatementNegativeT);
     }
-    if (Status(121) > 2) {
-        for (int k : {18, 57, 19}) DropAbove2(k);
+    if (Status(kStatementCoronarySyndromeWithoutSt) > 2) {
+        for (int k : {kStatementNonspecificStT, kStatementDeepNegativeT, kStatementNegativeT}) DropAbove2(k);
     }
-    if (Status(18) > 2) {
-        for (int x : {57, 19, 3})
-            if (Status(x) > 2) Subtract(x, 18);
+    if (Status(kStatementNonspecificStT) > 2) {
+        for (int x : {kStatementDeepNegativeT, kStatementNegativeT, kStatementPronouncedIschaemicStT})
+            if (Status(x) > 2) Subtract(x, kStatementNonspecificStT);
     }
-    if (Status(11) == kPresentWithWalls || Status(100) == kPresentWithWalls ||
-        AnyStatusAbove({14, 98, 52, 121, 118}, 2))
+    if (Status(kStatementStDepression) == kPresentWithWalls || Status(kStatementStDepressionStrong) == kPresentWithWalls ||
+        AnyStatusAbove({kStatementStElevation, kStatementStElevationStrong, kStatementAcuteInjury, kStatementCoronarySyndromeWithoutSt, kStatementNonQInfarction}, 2))
         Flags().InfarctionContext = 1;
 }
 

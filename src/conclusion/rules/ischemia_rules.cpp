@@ -21,6 +21,7 @@
 //   48  without Statement88Case 88 is cleared; with it 1, 18, 103, 3 are
 //       cleared, 23 takes in 33 and 88 becomes present
 #include "conclusion/rules/statement_rule_terms.h"
+#include "conclusion/tables/fixed_rows.h"
 
 namespace ecg::statement_rules {
 
@@ -29,19 +30,19 @@ namespace {
 // Rules 39 to 42.
 void SettleIschemiaBesideInfarction() {
     StatementRuleFlags& flags = Flags();
-    if (flags.InfarctionContext == 0 && flags.FocalChangesCase == 0 && Status(88) > 1) {
-        for (int x : {11, 100})
-            if (Status(x) > 2) Absorb(x, 18);
+    if (flags.InfarctionContext == 0 && flags.FocalChangesCase == 0 && Status(kStatementNonlocalisedIschaemia) > 1) {
+        for (int x : {kStatementStDepression, kStatementStDepressionStrong})
+            if (Status(x) > 2) Absorb(x, kStatementNonspecificStT);
     }
-    if (Status(100) > 2) flags.InfarctionContext = 1;
-    if (AnyStatusAbove({14, 18, 11, 19, 3, 57, 98, 100}, 2) || Status(44) > 1) Clear(58);
-    if (Status(1) > 1 || Status(58) > 1) {
-        if (Status(1) > 3 || Status(58) > 3) {
-            for (int k : {18, 103})
+    if (Status(kStatementStDepressionStrong) > 2) flags.InfarctionContext = 1;
+    if (AnyStatusAbove({kStatementStElevation, kStatementNonspecificStT, kStatementStDepression, kStatementNegativeT, kStatementPronouncedIschaemicStT, kStatementDeepNegativeT, kStatementStElevationStrong, kStatementStDepressionStrong}, 2) || Status(kStatementNonspecificIvcd) > 1) Clear(kStatementMildStT);
+    if (Status(kStatementModerateIschaemicStT) > 1 || Status(kStatementMildStT) > 1) {
+        if (Status(kStatementModerateIschaemicStT) > 3 || Status(kStatementMildStT) > 3) {
+            for (int k : {kStatementNonspecificStT, kStatementPeriInfarctIschaemia})
                 if (Status(k) > 1) Status(k) = kPresentWithWalls;
         }
-        if (Status(18) > 3 || Status(103) > 3) {
-            for (int k : {1, 58})
+        if (Status(kStatementNonspecificStT) > 3 || Status(kStatementPeriInfarctIschaemia) > 3) {
+            for (int k : {kStatementModerateIschaemicStT, kStatementMildStT})
                 if (Status(k) > 1) Status(k) = kPresentWithWalls;
         }
     }
@@ -50,7 +51,7 @@ void SettleIschemiaBesideInfarction() {
 // Rule 43: the first of 3, 103, 1, 18, 16, 58 with walls or present, 0 when
 // none is.
 int LeadingIschemiaStatement() {
-    for (int t : {3, 103, 1, 18, 16, 58})
+    for (int t : {kStatementPronouncedIschaemicStT, kStatementPeriInfarctIschaemia, kStatementModerateIschaemicStT, kStatementNonspecificStT, kStatementIschaemicStTInternal, kStatementMildStT})
         if (Status(t) > 2) return t;
     return 0;
 }
@@ -58,7 +59,7 @@ int LeadingIschemiaStatement() {
 void GatherUnderLeadingIschemia() {
     const int t = LeadingIschemiaStatement();
     if (t == 0) return;
-    for (int x : {1, 18, 58, 103, 16})
+    for (int x : {kStatementModerateIschaemicStT, kStatementNonspecificStT, kStatementMildStT, kStatementPeriInfarctIschaemia, kStatementIschaemicStTInternal})
         if (x != t && Status(x) > 2) Absorb(x, t);
 }
 
@@ -66,7 +67,7 @@ void GatherUnderLeadingIschemia() {
 // a high lateral wall without the anterior one counting as one more.
 int Statement88WallCount() {
     int n = 0;
-    for (int x : {13, 53, 122}) {
+    for (int x : {kStatementScarInfarction, kStatementPossibleOldInfarction, kStatementScarInfarctionOther}) {
         if (Status(x) <= 1) continue;
         for (int w = 1; w <= 5; ++w)
             if (Wall(x, w) == kWallInvolved) ++n;
@@ -77,17 +78,17 @@ int Statement88WallCount() {
 
 void ConfirmStatement88() {
     StatementRuleFlags& flags = Flags();
-    if (Status(88) <= 1 || AnyStatusAbove({14, 98, 27, 57}, 2)) return;
+    if (Status(kStatementNonlocalisedIschaemia) <= 1 || AnyStatusAbove({kStatementStElevation, kStatementStElevationStrong, kStatementInfarction, kStatementDeepNegativeT}, 2)) return;
     if (flags.InfarctionContext != 0 || flags.ReciprocalFound != 0) return;
     if (Statement88WallCount() >= 2) return;
     flags.Statement88Case = 1;
-    if (Status(19) <= 2) return;
-    if (Status(18) < 3) {
-        Absorb(19, 103);
-        Status(103) = kPresentWithWalls;
+    if (Status(kStatementNegativeT) <= 2) return;
+    if (Status(kStatementNonspecificStT) < 3) {
+        Absorb(kStatementNegativeT, kStatementPeriInfarctIschaemia);
+        Status(kStatementPeriInfarctIschaemia) = kPresentWithWalls;
     } else {
-        Absorb(19, 18);
-        Status(18) = kPresentWithWalls;
+        Absorb(kStatementNegativeT, kStatementNonspecificStT);
+        Status(kStatementNonspecificStT) = kPresentWithWalls;
     }
 }
 
@@ -101,22 +102,22 @@ bool PresentOnListedWall(int x) {
 
 // Rules 46 and 47.
 void SettleStatement33() {
-    if (Status(33) > 1) {
-        bool infarction = AnyStatusAbove({52, 65, 118}, 3);
-        if (Status(27) > 3 && (V5(644) || PresentOnListedWall(27))) infarction = true;
-        for (int x : {11, 100, 14, 98})
+    if (Status(kStatementLvhWithStT) > 1) {
+        bool infarction = AnyStatusAbove({kStatementAcuteInjury, kStatementStElevationOther, kStatementNonQInfarction}, 3);
+        if (Status(kStatementInfarction) > 3 && (V5(kRuleAcuteInfarction) || PresentOnListedWall(kStatementInfarction))) infarction = true;
+        for (int x : {kStatementStDepression, kStatementStDepressionStrong, kStatementStElevation, kStatementStElevationStrong})
             if (PresentOnListedWall(x)) infarction = true;
         if (infarction) {
-            if (!V6(40) && !V5(993) && !V5(234))
-                Absorb(33, 30, kPossible);
+            if (!V6(kCountStrongLvh) && !V5(kRuleStrongLvhScore) && !V5(kRuleStrongLvhVoltage))
+                Absorb(kStatementLvhWithStT, kStatementPossibleLvh, kPossible);
             else
-                Absorb(33, 23);
+                Absorb(kStatementLvhWithStT, kStatementLeftVentricularHypertrophy);
         }
     }
-    for (int x : {19, 57}) {
-        if (Status(x) > 2 && Status(33) > 1 && V1(179) && V2(392)) {
+    for (int x : {kStatementNegativeT, kStatementDeepNegativeT}) {
+        if (Status(x) > 2 && Status(kStatementLvhWithStT) > 1 && V1(kCodeLateralTWithLvh) && V2(kThresholdLateralTWithLvh)) {
             Wall(x, 5) = kWallInvolved;
-            Absorb(33, 23);
+            Absorb(kStatementLvhWithStT, kStatementLeftVentricularHypertrophy);
         }
     }
 }
@@ -124,12 +125,12 @@ void SettleStatement33() {
 // Rule 48.
 void SettleStatement88() {
     if (Flags().Statement88Case == 0) {
-        Clear(88);
+        Clear(kStatementNonlocalisedIschaemia);
         return;
     }
-    ClearAll({1, 18, 103, 3});
-    if (Status(33) > 1) Absorb(33, 23);
-    Status(88) = kPresent;
+    ClearAll({kStatementModerateIschaemicStT, kStatementNonspecificStT, kStatementPeriInfarctIschaemia, kStatementPronouncedIschaemicStT});
+    if (Status(kStatementLvhWithStT) > 1) Absorb(kStatementLvhWithStT, kStatementLeftVentricularHypertrophy);
+    Status(kStatementNonlocalisedIschaemia) = kPresent;
 }
 
 }  // namespace
@@ -137,7 +138,7 @@ void SettleStatement88() {
 void ApplyIschemiaRules() {
     SettleIschemiaBesideInfarction();
     GatherUnderLeadingIschemia();
-    if (Status(92) == kPresent && Status(44) == kPossible) Clear(44);
+    if (Status(kStatementTransientIvcd) == kPresent && Status(kStatementNonspecificIvcd) == kPossible) Clear(kStatementNonspecificIvcd);
     ConfirmStatement88();
     SettleStatement33();
     SettleStatement88();

@@ -14,6 +14,7 @@
 //   10  98 or 14 on walls 3 and 4 under rule 853 also gets wall 1
 #include "analysis/work_area.h"
 #include "conclusion/rules/statement_rule_terms.h"
+#include "conclusion/tables/fixed_rows.h"
 #include "records/tpar.h"
 
 namespace ecg::statement_rules {
@@ -53,23 +54,23 @@ void AbsorbIntoTwentySevenPerWall(int x) {
     for (int w = 1; w <= kHeartWalls; ++w) {
         if (Wall(x, w) == kWallNone) continue;
         bool named = false;
-        for (int k : {3, 19, 57, 103, 1, 18})
+        for (int k : {kStatementPronouncedIschaemicStT, kStatementNegativeT, kStatementDeepNegativeT, kStatementPeriInfarctIschaemia, kStatementModerateIschaemicStT, kStatementNonspecificStT})
             if (Wall(k, w) != kWallNone) named = true;
-        if (named) Absorb(x, 27, kPresentWithWalls);
+        if (named) Absorb(x, kStatementInfarction, kPresentWithWalls);
     }
 }
 
 bool OnWall(int k, int w) { return Status(k) > 3 && Wall(k, w) == kWallInvolved; }
 
 void ExtendToAnteriorWall() {
-    const bool anteroseptal = OnWall(14, 3) || OnWall(98, 3);
-    const bool apical = OnWall(14, 4) || OnWall(98, 4);
-    const bool anteriorMissing = Wall(14, 1) != kWallInvolved || Wall(98, 1) != kWallInvolved;
-    if (!(anteroseptal && apical && anteriorMissing && V5(853))) return;
-    if (Status(98) > 3)
-        Wall(98, 1) = kWallInvolved;
+    const bool anteroseptal = OnWall(kStatementStElevation, 3) || OnWall(kStatementStElevationStrong, 3);
+    const bool apical = OnWall(kStatementStElevation, 4) || OnWall(kStatementStElevationStrong, 4);
+    const bool anteriorMissing = Wall(kStatementStElevation, 1) != kWallInvolved || Wall(kStatementStElevationStrong, 1) != kWallInvolved;
+    if (!(anteroseptal && apical && anteriorMissing && V5(kRuleAnteriorReciprocity))) return;
+    if (Status(kStatementStElevationStrong) > 3)
+        Wall(kStatementStElevationStrong, 1) = kWallInvolved;
     else
-        Wall(14, 1) = kWallInvolved;
+        Wall(kStatementStElevation, 1) = kWallInvolved;
 }
 
 }  // namespace
@@ -79,22 +80,22 @@ void ApplyOpeningRules() {
     flags.ReciprocalFound = 0;
     flags.InfarctionContext = 0;
 
-    if (Status(19) > 2 && Status(3) > 2) Absorb(3, 19, Status(19));
-    if (Status(98) > 1) {
-        if (Status(14) > 1) Absorb(14, 98);
-        if (Status(1) > 3) Absorb(1, 98, Status(98));
+    if (Status(kStatementNegativeT) > 2 && Status(kStatementPronouncedIschaemicStT) > 2) Absorb(kStatementPronouncedIschaemicStT, kStatementNegativeT, Status(kStatementNegativeT));
+    if (Status(kStatementStElevationStrong) > 1) {
+        if (Status(kStatementStElevation) > 1) Absorb(kStatementStElevation, kStatementStElevationStrong);
+        if (Status(kStatementModerateIschaemicStT) > 3) Absorb(kStatementModerateIschaemicStT, kStatementStElevationStrong, Status(kStatementStElevationStrong));
     }
-    if (Status(100) > 1 && Status(11) > 1) Absorb(11, 100);
+    if (Status(kStatementStDepressionStrong) > 1 && Status(kStatementStDepression) > 1) Absorb(kStatementStDepression, kStatementStDepressionStrong);
     flags.InfarctWallCount = CountInfarctWalls();
-    if (Status(55) > 2) {
-        for (int k : {1, 58, 18}) Drop(k);
+    if (Status(kStatementAtrialFlutter) > 2) {
+        for (int k : {kStatementModerateIschaemicStT, kStatementMildStT, kStatementNonspecificStT}) Drop(k);
     }
     MarkUrgentRate();
-    if (Status(46) > 3) {
-        for (int k : {36, 94}) Drop(k);
+    if (Status(kStatementWanderingPacemaker) > 3) {
+        for (int k : {kStatementSupraventricularExtrasystoles, kStatementSupraventricularExtrasystolesOther}) Drop(k);
     }
-    if (V1(72)) {
-        for (int x : {13, 53, 122}) AbsorbIntoTwentySevenPerWall(x);
+    if (V1(kCodeDiagnosisNotUrgent)) {
+        for (int x : {kStatementScarInfarction, kStatementPossibleOldInfarction, kStatementScarInfarctionOther}) AbsorbIntoTwentySevenPerWall(x);
     }
     ExtendToAnteriorWall();
 }

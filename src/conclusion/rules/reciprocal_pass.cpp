@@ -34,6 +34,7 @@
 //       a reciprocal wall
 //   20  19, 3, 57, 103 without a wall left become absent
 #include "conclusion/rules/statement_rule_terms.h"
+#include "conclusion/tables/fixed_rows.h"
 
 namespace ecg::statement_rules {
 
@@ -45,8 +46,8 @@ constexpr int kLocalisedInfarction[] = {27, 13, 53, 122};
 // later step can undo.
 constexpr int kReciprocalPasses = 2;
 // Phrase row whose second phrase goes with a 27 with walls.
-constexpr int kInfarctionPhraseRow = 8;
-constexpr int kInfarctionPhraseRule = 644;
+constexpr int kInfarctionPhraseRow = kPhraseInfarctionStage;
+constexpr int kInfarctionPhraseRule = kRuleAcuteInfarction;
 
 void RaisePossibleWithWalls(int k) {
     if (Status(k) == kPossibleWithWalls) Status(k) = kPresentWithWalls;
@@ -54,50 +55,50 @@ void RaisePossibleWithWalls(int k) {
 
 // Step 1.
 void ConfirmInfarctionWithWalls() {
-    if (!(Status(27) > 3 || Status(13) > 3 || V1(40))) return;
-    RaisePossibleWithWalls(13);
-    RaisePossibleWithWalls(27);
-    for (int x : {53, 122}) {
+    if (!(Status(kStatementInfarction) > 3 || Status(kStatementScarInfarction) > 3 || V1(kCodeInfarctionHistory))) return;
+    RaisePossibleWithWalls(kStatementScarInfarction);
+    RaisePossibleWithWalls(kStatementInfarction);
+    for (int x : {kStatementPossibleOldInfarction, kStatementScarInfarctionOther}) {
         if (Status(x) <= 1) continue;
-        if (Status(27) > 1)
-            Absorb(x, 27);
-        else if (Status(13) > 1)
-            Absorb(x, 13);
+        if (Status(kStatementInfarction) > 1)
+            Absorb(x, kStatementInfarction);
+        else if (Status(kStatementScarInfarction) > 1)
+            Absorb(x, kStatementScarInfarction);
     }
-    for (int k : {67, 57, 19}) RaisePossibleWithWalls(k);
+    for (int k : {kStatementPossibleScar, kStatementDeepNegativeT, kStatementNegativeT}) RaisePossibleWithWalls(k);
 }
 
 // Steps 2 to 7.
 void MergeInfarctionStatements() {
     StatementRuleFlags& flags = Flags();
-    if (Status(27) > 3) {
-        if ((Status(11) > 2 || Status(100) > 2) && (Status(14) > 2 || Status(98) > 2)) {
-            ClearAll({11, 100});
+    if (Status(kStatementInfarction) > 3) {
+        if ((Status(kStatementStDepression) > 2 || Status(kStatementStDepressionStrong) > 2) && (Status(kStatementStElevation) > 2 || Status(kStatementStElevationStrong) > 2)) {
+            ClearAll({kStatementStDepression, kStatementStDepressionStrong});
             flags.InfarctionContext = 1;
             flags.ReciprocalFound = 1;
         }
-        if (Status(14) > 3) Absorb(14, 27, kPresentWithWalls);
-        if (Status(98) > 1) {
+        if (Status(kStatementStElevation) > 3) Absorb(kStatementStElevation, kStatementInfarction, kPresentWithWalls);
+        if (Status(kStatementStElevationStrong) > 1) {
             for (int w = 1; w <= kHeartWalls; ++w)
-                if (Wall(27, w) != kWallNone) Wall(98, w) = kWallTakenAway;
-            Absorb(98, 27, kPresentWithWalls);
+                if (Wall(kStatementInfarction, w) != kWallNone) Wall(kStatementStElevationStrong, w) = kWallTakenAway;
+            Absorb(kStatementStElevationStrong, kStatementInfarction, kPresentWithWalls);
         }
-        if (Status(57) > 3) Absorb(57, 27, kPresentWithWalls);
+        if (Status(kStatementDeepNegativeT) > 3) Absorb(kStatementDeepNegativeT, kStatementInfarction, kPresentWithWalls);
     }
-    if (Status(27) > 1) {
-        if (Status(13) > 1 && Status(13) <= Status(27)) Absorb(13, 27);
-        if (Status(53) > 1) Absorb(53, 27);
-        if (Status(122) > 1) Absorb(122, 27);
+    if (Status(kStatementInfarction) > 1) {
+        if (Status(kStatementScarInfarction) > 1 && Status(kStatementScarInfarction) <= Status(kStatementInfarction)) Absorb(kStatementScarInfarction, kStatementInfarction);
+        if (Status(kStatementPossibleOldInfarction) > 1) Absorb(kStatementPossibleOldInfarction, kStatementInfarction);
+        if (Status(kStatementScarInfarctionOther) > 1) Absorb(kStatementScarInfarctionOther, kStatementInfarction);
     }
-    if (Status(13) > 3 && Status(122) > 1) Absorb(122, 13, kPossibleWithWalls);
-    if (Status(122) > 1) {
-        for (int x : {13, 53, 67})
-            if (Status(x) > 1) Absorb(x, 122);
+    if (Status(kStatementScarInfarction) > 3 && Status(kStatementScarInfarctionOther) > 1) Absorb(kStatementScarInfarctionOther, kStatementScarInfarction, kPossibleWithWalls);
+    if (Status(kStatementScarInfarctionOther) > 1) {
+        for (int x : {kStatementScarInfarction, kStatementPossibleOldInfarction, kStatementPossibleScar})
+            if (Status(x) > 1) Absorb(x, kStatementScarInfarctionOther);
     }
-    if (Status(67) > 1 && Status(53) > 1) Absorb(67, 53, kPossibleWithWalls);
-    if (Status(13) == kPossibleWithWalls) {
-        for (int x : {67, 53})
-            if (Status(x) > 1) Absorb(x, 13, kPossibleWithWalls);
+    if (Status(kStatementPossibleScar) > 1 && Status(kStatementPossibleOldInfarction) > 1) Absorb(kStatementPossibleScar, kStatementPossibleOldInfarction, kPossibleWithWalls);
+    if (Status(kStatementScarInfarction) == kPossibleWithWalls) {
+        for (int x : {kStatementPossibleScar, kStatementPossibleOldInfarction})
+            if (Status(x) > 1) Absorb(x, kStatementScarInfarction, kPossibleWithWalls);
     }
 }
 
@@ -117,15 +118,15 @@ void FindReciprocalCandidates() {
     bool localised = false;
     for (int x : kLocalisedInfarction)
         if (Status(x) > 1) localised = true;
-    if (!(Status(27) > 1 || Status(14) > 1 || Status(98) > 1 || (!V1(9) && localised))) return;
+    if (!(Status(kStatementInfarction) > 1 || Status(kStatementStElevation) > 1 || Status(kStatementStElevationStrong) > 1 || (!V1(kCodeDiagnosisNegativeT) && localised))) return;
 
-    const auto fourteenOrNinetyEight = [](int w) { return AnyInvolves({14, 98}, w); };
-    if (fourteenOrNinetyEight(1) || (V5(853) && InfarctionOnWall(1))) flags.AnteriorReciprocal = 1;
-    if (fourteenOrNinetyEight(3) || (V5(752) && InfarctionOnWall(3))) flags.AnteriorReciprocal = 1;
-    if (fourteenOrNinetyEight(6) || (V2(280) && InfarctionOnWall(6))) flags.AnteriorReciprocal = 1;
-    const bool inferiorConfirmed = V5(751) || V5(936) || Wall(1, 2) == kWallInvolved;
+    const auto fourteenOrNinetyEight = [](int w) { return AnyInvolves({kStatementStElevation, kStatementStElevationStrong}, w); };
+    if (fourteenOrNinetyEight(1) || (V5(kRuleAnteriorReciprocity) && InfarctionOnWall(1))) flags.AnteriorReciprocal = 1;
+    if (fourteenOrNinetyEight(3) || (V5(kRuleAnteroseptalReciprocity) && InfarctionOnWall(3))) flags.AnteriorReciprocal = 1;
+    if (fourteenOrNinetyEight(6) || (V2(kThresholdHighLateralReciprocity) && InfarctionOnWall(6))) flags.AnteriorReciprocal = 1;
+    const bool inferiorConfirmed = V5(kRuleInferiorReciprocityA) || V5(kRuleInferiorReciprocityB) || Wall(kStatementModerateIschaemicStT, 2) == kWallInvolved;
     if (fourteenOrNinetyEight(2) ||
-        (InfarctionOnWall(2) && inferiorConfirmed && Status(25) < 3 && !V1(25)))
+        (InfarctionOnWall(2) && inferiorConfirmed && Status(kStatementLeftBundleBranchBlock) < 3 && !V1(kCodeNoInferiorReciprocity)))
         flags.InferiorReciprocal = 1;
 }
 
@@ -136,20 +137,20 @@ void MarkReciprocal(uint8_t& side) {
 
 // 11 (when above possible), 100 and 18 (when established): the statements
 // whose walls opposite an infarction are reciprocal.
-bool ReciprocalCandidateHolds(int x) { return x == 11 ? Status(11) > 2 : Status(x) > 1; }
+bool ReciprocalCandidateHolds(int x) { return x == kStatementStDepression ? Status(kStatementStDepression) > 2 : Status(x) > 1; }
 
 // Step 12.
 void TakeAnteriorReciprocal() {
     StatementRuleFlags& flags = Flags();
     if (flags.AnteriorReciprocal != 1) return;
-    for (int x : {11, 100, 18}) {
+    for (int x : {kStatementStDepression, kStatementStDepressionStrong, kStatementNonspecificStT}) {
         if (!ReciprocalCandidateHolds(x) || Wall(x, 2) != kWallInvolved) continue;
         Wall(x, 2) = kWallTakenAway;
         MarkReciprocal(flags.AnteriorReciprocal);
         Trim(x);
     }
-    if (AnyStatusAbove({19, 3, 57, 103}, 1) && V2(238)) {
-        for (int x : {19, 3, 57, 103}) {
+    if (AnyStatusAbove({kStatementNegativeT, kStatementPronouncedIschaemicStT, kStatementDeepNegativeT, kStatementPeriInfarctIschaemia}, 1) && V2(kThresholdAnteriorReciprocalT)) {
+        for (int x : {kStatementNegativeT, kStatementPronouncedIschaemicStT, kStatementDeepNegativeT, kStatementPeriInfarctIschaemia}) {
             if (Wall(x, 2) != kWallInvolved) continue;
             Wall(x, 2) = kWallTakenAway;
             MarkReciprocal(flags.AnteriorReciprocal);
@@ -166,14 +167,14 @@ struct OppositeWallTest {
     bool needsNo24;  // also needs statement 24 below possible with walls
 };
 constexpr OppositeWallTest kOppositeWallTests[] = {
-    {241, 244, 6, false},
-    {240, 245, 3, true},
-    {239, 246, 1, false},
-    {344, 345, 4, false},
+    {kThresholdOppositeHighLateral, kThresholdOppositeHighLateralPaired, 6, false},
+    {kThresholdOppositeAnteroseptal, kThresholdOppositeAnteroseptalPaired, 3, true},
+    {kThresholdOppositeAnterior, kThresholdOppositeAnteriorPaired, 1, false},
+    {kThresholdOppositeApical, kThresholdOppositeApicalPaired, 4, false},
 };
 
 bool OppositeWallTestHolds(const OppositeWallTest& t, bool paired) {
-    if (t.needsNo24 && Status(24) >= 3) return false;
+    if (t.needsNo24 && Status(kStatementRightBundleBranchBlock) >= 3) return false;
     return V2(t.single) && (!paired || V2(t.paired));
 }
 
@@ -181,7 +182,7 @@ bool OppositeWallTestHolds(const OppositeWallTest& t, bool paired) {
 void TakeInferiorReciprocal() {
     StatementRuleFlags& flags = Flags();
     if (flags.InferiorReciprocal == 0) return;
-    for (int x : {11, 100, 18}) {
+    for (int x : {kStatementStDepression, kStatementStDepressionStrong, kStatementNonspecificStT}) {
         if (!ReciprocalCandidateHolds(x)) continue;
         if (!(Wall(x, 1) == kWallInvolved || Wall(x, 6) == kWallInvolved || Wall(x, 3) == kWallInvolved)) continue;
         MarkReciprocal(flags.InferiorReciprocal);
@@ -190,28 +191,28 @@ void TakeInferiorReciprocal() {
     }
     for (const OppositeWallTest& t : kOppositeWallTests) {
         if (!OppositeWallTestHolds(t, true)) continue;
-        TakeWall(19, t.wall);
+        TakeWall(kStatementNegativeT, t.wall);
         MarkReciprocal(flags.InferiorReciprocal);
     }
     for (const OppositeWallTest& t : kOppositeWallTests) {
         if (!OppositeWallTestHolds(t, false)) continue;
         MarkReciprocal(flags.InferiorReciprocal);
-        for (int x : {3, 57, 103}) TakeWall(x, t.wall);
+        for (int x : {kStatementPronouncedIschaemicStT, kStatementDeepNegativeT, kStatementPeriInfarctIschaemia}) TakeWall(x, t.wall);
     }
 }
 
 // Steps 10 to 14.
 void TakeReciprocalChanges() {
     StatementRuleFlags& flags = Flags();
-    if ((Status(19) > 2 || Status(57) > 2) && Status(26) > 1) Clear(26);
-    if (flags.InferiorReciprocal != 0 && AnyStatusAbove({11, 100, 18}, 2)) {
+    if ((Status(kStatementNegativeT) > 2 || Status(kStatementDeepNegativeT) > 2) && Status(kStatementEarlyRepolarisation) > 1) Clear(kStatementEarlyRepolarisation);
+    if (flags.InferiorReciprocal != 0 && AnyStatusAbove({kStatementStDepression, kStatementStDepressionStrong, kStatementNonspecificStT}, 2)) {
         MarkReciprocal(flags.InferiorReciprocal);
-        ClearAll({11, 100, 18});
+        ClearAll({kStatementStDepression, kStatementStDepressionStrong, kStatementNonspecificStT});
     }
     TakeAnteriorReciprocal();
     TakeInferiorReciprocal();
-    if ((Status(11) > 2 || Status(100) > 2) && (Status(14) > 2 || Status(98) > 2)) {
-        ClearAll({11, 100});
+    if ((Status(kStatementStDepression) > 2 || Status(kStatementStDepressionStrong) > 2) && (Status(kStatementStElevation) > 2 || Status(kStatementStElevationStrong) > 2)) {
+        ClearAll({kStatementStDepression, kStatementStDepressionStrong});
         flags.InfarctionContext = 1;
         flags.ReciprocalFound = 1;
     }
@@ -229,13 +230,13 @@ bool KeepsReciprocalWall(int x) {
 
 // Steps 16 and 17.
 void MergeIntoTwentySeven() {
-    if (Status(27) < 2) {
-        for (int x : {13, 53, 122}) {
+    if (Status(kStatementInfarction) < 2) {
+        for (int x : {kStatementScarInfarction, kStatementPossibleOldInfarction, kStatementScarInfarctionOther}) {
             if (Status(x) <= 1 || !KeepsReciprocalWall(x)) continue;
-            Absorb(x, 27, x == 122 ? kPresentWithWalls : 0);
+            Absorb(x, kStatementInfarction, x == kStatementScarInfarctionOther ? kPresentWithWalls : 0);
         }
     }
-    if (Status(27) > 2) {
+    if (Status(kStatementInfarction) > 2) {
         CA().ecg.findings.FindingFlags.V5[kInfarctionPhraseRule] = 1;
         auto& phrases = CA().ecg.findings.FindingFlags.PhraseFlags[kInfarctionPhraseRow];
         phrases[1] = 0;
@@ -245,21 +246,21 @@ void MergeIntoTwentySeven() {
 
 // Step 18.
 bool ConfirmTwentySevenAgain() {
-    const bool anterior = Wall(27, 1) == kWallInvolved || Wall(27, 6) == kWallInvolved;
-    if (!(Status(27) == kPossibleWithWalls && Flags().AnteriorReciprocal == 2 && anterior)) return false;
-    Status(27) = kPresentWithWalls;
+    const bool anterior = Wall(kStatementInfarction, 1) == kWallInvolved || Wall(kStatementInfarction, 6) == kWallInvolved;
+    if (!(Status(kStatementInfarction) == kPossibleWithWalls && Flags().AnteriorReciprocal == 2 && anterior)) return false;
+    Status(kStatementInfarction) = kPresentWithWalls;
     return true;
 }
 
 // Step 19.
 void MergeIntoFiftyTwo() {
-    if (!V2(448)) return;
+    if (!V2(kThresholdInjuryReciprocity)) return;
     const StatementRuleFlags& flags = Flags();
-    for (int x : {14, 98}) {
+    for (int x : {kStatementStElevation, kStatementStElevationStrong}) {
         if (Status(x) != kPresentWithWalls) continue;
-        const bool inferior = flags.InferiorReciprocal == 2 && Wall(x, 2) == kWallInvolved && Status(6) < 3;
+        const bool inferior = flags.InferiorReciprocal == 2 && Wall(x, 2) == kWallInvolved && Status(kStatementLeftAnteriorFascicularBlock) < 3;
         const bool anterior = flags.AnteriorReciprocal == 2 && NamesAnteriorWall(x);
-        if (inferior || anterior) Absorb(x, 52, kPresentWithWalls);
+        if (inferior || anterior) Absorb(x, kStatementAcuteInjury, kPresentWithWalls);
     }
 }
 
@@ -275,7 +276,7 @@ void RunReciprocalPass() {
         MergeIntoTwentySeven();
         if (ConfirmTwentySevenAgain() && pass < kReciprocalPasses) continue;
         MergeIntoFiftyTwo();
-        for (int x : {19, 3, 57, 103})
+        for (int x : {kStatementNegativeT, kStatementPronouncedIschaemicStT, kStatementDeepNegativeT, kStatementPeriInfarctIschaemia})
             if (Status(x) > 1) Trim(x);
         return;
     }

@@ -25,6 +25,7 @@
 #include "conclusion/rules/rule_rows.h"
 #include "conclusion/rules/statement_evaluation.h"
 #include "conclusion/tables/condition_evaluators.h"
+#include "conclusion/tables/fixed_rows.h"
 
 namespace ecg {
 namespace {
@@ -41,7 +42,7 @@ constexpr int32_t kPerLeadMode = 9;
 // With lead-system code 6 the single-ECG bank leaves these composite rules
 // undecided (0), whatever the list says.
 constexpr int16_t kLeadSystem6 = 6;
-constexpr int32_t kRulesSkippedInLeadSystem6[] = {145, 758, 453, 89};
+constexpr int32_t kRulesSkippedInLeadSystem6[] = {kRulesNeedingAvf[0], kRulesNeedingAvf[1], kRulesNeedingAvf[2], kRulesNeedingAvf[3]};
 
 bool SkippedInLeadSystem6(int32_t entry) {
     if (InDynamicsBank() || WA().prep.CurrentLeadSetup.LayoutMode != kLeadSystem6) return false;

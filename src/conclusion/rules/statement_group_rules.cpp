@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "conclusion/rules/statement_rule_terms.h"
+#include "conclusion/tables/fixed_rows.h"
 
 namespace ecg::statement_rules {
 
@@ -25,9 +26,9 @@ constexpr int kGroupB[] = {35, 48, 55, 87, 39, 109, 99, 97, 50, 96, 49, 51, 54, 
 constexpr int kGroupC[] = {46, 40, 62, 17, 42, 7, 9, 2, 22, 12, 26, 10};
 static_assert(std::size(kGroupA) == 12 && std::size(kGroupB) == 45 && std::size(kGroupC) == 12);
 
-constexpr int kThresholdGroupA = 371;
-constexpr int kThresholdGroupsBC = 370;
-constexpr int kStatementAlone = 41;
+constexpr int kThresholdGroupA = kThresholdQualityGroupA;
+constexpr int kThresholdGroupsBC = kThresholdQualityGroupsBC;
+constexpr int kStatementAlone = kStatementSinusRhythm;
 
 void ClearGroup(const int (&group)[12]) {
     for (int k : group)

@@ -23,6 +23,7 @@
 //       becomes present in an infarction context
 #include "analysis/work_area.h"
 #include "conclusion/rules/statement_rule_terms.h"
+#include "conclusion/tables/fixed_rows.h"
 #include "records/tpar.h"
 
 namespace ecg::statement_rules {
@@ -49,32 +50,32 @@ void TakeClaimedWalls() {
         for (int k : kWallClaimingStatements)
             if (Wall(k, w) == kWallInvolved) claimed = true;
         if (!claimed) continue;
-        for (int x : {19, 57})
+        for (int x : {kStatementNegativeT, kStatementDeepNegativeT})
             if (Wall(x, w) != kWallNone) Wall(x, w) = kWallTakenAway;
     }
-    Trim(57);
-    Trim(19);
-    ClearAll({3, 103, 16, 58, 1, 18});
+    Trim(kStatementDeepNegativeT);
+    Trim(kStatementNegativeT);
+    ClearAll({kStatementPronouncedIschaemicStT, kStatementPeriInfarctIschaemia, kStatementIschaemicStTInternal, kStatementMildStT, kStatementModerateIschaemicStT, kStatementNonspecificStT});
 }
 
 // Rules 29 to 33.
 void SettleBesideInfarction() {
-    if (Status(124) > 2 && (AnyStatusAbove({13, 27, 53, 122, 118}, 3) || AnyStatusAbove({98, 52, 121, 14}, 2))) {
-        Clear(124);
-        Status(7) = kPresent;
+    if (Status(kStatementQrsFindingWithInfarction) > 2 && (AnyStatusAbove({kStatementScarInfarction, kStatementInfarction, kStatementPossibleOldInfarction, kStatementScarInfarctionOther, kStatementNonQInfarction}, 3) || AnyStatusAbove({kStatementStElevationStrong, kStatementAcuteInjury, kStatementCoronarySyndromeWithoutSt, kStatementStElevation}, 2))) {
+        Clear(kStatementQrsFindingWithInfarction);
+        Status(kStatementFocalConductionBlock) = kPresent;
     }
-    if (Status(57) > 2 && Status(118) > 3) Absorb(57, 118, kPresentWithWalls);
-    if (Status(103) > 2 && Flags().InfarctWallCount > 1) Clear(103);
-    if (Status(98) > 2) {
+    if (Status(kStatementDeepNegativeT) > 2 && Status(kStatementNonQInfarction) > 3) Absorb(kStatementDeepNegativeT, kStatementNonQInfarction, kPresentWithWalls);
+    if (Status(kStatementPeriInfarctIschaemia) > 2 && Flags().InfarctWallCount > 1) Clear(kStatementPeriInfarctIschaemia);
+    if (Status(kStatementStElevationStrong) > 2) {
         StatementRuleFlags& flags = Flags();
-        for (int x : {57, 19, 3})
-            if (Status(x) > 2 && ShareWall(x, 98)) flags.FocalChangesCase = 2;
+        for (int x : {kStatementDeepNegativeT, kStatementNegativeT, kStatementPronouncedIschaemicStT})
+            if (Status(x) > 2 && ShareWall(x, kStatementStElevationStrong)) flags.FocalChangesCase = 2;
         if (flags.FocalChangesCase == 2) {
-            for (int x : {57, 19, 3})
-                if (Status(x) > 2) Absorb(x, 98);
+            for (int x : {kStatementDeepNegativeT, kStatementNegativeT, kStatementPronouncedIschaemicStT})
+                if (Status(x) > 2) Absorb(x, kStatementStElevationStrong);
         }
     }
-    if (AnyInGroupAbove(2)) Clear(67);
+    if (AnyInGroupAbove(2)) Clear(kStatementPossibleScar);
 }
 
 // The walls next to each wall (rule 34): anterior, inferior, anteroseptal,
@@ -105,33 +106,33 @@ void MarkPreInfarctZone() {
     }
     for (int w = 1; w <= kHeartWalls; ++w) {
         if (flags.PeriInfarctWalls[w] == 0) continue;
-        for (int x : {19, 57, 3}) {
+        for (int x : {kStatementNegativeT, kStatementDeepNegativeT, kStatementPronouncedIschaemicStT}) {
             if (Status(x) <= 1 || Wall(x, w) != kWallInvolved) continue;
             flags.PreInfarctZoneCase = 1;
             Wall(x, w) = kWallNone;
-            Status(103) = kPresentWithWalls;
+            Status(kStatementPeriInfarctIschaemia) = kPresentWithWalls;
         }
     }
-    for (int x : {19, 57, 3}) Trim(x);
+    for (int x : {kStatementNegativeT, kStatementDeepNegativeT, kStatementPronouncedIschaemicStT}) Trim(x);
 }
 
 bool InfarctionTurnsAxis(int x) {
     if (Status(x) <= 2) return false;
     const bool anterior = Wall(x, 1) == kWallInvolved;
-    return Wall(x, 2) == kWallInvolved || (anterior && V5(471)) ||
+    return Wall(x, 2) == kWallInvolved || (anterior && V5(kRuleAnteriorInfarctionAxis)) ||
            (Wall(x, 6) == kWallInvolved && (anterior || Wall(x, 3) == kWallInvolved));
 }
 
 // Rules 35 and 36.
 void SettleAxisStatements() {
     bool turned = false;
-    for (int x : {13, 27, 53, 122})
+    for (int x : {kStatementScarInfarction, kStatementInfarction, kStatementPossibleOldInfarction, kStatementScarInfarctionOther})
         if (InfarctionTurnsAxis(x)) turned = true;
     if (turned) {
         WA().meas.Measurements.EcgCodes[tpar::ecg_code::kAxisClass] = 0;
-        for (int k : {5, 6, 38, 43, 73, 102}) Drop(k);
+        for (int k : {kStatementLeftPosteriorFascicularBlock, kStatementLeftAnteriorFascicularBlock, kStatementRotationLeftVentricleForward, kStatementRotationRightVentricleForward, kStatementRotationApexBackward, kStatementRotationApexForward}) Drop(k);
     }
-    if (Status(6) > 2 && Status(67) > 1 && V2(263)) Status(6) = kPossible;
+    if (Status(kStatementLeftAnteriorFascicularBlock) > 2 && Status(kStatementPossibleScar) > 1 && V2(kThresholdFascicularWithScar)) Status(kStatementLeftAnteriorFascicularBlock) = kPossible;
 }
 
 // Rules 37 and 38.
@@ -139,19 +140,19 @@ void SettleInfarctionContext() {
     StatementRuleFlags& flags = Flags();
     if (flags.ReciprocalFound != 0) {
         flags.InfarctionContext = 1;
-        ClearAll({18, 11, 100, 19, 57, 3, 103});
+        ClearAll({kStatementNonspecificStT, kStatementStDepression, kStatementStDepressionStrong, kStatementNegativeT, kStatementDeepNegativeT, kStatementPronouncedIschaemicStT, kStatementPeriInfarctIschaemia});
     }
-    if (Status(14) <= 2) return;
-    if (Status(14) == kPresentWithWalls) flags.InfarctionContext = 1;
-    if (Status(57) > 2) {
+    if (Status(kStatementStElevation) <= 2) return;
+    if (Status(kStatementStElevation) == kPresentWithWalls) flags.InfarctionContext = 1;
+    if (Status(kStatementDeepNegativeT) > 2) {
         for (int w = 1; w <= kHeartWalls; ++w)
-            if (In(57, w) && In(14, w)) Wall(57, w) = kWallTakenAway;
+            if (In(kStatementDeepNegativeT, w) && In(kStatementStElevation, w)) Wall(kStatementDeepNegativeT, w) = kWallTakenAway;
         flags.InfarctionContext = 1;
     }
-    if (Status(19) > 2) flags.InfarctionContext = 1;
-    if (Status(3) > 2) flags.InfarctionContext = 1;
-    if (Status(1) > 2) Clear(58);
-    if (Status(14) == kPossibleWithWalls && flags.InfarctionContext == 1) Status(14) = kPresentWithWalls;
+    if (Status(kStatementNegativeT) > 2) flags.InfarctionContext = 1;
+    if (Status(kStatementPronouncedIschaemicStT) > 2) flags.InfarctionContext = 1;
+    if (Status(kStatementModerateIschaemicStT) > 2) Clear(kStatementMildStT);
+    if (Status(kStatementStElevation) == kPossibleWithWalls && flags.InfarctionContext == 1) Status(kStatementStElevation) = kPresentWithWalls;
 }
 
 }  // namespace

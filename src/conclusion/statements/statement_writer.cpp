@@ -24,6 +24,7 @@
 #include "conclusion/rules/rule_engine.h"
 #include "conclusion/rules/rule_rows.h"
 #include "conclusion/statements/statements.h"
+#include "conclusion/tables/fixed_rows.h"
 
 namespace ecg {
 namespace {
@@ -60,13 +61,13 @@ constexpr int kPhraseAfter = 1;
 constexpr int kPhraseBefore = 2;
 
 // Statements with fixed writing.
-constexpr int kStatementHistory = 53;       // prefixed by the history note
-constexpr int kStatementSevenNoText = 7;    // written without its text while V2[15] holds
-constexpr int kStatementFocal = 98;         // focal changes
-constexpr int kStatementPreInfarct = 103;   // pre-infarct zone
-constexpr int kStatementDuration = 120;     // written with its duration
-constexpr int kStatementSevenRow = 15;      // the threshold row that suppresses 7's text
-constexpr int kStatementHistoryRow = 40;    // the code row that calls for the history note
+constexpr int kStatementHistory = kStatementPossibleOldInfarction;       // prefixed by the history note
+constexpr int kStatementSevenNoText = kStatementFocalConductionBlock;    // written without its text while V2[15] holds
+constexpr int kStatementFocal = kStatementStElevationStrong;         // focal changes
+constexpr int kStatementPreInfarct = kStatementPeriInfarctIschaemia;   // pre-infarct zone
+constexpr int kStatementDuration = kStatementPause;     // written with its duration
+constexpr int kStatementSevenRow = kThresholdWideQrs;      // the threshold row that suppresses 7's text
+constexpr int kStatementHistoryRow = kCodeInfarctionHistory;    // the code row that calls for the history note
 
 // Statements localised to heart walls, and those written with the heart rate.
 constexpr std::initializer_list<int> kLocalised = {11, 13, 14, 19, 27, 52, 53, 57, 67, 98, 100, 118, 119, 121, 122};

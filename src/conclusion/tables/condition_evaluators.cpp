@@ -5,6 +5,7 @@
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "conclusion/conclusion_area.h"
+#include "conclusion/tables/fixed_rows.h"
 
 namespace ecg {
 namespace {
@@ -29,14 +30,14 @@ constexpr int kAliasedCode = 1;
 constexpr int kSenseNoneMatches = 2;
 
 // The inter-lead rows with a rule of their own, by number.
-constexpr int kWidenedRowsFirst = 101;  // 101..110: the threshold widens while code row 44 holds
-constexpr int kWidenedRowsLast = 110;
-constexpr int kWideningCodeRow = 44;
+constexpr int kWidenedRowsFirst = kLeadPairWidenedFirst;  // 101..110: the threshold widens while code row 44 holds
+constexpr int kWidenedRowsLast = kLeadPairWidenedLast;
+constexpr int kWideningCodeRow = kCodeWidensLeadPairs;
 constexpr float kWidening = 2.0f;
-constexpr int kRowsPlusV6First = 126;  // 126, 127: plus field 45 of V6
-constexpr int kRowsPlusV6Last = 127;
-constexpr int kRowPlusChestLeads = 42;  // plus field 45 of V2..V6
-constexpr int kRowPlusLeadsFrom3 = 128; // plus field 45 of III..V6
+constexpr int kRowsPlusV6First = kLeadPairPlusV6First;  // 126, 127: plus field 45 of V6
+constexpr int kRowsPlusV6Last = kLeadPairPlusV6Last;
+constexpr int kRowPlusChestLeads = kLeadPairPlusChestLeads;  // plus field 45 of V2..V6
+constexpr int kRowPlusLeadsFrom3 = kLeadPairPlusLeadsFromIII; // plus field 45 of III..V6
 constexpr int kLeadV2 = 8;
 constexpr int kLeadV6 = 12;
 constexpr int kLeadIII = 3;

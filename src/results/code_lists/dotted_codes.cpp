@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "conclusion/conclusion_area.h"
+#include "conclusion/tables/fixed_rows.h"
 #include "results/code_lists/code_lists.h"
 
 namespace ecg {
@@ -24,8 +25,8 @@ const char* const kWallCodes[kHeartWalls] = {"10.3.1", "10.3.4", "10.3.3", "10.3
 
 // The code-condition rows whose results give the suffixes of "1.18" and
 // "1.19" (the same rows set the flags of the two-digit codes 02, 03, 04).
-inline constexpr int kSuffix2Row = 169;
-inline constexpr int kSuffix3Row = 168;
+inline constexpr int kSuffix2Row = kCodeRateHigh;
+inline constexpr int kSuffix3Row = kCodeRateLow;
 
 class DottedCodes {
 public:
@@ -79,65 +80,65 @@ private:
     }
 
     void FirstFamilyRows() {
-        AddIf(Has(41), "1.1");
-        AddIf(Has(37), "1.4");
-        AddIf(Has(28), "1.2");
-        AddIf(Has(29), "1.3");
-        AddIf(Has(39) || (Has(109) && V5(672) == 0), "1.10");
-        AddIf(Has(48), "1.6.4");
-        AddIf(Has(109) && V5(672) == 1, "1.6.2");
-        AddIf(Has(46), "1.16");
-        if (Has(35) || Has(87)) Add(SuffixedCode("1.18", true));
-        if (Has(55)) Add(SuffixedCode("1.19", false));
-        const bool quiet945and672 = V5(945) == 0 && V5(672) == 0;
-        AddIf((Has(40) && V5(478) == 0) || (Has(62) && V5(948) == 0 && quiet945and672), "1.17");
-        AddIf((Has(40) && V5(478) == 1) || (Has(62) && V5(948) == 1 && quiet945and672), "1.7");
-        AddIf(Has(62) && (V5(945) == 1 || V5(672) == 1), "1.8");
-        AddIf(Has(110) && V5(948) == 0 && quiet945and672, "1.13");
-        AddIf(Has(110) && V5(948) == 1 && quiet945and672, "1.14");
-        AddIf(Has(110) && V5(945) == 1 && V5(672) == 0, "1.15");
-        AddIf(Has(45) || (Has(110) && V5(672) == 1), "1.15.3");
-        AddIf((Has(107) && V5(485) == 1) || (Has(86) && V5(672) == 1), "1.99.4");
-        AddIf((Has(107) && V5(485) == 0) || (Has(86) && V5(672) == 0), "1.12");
+        AddIf(Has(kStatementSinusRhythm), "1.1");
+        AddIf(Has(kStatementSinusArrhythmia), "1.4");
+        AddIf(Has(kStatementTachycardia), "1.2");
+        AddIf(Has(kStatementBradycardia), "1.3");
+        AddIf(Has(kStatementLowAtrialRhythm) || (Has(kStatementAtrialRhythmEpisodes) && V5(kRuleFastEpisode) == 0), "1.10");
+        AddIf(Has(kStatementAtrialTachycardiaWithBlock), "1.6.4");
+        AddIf(Has(kStatementAtrialRhythmEpisodes) && V5(kRuleFastEpisode) == 1, "1.6.2");
+        AddIf(Has(kStatementWanderingPacemaker), "1.16");
+        if (Has(kStatementAtrialFibrillation) || Has(kStatementAtrialFibrillationParoxysm)) Add(SuffixedCode("1.18", true));
+        if (Has(kStatementAtrialFlutter)) Add(SuffixedCode("1.19", false));
+        const bool quiet945and672 = V5(kRuleEpisodeTachycardicBand) == 0 && V5(kRuleFastEpisode) == 0;
+        AddIf((Has(kStatementJunctionalRhythm) && V5(kRuleAcceleratedJunctional) == 0) || (Has(kStatementJunctionalEpisodes) && V5(kRuleEpisodeAcceleratedBand) == 0 && quiet945and672), "1.17");
+        AddIf((Has(kStatementJunctionalRhythm) && V5(kRuleAcceleratedJunctional) == 1) || (Has(kStatementJunctionalEpisodes) && V5(kRuleEpisodeAcceleratedBand) == 1 && quiet945and672), "1.7");
+        AddIf(Has(kStatementJunctionalEpisodes) && (V5(kRuleEpisodeTachycardicBand) == 1 || V5(kRuleFastEpisode) == 1), "1.8");
+        AddIf(Has(kStatementVentricularRhythmEpisodes) && V5(kRuleEpisodeAcceleratedBand) == 0 && quiet945and672, "1.13");
+        AddIf(Has(kStatementVentricularRhythmEpisodes) && V5(kRuleEpisodeAcceleratedBand) == 1 && quiet945and672, "1.14");
+        AddIf(Has(kStatementVentricularRhythmEpisodes) && V5(kRuleEpisodeTachycardicBand) == 1 && V5(kRuleFastEpisode) == 0, "1.15");
+        AddIf(Has(kStatementVentricularRhythm) || (Has(kStatementVentricularRhythmEpisodes) && V5(kRuleFastEpisode) == 1), "1.15.3");
+        AddIf((Has(kStatementAtrialTachycardia) && V5(kRuleAtrialTachycardiaOther) == 1) || (Has(kStatementSupraventricularTachycardiaEpisodes) && V5(kRuleFastEpisode) == 1), "1.99.4");
+        AddIf((Has(kStatementAtrialTachycardia) && V5(kRuleAtrialTachycardiaOther) == 0) || (Has(kStatementSupraventricularTachycardiaEpisodes) && V5(kRuleFastEpisode) == 0), "1.12");
     }
 
     void ThirdFamilyRows() {
-        if (Has(36))
-            Group({{"3.10.4.4", V1(125) == 1}, {"3.10.4.2", V1(124) == 1}, {"3.10.4.3", V1(123) == 1},
-                   {"3.10.4.6", V1(130) == 1}},
+        if (Has(kStatementSupraventricularExtrasystoles))
+            Group({{"3.10.4.4", V1(kCodeSvesPairs) == 1}, {"3.10.4.2", V1(kCodeSvesBigeminy) == 1}, {"3.10.4.3", V1(kCodeSvesTrigeminy) == 1},
+                   {"3.10.4.6", V1(kCodeSvesPolytopic) == 1}},
                   "3.10");
-        AddIf(Has(99), "3.10.4.1");
-        AddIf(Has(94) || (Has(95) && V1(51) == 1) || (Has(111) && V1(65) == 1), "3.6");
-        if (Has(95))
-            Group({{"3.10.4.4", V1(155) == 1}, {"3.10.4.2", V1(142) == 1}, {"3.10.4.3", V1(141) == 1},
-                   {"3.10.4.6", V1(56) == 1}},
+        AddIf(Has(kStatementBlockedAtrialExtrasystoles), "3.10.4.1");
+        AddIf(Has(kStatementSupraventricularExtrasystolesOther) || (Has(kStatementAberrantExtrasystoles) && V1(kCodeAberrantAsJunctional) == 1) || (Has(kStatementAberrantExtrasystolesOther) && V1(kCodeAberrantOtherAsJunctional) == 1), "3.6");
+        if (Has(kStatementAberrantExtrasystoles))
+            Group({{"3.10.4.4", V1(kCodeAberrantPairs) == 1}, {"3.10.4.2", V1(kCodeAberrantBigeminy) == 1}, {"3.10.4.3", V1(kCodeAberrantTrigeminy) == 1},
+                   {"3.10.4.6", V1(kCodeAberrantPolytopic) == 1}},
                   "3.10");
-        AddIf(Has(111) || Has(95), "7.4");
-        if (Has(34))
-            Group({{"3.11.3.4", V1(129) == 1}, {"3.11.3.2", V1(128) == 1}, {"3.11.3.3", V1(127) == 1},
-                   {"3.11.3.6", V5(596) == 1}, {"3.11.3.8", V5(597) == 1}, {"3.11.3.7", V1(134) == 1},
-                   {"3.11.3.5", V1(49) == 1}},
+        AddIf(Has(kStatementAberrantExtrasystolesOther) || Has(kStatementAberrantExtrasystoles), "7.4");
+        if (Has(kStatementVentricularExtrasystoles))
+            Group({{"3.11.3.4", V1(kCodeVesPairs) == 1}, {"3.11.3.2", V1(kCodeVesBigeminy) == 1}, {"3.11.3.3", V1(kCodeVesTrigeminy) == 1},
+                   {"3.11.3.6", V5(kRuleVesPolytopic) == 1}, {"3.11.3.8", V5(kRuleVesOther) == 1}, {"3.11.3.7", V1(kCodeVesEarly) == 1},
+                   {"3.11.3.5", V1(kCodeVesInterpolated) == 1}},
                   "3.11");
-        AddIf(Has(97), "3.4");
-        AddIf(Has(93), "3.7");
-        AddIf(Has(17), "13.1");
+        AddIf(Has(kStatementVentricularEctopyOther), "3.4");
+        AddIf(Has(kStatementVentricularExtrasystolesOther), "3.7");
+        AddIf(Has(kStatementFirstDegreeDelayOther), "13.1");
     }
 
     void FifthToEighthFamilyRows() {
-        AddIf(Has(8) || Has(105), "6.1");
-        if (Has(49)) Group({{"6.2.2", V1(178) == 1}}, "6.2");
-        AddIf(Has(51), "6.2.1");
-        AddIf(Has(120), "6.3");
-        AddIf(Has(54), "6.4");
-        AddIf(Has(50) || Has(96), "5");
-        AddIf(Has(44) || Has(92), "8.1");
-        AddIf(Has(4), "8.2");
-        if (Has(24) || Has(90)) Group({{"7.2.1", V5(722) == 1}, {"7.2.2", V5(722) == 0}}, "7.2");
-        if (Has(25) || Has(91)) Group({{"7.1.1", V5(309) == 1}, {"7.1.2", V5(309) == 0}}, "7.1");
-        AddIf(Has(6), "7.1.3");
-        AddIf(Has(5), "7.1.4");
-        AddIf(Has(7), "7.3.2");
-        AddIf(Has(9), "7.3.1");
+        AddIf(Has(kStatementAvBlockFirstDegree) || Has(kStatementAvBlockFirstDegreeOther), "6.1");
+        if (Has(kStatementAvBlockMobitz2)) Group({{"6.2.2", V1(kCodeAvTwoToOne) == 1}}, "6.2");
+        AddIf(Has(kStatementAvBlockMobitz1), "6.2.1");
+        AddIf(Has(kStatementPause), "6.3");
+        AddIf(Has(kStatementCompleteAvBlock), "6.4");
+        AddIf(Has(kStatementSaBlockType2) || Has(kStatementSaBlockType1), "5");
+        AddIf(Has(kStatementNonspecificIvcd) || Has(kStatementTransientIvcd), "8.1");
+        AddIf(Has(kStatementIntraventricularOther), "8.2");
+        if (Has(kStatementRightBundleBranchBlock) || Has(kStatementTransientRbbb)) Group({{"7.2.1", V5(kRuleCompleteBlockWidth) == 1}, {"7.2.2", V5(kRuleCompleteBlockWidth) == 0}}, "7.2");
+        if (Has(kStatementLeftBundleBranchBlock) || Has(kStatementTransientLbbb)) Group({{"7.1.1", V5(kRuleCompleteLbbb) == 1}, {"7.1.2", V5(kRuleCompleteLbbb) == 0}}, "7.1");
+        AddIf(Has(kStatementLeftAnteriorFascicularBlock), "7.1.3");
+        AddIf(Has(kStatementLeftPosteriorFascicularBlock), "7.1.4");
+        AddIf(Has(kStatementFocalConductionBlock), "7.3.2");
+        AddIf(Has(kStatementConductionOther), "7.3.1");
     }
 
     // A statement with walls: its own code, then its wall codes.
@@ -148,34 +149,34 @@ private:
     }
 
     void WallRows() {
-        const char* code27 = V5(644) == 1 ? "10.4.1" : V5(644) == 0 ? "10.4.2" : nullptr;
-        WallRow(27, code27);
-        WallRow(13, "10.4.3");
-        WallRow(122, "10.4.3");
-        WallRow(53, "10.4.3");
-        WallRow(67, "10.4.5");
-        WallRow(118, "10.4.1");
-        WallRow(52, "10.1");
-        WallRow(121, "10.9");
+        const char* code27 = V5(kRuleAcuteInfarction) == 1 ? "10.4.1" : V5(kRuleAcuteInfarction) == 0 ? "10.4.2" : nullptr;
+        WallRow(kStatementInfarction, code27);
+        WallRow(kStatementScarInfarction, "10.4.3");
+        WallRow(kStatementScarInfarctionOther, "10.4.3");
+        WallRow(kStatementPossibleOldInfarction, "10.4.3");
+        WallRow(kStatementPossibleScar, "10.4.5");
+        WallRow(kStatementNonQInfarction, "10.4.1");
+        WallRow(kStatementAcuteInjury, "10.1");
+        WallRow(kStatementCoronarySyndromeWithoutSt, "10.9");
     }
 
     void RemainingRows() {
-        AddIf(Has(14) || Has(98), "11.7");
-        AddIf(Has(11) || Has(100), "11.7");
-        AddIf(Has(19) || Has(57), "11.7");
-        AddIf(HasAny({1, 3, 16, 18, 58, 63, 88, 103}), "11.3");
-        AddIf(Has(26), "11.1");
-        AddIf(Has(123), "11.2");
-        AddIf(Has(115) || Has(10), "11.5");
-        AddIf(Has(116) || Has(117), "11.6");
-        AddIf(Has(2), "9.5");
-        AddIf(Has(22), "9.4");
-        AddIf(Has(23) || Has(30), "9.1");
-        AddIf(Has(33), "9.1.1");
-        AddIf(Has(21) || Has(31), "9.2");
-        AddIf(Has(12), "9");
-        AddIf(Has(65), "12.2.1");
-        AddIf(HasAny({32, 38, 43, 47, 64, 73, 102, 104}), "14");
+        AddIf(Has(kStatementStElevation) || Has(kStatementStElevationStrong), "11.7");
+        AddIf(Has(kStatementStDepression) || Has(kStatementStDepressionStrong), "11.7");
+        AddIf(Has(kStatementNegativeT) || Has(kStatementDeepNegativeT), "11.7");
+        AddIf(HasAny({kStatementModerateIschaemicStT, kStatementPronouncedIschaemicStT, kStatementIschaemicStTInternal, kStatementNonspecificStT, kStatementMildStT, kStatementPronouncedStTOther, kStatementNonlocalisedIschaemia, kStatementPeriInfarctIschaemia}), "11.3");
+        AddIf(Has(kStatementEarlyRepolarisation), "11.1");
+        AddIf(Has(kStatementRepolarisationOther), "11.2");
+        AddIf(Has(kStatementLongQt) || Has(kStatementBorderlineLongQt), "11.5");
+        AddIf(Has(kStatementShortQt) || Has(kStatementBorderlineShortQt), "11.6");
+        AddIf(Has(kStatementRightAtrialOverload), "9.5");
+        AddIf(Has(kStatementLeftAtrialOverload), "9.4");
+        AddIf(Has(kStatementLeftVentricularHypertrophy) || Has(kStatementPossibleLvh), "9.1");
+        AddIf(Has(kStatementLvhWithStT), "9.1.1");
+        AddIf(Has(kStatementRightVentricularHypertrophy) || Has(kStatementPossibleRvh), "9.2");
+        AddIf(Has(kStatementHypertrophyOther), "9");
+        AddIf(Has(kStatementStElevationOther), "12.2.1");
+        AddIf(HasAny({kStatementOtherFinding, kStatementRotationLeftVentricleForward, kStatementRotationRightVentricleForward, kStatementLowVoltageLimbLeads, kStatementArmElectrodesReversed, kStatementRotationApexBackward, kStatementRotationApexForward, kStatementLowVoltageChestLeads}), "14");
     }
 
     const CodeListSource& s_;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "conclusion/tables/fixed_rows.h"
 #include "records/base64.h"
 #include "results/code_lists/code_lists.h"
 
@@ -36,8 +37,8 @@ struct WorkingSlot {
 };
 
 // Rows that refine codes 35 and 55.
-inline constexpr int16_t kSuffix2Row = 169;
-inline constexpr int16_t kSuffix3Row = 168;
+inline constexpr int16_t kSuffix2Row = kCodeRateHigh;
+inline constexpr int16_t kSuffix3Row = kCodeRateLow;
 // A statement status of 4 or more: present.
 inline constexpr uint8_t kStatusPresent = 4;
 
@@ -102,23 +103,23 @@ std::string BuildRohmineCodes(const CodeListSource& source) {
         if (slots[k].code == 0) counting = false;
         if (counting) ++codeCount;
     }
-    const bool has28 = HasResultCode(source.conclusion, 28);
-    const bool has44 = HasResultCode(source.conclusion, 44);
+    const bool has28 = HasResultCode(source.conclusion, kStatementTachycardia);
+    const bool has44 = HasResultCode(source.conclusion, kStatementNonspecificIvcd);
 
     for (int k = 1; k <= kWorkingSlots; ++k) {
         WorkingSlot& s = slots[k];
         switch (s.code) {
-            case 24: s = {s.code, f.V5[722], 722}; break;
-            case 25: s = {s.code, f.V5[309], 309}; break;
-            case 6: s = {s.code, f.V2[419], 419}; break;
-            case 13: s = {s.code, f.V7[13], 13}; break;
-            case 23: s = {s.code, f.V7[23], 23}; break;
-            case 96: s = {s.code, f.V7[96], 96}; break;
-            case 62: s = {s.code, f.V2[411], 411}; break;
-            case 40: s = {s.code, static_cast<uint8_t>(has28 ? 1 : 0), 28}; break;
-            case 4: s = {s.code, static_cast<uint8_t>(has44 ? 1 : 0), 44}; break;
-            case 35:
-            case 55: {
+            case kStatementRightBundleBranchBlock: s = {s.code, f.V5[kRuleCompleteBlockWidth], kRuleCompleteBlockWidth}; break;
+            case kStatementLeftBundleBranchBlock: s = {s.code, f.V5[kRuleCompleteLbbb], kRuleCompleteLbbb}; break;
+            case kStatementLeftAnteriorFascicularBlock: s = {s.code, f.V2[kThresholdIncompleteAnteriorFascicular], kThresholdIncompleteAnteriorFascicular}; break;
+            case kStatementScarInfarction: s = {s.code, f.V7[kStatementScarInfarction], kStatementScarInfarction}; break;
+            case kStatementLeftVentricularHypertrophy: s = {s.code, f.V7[kStatementLeftVentricularHypertrophy], kStatementLeftVentricularHypertrophy}; break;
+            case kStatementSaBlockType1: s = {s.code, f.V7[kStatementSaBlockType1], kStatementSaBlockType1}; break;
+            case kStatementJunctionalEpisodes: s = {s.code, f.V2[kThresholdFastEpisodeRate], kThresholdFastEpisodeRate}; break;
+            case kStatementJunctionalRhythm: s = {s.code, static_cast<uint8_t>(has28 ? 1 : 0), kStatementTachycardia}; break;
+            case kStatementIntraventricularOther: s = {s.code, static_cast<uint8_t>(has44 ? 1 : 0), kStatementNonspecificIvcd}; break;
+            case kStatementAtrialFibrillation:
+            case kStatementAtrialFlutter: {
                 const uint8_t code = s.code;
                 s = {code, f.V1[kSuffix2Row], kSuffix2Row};
                 slots[codeCount + 1] = {code, f.V1[kSuffix3Row], kSuffix3Row};
@@ -144,37 +145,37 @@ std::string BuildRohmineCodes(const CodeListSource& source) {
 std::string BuildCodeList01to30(const CodeListSource& source) {
     const Sled& f = source.findings;
     const auto has = [&](int code) { return HasResultCode(source.conclusion, code); };
-    const bool code35or55 = has(35) || has(55);
+    const bool code35or55 = has(kStatementAtrialFibrillation) || has(kStatementAtrialFlutter);
     const struct {
         const char* text;
         bool holds;
     } rows[] = {
-        {"01", has(37) || has(41)},
-        {"02", (has(28) || (code35or55 && f.V1[kSuffix2Row] != 0)) && !(has(86) && f.V5[672] != 0)},
-        {"03", has(29) || (code35or55 && f.V1[kSuffix3Row] != 0)},
-        {"04", code35or55 || has(87)},
-        {"05", has(39) || has(109)},
-        {"06", has(40) || has(62)},
-        {"07", has(107) || has(86)},
-        {"08", has(45) || has(110)},
-        {"11", has(36) || has(95)},
-        {"12", has(34) || has(97)},
-        {"14", has(8) || has(105)},
-        {"15", has(4) && !has(44)},
-        {"16", has(49) || has(51)},
-        {"17", has(50) || (has(96) && f.V7[96] >= kStatusPresent)},
-        {"18", has(99)},
-        {"19", has(120)},
-        {"20", has(54)},
-        {"21", has(44) || has(92)},
-        {"22", (has(24) && f.V5[722] != 0) || has(90)},
-        {"23", (has(25) && f.V5[309] != 0) || has(91)},
-        {"24", has(6) && f.V2[419] != 0},
-        {"26", has(115) || has(10)},
-        {"27", has(116) || has(117)},
-        {"28", has(52) || has(121) || has(65)},
-        {"29", has(27) || (has(13) && f.V7[13] >= kStatusPresent) || has(118) || has(122)},
-        {"30", (has(23) && f.V7[23] >= kStatusPresent) || has(33)},
+        {"01", has(kStatementSinusArrhythmia) || has(kStatementSinusRhythm)},
+        {"02", (has(kStatementTachycardia) || (code35or55 && f.V1[kSuffix2Row] != 0)) && !(has(kStatementSupraventricularTachycardiaEpisodes) && f.V5[kRuleFastEpisode] != 0)},
+        {"03", has(kStatementBradycardia) || (code35or55 && f.V1[kSuffix3Row] != 0)},
+        {"04", code35or55 || has(kStatementAtrialFibrillationParoxysm)},
+        {"05", has(kStatementLowAtrialRhythm) || has(kStatementAtrialRhythmEpisodes)},
+        {"06", has(kStatementJunctionalRhythm) || has(kStatementJunctionalEpisodes)},
+        {"07", has(kStatementAtrialTachycardia) || has(kStatementSupraventricularTachycardiaEpisodes)},
+        {"08", has(kStatementVentricularRhythm) || has(kStatementVentricularRhythmEpisodes)},
+        {"11", has(kStatementSupraventricularExtrasystoles) || has(kStatementAberrantExtrasystoles)},
+        {"12", has(kStatementVentricularExtrasystoles) || has(kStatementVentricularEctopyOther)},
+        {"14", has(kStatementAvBlockFirstDegree) || has(kStatementAvBlockFirstDegreeOther)},
+        {"15", has(kStatementIntraventricularOther) && !has(kStatementNonspecificIvcd)},
+        {"16", has(kStatementAvBlockMobitz2) || has(kStatementAvBlockMobitz1)},
+        {"17", has(kStatementSaBlockType2) || (has(kStatementSaBlockType1) && f.V7[kStatementSaBlockType1] >= kStatusPresent)},
+        {"18", has(kStatementBlockedAtrialExtrasystoles)},
+        {"19", has(kStatementPause)},
+        {"20", has(kStatementCompleteAvBlock)},
+        {"21", has(kStatementNonspecificIvcd) || has(kStatementTransientIvcd)},
+        {"22", (has(kStatementRightBundleBranchBlock) && f.V5[kRuleCompleteBlockWidth] != 0) || has(kStatementTransientRbbb)},
+        {"23", (has(kStatementLeftBundleBranchBlock) && f.V5[kRuleCompleteLbbb] != 0) || has(kStatementTransientLbbb)},
+        {"24", has(kStatementLeftAnteriorFascicularBlock) && f.V2[kThresholdIncompleteAnteriorFascicular] != 0},
+        {"26", has(kStatementLongQt) || has(kStatementBorderlineLongQt)},
+        {"27", has(kStatementShortQt) || has(kStatementBorderlineShortQt)},
+        {"28", has(kStatementAcuteInjury) || has(kStatementCoronarySyndromeWithoutSt) || has(kStatementStElevationOther)},
+        {"29", has(kStatementInfarction) || (has(kStatementScarInfarction) && f.V7[kStatementScarInfarction] >= kStatusPresent) || has(kStatementNonQInfarction) || has(kStatementScarInfarctionOther)},
+        {"30", (has(kStatementLeftVentricularHypertrophy) && f.V7[kStatementLeftVentricularHypertrophy] >= kStatusPresent) || has(kStatementLvhWithStT)},
     };
     std::string text;
     for (const auto& row : rows)

@@ -27,6 +27,7 @@
 #include "base/log.h"
 #include "base/rounding.h"
 #include "conclusion/conclusion_area.h"
+#include "conclusion/tables/fixed_rows.h"
 #include "records/string_helpers.h"
 #include "results/code_lists/code_lists.h"
 #include "results/json/json_answer.h"
@@ -112,9 +113,9 @@ inline constexpr uint8_t kLeftOutCycle = 1;
 // The statement codes that make the rhythm irregular, and the flutter code
 // whose regularity its phrase decides.
 inline constexpr int kIrregularCodes[] = {35, 87, 86, 109, 62, 37, 36, 94, 95, 99, 34, 93, 97, 111, 50, 96, 49, 51};
-inline constexpr int kFlutterCode = 55;
+inline constexpr int kFlutterCode = kStatementAtrialFlutter;
 // The phrase row and part of the regular form of flutter.
-inline constexpr int kRegularFlutterPhraseRow = 31;
+inline constexpr int kRegularFlutterPhraseRow = kPhraseFlutterForm;
 inline constexpr int kRegularFlutterPhrasePart = 1;
 
 struct ItemContext {
@@ -135,11 +136,11 @@ bool AddRhythmItem(ItemList& items, const ItemContext& c) {
         const char* code;
     };
     const Rule rules[] = {
-        {c.Any(41, 37), "синусовый", "at0.90"},
-        {c.Any(39, 109, 48), "предсердный", "at0.91"},
-        {c.Any(40, 62), "из АВ-соединения", "at0.92"},
-        {c.Any(45, 110), "идиовентрикулярный", "at0.93"},
-        {c.Any(35, 55, 87), "фибрилляция предсердий", "at0.94"},
+        {c.Any(kStatementSinusRhythm, kStatementSinusArrhythmia), "синусовый", "at0.90"},
+        {c.Any(kStatementLowAtrialRhythm, kStatementAtrialRhythmEpisodes, kStatementAtrialTachycardiaWithBlock), "предсердный", "at0.91"},
+        {c.Any(kStatementJunctionalRhythm, kStatementJunctionalEpisodes), "из АВ-соединения", "at0.92"},
+        {c.Any(kStatementVentricularRhythm, kStatementVentricularRhythmEpisodes), "идиовентрикулярный", "at0.93"},
+        {c.Any(kStatementAtrialFibrillation, kStatementAtrialFlutter, kStatementAtrialFibrillationParoxysm), "фибрилляция предсердий", "at0.94"},
     };
     for (const Rule& r : rules) {
         if (r.holds) {
@@ -207,10 +208,10 @@ void AddMeasurementItems(ItemList& items, const ItemContext& c, const XmlDocumen
 
     // QT: the last rule that holds decides.
     int qt = -1;
-    if (c.Has(115)) qt = 0;
-    if (c.Has(10)) qt = 1;
-    if (c.Has(116)) qt = 2;
-    if (c.Has(117)) qt = 3;
+    if (c.Has(kStatementLongQt)) qt = 0;
+    if (c.Has(kStatementBorderlineLongQt)) qt = 1;
+    if (c.Has(kStatementShortQt)) qt = 2;
+    if (c.Has(kStatementBorderlineShortQt)) qt = 3;
     if (qt >= 0)
         xml::AddFinding(items, "1_2_7", qt,
                         {{0, "синдром удлинения QT", "at0.119"},

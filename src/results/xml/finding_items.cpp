@@ -14,6 +14,7 @@
 #include <initializer_list>
 
 #include "base/checked.h"
+#include "conclusion/tables/fixed_rows.h"
 #include "results/code_lists/code_lists.h"
 #include "results/xml/xml_items.h"
 
@@ -99,48 +100,48 @@ int InfarctionSite(const Findings& f) {
 
 void AddRhythmAndEctopy(ItemList& items, const Findings& f) {
     AddFinding(items, "2_1_1_1",
-               Decide(0, {{1, f.Any(41, 37) && f.Has(28)}, {2, f.Any(41, 37) && f.Has(29)}, {3, f.Has(37)}}),
+               Decide(0, {{1, f.Any(kStatementSinusRhythm, kStatementSinusArrhythmia) && f.Has(kStatementTachycardia)}, {2, f.Any(kStatementSinusRhythm, kStatementSinusArrhythmia) && f.Has(kStatementBradycardia)}, {3, f.Has(kStatementSinusArrhythmia)}}),
                {{0, kAbsentValue, "at0002"},
                 {1, "синусовая тахикардия", "at0003"},
                 {2, "синусовая брадикардия", "at0004"},
                 {3, "синусовая аритмия", "at0005"}});
     AddFinding(items, "2_1_1_2",
-               Decide(0, {{1, f.Any(39, 109, 48)}, {2, f.Any(107, 86)}, {3, f.Has(46)}, {4, f.Any(45, 110)}}),
+               Decide(0, {{1, f.Any(kStatementLowAtrialRhythm, kStatementAtrialRhythmEpisodes, kStatementAtrialTachycardiaWithBlock)}, {2, f.Any(kStatementAtrialTachycardia, kStatementSupraventricularTachycardiaEpisodes)}, {3, f.Has(kStatementWanderingPacemaker)}, {4, f.Any(kStatementVentricularRhythm, kStatementVentricularRhythmEpisodes)}}),
                {{0, kAbsentValue, "at0010"},
                 {1, "нижнепредсердный", "at0011"},
                 {2, "атриовентрикулярный", "at0012"},
                 {3, "миграция водителя ритма", "at0013"},
                 {4, "идиовентрикулярный", "at0014"}});
 
-    const int extrasystoles = Decide(1, {{0, f.Any(36, 94, 95, 99, 34, 93, 97, 111)}});
+    const int extrasystoles = Decide(1, {{0, f.Any(kStatementSupraventricularExtrasystoles, kStatementSupraventricularExtrasystolesOther, kStatementAberrantExtrasystoles, kStatementBlockedAtrialExtrasystoles, kStatementVentricularExtrasystoles, kStatementVentricularExtrasystolesOther, kStatementVentricularEctopyOther, kStatementAberrantExtrasystolesOther)}});
     AddFinding(items, "2_1_2_1", extrasystoles, {{0, "есть", "at0004"}, {1, kAbsentValue, "at0003"}});
     AddIfDecided(items, "2_1_2_1_1",
-                 Decide(kUndecided, {{2, f.Any(34, 93, 97)}, {3, f.Any(36, 94)}, {4, f.Has(99)}, {5, f.Any(95, 111)}}),
+                 Decide(kUndecided, {{2, f.Any(kStatementVentricularExtrasystoles, kStatementVentricularExtrasystolesOther, kStatementVentricularEctopyOther)}, {3, f.Any(kStatementSupraventricularExtrasystoles, kStatementSupraventricularExtrasystolesOther)}, {4, f.Has(kStatementBlockedAtrialExtrasystoles)}, {5, f.Any(kStatementAberrantExtrasystoles, kStatementAberrantExtrasystolesOther)}}),
                  {{2, "желудочковые", "at0008"},
                   {3, "наджелудочковые", "at0009"},
                   {4, "блокированные", "at0010"},
                   {5, "наджелудочковые с аберрацией", "at0011"}});
     if (extrasystoles == 0) {
-        const bool polytopic = (f.Has(36) && f.Us1(130)) || (f.Has(95) && f.Us1(56)) || (f.Has(34) && f.Us5(596));
+        const bool polytopic = (f.Has(kStatementSupraventricularExtrasystoles) && f.Us1(kCodeSvesPolytopic)) || (f.Has(kStatementAberrantExtrasystoles) && f.Us1(kCodeAberrantPolytopic)) || (f.Has(kStatementVentricularExtrasystoles) && f.Us5(kRuleVesPolytopic));
         AddFinding(items, "2_1_2_1_2", polytopic ? 1 : 0, {{0, "монотопные", "at0013"}, {1, "политопные", "at0014"}});
     }
     AddIfDecided(items, "2_1_2_1_3",
-                 Decide(kUndecided, {{0, (f.Has(95) && f.Us1(160)) || (f.Has(34) && f.Us1(134))},
-                                     {1, f.Any(34, 97) && f.Us1(49)}}),
+                 Decide(kUndecided, {{0, (f.Has(kStatementAberrantExtrasystoles) && f.Us1(kCodeAberrantEarly)) || (f.Has(kStatementVentricularExtrasystoles) && f.Us1(kCodeVesEarly))},
+                                     {1, f.Any(kStatementVentricularExtrasystoles, kStatementVentricularEctopyOther) && f.Us1(kCodeVesInterpolated)}}),
                  {{0, "ранние", "at0016"}, {1, "интерполированные", "at0017"}});
-    if ((f.Has(36) && f.Us1(125)) || (f.Has(95) && f.Us1(55)) || (f.Any(34, 97) && f.Us1(129)))
+    if ((f.Has(kStatementSupraventricularExtrasystoles) && f.Us1(kCodeSvesPairs)) || (f.Has(kStatementAberrantExtrasystoles) && f.Us1(kCodeAberrantPairsDocument)) || (f.Any(kStatementVentricularExtrasystoles, kStatementVentricularEctopyOther) && f.Us1(kCodeVesPairs)))
         items.Add("2_1_2_1_4", "парные", "at0022");
     if (extrasystoles == 0)
         AddFinding(items, "2_1_2_1_6",
-                   Decide(0, {{1, (f.Has(36) && f.Us1(124)) || (f.Has(95) && f.Us1(142)) || (f.Has(34) && f.Us1(128))},
-                              {2, (f.Has(36) && f.Us1(123)) || (f.Has(95) && f.Us1(141)) || (f.Has(34) && f.Us1(127))}}),
+                   Decide(0, {{1, (f.Has(kStatementSupraventricularExtrasystoles) && f.Us1(kCodeSvesBigeminy)) || (f.Has(kStatementAberrantExtrasystoles) && f.Us1(kCodeAberrantBigeminy)) || (f.Has(kStatementVentricularExtrasystoles) && f.Us1(kCodeVesBigeminy))},
+                              {2, (f.Has(kStatementSupraventricularExtrasystoles) && f.Us1(kCodeSvesTrigeminy)) || (f.Has(kStatementAberrantExtrasystoles) && f.Us1(kCodeAberrantTrigeminy)) || (f.Has(kStatementVentricularExtrasystoles) && f.Us1(kCodeVesTrigeminy))}}),
                    {{0, "неупорядоченные", "at0029"}, {1, "бигеминия", "at0030"}, {2, "тригеминия", "at0031"}});
-    AddFinding(items, "2_1_2_2", Decide(0, {{1, f.Has(97)}}), {{0, kAbsentValue, "at0035"}, {1, "есть", "at0036"}});
+    AddFinding(items, "2_1_2_2", Decide(0, {{1, f.Has(kStatementVentricularEctopyOther)}}), {{0, kAbsentValue, "at0035"}, {1, "есть", "at0036"}});
     AddFinding(items, "2_1_2_3",
-               Decide(0, {{1, f.Has(107) || (f.Has(86) && f.Us5(672) && !f.Us1(118))},
-                          {3, f.Has(45) || (f.Has(110) && f.Us5(672))},
-                          {4, f.Has(86) && f.Us5(672) && f.Us1(118)},
-                          {5, f.Has(48)}}),
+               Decide(0, {{1, f.Has(kStatementAtrialTachycardia) || (f.Has(kStatementSupraventricularTachycardiaEpisodes) && f.Us5(kRuleFastEpisode) && !f.Us1(kCodeAberrantSupraventricularEpisode))},
+                          {3, f.Has(kStatementVentricularRhythm) || (f.Has(kStatementVentricularRhythmEpisodes) && f.Us5(kRuleFastEpisode))},
+                          {4, f.Has(kStatementSupraventricularTachycardiaEpisodes) && f.Us5(kRuleFastEpisode) && f.Us1(kCodeAberrantSupraventricularEpisode)},
+                          {5, f.Has(kStatementAtrialTachycardiaWithBlock)}}),
                {{0, kAbsentValue, "at0043"},
                 {1, "предсердная форма", "at0044"},
                 {3, "желудочковая форма", "at0046"},
@@ -149,30 +150,30 @@ void AddRhythmAndEctopy(ItemList& items, const Findings& f) {
 }
 
 void AddConduction(ItemList& items, const Findings& f) {
-    AddFinding(items, "2_1_3_1", Decide(0, {{2, f.Has(96)}, {3, f.Has(50)}}),
+    AddFinding(items, "2_1_3_1", Decide(0, {{2, f.Has(kStatementSaBlockType1)}, {3, f.Has(kStatementSaBlockType2)}}),
                {{0, kAbsentValue, "at0002"},
                 {2, "2 степени первый тип (с периодикой Самойлова-Венкенбаха)", "at0004"},
                 {3, "2 степени второй тип", "at0005"}});
-    AddFinding(items, "2_1_3_2", Decide(0, {{1, f.Has(17)}}), {{0, kAbsentValue, "at0008"}, {1, "1 степени", "at0009"}});
-    AddFinding(items, "2_1_3_3", Decide(0, {{1, f.Has(8)}, {2, f.Has(51)}, {3, f.Has(49)}, {4, f.Has(54)}}),
+    AddFinding(items, "2_1_3_2", Decide(0, {{1, f.Has(kStatementFirstDegreeDelayOther)}}), {{0, kAbsentValue, "at0008"}, {1, "1 степени", "at0009"}});
+    AddFinding(items, "2_1_3_3", Decide(0, {{1, f.Has(kStatementAvBlockFirstDegree)}, {2, f.Has(kStatementAvBlockMobitz1)}, {3, f.Has(kStatementAvBlockMobitz2)}, {4, f.Has(kStatementCompleteAvBlock)}}),
                {{0, kAbsentValue, "at0014"},
                 {1, "1 степени", "at0015"},
                 {2, "2 степени первый тип", "at0016"},
                 {3, "2 степени второй тип", "at0017"},
                 {4, "3 степени", "at0018"}});
-    AddFinding(items, "2_1_3_4", Decide(0, {{1, f.Has(105)}}), {{0, kAbsentValue, "at0039"}, {1, "есть", "at0040"}});
-    AddFinding(items, "2_1_3_5", Decide(0, {{1, f.Has(7)}}), {{0, kAbsentValue, "at0020"}, {1, "есть", "at0021"}});
+    AddFinding(items, "2_1_3_4", Decide(0, {{1, f.Has(kStatementAvBlockFirstDegreeOther)}}), {{0, kAbsentValue, "at0039"}, {1, "есть", "at0040"}});
+    AddFinding(items, "2_1_3_5", Decide(0, {{1, f.Has(kStatementFocalConductionBlock)}}), {{0, kAbsentValue, "at0020"}, {1, "есть", "at0021"}});
     // Transient and complete blocks of one branch share a code.
     AddFinding(items, "2_1_3_6",
-               Decide(0, {{1, f.Has(24) && f.Us5(722)},
-                          {2, f.Has(24) && !f.Us5(722)},
-                          {3, f.Has(90)},
-                          {4, f.Has(25) && f.Us5(309)},
-                          {5, f.Has(25) && !f.Us5(309)},
-                          {6, f.Has(91)},
-                          {7, f.Has(6) && !f.Us2(419)},
-                          {8, f.Has(6) && f.Us2(419)},
-                          {9, f.Has(5)}}),
+               Decide(0, {{1, f.Has(kStatementRightBundleBranchBlock) && f.Us5(kRuleCompleteBlockWidth)},
+                          {2, f.Has(kStatementRightBundleBranchBlock) && !f.Us5(kRuleCompleteBlockWidth)},
+                          {3, f.Has(kStatementTransientRbbb)},
+                          {4, f.Has(kStatementLeftBundleBranchBlock) && f.Us5(kRuleCompleteLbbb)},
+                          {5, f.Has(kStatementLeftBundleBranchBlock) && !f.Us5(kRuleCompleteLbbb)},
+                          {6, f.Has(kStatementTransientLbbb)},
+                          {7, f.Has(kStatementLeftAnteriorFascicularBlock) && !f.Us2(kThresholdIncompleteAnteriorFascicular)},
+                          {8, f.Has(kStatementLeftAnteriorFascicularBlock) && f.Us2(kThresholdIncompleteAnteriorFascicular)},
+                          {9, f.Has(kStatementLeftPosteriorFascicularBlock)}}),
                {{0, kAbsentValue, "at0023"},
                 {1, "блокада ПНПГ", "at0024"},
                 {2, "неполная блокада ПНПГ", "at0025"},
@@ -183,47 +184,47 @@ void AddConduction(ItemList& items, const Findings& f) {
                 {7, "блокада ПВЛНПГ", "at0028"},
                 {8, "неполная блокада ПВЛНПГ", "at0029"},
                 {9, "блокада ЗВЛНПГ", "at0030"}});
-    AddFinding(items, "2_1_3_7", Decide(0, {{1, f.Any(44, 92)}}), {{0, kAbsentValue, "at0033"}, {1, "есть", "at0034"}});
-    AddFinding(items, "2_1_3_8", Decide(0, {{1, f.Has(92)}}), {{0, kAbsentValue, "at0044"}, {1, "да", "at0045"}});
+    AddFinding(items, "2_1_3_7", Decide(0, {{1, f.Any(kStatementNonspecificIvcd, kStatementTransientIvcd)}}), {{0, kAbsentValue, "at0033"}, {1, "есть", "at0034"}});
+    AddFinding(items, "2_1_3_8", Decide(0, {{1, f.Has(kStatementTransientIvcd)}}), {{0, kAbsentValue, "at0044"}, {1, "да", "at0045"}});
 }
 
 void AddAtrialAndHypertrophy(ItemList& items, const Findings& f) {
-    const int fibrillation = Decide(0, {{1, f.Any(35, 87)}});
+    const int fibrillation = Decide(0, {{1, f.Any(kStatementAtrialFibrillation, kStatementAtrialFibrillationParoxysm)}});
     AddFinding(items, "2_1_4", fibrillation, {{0, kAbsentValue, "at0056"}, {1, "фибрилляция предсердий", "at0057"}});
     if (fibrillation == 1)
         AddFinding(items, "2_1_4_1",
-                   Decide(0, {{1, f.Any(35, 55) && f.Us1(168)},
-                              {2, f.Any(35, 55) && f.Us1(169)},
-                              {2, f.Has(87) && f.Us2(411)}}),
+                   Decide(0, {{1, f.Any(kStatementAtrialFibrillation, kStatementAtrialFlutter) && f.Us1(kCodeRateLow)},
+                              {2, f.Any(kStatementAtrialFibrillation, kStatementAtrialFlutter) && f.Us1(kCodeRateHigh)},
+                              {2, f.Has(kStatementAtrialFibrillationParoxysm) && f.Us2(kThresholdFastEpisodeRate)}}),
                    {{0, "нормосистолическая", "at0064"},
                     {1, "брадисистолическая", "at0065"},
                     {2, "тахисистолическая", "at0066"}});
-    AddFinding(items, "2_1_4_10", Decide(0, {{2, f.Has(55)}}),
+    AddFinding(items, "2_1_4_10", Decide(0, {{2, f.Has(kStatementAtrialFlutter)}}),
                {{0, kAbsentValue, "at0060"}, {2, "трепетание предсердий", "at0061"}});
     AddFinding(items, "2_1_5",
-               Decide(0, {{1, f.Has(2)}, {2, f.Any(21, 31)}, {3, f.Has(22)}, {4, f.Any(23, 30, 33)}}),
+               Decide(0, {{1, f.Has(kStatementRightAtrialOverload)}, {2, f.Any(kStatementRightVentricularHypertrophy, kStatementPossibleRvh)}, {3, f.Has(kStatementLeftAtrialOverload)}, {4, f.Any(kStatementLeftVentricularHypertrophy, kStatementPossibleLvh, kStatementLvhWithStT)}}),
                {{0, kAbsentValue, "at0002"},
                 {1, "правого предсердия", "at0003"},
                 {2, "правого желудочка", "at0004"},
                 {3, "левого предсердия", "at0005"},
                 {4, "левого желудочка", "at0006"}});
-    AddFinding(items, "2_1_6", Decide(0, {{4, f.Has(33)}}), {{0, kAbsentValue, "at0008"}, {4, "левого желудочка", "at0012"}});
+    AddFinding(items, "2_1_6", Decide(0, {{4, f.Has(kStatementLvhWithStT)}}), {{0, kAbsentValue, "at0008"}, {4, "левого желудочка", "at0012"}});
 }
 
 void AddIschaemiaAndFurther(ItemList& items, const Findings& f) {
-    AddFinding(items, "2_1_7_1", Decide(1, {{0, f.Any(88, 65)}}), {{0, "да", "at0015"}, {1, kAbsentValue, "at0016"}});
-    AddFinding(items, "2_1_7_2", Decide(0, {{1, f.Any(11, 100)}, {2, f.Any(14, 98, 57, 19, 65)}}),
+    AddFinding(items, "2_1_7_1", Decide(1, {{0, f.Any(kStatementNonlocalisedIschaemia, kStatementStElevationOther)}}), {{0, "да", "at0015"}, {1, kAbsentValue, "at0016"}});
+    AddFinding(items, "2_1_7_2", Decide(0, {{1, f.Any(kStatementStDepression, kStatementStDepressionStrong)}, {2, f.Any(kStatementStElevation, kStatementStElevationStrong, kStatementDeepNegativeT, kStatementNegativeT, kStatementStElevationOther)}}),
                {{0, kAbsentValue, "at0018"}, {1, "субэндокардиальная", "at0019"}, {2, "субэпикардиальная", "at0020"}});
     const bool infarction = f.AnyInfarction();
     AddFinding(items, "2_1_7_3", infarction ? 0 : 1, {{0, "да", "at0072"}, {1, kAbsentValue, "at0073"}});
     AddIfDecided(items, "2_1_7_3_1",
-                 Decide(kUndecided, {{0, f.Any(118, 119)}, {1, f.Has(27)}, {2, f.Any(13, 53, 67, 122)}}),
+                 Decide(kUndecided, {{0, f.Any(kStatementNonQInfarction, kStatementHyperacuteInfarction)}, {1, f.Has(kStatementInfarction)}, {2, f.Any(kStatementScarInfarction, kStatementPossibleOldInfarction, kStatementPossibleScar, kStatementScarInfarctionOther)}}),
                  {{0, "без зубца Q", "at0025"}, {1, "с подъемом ST", "at0026"}, {2, "без подъема ST", "at0027"}});
     AddIfDecided(items, "2_1_7_3_2",
-                 Decide(kUndecided, {{0, f.Has(119)},
-                                     {1, f.Any(118, 27) && f.Us5(644)},
-                                     {2, f.Any(118, 27) && !f.Us5(644)},
-                                     {3, f.Any(13, 53, 67, 122)}}),
+                 Decide(kUndecided, {{0, f.Has(kStatementHyperacuteInfarction)},
+                                     {1, f.Any(kStatementNonQInfarction, kStatementInfarction) && f.Us5(kRuleAcuteInfarction)},
+                                     {2, f.Any(kStatementNonQInfarction, kStatementInfarction) && !f.Us5(kRuleAcuteInfarction)},
+                                     {3, f.Any(kStatementScarInfarction, kStatementPossibleOldInfarction, kStatementPossibleScar, kStatementScarInfarctionOther)}}),
                  {{0, "острейшая", "at0029"}, {1, "острая", "at0030"}, {2, "подострая", "at0031"}, {3, "рубцевания", "at0032"}});
     if (infarction)
         AddFinding(items, "2_1_7_3_3", InfarctionSite(f),
@@ -235,18 +236,18 @@ void AddIschaemiaAndFurther(ItemList& items, const Findings& f) {
                     {5, "задне-базальный", "at0040"},
                     {6, "задне-боковой", "at0041"},
                     {7, "заднеперегородочный", "at0042"}});
-    AddFinding(items, "2_1_8", Decide(0, {{1, f.Has(52)}, {2, f.Has(121)}}),
+    AddFinding(items, "2_1_8", Decide(0, {{1, f.Has(kStatementAcuteInjury)}, {2, f.Has(kStatementCoronarySyndromeWithoutSt)}}),
                {{0, kAbsentValue, "at0075"}, {1, "с подъемом ST", "at0076"}, {2, "без подъема ST", "at0077"}});
-    AddFinding(items, "2_1_9_1", Decide(0, {{1, f.Any(103, 16, 58, 1, 18, 88)}, {2, f.Any(3, 63)}}),
+    AddFinding(items, "2_1_9_1", Decide(0, {{1, f.Any(kStatementPeriInfarctIschaemia, kStatementIschaemicStTInternal, kStatementMildStT, kStatementModerateIschaemicStT, kStatementNonspecificStT, kStatementNonlocalisedIschaemia)}, {2, f.Any(kStatementPronouncedIschaemicStT, kStatementPronouncedStTOther)}}),
                {{0, kAbsentValue, "at0045"}, {1, "умеренные", "at0046"}, {2, "выраженные", "at0047"}});
-    AddFinding(items, "2_1_9_3", Decide(0, {{1, f.Any(1, 58) && f.Us2(13)}}),
+    AddFinding(items, "2_1_9_3", Decide(0, {{1, f.Any(kStatementModerateIschaemicStT, kStatementMildStT) && f.Us2(kThresholdStTDetail)}}),
                {{0, kAbsentValue, "at0068"}, {1, "есть", "at0069"}});
-    AddFinding(items, "2_1_9_4", Decide(0, {{1, f.Has(26)}}), {{0, kAbsentValue, "at0058"}, {1, "есть", "at0059"}});
-    AddIfDecided(items, "2_1_10_1", Decide(kUndecided, {{0, f.Has(47)}, {1, f.Has(104)}}),
+    AddFinding(items, "2_1_9_4", Decide(0, {{1, f.Has(kStatementEarlyRepolarisation)}}), {{0, kAbsentValue, "at0058"}, {1, "есть", "at0059"}});
+    AddIfDecided(items, "2_1_10_1", Decide(kUndecided, {{0, f.Has(kStatementLowVoltageLimbLeads)}, {1, f.Has(kStatementLowVoltageChestLeads)}}),
                  {{0, "низкоамплитудная ЭКГ от конечностей", "at0.125"},
                   {1, "низкоамплитудная ЭКГ в грудных отведениях", "at0.126"}});
     AddIfDecided(items, "2_1_10_2",
-                 Decide(kUndecided, {{0, f.Has(38)}, {1, f.Has(43)}, {2, f.Has(73)}, {3, f.Has(102)}}),
+                 Decide(kUndecided, {{0, f.Has(kStatementRotationLeftVentricleForward)}, {1, f.Has(kStatementRotationRightVentricleForward)}, {2, f.Has(kStatementRotationApexBackward)}, {3, f.Has(kStatementRotationApexForward)}}),
                  {{0, "поворот сердца левым желудочком вперед", "at0.128"},
                   {1, "поворот сердца правым желудочком вперед", "at0.129"},
                   {2, "поворот сердца верхушкой назад", "at0.130"},
