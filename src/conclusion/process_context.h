@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "base/process_context.h"
@@ -20,6 +21,15 @@ struct ConclusionContext {
     // closing group of the conclusion and written into the JSON answer as
     // "clientType".
     uint8_t ClientType = 0;
+    // Table files already found equal to the digest their manifest lists,
+    // each by its identity (device, inode, size, modification and change
+    // times) and that digest: a later loading of the unchanged file does not
+    // hash it again.  Any write to a file moves its change time, so a changed
+    // file never matches; a file is kept only once its change time lies
+    // seconds before the check, so a rewrite within one tick of a coarse
+    // file-system clock is hashed again.  Filled and read by
+    // LoadDecisionTables alone; it decides nothing an answer reads.
+    std::set<std::string> VerifiedTableFiles;
 };
 
 inline ConclusionContext& ConclusionProcess() { return ProcessWide<ConclusionContext>(); }

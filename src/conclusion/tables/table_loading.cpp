@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,17 +63,47 @@ struct SetIntegrity {
     std::vector<std::string> faults;
 };
 
+// Seconds a file's change time must lie before its check for the file to
+// be remembered as verified: more than the tick of any file-system clock.
+constexpr time_t kSettledSeconds = 2;
+// Files remembered as verified at most; the memory starts afresh beyond.
+constexpr std::size_t kVerifiedFileMemory = 256;
+
+// The identity of a file's present content together with the digest it is
+// checked against.
+std::string VerifiedFileKey(const struct stat& st, const ManifestEntry& entry) {
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec) + ":" + entry.sha256;
+}
+
 // Adds a fault naming the file unless its size and content are those the
 // manifest lists.  `bytes` are the file's first bytes, all of them when the
-// size agrees.
-void CheckAgainstManifest(const char* name, unsigned long long size, const std::vector<uint8_t>& bytes,
+// size agrees; `st` its status when it was opened.  A file whose unchanged
+// content was verified by an earlier loading is not hashed again.
+void CheckAgainstManifest(const char* name, const struct stat& st, const std::vector<uint8_t>& bytes,
                           const ManifestEntry& entry, SetIntegrity& integrity) {
     const std::string quoted = std::string("\"") + name + "\"";
+    const auto size = static_cast<unsigned long long>(st.st_size);
     if (size != entry.size) {
         integrity.faults.push_back(quoted + " holds " + std::to_string(size) + " bytes, the manifest lists " +
                                    std::to_string(entry.size));
-    } else if (bytes.size() != size || Sha256Hex(bytes) != entry.sha256) {
+        return;
+    }
+    if (bytes.size() != size) {
         integrity.faults.push_back(quoted + " differs from its SHA-256 in the manifest");
+        return;
+    }
+    std::set<std::string>& verified = ConclusionProcess().VerifiedTableFiles;
+    const std::string key = VerifiedFileKey(st, entry);
+    if (verified.count(key) != 0) return;
+    if (Sha256Hex(bytes) != entry.sha256) {
+        integrity.faults.push_back(quoted + " differs from its SHA-256 in the manifest");
+        return;
+    }
+    if (st.st_ctim.tv_sec < ::time(nullptr) - kSettledSeconds) {
+        if (verified.size() >= kVerifiedFileMemory) verified.clear();
+        verified.insert(key);
     }
 }
 
@@ -117,7 +149,7 @@ FileContent ReadTableFile(const char* name, std::size_t limit, SetIntegrity* int
         done += static_cast<std::size_t>(n);
     }
     content.bytes.resize(done);
-    if (entry != nullptr) CheckAgainstManifest(name, content.size, content.bytes, *entry, *integrity);
+    if (entry != nullptr) CheckAgainstManifest(name, st, content.bytes, *entry, *integrity);
     if (content.bytes.size() > limit) content.bytes.resize(limit);
     return content;
 }

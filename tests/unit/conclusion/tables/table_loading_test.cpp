@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/checked.h"
@@ -688,6 +690,34 @@ TEST_F(TableLoading, ManifestMismatchKeepsTheSetOutOfForce) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
     }
+}
+
+// A file verified once is not hashed again while it stays as it was, and
+// only once its change time has settled; a byte flipped later (any write
+// moves the change time) is still found.
+TEST_F(TableLoading, RememberedVerificationNeverHidesALaterChange) {
+    WriteMinimalTableSet(us());
+    table_format::WriteManifest(us());
+    LoadDecisionTables();
+    EXPECT_EQ(Tables().TablesInForce, 1);
+    EXPECT_TRUE(ConclusionProcess().VerifiedTableFiles.empty()) << "a file written just now is hashed every time";
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    LoadDecisionTables();
+    EXPECT_EQ(Tables().TablesInForce, 1);
+    EXPECT_EQ(ConclusionProcess().VerifiedTableFiles.size(), table_format::ManifestFiles().size());
+    LoadDecisionTables();
+    EXPECT_EQ(Tables().TablesInForce, 1);
+
+    std::string bytes = ReadFile(us() / "us7.dta");
+    bytes.at(6) = static_cast<char>(bytes.at(6) ^ 0x01);
+    std::ofstream(us() / "us7.dta", std::ios::binary | std::ios::trunc) << bytes;
+    BaseProcess().MainLog->ClearLines();
+    LoadDecisionTables();
+    EXPECT_EQ(Tables().TablesInForce, 0);
+    const auto lines = LoadusLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"us7.dta\" differs from its SHA-256 in the manifest"), std::string::npos) << lines[0];
 }
 
 // An order list, a statement branch or a rule term that names a row beyond
