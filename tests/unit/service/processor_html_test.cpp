@@ -15,34 +15,15 @@
 #include "results/html/conclusion_html.h"
 #include "service/processor.h"
 #include "service/processor_utilities.h"
+#include "support/html_fragments.h"
 #include "support/process_state.h"
 
 using namespace ecg;
+using namespace ecg::test::html;
 namespace field = tpar::ecg_field;
 namespace code = tpar::ecg_code;
 
 namespace {
-
-const std::string kHeaderStart =
-    R"(<font style="letter-spacing: 0px;" size=2 color="#000000" face="times new roman"><div>)"
-    R"(<font style="letter-spacing: 0px;" color="#000000">)";
-const std::string kBodyStart =
-    R"(<body bgcolor="#ffffff" leftmargin=1 topmargin=0 rightmargin=1 bottommargin=0>)"
-    R"(<font style="letter-spacing: 0px;" size=4 color="#787878" face="times new roman">)";
-const std::string kBodyEnd = "</font></body>";
-const std::string kHeading =
-    R"(<div align="center"><font style="letter-spacing: 0px;" size=4 color="#000000" face="times new roman">)"
-    "Рекомендация</font></div>";
-
-std::string V(const std::string& x) { return R"(<font style="letter-spacing: 0px;" color="#0000a0">)" + x + "</font>"; }
-std::string B(const std::string& x) { return R"(<font style="letter-spacing: 0px;" color="#000000">)" + x + "</font>"; }
-std::string Plain(const std::string& x) { return "<div>" + x + "</div>"; }
-std::string Blue(const std::string& x) {
-    return R"(<div><font style="letter-spacing: 0px;" color="#0000a0">)" + x + "</font></div>";
-}
-std::string Red(const std::string& x) {
-    return R"(<div><font style="letter-spacing: 0px;background:#ff0000" color="#ffffff">)" + x + "</font></div>";
-}
 
 void Put(int channel, const std::vector<std::string>& lines) {
     for (const std::string& l : lines) ConclWriteLn(channel, l);

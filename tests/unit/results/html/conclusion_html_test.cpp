@@ -16,39 +16,16 @@
 #include "records/base64.h"
 #include "records/tpar.h"
 #include "results/html/conclusion_html.h"
+#include "support/html_fragments.h"
 #include "support/process_state.h"
 
 using namespace ecg;
+using namespace ecg::test::html;
 namespace field = tpar::ecg_field;
 namespace code = tpar::ecg_code;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-const std::string kHeaderStart =
-    R"(<font style="letter-spacing: 0px;" size=2 color="#000000" face="times new roman"><div>)"
-    R"(<font style="letter-spacing: 0px;" color="#000000">)";
-const std::string kBodyStart =
-    R"(<body bgcolor="#ffffff" leftmargin=1 topmargin=0 rightmargin=1 bottommargin=0>)"
-    R"(<font style="letter-spacing: 0px;" size=4 color="#787878" face="times new roman">)";
-const std::string kBodyEnd = "</font></body>";
-const std::string kHeading =
-    R"(<div align="center"><font style="letter-spacing: 0px;" size=4 color="#000000" face="times new roman">)"
-    "Рекомендация</font></div>";
-
-std::string V(const std::string& x) { return R"(<font style="letter-spacing: 0px;" color="#0000a0">)" + x + "</font>"; }
-std::string B(const std::string& x) { return R"(<font style="letter-spacing: 0px;" color="#000000">)" + x + "</font>"; }
-std::string Plain(const std::string& x) { return "<div>" + x + "</div>"; }
-std::string Blue(const std::string& x) {
-    return R"(<div><font style="letter-spacing: 0px;" color="#0000a0">)" + x + "</font></div>";
-}
-std::string DarkRed(const std::string& x) {
-    return R"(<div><font style="letter-spacing: 0px;" color="#800000">)" + x + "</font></div>";
-}
-std::string OnBackground(const char* colour, const std::string& x) {
-    return std::string(R"(<div><font style="letter-spacing: 0px;background:)") + colour + R"(" color="#ffffff">)" + x +
-           "</font></div>";
-}
 
 void Put(int channel, const Lines& lines) {
     for (const std::string& l : lines) ConclWriteLn(channel, l);
