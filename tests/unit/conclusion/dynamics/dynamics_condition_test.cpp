@@ -44,6 +44,7 @@ TEST_F(DynamicsCondition, RelationOverTheStatementsOfEitherEcg) {
         {"one definite: a later absent statement leaves it", 1, {10, 11}, 1, 0, {}, {{10, 4}, {11, 1}}, {}, 1},
         {"none definite: possible with walls", 2, {10, 11}, 1, 0, {}, {{10, 3}}, {}, 1},
         {"none definite: present with walls", 2, {10, 11}, 1, 0, {}, {{10, 5}}, {}, 0},
+        {"none definite: present", 2, {10, 11}, 1, 0, {}, {{10, 4}}, {}, 0},
         {"one present: possible", 3, {10, 11}, 1, 0, {}, {{11, 2}}, {}, 1},
         {"one present: absent", 3, {10, 11}, 1, 0, {}, {{11, 1}}, {}, 0},
         {"another relation is never true", 5, {10, 11}, 1, 0, {}, {{11, 5}}, {}, 0},
