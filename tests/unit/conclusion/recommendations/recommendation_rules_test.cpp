@@ -259,6 +259,21 @@ TEST_F(RecommendationRules, FindingsGoneAndImproved) {
              A().rep_[1] = 1;
          },
          Low({"3", kPreviousHead + " от 02.03.24", "0", "-Нормализация ST боковой обл."}), 1},
+        // The infarction finding names the lateral wall first; the ST-T
+        // improvement names only the anterior one.
+        {"an ST-T improvement leaves out a wall that an infarction finding named",
+         [](RecommendationRules& t) {
+             t.Series(2);
+             B().kod_za[10] = 2;
+             B().inf_[5] = 2;
+             B().kod_za[22] = 1;
+             B().rep_[1] = 1;
+             B().rep_[5] = 1;
+         },
+         {"3", "3", kAlsoPreviousHead, "0", "-Улучшение реполяризации передней обл.", "9", "3", kNoReferral, "1",
+          "-Продолжается по сравнению с предыдущей ЭКГ от 01.03.24 Очаговые изменения 20 под вопросом боковой обл.",
+          "0"},
+         2},
     };
     RunCases<LinesCase>(cases, [this](const LinesCase& c, const Lines& lines) {
         EXPECT_EQ(lines, c.expected);
