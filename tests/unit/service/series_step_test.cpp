@@ -203,3 +203,22 @@ TEST_F(SeriesStep, NoComparisonWhenEveryEarlierItemWasRefused) {
     for (const auto& line : ConclusionChannel0()) EXPECT_EQ(line.find("без динамики"), std::string::npos) << line;
     EXPECT_EQ(AnswerEarlierItem(proc), nullptr);
 }
+
+// A refused first item is left out of the series the base ECG is chosen
+// from, so the base is chosen by its place among the analysed items; the
+// snapshot names it by its place in the list.  Items 2 and 3 (list indexes
+// 1 and 2) both have item 2 as their base, never the refused item 1.
+TEST_F(SeriesStep, BaseNamedByItsListNumberPastARefusedFirstItem) {
+    List({{"01.06.2024 09:00:00", true},
+          {"02.06.2024 09:00:00", false},
+          {"03.06.2024 09:00:00", false},
+          {"04.06.2024 09:00:00", false}},
+         {45444.375, 45445.375, 45446.375, 45447.375});
+    fillDinamicParams(proc);
+    ASSERT_EQ(proc.SeriesItemUsable, (std::vector<uint8_t>{0, 1, 1, 1}));
+    EXPECT_EQ(proc.Snapshots[0].dp_base, 0);
+    EXPECT_EQ(proc.Snapshots[1].dp_base, 0);
+    EXPECT_EQ(proc.Snapshots[2].dp_base, 2);
+    EXPECT_EQ(proc.Snapshots[3].dp_base, 2);
+    EXPECT_EQ(CA().carried.series.BaseEcgIndex, 1);
+}
