@@ -20,6 +20,7 @@
 #include "conclusion/inference.h"
 #include "conclusion/process_context.h"
 #include "conclusion/tables/decision_tables.h"
+#include "conclusion/tables/fixed_rows.h"
 #include "support/channel_lines.h"
 #include "support/process_state.h"
 #include "support/table_writer.h"
@@ -508,6 +509,114 @@ TEST_F(Inference, PacedEcgOfAComparisonRunsOnlyTheComparisonAndTheEnd) {
         EXPECT_EQ(CA().ecg.result.DynamicsRecommendationCode, 7);
         EXPECT_EQ(CA().ecg.findings.FindingFlags.V2[1], 0);
         EXPECT_EQ(CodeList(), "");
+    }
+}
+
+}  // namespace
+
+// The rule stack can overflow after the rule list too: in the explanation
+// of a statement the selection writes, in the comparison's own rule list,
+// and in the explanation of a closing-group statement.  Wherever it
+// overflows, the ECG is refused as when the rule list overflows: channel 0
+// keeps what the analysis wrote before, then the overflow line and the
+// refusal; nothing of the evaluation stands; one log line says why.
+namespace {
+
+// Rule 1 holds by its first term and names itself as its second: decided
+// as any of its terms, its evaluation stops at the first one, while
+// collecting the leads of its terms follows the nesting down to the stack's
+// depth.
+void SelfNamingRule(Usl5& rule) {
+    rule.Number = 1;
+    rule.Combination = 2;
+    rule.LeadMode = 1;
+    rule.TermKinds[1] = 2, rule.TermRows[1] = 1;
+    rule.TermKinds[2] = 5, rule.TermRows[2] = 1;
+}
+
+// Rule 1 nests itself in its first term: its evaluation overflows.
+void LoopingRule(Usl5& rule) {
+    rule.Number = 1;
+    rule.Combination = 1;
+    rule.LeadMode = 1;
+    rule.TermKinds[1] = 5, rule.TermRows[1] = 1;
+    rule.TermKinds[2] = 5, rule.TermRows[2] = 1;
+}
+
+// The statement holds by rule 1 and is explained after its text.
+void ExplainedByRule(Usl7& s) {
+    s.BranchKinds[1] = 5;
+    s.BranchRows[1] = 1;
+    s.WriteOption = 1;
+}
+
+TEST_F(Inference, RuleNestingPastTheStackAfterTheRuleListRefusesTheEcg) {
+    const Lines refusal = {"     ***** зацикливание STEKa ", "2", "Отказ"};
+    enum class Where { kSelectedStatement, kComparison, kClosingGroup };
+    struct Case {
+        const char* name;
+        Where where;
+        int16_t mode;
+    } cases[] = {
+        {"explaining a selected statement of a single ECG", Where::kSelectedStatement, 0},
+        {"explaining a selected statement of a compared ECG", Where::kSelectedStatement, 2},
+        {"the comparison's rule list", Where::kComparison, 2},
+        {"explaining a closing-group statement", Where::kClosingGroup, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        SetUp();
+        placed_ = 0;
+        ScopedWorkDir dir;
+        BaseProcess().MainLog = std::make_unique<TMyLog>();
+        LoadedDecisionTables& t = CA().tables;
+        switch (c.where) {
+        case Where::kSelectedStatement:
+            ExplainedByRule(Add(60, "Блокада", 5, "B5"));
+            SelfNamingRule(t.CompositeRules[1]);
+            t.TableRowCounts[5] = 1;
+            break;
+        case Where::kComparison:
+            // The single-ECG bank concludes; the comparison's own rule list
+            // decides a rule that nests itself.
+            Add(60, "Блокада", 5, "B5");
+            LoopingRule(t.DynamicsCompositeRules[1]);
+            t.DynamicsBankRowCounts[5] = 1;
+            t.DynamicsRuleList.Entries[1] = -5;
+            t.DynamicsRuleList.Entries[2] = 1;
+            break;
+        case Where::kClosingGroup: {
+            // The statement written whatever the recording, of the closing
+            // class.
+            Usl7& s = Add(kStatementArmElectrodesReversed, "Электроды рук перепутаны", 8, "E8");
+            ExplainedByRule(s);
+            SelfNamingRule(t.CompositeRules[1]);
+            t.TableRowCounts[5] = 1;
+            break;
+        }
+        }
+        // The rule list decides rule 1 when the single-ECG bank has one,
+        // then the one statement.
+        if (t.TableRowCounts[5] == 1) {
+            const int32_t entries[] = {-5, 1, -7, t.StatementTables.StatementOrder[1], 0};
+            for (int k = 0; k < 5; ++k) t.RuleList.Entries[k + 1] = entries[k];
+        }
+        CA().carried.DynamicsMode = c.mode;
+        ConclWriteLn(ONEECG, " Синусовый ритм ");
+
+        Lines expected = {" Синусовый ритм "};
+        expected.insert(expected.end(), refusal.begin(), refusal.end());
+        EXPECT_EQ(Run(), expected);
+        EXPECT_EQ(CA().ecg.rules.StackOverflowed, 1);
+        EXPECT_EQ(CA().ecg.result.CoreConclusion, Zaklu{});
+        EXPECT_EQ(CA().ecg.result.CurrentStatementResults, din_{});
+        EXPECT_EQ(CA().ecg.result.ComparisonRan, 0);
+        EXPECT_EQ(CodeList(), "отказ");
+        int logged = 0;
+        for (const std::string& line : BaseProcess().MainLog->lines())
+            if (line.find("nest deeper than the rule stack") != std::string::npos) ++logged;
+        EXPECT_EQ(logged, 1);
     }
 }
 

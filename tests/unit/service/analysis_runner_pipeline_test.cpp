@@ -265,3 +265,44 @@ TEST_F(RunnerPipeline, ShortFormInterpretsTheCurrentEcgAlone) {
         }
     }
 }
+
+// An earlier ECG whose rules overflow the rule stack has no conclusion to
+// compare with: the current ECG, whose rules do not overflow, is concluded
+// alone, with no comparison heading.  Rule 1 holds for a heart rate below
+// 68 per minute and then nests itself: it overflows for the earlier ECG at
+// 64 per minute only.
+TEST_F(RunnerPipeline, EarlierEcgOverflowingTheRuleStackIsComparedWithNothing) {
+    LoadedDecisionTables& t = CA().tables;
+    Usl2& slow = t.ThresholdConditions[1];
+    slow.Number = 1;
+    slow.Group = 1;
+    slow.Param = tpar::ecg_field::kHeartRate;
+    slow.Relation = 1;  // below
+    slow.Threshold = 68;
+    t.TableRowCounts[2] = 1;
+    Usl5& rule = t.CompositeRules[1];
+    rule.Number = 1;
+    rule.Combination = 1;  // every term
+    rule.LeadMode = 1;
+    rule.TermKinds[1] = 2, rule.TermRows[1] = 1;
+    rule.TermKinds[2] = 5, rule.TermRows[2] = 1;
+    t.TableRowCounts[5] = 1;
+    t.RuleList.Entries[1] = -5;
+    t.RuleList.Entries[2] = 1;
+    t.TablesInForce = 1;
+
+    const std::string earlier = Item(64, 2, 5);
+    Load(Item(72, 1, 1), &earlier);
+    RunAnalysis(proc);
+    ASSERT_EQ(WA().run.AbortFlag, 0);
+    EXPECT_EQ(CA().carried.DynamicsMode, 0);
+    EXPECT_EQ(CA().ecg.rules.StackOverflowed, 0) << "the current ECG's rules do not overflow";
+    EXPECT_EQ(CA().ecg.result.ComparisonRan, 0);
+    const auto& lines = TConclLogger::GetInstance().Lines(ONEECG);
+    for (const auto& l : lines) EXPECT_EQ(l.find("По сравнению"), std::string::npos) << l;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " Норма "), lines.end());
+    int logged = 0;
+    for (const std::string& line : BaseProcess().MainLog->lines())
+        if (line.find("nest deeper than the rule stack") != std::string::npos) ++logged;
+    EXPECT_EQ(logged, 1);
+}
