@@ -435,15 +435,34 @@ void TEDFImportHelper::CreateRecord(bool withSamples) {
 }
 
 // Channel slots are numbered over the ECG signals only, so an annotation
-// signal anywhere leaves the leads in place.  One group takes slot ch as lead
-// ch, two groups the fixed order of row 2, three groups the lead of the label.
+// signal anywhere leaves the leads in place.  When the labels of the ECG
+// signals all name leads, no two the same, and every lead named has a place
+// in the record (n signals name leads 1..n), each signal goes to the lead its
+// label names, whatever the group count: a file stored in another order
+// (chest leads first) reads as labelled, and the row of its group count
+// holds that placement.  Otherwise one group takes slot ch as lead ch, two
+// groups the fixed order of row 2, three groups the lead of the label.
 void TEDFImportHelper::AssignLeadCodes() {
+    const int leads = signal_count_ - annotation_count_;
+    std::array<int32_t, kMaxEcgSignals> labelled{};
+    std::array<bool, kMaxEcgSignals + 1> named{};
+    bool by_label = true;
     int slot = 0;
     for (int i = 1; i <= signal_count_; ++i) {
         if (IsAnnotation(i)) continue;
         ++slot;
         const int lead = LeadOfLabel(labels_[static_cast<std::size_t>(i - 1)]);
+        labelled[static_cast<std::size_t>(slot - 1)] = lead;
         if (lead != 0) channel_orders_[2][static_cast<std::size_t>(slot - 1)] = lead;
+        by_label = by_label && lead >= 1 && lead <= leads && !named[static_cast<std::size_t>(lead)];
+        if (lead != 0) named[static_cast<std::size_t>(lead)] = true;
+    }
+    std::array<int32_t, kMaxEcgSignals>& order = channel_orders_[static_cast<std::size_t>(group_count_ - 1)];
+    const auto used = static_cast<std::ptrdiff_t>(leads);
+    leads_reordered_by_labels_ =
+        by_label && !std::equal(labelled.begin(), labelled.begin() + used, order.begin());
+    if (by_label) std::copy(labelled.begin(), labelled.begin() + used, order.begin());
+    for (slot = 1; slot <= leads; ++slot) {
         ecg_->SetLeadCode(slot, ChannelOrder(group_count_, slot));
         ecg_->SetLeadNumber(slot, ecg_->GetLeadCode(slot));
     }

@@ -53,9 +53,11 @@ TEST(EdfReader, HeaderOfATwelveLeadFile) {
 
 // Lead groups from the recording field.
 TEST(EdfReader, LeadGroupLayouts) {
-    {   // Two groups: the fixed order I, II, III, V1..V3 | aVR, aVL, aVF, V4..V6.
+    {   // Two groups whose labels name no lead: the fixed order I, II, III,
+        // V1..V3 | aVR, aVL, aVF, V4..V6.
         EdfFile f = TwelveLeadEdf(250, 2);
         f.recording = "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)";
+        for (std::size_t i = 0; i < f.signals.size(); ++i) f.signals[i].label = "ECG " + std::to_string(i + 1);
         const ImportResult r = ImportBytes(BuildEdf(f));
         EXPECT_EQ(r.patient->LeadGroupCount, 2);
         EXPECT_EQ(r.patient->LeadsPerGroup, 6);
@@ -95,6 +97,60 @@ TEST(EdfReader, LeadGroupLayouts) {
         EdfFile f = TwelveLeadEdf(250, 1);
         f.recording = c.recording;
         EXPECT_EQ(Read(BuildEdf(f))->GroupCount(), c.groups) << c.recording;
+    }
+}
+
+// Labels that all name leads, no two the same, each with a place in the
+// record, place every signal at its labelled lead whatever the group count
+// and the stored order; otherwise the signals' positions decide.
+TEST(EdfReader, LabelsPlaceTheLeads) {
+    const char* const two = "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)";
+    const EdfFile base = TwelveLeadEdf(250, 2);
+    struct Case {
+        const char* name;
+        const char* recording;
+        std::vector<int> stored;       // the lead whose signal and label each position holds
+        std::vector<int> codes;        // the lead codes of the channels
+        bool reordered;                // the labels moved a signal from its positional lead
+        void (*edit)(EdfFile&) = nullptr;
+    } cases[] = {
+        {"chest leads first", "G", {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6},
+         true},
+        {"standard order", "G", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         false},
+        {"two groups stored I..V6", two, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, true},
+        {"two groups in their own order", two, {1, 2, 3, 7, 8, 9, 4, 5, 6, 10, 11, 12},
+         {1, 2, 3, 7, 8, 9, 4, 5, 6, 10, 11, 12}, false},
+        {"three leads stored III, I, II", "G", {3, 1, 2}, {3, 1, 2}, true},
+        {"chest leads first, annotation signal between", "G", {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6},
+         {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}, true, [](EdfFile& f) { InsertAnnotationSignal(f, 6, 20); }},
+        // By position: a label repeated, a label outside the table, a lead
+        // that the record has no place for.
+        {"a label repeated", "G", {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         false, [](EdfFile& f) { f.signals[11].label = LeadLabel(7); }},
+        {"a label outside the table", "G", {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, false, [](EdfFile& f) { f.signals[11].label = "ECG X-Ref"; }},
+        {"one lead, aVL", "G", {5}, {1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EdfFile f;
+        f.recording = c.recording;
+        f.record_count = base.record_count;
+        for (const int lead : c.stored) f.signals.push_back(base.signals[static_cast<std::size_t>(lead - 1)]);
+        if (c.edit) c.edit(f);
+        const std::vector<uint8_t> bytes = BuildEdf(f);
+        EXPECT_EQ(Read(bytes)->LeadsReorderedByLabels(), c.reordered);
+        const ImportResult r = ImportBytes(bytes);
+        ASSERT_EQ(r.patient->ChannelCount, static_cast<int>(c.codes.size()));
+        std::size_t channel = 0;
+        for (const EdfSignal& s : f.signals) {
+            if (s.annotation) continue;
+            const int lead = c.codes[channel++];
+            EXPECT_EQ(r.patient->ChannelLeadCodes[static_cast<int>(channel)], lead) << "channel " << channel;
+            ExpectLeadHolds(*r.patient, lead, s, 500);
+        }
     }
 }
 
@@ -385,5 +441,5 @@ TEST(EdfReader, LeadGroupsOfDifferentRatesAreRefused) {
     const ImportResult r = ImportBytes(BuildEdf(same));
     EXPECT_EQ(r.patient->SignalSampleRate, 500);
     EXPECT_EQ(r.patient->LeadGroupCount, 2);
-    ExpectLeadHolds(*r.patient, 4, same.signals[6], 2000);  // signal 7 -> aVR
+    ExpectLeadHolds(*r.patient, 7, same.signals[6], 2000);  // signal 7, labelled V1 -> V1
 }
