@@ -81,6 +81,19 @@ int32_t RoundedDecimal(std::string_view text, const std::string& field) {
     return RoundHalfEven(v);
 }
 
+// A digital minimum or maximum of an ECG signal: EDF samples are 16-bit
+// integers, so a limit outside their range belongs to no sample the file can
+// hold, and a scale taken from it (a maximum of 40000) would shrink every
+// amplitude.
+void CheckDigitalLimit(double value, std::string_view text, const std::string& field) {
+    if (value > -32769.0 && value < 32768.0) {
+        const int32_t rounded = RoundHalfEven(value);
+        if (rounded >= -32768 && rounded <= 32767) return;
+    }
+    throw EdfFormatError(field, "EDF " + field + " is " + std::string(text) +
+                                    ": outside -32768..32767, the range of a 16-bit sample");
+}
+
 // Parts of a text between separators; a trailing separator gives no empty
 // part, inner and leading ones do.
 std::vector<std::string_view> SplitToList(std::string_view text, char separator) {
@@ -282,13 +295,28 @@ void TEDFImportHelper::ReadSignalHeaders(std::span<const uint8_t> text) {
                 RoundedDecimal(SignalFieldText(text, ns, kPhysicalMax, i), SignalName("physical maximum", i));
             scale_signal = i;
         }
-    for (int i = 1; i <= ns; ++i)
-        digital_min_ = RoundedDecimal(SignalFieldText(text, ns, kDigitalMin, i), SignalName("digital minimum", i));
+    for (int i = 1; i <= ns; ++i) {
+        const std::string field = SignalName("digital minimum", i);
+        const std::string_view limit = SignalFieldText(text, ns, kDigitalMin, i);
+        digital_min_ = RoundedDecimal(limit, field);
+        if (!IsAnnotation(i)) CheckDigitalLimit(digital_min_, limit, field);
+    }
+    // The first non-zero maximum of an ECG signal sets the scale; the later
+    // ones are read for the range check only, and one that is no number
+    // still fails nothing.
     digital_max_ = 0;
-    for (int i = 1; i <= ns && digital_max_ == 0; ++i)
-        if (!IsAnnotation(i))
-            digital_max_ =
-                RoundedDecimal(SignalFieldText(text, ns, kDigitalMax, i), SignalName("digital maximum", i));
+    for (int i = 1; i <= ns; ++i) {
+        if (IsAnnotation(i)) continue;
+        const std::string field = SignalName("digital maximum", i);
+        const std::string_view limit = SignalFieldText(text, ns, kDigitalMax, i);
+        double later = 0;
+        if (digital_max_ == 0) {
+            digital_max_ = RoundedDecimal(limit, field);
+            CheckDigitalLimit(digital_max_, limit, field);
+        } else if (TryParseEdfDecimal(limit, later)) {
+            CheckDigitalLimit(later, limit, field);
+        }
+    }
     samples_per_record_.clear();
     for (int i = 1; i <= ns; ++i) {
         const std::string field = SignalName("samples per data record", i);

@@ -210,6 +210,7 @@ TEST(EdfReader, PhysicalAndDigitalRanges) {
     f.signals[2].physical_max = "5";
     f.signals[2].physical_min = "-1";
     f.signals[0].digital_max = "0.4";  // rounds to 0: the next one counts
+    f.signals[2].digital_max = "n/a";  // after the one that counts: no number, no failure
     const auto h = Read(BuildEdf(f));
     EXPECT_EQ(h->PhysicalMax(), 12);
     EXPECT_EQ(h->PhysicalMin(), -1);
@@ -314,6 +315,14 @@ TEST(EdfReader, BrokenFilesAreRefused) {
          "lies outside the 32-bit range"},
         {"physical maxima all 0", edit([](EdfFile& f) { for (auto& s : f.signals) s.physical_max = "0"; }),
          "EDF physical maximum is 0 in every signal"},
+        // EDF samples are 16 bits: a digital limit outside them, in any ECG
+        // signal, belongs to no sample.
+        {"digital minimum below 16 bits", edit([](EdfFile& f) { f.signals[5].digital_min = "-40000"; }),
+         "EDF digital minimum of signal 6 is -40000: outside -32768..32767"},
+        {"later digital maximum above 16 bits", edit([](EdfFile& f) { f.signals[7].digital_max = "32768"; }),
+         "EDF digital maximum of signal 8 is 32768: outside -32768..32767"},
+        {"digital maximum rounding past 16 bits", edit([](EdfFile& f) { f.signals[0].digital_max = "32767.5"; }),
+         "EDF digital maximum of signal 1 is 32767.5: outside -32768..32767"},
         {"duration not a number", edit([](EdfFile& f) { f.duration_text = "one"; }), "\"one\" is an invalid float"},
         {"duration not finite", edit([](EdfFile& f) { f.duration_text = "inf"; }), "\"inf\" is an invalid float"},
         // Far below the 32-bit range: refused before any conversion to an integer.
@@ -376,6 +385,12 @@ TEST(EdfReader, ConsistencyFailuresNameTheFieldAtFault) {
          "EDF data area holds no complete data record"},
         {"records larger than the data", [](EdfFile& f) { f.signals[5].samples_per_record_text = "9999"; },
          "samples per data record", "EDF data area holds no complete data record"},
+        {"digital maximum 40000 in every signal",
+         [](EdfFile& f) {
+             for (auto& s : f.signals) s.digital_max = "40000";
+         },
+         "digital maximum of signal 1",
+         "EDF digital maximum of signal 1 is 40000: outside -32768..32767, the range of a 16-bit sample"},
         {"31 February", [](EdfFile& f) { f.start_date = "31.02.24"; }, "start date",
          "24-2-31 is not a valid date specification"},
         {"hour 25", [](EdfFile& f) { f.start_time = "25.00.00"; }, "start time",
