@@ -411,33 +411,50 @@ void TEDFImportHelper::CheckRecordLayout(std::size_t streamSize) {
     CheckGroupRates();
 }
 
-// Lead groups recorded at different sample rates.  Every lead is read at
-// the rate of the fastest signal, so a slower group would fill only the
-// first part of every second and leave the rest 0: a recording that reads
-// as beats and pauses that are not there.  Such a recording is refused,
-// naming each group's rate.  Group g holds the channel slots
-// (g - 1) x size + 1 .. g x size, size being the ECG signals per group (any
-// slot beyond goes with the last group); its rate is that of its fastest
-// signal.
+// Signals recorded at different sample rates.  Every lead is read at the
+// rate of the fastest signal, so a slower signal would fill only the first
+// part of every second and leave the rest 0: a lead that reads as beats and
+// pauses that are not there.  The signals of one lead group must share one
+// rate (a group of five signals at 250 and one at 500 is refused, naming the
+// first signal at each rate), and so must the groups (refused naming each
+// group's rate).  Group g holds the channel slots (g - 1) x size + 1 ..
+// g x size, size being the ECG signals per group (any slot beyond goes with
+// the last group); an annotation signal belongs to no group.
 void TEDFImportHelper::CheckGroupRates() const {
-    if (group_count_ < 2) return;
     const int ecg_signals = signal_count_ - annotation_count_;
     const int size = std::max(1, ecg_signals / group_count_);
-    constexpr int32_t kNoSignal = -1;
-    std::vector<int32_t> rates(static_cast<std::size_t>(group_count_), kNoSignal);
+    // Per group, each rate met and the first signal at it, in header order.
+    struct FirstAtRate {
+        int signal;
+        int32_t rate;
+    };
+    std::vector<std::vector<FirstAtRate>> met(static_cast<std::size_t>(group_count_));
     int slot = 0;
     for (int i = 1; i <= signal_count_; ++i) {
         if (IsAnnotation(i)) continue;
-        const int group = std::min(slot++ / size, group_count_ - 1);
-        int32_t& rate = rates[static_cast<std::size_t>(group)];
-        rate = std::max(rate, SamplesPerSecond(i));
+        std::vector<FirstAtRate>& group = met[static_cast<std::size_t>(std::min(slot++ / size, group_count_ - 1))];
+        const int32_t rate = SamplesPerSecond(i);
+        if (std::none_of(group.begin(), group.end(), [&](const FirstAtRate& m) { return m.rate == rate; }))
+            group.push_back({i, rate});
+    }
+    for (std::size_t g = 0; g < met.size(); ++g) {
+        if (met[g].size() < 2) continue;
+        std::string named;
+        for (const FirstAtRate& m : met[g])
+            named += (named.empty() ? "signal " : ", signal ") + std::to_string(m.signal) + " " +
+                     std::to_string(m.rate);
+        throw EdfFormatError("samples per data record",
+                             "EDF lead group " + std::to_string(g + 1) +
+                                 " holds signals recorded at different sample rates (" + named +
+                                 " samples per second); one rate for every signal of a group is needed");
     }
     std::string named;
     bool differ = false;
-    for (std::size_t g = 0; g < rates.size(); ++g) {
-        if (rates[g] == kNoSignal) continue;
-        differ = differ || rates[g] != rates[0];
-        named += (named.empty() ? "group " : ", group ") + std::to_string(g + 1) + " " + std::to_string(rates[g]);
+    for (std::size_t g = 0; g < met.size(); ++g) {
+        if (met[g].empty()) continue;
+        differ = differ || met[g].front().rate != met.front().front().rate;
+        named += (named.empty() ? "group " : ", group ") + std::to_string(g + 1) + " " +
+                 std::to_string(met[g].front().rate);
     }
     if (!differ) return;
     throw EdfFormatError("samples per data record",

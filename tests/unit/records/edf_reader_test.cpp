@@ -412,43 +412,60 @@ TEST(EdfReader, ConsistencyFailuresNameTheFieldAtFault) {
     }
 }
 
-// Lead groups recorded at different rates: every lead is read at the rate of
-// the fastest signal, so a slower group would leave the rest of each of its
-// seconds 0 and read as beats and pauses that are not there.  Such a file is
-// refused with the rate of every group; groups of one rate read as before,
-// whatever rate an annotation signal has.
+// Signals recorded at different rates: every lead is read at the rate of
+// the fastest signal, so a slower one would leave the rest of each of its
+// seconds 0 and read as beats and pauses that are not there.  Lead groups of
+// different rates are refused with the rate of every group, and signals of
+// different rates inside one group with the first signal at each rate;
+// groups of one rate read as before, whatever rate an annotation signal has.
 TEST(EdfReader, LeadGroupsOfDifferentRatesAreRefused) {
     const char* const two = "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)";
     const char* const three = "G1(I,II,III,aVR) G2(aVL,aVF,V1,V2) G3(V3,V4,V5,V6)";
-    // Twelve signals in `groups` groups, group g at per_record[g] samples per
-    // record of `seconds` s, each holding its own lead's trace at its rate.
-    const auto grouped = [](const char* recording, std::vector<int> per_record, int seconds) {
+    // Twelve signals, signal s at per_record[s] samples per record of
+    // `seconds` s, each holding its own lead's trace at its rate.
+    const auto signals_at = [](const char* recording, std::vector<int> per_record, int seconds) {
         EdfFile f = TwelveLeadEdf(250, 4 / seconds, seconds);
         f.recording = recording;
-        const int size = 12 / static_cast<int>(per_record.size());
         for (int s = 0; s < 12; ++s) {
-            const int n = per_record[static_cast<std::size_t>(s / size)];
+            const int n = per_record[static_cast<std::size_t>(s)];
             f.signals[static_cast<std::size_t>(s)].samples_per_record = n;
             f.signals[static_cast<std::size_t>(s)].samples = SyntheticLead(s + 1, n * f.record_count, n / seconds);
         }
         return f;
     };
+    // Group g at per_record[g].
+    const auto grouped = [&](const char* recording, std::vector<int> per_record, int seconds) {
+        std::vector<int> each;
+        const int size = 12 / static_cast<int>(per_record.size());
+        for (int s = 0; s < 12; ++s) each.push_back(per_record[static_cast<std::size_t>(s / size)]);
+        return signals_at(recording, each, seconds);
+    };
+    const std::vector<int> group_two_mixed = {250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 500};
+    const std::vector<int> one_slower = {500, 500, 250, 500, 500, 500, 500, 500, 500, 500, 500, 500};
     struct Case {
         const char* name;
         EdfFile file;
         const char* message;
     } refused[] = {
-        {"second group slower", grouped(two, {500, 250}, 1), "(group 1 500, group 2 250 samples per second)"},
-        {"second group faster", grouped(two, {250, 1000}, 1), "(group 1 250, group 2 1000 samples per second)"},
+        {"second group slower", grouped(two, {500, 250}, 1),
+         "EDF lead groups are recorded at different sample rates (group 1 500, group 2 250 samples per second)"},
+        {"second group faster", grouped(two, {250, 1000}, 1),
+         "EDF lead groups are recorded at different sample rates (group 1 250, group 2 1000 samples per second)"},
         {"third group faster", grouped(three, {500, 500, 1000}, 1),
-         "(group 1 500, group 2 500, group 3 1000 samples per second)"},
-        {"two-second records", grouped(two, {1000, 500}, 2), "(group 1 500, group 2 250 samples per second)"},
+         "EDF lead groups are recorded at different sample rates (group 1 500, group 2 500, group 3 1000 samples "
+         "per second)"},
+        {"two-second records", grouped(two, {1000, 500}, 2),
+         "EDF lead groups are recorded at different sample rates (group 1 500, group 2 250 samples per second)"},
+        {"five signals at 250 and one at 500 in a group", signals_at(two, group_two_mixed, 1),
+         "EDF lead group 2 holds signals recorded at different sample rates (signal 7 250, signal 12 500 samples "
+         "per second)"},
+        {"one slower signal in one group", signals_at("G", one_slower, 1),
+         "EDF lead group 1 holds signals recorded at different sample rates (signal 1 500, signal 3 250 samples "
+         "per second)"},
     };
     for (const Case& c : refused) {
         const std::string m = ImportFailure(BuildEdf(c.file));
-        EXPECT_EQ(m.rfind("ERROR edfimporthelper EDF lead groups are recorded at different sample rates ", 0), 0u)
-            << c.name << ": " << m;
-        EXPECT_NE(m.find(c.message), std::string::npos) << c.name << ": " << m;
+        EXPECT_EQ(m.rfind(std::string("ERROR edfimporthelper ") + c.message, 0), 0u) << c.name << ": " << m;
     }
 
     EdfFile same = grouped(two, {500, 500}, 1);
