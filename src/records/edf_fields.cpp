@@ -70,15 +70,21 @@ int32_t ParseEdfInteger(std::string_view text, const std::string& field) {
     return v;
 }
 
+bool TryParseEdfDecimal(std::string_view text, double& out) {
+    if (!IsDecimalText(text)) return false;
+    std::string_view t = text;
+    if (t.front() == '+') t.remove_prefix(1);
+    double v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
 double ParseEdfDecimal(std::string_view text, const std::string& field) {
     double v = 0;
-    if (IsDecimalText(text)) {
-        std::string_view t = text;
-        if (t.front() == '+') t.remove_prefix(1);
-        const auto r = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
-        if (r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(v)) return v;
-    }
-    throw EdfFormatError(field, Quoted(text) + " is an invalid float");
+    if (!TryParseEdfDecimal(text, v)) throw EdfFormatError(field, Quoted(text) + " is an invalid float");
+    return v;
 }
 
 void AppendEdfField(std::string& header, const std::string& text, std::size_t width) {

@@ -36,8 +36,10 @@ std::string_view TrimEdf(std::string_view text);
 bool TryParseEdfInteger(std::string_view text, int32_t& out);
 // As above; otherwise fails with "\"<text>\" is an invalid integer".
 int32_t ParseEdfInteger(std::string_view text, const std::string& field);
-// Decimal number with "." as the decimal point and an optional exponent;
-// otherwise fails with "\"<text>\" is an invalid float".
+// Decimal number with "." as the decimal point and an optional exponent,
+// finite.
+bool TryParseEdfDecimal(std::string_view text, double& out);
+// As above; otherwise fails with "\"<text>\" is an invalid float".
 double ParseEdfDecimal(std::string_view text, const std::string& field);
 
 // The recording field of a recording in two groups of six leads.

@@ -308,10 +308,22 @@ void ImportSamples(const TEDFImportHelper& helper, EdfPayload& payload, TPacient
     }
 }
 
+// A recording whose signals are stored in another order than their positions
+// give (chest leads first), placed by their labels: one line with the
+// labels in stored order.
+void LogLabelledOrder(const TEDFImportHelper& helper) {
+    std::string stored;
+    for (const std::string& label : helper.GetLabels())
+        if (label.find("Annotation") == std::string::npos) stored += (stored.empty() ? "" : " ") + label;
+    WriteLog("EDF leads stored in another order than their positions; each signal placed at the lead its label "
+             "names (stored: " + stored + ")");
+}
+
 void Import(EdfPayload& payload, TPacientInfo& patient, TDateTime& edfBirthDate) {
     TEDFImportHelper helper;
     const std::size_t size = payload.Size();
     helper.ReadLayout(payload.First(std::min(size, TEDFImportHelper::kHeaderTextBytes)), size);
+    if (helper.LeadsReorderedByLabels()) LogLabelledOrder(helper);
     ReadSexAndBirthDate(helper.GetPatientField(), patient, edfBirthDate);
     patient.SetEcgDateTime(helper.GetStartDateTime());
     const TKxECGObj& ecg = *helper.GetEcg();

@@ -149,8 +149,13 @@ public:
     int32_t SamplesPerRecord(int signal) const;
     int32_t SamplesPerSecond(int signal) const;
     // Lead number of channel slot `slot` (1..12) in a recording of `groups`
-    // lead groups.
+    // lead groups.  Once a recording is read, the row of its own group count
+    // holds the leads its labels name when they place every signal (see
+    // AssignLeadCodes).
     int32_t ChannelOrder(int groups, int slot) const;
+    // True when the labels placed the leads in an order other than the one
+    // the signals' positions give for the group count.
+    bool LeadsReorderedByLabels() const { return leads_reordered_by_labels_; }
 
     // Writer (edf_writer.cpp): the recording read, written back out as an
     // EDF file in a new stream positioned at 0.  Only the ECG signals are
@@ -203,6 +208,7 @@ private:
     std::vector<int32_t> samples_per_second_;
     int32_t group_count_ = 1;
     std::array<std::array<int32_t, 12>, 3> channel_orders_{};
+    bool leads_reordered_by_labels_ = false;
     TDateTime start_date_time_ = 0;
     int32_t digital_max_ = 0;
     int32_t physical_max_ = 0;

@@ -81,6 +81,19 @@ int32_t RoundedDecimal(std::string_view text, const std::string& field) {
     return RoundHalfEven(v);
 }
 
+// A digital minimum or maximum of an ECG signal: EDF samples are 16-bit
+// integers, so a limit outside their range belongs to no sample the file can
+// hold, and a scale taken from it (a maximum of 40000) would shrink every
+// amplitude.
+void CheckDigitalLimit(double value, std::string_view text, const std::string& field) {
+    if (value > -32769.0 && value < 32768.0) {
+        const int32_t rounded = RoundHalfEven(value);
+        if (rounded >= -32768 && rounded <= 32767) return;
+    }
+    throw EdfFormatError(field, "EDF " + field + " is " + std::string(text) +
+                                    ": outside -32768..32767, the range of a 16-bit sample");
+}
+
 // Parts of a text between separators; a trailing separator gives no empty
 // part, inner and leading ones do.
 std::vector<std::string_view> SplitToList(std::string_view text, char separator) {
@@ -282,13 +295,28 @@ void TEDFImportHelper::ReadSignalHeaders(std::span<const uint8_t> text) {
                 RoundedDecimal(SignalFieldText(text, ns, kPhysicalMax, i), SignalName("physical maximum", i));
             scale_signal = i;
         }
-    for (int i = 1; i <= ns; ++i)
-        digital_min_ = RoundedDecimal(SignalFieldText(text, ns, kDigitalMin, i), SignalName("digital minimum", i));
+    for (int i = 1; i <= ns; ++i) {
+        const std::string field = SignalName("digital minimum", i);
+        const std::string_view limit = SignalFieldText(text, ns, kDigitalMin, i);
+        digital_min_ = RoundedDecimal(limit, field);
+        if (!IsAnnotation(i)) CheckDigitalLimit(digital_min_, limit, field);
+    }
+    // The first non-zero maximum of an ECG signal sets the scale; the later
+    // ones are read for the range check only, and one that is no number
+    // still fails nothing.
     digital_max_ = 0;
-    for (int i = 1; i <= ns && digital_max_ == 0; ++i)
-        if (!IsAnnotation(i))
-            digital_max_ =
-                RoundedDecimal(SignalFieldText(text, ns, kDigitalMax, i), SignalName("digital maximum", i));
+    for (int i = 1; i <= ns; ++i) {
+        if (IsAnnotation(i)) continue;
+        const std::string field = SignalName("digital maximum", i);
+        const std::string_view limit = SignalFieldText(text, ns, kDigitalMax, i);
+        double later = 0;
+        if (digital_max_ == 0) {
+            digital_max_ = RoundedDecimal(limit, field);
+            CheckDigitalLimit(digital_max_, limit, field);
+        } else if (TryParseEdfDecimal(limit, later)) {
+            CheckDigitalLimit(later, limit, field);
+        }
+    }
     samples_per_record_.clear();
     for (int i = 1; i <= ns; ++i) {
         const std::string field = SignalName("samples per data record", i);
@@ -383,33 +411,50 @@ void TEDFImportHelper::CheckRecordLayout(std::size_t streamSize) {
     CheckGroupRates();
 }
 
-// Lead groups recorded at different sample rates.  Every lead is read at
-// the rate of the fastest signal, so a slower group would fill only the
-// first part of every second and leave the rest 0: a recording that reads
-// as beats and pauses that are not there.  Such a recording is refused,
-// naming each group's rate.  Group g holds the channel slots
-// (g - 1) x size + 1 .. g x size, size being the ECG signals per group (any
-// slot beyond goes with the last group); its rate is that of its fastest
-// signal.
+// Signals recorded at different sample rates.  Every lead is read at the
+// rate of the fastest signal, so a slower signal would fill only the first
+// part of every second and leave the rest 0: a lead that reads as beats and
+// pauses that are not there.  The signals of one lead group must share one
+// rate (a group of five signals at 250 and one at 500 is refused, naming the
+// first signal at each rate), and so must the groups (refused naming each
+// group's rate).  Group g holds the channel slots (g - 1) x size + 1 ..
+// g x size, size being the ECG signals per group (any slot beyond goes with
+// the last group); an annotation signal belongs to no group.
 void TEDFImportHelper::CheckGroupRates() const {
-    if (group_count_ < 2) return;
     const int ecg_signals = signal_count_ - annotation_count_;
     const int size = std::max(1, ecg_signals / group_count_);
-    constexpr int32_t kNoSignal = -1;
-    std::vector<int32_t> rates(static_cast<std::size_t>(group_count_), kNoSignal);
+    // Per group, each rate met and the first signal at it, in header order.
+    struct FirstAtRate {
+        int signal;
+        int32_t rate;
+    };
+    std::vector<std::vector<FirstAtRate>> met(static_cast<std::size_t>(group_count_));
     int slot = 0;
     for (int i = 1; i <= signal_count_; ++i) {
         if (IsAnnotation(i)) continue;
-        const int group = std::min(slot++ / size, group_count_ - 1);
-        int32_t& rate = rates[static_cast<std::size_t>(group)];
-        rate = std::max(rate, SamplesPerSecond(i));
+        std::vector<FirstAtRate>& group = met[static_cast<std::size_t>(std::min(slot++ / size, group_count_ - 1))];
+        const int32_t rate = SamplesPerSecond(i);
+        if (std::none_of(group.begin(), group.end(), [&](const FirstAtRate& m) { return m.rate == rate; }))
+            group.push_back({i, rate});
+    }
+    for (std::size_t g = 0; g < met.size(); ++g) {
+        if (met[g].size() < 2) continue;
+        std::string named;
+        for (const FirstAtRate& m : met[g])
+            named += (named.empty() ? "signal " : ", signal ") + std::to_string(m.signal) + " " +
+                     std::to_string(m.rate);
+        throw EdfFormatError("samples per data record",
+                             "EDF lead group " + std::to_string(g + 1) +
+                                 " holds signals recorded at different sample rates (" + named +
+                                 " samples per second); one rate for every signal of a group is needed");
     }
     std::string named;
     bool differ = false;
-    for (std::size_t g = 0; g < rates.size(); ++g) {
-        if (rates[g] == kNoSignal) continue;
-        differ = differ || rates[g] != rates[0];
-        named += (named.empty() ? "group " : ", group ") + std::to_string(g + 1) + " " + std::to_string(rates[g]);
+    for (std::size_t g = 0; g < met.size(); ++g) {
+        if (met[g].empty()) continue;
+        differ = differ || met[g].front().rate != met.front().front().rate;
+        named += (named.empty() ? "group " : ", group ") + std::to_string(g + 1) + " " +
+                 std::to_string(met[g].front().rate);
     }
     if (!differ) return;
     throw EdfFormatError("samples per data record",
@@ -435,15 +480,34 @@ void TEDFImportHelper::CreateRecord(bool withSamples) {
 }
 
 // Channel slots are numbered over the ECG signals only, so an annotation
-// signal anywhere leaves the leads in place.  One group takes slot ch as lead
-// ch, two groups the fixed order of row 2, three groups the lead of the label.
+// signal anywhere leaves the leads in place.  When the labels of the ECG
+// signals all name leads, no two the same, and every lead named has a place
+// in the record (n signals name leads 1..n), each signal goes to the lead its
+// label names, whatever the group count: a file stored in another order
+// (chest leads first) reads as labelled, and the row of its group count
+// holds that placement.  Otherwise one group takes slot ch as lead ch, two
+// groups the fixed order of row 2, three groups the lead of the label.
 void TEDFImportHelper::AssignLeadCodes() {
+    const int leads = signal_count_ - annotation_count_;
+    std::array<int32_t, kMaxEcgSignals> labelled{};
+    std::array<bool, kMaxEcgSignals + 1> named{};
+    bool by_label = true;
     int slot = 0;
     for (int i = 1; i <= signal_count_; ++i) {
         if (IsAnnotation(i)) continue;
         ++slot;
         const int lead = LeadOfLabel(labels_[static_cast<std::size_t>(i - 1)]);
+        labelled[static_cast<std::size_t>(slot - 1)] = lead;
         if (lead != 0) channel_orders_[2][static_cast<std::size_t>(slot - 1)] = lead;
+        by_label = by_label && lead >= 1 && lead <= leads && !named[static_cast<std::size_t>(lead)];
+        if (lead != 0) named[static_cast<std::size_t>(lead)] = true;
+    }
+    std::array<int32_t, kMaxEcgSignals>& order = channel_orders_[static_cast<std::size_t>(group_count_ - 1)];
+    const auto used = static_cast<std::ptrdiff_t>(leads);
+    leads_reordered_by_labels_ =
+        by_label && !std::equal(labelled.begin(), labelled.begin() + used, order.begin());
+    if (by_label) std::copy(labelled.begin(), labelled.begin() + used, order.begin());
+    for (slot = 1; slot <= leads; ++slot) {
         ecg_->SetLeadCode(slot, ChannelOrder(group_count_, slot));
         ecg_->SetLeadNumber(slot, ecg_->GetLeadCode(slot));
     }

@@ -53,9 +53,11 @@ TEST(EdfReader, HeaderOfATwelveLeadFile) {
 
 // Lead groups from the recording field.
 TEST(EdfReader, LeadGroupLayouts) {
-    {   // Two groups: the fixed order I, II, III, V1..V3 | aVR, aVL, aVF, V4..V6.
+    {   // Two groups whose labels name no lead: the fixed order I, II, III,
+        // V1..V3 | aVR, aVL, aVF, V4..V6.
         EdfFile f = TwelveLeadEdf(250, 2);
         f.recording = "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)";
+        for (std::size_t i = 0; i < f.signals.size(); ++i) f.signals[i].label = "ECG " + std::to_string(i + 1);
         const ImportResult r = ImportBytes(BuildEdf(f));
         EXPECT_EQ(r.patient->LeadGroupCount, 2);
         EXPECT_EQ(r.patient->LeadsPerGroup, 6);
@@ -95,6 +97,60 @@ TEST(EdfReader, LeadGroupLayouts) {
         EdfFile f = TwelveLeadEdf(250, 1);
         f.recording = c.recording;
         EXPECT_EQ(Read(BuildEdf(f))->GroupCount(), c.groups) << c.recording;
+    }
+}
+
+// Labels that all name leads, no two the same, each with a place in the
+// record, place every signal at its labelled lead whatever the group count
+// and the stored order; otherwise the signals' positions decide.
+TEST(EdfReader, LabelsPlaceTheLeads) {
+    const char* const two = "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)";
+    const EdfFile base = TwelveLeadEdf(250, 2);
+    struct Case {
+        const char* name;
+        const char* recording;
+        std::vector<int> stored;       // the lead whose signal and label each position holds
+        std::vector<int> codes;        // the lead codes of the channels
+        bool reordered;                // the labels moved a signal from its positional lead
+        void (*edit)(EdfFile&) = nullptr;
+    } cases[] = {
+        {"chest leads first", "G", {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6},
+         true},
+        {"standard order", "G", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         false},
+        {"two groups stored I..V6", two, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, true},
+        {"two groups in their own order", two, {1, 2, 3, 7, 8, 9, 4, 5, 6, 10, 11, 12},
+         {1, 2, 3, 7, 8, 9, 4, 5, 6, 10, 11, 12}, false},
+        {"three leads stored III, I, II", "G", {3, 1, 2}, {3, 1, 2}, true},
+        {"chest leads first, annotation signal between", "G", {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6},
+         {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}, true, [](EdfFile& f) { InsertAnnotationSignal(f, 6, 20); }},
+        // By position: a label repeated, a label outside the table, a lead
+        // that the record has no place for.
+        {"a label repeated", "G", {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         false, [](EdfFile& f) { f.signals[11].label = LeadLabel(7); }},
+        {"a label outside the table", "G", {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, false, [](EdfFile& f) { f.signals[11].label = "ECG X-Ref"; }},
+        {"one lead, aVL", "G", {5}, {1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EdfFile f;
+        f.recording = c.recording;
+        f.record_count = base.record_count;
+        for (const int lead : c.stored) f.signals.push_back(base.signals[static_cast<std::size_t>(lead - 1)]);
+        if (c.edit) c.edit(f);
+        const std::vector<uint8_t> bytes = BuildEdf(f);
+        EXPECT_EQ(Read(bytes)->LeadsReorderedByLabels(), c.reordered);
+        const ImportResult r = ImportBytes(bytes);
+        ASSERT_EQ(r.patient->ChannelCount, static_cast<int>(c.codes.size()));
+        std::size_t channel = 0;
+        for (const EdfSignal& s : f.signals) {
+            if (s.annotation) continue;
+            const int lead = c.codes[channel++];
+            EXPECT_EQ(r.patient->ChannelLeadCodes[static_cast<int>(channel)], lead) << "channel " << channel;
+            ExpectLeadHolds(*r.patient, lead, s, 500);
+        }
     }
 }
 
@@ -154,6 +210,7 @@ TEST(EdfReader, PhysicalAndDigitalRanges) {
     f.signals[2].physical_max = "5";
     f.signals[2].physical_min = "-1";
     f.signals[0].digital_max = "0.4";  // rounds to 0: the next one counts
+    f.signals[2].digital_max = "n/a";  // after the one that counts: no number, no failure
     const auto h = Read(BuildEdf(f));
     EXPECT_EQ(h->PhysicalMax(), 12);
     EXPECT_EQ(h->PhysicalMin(), -1);
@@ -258,6 +315,14 @@ TEST(EdfReader, BrokenFilesAreRefused) {
          "lies outside the 32-bit range"},
         {"physical maxima all 0", edit([](EdfFile& f) { for (auto& s : f.signals) s.physical_max = "0"; }),
          "EDF physical maximum is 0 in every signal"},
+        // EDF samples are 16 bits: a digital limit outside them, in any ECG
+        // signal, belongs to no sample.
+        {"digital minimum below 16 bits", edit([](EdfFile& f) { f.signals[5].digital_min = "-40000"; }),
+         "EDF digital minimum of signal 6 is -40000: outside -32768..32767"},
+        {"later digital maximum above 16 bits", edit([](EdfFile& f) { f.signals[7].digital_max = "32768"; }),
+         "EDF digital maximum of signal 8 is 32768: outside -32768..32767"},
+        {"digital maximum rounding past 16 bits", edit([](EdfFile& f) { f.signals[0].digital_max = "32767.5"; }),
+         "EDF digital maximum of signal 1 is 32767.5: outside -32768..32767"},
         {"duration not a number", edit([](EdfFile& f) { f.duration_text = "one"; }), "\"one\" is an invalid float"},
         {"duration not finite", edit([](EdfFile& f) { f.duration_text = "inf"; }), "\"inf\" is an invalid float"},
         // Far below the 32-bit range: refused before any conversion to an integer.
@@ -320,6 +385,12 @@ TEST(EdfReader, ConsistencyFailuresNameTheFieldAtFault) {
          "EDF data area holds no complete data record"},
         {"records larger than the data", [](EdfFile& f) { f.signals[5].samples_per_record_text = "9999"; },
          "samples per data record", "EDF data area holds no complete data record"},
+        {"digital maximum 40000 in every signal",
+         [](EdfFile& f) {
+             for (auto& s : f.signals) s.digital_max = "40000";
+         },
+         "digital maximum of signal 1",
+         "EDF digital maximum of signal 1 is 40000: outside -32768..32767, the range of a 16-bit sample"},
         {"31 February", [](EdfFile& f) { f.start_date = "31.02.24"; }, "start date",
          "24-2-31 is not a valid date specification"},
         {"hour 25", [](EdfFile& f) { f.start_time = "25.00.00"; }, "start time",
@@ -341,43 +412,60 @@ TEST(EdfReader, ConsistencyFailuresNameTheFieldAtFault) {
     }
 }
 
-// Lead groups recorded at different rates: every lead is read at the rate of
-// the fastest signal, so a slower group would leave the rest of each of its
-// seconds 0 and read as beats and pauses that are not there.  Such a file is
-// refused with the rate of every group; groups of one rate read as before,
-// whatever rate an annotation signal has.
+// Signals recorded at different rates: every lead is read at the rate of
+// the fastest signal, so a slower one would leave the rest of each of its
+// seconds 0 and read as beats and pauses that are not there.  Lead groups of
+// different rates are refused with the rate of every group, and signals of
+// different rates inside one group with the first signal at each rate;
+// groups of one rate read as before, whatever rate an annotation signal has.
 TEST(EdfReader, LeadGroupsOfDifferentRatesAreRefused) {
     const char* const two = "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)";
     const char* const three = "G1(I,II,III,aVR) G2(aVL,aVF,V1,V2) G3(V3,V4,V5,V6)";
-    // Twelve signals in `groups` groups, group g at per_record[g] samples per
-    // record of `seconds` s, each holding its own lead's trace at its rate.
-    const auto grouped = [](const char* recording, std::vector<int> per_record, int seconds) {
+    // Twelve signals, signal s at per_record[s] samples per record of
+    // `seconds` s, each holding its own lead's trace at its rate.
+    const auto signals_at = [](const char* recording, std::vector<int> per_record, int seconds) {
         EdfFile f = TwelveLeadEdf(250, 4 / seconds, seconds);
         f.recording = recording;
-        const int size = 12 / static_cast<int>(per_record.size());
         for (int s = 0; s < 12; ++s) {
-            const int n = per_record[static_cast<std::size_t>(s / size)];
+            const int n = per_record[static_cast<std::size_t>(s)];
             f.signals[static_cast<std::size_t>(s)].samples_per_record = n;
             f.signals[static_cast<std::size_t>(s)].samples = SyntheticLead(s + 1, n * f.record_count, n / seconds);
         }
         return f;
     };
+    // Group g at per_record[g].
+    const auto grouped = [&](const char* recording, std::vector<int> per_record, int seconds) {
+        std::vector<int> each;
+        const int size = 12 / static_cast<int>(per_record.size());
+        for (int s = 0; s < 12; ++s) each.push_back(per_record[static_cast<std::size_t>(s / size)]);
+        return signals_at(recording, each, seconds);
+    };
+    const std::vector<int> group_two_mixed = {250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 250, 500};
+    const std::vector<int> one_slower = {500, 500, 250, 500, 500, 500, 500, 500, 500, 500, 500, 500};
     struct Case {
         const char* name;
         EdfFile file;
         const char* message;
     } refused[] = {
-        {"second group slower", grouped(two, {500, 250}, 1), "(group 1 500, group 2 250 samples per second)"},
-        {"second group faster", grouped(two, {250, 1000}, 1), "(group 1 250, group 2 1000 samples per second)"},
+        {"second group slower", grouped(two, {500, 250}, 1),
+         "EDF lead groups are recorded at different sample rates (group 1 500, group 2 250 samples per second)"},
+        {"second group faster", grouped(two, {250, 1000}, 1),
+         "EDF lead groups are recorded at different sample rates (group 1 250, group 2 1000 samples per second)"},
         {"third group faster", grouped(three, {500, 500, 1000}, 1),
-         "(group 1 500, group 2 500, group 3 1000 samples per second)"},
-        {"two-second records", grouped(two, {1000, 500}, 2), "(group 1 500, group 2 250 samples per second)"},
+         "EDF lead groups are recorded at different sample rates (group 1 500, group 2 500, group 3 1000 samples "
+         "per second)"},
+        {"two-second records", grouped(two, {1000, 500}, 2),
+         "EDF lead groups are recorded at different sample rates (group 1 500, group 2 250 samples per second)"},
+        {"five signals at 250 and one at 500 in a group", signals_at(two, group_two_mixed, 1),
+         "EDF lead group 2 holds signals recorded at different sample rates (signal 7 250, signal 12 500 samples "
+         "per second)"},
+        {"one slower signal in one group", signals_at("G", one_slower, 1),
+         "EDF lead group 1 holds signals recorded at different sample rates (signal 1 500, signal 3 250 samples "
+         "per second)"},
     };
     for (const Case& c : refused) {
         const std::string m = ImportFailure(BuildEdf(c.file));
-        EXPECT_EQ(m.rfind("ERROR edfimporthelper EDF lead groups are recorded at different sample rates ", 0), 0u)
-            << c.name << ": " << m;
-        EXPECT_NE(m.find(c.message), std::string::npos) << c.name << ": " << m;
+        EXPECT_EQ(m.rfind(std::string("ERROR edfimporthelper ") + c.message, 0), 0u) << c.name << ": " << m;
     }
 
     EdfFile same = grouped(two, {500, 500}, 1);
@@ -385,5 +473,5 @@ TEST(EdfReader, LeadGroupsOfDifferentRatesAreRefused) {
     const ImportResult r = ImportBytes(BuildEdf(same));
     EXPECT_EQ(r.patient->SignalSampleRate, 500);
     EXPECT_EQ(r.patient->LeadGroupCount, 2);
-    ExpectLeadHolds(*r.patient, 4, same.signals[6], 2000);  // signal 7 -> aVR
+    ExpectLeadHolds(*r.patient, 7, same.signals[6], 2000);  // signal 7, labelled V1 -> V1
 }

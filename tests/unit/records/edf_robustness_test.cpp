@@ -128,6 +128,9 @@ bool NamesField(const std::string& hit, const std::string& named) {
     // together; a divisor of 0 is named by the physical maximum.
     if (hit.rfind("digital maximum", 0) == 0 && named.rfind("physical maximum", 0) == 0) return true;
     if (hit.rfind("samples per data record", 0) == 0 && named == "samples per data record") return true;
+    // A label decides whether a signal is an annotation signal, and so
+    // which signals the rate check compares.
+    if (hit.rfind("label", 0) == 0 && named == "samples per data record") return true;
     if (hit == "number of signals")
         return named == "header" || named == "signals" || named.find(" of signal ") != std::string::npos;
     return false;

@@ -1,0 +1,115 @@
+// Short requests of synthetic 12-lead recordings against the default tables,
+// each sent twice: in the standard order and stored chest leads first
+// (V1..V6, then I..aVF), every signal under its own label.  The labels place
+// the signals, so both answers are the same byte for byte: the normal
+// recording reads as normal, the anterior injury names the anterior wall.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "jni/request_entry.h"
+#include "support/process_state.h"
+#include "support/synthetic_ecg.h"
+#include "support/synthetic_edf.h"
+#include "support/temp_dir.h"
+
+using namespace ecg;
+using namespace ecg::test;
+using nlohmann::ordered_json;
+
+namespace {
+
+SyntheticEcgOptions Normal() {
+    SyntheticEcgOptions o;
+    o.sample_rate = 500;
+    o.heart_rate_bpm = 72;
+    o.noise_uv = 5.0;
+    o.seed = 11;
+    return o;
+}
+
+// Anterior injury: ST raised 0.3 mV at the J point in V1..V4.
+SyntheticEcgOptions AnteriorStElevation() {
+    SyntheticEcgOptions o = Normal();
+    for (int v = 0; v < 4; ++v) {
+        o.chest[v].st = 0.30;
+        o.chest[v].t = 0.60;
+    }
+    return o;
+}
+
+// The recording as an item, its signals in the standard order or chest leads
+// first; each signal keeps its label and samples.
+std::string Item(const SyntheticEcgOptions& o, bool chest_first) {
+    EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
+    if (chest_first) std::rotate(f.signals.begin(), f.signals.begin() + 6, f.signals.end());
+    return ItemDocument(BuildEdf(f), "07.06.2024 10:15:00", 1);
+}
+
+std::string Short(const std::string& item) {
+    return ProcessShortRequest(TByteArray(item.begin(), item.end())).value_or("");
+}
+
+std::string Abnormalities(const ordered_json& doc) {
+    std::string lines;
+    for (const auto& [key, value] : doc["decision"]["abnormalities"].items())
+        if (key.rfind("abnormality", 0) == 0) lines += value.get<std::string>() + "\n";
+    return lines;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class LeadLabelOrderAnswer : public ProcessStateTest {
+protected:
+    void SetUp() override {
+        ProcessStateTest::SetUp();
+        std::filesystem::copy(CARDIO_DEFAULT_TABLES, dir_.path() / "us", std::filesystem::copy_options::recursive);
+    }
+    std::string Log() const { return ReadFile(dir_.path() / "log" / "vuzodarovaza.log"); }
+    ScopedWorkDir dir_;
+};
+
+}  // namespace
+
+TEST_F(LeadLabelOrderAnswer, ChestFirstRecordingAnswersLikeTheStandardOrder) {
+    const std::string kReordered = "EDF leads stored in another order than their positions";
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        const char* common;   // commonRec text
+        const char* finding;  // an abnormality line holds it; "" for none beyond the rhythm
+    } cases[] = {
+        {"normal", Normal(), "Вариант нормы ", ""},
+        {"anterior ST elevation", AnteriorStElevation(), "Срочно обратиться к врачу ",
+         "-Острое повреждение миокарда с подъёмом сегмента ST  обширн. передн."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t logged = Count(Log(), kReordered);
+        const std::string standard = Short(Item(c.options, false));
+        EXPECT_EQ(Count(Log(), kReordered), logged);
+        const std::string chest_first = Short(Item(c.options, true));
+        ASSERT_FALSE(chest_first.empty());
+        EXPECT_EQ(chest_first, standard);
+
+        const ordered_json doc = ordered_json::parse(chest_first);
+        const std::string lines = Abnormalities(doc);
+        EXPECT_EQ(doc["commonRec"]["text"], c.common) << lines;
+        EXPECT_EQ(lines.find("Гипертрофия"), std::string::npos) << lines;
+        EXPECT_EQ(lines.find("нижн"), std::string::npos) << lines;
+        if (*c.finding == '\0')
+            EXPECT_EQ(Count(lines, "\n"), 1u) << lines;  // the rhythm only
+        else
+            EXPECT_NE(lines.find(c.finding), std::string::npos) << lines;
+        // One log line for the reordered request.
+        EXPECT_EQ(Count(Log(), kReordered), logged + 1);
+    }
+}
