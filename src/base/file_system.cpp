@@ -19,6 +19,13 @@ bool IsOwnPlainFile(const struct stat& st) {
     return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
 }
 
+// The same for a file already opened by its name: the name may have been
+// renamed over or removed since (another process trimming its log), which
+// leaves the file opened without a link.
+bool IsOpenedOwnPlainFile(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink <= 1;
+}
+
 }  // namespace
 
 std::string CurrentDirectory() {
@@ -67,7 +74,7 @@ int OpenOwnFileAt(int folder_fd, const std::string& name, int flags, mode_t mode
         // the call; the file opened is checked again.
         fd = ::openat(folder_fd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return errno == ELOOP ? kLinkRefused : errno;
-        if (::fstat(fd, &st) != 0 || !IsOwnPlainFile(st)) {
+        if (::fstat(fd, &st) != 0 || !IsOpenedOwnPlainFile(st)) {
             ::close(fd);
             return kNotOwnPlainFile;
         }
