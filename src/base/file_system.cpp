@@ -19,6 +19,13 @@ bool IsOwnPlainFile(const struct stat& st) {
     return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
 }
 
+// The same for a file already opened by its name: the name may have been
+// renamed over or removed since (another process trimming its log), which
+// leaves the file opened without a link.
+bool IsOpenedOwnPlainFile(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink <= 1;
+}
+
 }  // namespace
 
 std::string CurrentDirectory() {
@@ -48,11 +55,15 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
     return *this;
 }
 
-int WriteWholeFileAt(int folder_fd, const std::string& name, std::string_view bytes, FileAccess access) {
-    const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
-    // A missing name is created here, exclusively: the one moment a mode is
-    // given.  A link of that name, dangling or not, makes it exist.
-    int fd = ::openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+namespace {
+
+// Opens `name` of the folder with `flags`, creating it exclusively with
+// `mode` when missing (the one moment a mode is given); an existing name is
+// opened only as a regular file of this user with one link.  0 or a refusal
+// or errno.
+int OpenOwnFileAt(int folder_fd, const std::string& name, int flags, mode_t mode, FileDescriptor& file) {
+    // A link of that name, dangling or not, makes the name exist.
+    int fd = ::openat(folder_fd, name.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
         if (errno != EEXIST) return errno;
         struct stat st {};
@@ -61,26 +72,70 @@ int WriteWholeFileAt(int folder_fd, const std::string& name, std::string_view by
         if (!IsOwnPlainFile(st)) return kNotOwnPlainFile;
         // Non-blocking, so that a pipe put there in the meantime cannot hold
         // the call; the file opened is checked again.
-        fd = ::openat(folder_fd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        fd = ::openat(folder_fd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return errno == ELOOP ? kLinkRefused : errno;
-        if (::fstat(fd, &st) != 0 || !IsOwnPlainFile(st)) {
+        if (::fstat(fd, &st) != 0 || !IsOpenedOwnPlainFile(st)) {
             ::close(fd);
             return kNotOwnPlainFile;
         }
     }
-    FileDescriptor file(fd);
-    // Written over in place and cut to its new length afterwards: a file
-    // truncated to nothing and written again makes the file system flush it
-    // at its close (the log is written whole after every line).
+    file = FileDescriptor(fd);
+    return 0;
+}
+
+// Writes all bytes at the file's position; 0 or the errno of the failing
+// write (EIO for a write that takes nothing).
+int WriteAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return n < 0 ? errno : EIO;
         done += static_cast<std::size_t>(n);
     }
-    if (::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0) return errno;
     return 0;
+}
+
+// Removes `name` of the folder while it is still the file open as `fd`.
+void RemoveIfSameFile(int folder_fd, const std::string& name, int fd) {
+    struct stat opened {}, named {};
+    if (::fstat(fd, &opened) != 0) return;
+    if (::fstatat(folder_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return;
+    if (opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) ::unlinkat(folder_fd, name.c_str(), 0);
+}
+
+}  // namespace
+
+int WriteWholeFileAt(int folder_fd, const std::string& name, std::string_view bytes, FileAccess access) {
+    const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
+    FileDescriptor file;
+    if (const int result = OpenOwnFileAt(folder_fd, name, O_WRONLY, mode, file)) return result;
+    // Written over in place and cut to its new length afterwards.  A write
+    // that fails part way (a full disk) leaves no partial content under the
+    // name: the file is removed.
+    int result = WriteAll(file.get(), bytes);
+    if (result == 0 && ::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0) result = errno;
+    if (result != 0) RemoveIfSameFile(folder_fd, name, file.get());
+    return result;
+}
+
+int OpenForAppendAt(int folder_fd, const std::string& name, FileAccess access, FileDescriptor& file) {
+    const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
+    return OpenOwnFileAt(folder_fd, name, O_RDWR | O_APPEND, mode, file);
+}
+
+int ReplaceFileAt(int folder_fd, const std::string& name, const std::string& temp_name, std::string_view bytes) {
+    // A new file left under the temporary name by a process that stopped
+    // half way is replaced.
+    if (::unlinkat(folder_fd, temp_name.c_str(), 0) != 0 && errno != ENOENT) return errno;
+    const int fd =
+        ::openat(folder_fd, temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    FileDescriptor file(fd);
+    int result = WriteAll(file.get(), bytes);
+    if (result == 0 && ::renameat(folder_fd, temp_name.c_str(), folder_fd, name.c_str()) != 0) result = errno;
+    if (result != 0) RemoveIfSameFile(folder_fd, temp_name, file.get());
+    return result;
 }
 
 int WriteWholeFile(const std::string& path, std::string_view bytes, FileAccess access) {

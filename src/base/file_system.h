@@ -40,7 +40,8 @@ inline constexpr int kNotOwnPlainFile = -2;    // not a regular file of this use
 // folder, or AT_FDCWD for the current directory, `name` then being any
 // path), creating the file with the permissions of `access` when missing.
 // 0 on success, else kLinkRefused, kNotOwnPlainFile or the errno of the
-// failing step.
+// failing step.  A file whose write fails (a full disk) is removed: no
+// partial content is left under the name.
 int WriteWholeFileAt(int folder_fd, const std::string& name, std::string_view bytes, FileAccess access);
 int WriteWholeFile(const std::string& path, std::string_view bytes, FileAccess access);
 
@@ -70,6 +71,20 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Opens the file `name` of the folder `folder_fd` for reading and appending
+// (O_APPEND), creating it empty with the permissions of `access` when
+// missing; an existing name is opened only as a regular file of this user
+// with one link, never through a link.  0 on success, `file` then holding
+// it, else kLinkRefused, kNotOwnPlainFile or the errno of the failing step.
+int OpenForAppendAt(int folder_fd, const std::string& name, FileAccess access, FileDescriptor& file);
+
+// Writes `bytes` to a new owner-only file `temp_name` of the folder and
+// renames it over `name`, so that `name` holds either its old content or the
+// new one, whole.  A file left under `temp_name` is replaced.  On failure
+// the new file is removed and `name` is left as it was.  0 or the errno of
+// the failing step.
+int ReplaceFileAt(int folder_fd, const std::string& name, const std::string& temp_name, std::string_view bytes);
 
 // Opens the folder `path`, creating it (0777 less the umask) when missing;
 // its parent must exist.  The folder is never reached through a link in its

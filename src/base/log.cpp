@@ -1,8 +1,15 @@
 #include "base/log.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 #include "base/file_system.h"
 #include "base/process_context.h"
@@ -43,6 +50,92 @@ void ResetLogLocationForTesting() {
     BaseProcess().LogFile.clear();
 }
 
+namespace {
+
+constexpr const char* kTrimFileName = "vuzodarovaza.log.new";
+
+// Tries to open the log file again when a trim of another process renamed a
+// new file over the one opened; more tries than that mean something else
+// keeps replacing it.
+constexpr int kLockTries = 100;
+
+// Opens the log file (created when missing) and takes the exclusive lock on
+// it.  The lock is held on the file opened: when the name has meanwhile
+// come to name another file (a trim renamed a new one over it), that one is
+// opened and locked instead.  0 or a file result.
+int OpenLockedLog(int folder, FileDescriptor& file) {
+    for (int attempt = 0; attempt < kLockTries; ++attempt) {
+        FileDescriptor opened;
+        if (const int result = OpenForAppendAt(folder, kLogFileName, FileAccess::OwnerOnly, opened)) return result;
+        while (::flock(opened.get(), LOCK_EX) != 0)
+            if (errno != EINTR) return errno;
+        struct stat held {}, named {};
+        if (::fstat(opened.get(), &held) != 0) return errno;
+        if (::fstatat(folder, kLogFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino) {
+            file = std::move(opened);
+            return 0;
+        }
+    }
+    return EAGAIN;
+}
+
+// The whole content of the open file.  0 or the errno.
+int ReadOpenFile(int fd, std::string& bytes) {
+    bytes.clear();
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+    }
+}
+
+// The starts of the lines of a text; lines end with LF, CR LF or CR, and a
+// last line may lack its end.
+std::vector<std::size_t> LineStarts(const std::string& text) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size();) {
+        starts.push_back(i);
+        while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
+        if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        if (i < text.size()) ++i;
+    }
+    return starts;
+}
+
+// Appends one line to the locked log, then trims it to its last `max_lines`
+// lines.  0 or a file result; a line that cannot be written whole is taken
+// out again, and a trim that fails leaves the log as it was.
+int AppendAndTrim(int folder, int fd, const std::string& line, int max_lines) {
+    std::string text;
+    if (const int result = ReadOpenFile(fd, text)) return result;
+    // A last line left without its end (by another writer) is ended first,
+    // in the same write.
+    std::string added;
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r') added += '\n';
+    added += line;
+    added += '\n';
+    ssize_t written = -1;
+    do written = ::write(fd, added.data(), added.size());
+    while (written < 0 && errno == EINTR);
+    if (written != static_cast<ssize_t>(added.size())) {
+        const int result = written < 0 ? errno : ENOSPC;
+        if (written > 0 && ::ftruncate(fd, static_cast<off_t>(text.size())) != 0) return errno;
+        return result;
+    }
+    text += added;
+    const std::vector<std::size_t> starts = LineStarts(text);
+    if (static_cast<long long>(starts.size()) <= max_lines) return 0;
+    const std::size_t keep_from = starts[starts.size() - static_cast<std::size_t>(max_lines)];
+    return ReplaceFileAt(folder, kLogFileName, kTrimFileName, std::string_view(text).substr(keep_from));
+}
+
+}  // namespace
+
 void TMyLog::Fail(const std::string& why) {
     folder_ = FileDescriptor();
     ReportLogFailure(why);
@@ -69,46 +162,25 @@ TMyLog::TMyLog() {
         ReportLogFailure(why);
         return;
     }
-    std::string all;
-    int result = ReadWholeFileAt(folder_.get(), kLogFileName, all);
-    if (result == ENOENT) result = WriteWholeFileAt(folder_.get(), kLogFileName, {}, FileAccess::OwnerOnly);
-    if (result != 0) {
+    FileDescriptor log_file;
+    if (const int result = OpenForAppendAt(folder_.get(), kLogFileName, FileAccess::OwnerOnly, log_file))
         Fail(file + ": " + FileResultText(result));
-        return;
-    }
-    // Lines end with LF, CR LF or CR.
-    std::string cur;
-    bool pending = false;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const char c = all[i];
-        if (c == '\n' || c == '\r') {
-            lines_.push_back(cur);
-            cur.clear();
-            pending = false;
-            if (c == '\r' && i + 1 < all.size() && all[i + 1] == '\n') ++i;
-        } else {
-            cur += c;
-            pending = true;
-        }
-    }
-    if (pending) lines_.push_back(cur);
 }
 
 void TMyLog::TrimToMax() {
     while (static_cast<long long>(lines_.size()) > max_lines_) lines_.pop_back();
 }
 
-void TMyLog::AddLine(const std::string& text) {
+bool TMyLog::AddLine(const std::string& text) {
     lines_.insert(lines_.begin(), text);
     TrimToMax();
-    if (!folder_.valid()) return;
-    std::string out;
-    for (const auto& l : lines_) {
-        out += l;
-        out += '\n';
-    }
-    if (const int result = WriteWholeFileAt(folder_.get(), kLogFileName, out, FileAccess::OwnerOnly))
-        Fail(BaseProcess().LogFile + ": " + FileResultText(result));
+    if (!folder_.valid()) return false;
+    FileDescriptor file;
+    int result = OpenLockedLog(folder_.get(), file);
+    if (result == 0) result = AppendAndTrim(folder_.get(), file.get(), text, max_lines_);
+    if (result == 0) return true;
+    Fail(BaseProcess().LogFile + ": " + FileResultText(result));
+    return false;
 }
 
 void TMyLog::AddHexDump(const std::string& text, const unsigned char (&block)[32768]) {
@@ -142,11 +214,27 @@ std::string LoggedValue(std::string_view text) {
     return std::string(text.substr(0, keep)) + " ... (" + std::to_string(text.size()) + " bytes)";
 }
 
+namespace {
+
+std::string StampedLine(const std::string& text) {
+    return FormatLogStamp(Now()) + " libvyxprocessorserver ver" + std::to_string(kLibraryVersion) + " " +
+           LoggedValue(text);
+}
+
+}  // namespace
+
 void WriteLog(const std::string& text) {
     TMyLog* const log = BaseProcess().MainLog.get();
     if (!log) return;
-    log->AddLine(FormatLogStamp(Now()) + " libvyxprocessorserver ver" + std::to_string(kLibraryVersion) + " " +
-                 LoggedValue(text));
+    log->AddLine(StampedLine(text));
+}
+
+void WriteLogOrReport(const std::string& text) {
+    const std::string line = StampedLine(text);
+    TMyLog* const log = BaseProcess().MainLog.get();
+    if (log && log->AddLine(line)) return;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
 }
 
 }  // namespace ecg

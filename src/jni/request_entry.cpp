@@ -46,12 +46,20 @@ public:
 constexpr const char* kListFailed = "ERROR Processing List ECG";
 constexpr const char* kListUnreadable = "ERROR processing list ECG";
 
+// The request copy cannot be written: the list is refused, and the refusal
+// must be seen even where the same full disk keeps the log from taking it.
+class InputCopyError : public ListDocumentError {
+public:
+    explicit InputCopyError(const std::string& what) : ListDocumentError(what) {}
+};
+
 // "input_.json" holds patient data: created owner-only, and never written
-// through a link or into a file of another user (WriteWholeFile).
+// through a link or into a file of another user; a copy whose write fails is
+// removed, never left partial (WriteWholeFile).
 void WriteInputCopy(const TByteArray& request) {
     const std::string_view bytes(reinterpret_cast<const char*>(request.data()), request.size());
     if (const int result = WriteWholeFile("input_.json", bytes, FileAccess::OwnerOnly))
-        throw ListDocumentError("cannot write input_.json: " + FileResultText(result));
+        throw InputCopyError("cannot write input_.json: " + FileResultText(result));
 }
 
 Json ParseListDocument(const TByteArray& request) {
@@ -176,6 +184,9 @@ std::optional<std::string> ProcessListRequest(const TByteArray& request) {
         const Json doc = ParseListDocument(request);
         WriteInputCopy(request);
         InstallListProcessor(ReadListItems(doc, true));
+    } catch (const InputCopyError& e) {
+        WriteLogOrReport(std::string(kListUnreadable) + " " + e.what());
+        return std::string(kListUnreadable);
     } catch (const std::exception& e) {
         WriteLog(std::string(kListUnreadable) + " " + e.what());
         return std::string(kListUnreadable);

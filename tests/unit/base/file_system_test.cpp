@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "base/file_system.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 using namespace ecg;
@@ -128,6 +129,49 @@ TEST(OpenOrCreateFolder, RefusesALinkOrAFileInItsPlace) {
     std::ofstream(dir.path() / "plain") << "x";
     EXPECT_FALSE(OpenOrCreateFolder((dir.path() / "plain").string(), why).valid());
     EXPECT_NE(why.find("not a folder"), std::string::npos) << why;
+}
+
+// A full disk: a file whose write fails is removed, whether the call made it
+// or wrote over a file of its own; nothing partial is left under the name.
+TEST(WriteWholeFile, AFailedWriteLeavesNoPartialFile) {
+    ScopedWorkDir dir;
+    const auto path = dir.path() / "input_.json";
+    const std::string big(64 * 1024, 'x');
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing);
+        if (existing) std::ofstream(path) << "an earlier copy";
+        int result = 0;
+        {
+            ecg::test::ScopedFileSizeLimit full(4096);
+            result = WriteWholeFile(path.string(), big, FileAccess::OwnerOnly);
+        }
+        EXPECT_EQ(result, EFBIG);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+}
+
+// Replacing a file by renaming a new owner-only one over it: the name holds
+// the old content or the new one, whole; a failed write leaves the old one
+// and no new file behind.
+TEST(ReplaceFileAt, RenamesANewOwnerOnlyFileOverTheName) {
+    ScopedWorkDir dir;
+    std::string why;
+    const FileDescriptor folder = OpenOrCreateFolder((dir.path() / "log").string(), why);
+    ASSERT_TRUE(folder.valid()) << why;
+    const auto path = dir.path() / "log" / "f.log";
+    std::ofstream(path) << "old\n";
+    ::chmod(path.c_str(), 0644);
+    std::ofstream(dir.path() / "log" / "f.new") << "left by a process that stopped";
+    EXPECT_EQ(ReplaceFileAt(folder.get(), "f.log", "f.new", "new\n"), 0);
+    EXPECT_EQ(ReadFile(path), "new\n");
+    EXPECT_EQ(Permissions(path), 0600u);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "log" / "f.new"));
+    {
+        ecg::test::ScopedFileSizeLimit full(4096);
+        EXPECT_EQ(ReplaceFileAt(folder.get(), "f.log", "f.new", std::string(64 * 1024, 'x')), EFBIG);
+    }
+    EXPECT_EQ(ReadFile(path), "new\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "log" / "f.new"));
 }
 
 TEST(WriteWholeFile, MissingFolderGivesItsErrno) {

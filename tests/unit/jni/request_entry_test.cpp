@@ -25,6 +25,7 @@
 #include "results/xml/xml_documents.h"
 #include "service/process_context.h"
 #include "service/processor.h"
+#include "support/file_size_limit.h"
 #include "support/process_state.h"
 #include "support/synthetic_edf.h"
 #include "support/temp_dir.h"
@@ -353,6 +354,50 @@ TEST_F(WorkingFolder, RequestCopyIsNeverWrittenThroughALink) {
     EXPECT_NE(ReadFile(dir.path() / "log" / "vuzodarovaza.log")
                   .find("ERROR processing list ECG cannot write input_.json: the name is a symbolic link"),
               std::string::npos);
+}
+
+// A full disk while the request is copied: no partial "input_.json" is left
+// (a copy from an earlier request neither), the list is refused, and the
+// refusal is logged, or written on the standard error stream when the same
+// full disk keeps the log from taking it.
+TEST_F(WorkingFolder, AFullDiskLeavesNoPartialRequestCopy) {
+    const std::string request = R"({"ItemsCount":0,"Padding":")" + std::string(64 * 1024, 'x') + R"("})";
+    const std::string refusal = "ERROR processing list ECG cannot write input_.json: ";
+    struct Case {
+        const char* name;
+        bool earlier_copy;
+        bool log_full;
+    } cases[] = {
+        {"no earlier copy", false, false},
+        {"an earlier copy of this user", true, false},
+        {"the log full too", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ecg::test::ResetProcessState();
+        ScopedWorkDir dir;
+        if (c.earlier_copy) std::ofstream(dir.path() / "input_.json") << R"({"ItemsCount":0})";
+        std::filesystem::create_directory(dir.path() / "log");
+        // A full log: one byte more does not fit.
+        if (c.log_full) std::ofstream(dir.path() / "log" / "vuzodarovaza.log") << std::string(16 * 1024, '-') << '\n';
+        testing::internal::CaptureStderr();
+        std::optional<std::string> answer;
+        {
+            ecg::test::ScopedFileSizeLimit full(16 * 1024 + 1);
+            answer = ProcessListRequest(TByteArray(request.begin(), request.end()));
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answer, std::optional<std::string>(kListUnreadable));
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "input_.json"));
+        const std::string log = ReadFile(dir.path() / "log" / "vuzodarovaza.log");
+        if (c.log_full) {
+            EXPECT_EQ(log, std::string(16 * 1024, '-') + '\n');
+            EXPECT_NE(err.find(" libvyxprocessorserver ver20240607 " + refusal), std::string::npos) << err;
+        } else {
+            EXPECT_NE(log.find(" libvyxprocessorserver ver20240607 " + refusal), std::string::npos) << log;
+            EXPECT_EQ(err, "");
+        }
+    }
 }
 
 // A log that cannot be written does not silence the library: every call

@@ -7,6 +7,7 @@ import java.nio.file.Paths;
 import java.nio.file.attribute.PosixFilePermission;
 import java.util.ArrayList;
 import java.util.Base64;
+import java.util.Collections;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
@@ -41,8 +42,11 @@ public class HostTests {
     static byte[] utf8(String s) { return s.getBytes(StandardCharsets.UTF_8); }
     static String text(byte[] b) { return b == null ? null : new String(b, StandardCharsets.UTF_8); }
 
+    /** The log's lines, newest first (the file holds them oldest first). */
     static List<String> logLines() throws Exception {
-        return Files.exists(LOG) ? Files.readAllLines(LOG, StandardCharsets.UTF_8) : new ArrayList<>();
+        List<String> lines = Files.exists(LOG) ? Files.readAllLines(LOG, StandardCharsets.UTF_8) : new ArrayList<>();
+        Collections.reverse(lines);
+        return lines;
     }
 
     /** Message part of a log line (after the version stamp). */
@@ -160,10 +164,13 @@ public class HostTests {
         for (int i = 0; i < 500; i++) seeded.add("1-1-24 00:00:01 libvyxprocessorserver ver20240607 seeded " + i);
         Files.write(LOG, seeded, StandardCharsets.UTF_8);
         P.ProcessListECG(utf8("{\"ItemsCount\":0}"));
-        List<String> lines = logLines();
-        check("log keeps 500 lines: " + lines.size(), lines.size() == 500);
-        check("newest on top", msg(lines.get(0)).startsWith("ERROR Processing List ECG"));
-        check("oldest dropped", !lines.get(lines.size() - 1).endsWith("seeded 499"));
+        List<String> file = Files.readAllLines(LOG, StandardCharsets.UTF_8);
+        check("log keeps 500 lines: " + file.size(), file.size() == 500);
+        check("newest last", msg(file.get(file.size() - 1)).startsWith("ERROR Processing List ECG"));
+        int kept = 0;
+        while (kept < file.size() && file.get(kept).contains(" seeded ")) kept++;
+        check("oldest dropped, the rest kept in order: " + kept,
+              kept < 500 && file.subList(0, kept).equals(seeded.subList(500 - kept, 500)));
     }
 
     static void loadStagePasses() throws Exception {
