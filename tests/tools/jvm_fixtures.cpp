@@ -18,6 +18,7 @@
 // days apart ("series-rbbb-list.json"): the same normal recording twice, then
 // a right bundle-branch block.
 //   jvm_fixtures DIR
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -396,7 +397,10 @@ void AddFindingRecordings(std::vector<std::pair<std::string, std::string>>& file
 // The recordings a reader holds the default set's criteria against
 // ("criteria-NAME.json"): normal recordings with a biphasic P in V1 across
 // the normal rates, AV blocks at a normal atrial rate, a sinus pause, an
-// anterior ST elevation, a run of ventricular beats and tall T waves.
+// anterior ST elevation, a run of ventricular beats, tall T waves, early
+// repolarisation, left ventricular hypertrophy with a discordant ST
+// elevation, an ST elevation in V4-V5, atrial flutter with 4:1 conduction,
+// a right axis with a weak r in V1 and a complete AV block.
 void AddCriteriaRecordings(std::vector<std::pair<std::string, std::string>>& files) {
     auto add = [&files](const std::string& name, const SyntheticEcgOptions& o) {
         files.emplace_back("criteria-" + name + ".json", FindingItem(o));
@@ -458,6 +462,82 @@ void AddCriteriaRecordings(std::vector<std::pair<std::string, std::string>>& fil
         o.chest[2].t = 1.40;
         o.chest[3].t = 1.20;
         add("tall-t", o);
+    }
+    {
+        // Early repolarisation: a J wave (a terminal R' of 0.25 mV after a
+        // small s) and a J elevation of 0.15-0.17 mV in II, III, aVF, V5 and
+        // V6, no reciprocal depression.
+        SyntheticEcgOptions o = normal(72, 307);
+        o.frontal_axis_deg = 70.0;
+        o.frontal.st = 0.17;
+        o.frontal.r2 = 0.25;
+        o.frontal.s = -0.05;
+        for (int v : {4, 5}) {
+            o.chest[v].st = 0.15;
+            o.chest[v].r2 = 0.25;
+            o.chest[v].s = -0.05;
+        }
+        add("early-repolarisation", o);
+    }
+    {
+        // Left ventricular hypertrophy by voltage (Sokolow-Lyon about 46 mm)
+        // with deep S waves in V1-V3 and a discordant ST elevation of
+        // 0.19-0.23 mV there, below a quarter of the QRS amplitude.
+        SyntheticEcgOptions o = normal(72, 308);
+        o.chest[0].s = -2.2;
+        o.chest[1].s = -2.6;
+        o.chest[2].s = -2.0;
+        o.chest[4].r = 2.4;
+        o.chest[0].st = 0.19;
+        o.chest[1].st = 0.23;
+        o.chest[2].st = 0.21;
+        add("lvh-discordant-st", o);
+    }
+    {
+        // ST elevation of 0.18 mV in V4 and 0.20 mV in V5 and nowhere else.
+        SyntheticEcgOptions o = normal(72, 309);
+        o.chest[3].st = 0.18;
+        o.chest[4].st = 0.20;
+        add("stemi-v4v5", o);
+    }
+    {
+        // Atrial flutter with 4:1 conduction, its waves of 0.15 mV in V1-V3
+        // falling on the QRS onset: Q waves of about 2 mm and 40 ms there.
+        SyntheticEcgOptions o = normal(72, 310);
+        o.atrial.rhythm = AtrialRhythm::kFlutter;
+        o.atrial.conduction = {4};
+        for (int v = 2; v <= 4; ++v) o.atrial.flutter_mv[static_cast<std::size_t>(v)] = 0.15;
+        add("flutter-4to1", o);
+    }
+    {
+        // A right axis (+124 degrees), S 0.83 mV in V5, and in V1 an r of
+        // 0.28 mV over an s of 0.17 mV.
+        SyntheticEcgOptions o = normal(72, 311);
+        o.frontal_axis_deg = 124.0;
+        o.chest[4].r = 0.9;
+        o.chest[4].s = -0.83;
+        o.chest[0].r = 0.28;
+        o.chest[0].s = -0.17;
+        add("rvh-weak-v1", o);
+    }
+    {
+        // Complete AV block: sinus P waves at 75 per minute, none conducted,
+        // and a narrow escape rhythm at 40 per minute.
+        SyntheticEcgOptions o = normal(72, 312);
+        std::vector<std::pair<double, BeatKind>> events;
+        for (double t = 0.5; t < 9.4; t += 0.8) events.emplace_back(t, BeatKind::kBlockedP);
+        for (double t = 0.9; t < 9.4; t += 1.5) events.emplace_back(t, BeatKind::kEscape);
+        std::sort(events.begin(), events.end());
+        o.first_r_s = events.front().first;
+        double last = o.first_r_s;
+        for (const auto& [t, kind] : events) {
+            BeatPlan b;
+            b.kind = kind;
+            b.rr_s = t == o.first_r_s ? 0.8 : t - last;
+            last = t;
+            o.beats.push_back(b);
+        }
+        add("complete-block", o);
     }
 }
 

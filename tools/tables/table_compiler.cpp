@@ -1533,7 +1533,9 @@ json Compiler::LowerVector(const std::string& where, const json& v) {
 
 // The statements of one ECG of a comparison vector: statement number ->
 // the walls it is definite in (status 5; no wall: 4), "present" (4),
-// "possible" (2) or {"possible": [walls]} (3).
+// "possible" (2), {"possible": [walls]} (3) or {"absorbed": [walls]} (1:
+// absent, its walls moved to the statement that took it in, as the engine's
+// merges leave statement 14 beside 52).
 json Compiler::LowerStatuses(const std::string& where, const json& v) {
     json out = json::array();
     if (!v.is_object()) {
@@ -1565,11 +1567,13 @@ json Compiler::LowerStatuses(const std::string& where, const json& v) {
             out.push_back({n, 2, json::array()});
         } else if (value.is_object() && value.size() == 1 && value.contains("possible")) {
             out.push_back({n, 3, walls(value["possible"])});
+        } else if (value.is_object() && value.size() == 1 && value.contains("absorbed")) {
+            out.push_back({n, 1, walls(value["absorbed"])});
         } else if (value.is_array()) {
             const json w = walls(value);
             out.push_back({n, w.empty() ? 4 : 5, w});
         } else {
-            Error(where, "statement " + key + ": walls, \"present\", \"possible\" or {\"possible\": walls}");
+            Error(where, "statement " + key + ": walls, \"present\", \"possible\", {\"possible\": walls} or {\"absorbed\": walls}");
         }
     }
     return out;

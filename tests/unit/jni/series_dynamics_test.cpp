@@ -64,6 +64,23 @@ SyntheticEcgOptions LeftBundleBranchBlock() {
     return o;
 }
 
+// Early repolarisation: a J wave (a terminal R' after a small s) with a J
+// elevation of 0.15-0.17 mV in II, III, aVF, V5 and V6, no reciprocal
+// depression.
+SyntheticEcgOptions EarlyRepolarisation() {
+    SyntheticEcgOptions o = Normal();
+    o.frontal_axis_deg = 70.0;
+    o.frontal.st = 0.17;
+    o.frontal.r2 = 0.25;
+    o.frontal.s = -0.05;
+    for (int v : {4, 5}) {
+        o.chest[v].st = 0.15;
+        o.chest[v].r2 = 0.25;
+        o.chest[v].s = -0.05;
+    }
+    return o;
+}
+
 SyntheticEcgOptions Named(const std::string& name) {
     for (const auto& r : DetectionRhythms(500))
         if (r.name == name) return r.options;
@@ -202,4 +219,24 @@ TEST_F(SeriesDynamics, GoneFindingReadsAsAnImprovement) {
     EXPECT_EQ(doc["dynamicDecisionwitSeriesECG"]["recomendationComment"]["text"],
               "Динамика ЭКГ не требует обращения к врачу-функционалисту");
     EXPECT_EQ(doc["FullParam"]["dp_takt"], "1") << "grade 1: an improvement";
+}
+
+// An early-repolarisation pattern after a normal recording: the pattern
+// alone, a normal variant, and no acute injury, no dynamics code, no Cito.
+TEST_F(SeriesDynamics, EarlyRepolarisationIsNoNewInjury) {
+    const ordered_json doc = Pair(Normal(), EarlyRepolarisation());
+    ASSERT_TRUE(doc.contains("dynamicRec"));
+    const auto lines = Abnormalities(doc);
+    std::vector<std::string> own;
+    for (const auto& [key, value] : doc["decision"]["abnormalities"].items())
+        if (key.rfind("abnormality", 0) == 0) own.push_back(value.get<std::string>());
+    EXPECT_TRUE(Holds(own, "-Феномен ранней реполяризации желудочков")) << Joined(own);
+    EXPECT_FALSE(Holds(own, "Подъём сегмента ST")) << Joined(own);
+    EXPECT_FALSE(Holds(own, "Острое повреждение")) << Joined(own);
+    EXPECT_EQ(doc["commonRec"]["code"], "1");
+    EXPECT_FALSE(Holds(lines, "Острое повреждение")) << Joined(lines);
+    EXPECT_FALSE(Holds(lines, "Подъём сегмента ST")) << Joined(lines);
+    EXPECT_EQ(doc["dynamicRec"]["code"], "0") << Joined(lines);
+    EXPECT_EQ(doc["dynamicDecision"]["cito"], "false");
+    EXPECT_EQ(doc["decision"]["cito"], "false");
 }

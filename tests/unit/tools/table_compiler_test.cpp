@@ -466,9 +466,10 @@ TEST(TableCompiler, DefaultComparisonContent) {
     const json& rows = set.description["ud92.dta"]["RowStatement"];
     std::set<int> changing;
     for (const json& s : rows) changing.insert(s.get<int>());
-    // Junctional rhythm, a QTc of 0.50 s, tall T waves and the non-specific
-    // ST-T changes have no change row: the rows without a role are taken.
-    const std::set<int> without_row = {18, 40, 78, 123};
+    // Junctional rhythm, the idioventricular escape rhythm, a QTc of 0.50 s,
+    // tall T waves and the non-specific ST-T changes have no change row: the
+    // rows without a role are taken.
+    const std::set<int> without_row = {18, 40, 45, 78, 123};
     for (const json& s : set.description["usp.dta"]["StatementOrder"])
         if (s != 60 && s != 64 && s != 37 && s != 26 && !without_row.count(s.get<int>()) &&
             set.description["us7.dta"][s.get<int>() - 1].value("StatementKind", 0) != 2) {
@@ -514,8 +515,9 @@ TEST(TableCompiler, StatementTestVectorsLowered) {
 }
 
 // A comparison vector: the statements of both ECGs with their statuses and
-// walls (definite with walls 5, without 4, possible 2, possible with walls 3)
-// and the walls the statement must hold.
+// walls (definite with walls 5, without 4, possible 2, possible with walls 3,
+// absent with the walls another statement took 1) and the walls the statement
+// must hold.
 TEST(TableCompiler, ComparisonTestVectorsLowered) {
     json source = SmallSource();
     source.merge_patch(json::parse(R"({
@@ -527,15 +529,17 @@ TEST(TableCompiler, ComparisonTestVectorsLowered) {
         "Tests": [ { "statement": 74, "expect": "present", "walls": ["anterior"],
                      "now": { "41": ["anterior", "inferior"] }, "before": { "41": { "possible": ["lateral"] } } },
                    { "statement": 74, "expect": "absent", "now": { "41": "possible" }, "before": { "41": [] } },
-                   { "statement": 41, "expect": "present" }, { "statement": 41, "expect": "absent" } ] })"));
+                   { "statement": 41, "expect": "present" }, { "statement": 41, "expect": "absent" },
+                   { "statement": 74, "expect": "absent", "now": { "41": { "absorbed": ["inferior"] } }, "before": {} } ] })"));
     const auto set = table_compiler::Compile(source);
-    ASSERT_EQ(set.tests.size(), 4u);
+    ASSERT_EQ(set.tests.size(), 5u);
     EXPECT_EQ(set.tests[0]["now"], json::parse("[[41, 5, [1, 2]]]"));
     EXPECT_EQ(set.tests[0]["before"], json::parse("[[41, 3, [5]]]"));
     EXPECT_EQ(set.tests[0]["walls"], json::parse("[1]"));
     EXPECT_EQ(set.tests[1]["now"], json::parse("[[41, 2, []]]"));
     EXPECT_EQ(set.tests[1]["before"], json::parse("[[41, 4, []]]"));
     EXPECT_FALSE(set.tests[2].contains("now"));
+    EXPECT_EQ(set.tests[4]["now"], json::parse("[[41, 1, [2]]]"));
 }
 
 TEST(TableCompiler, CommentsInTheSourceText) {
