@@ -37,6 +37,8 @@ constexpr int kReferral = 759;           // "-Показать врачу  "
 constexpr const char* kNoTablesText = " Таблицы решающих правил не загружены, заключение не сформировано ";
 // The conclusion of a paced ECG, which the tables do not evaluate.
 constexpr const char* kPacedText = " Ритм электрокардиостимулятора, автоматическое заключение не сформировано ";
+// The line of a recording of fewer than twelve leads, read for its rhythm alone.
+constexpr const char* kRhythmOnlyText = " Заключение ограничено анализом ритма (менее 12 отведений) ";
 constexpr const char* kRefusalCode = "отказ";
 // The heading of the section to exclude stands 25 blanks in.
 constexpr int kExcludeIndent = 25;
@@ -72,6 +74,29 @@ constexpr int kInsideRuleLeadMode = 1;
 constexpr int kAlwaysClosingStatement = kStatementArmElectrodesReversed;
 // Six or more leads recorded together.
 constexpr int kFullGroup = 6;
+// A recording of fewer leads is read for its rhythm alone.
+constexpr int kTwelveLeads = 12;
+// The statements whose criteria rest on the rate, the rhythm, ectopic
+// beats, pauses and AV conduction: they hold whichever leads a recording
+// has.  Every other statement (a wall, the axis, chamber voltages, the
+// bundle branches and fascicles, pre-excitation, Q, ST, T, QT, voltage,
+// electrodes) needs the leads its criteria name.
+constexpr int kRhythmStatements[] = {
+    // Rhythm and rate.
+    kStatementSinusRhythm, kStatementSinusArrhythmia, kStatementTachycardia, kStatementBradycardia,
+    kStatementLowAtrialRhythm, kStatementJunctionalRhythm, kStatementVentricularRhythm, kStatementWanderingPacemaker,
+    kStatementAtrialFibrillation, kStatementAtrialFlutter, kStatementAtrialTachycardia,
+    kStatementAtrialTachycardiaWithBlock,
+    // Episodes.
+    kStatementAtrialFibrillationParoxysm, kStatementSupraventricularTachycardiaEpisodes,
+    kStatementJunctionalEpisodes, kStatementAtrialRhythmEpisodes, kStatementVentricularRhythmEpisodes,
+    // Ectopy.
+    kStatementSupraventricularExtrasystoles, kStatementSupraventricularExtrasystolesOther,
+    kStatementAberrantExtrasystoles, kStatementAberrantExtrasystolesOther, kStatementVentricularExtrasystoles,
+    kStatementVentricularExtrasystolesOther, kStatementVentricularEctopyOther, kStatementBlockedAtrialExtrasystoles,
+    // Pauses, sinoatrial and AV conduction.
+    kStatementPause, kStatementSaBlockType1, kStatementSaBlockType2, kStatementAvBlockFirstDegree,
+    kStatementAvBlockFirstDegreeOther, kStatementAvBlockMobitz1, kStatementAvBlockMobitz2, kStatementCompleteAvBlock};
 // Rows and statements named by the selection.
 constexpr int kUrgencyCapRow = kCodeDiagnosisNotUrgent;  // code row that caps an urgent class at 6
 
@@ -142,6 +167,26 @@ void ResetSelection() {
     ecg.result.CoreConclusion.Codes.Fill(uint8_t{0});
     ecg.rules.RuleStackDepth = 0;
     ecg.ledger = TransferLedger{};
+}
+
+bool FewerThanTwelveLeads() { return WA().layout.LeadCount < kTwelveLeads; }
+
+bool IsRhythmStatement(int c) {
+    for (int s : kRhythmStatements)
+        if (s == c) return true;
+    return false;
+}
+
+// A recording of fewer than twelve leads keeps its rhythm statements alone:
+// the others are cleared with their walls, before the results are kept for
+// a comparison.
+void KeepRhythmStatementsOnly() {
+    EcgConclusionState& ecg = CA().ecg;
+    for (int c = 1; c <= kStatementCount; ++c) {
+        if (IsRhythmStatement(c)) continue;
+        ecg.findings.FindingFlags.V7[c] = 0;
+        for (int w = 1; w <= kHeartWalls; ++w) ecg.statements.StatementLocalisation[c][w] = 0;
+    }
 }
 
 // Copies the kept leads of the last lead-quantified evaluation.
@@ -382,6 +427,7 @@ bool EvaluateTables() {
     if (StackOverflowed()) return true;
     EvaluatePhrases();
     ApplyStatementRules();
+    if (FewerThanTwelveLeads()) KeepRhythmStatementsOnly();
     KeepStatementResults();
     return true;
 }
@@ -435,6 +481,10 @@ void InferConclusion() {
     }
     if (evaluated) {
         SelectMainStatements();
+        if (FewerThanTwelveLeads()) {
+            Line(kFindingMark);
+            Line(kRhythmOnlyText);
+        }
         if (ecg.selection.PossibleStatementsSeen != 0) SelectPossibleStatements();
         if (ecg.selection.AbnormalStatementWritten == 0 && ecg.selection.PossibleStatementsSeen == 0 &&
             ecg.selection.Class8StatementSeen == 0)

@@ -39,7 +39,8 @@ const Lines kPacedRefusal = {" Ритм электрокардиостимуля
 const std::string kExcludeHeading = std::string(25, ' ') + "Исключить ";
 
 // Tables in memory: threshold row 1 holds for a QRS of 0.12 s or more, and
-// every statement added is established by a branch on it.
+// every statement added is established by a branch on it.  The ECG has
+// twelve leads.
 class Inference : public ProcessStateTest {
 protected:
     void SetUp() override {
@@ -47,6 +48,7 @@ protected:
         LoadPhrases();
         ConclusionProcess().ClientType = 1;
         WA().layout.ChannelsPerGroup = 12;
+        WA().layout.LeadCount = 12;
         LoadedDecisionTables& t = CA().tables;
         Usl2& wide_qrs = t.ThresholdConditions[1];
         wide_qrs.Number = 1;
@@ -131,6 +133,47 @@ TEST_F(Inference, NormalVariantAloneIsFollowedByTheNorm) {
     EXPECT_EQ(Level(), 1);
     EXPECT_EQ(CodeList(), "   Норма ");
     EXPECT_EQ(CA().ecg.result.CoreConclusion.Codes[1], 44);
+}
+
+// A recording of fewer than twelve leads keeps its statements of the rate,
+// rhythm, ectopy, pauses and AV conduction (41 sinus rhythm, 29 bradycardia,
+// 34 ventricular extrasystoles, 54 complete AV block); those that need
+// particular leads (125 axis, 23 hypertrophy, 14 ST elevation by wall, 24
+// bundle-branch block) are not written nor kept for a comparison, and one
+// line says the conclusion is limited to the rhythm.
+TEST_F(Inference, FewerThanTwelveLeadsKeepTheRhythmStatementsAlone) {
+    const auto statements = [this](int leads) {
+        ResetProcessState();
+        SetUp();
+        placed_ = 0;
+        WA().layout.LeadCount = static_cast<uint8_t>(leads);
+        Add(41, "Ритм", 1, "R");
+        Add(29, "Брадикардия", 2, "B");
+        Add(34, "Экстрасистолия", 3, "E");
+        Add(54, "Блокада АВ", 7, "AV");
+        Add(125, "Ось", 2, "A");
+        Add(23, "Гипертрофия", 3, "H");
+        Add(14, "Подъём ", 6, "ST").BranchWalls[1] = 2;
+        Add(24, "Блокада ножки", 3, "BB", true);
+    };
+    const std::string limited = " Заключение ограничено анализом ритма (менее 12 отведений) ";
+    for (int leads : {1, 3, 11}) {
+        SCOPED_TRACE(leads);
+        statements(leads);
+        EXPECT_EQ(Run(), (Lines{"1", "-Ритм", "0", "1", "-Брадикардия", "0", "1", "-Экстрасистолия", "0", "1",
+                                "-Блокада АВ", "0", "1", limited, "2", " Cito", "3", "9", "10", "3",
+                                "-Срочно показать врачу "}));
+        EXPECT_EQ(CodeList(), "R,B,E,AV");
+        const din_& kept = CA().ecg.result.CurrentStatementResults;
+        for (int c : {41, 29, 34, 54}) EXPECT_EQ(kept.Status[c], 4) << c;
+        for (int c : {125, 23, 14, 24}) EXPECT_EQ(kept.Status[c], 0) << c;
+        EXPECT_EQ(kept.Localisation[14][3], 0) << "the wall of the ST elevation";
+    }
+    statements(12);
+    const Lines all = Run();
+    EXPECT_EQ(std::count(all.begin(), all.end(), limited), 0);
+    EXPECT_EQ(CodeList(), "R,B,E,AV,A,H,ST,BB");
+    EXPECT_EQ(CA().ecg.result.CurrentStatementResults.Localisation[14][3], 1);
 }
 
 TEST_F(Inference, SlowHeartRateIsUrgentUnlessCapped) {

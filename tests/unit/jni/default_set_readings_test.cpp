@@ -1,0 +1,197 @@
+// Single recordings of the synthetic generator against the default tables,
+// sent as short requests: the statements their conclusion names (the
+// comparisons of two recordings are in series_dynamics_test.cpp).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/work_area.h"
+#include "jni/request_entry.h"
+#include "support/process_state.h"
+#include "support/synthetic_ecg.h"
+#include "support/synthetic_edf.h"
+#include "support/temp_dir.h"
+
+using namespace ecg;
+using namespace ecg::test;
+using nlohmann::ordered_json;
+
+namespace {
+
+SyntheticEcgOptions Normal(uint32_t seed) {
+    SyntheticEcgOptions o;
+    o.sample_rate = 500;
+    o.heart_rate_bpm = 72;
+    o.noise_uv = 5.0;
+    o.seed = seed;
+    return o;
+}
+
+// The EDF file of the recording with only the given leads (1 I .. 12 V6),
+// each under its own label, in the order given.
+std::vector<uint8_t> Edf(const SyntheticEcgOptions& o, const std::vector<int>& leads) {
+    EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
+    std::vector<EdfSignal> kept;
+    for (int lead : leads) kept.push_back(f.signals[static_cast<std::size_t>(lead - 1)]);
+    f.signals = std::move(kept);
+    return BuildEdf(f);
+}
+
+ordered_json Answer(const SyntheticEcgOptions& o, const std::vector<int>& leads) {
+    const std::string item = ItemDocument(Edf(o, leads), "07.06.2024 10:15:00", 1);
+    const auto answer = ProcessShortRequest(TByteArray(item.begin(), item.end()));
+    if (!answer) return ordered_json();
+    return ordered_json::parse(*answer);
+}
+
+std::vector<int> AllLeads() { return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}; }
+
+// Anterior injury: ST raised 0.3 mV at the J point in V1..V4.
+SyntheticEcgOptions AnteriorStElevation() {
+    SyntheticEcgOptions o = Normal(32);
+    for (int v = 0; v < 4; ++v) {
+        o.chest[v].st = 0.30;
+        o.chest[v].t = 0.60;
+    }
+    return o;
+}
+
+// Left bundle-branch block: a QRS of about 140 ms, QS in V1..V3, a broad
+// notched R without q or s in I, V5, V6, and discordant T waves.
+SyntheticEcgOptions LeftBundleBranchBlock() {
+    SyntheticEcgOptions o = Normal(33);
+    o.qrs_scale = 2.0;
+    o.lead_i = {0.08, 0.0, 0.90, 0.0, -0.25};
+    o.lead_ii = {0.15, 0.0, 0.60, -0.20, 0.20};
+    o.chest = {{{0.06, 0.0, 0.10, -1.40, 0.40},
+                {0.06, 0.0, 0.15, -1.80, 0.50},
+                {0.06, 0.0, 0.25, -1.50, 0.40},
+                {0.06, 0.0, 0.80, -0.60, 0.10},
+                {0.06, 0.0, 1.30, 0.0, -0.30},
+                {0.05, 0.0, 1.20, 0.0, -0.30}}};
+    o.lead_i.notch = 0.95;
+    o.chest[4].notch = 1.40;
+    o.chest[5].notch = 1.30;
+    return o;
+}
+
+SyntheticEcgOptions Slow() {
+    SyntheticEcgOptions o = Normal(34);
+    o.heart_rate_bpm = 38;
+    return o;
+}
+
+// A ventricular beat after every sinus beat.
+SyntheticEcgOptions Bigeminy() {
+    SyntheticEcgOptions o = Normal(35);
+    o.beats = WithVentricularBeats(0.90, 0.50, 1, 1, 40);
+    return o;
+}
+
+constexpr int kAvl = 5;
+const std::string kLimited = "Заключение ограничено анализом ритма (менее 12 отведений)";
+
+// The lines of the conclusion: its findings and those to exclude.
+std::vector<std::string> Lines(const ordered_json& doc) {
+    std::vector<std::string> out;
+    for (const char* part : {"abnormalities", "exludedAbnormalities"})
+        for (const auto& [key, value] : doc["decision"][part].items())
+            if (key.rfind("abnormality", 0) == 0) out.push_back(value.get<std::string>());
+    return out;
+}
+
+bool Holds(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& l : lines)
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += "\n  [" + l + "]";
+    return s;
+}
+
+class DefaultSetReadings : public ProcessStateTest {
+protected:
+    void SetUp() override {
+        ProcessStateTest::SetUp();
+        std::filesystem::copy(CARDIO_DEFAULT_TABLES, dir_.path() / "us", std::filesystem::copy_options::recursive);
+    }
+    ScopedWorkDir dir_;
+};
+
+}  // namespace
+
+// Axis -55 degrees with the frontal q deepened: qR in I and aVL, rS in II,
+// III and aVF.  The R apex of aVL stands about 45 ms after the onset of its
+// q wave.
+TEST_F(DefaultSetReadings, AnteriorFascicularBlockIsNamed) {
+    SyntheticEcgOptions o = Normal(31);
+    o.frontal_axis_deg = -55.0;
+    o.frontal.q = -0.20;
+    const ordered_json doc = Answer(o, AllLeads());
+    const auto lines = Lines(doc);
+    // The recording is what it is meant to be, as measured.
+    const Tpar& m = WA().meas.Measurements;
+    EXPECT_LE(m.Values[0][tpar::ecg_field::kAxis], -45.0f);
+    EXPECT_GT(m.Values[kAvl][tpar::lead_field::kQ], 0.0f);
+    EXPECT_GT(m.Values[kAvl][tpar::lead_field::kR], m.Values[kAvl][tpar::lead_field::kS]);
+    for (int lead : {2, 3, 6})
+        EXPECT_GT(m.Values[lead][tpar::lead_field::kS], m.Values[lead][tpar::lead_field::kR]) << lead;
+    // The R-peak time of aVL as the tables read it: the q duration plus the
+    // R's width at 40 % of its height.
+    EXPECT_GE(m.Values[kAvl][tpar::lead_field::kQDuration] + m.Values[kAvl][tpar::lead_field::kIntrinsicoid], 0.045f);
+    EXPECT_TRUE(Holds(lines, "-Блокада передней ветви левой ножки пучка Гиса")) << Joined(lines);
+    EXPECT_EQ(doc["commonRec"]["code"], "2");
+}
+
+// A recording of fewer than twelve leads (each signal under its own label;
+// the import places them in the order of the file) is read for its rhythm
+// alone: its rate, rhythm, ectopy, pauses and AV conduction, one line saying
+// so, and no statement that needs particular leads.
+TEST_F(DefaultSetReadings, FewerLeadsAreReadForTheRhythmAlone) {
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        std::vector<int> leads;
+        std::vector<std::string> must, must_not;
+    };
+    // Walls, the ST segment, Q waves, bundle branches and fascicles, chambers,
+    // the axis, T waves, QT, voltage, pre-excitation.
+    const std::vector<std::string> lead_findings = {" обл.", "ST", "Рубцовые", "ножки", "Гипертрофия", "увеличения",
+                                                    "Отклонение", "зубцы Т", "QT", "вольтаж", "WPW"};
+    const auto plus = [&](std::vector<std::string> more) {
+        more.insert(more.end(), lead_findings.begin(), lead_findings.end());
+        return more;
+    };
+    const Case cases[] = {
+        {"V2 of an anterior ST elevation", AnteriorStElevation(), {8}, {"-Синусовый ритм", kLimited},
+         plus({"Острое повреждение"})},
+        {"V1 to V3 of an anterior ST elevation", AnteriorStElevation(), {7, 8, 9}, {kLimited},
+         plus({"Острое повреждение"})},
+        {"V1 of a left bundle-branch block", LeftBundleBranchBlock(), {7}, {kLimited}, plus({"Рубцовые"})},
+        {"II at 38 per minute", Slow(), {2}, {"-Синусовый ритм с ЧСС  38", "-Синусовая брадикардия", kLimited},
+         lead_findings},
+        {"II of a ventricular bigeminy", Bigeminy(), {2}, {"-Желудочковая экстрасистолия (бигеминия)", kLimited},
+         plus({"АВ-блокада III"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        const ordered_json doc = Answer(c.options, c.leads);
+        const auto lines = Lines(doc);
+        for (const std::string& m : c.must) EXPECT_TRUE(Holds(lines, m)) << m << Joined(lines);
+        for (const std::string& n : c.must_not) EXPECT_FALSE(Holds(lines, n)) << n << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+    // The same slow rhythm in twelve leads: the bradycardia without the line.
+    ResetProcessState();
+    const auto lines = Lines(Answer(Slow(), AllLeads()));
+    EXPECT_TRUE(Holds(lines, "-Синусовая брадикардия")) << Joined(lines);
+    EXPECT_FALSE(Holds(lines, kLimited)) << Joined(lines);
+}
