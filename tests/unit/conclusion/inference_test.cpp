@@ -49,6 +49,7 @@ protected:
         ConclusionProcess().ClientType = 1;
         WA().layout.ChannelsPerGroup = 12;
         WA().layout.LeadCount = 12;
+        for (int slot = 1; slot <= 12; ++slot) WA().layout.LeadOrder[slot] = static_cast<int16_t>(slot);
         LoadedDecisionTables& t = CA().tables;
         Usl2& wide_qrs = t.ThresholdConditions[1];
         wide_qrs.Number = 1;
@@ -315,7 +316,9 @@ TEST_F(Inference, PacedRhythmAloneIsRefusedWithTheReasonAndClearsTheResults) {
         WA().meas.Measurements.EcgCodes[4] = 21;
         CA().carried.DynamicsMode = mode;
         const Lines lines = Run();
-        if (mode == 1) EXPECT_EQ(lines, Lines{});
+        if (mode == 1) {
+            EXPECT_EQ(lines, Lines{});
+        }
         EXPECT_EQ(std::find(lines.begin(), lines.end(), kPacedRefusal[0]), lines.end());
         EXPECT_EQ(CA().ecg.result.ComparisonRan, mode == 2 ? 1 : 0);
         EXPECT_EQ(CodeList(), "");
