@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "base/process_context.h"
 
@@ -21,15 +22,13 @@ struct ConclusionContext {
     // closing group of the conclusion and written into the JSON answer as
     // "clientType".
     uint8_t ClientType = 0;
-    // Table files already found equal to the digest their manifest lists,
-    // each by its identity (device, inode, size, modification and change
-    // times) and that digest: a later loading of the unchanged file does not
-    // hash it again.  Any write to a file moves its change time, so a changed
-    // file never matches; a file is kept only once its change time lies
-    // seconds before the check, so a rewrite within one tick of a coarse
-    // file-system clock is hashed again.  Filled and read by
-    // LoadDecisionTables alone; it decides nothing an answer reads.
-    std::set<std::string> VerifiedTableFiles;
+    // The content of every table file found equal to the digest its
+    // manifest lists, by that digest: a later loading hashes a file listed
+    // with that digest only when its bytes differ from these.  Bytes, never
+    // times, decide: a write through a shared mapping can leave a file's
+    // change time as it was.  Filled and read by LoadDecisionTables alone;
+    // it decides nothing an answer reads.
+    std::map<std::string, std::vector<uint8_t>> VerifiedTableFiles;
 };
 
 inline ConclusionContext& ConclusionProcess() { return ProcessWide<ConclusionContext>(); }

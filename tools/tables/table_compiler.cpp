@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "conclusion/conclusion_area.h"
 #include "conclusion/tables/fixed_rows.h"
 #include "tables/table_format.h"
 
@@ -300,7 +301,7 @@ private:
     void CheckFixedPhrases();
     void CheckListedSentinels();
     void CheckOneAlphabetPerWord();
-    void CheckNestingCycles();
+    void CheckNesting();
     void CheckExplanationLineLengths();
     json LowerVector(const std::string& where, const json& v);
     json LowerStatuses(const std::string& where, const json& v);
@@ -1290,9 +1291,12 @@ void Compiler::CheckListedSentinels() {
 // A composite rule nests a rule of its bank through a term of kind 5; the
 // nested rule is decided afresh, term by term, when its lead mode is 1 (the
 // rule's own lead) or 10 (the companion leads), else its stored result is
-// read.  Rules that nest each other afresh in a cycle never end: the engine
-// would run down its rule stack on every path of the cycle.
-void Compiler::CheckNestingCycles() {
+// read.  Each rule decided afresh inside another takes one level of the
+// engine's rule stack.  Rules that nest each other afresh in a cycle never
+// end: the engine would run down its rule stack on every path of the cycle.
+// A chain without a cycle that nests more rules than the stack has levels
+// would refuse every ECG whose evaluation reaches its bottom.
+void Compiler::CheckNesting() {
     for (const std::string file : {"us5.dta", "ud5.dta"}) {
         const auto& rules = byFile_[file];
         auto nests = [&rules](const Row& r) {
@@ -1309,12 +1313,26 @@ void Compiler::CheckNestingCycles() {
             }
             return out;
         };
-        // Depth-first walk: 1 on the current path, 2 done.
+        auto chain_text = [&rules](const std::vector<int>& chain) {
+            std::string text;
+            for (const int n : chain) {
+                const Row& r = *rules.at(n);
+                text += (text.empty() ? "" : " -> ") + std::to_string(n) + (r.id.empty() ? "" : " (" + r.id + ")");
+            }
+            return text;
+        };
+        // Depth-first walk: 1 on the current path, 2 done.  A finished rule
+        // keeps the levels its deepest chain of nested rules takes and the
+        // first rule of that chain.
         std::map<int, int> state;
+        std::map<int, int> levels;
+        std::map<int, int> deepest_next;
         std::vector<int> path;
+        bool cycle_found = false;
         std::function<void(int)> visit = [&](int n) {
             state[n] = 1;
             path.push_back(n);
+            levels[n] = 0;
             for (const int m : nests(*rules.at(n))) {
                 if (state[m] == 1) {
                     std::string cycle;
@@ -1323,8 +1341,13 @@ void Compiler::CheckNestingCycles() {
                         cycle += std::to_string(*it) + (r.id.empty() ? "" : " (" + r.id + ")") + " -> ";
                     }
                     Error(Where(*rules.at(m)), "rules nest each other in a cycle: " + cycle + std::to_string(m));
-                } else if (state[m] == 0) {
-                    visit(m);
+                    cycle_found = true;
+                    continue;
+                }
+                if (state[m] == 0) visit(m);
+                if (levels[m] + 1 > levels[n]) {
+                    levels[n] = levels[m] + 1;
+                    deepest_next[n] = m;
                 }
             }
             path.pop_back();
@@ -1332,6 +1355,17 @@ void Compiler::CheckNestingCycles() {
         };
         for (const auto& [n, r] : rules)
             if (state[n] == 0) visit(n);
+        if (cycle_found) continue;
+        // The deepest chain of the bank, named once from its first rule.
+        int top = 0;
+        for (const auto& [n, l] : levels)
+            if (l > kRuleStackLevels && (top == 0 || l > levels[top])) top = n;
+        if (top == 0) continue;
+        std::vector<int> chain = {top};
+        while (deepest_next.count(chain.back()) != 0) chain.push_back(deepest_next[chain.back()]);
+        Error(Where(*rules.at(top)), "rules nest each other " + std::to_string(levels[top]) +
+                                         " deep, more than the " + std::to_string(kRuleStackLevels) +
+                                         " levels of the rule stack: " + chain_text(chain));
     }
 }
 
@@ -1678,7 +1712,7 @@ CompiledSet Compiler::Run() {
     CheckListedSentinels();
     CheckSentinels();
     CheckOneAlphabetPerWord();
-    CheckNestingCycles();
+    CheckNesting();
     CheckExplanationLineLengths();
     json tests = Tests();
     if (!errors_.empty()) throw CompileError(errors_);

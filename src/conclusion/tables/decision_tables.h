@@ -42,7 +42,8 @@ inline constexpr std::array<const char*, 8> kDynamicsTableFiles = {
     "ud0.dta", "ud5.dta", "ud6.dta", "ud9.dta", "ud10.dta", "ud91.dta", "ud92.dta", "usd.tmp"};
 inline constexpr const char* kDynamicsFlagsFile = "usd.tmp";
 
-// A decision-table file that cannot be opened or read.
+// A decision-table file or folder that cannot be opened or read, or that
+// someone other than the process's user or root may have written.
 class TableFileError : public std::runtime_error {
 public:
     explicit TableFileError(const std::string& what) : std::runtime_error(what) {}
@@ -51,6 +52,13 @@ public:
 // Reads every decision-table file from DataFolder (conclusion/
 // process_context.h) in the fixed order:
 //
+//   0. the folder, opened once: it, every symbolic link on the way to it
+//      and each file read from it (with the links on the way to a file)
+//      must belong to the process's user or root, and the folder and its
+//      files must not be writable by group or others; otherwise the
+//      loading stops at once with a TableFileError ("decision tables not in
+//      force: ") naming the path and its owner, before anything is read or
+//      created
 //   1. the manifest "manifest.txt" of the set, when there is one
 //      (table_integrity.h); without one a log line says the set is
 //      unverified
@@ -80,8 +88,8 @@ public:
 // least its record), when a file differs from the size or SHA-256 the
 // manifest lists or the manifest itself is damaged, when a statement with a
 // text, an order-list entry or a statement order is missing, or when an
-// order list, a statement branch or a rule term names a row beyond its
-// table's loaded count.  An explanation line longer than
+// order list or any term of a table (table_integrity.h) names a row beyond
+// its table's loaded count.  An explanation line longer than
 // kExplanationLineLength characters is cut there (logged once per loading).
 void LoadDecisionTables();
 

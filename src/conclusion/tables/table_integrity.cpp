@@ -16,6 +16,9 @@ constexpr std::size_t kDigestDigits = 64;
 constexpr int32_t kCompositeRuleKind = 5;
 constexpr int32_t kCountRuleKind = 6;
 constexpr int32_t kStatementKind = 7;
+constexpr int32_t kPhraseKind = 8;
+// Statement kind of the comparison's own statements.
+constexpr uint8_t kComparisonStatement = 2;
 
 bool NamesRow(int32_t kind) { return (kind >= 1 && kind <= 7) || kind == 9 || kind == 10; }
 
@@ -67,11 +70,16 @@ public:
 
     void Check() {
         const std::set<int32_t> statements = OrderList();
-        for (const int32_t s : statements) Branches(s);
+        for (const int32_t s : statements) StatementTerms(s);
         const int rules = std::min(RowsOf(t_, kCompositeRuleKind, dynamics_), kCompositeRuleRows);
         for (int r = 1; r <= rules; ++r) RuleTerms(r);
         const int counts = std::min(RowsOf(t_, kCountRuleKind, dynamics_), kCountRuleRows);
         for (int r = 1; r <= counts; ++r) CountTerms(r);
+        PhrasePrerequisites();
+        if (!dynamics_) return;
+        ClassGates();
+        ChangeRowTerms();
+        IncreaseDecreaseGates();
     }
 
 private:
@@ -106,14 +114,94 @@ private:
         return statements;
     }
 
-    // The branch terms the statement evaluation reads: a kind that names a
-    // finding, other than a statement.
-    void Branches(int32_t s) {
+    // The terms the statement evaluation reads: each branch of a kind that
+    // names a finding other than a statement, the exception terms of such a
+    // branch up to the first empty kind, and the check terms up to the
+    // first empty kind.
+    void StatementTerms(int32_t s) {
         const Usl7& st = t_.Statements[s];
+        const std::string where = "\"us7.dta\" row " + std::to_string(s);
         for (int b = 1; b <= kStatementBranches; ++b) {
             const int32_t kind = st.BranchKinds[b];
             if (!NamesRow(kind) || kind == kStatementKind) continue;
-            Reaches("\"us7.dta\" row " + std::to_string(s) + " branch " + std::to_string(b), kind, st.BranchRows[b]);
+            const std::string branch = where + " branch " + std::to_string(b);
+            Reaches(branch, kind, st.BranchRows[b]);
+            for (int x = 1; x <= kBranchExceptions && st.ExceptionKinds[b][x] >= 1; ++x) {
+                if (!NamesRow(st.ExceptionKinds[b][x])) continue;
+                Reaches(branch + " exception " + std::to_string(x), st.ExceptionKinds[b][x], st.ExceptionRows[b][x]);
+            }
+        }
+        for (int j = 1; j <= kStatementChecks && st.CheckKinds[j] >= 1; ++j) {
+            if (!NamesRow(st.CheckKinds[j])) continue;
+            Reaches(where + " check " + std::to_string(j), st.CheckKinds[j], st.CheckRows[j]);
+        }
+    }
+
+    // The prerequisites of the phrases of this bank (phrase bank 0 the
+    // single-ECG conclusion, 1 the comparison) that are evaluated: a row
+    // with a spacing, a phrase with a text, a prerequisite with a kind.
+    void PhrasePrerequisites() {
+        const int rows = std::min<int>(t_.TableRowCounts[kPhraseKind], kPhraseRows);
+        for (int r = 1; r <= rows; ++r) {
+            const Usl8& row = t_.PhraseRecords[r];
+            if (row.PhraseBank != (dynamics_ ? 1 : 0) || row.Spacing <= 0) continue;
+            for (int m = 1; m <= kPhrasesPerRow; ++m) {
+                if (!(row.Texts[m] > " ")) continue;
+                for (int c = 1; c <= kPhrasePrerequisites; ++c) {
+                    const int32_t kind = row.PrereqKinds[m][c];
+                    if (!NamesRow(kind)) continue;
+                    Reaches("\"us8.dta\" row " + std::to_string(r) + " phrase " + std::to_string(m) +
+                                " prerequisite " + std::to_string(c),
+                            kind, row.PrereqRows[m][c]);
+                }
+            }
+        }
+    }
+
+    // The class gate of the comparison's statements (statement kind 2) in
+    // the statement order, read when both its kind and row are above 0.
+    void ClassGates() {
+        for (int place = 1; place <= kStatementCount; ++place) {
+            const int32_t s = t_.StatementTables.StatementOrder[place];
+            if (s < 1) break;
+            if (s > std::min<int>(t_.TableRowCounts[kStatementKind], kStatementCount)) continue;
+            const Usl7& st = t_.Statements[s];
+            if (st.StatementKind != kComparisonStatement) continue;
+            if (st.DynamicsValue3 <= 0 || st.DynamicsValue4 <= 0 || !NamesRow(st.DynamicsValue3)) continue;
+            Reaches("\"us7.dta\" row " + std::to_string(s) + " class gate", st.DynamicsValue3, st.DynamicsValue4);
+        }
+    }
+
+    // The gate and sub-conditions of every change row in use, each read
+    // when its kind and row are above 0.
+    void ChangeRowTerms() {
+        const Usl92& d = t_.Ud92Record;
+        for (int r = 1; r <= kChangeRows; ++r) {
+            if (d.RowStatement[r] < 1) continue;
+            const std::string where = "\"ud92.dta\" change row " + std::to_string(r);
+            if (d.GateKind[r] > 0 && d.GateRow[r] > 0 && NamesRow(d.GateKind[r]))
+                Reaches(where + " gate", d.GateKind[r], d.GateRow[r]);
+            for (int a = 1; a <= kChangeSides; ++a)
+                for (int k = 1; k <= kChangeSubConditions; ++k) {
+                    const int32_t kind = d.SubKind[r][a][k];
+                    const int32_t row = d.SubRow[r][a][k];
+                    if (kind < 1 || row <= 0 || !NamesRow(kind)) continue;
+                    Reaches(where + " side " + std::to_string(a) + " sub-condition " + std::to_string(k), kind, row);
+                }
+        }
+    }
+
+    // The increase and decrease gates of the lines of "ud91.dta" with a text.
+    void IncreaseDecreaseGates() {
+        const int rows = std::min<int>(t_.TableRowCounts[kUd91CountSlot], kIncreaseDecreaseRows);
+        for (int r = 1; r <= rows; ++r) {
+            const Usl91& row = t_.Ud91Records[r];
+            if (!(row.Text > " ")) continue;
+            for (int m = 1; m <= 2; ++m) {
+                if (row.GateKinds[m] <= 0 || !NamesRow(row.GateKinds[m])) continue;
+                Reaches("\"ud91.dta\" row " + std::to_string(r) + " gate " + std::to_string(m), row.GateKinds[m],
+                        row.GateRows[m]);
+            }
         }
     }
 

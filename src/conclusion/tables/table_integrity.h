@@ -12,8 +12,11 @@
 // as it is read; a set without one loads unverified.
 //
 // References.  The order lists name composite rules, count rules and
-// statements; the statement branches and the terms of the composite and
-// count rules name rows of the condition, rule and statement tables.  A row
+// statements; every term (a kind and a row) names a row of the condition,
+// rule and statement tables: the statement branches, their exceptions and
+// the statements' checks, the terms of the composite and count rules, the
+// phrase prerequisites, and the comparison's class gates, change-row gates
+// and sub-conditions and increase and decrease gates.  A row
 // beyond its table's loaded count reads as a finding that never holds (an
 // emptied or cut table would silently drop every conclusion built on it), so
 // such a set is not put in force.
@@ -50,8 +53,10 @@ std::map<std::string, ManifestEntry> ParseManifest(const std::string& text, std:
 
 // Every reference of the loaded tables to a row beyond its table's count:
 // the entries of both order lists (composite rules, count rules and
-// statements of their bank), the branches of the statements each list names
-// and the terms of every composite and count rule of both banks.  Each
+// statements of their bank), the branches, exceptions and checks of the
+// statements each list names, the terms of every composite and count rule of
+// both banks, the prerequisites of the phrases each bank evaluates, and the
+// comparison's gates and sub-conditions (read in the dynamics bank).  Each
 // fault names the referring file and row and the table it reaches into.
 std::vector<std::string> ReferencesBeyondTables(const LoadedDecisionTables& t);
 

@@ -1,11 +1,13 @@
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
-#include <ctime>
+#include <deque>
 #include <map>
 #include <set>
 #include <span>
@@ -30,15 +32,12 @@ namespace {
 // need, and a bound on what a damaged file can make the loader hold.
 constexpr std::size_t kExplanationFileLimit = 1 << 20;
 
-std::string TablePath(const char* name) {
-    std::string dir = ConclusionProcess().DataFolder;
-    if (dir.empty() || dir.back() != '/') dir += '/';
-    return dir + name;
-}
-
 // Closes a descriptor however the reading ends.
 struct FileHandle {
     int fd = -1;
+    FileHandle() = default;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
     ~FileHandle() {
         if (fd >= 0) ::close(fd);
     }
@@ -63,28 +62,140 @@ struct SetIntegrity {
     std::vector<std::string> faults;
 };
 
-// Seconds a file's change time must lie before its check for the file to
-// be remembered as verified: more than the tick of any file-system clock.
-constexpr time_t kSettledSeconds = 2;
-// Files remembered as verified at most; the memory starts afresh beyond.
-constexpr std::size_t kVerifiedFileMemory = 256;
+// The tables folder of one loading, opened once after the checks of who
+// could have written it; every file of the set is opened inside it.
+struct TableFolder {
+    std::string path;  // as the process names it, ending in '/'
+    FileHandle handle;
+};
 
-// The identity of a file's present content together with the digest it is
-// checked against.
-std::string VerifiedFileKey(const struct stat& st, const ManifestEntry& entry) {
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
-           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec) + ":" + entry.sha256;
+// One loading: the folder and what is found against the set's integrity.
+struct SetLoading {
+    TableFolder folder;
+    SetIntegrity integrity;
+};
+
+// Links followed on the way to the folder or a file at most, as the
+// kernel's own limit.
+constexpr int kLinkHops = 40;
+
+// Who may have written the tables: the process's user or root.  Anyone else
+// who owns the folder, a file of it or a link on the way to them, or may
+// write to the folder or a file (group or others), could choose the
+// conclusions.
+bool TrustedOwner(uid_t uid) { return uid == 0 || uid == ::geteuid(); }
+
+std::string OwnerText(uid_t uid) {
+    std::string text = "user " + std::to_string(uid);
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(4096);
+    if (::getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+        text += std::string(" (") + found->pw_name + ")";
+    return text;
 }
+
+// A file or folder that someone other than the process's user or root may
+// have written: the loading stops at once, whatever else it found.
+class UntrustedTableFile : public TableFileError {
+public:
+    using TableFileError::TableFileError;
+};
+
+[[noreturn]] void ThrowUntrusted(const std::string& path, const std::string& why) {
+    throw UntrustedTableFile("decision tables not in force: \"" + path + "\" " + why);
+}
+
+// A folder or file (its status `st`) of a trusted owner that nobody else
+// may write; otherwise the loading stops naming it and its owner.
+void CheckWriters(const std::string& path, const struct stat& st) {
+    if (!TrustedOwner(st.st_uid))
+        ThrowUntrusted(path, "is owned by " + OwnerText(st.st_uid) + ", neither this process's user nor root");
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        ThrowUntrusted(path, "(owned by " + OwnerText(st.st_uid) + ") is writable by its group or others");
+}
+
+// Follows `path` component by component as the kernel does and stops the
+// loading at a symbolic link on the way whose owner is not trusted.  What
+// the path finally names is returned in `end` with its status (true when it
+// was reached; a missing part or a loop is left to the opening to report).
+bool FollowTrustedLinks(const std::string& path, std::string& end, struct stat& end_status) {
+    std::deque<std::string> pending;
+    auto push_front_parts = [&pending](const std::string& p) {
+        std::vector<std::string> parts;
+        std::size_t from = 0;
+        while (from <= p.size()) {
+            const std::size_t slash = std::min(p.find('/', from), p.size());
+            if (slash > from) parts.push_back(p.substr(from, slash - from));
+            from = slash + 1;
+        }
+        pending.insert(pending.begin(), parts.begin(), parts.end());
+    };
+    std::string reached = path.empty() || path[0] != '/' ? "." : "";
+    push_front_parts(path);
+    int hops = 0;
+    while (!pending.empty()) {
+        const std::string part = pending.front();
+        pending.pop_front();
+        if (part == ".") continue;
+        const std::string next = reached + "/" + part;
+        struct stat st {};
+        if (::lstat(next.c_str(), &st) != 0) return false;
+        if (!S_ISLNK(st.st_mode)) {
+            reached = next;
+            end_status = st;
+            continue;
+        }
+        if (!TrustedOwner(st.st_uid))
+            ThrowUntrusted(next, "is a link owned by " + OwnerText(st.st_uid) + ", neither this process's user nor root");
+        if (++hops > kLinkHops) return false;
+        std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
+        const ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return false;
+        const std::string to(target.data(), static_cast<std::size_t>(n));
+        if (to[0] == '/') reached = "";
+        push_front_parts(to);
+    }
+    if (reached.empty()) reached = "/";
+    end = reached;
+    return reached.size() > 1 || ::stat(reached.c_str(), &end_status) == 0;
+}
+
+// Opens the tables folder of DataFolder after its checks: every link on the
+// way and the folder itself of the process's user or root, the folder not
+// writable by group or others.  The folder opened must be the one checked.
+void OpenTableFolder(TableFolder& folder) {
+    folder.path = ConclusionProcess().DataFolder;
+    if (folder.path.empty()) folder.path = ".";
+    std::string named = folder.path;
+    while (named.size() > 1 && named.back() == '/') named.pop_back();
+    if (folder.path.back() != '/') folder.path += '/';
+    std::string resolved;
+    struct stat checked {};
+    const bool reached = FollowTrustedLinks(named, resolved, checked);
+    struct stat st {};
+    folder.handle.fd = ::open(named.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder.handle.fd < 0 || ::fstat(folder.handle.fd, &st) != 0)
+        throw TableFileError("Cannot open the tables folder \"" + named + "\". " + std::strerror(errno));
+    if (!reached || st.st_dev != checked.st_dev || st.st_ino != checked.st_ino)
+        ThrowUntrusted(named, "changed while it was opened");
+    CheckWriters(resolved, st);
+}
+
+// Seconds-old change times prove nothing: a write through a shared mapping
+// of a page already dirty leaves the change time where it was.  A file is
+// therefore remembered by the very bytes that were found equal to a
+// manifest's digest, and a later file skips the hash only when its bytes
+// are those bytes.  The memory holds at most this many bytes (the default
+// set takes about half a megabyte) and starts afresh beyond.
+constexpr std::size_t kVerifiedBytesMemory = std::size_t{1} << 24;
 
 // Adds a fault naming the file unless its size and content are those the
 // manifest lists.  `bytes` are the file's first bytes, all of them when the
-// size agrees; `st` its status when it was opened.  A file whose unchanged
-// content was verified by an earlier loading is not hashed again.
-void CheckAgainstManifest(const char* name, const struct stat& st, const std::vector<uint8_t>& bytes,
+// size agrees; `size` the file's size when it was opened.
+void CheckAgainstManifest(const char* name, unsigned long long size, const std::vector<uint8_t>& bytes,
                           const ManifestEntry& entry, SetIntegrity& integrity) {
     const std::string quoted = std::string("\"") + name + "\"";
-    const auto size = static_cast<unsigned long long>(st.st_size);
     if (size != entry.size) {
         integrity.faults.push_back(quoted + " holds " + std::to_string(size) + " bytes, the manifest lists " +
                                    std::to_string(entry.size));
@@ -94,45 +205,55 @@ void CheckAgainstManifest(const char* name, const struct stat& st, const std::ve
         integrity.faults.push_back(quoted + " differs from its SHA-256 in the manifest");
         return;
     }
-    std::set<std::string>& verified = ConclusionProcess().VerifiedTableFiles;
-    const std::string key = VerifiedFileKey(st, entry);
-    if (verified.count(key) != 0) return;
+    auto& verified = ConclusionProcess().VerifiedTableFiles;
+    const auto known = verified.find(entry.sha256);
+    if (known != verified.end() && known->second == bytes) return;
     if (Sha256Hex(bytes) != entry.sha256) {
         integrity.faults.push_back(quoted + " differs from its SHA-256 in the manifest");
         return;
     }
-    if (st.st_ctim.tv_sec < ::time(nullptr) - kSettledSeconds) {
-        if (verified.size() >= kVerifiedFileMemory) verified.clear();
-        verified.insert(key);
-    }
+    std::size_t held = bytes.size();
+    for (const auto& [digest, content] : verified) held += content.size();
+    if (held > kVerifiedBytesMemory) verified.clear();
+    if (bytes.size() <= kVerifiedBytesMemory) verified[entry.sha256] = bytes;
 }
 
-// The size of a table file and its first bytes, at most `limit` of them.
-// A file that cannot be opened, is not a regular file or cannot be read is
-// a TableFileError naming it.  With a manifest in `integrity`, a file it
-// lists is read whole (up to its listed size) and checked against the size
-// and digest listed; a difference is a fault of the set.
+// The size of a file of the folder and its first bytes, at most `limit` of
+// them.  A file that cannot be opened, is not a regular file or cannot be
+// read is a TableFileError naming it, and so is a file of an untrusted owner
+// or writable by group or others, or one reached through a link of an
+// untrusted owner.  With a manifest, a file it lists (`listed`: a table file
+// of the set) is read whole (up to its listed size) and checked against the
+// size and digest listed; a difference is a fault of the set.
 struct FileContent {
     unsigned long long size = 0;
     std::vector<uint8_t> bytes;
 };
 
-FileContent ReadTableFile(const char* name, std::size_t limit, SetIntegrity* integrity = nullptr) {
-    const std::string path = TablePath(name);
+FileContent ReadTableFile(SetLoading& g, const char* name, std::size_t limit, bool listed = true) {
+    const std::string path = g.folder.path + name;
+    // A file that is a link is followed only through links of trusted owners.
+    struct stat named {};
+    if (::fstatat(g.folder.handle.fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(named.st_mode)) {
+        std::string end;
+        struct stat end_status {};
+        FollowTrustedLinks(path, end, end_status);
+    }
     FileHandle file;
     // Non-blocking, so that a pipe of that name cannot hold the request; it
     // is refused below as not a regular file.
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    file.fd = ::openat(g.folder.handle.fd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (file.fd < 0) ThrowFileError(path, "open", errno);
     struct stat st {};
     if (::fstat(file.fd, &st) != 0) ThrowFileError(path, "read", errno);
     if (!S_ISREG(st.st_mode)) ThrowFileError(path, "read", S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    CheckWriters(path, st);
     FileContent content;
     content.size = static_cast<unsigned long long>(st.st_size);
     const ManifestEntry* entry = nullptr;
-    if (integrity != nullptr && integrity->verified) {
-        const auto it = integrity->entries.find(name);
-        if (it != integrity->entries.end()) entry = &it->second;
+    if (listed && g.integrity.verified) {
+        const auto it = g.integrity.entries.find(name);
+        if (it != g.integrity.entries.end()) entry = &it->second;
     }
     // A file verified against its listed size is read whole.
     unsigned long long reach = std::min<unsigned long long>(content.size, limit);
@@ -149,7 +270,7 @@ FileContent ReadTableFile(const char* name, std::size_t limit, SetIntegrity* int
         done += static_cast<std::size_t>(n);
     }
     content.bytes.resize(done);
-    if (entry != nullptr) CheckAgainstManifest(name, st, content.bytes, *entry, *integrity);
+    if (entry != nullptr) CheckAgainstManifest(name, content.size, content.bytes, *entry, g.integrity);
     if (content.bytes.size() > limit) content.bytes.resize(limit);
     return content;
 }
@@ -192,12 +313,11 @@ void DecodeRow(const std::vector<uint8_t>& bytes, std::size_t index, Record& out
 // record of the file.  A file of more rows than the table holds stops the
 // loading with a RangeError once the table's rows were read.
 template <typename Record, long long Capacity>
-void LoadTable(const char* name, CheckedArray<Record, 1, Capacity>& table, int16_t& count,
-               SetIntegrity& integrity) {
+void LoadTable(const char* name, CheckedArray<Record, 1, Capacity>& table, int16_t& count, SetLoading& g) {
     for (Record& row : table) row = Record{};
     constexpr std::size_t n = kRecordBytes<Record>;
-    const FileContent file = ReadTableFile(name, (Capacity + 1) * n, &integrity);
-    CheckWholeRecords(name, file.size, static_cast<int>(n), false, integrity);
+    const FileContent file = ReadTableFile(g, name, (Capacity + 1) * n);
+    CheckWholeRecords(name, file.size, static_cast<int>(n), false, g.integrity);
     count = RowCount(name, file.size, static_cast<int>(n));
     for (int i = 1; i <= count; ++i) {
         if (i > Capacity)
@@ -209,14 +329,14 @@ void LoadTable(const char* name, CheckedArray<Record, 1, Capacity>& table, int16
 
 // A file of one record: the record zeroed, then the file's first record
 // bytes (fewer when the file is shorter; a longer file is no error).
-// Returns the file's record count.  A table file (`integrity` given) is
-// checked as a table of the set; a finding-flag file is not.
+// Returns the file's record count.  A table file (`table_file`) is checked
+// as a table of the set; a finding-flag file is not.
 template <typename Record>
-int16_t LoadSingleRecord(const char* name, Record& record, SetIntegrity* integrity) {
+int16_t LoadSingleRecord(const char* name, Record& record, SetLoading& g, bool table_file = true) {
     record = Record{};
     constexpr std::size_t n = kRecordBytes<Record>;
-    const FileContent file = ReadTableFile(name, n, integrity);
-    if (integrity != nullptr) CheckWholeRecords(name, file.size, static_cast<int>(n), true, *integrity);
+    const FileContent file = ReadTableFile(g, name, n, table_file);
+    if (table_file) CheckWholeRecords(name, file.size, static_cast<int>(n), true, g.integrity);
     const int16_t count = RowCount(name, file.size, static_cast<int>(n));
     DecodeRow(file.bytes, 0, record);
     return count;
@@ -274,9 +394,9 @@ std::size_t Utf8PrefixBytes(const std::string& s, std::size_t characters) {
 // longer than an explanation line holds is cut at kExplanationLineLength
 // characters, and one log line names the lines cut.  The lines the file does
 // not have are empty.
-void LoadExplanationLines(CheckedArray<std::string, 1, kExplanationLines>& lines, SetIntegrity& integrity) {
+void LoadExplanationLines(CheckedArray<std::string, 1, kExplanationLines>& lines, SetLoading& g) {
     lines.Fill(std::string());
-    const FileContent file = ReadTableFile("ust.dta", kExplanationFileLimit, &integrity);
+    const FileContent file = ReadTableFile(g, "ust.dta", kExplanationFileLimit);
     const std::string text(file.bytes.begin(), file.bytes.end());
     std::size_t from = 0;
     std::string cut;
@@ -307,12 +427,13 @@ void LoadExplanationLines(CheckedArray<std::string, 1, kExplanationLines>& lines
 // else (a link, dangling or not, a folder, a pipe) is left alone and nothing
 // is read.  Its content never outlives the loading: the clearing that ends
 // it sets every flag to 0.
-void LoadOrCreateFlags(const char* name, Sled& flags) {
-    const std::string path = TablePath(name);
+void LoadOrCreateFlags(const char* name, Sled& flags, SetLoading& g) {
+    const std::string path = g.folder.path + name;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
+    if (::fstatat(g.folder.handle.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) {
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            const int fd =
+                ::openat(g.folder.handle.fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd >= 0) ::close(fd);
         }
         return;
@@ -321,11 +442,11 @@ void LoadOrCreateFlags(const char* name, Sled& flags) {
         WriteLog(path + " is not a regular file: left alone, not read");
         return;
     }
-    LoadSingleRecord(name, flags, nullptr);
+    LoadSingleRecord(name, flags, g, false);
 }
 
-void LoadStaticTables(LoadedDecisionTables& t, FindingState& f, SetIntegrity& g) {
-    t.RuleListLength = LoadSingleRecord("us0.dta", t.RuleList, &g);
+void LoadStaticTables(LoadedDecisionTables& t, FindingState& f, SetLoading& g) {
+    t.RuleListLength = LoadSingleRecord("us0.dta", t.RuleList, g);
     t.RuleListPtr = kSingleEcgRuleList;
     LoadTable("us1.dta", t.CodeConditions, t.TableRowCounts[1], g);
     LoadTable("us2.dta", t.ThresholdConditions, t.TableRowCounts[2], g);
@@ -333,58 +454,58 @@ void LoadStaticTables(LoadedDecisionTables& t, FindingState& f, SetIntegrity& g)
     LoadTable("us4.dta", t.InterLeadConditions, t.TableRowCounts[4], g);
     LoadTable("us5.dta", t.CompositeRules, t.TableRowCounts[5], g);
     LoadTable("us6.dta", t.CountRules, t.TableRowCounts[6], g);
-    LoadSingleRecord("usp.dta", t.StatementTables, &g);
+    LoadSingleRecord("usp.dta", t.StatementTables, g);
     LoadTable("us7.dta", t.Statements, t.TableRowCounts[7], g);
     LoadExplanationLines(t.ExplanationLines, g);
     LoadTable("us8.dta", t.PhraseRecords, t.TableRowCounts[8], g);
-    LoadOrCreateFlags(kBaseFlagsFile, f.FindingFlags);
+    LoadOrCreateFlags(kBaseFlagsFile, f.FindingFlags, g);
 }
 
-void LoadDynamicsVariantTables(LoadedDecisionTables& t, SetIntegrity& g) {
+void LoadDynamicsVariantTables(LoadedDecisionTables& t, SetLoading& g) {
     ClearDynamicsFindingFlags();
-    t.CurrentRuleListLength = LoadSingleRecord("ud0.dta", t.DynamicsRuleList, &g);
+    t.CurrentRuleListLength = LoadSingleRecord("ud0.dta", t.DynamicsRuleList, g);
     t.RuleListPtr = kDynamicsRuleList;
     LoadTable("ud5.dta", t.DynamicsCompositeRules, t.DynamicsBankRowCounts[5], g);
     LoadTable("ud6.dta", t.DynamicsCountRules, t.DynamicsBankRowCounts[6], g);
 }
 
-void LoadDynamicsTables(LoadedDecisionTables& t, FindingState& f, SetIntegrity& g) {
+void LoadDynamicsTables(LoadedDecisionTables& t, FindingState& f, SetLoading& g) {
     LoadTable("ud9.dta", t.ComparisonConditions, t.TableRowCounts[9], g);
     LoadTable("ud10.dta", t.DynamicsConditions, t.TableRowCounts[10], g);
     LoadTable("ud91.dta", t.Ud91Records, t.TableRowCounts[kUd91CountSlot], g);
-    LoadSingleRecord("ud92.dta", t.Ud92Record, &g);
-    LoadOrCreateFlags(kDynamicsFlagsFile, f.FindingFlags);
+    LoadSingleRecord("ud92.dta", t.Ud92Record, g);
+    LoadOrCreateFlags(kDynamicsFlagsFile, f.FindingFlags, g);
 }
 
-void ReloadBaseTable(LoadedDecisionTables& t, SetIntegrity& g) {
+void ReloadBaseTable(LoadedDecisionTables& t, SetLoading& g) {
     ClearFindingFlags();
-    t.CurrentRuleListLength = LoadSingleRecord("us0.dta", t.RuleList, &g);
+    t.CurrentRuleListLength = LoadSingleRecord("us0.dta", t.RuleList, g);
     t.RuleListPtr = kSingleEcgRuleList;
 }
 
 // The manifest of the folder: its entries when there is one; a manifest
 // that cannot be read or parsed is a fault of the set.  Without one the set
 // loads unverified, and the log says so.
-SetIntegrity ReadManifest() {
-    SetIntegrity integrity;
-    const std::string path = TablePath(kManifestFile);
+void ReadManifest(SetLoading& g) {
+    SetIntegrity& integrity = g.integrity;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
+    if (::fstatat(g.folder.handle.fd, kManifestFile, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
         WriteLog(std::string("loadus decision tables unverified: no \"") + kManifestFile + "\" in the folder");
-        return integrity;
+        return;
     }
     integrity.verified = true;
     try {
-        const FileContent file = ReadTableFile(kManifestFile, kManifestLimit);
+        const FileContent file = ReadTableFile(g, kManifestFile, kManifestLimit, false);
         if (file.size > kManifestLimit) {
             integrity.faults.push_back(std::string("\"") + kManifestFile + "\" is larger than a manifest");
-            return integrity;
+            return;
         }
         integrity.entries = ParseManifest(std::string(file.bytes.begin(), file.bytes.end()), integrity.faults);
+    } catch (const UntrustedTableFile&) {
+        throw;
     } catch (const TableFileError& e) {
         integrity.faults.push_back(e.what());
     }
-    return integrity;
 }
 
 // What the conclusion cannot do without: a statement with a text, an entry
@@ -413,12 +534,14 @@ void LoadDecisionTables() {
     LoadedDecisionTables& t = CA().tables;
     FindingState& f = CA().ecg.findings;
     t.TablesInForce = 0;
-    SetIntegrity integrity = ReadManifest();
-    LoadStaticTables(t, f, integrity);
-    LoadDynamicsVariantTables(t, integrity);
-    LoadDynamicsTables(t, f, integrity);
-    ReloadBaseTable(t, integrity);
-    std::vector<std::string>& faults = integrity.faults;
+    SetLoading g;
+    OpenTableFolder(g.folder);
+    ReadManifest(g);
+    LoadStaticTables(t, f, g);
+    LoadDynamicsVariantTables(t, g);
+    LoadDynamicsTables(t, f, g);
+    ReloadBaseTable(t, g);
+    std::vector<std::string>& faults = g.integrity.faults;
     AddMissingForConclusion(t, faults);
     AddReferencesBeyondTables(t, faults);
     if (!faults.empty()) {

@@ -331,6 +331,43 @@ TEST(TableCompiler, NestingByStoredResultIsNoCycle) {
     EXPECT_NO_THROW(table_compiler::Compile(source));
 }
 
+// A chain of rules each decided afresh inside the one before takes one
+// level of the rule stack per nested rule: sixteen fit the stack of the
+// engine, a seventeenth would refuse every ECG that reaches it.  Rules
+// read by their stored result take no level.
+TEST(TableCompiler, NestingDeeperThanTheRuleStackIsRejected) {
+    auto chain = [](int nested, const char* in) {
+        json source = SmallSource();
+        json rules = json::array({{{"id", "sinus"}, {"Terms", {"@p_pos_II", "@r1"}}}});
+        for (int k = 1; k <= nested; ++k) {
+            json rule = {{"id", "r" + std::to_string(k)}, {"Terms", json::array({"@pq_ok"})}};
+            if (k < nested) rule["Terms"].push_back("@r" + std::to_string(k + 1));
+            if (in != nullptr) rule["in"] = in;
+            rules.push_back(rule);
+        }
+        source["Usl5"] = rules;
+        return source;
+    };
+    EXPECT_NO_THROW(table_compiler::Compile(chain(16, "rule_lead")));
+    EXPECT_NO_THROW(table_compiler::Compile(chain(40, nullptr)));
+    for (const int nested : {17, 30}) {
+        SCOPED_TRACE(nested);
+        try {
+            table_compiler::Compile(chain(nested, "rule_lead"));
+            FAIL() << "compiled";
+        } catch (const table_compiler::CompileError& e) {
+            ASSERT_EQ(e.errors().size(), 1u) << e.what();
+            EXPECT_NE(e.errors()[0].find("(sinus): rules nest each other " + std::to_string(nested) +
+                                         " deep, more than the 16 levels of the rule stack: "),
+                      std::string::npos)
+                << e.what();
+            EXPECT_NE(e.errors()[0].find("-> " + std::to_string(nested + 1) + " (r" + std::to_string(nested) + ")"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 // The manifest the compiler writes beside a set: every table file but the
 // two flag files, in load order, with its size and SHA-256; the build's
 // default set carries it.

@@ -43,6 +43,10 @@ const std::vector<int> kLimbLeads = {1, 2, 3, 4, 5, 6};
 
 json Zeros(int n, const json& each = 0) { return json::array_t(static_cast<std::size_t>(n), each); }
 
+// Condition rows loaded for the gates and sub-conditions of the cases: a
+// term must name a loaded row.
+constexpr int kGateConditionRows = 10;
+
 // Tables described row by row, written into "us" of a temporary folder and
 // loaded; then the statuses of both ECGs are set and the comparison runs
 // between two twelve-lead ECGs with no measured change of the intervals.
@@ -115,6 +119,10 @@ protected:
         changes_["usp.dta"] = usp_;
         changes_["ud92.dta"] = ud92_;
         changes_["ud0.dta"] = {{"Entries", dynamics_list_}};
+        // The coded and threshold condition rows the gates name, whose
+        // findings the cases set.
+        for (const char* conditions : {"us1.dta", "us2.dta"})
+            if (!changes_.contains(conditions)) changes_[conditions] = Zeros(kGateConditionRows, json::object());
         const auto us = dir_.path() / "us";
         WriteMinimalTableSet(us, changes_);
         ConclusionProcess().DataFolder = us.string();

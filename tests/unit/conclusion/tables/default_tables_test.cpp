@@ -120,17 +120,22 @@ TEST_F(DefaultTables, DamagedCopiesAreRefused) {
         const char* name;
         bool keep_manifest;
         const char* file;
-        long long cut_to;   // -1: one byte flipped instead
-        const char* named;  // nullptr: in force
+        long long cut_to;         // -1: one byte flipped instead
+        std::string named;        // empty: in force
     };
+    const auto ud10_size = static_cast<long long>(
+        std::filesystem::file_size(std::filesystem::path(CARDIO_DEFAULT_TABLES) / "ud10.dta"));
     const Case cases[] = {
         {"one flipped byte", true, "us1.dta", -1, "\"us1.dta\" differs from its SHA-256"},
-        {"one flipped byte, no manifest", false, "us1.dta", -1, nullptr},
+        {"one flipped byte, no manifest", false, "us1.dta", -1, ""},
         {"coded conditions emptied", false, "us1.dta", 0, "of \"us1.dta\", which holds 0"},
         {"thresholds emptied", false, "us2.dta", 0, "of \"us2.dta\", which holds 0"},
         {"change table emptied", false, "ud92.dta", 0, "\"ud92.dta\" holds no record"},
         {"statements cut inside a record", false, "us7.dta", 1235 * 100 + 17, "\"us7.dta\" holds 123517 bytes"},
-        {"no manifest", false, nullptr, 0, nullptr},
+        // The last dynamics condition is named by a statement's exception alone.
+        {"dynamics conditions one whole record short", false, "ud10.dta", ud10_size - kUsl10Bytes,
+         " exception 1 names row " + std::to_string(ud10_size / kUsl10Bytes) + " of \"ud10.dta\", which holds "},
+        {"no manifest", false, nullptr, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,7 +156,7 @@ TEST_F(DefaultTables, DamagedCopiesAreRefused) {
             if (line.find("unverified") != std::string::npos) unverified.push_back(line);
         }
         EXPECT_EQ(unverified.size(), c.keep_manifest ? 0u : 1u);
-        if (c.named == nullptr) {
+        if (c.named.empty()) {
             EXPECT_EQ(CA().tables.TablesInForce, 1);
             EXPECT_TRUE(loadus.empty()) << loadus.front();
             continue;

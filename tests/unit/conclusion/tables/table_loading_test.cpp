@@ -3,8 +3,11 @@
 // oversized file, "ust.dta", "uss.tmp" and "usd.tmp", the record of whether
 // the tables are in force (whole records, the manifest, references within
 // their tables), and what a second loading leaves of the first.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -692,20 +696,24 @@ TEST_F(TableLoading, ManifestMismatchKeepsTheSetOutOfForce) {
     }
 }
 
-// A file verified once is not hashed again while it stays as it was, and
-// only once its change time has settled; a byte flipped later (any write
-// moves the change time) is still found.
+// A file verified once is remembered by its bytes: a later loading of the
+// same bytes skips the hash, and a byte flipped later is still found.
 TEST_F(TableLoading, RememberedVerificationNeverHidesALaterChange) {
     WriteMinimalTableSet(us());
     table_format::WriteManifest(us());
     LoadDecisionTables();
     EXPECT_EQ(Tables().TablesInForce, 1);
-    EXPECT_TRUE(ConclusionProcess().VerifiedTableFiles.empty()) << "a file written just now is hashed every time";
-
-    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
-    LoadDecisionTables();
-    EXPECT_EQ(Tables().TablesInForce, 1);
-    EXPECT_EQ(ConclusionProcess().VerifiedTableFiles.size(), table_format::ManifestFiles().size());
+    std::set<std::string> digests;  // files of equal content are one entry
+    for (const std::string& name : table_format::ManifestFiles()) {
+        const std::string bytes = ReadFile(us() / name);
+        digests.insert(table_format::Sha256Hex(std::vector<uint8_t>(bytes.begin(), bytes.end())));
+    }
+    EXPECT_EQ(ConclusionProcess().VerifiedTableFiles.size(), digests.size());
+    const std::string written = ReadFile(us() / "us7.dta");
+    const auto us7 = ConclusionProcess().VerifiedTableFiles.find(
+        table_format::Sha256Hex(std::vector<uint8_t>(written.begin(), written.end())));
+    ASSERT_NE(us7, ConclusionProcess().VerifiedTableFiles.end());
+    EXPECT_EQ(us7->second.size(), 1235u) << "the verified bytes themselves";
     LoadDecisionTables();
     EXPECT_EQ(Tables().TablesInForce, 1);
 
@@ -714,6 +722,50 @@ TEST_F(TableLoading, RememberedVerificationNeverHidesALaterChange) {
     std::ofstream(us() / "us7.dta", std::ios::binary | std::ios::trunc) << bytes;
     BaseProcess().MainLog->ClearLines();
     LoadDecisionTables();
+    EXPECT_EQ(Tables().TablesInForce, 0);
+    const auto lines = LoadusLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"us7.dta\" differs from its SHA-256 in the manifest"), std::string::npos) << lines[0];
+}
+
+// A write through a shared mapping of a page already dirty leaves the
+// file's times as they were (on tmpfs every such write does): a severity
+// byte changed so after the set was verified, seconds after it was
+// installed, is found by the next loading of the same process.
+TEST_F(TableLoading, AByteChangedThroughASharedMappingIsFound) {
+    // On tmpfs where the machine has one, else beside the other tests.
+    struct TmpfsFolder {
+        std::string path = "/dev/shm/cardio-XXXXXX";
+        bool made = std::filesystem::is_directory("/dev/shm") && ::mkdtemp(path.data()) != nullptr;
+        ~TmpfsFolder() {
+            std::error_code ec;
+            if (made) std::filesystem::remove_all(path, ec);
+        }
+    } tmpfs;
+    const std::filesystem::path folder = (tmpfs.made ? std::filesystem::path(tmpfs.path) : dir.path()) / "us";
+    ConclusionProcess().DataFolder = folder.string();
+    const json statement = {{"Text", " Норма "}, {"Code", "1"}, {"Severity", 7}};
+    WriteMinimalTableSet(folder, {{"us7.dta", json::array({statement})}});
+    table_format::WriteManifest(folder);
+
+    const int fd = ::open((folder / "us7.dta").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    void* mapped = ::mmap(nullptr, 1235, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    ASSERT_NE(mapped, MAP_FAILED);
+    volatile uint8_t* record = static_cast<uint8_t*>(mapped);
+    constexpr std::size_t kSeverityByte = 229;
+    ASSERT_EQ(record[kSeverityByte], 7);
+    record[kSeverityByte] = 7;  // the page is dirty from here on
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+
+    LoadDecisionTables();
+    EXPECT_EQ(Tables().TablesInForce, 1);
+    EXPECT_EQ(Tables().Statements[1].Severity, 7);
+    record[kSeverityByte] = 1;
+    BaseProcess().MainLog->ClearLines();
+    LoadDecisionTables();
+    ::munmap(mapped, 1235);
     EXPECT_EQ(Tables().TablesInForce, 0);
     const auto lines = LoadusLines();
     ASSERT_EQ(lines.size(), 1u);
@@ -732,6 +784,10 @@ TEST_F(TableLoading, ReferencesBeyondTheirTablesKeepTheSetOutOfForce) {
         return json::array({s});
     };
     const json rule_on_code_row = json::array({{{"TermKinds", Ints({1})}, {"TermRows", Ints({1})}}});
+    auto with = [](json row, const json& fields) {
+        row.update(fields);
+        return row;
+    };
     struct Case {
         const char* name;
         json change;
@@ -761,6 +817,45 @@ TEST_F(TableLoading, ReferencesBeyondTheirTablesKeepTheSetOutOfForce) {
          "\"us6.dta\" row 1 term 2 names row 2 of \"ud10.dta\", which holds 1"},
         {"a phrase term names no finding",
          {{"us5.dta", json::array({{{"TermKinds", Ints({8})}, {"TermRows", Ints({40})}}})}}, nullptr},
+        // Every other kind of term: exceptions, checks, phrase prerequisites
+        // and the comparison's gates and sub-conditions.
+        {"an exception past the dynamics conditions",
+         {{"us7.dta", json::array({with(statement_on(2, 1)[0], {{"ExceptionKinds", json::array({Ints({1, 10})})},
+                                                               {"ExceptionRows", json::array({Ints({1, 2})})}})})},
+          {"us2.dta", Rows(1)}, {"us1.dta", Rows(1)}, {"ud10.dta", Rows(1)}},
+         "\"us7.dta\" row 1 branch 1 exception 2 names row 2 of \"ud10.dta\", which holds 1"},
+        {"the same exception with its row",
+         {{"us7.dta", json::array({with(statement_on(2, 1)[0], {{"ExceptionKinds", json::array({Ints({1, 10})})},
+                                                               {"ExceptionRows", json::array({Ints({1, 2})})}})})},
+          {"us2.dta", Rows(1)}, {"us1.dta", Rows(1)}, {"ud10.dta", Rows(2)}},
+         nullptr},
+        {"a check past the statements",
+         {{"us7.dta", json::array({with(statement, {{"CheckKinds", Ints({7})}, {"CheckRows", Ints({3})}})})}},
+         "\"us7.dta\" row 1 check 1 names row 3 of \"us7.dta\", which holds 1"},
+        {"a phrase prerequisite past the rules",
+         {{"us8.dta", json::array({{{"Spacing", 1}, {"Texts", {"(фраза)"}}, {"PrereqKinds", json::array({Ints({0, 5})})},
+                                    {"PrereqRows", json::array({Ints({0, 4})})}}})}},
+         "\"us8.dta\" row 1 phrase 1 prerequisite 2 names row 4 of \"us5.dta\", which holds 0"},
+        {"a comparison phrase prerequisite past the dynamics rules",
+         {{"us8.dta", json::array({{{"Spacing", 1}, {"PhraseBank", 1}, {"Texts", {"", "(фраза)"}},
+                                    {"PrereqKinds", json::array({Ints({5}), Ints({5})})},
+                                    {"PrereqRows", json::array({Ints({1}), Ints({1})})}}})},
+          {"us5.dta", Rows(1)}},
+         "\"us8.dta\" row 1 phrase 2 prerequisite 1 names row 1 of \"ud5.dta\", which holds 0"},
+        {"a class gate past the comparison conditions",
+         {{"us7.dta", json::array({with(statement, {{"StatementKind", 2}, {"DynamicsValue3", 9}, {"DynamicsValue4", 5}})})},
+          {"ud9.dta", Rows(1)}},
+         "\"us7.dta\" row 1 class gate names row 5 of \"ud9.dta\", which holds 1"},
+        {"a change-row gate past the dynamics count rules",
+         {{"ud92.dta", {{"RowStatement", Ints({1})}, {"GateKind", Ints({6})}, {"GateRow", Ints({2})}}}},
+         "\"ud92.dta\" change row 1 gate names row 2 of \"ud6.dta\", which holds 0"},
+        {"a change-row sub-condition past the coded conditions",
+         {{"ud92.dta", {{"RowStatement", Ints({1})}, {"SubKind", json::array({json::array({Ints({0, 1})})})},
+                        {"SubRow", json::array({json::array({Ints({0, 3})})})}}}},
+         "\"ud92.dta\" change row 1 side 1 sub-condition 2 names row 3 of \"us1.dta\", which holds 0"},
+        {"an increase gate past the thresholds",
+         {{"ud91.dta", json::array({{{"Text", "рост"}, {"GateKinds", Ints({2})}, {"GateRows", Ints({9})}}})}},
+         "\"ud91.dta\" row 1 gate 1 names row 9 of \"us2.dta\", which holds 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -841,5 +936,136 @@ TEST_F(TableLoading, BaseFlagsNameThatIsNoFileIsLogged) {
             return l.find("uss.tmp is not a regular file: left alone, not read") != std::string::npos;
         }));
         EXPECT_EQ(Tables().TablesInForce, 1);
+    }
+}
+
+namespace {
+
+// A user other than the process's and root: its uid owns what another user
+// of the machine could plant.
+constexpr uid_t kOtherUser = 54321;
+
+void Chown(const std::filesystem::path& p, uid_t uid) { ASSERT_EQ(::lchown(p.c_str(), uid, uid), 0) << p; }
+void Chmod(const std::filesystem::path& p, mode_t mode) { ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p; }
+
+}  // namespace
+
+// The tables folder, each file read from it and every link on the way must
+// be of the process's user or root and writable by nobody else; otherwise
+// the loading stops naming the path and its owner, nothing is read into the
+// tables and nothing is created in the folder.  Owners other than the
+// process's user can only be given by root; those cases are left out of a
+// run by another user.
+TEST_F(TableLoading, FolderFilesAndLinksOfAnotherWriterAreNotUsed) {
+    const std::filesystem::path other = dir.path() / "other";
+    struct Case {
+        const char* name;
+        bool needs_root;
+        std::function<void()> plant;  // after the set was written to `other`, `us` missing
+        const char* named;            // nullptr: in force
+        bool folder_refused = true;   // else a file, after "uss.tmp" was created
+    };
+    auto link_us = [&] { std::filesystem::create_directory_symlink(other, us()); };
+    const Case cases[] = {
+        {"the folder itself", false, [&] { std::filesystem::rename(other, us()); }, nullptr},
+        {"a link of this user to the folder", false, link_us, nullptr},
+        {"a folder writable by others", false,
+         [&] {
+             Chmod(other, 0777);
+             link_us();
+         },
+         "/other\" (owned by user "},
+        {"a folder writable by its group", false,
+         [&] {
+             Chmod(other, 0770);
+             std::filesystem::rename(other, us());
+         },
+         "/us\" (owned by user "},
+        {"a table file writable by others", false,
+         [&] {
+             Chmod(other / "us7.dta", 0666);
+             link_us();
+         },
+         "/us7.dta\" (owned by user ", false},
+        {"a flags file writable by its group", false,
+         [&] {
+             Chmod(other / "usd.tmp", 0620);
+             link_us();
+         },
+         "/usd.tmp\" (owned by user ", false},
+        {"a planted link to a folder of another user", true,
+         [&] {
+             Chown(other, kOtherUser);
+             link_us();
+             Chown(us(), kOtherUser);
+         },
+         "/us\" is a link owned by user 54321"},
+        {"a link of another user to a folder of this user", true,
+         [&] {
+             link_us();
+             Chown(us(), kOtherUser);
+         },
+         "/us\" is a link owned by user 54321"},
+        {"a link of another user further on the way", true,
+         [&] {
+             std::filesystem::create_directory_symlink(other, dir.path() / "hop");
+             Chown(dir.path() / "hop", kOtherUser);
+             std::filesystem::create_directory_symlink(dir.path() / "hop", us());
+         },
+         "/hop\" is a link owned by user 54321"},
+        {"a folder of another user", true,
+         [&] {
+             Chown(other, kOtherUser);
+             std::filesystem::rename(other, us());
+         },
+         "/us\" is owned by user 54321"},
+        {"a table file of another user", true,
+         [&] {
+             Chown(other / "us1.dta", kOtherUser);
+             link_us();
+         },
+         "/us1.dta\" is owned by user 54321", false},
+        {"a table file that is a link of another user", true,
+         [&] {
+             std::filesystem::rename(other / "us5.dta", dir.path() / "us5.dta");
+             std::filesystem::create_symlink(dir.path() / "us5.dta", other / "us5.dta");
+             Chown(other / "us5.dta", kOtherUser);
+             link_us();
+         },
+         "/us5.dta\" is a link owned by user 54321", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needs_root && ::geteuid() != 0) continue;
+        std::filesystem::remove_all(us());
+        std::filesystem::remove_all(other);
+        std::filesystem::remove_all(dir.path() / "hop");
+        std::filesystem::remove_all(dir.path() / "us5.dta");
+        WriteMinimalTableSet(other, {{"uss.tmp", nullptr}});
+        Chmod(other, 0755);
+        c.plant();
+        BaseProcess().MainLog->ClearLines();
+        Tables().TablesInForce = 1;
+        std::string refusal;
+        try {
+            LoadDecisionTables();
+        } catch (const TableFileError& e) {
+            refusal = e.what();
+        }
+        const std::filesystem::path folder = std::filesystem::is_directory(us()) ? us() : other;
+        if (c.named == nullptr) {
+            EXPECT_EQ(refusal, "");
+            EXPECT_EQ(Tables().TablesInForce, 1);
+            EXPECT_TRUE(std::filesystem::exists(folder / "uss.tmp"));
+            continue;
+        }
+        EXPECT_EQ(Tables().TablesInForce, 0);
+        EXPECT_EQ(refusal.rfind("decision tables not in force: \"", 0), 0u) << refusal;
+        EXPECT_NE(refusal.find(c.named), std::string::npos) << refusal;
+        if (c.folder_refused) {
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder / "uss.tmp")))
+                << "nothing is created in a folder that is not used";
+        }
+        EXPECT_TRUE(LoadusLines().empty()) << "the request logs the refusal once";
     }
 }
