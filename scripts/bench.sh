@@ -9,8 +9,10 @@
 # the median and minimum time, each stage's share of the in-process time and
 # the peak resident memory.
 #   scripts/bench.sh [RUNS]
-# Needs what scripts/setup.sh installs.  The decision tables are empty files
-# (the tables of a deployment are not part of the tree).
+# Needs what scripts/setup.sh installs.  The requests are read with the
+# project's default decision tables, compiled with their manifest into
+# build-bench/us/, so the standards share includes checking the files
+# against the manifest as every request does.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 RUNS="${1:-200}"
@@ -21,7 +23,7 @@ mkdir -p "$ROOT/build-bench"
   cmake -S "$ROOT" -B "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release -DCARDIO_BENCH=ON -DBUILD_TESTING=ON \
     -DCARDIO_JVM_TESTS=OFF &&
   cmake --build "$ROOT/build-bench" -j"$JOBS" --target cardiotrace cardiotrace_host bench_requests \
-    cardiotrace_bench_host
+    cardiotrace_bench_host default_tables
 } >"$ROOT/build-bench/build.log" 2>&1 || { cat "$ROOT/build-bench/build.log" >&2; exit 1; }
 JAVA=$(grep -E '^Java_JAVA_EXECUTABLE:' "$ROOT/build-bench/CMakeCache.txt" | cut -d= -f2)
 TOOL="$ROOT/build-bench/bench/bench_requests"
@@ -29,11 +31,9 @@ CLASSES="$ROOT/build-bench/host/cardiotrace_host.jar:$ROOT/build-bench/bench/car
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-mkdir "$WORK/us" "$WORK/requests"
-for f in us0.dta us1.dta us2.dta us3.dta us4.dta us5.dta us6.dta usp.dta us7.dta ust.dta us8.dta uss.tmp \
-         ud0.dta ud5.dta ud6.dta ud9.dta ud10.dta ud91.dta ud92.dta usd.tmp; do
-  : > "$WORK/us/$f"
-done
+mkdir "$WORK/requests"
+cp -r "$ROOT/build-bench/us" "$WORK/us"
+chmod -R go-w "$WORK/us"
 "$TOOL" write "$WORK/requests"
 cd "$WORK"
 
