@@ -146,6 +146,32 @@ TEST(ShortRequest, MissingDataIsRefusedWithTheLoadStageText) {
     EXPECT_EQ(JniProcess().ProcessorInstance, nullptr);
 }
 
+// "gender" says the sex that the analysis read from the recording's patient
+// field: "0" for a woman, "1" for a man.
+TEST(ShortRequest, GenderIsTheSexOfTheRecording) {
+    ScopedWorkDir dir;
+    MakeTableFolder(dir.path() / "us");
+    struct Case {
+        const char* patient;
+        const char* gender;
+    } cases[] = {{"X F 15.06.1950 X", "0"}, {"X M 15.06.1950 X", "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.patient);
+        ecg::test::SyntheticEcgOptions o;
+        o.heart_rate_bpm = 72;
+        o.seed = 5;
+        ecg::test::SyntheticEdfOptions edf;
+        edf.patient = c.patient;
+        const std::string item = ecg::test::ItemDocument(
+            ecg::test::BuildEdf(ecg::test::SyntheticEcgToEdf(ecg::test::GenerateSyntheticEcg(o), edf)),
+            "07.06.2024 10:15:00", 1);
+        const auto answer = ProcessShortRequest(TByteArray(item.begin(), item.end()));
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_EQ(answer->rfind("{ \"anamnesis\" : {", 0), 0u) << answer->substr(0, 200);
+        EXPECT_EQ(nlohmann::json::parse(*answer)["anamnesis"]["gender"], c.gender);
+    }
+}
+
 namespace {
 
 // What a processing call may leave for the next one outside the work area.
