@@ -83,10 +83,9 @@ void PrepareEarlierItem(int k, TCGMProcessor& proc) {
 // loaded and, before an item that is not paced, paced items are left out,
 // so that the item before n is the one it was compared with and every
 // earlier comparison read is that of an item with the analysed item before
-// it.  When no item before n is left
-// out, the series is the processor's own; otherwise the view holds copies,
-// and what the selection and the composer write into the snapshot of n is
-// copied back.
+// it.  When no item before n is left out, the series is the processor's
+// own; otherwise the view holds copies, and what the selection and the
+// composer write into the snapshot of n is copied back.
 class AnalysedSeries {
 public:
     AnalysedSeries(int n, TCGMProcessor& proc) : proc_(proc), n_(n) {

@@ -138,8 +138,8 @@ TEST_F(SeriesRefusedItemAnswer, RefusedLastItemShowsNoEarlierRecommendation) {
 
 // A paced first item leaves the ST elevation of the second its own
 // conclusion: urgent, the acute injury named, nothing that dismisses it.
-// With no other item before it, nothing is compared: the answer is that of
-// the second item alone.
+// With no other item before it (a refused one aside), nothing is compared:
+// the answer is that of the second item alone.
 TEST_F(SeriesRefusedItemAnswer, PacedEarlierItemLeavesTheReportedEcgItsConclusion) {
     const std::string paced = Item(Normal(), "01.06.2024 09:00:00", 1, Fault::kPaced);
     const std::string last = Item(StElevation(), "09.06.2024 09:00:00", 2);
@@ -153,6 +153,9 @@ TEST_F(SeriesRefusedItemAnswer, PacedEarlierItemLeavesTheReportedEcgItsConclusio
     EXPECT_EQ(text.find("не требует обращения"), std::string::npos);
     EXPECT_EQ(text.find("Вариант нормы"), std::string::npos);
     EXPECT_EQ(answer, Answer(List({last})));
+    // A refused item between them changes nothing.
+    const std::string flat = Item(Normal(), "05.06.2024 09:00:00", 2, Fault::kFlat);
+    EXPECT_EQ(Answer(List({paced, flat, last})), answer);
 }
 
 // A paced last item answers as when alone (the paced line, "Отказ", level
