@@ -416,20 +416,19 @@ void RefuseStackOverflow(const std::vector<std::string>& channel_before, int16_t
     ConclSetDir(ONEECG);
 }
 
-// Evaluation and selection of a reported or earlier ECG whose tables are
-// in force; false when a paced rhythm leaves the ECG unevaluated.  A walk
-// that overflows the rule stack ends the evaluation there.
-bool EvaluateTables() {
-    const int16_t mode = CA().carried.DynamicsMode;
-    if (IsPaced(WA().meas.Measurements) || (mode == 2 && IsPaced(WA().meas.PreviousMeasurements))) return false;
+// Evaluation of a reported or earlier ECG whose tables are in force; its
+// own paced rhythm leaves it unevaluated (the rhythm of the ECG it is
+// compared with never does).  A walk that overflows the rule stack ends the
+// evaluation there.
+void EvaluateTables() {
+    if (IsPaced(WA().meas.Measurements)) return;
     EvaluateSingleConditions();
     RunRuleList();
-    if (StackOverflowed()) return true;
+    if (StackOverflowed()) return;
     EvaluatePhrases();
     ApplyStatementRules();
     if (FewerThanTwelveLeads()) KeepRhythmStatementsOnly();
     KeepStatementResults();
-    return true;
 }
 
 }  // namespace
@@ -463,33 +462,37 @@ void InferConclusion() {
         ConclSetDir(ONEECG);
         return;
     }
-    // A paced ECG reported alone is not evaluated and says why; its level
-    // stays 0.  Compared with an earlier ECG it goes to the comparison, whose
-    // paced shortcut reports the rates.
-    if (mode == 0 && IsPaced(WA().meas.Measurements)) {
+    // A reported paced ECG is not evaluated and says why; its level stays 0,
+    // with or without an earlier ECG.  Compared with one, the comparison's
+    // paced shortcut checks the rates; only a rate change it reports makes a
+    // comparison (its lines follow the refusal), otherwise the answer is the
+    // refusal alone.
+    if (mode != 1 && IsPaced(WA().meas.Measurements)) {
         WriteRefusal(kPacedText);
+        if (mode == 2) {
+            CompareWithPreviousEcg();
+            ecg.result.ComparisonRan = ecg.result.DynamicsRecommendationCode != 0 ? 1 : 0;
+        }
         ConclSetDir(ONEECG);
         return;
     }
     std::vector<std::string> channel_before;
     TConclLogger::GetInstance().ConclCopyTo(ONEECG, &channel_before);
-    const bool evaluated = EvaluateTables();
+    EvaluateTables();
     if (StackOverflowed()) return RefuseStackOverflow(channel_before, mode);
-    if (mode == 1 || (!evaluated && mode != 2)) {
+    if (mode == 1) {
         ConclSetDir(ONEECG);
         return;
     }
-    if (evaluated) {
-        SelectMainStatements();
-        if (FewerThanTwelveLeads()) {
-            Line(kFindingMark);
-            Line(kRhythmOnlyText);
-        }
-        if (ecg.selection.PossibleStatementsSeen != 0) SelectPossibleStatements();
-        if (ecg.selection.AbnormalStatementWritten == 0 && ecg.selection.PossibleStatementsSeen == 0 &&
-            ecg.selection.Class8StatementSeen == 0)
-            WriteNorm();
+    SelectMainStatements();
+    if (FewerThanTwelveLeads()) {
+        Line(kFindingMark);
+        Line(kRhythmOnlyText);
     }
+    if (ecg.selection.PossibleStatementsSeen != 0) SelectPossibleStatements();
+    if (ecg.selection.AbnormalStatementWritten == 0 && ecg.selection.PossibleStatementsSeen == 0 &&
+        ecg.selection.Class8StatementSeen == 0)
+        WriteNorm();
     if (StackOverflowed()) return RefuseStackOverflow(channel_before, mode);
     ecg.result.DynamicsRecommendationCode = 0;
     if (mode == 2) {

@@ -7,8 +7,11 @@
 //   clearing          the finding flags, the selection switches, the
 //                     severity, the result codes, the ledger, the code list
 //   refusals          verification: nothing; tables not in force: the
-//                     refusal with its reason; a paced rhythm: nothing
-//                     evaluated
+//                     refusal with its reason; the ECG's own paced rhythm:
+//                     nothing evaluated, the reported ECG refused with its
+//                     reason and, against an earlier ECG, only the
+//                     comparison's paced rate check (a comparison only when
+//                     it reports a rate change)
 //   evaluation        the single conditions of groups 1..14, the rule list,
 //                     the phrases, the fixed statement rules, the statement
 //                     results kept for the comparison

@@ -153,7 +153,14 @@ std::string RunListSeries() {
         service.SeriesItemDates.assign(n, 0.0);
         service.SeriesItemNumbers.assign(n, 0);
         for (std::size_t i = 0; i < n; ++i) {
-            service.SeriesItemDates[i] = ReadInputDateTime(proc, proc.Items[i]);
+            try {
+                service.SeriesItemDates[i] = ReadInputDateTime(proc, proc.Items[i]);
+            } catch (const std::exception& e) {
+                // The cause stands before the details, which may be as long
+                // as the field and are cut in the log.
+                throw ListDocumentError("item " + std::to_string(i + 1) + ": its \"InputDateTime\" cannot be read: " +
+                                        e.what());
+            }
             service.SeriesItemNumbers[i] = static_cast<int32_t>(i + 1);
         }
         try {
@@ -162,10 +169,12 @@ std::string RunListSeries() {
             ProcessECG(proc, answer, proc.Items[n - 1], AnswerEarlierItem(proc));
         } catch (const std::exception& e) {
             answer = kListFailed;
-            WriteLog(std::string(kListFailed) + " " + e.what());
+            const std::string item = n == 0 ? std::string() : "item " + std::to_string(n) + ": ";
+            WriteLog(std::string(kListFailed) + " " + item + e.what());
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         answer = kListUnreadable;
+        WriteLog(std::string(kListUnreadable) + " " + e.what());
     }
     ReleaseProcessor();
     return answer;

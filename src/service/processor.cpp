@@ -229,6 +229,12 @@ void LoadPreviousECGData(TCGMProcessor& proc, const TByteArray& item, TPacientIn
     ApplyLeadLayout(proc, is_group, patient, false);
 }
 
+bool IsPacedItem(const TPacientInfo& patient) {
+    const Ishod& record = patient.AnalysisPatientRecord;
+    return record.Get16(Ishod::kDiagnosisCode1) == Ishod::kPacemakerDiagnosis ||
+           record.Get16(Ishod::kDiagnosisCode2) == Ishod::kPacemakerDiagnosis;
+}
+
 TDateTime ReadInputDateTime(TCGMProcessor& proc, const TByteArray& item) {
     StageTimer timer(RequestStage::kLoading);
     const std::shared_ptr<const ParsedItem> parsed = ParsedItemDocument(proc, item);

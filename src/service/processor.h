@@ -54,9 +54,15 @@ public:
     // never a base ECG.  Set by the series loop and the series step.
     std::vector<uint8_t> SeriesItemUsable;
     // One per request item, 1 when the series loop found it refused or could
-    // not load it: it is never the earlier ECG of a comparison.  An item the
-    // loop never reached keeps 0.
+    // not load it, or restored a snapshot that records a refusal: it is never
+    // the earlier ECG of a comparison.  An item the loop never reached keeps
+    // 0.
     std::vector<uint8_t> SeriesItemRefused;
+    // One per request item, 1 when it is a paced ECG, which the tables leave
+    // unevaluated: an item that is not paced passes it over like a refused
+    // one (as its earlier ECG, its base ECG and the answer's earlier ECG);
+    // a paced item may be compared with it.  Set by the series loop.
+    std::vector<uint8_t> SeriesItemPaced;
     bool TestSignalFlag = false;
     std::vector<std::string> WorkList;
     int32_t SeriesPreviousNumber = 0;
@@ -86,6 +92,8 @@ std::shared_ptr<const ParsedItem> ParsedItemDocument(TCGMProcessor& proc, const 
 void SetWorkPaths(TCGMProcessor& proc);
 void LoadECGDataORVEX(TCGMProcessor& proc, const TByteArray& item, TPacientInfo& patient);
 void LoadPreviousECGData(TCGMProcessor& proc, const TByteArray& item, TPacientInfo& patient);
+// Whether the item loaded into `patient` is marked as paced ("ivr" "1").
+bool IsPacedItem(const TPacientInfo& patient);
 TDateTime ReadInputDateTime(TCGMProcessor& proc, const TByteArray& item);
 // Element k of SeriesItemDates (service/process_context.h) as "dd.MM.yy".
 std::string FormatItemDate(int k);

@@ -1,6 +1,7 @@
 #include "service/series_loop.h"
 
 #include <string>
+#include <vector>
 
 #include "analysis/work_area.h"
 #include "base/checked.h"
@@ -17,6 +18,16 @@
 
 namespace ecg {
 namespace {
+
+// The conclusion level of a refused ECG.
+constexpr uint8_t kRefusalLevel = 0;
+
+// Whether a snapshot's measurement record carries the pacemaker diagnosis.
+bool RecordsPacedEcg(const TDinamicParams& snap) {
+    const auto& codes = snap.dp_tpr.EcgCodes;
+    return codes[tpar::ecg_code::kDiagnosis1] == Ishod::kPacemakerDiagnosis ||
+           codes[tpar::ecg_code::kDiagnosis2] == Ishod::kPacemakerDiagnosis;
+}
 
 // Loads item i as the current ECG.  An item that cannot be loaded (its
 // document or its recording is unreadable) is taken as refused: logged with
@@ -44,13 +55,15 @@ void ProcessItem(TCGMProcessor& proc, int16_t i) {
     InitStandardECGORVEX(proc);
     ConclusionProcess().ClientType = 1;
     if (!LoadCurrentItem(proc, i)) return;
+    proc.SeriesItemPaced.at(idx) = IsPacedItem(*proc.CurrentPatient) ? 1 : 0;
     proc.CurrentPatient->SeriesItemNumber = i + 1;
     TDinamicParams& snap = proc.Snapshots.at(idx);
     snap.dp_oo = proc.CurrentPatient->LeadLayout;
     snap.dp_consulting = 0;
     snap.dp_base = 0;
     // The earlier ECG is the nearest item before this one that was analysed
-    // (or restored); none when every item before it was refused.
+    // (or restored), passing over paced items before one that is not paced;
+    // none when there is no such item.
     if (i > 0) {
         const int earlier = PreviousAnalysedItem(i, proc);
         if (earlier >= 0) {
@@ -61,7 +74,14 @@ void ProcessItem(TCGMProcessor& proc, int16_t i) {
         }
     }
     if (ReadFullParam(proc, proc.Items[idx], snap)) {
-        proc.SeriesItemUsable.at(idx) = 1;
+        // A stored snapshot of a paced ECG marks the item paced; one that
+        // records a refusal (level 0) of an ECG that is not paced marks it
+        // refused, as its analysis here would have.
+        if (RecordsPacedEcg(snap)) proc.SeriesItemPaced.at(idx) = 1;
+        if (snap.dp_zu.Level == kRefusalLevel && proc.SeriesItemPaced.at(idx) == 0)
+            proc.SeriesItemRefused.at(idx) = 1;
+        else
+            proc.SeriesItemUsable.at(idx) = 1;
         return;
     }
 
@@ -87,6 +107,7 @@ void fillDinamicParams(TCGMProcessor& proc) {
         if (proc.Snapshots.size() < proc.Items.size()) proc.Snapshots.resize(proc.Items.size());
         proc.SeriesItemUsable.assign(proc.Items.size(), 0);
         proc.SeriesItemRefused.assign(proc.Items.size(), 0);
+        proc.SeriesItemPaced.assign(proc.Items.size(), 0);
         // The series starts afresh: no grade of a composition and no
         // comparison of an earlier request is counted for its first items.
         carried.RecommendationGrade = 0;
@@ -102,8 +123,10 @@ void fillDinamicParams(TCGMProcessor& proc) {
 const TByteArray* AnswerEarlierItem(const TCGMProcessor& proc) {
     const std::size_t n = proc.Items.size();
     if (n < 2) return nullptr;
+    const auto flag = [](const std::vector<uint8_t>& flags, std::size_t k) { return k < flags.size() && flags[k] != 0; };
+    const bool last_paced = flag(proc.SeriesItemPaced, n - 1);
     for (std::size_t k = n - 1; k-- > 0;)
-        if (k >= proc.SeriesItemRefused.size() || proc.SeriesItemRefused[k] == 0) return &proc.Items[k];
+        if (!flag(proc.SeriesItemRefused, k) && (last_paced || !flag(proc.SeriesItemPaced, k))) return &proc.Items[k];
     return nullptr;
 }
 

@@ -11,7 +11,8 @@ void fillDinamicParams(TCGMProcessor& proc);
 
 // The item that the answer compares the last item of a list with: the
 // nearest item before it that the series loop neither found refused nor
-// failed to load; null for a list of one item or when there is none.
+// failed to load, and not a paced item when the last item is not paced;
+// null for a list of one item or when there is none.
 const TByteArray* AnswerEarlierItem(const TCGMProcessor& proc);
 
 }  // namespace ecg

@@ -78,19 +78,20 @@ void PrepareEarlierItem(int k, TCGMProcessor& proc) {
 }
 
 // The series as the base ECG selection and the recommendations of item n
-// read it: the items analysed before n, then n.  Refused items and items
-// that could not be loaded are left out, so that the item before n is the
-// one it was compared with and every earlier comparison read is that of an
-// item with the analysed item before it.  When no item before n is left
-// out, the series is the processor's own; otherwise the view holds copies,
-// and what the selection and the composer write into the snapshot of n is
-// copied back.
+// read it: the items before n that n may be compared with
+// (ComparableEarlierItem), then n.  Refused items, items that could not be
+// loaded and, before an item that is not paced, paced items are left out,
+// so that the item before n is the one it was compared with and every
+// earlier comparison read is that of an item with the analysed item before
+// it.  When no item before n is left out, the series is the processor's
+// own; otherwise the view holds copies, and what the selection and the
+// composer write into the snapshot of n is copied back.
 class AnalysedSeries {
 public:
     AnalysedSeries(int n, TCGMProcessor& proc) : proc_(proc), n_(n) {
         const auto& dates = ServiceProcess().SeriesItemDates;
         for (int k = 0; k < n; ++k)
-            if (ItemAt(proc.SeriesItemUsable, k) != 0) list_index_.push_back(k);
+            if (ComparableEarlierItem(k, n, proc)) list_index_.push_back(k);
         if (static_cast<int>(list_index_.size()) == n) return;
         list_index_.push_back(n);
         for (const int k : list_index_) {
@@ -153,9 +154,14 @@ void CompareWithBase(int base, TCGMProcessor& proc) {
 
 }  // namespace
 
+bool ComparableEarlierItem(int k, int n, const TCGMProcessor& proc) {
+    if (ItemAt(proc.SeriesItemUsable, k) == 0) return false;
+    return ItemAt(proc.SeriesItemPaced, n) != 0 || ItemAt(proc.SeriesItemPaced, k) == 0;
+}
+
 int PreviousAnalysedItem(int n, const TCGMProcessor& proc) {
     for (int k = n - 1; k >= 0; --k)
-        if (ItemAt(proc.SeriesItemUsable, k) != 0) return k;
+        if (ComparableEarlierItem(k, n, proc)) return k;
     return -1;
 }
 
@@ -170,6 +176,8 @@ void ProcessSeriesItem(int16_t n, TCGMProcessor& proc) {
 
     proc.CurrentPatient->SetEcgId(item_number);
     LoadECGDataORVEX(proc, ItemAt(proc.Items, n), *proc.CurrentPatient);
+    const bool paced = IsPacedItem(*proc.CurrentPatient);
+    ItemAt(proc.SeriesItemPaced, n) = paced ? 1 : 0;
     const int previous = PreviousAnalysedItem(n, proc);
     if (previous < 0) {
         carried.RecommendationRecord = Zaklu{};
@@ -199,6 +207,10 @@ void ProcessSeriesItem(int16_t n, TCGMProcessor& proc) {
     din_rez& dynamics = CA().ecg.comparison.DynamicsResult;
     snap.dp_rez_din = dynamics;
     carried.series.DynamicsResultB = dynamics;
+    // A paced ECG has no conclusion of the tables to weigh against a base ECG
+    // or to recommend from: its comparison is the rate check against the
+    // item before it, and channel 2 stays clear.
+    if (paced) return;
     AnalysedSeries series(n, proc);
     SelectReferenceEcg(series.Current(), series.Items());
     const int base_in_series = carried.series.BaseEcgIndex;

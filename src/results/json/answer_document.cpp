@@ -16,6 +16,7 @@
 //   "rohmineCodes"                  the two-digit codes (also when empty)
 //   "rrIntervals"                   RR text of lead group 1 (also when empty)
 //   "rrIntervals_previous"          RR text of the earlier ECG, when not empty
+//                                   and the reported ECG was not refused
 //   "rrIntervals2"                  RR text of lead group 2, when not empty
 //   "shortComment"                  the patient record's comment, when not empty
 // Every number is a JSON string of its decimal text; the answer's own layout
@@ -49,6 +50,17 @@ std::string Decimal(T v) {
     return std::to_string(v);
 }
 
+// The sex letter of a man in the record the analysis reads; any other letter
+// is analysed as a woman's (the measurement record's sex code 2).
+inline constexpr const char* kManLetter = "М";
+
+// "gender": the sex the analysis used, read from the record it was given:
+// "1" for a man, "0" for a woman.
+const char* Gender(const TPacientInfo& patient) {
+    const std::string letter = patient.AnalysisPatientRecord.GetText(Ishod::kSexLetter, Ishod::kSexLetterCapacity);
+    return letter == kManLetter ? "1" : "0";
+}
+
 OJson Anamnesis(const TPacientInfo& patient) {
     // The diagnosis codes stand twice: as the code and as its text.
     OJson diagnoses = OJson::object();
@@ -57,7 +69,7 @@ OJson Anamnesis(const TPacientInfo& patient) {
     diagnoses["code2"] = Decimal(patient.GetDiagnosisCode2());
     diagnoses["text2"] = Decimal(patient.GetDiagnosisCode2());
     OJson o = OJson::object();
-    o["gender"] = patient.IsFemale() == sFemale ? "0" : "1";
+    o["gender"] = Gender(patient);
     o["age"] = Decimal(WA().patient.PatientAge);
     o["constitution"] = Decimal(patient.GetConstitution());
     o["systolic"] = Decimal(patient.GetSystolic());
@@ -108,6 +120,10 @@ void CreateDiagnJSON(AnswerRequest& request, std::string& answer) {
     const ConclusionResult& result = CA().ecg.result;
     const Zaklu& conclusion = result.CoreConclusion;
     const bool has_earlier = request.previous.EcgId != 0;
+    // A reported ECG whose analysis was refused was compared with nothing: its
+    // comparison objects name no earlier ECG, and no earlier RR text is given.
+    const bool refused = WA().run.AbortFlag != 0;
+    const TPacientInfo* compared = refused ? nullptr : &request.previous;
 
     OJson doc = OJson::object();
     doc["anamnesis"] = Anamnesis(request.current);
@@ -116,9 +132,8 @@ void CreateDiagnJSON(AnswerRequest& request, std::string& answer) {
     doc["FullParam"] = PreRenderedAnswerText(request.writeFullParamText());
     doc["decision"] = BuildDecision(conclusion);
     if (has_earlier) {
-        doc["dynamicDecision"] = BuildDynamicDecision(request.previous, result.DynamicsRecommendationCode, 0);
-        doc["dynamicDecisionwithBaseECG"] =
-            BuildDynamicDecision(request.previous, result.DynamicsRecommendationCode, 1);
+        doc["dynamicDecision"] = BuildDynamicDecision(compared, result.DynamicsRecommendationCode, 0);
+        doc["dynamicDecisionwithBaseECG"] = BuildDynamicDecision(compared, result.DynamicsRecommendationCode, 1);
         doc["dynamicDecisionwitSeriesECG"] = BuildSeriesDynamicDecision(result.DynamicsRecommendationCode);
         doc["dynamicRec"] = DynamicsRecommendation(result.ComparisonRan != 0, result.DynamicsRecommendationCode);
     }
@@ -135,7 +150,7 @@ void CreateDiagnJSON(AnswerRequest& request, std::string& answer) {
     std::string rr;
     FormatRRIntervals(WA().beatpass.FusedQrsOnset[1], WA().cycles.CycleCount[1], rr);
     doc["rrIntervals"] = rr;
-    if (!request.rrIntervalsPrevious.empty()) doc["rrIntervals_previous"] = request.rrIntervalsPrevious;
+    if (!refused && !request.rrIntervalsPrevious.empty()) doc["rrIntervals_previous"] = request.rrIntervalsPrevious;
     FormatRRIntervals(WA().beatpass.FusedQrsOnset[2], WA().cycles.CycleCount[2], request.rrIntervals2Text);
     if (!request.rrIntervals2Text.empty()) doc["rrIntervals2"] = request.rrIntervals2Text;
     const std::string comment = request.current.GetCommentText();

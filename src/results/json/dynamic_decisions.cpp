@@ -173,11 +173,13 @@ std::string AnswerShortDate(TDateTime t) {
     return std::to_string(day) + "-" + std::to_string(month) + "-" + (yy < 10 ? "0" : "") + std::to_string(yy);
 }
 
-OJson BuildDynamicDecision(const TPacientInfo& previous, uint8_t dynamicsCode, int /*mode: both give the same object*/) {
+OJson BuildDynamicDecision(const TPacientInfo* previous, uint8_t dynamicsCode, int /*mode: both give the same object*/) {
     OJson abnormalities = ComparisonWalk(ReadAnswerLineList(ONEECG)).Abnormalities();
     OJson header = OJson::object();
-    header["num"] = std::to_string(static_cast<uint32_t>(previous.EcgId));
-    header["date"] = AnswerShortDate(previous.GetEcgDateTime());
+    if (previous) {
+        header["num"] = std::to_string(static_cast<uint32_t>(previous->EcgId));
+        header["date"] = AnswerShortDate(previous->GetEcgDateTime());
+    }
     OJson o = OJson::object();
     o["ecgheader"] = std::move(header);
     o["abnormalities"] = std::move(abnormalities);

@@ -107,10 +107,11 @@ AnswerLineList ReadAnswerLineList(int channel);
 nlohmann::ordered_json BuildDecision(const Zaklu& conclusion);
 
 // "dynamicDecision" (mode 0) and "dynamicDecisionwithBaseECG" (mode 1), the
-// same object: the earlier ECG's number and date, the comparison findings of
+// same object: the earlier ECG's number and date (an empty header when no
+// earlier ECG was compared: `previous` null), the comparison findings of
 // channel 0 after its "8" marker, and the dynamics code.  Logs "ab_n:" for
 // each finding written out before its run has ended.
-nlohmann::ordered_json BuildDynamicDecision(const TPacientInfo& previous, uint8_t dynamicsCode, int mode);
+nlohmann::ordered_json BuildDynamicDecision(const TPacientInfo* previous, uint8_t dynamicsCode, int mode);
 
 // "dynamicDecisionwitSeriesECG": the recommendation lines of channel 2 as
 // pairs of style code and text before and after the "9" marker, and the

@@ -306,22 +306,29 @@ TEST_F(Inference, PacedRhythmAloneIsRefusedWithTheReasonAndClearsTheResults) {
     EXPECT_EQ(CA().ecg.result.DynamicsRecommendationCode, 0);
     EXPECT_EQ(CA().ecg.findings.FindingFlags.V2[1], 0);
     EXPECT_EQ(CodeList(), "отказ");
-    // The earlier ECG of a comparison writes nothing, and the current ECG of
-    // a comparison goes to the comparison as before, without the refusal.
-    for (const int16_t mode : {int16_t{1}, int16_t{2}}) {
-        SCOPED_TRACE(mode);
+    // The earlier ECG of a comparison writes nothing; the reported ECG of a
+    // comparison is refused as when alone, and a rate check that finds no
+    // change (no rates here) adds only its end mark and makes no comparison.
+    struct Case {
+        int16_t mode;
+        Lines lines;
+        const char* code_list;
+    } cases[] = {
+        {1, {}, ""},
+        {2, {kPacedRefusal[0], kPacedRefusal[1], kPacedRefusal[2], "7"}, "отказ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
         ResetProcessState();
         SetUp();
         Add(60, "Блокада", 5, "B5");
         WA().meas.Measurements.EcgCodes[4] = 21;
-        CA().carried.DynamicsMode = mode;
-        const Lines lines = Run();
-        if (mode == 1) {
-            EXPECT_EQ(lines, Lines{});
-        }
-        EXPECT_EQ(std::find(lines.begin(), lines.end(), kPacedRefusal[0]), lines.end());
-        EXPECT_EQ(CA().ecg.result.ComparisonRan, mode == 2 ? 1 : 0);
-        EXPECT_EQ(CodeList(), "");
+        CA().carried.DynamicsMode = c.mode;
+        EXPECT_EQ(Run(), c.lines);
+        EXPECT_EQ(Level(), 0);
+        EXPECT_EQ(CA().ecg.findings.FindingFlags.V2[1], 0);
+        EXPECT_EQ(CA().ecg.result.ComparisonRan, 0);
+        EXPECT_EQ(CodeList(), c.code_list);
     }
 }
 
@@ -533,28 +540,47 @@ TEST_F(Inference, SeverityOfTheWrittenStatement) {
     }
 }
 
-// A paced ECG in a comparison, the current one or the earlier one: nothing
-// is evaluated or selected, yet the comparison writes its lines and the main
-// conclusion ends with its marks.
-TEST_F(Inference, PacedEcgOfAComparisonRunsOnlyTheComparisonAndTheEnd) {
-    for (const bool currentPaced : {true, false}) {
-        SCOPED_TRACE(currentPaced ? "current ECG paced" : "earlier ECG paced");
+// A paced ECG in a comparison whose rate rose into tachycardia.  Paced, the
+// reported ECG is refused as when alone (level 0, no statement evaluated),
+// and the paced rate lines follow the refusal.  Whether the reported ECG is
+// evaluated depends on its own rhythm only: after a paced earlier ECG it is
+// evaluated, selected and graded as ever.
+TEST_F(Inference, PacedEcgOfAComparisonIsJudgedByItsOwnRhythm) {
+    const Lines tachycardia = {"- отмечается появление Тахикардии. Исключить ошибку кардиостимуляции", "   ЧСС  15",
+                               "2", " Cito", "7"};
+    struct Case {
+        const char* name;
+        bool current_paced;
+        Lines lines;
+        uint8_t level;
+        uint8_t evaluated;  // the condition row of the statement
+        const char* code_list;
+    } cases[] = {
+        {"current ECG paced", true, {kPacedRefusal[0], kPacedRefusal[1], kPacedRefusal[2]}, 0, 0, "отказ"},
+        {"earlier ECG paced", false, {"1", "-Блокада", "0"}, 5, 1, "B5"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ResetProcessState();
         SetUp();
         placed_ = 0;
         Add(60, "Блокада", 5, "B5");
         CA().carried.DynamicsMode = 2;
-        Tpar& paced = currentPaced ? WA().meas.Measurements : WA().meas.PreviousMeasurements;
+        Tpar& paced = c.current_paced ? WA().meas.Measurements : WA().meas.PreviousMeasurements;
         paced.EcgCodes[5] = 21;
         WA().meas.Measurements.Values[0][31] = 95;
         WA().meas.PreviousMeasurements.Values[0][31] = 80;
-        EXPECT_EQ(Run(), (Lines{"- отмечается появление Тахикардии. Исключить ошибку кардиостимуляции", "   ЧСС  15",
-                                "2", " Cito", "7", "3", "9"}));
-        EXPECT_EQ(Level(), 1);
+        Lines expected = c.lines;
+        expected.insert(expected.end(), tachycardia.begin(), tachycardia.end());
+        if (!c.current_paced)
+            expected.insert(expected.end(), {"3", "9", "10", "3", "-Показать врачу  "});
+        EXPECT_EQ(Run(), expected);
+        EXPECT_EQ(Level(), c.level);
         EXPECT_EQ(CA().ecg.result.CoreConclusion.Codes[1], 28);
         EXPECT_EQ(CA().ecg.result.DynamicsRecommendationCode, 7);
-        EXPECT_EQ(CA().ecg.findings.FindingFlags.V2[1], 0);
-        EXPECT_EQ(CodeList(), "");
+        EXPECT_EQ(CA().ecg.result.ComparisonRan, 1);
+        EXPECT_EQ(CA().ecg.findings.FindingFlags.V2[1], c.evaluated);
+        EXPECT_EQ(CodeList(), c.code_list);
     }
 }
 

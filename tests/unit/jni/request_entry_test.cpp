@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <ostream>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "base/conclusion_store.h"
 #include "base/log.h"
@@ -144,6 +147,32 @@ TEST(ShortRequest, MissingDataIsRefusedWithTheLoadStageText) {
     EXPECT_EQ(JniProcess().ProcessorInstance, nullptr);
 }
 
+// "gender" says the sex that the analysis read from the recording's patient
+// field: "0" for a woman, "1" for a man.
+TEST(ShortRequest, GenderIsTheSexOfTheRecording) {
+    ScopedWorkDir dir;
+    MakeTableFolder(dir.path() / "us");
+    struct Case {
+        const char* patient;
+        const char* gender;
+    } cases[] = {{"X F 15.06.1950 X", "0"}, {"X M 15.06.1950 X", "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.patient);
+        ecg::test::SyntheticEcgOptions o;
+        o.heart_rate_bpm = 72;
+        o.seed = 5;
+        ecg::test::SyntheticEdfOptions edf;
+        edf.patient = c.patient;
+        const std::string item = ecg::test::ItemDocument(
+            ecg::test::BuildEdf(ecg::test::SyntheticEcgToEdf(ecg::test::GenerateSyntheticEcg(o), edf)),
+            "07.06.2024 10:15:00", 1);
+        const auto answer = ProcessShortRequest(TByteArray(item.begin(), item.end()));
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_EQ(answer->rfind("{ \"anamnesis\" : {", 0), 0u) << answer->substr(0, 200);
+        EXPECT_EQ(nlohmann::json::parse(*answer)["anamnesis"]["gender"], c.gender);
+    }
+}
+
 namespace {
 
 // What a processing call may leave for the next one outside the work area.
@@ -239,6 +268,45 @@ TEST_F(UnreadableListRequest, UndatedItemReleasesTheProcessor) {
     EXPECT_EQ(JniProcess().ProcessorInstance, nullptr);
     EXPECT_FALSE(TConclLogger::Exists());
     EXPECT_FALSE(PhraseFilled(kPhraseRefusal));
+}
+
+// A list refused because an item cannot be dated (no such day and time, or
+// a date field of 1 MB) writes one ERROR line that names the item and the
+// cause, whichever list export received it.
+TEST_F(UnreadableListRequest, UndatableItemIsNamedInTheLog) {
+    const std::string good = R"({"InputDateTime":"01.06.2024 09:00:00","Data":""})";
+    const std::vector<std::string> dates = {"31.02.2024 25:61:00", std::string(1 << 20, '1')};
+    const std::string line = "ERROR processing list ECG item 2: its \"InputDateTime\" cannot be read: '";
+    for (const std::string& date : dates) {
+        for (const bool in_place : {false, true}) {
+            SCOPED_TRACE(date.substr(0, 20) + (in_place ? " in place" : ""));
+            std::filesystem::remove_all(dir_.path() / "log");
+            nlohmann::json item = nlohmann::json::parse(good);
+            item["InputDateTime"] = date;
+            nlohmann::json list;
+            list["CurrentDir"] = dir_.path().string();
+            list["ItemsCount"] = "2";
+            list["Item0"] = good;
+            list["Item1"] = item.dump();
+            const std::string text = list.dump();
+            if (in_place) {
+                DynamicArray arr(text);
+                EXPECT_EQ(ProcessListECGMS(nullptr, nullptr, arr.data()), nullptr);
+            } else {
+                EXPECT_EQ(ProcessListRequest(TByteArray(text.begin(), text.end())),
+                          std::optional<std::string>(kListUnreadable));
+            }
+            const std::string log = ReadFile(dir_.path() / "log" / "vuzodarovaza.log");
+            std::size_t errors = 0, named = 0;
+            std::istringstream lines(log);
+            for (std::string l; std::getline(lines, l);) {
+                if (l.find(" ERROR") != std::string::npos) ++errors;
+                if (l.find(line + date.substr(0, 19)) != std::string::npos) ++named;
+            }
+            EXPECT_EQ(errors, 1u) << log.substr(0, 2000);
+            EXPECT_EQ(named, 1u) << log.substr(0, 2000);
+        }
+    }
 }
 
 // Releasing a processor touches no table of the process: a processor may be

@@ -1,8 +1,10 @@
 // List requests with the default tables in which an item before the last
-// is refused or cannot be loaded: the last item is compared with the nearest
-// earlier item that was analysed, and its answer is that of the list without
-// the refused item.  A refused last item shows no recommendation of the
-// item before it.
+// is refused, cannot be loaded, is paced, or comes back with the stored
+// snapshot of a refusal: the last item is compared with the nearest earlier
+// item that was analysed (and is not paced), and its answer is that of the
+// list without that item.  A refused last item shows no recommendation of
+// the item before it and names no earlier ECG; a paced last item answers as
+// when alone.
 
 #include <gtest/gtest.h>
 
@@ -40,12 +42,20 @@ SyntheticEcgOptions StElevation() {
     return o;
 }
 
-enum class Fault { kNone, kFlat, kUnscalable };
+enum class Fault { kNone, kFlat, kUnscalable, kPaced };
 
 // kFlat: no beats at all, the analysis refuses the recording; kUnscalable:
 // samples that cannot be scaled (a physical range given in microvolts gives a
-// sample divisor of 0), the item cannot be loaded.
-std::string Item(const SyntheticEcgOptions& o, const std::string& date, int id, Fault fault = Fault::kNone) {
+// sample divisor of 0), the item cannot be loaded; kPaced: ventricular
+// pacing at 70 per minute, marked paced ("ivr" "1"), which the tables leave
+// unevaluated.
+std::string Item(const SyntheticEcgOptions& options, const std::string& date, int id, Fault fault = Fault::kNone) {
+    SyntheticEcgOptions o = options;
+    if (fault == Fault::kPaced) {
+        o.heart_rate_bpm = 70;
+        o.pacing = true;
+        o.qrs_scale = 1.6;
+    }
     SyntheticEcg ecg = GenerateSyntheticEcg(o);
     if (fault == Fault::kFlat)
         for (auto& lead : ecg.leads)
@@ -53,7 +63,10 @@ std::string Item(const SyntheticEcgOptions& o, const std::string& date, int id, 
     EdfFile edf = SyntheticEcgToEdf(ecg);
     if (fault == Fault::kUnscalable)
         for (EdfSignal& signal : edf.signals) signal.physical_max = "12000";
-    return ItemDocument(BuildEdf(edf), date, id);
+    if (fault != Fault::kPaced) return ItemDocument(BuildEdf(edf), date, id);
+    nlohmann::ordered_json item = nlohmann::ordered_json::parse(ItemDocument(BuildEdf(edf), date, id));
+    item["ivr"] = "1";
+    return item.dump();
 }
 
 class SeriesRefusedItemAnswer : public ProcessStateTest {
@@ -96,7 +109,7 @@ TEST_F(SeriesRefusedItemAnswer, MiddleItemIsPassedOver) {
     struct Case {
         const char* name;
         Fault fault;
-    } cases[] = {{"refused", Fault::kFlat}, {"unloadable", Fault::kUnscalable}};
+    } cases[] = {{"refused", Fault::kFlat}, {"unloadable", Fault::kUnscalable}, {"paced", Fault::kPaced}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string text = List({first, Item(Normal(), "05.06.2024 09:00:00", 2, c.fault), last});
@@ -113,8 +126,78 @@ TEST_F(SeriesRefusedItemAnswer, RefusedLastItemShowsNoEarlierRecommendation) {
     const std::string b = Item(Normal(), "05.06.2024 09:00:00", 2);
     const Json answer = Answer(List({a, b, Item(Normal(), "09.06.2024 09:00:00", 3, Fault::kFlat)}));
     EXPECT_EQ(answer["shortComment"], "ОТКАЗ");
+    // Nothing was compared: no earlier ECG named, no earlier RR intervals.
+    EXPECT_EQ(answer["dynamicDecision"]["ecgheader"], Json::object());
+    EXPECT_EQ(answer["dynamicDecisionwithBaseECG"]["ecgheader"], Json::object());
+    EXPECT_FALSE(answer.contains("rrIntervals_previous"));
     EXPECT_EQ(answer["dynamicDecisionwitSeriesECG"],
               Json::parse(R"({"cito":"false","dynamicCode":"0","recomendationComment":{"font":"3","text":""},)"
                           R"("strings1":{},"strings2":{}})"));
     EXPECT_EQ(List({a, b, Item(Normal(), "09.06.2024 09:00:00", 3, Fault::kUnscalable)}), "ERROR Processing List ECG");
+}
+
+// A paced first item leaves the ST elevation of the second its own
+// conclusion: urgent, the acute injury named, nothing that dismisses it.
+// With no other item before it (a refused one aside), nothing is compared:
+// the answer is that of the second item alone.
+TEST_F(SeriesRefusedItemAnswer, PacedEarlierItemLeavesTheReportedEcgItsConclusion) {
+    const std::string paced = Item(Normal(), "01.06.2024 09:00:00", 1, Fault::kPaced);
+    const std::string last = Item(StElevation(), "09.06.2024 09:00:00", 2);
+    const std::string text = List({paced, last});
+    ASSERT_EQ(text.find("ERROR"), std::string::npos) << text;
+    const Json answer = Answer(text);
+    EXPECT_EQ(answer["commonRec"]["code"], "7");
+    EXPECT_EQ(answer["decision"]["cito"], "true");
+    EXPECT_NE(answer["decision"]["abnormalities"].dump().find("Острое повреждение"), std::string::npos)
+        << answer["decision"].dump();
+    EXPECT_EQ(text.find("не требует обращения"), std::string::npos);
+    EXPECT_EQ(text.find("Вариант нормы"), std::string::npos);
+    EXPECT_EQ(answer, Answer(List({last})));
+    // A refused item between them changes nothing.
+    const std::string flat = Item(Normal(), "05.06.2024 09:00:00", 2, Fault::kFlat);
+    EXPECT_EQ(Answer(List({paced, flat, last})), answer);
+}
+
+// A paced last item answers as when alone (the paced line, "Отказ", level
+// 0), never a normal variant or "no change", and its series comment says
+// nothing: the rate did not change, so no comparison stands.
+TEST_F(SeriesRefusedItemAnswer, PacedLastItemAnswersAsAlone) {
+    const std::string first = Item(StElevation(), "01.06.2024 09:00:00", 1);
+    const std::string paced = Item(Normal(), "09.06.2024 09:00:00", 2, Fault::kPaced);
+    const std::string text = List({first, paced});
+    ASSERT_EQ(text.find("ERROR"), std::string::npos) << text;
+    const Json answer = Answer(text);
+    const Json alone = Answer(List({paced}));
+    for (const char* member : {"decision", "commonRec", "abnormalityCodes", "shortComment"})
+        EXPECT_EQ(answer[member], alone[member]) << member;
+    EXPECT_EQ(answer["commonRec"], Json::parse(R"({"code":"0","text":"Отказ "})"));
+    EXPECT_EQ(text.find("Вариант нормы"), std::string::npos);
+    EXPECT_EQ(text.find("без динамики"), std::string::npos);
+    EXPECT_EQ(text.find("Без динамики"), std::string::npos);
+    EXPECT_EQ(text.find("не требует обращения"), std::string::npos);
+    EXPECT_EQ(answer["dynamicRec"], Json::parse(R"({"code":"0","text":""})"));
+    EXPECT_EQ(answer["dynamicDecisionwitSeriesECG"]["recomendationComment"]["text"], "");
+}
+
+// Items sent back with the "FullParam" of their own answers: the flat item's
+// snapshot records its refusal, so it is passed over as when it was sent
+// bare, and the ST elevation is compared with the normal first item.
+TEST_F(SeriesRefusedItemAnswer, RestoredRefusalIsPassedOver) {
+    const auto with_own_snapshot = [this](const std::string& item) {
+        const Json own = Json::parse(List({item}));
+        Json doc = Json::parse(item);
+        doc["FullParam"] = own["FullParam"];
+        return doc.dump();
+    };
+    const std::string normal = Item(Normal(), "01.06.2024 09:00:00", 1);
+    const std::string flat = Item(Normal(), "05.06.2024 09:00:00", 2, Fault::kFlat);
+    const std::string last = Item(StElevation(), "09.06.2024 09:00:00", 3);
+    const std::string text = List({with_own_snapshot(normal), with_own_snapshot(flat), last});
+    ASSERT_EQ(text.find("ERROR"), std::string::npos) << text;
+    const Json answer = Answer(text);
+    EXPECT_EQ(answer["dynamicRec"]["code"], "7");
+    EXPECT_NE(answer["dynamicDecision"]["abnormalities"].dump().find("-Отмеч. появление Острое повреждение"),
+              std::string::npos)
+        << answer["dynamicDecision"].dump();
+    EXPECT_EQ(answer, Answer(List({with_own_snapshot(normal), flat, last})));
 }

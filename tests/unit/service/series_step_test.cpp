@@ -83,8 +83,10 @@ TEST_F(SeriesStep, BaseTwoBackPastARefusedItemWithStatisticsCarriedOver) {
           {"03.06.2024 09:00:00", true},
           {"20.07.2024 09:00:00", false}},
          {45444.375, 45445.375, 45446.375, 45493.375});
-    // Item 0 comes restored with the statistics of the series before it.
+    // Item 0 comes restored with the statistics of the series before it, the
+    // snapshot of an ECG that was evaluated (level 1).
     TDinamicParams restored;
+    restored.dp_zu.Level = 1;
     restored.dp_oo.GroupLeadCount = 12;
     for (int s = 1; s <= 12; ++s) restored.dp_oo.LeadOrderList[s] = static_cast<int16_t>(s);
     restored.dp_stat_z.stat_zakl[5] = 3;

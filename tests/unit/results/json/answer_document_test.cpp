@@ -71,7 +71,9 @@ protected:
         BaseProcess().MainLog = std::make_unique<TMyLog>();
         LoadPhrases();
         ConclusionProcess().ClientType = 1;
-        // A normal ECG of 12 leads at 75 per minute, three cycles in group 1.
+        // A normal ECG of 12 leads at 75 per minute, three cycles in group 1,
+        // of a man (the sex letter the import stores).
+        current.AnalysisPatientRecord.SetText(Ishod::kSexLetter, Ishod::kSexLetterCapacity, "М");
         auto& wa = WA();
         wa.patient.PatientAge = 45;
         wa.layout.ChannelsPerGroup = 12;
@@ -235,6 +237,23 @@ TEST_F(AnswerDocument, PresenceOfTheConditionalMembers) {
                                 "rrIntervals_previous", "rrIntervals2", "shortComment"}}));
 }
 
+// A reported ECG whose analysis was refused was compared with nothing: with
+// an earlier ECG in the request, its comparison objects carry an empty
+// header and the answer no earlier RR text.
+TEST_F(AnswerDocument, RefusedReportedEcgNamesNoEarlierEcg) {
+    previous.SetEcgId(3);
+    rrPrevious = "800,800";
+    for (const uint8_t refused : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(static_cast<int>(refused));
+        WA().run.AbortFlag = refused;
+        const OJson doc = OJson::parse(Answer());
+        const OJson header = refused ? OJson::object() : OJson::parse(R"({"num":"3","date":"15-11-23"})");
+        EXPECT_EQ(doc["dynamicDecision"]["ecgheader"], header);
+        EXPECT_EQ(doc["dynamicDecisionwithBaseECG"]["ecgheader"], header);
+        EXPECT_EQ(doc.contains("rrIntervals_previous"), refused == 0);
+    }
+}
+
 TEST_F(AnswerDocument, RecommendationsByEarlierEcgComparisonAndCodes) {
     struct Case {
         const char* name;
@@ -274,8 +293,29 @@ TEST_F(AnswerDocument, RecommendationsByEarlierEcgComparisonAndCodes) {
     }
 }
 
+// "gender" is the sex the analysis used: the letter of the record it read,
+// "М" a man and any other a woman, whatever the patient record says.
+TEST_F(AnswerDocument, GenderIsTheSexTheAnalysisUsed) {
+    struct Case {
+        const char* analysed;
+        TSex patient_record;
+        const char* gender;
+    } cases[] = {
+        {"М", sMale, "1"},
+        {"Ж", sMale, "0"},
+        {"М", sFemale, "1"},
+        {"", sMale, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.analysed);
+        current.AnalysisPatientRecord.SetText(Ishod::kSexLetter, Ishod::kSexLetterCapacity, c.analysed);
+        current.SetSex(c.patient_record);
+        EXPECT_EQ(OJson::parse(Answer())["anamnesis"]["gender"], c.gender);
+    }
+}
+
 TEST_F(AnswerDocument, AnamnesisFromThePatientRecord) {
-    current.SetSex(sFemale);
+    current.AnalysisPatientRecord.SetText(Ishod::kSexLetter, Ishod::kSexLetterCapacity, "Ж");
     current.SetSystolic(130);
     current.SetDiastolic(85);
     current.SetConstitution(2);

@@ -35,7 +35,7 @@ protected:
         for (const char* line : lines) ConclWriteLn(channel, line);
     }
     std::string Abnormalities() const {
-        return RenderAnswerText(BuildDynamicDecision(previous, 0, 0)["abnormalities"]);
+        return RenderAnswerText(BuildDynamicDecision(&previous, 0, 0)["abnormalities"]);
     }
     static bool Logged(const std::string& text) {
         for (const std::string& line : BaseProcess().MainLog->lines())
@@ -61,7 +61,7 @@ TEST_F(DynamicDecisions, ComparisonBlockGivesOneAbnormalityPerChangeLine) {
     Write(ONEECG, {"1", "1", "-Синусовый ритм ", "0"});
     Write(ONEECG, kComparisonBlock);
     Write(ONEECG, {"3", "9", "1", "Снимите ЭКГ на вдохе и выдохе", "0"});
-    const OJson o = BuildDynamicDecision(previous, 4, 0);
+    const OJson o = BuildDynamicDecision(&previous, 4, 0);
     EXPECT_EQ(RenderAnswerText(o),
               "{ \"ecgheader\" : { \"num\" : \"3\", \"date\" : \"15-11-23\" }, "
               "\"abnormalities\" : { \"abnormality1\" : \" \", "
@@ -74,7 +74,7 @@ TEST_F(DynamicDecisions, ComparisonBlockGivesOneAbnormalityPerChangeLine) {
     EXPECT_FALSE(Logged("ab_n:1 {}"));
     EXPECT_FALSE(Logged("ab_n:3 {}"));
     // Both modes give the same object.
-    EXPECT_EQ(BuildDynamicDecision(previous, 4, 1), o);
+    EXPECT_EQ(BuildDynamicDecision(&previous, 4, 1), o);
 }
 
 TEST_F(DynamicDecisions, WithoutComparisonDetailsNothingIsRead) {
@@ -138,7 +138,7 @@ TEST_F(DynamicDecisions, HeaderDateAndUrgency) {
         TPacientInfo p;
         p.SetEcgId(c.id);
         p.SetEcgDateTime(EncodeDate(c.year, c.month, c.day));
-        const OJson o = BuildDynamicDecision(p, c.code, 0);
+        const OJson o = BuildDynamicDecision(&p, c.code, 0);
         EXPECT_EQ(RenderAnswerText(o["ecgheader"]), c.header);
         EXPECT_EQ(o["cito"], c.cito);
         EXPECT_EQ(o["dynamicCode"], std::to_string(c.code));
