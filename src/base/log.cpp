@@ -54,30 +54,22 @@ namespace {
 
 constexpr const char* kTrimFileName = "vuzodarovaza.log.new";
 
-// Tries to open the log file again when a trim of another process renamed a
-// new file over the one opened; more tries than that mean something else
-// keeps replacing it.
-constexpr int kLockTries = 100;
-
-// Opens the log file (created when missing) and takes the exclusive lock on
-// it.  The lock is held on the file opened: when the name has meanwhile
-// come to name another file (a trim renamed a new one over it), that one is
-// opened and locked instead.  0 or a file result.
-int OpenLockedLog(int folder, FileDescriptor& file) {
-    for (int attempt = 0; attempt < kLockTries; ++attempt) {
-        FileDescriptor opened;
-        if (const int result = OpenForAppendAt(folder, kLogFileName, FileAccess::OwnerOnly, opened)) return result;
-        while (::flock(opened.get(), LOCK_EX) != 0)
-            if (errno != EINTR) return errno;
-        struct stat held {}, named {};
-        if (::fstat(opened.get(), &held) != 0) return errno;
-        if (::fstatat(folder, kLogFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
-            named.st_ino == held.st_ino) {
-            file = std::move(opened);
-            return 0;
-        }
-    }
-    return EAGAIN;
+// Takes the exclusive lock of the log folder, on a description of the
+// folder opened for this line alone (a description shared with another
+// process, as after a fork, would share its lock too), then opens the log
+// file, created when missing.  Every writer appends and trims under this one
+// lock, so the name keeps the file opened until the lock is let go, and a
+// writer that waits is never sent back by a trim that replaced the file.
+// 0 or a file result; the lock goes with `lock`.
+int OpenLockedLog(int folder, FileDescriptor& lock, FileDescriptor& file) {
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    FileDescriptor held(fd);
+    while (::flock(held.get(), LOCK_EX) != 0)
+        if (errno != EINTR) return errno;
+    if (const int result = OpenForAppendAt(folder, kLogFileName, FileAccess::OwnerOnly, file)) return result;
+    lock = std::move(held);
+    return 0;
 }
 
 // The whole content of the open file.  0 or the errno.
@@ -175,8 +167,8 @@ bool TMyLog::AddLine(const std::string& text) {
     lines_.insert(lines_.begin(), text);
     TrimToMax();
     if (!folder_.valid()) return false;
-    FileDescriptor file;
-    int result = OpenLockedLog(folder_.get(), file);
+    FileDescriptor lock, file;
+    int result = OpenLockedLog(folder_.get(), lock, file);
     if (result == 0) result = AppendAndTrim(folder_.get(), file.get(), text, max_lines_);
     if (result == 0) return true;
     Fail(BaseProcess().LogFile + ": " + FileResultText(result));

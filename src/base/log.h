@@ -5,9 +5,10 @@
 // Several processes may log into one folder.  A line is appended to the file
 // as it is on disk (O_APPEND, one write per line), and the file is trimmed to
 // its last 500 lines by writing them to a new file renamed over the log; both
-// happen under an exclusive advisory lock (flock) on the log file, taken anew
-// for every line, so no process drops the lines of another and a trim never
-// leaves a cut line.  A line that cannot be written whole (a full disk) is
+// happen under an exclusive advisory lock (flock) on the log folder, taken
+// anew for every line (a lock on the file itself would be lost with the file
+// a trim replaces), so no process drops the lines of another and a trim
+// never leaves a cut line.  A line that cannot be written whole (a full disk) is
 // taken out again.
 //
 // The log carries a patient's diagnostic codes: the file is created for its
