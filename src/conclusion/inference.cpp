@@ -10,6 +10,7 @@
 #include "conclusion/conclusion_area.h"
 #include "conclusion/dynamics/dynamics.h"
 #include "conclusion/process_context.h"
+#include "conclusion/rhythm_statements.h"
 #include "conclusion/rules/rule_engine.h"
 #include "conclusion/statements/statements.h"
 #include "conclusion/tables/condition_evaluators.h"
@@ -74,29 +75,6 @@ constexpr int kInsideRuleLeadMode = 1;
 constexpr int kAlwaysClosingStatement = kStatementArmElectrodesReversed;
 // Six or more leads recorded together.
 constexpr int kFullGroup = 6;
-// A recording of fewer leads is read for its rhythm alone.
-constexpr int kTwelveLeads = 12;
-// The statements whose criteria rest on the rate, the rhythm, ectopic
-// beats, pauses and AV conduction: they hold whichever leads a recording
-// has.  Every other statement (a wall, the axis, chamber voltages, the
-// bundle branches and fascicles, pre-excitation, Q, ST, T, QT, voltage,
-// electrodes) needs the leads its criteria name.
-constexpr int kRhythmStatements[] = {
-    // Rhythm and rate.
-    kStatementSinusRhythm, kStatementSinusArrhythmia, kStatementTachycardia, kStatementBradycardia,
-    kStatementLowAtrialRhythm, kStatementJunctionalRhythm, kStatementVentricularRhythm, kStatementWanderingPacemaker,
-    kStatementAtrialFibrillation, kStatementAtrialFlutter, kStatementAtrialTachycardia,
-    kStatementAtrialTachycardiaWithBlock,
-    // Episodes.
-    kStatementAtrialFibrillationParoxysm, kStatementSupraventricularTachycardiaEpisodes,
-    kStatementJunctionalEpisodes, kStatementAtrialRhythmEpisodes, kStatementVentricularRhythmEpisodes,
-    // Ectopy.
-    kStatementSupraventricularExtrasystoles, kStatementSupraventricularExtrasystolesOther,
-    kStatementAberrantExtrasystoles, kStatementAberrantExtrasystolesOther, kStatementVentricularExtrasystoles,
-    kStatementVentricularExtrasystolesOther, kStatementVentricularEctopyOther, kStatementBlockedAtrialExtrasystoles,
-    // Pauses, sinoatrial and AV conduction.
-    kStatementPause, kStatementSaBlockType1, kStatementSaBlockType2, kStatementAvBlockFirstDegree,
-    kStatementAvBlockFirstDegreeOther, kStatementAvBlockMobitz1, kStatementAvBlockMobitz2, kStatementCompleteAvBlock};
 // Rows and statements named by the selection.
 constexpr int kUrgencyCapRow = kCodeDiagnosisNotUrgent;  // code row that caps an urgent class at 6
 
@@ -170,12 +148,6 @@ void ResetSelection() {
 }
 
 bool FewerThanTwelveLeads() { return WA().layout.LeadCount < kTwelveLeads; }
-
-bool IsRhythmStatement(int c) {
-    for (int s : kRhythmStatements)
-        if (s == c) return true;
-    return false;
-}
 
 // A recording of fewer than twelve leads keeps its rhythm statements alone:
 // the others are cleared with their walls, before the results are kept for

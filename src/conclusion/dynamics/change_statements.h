@@ -58,6 +58,9 @@ int WallLead(int wall, int k);
 bool WallSeenIn(int wall, const LeadPresence& present);
 
 // Status of statement s 1..127 in the current ECG, and in the earlier ECG.
+// Where either ECG has fewer than twelve leads, a statement of a single
+// conclusion outside the rhythm statements (rhythm_statements.h) reads 0 in
+// both.
 uint8_t Status(int s);
 uint8_t EarlierStatus(int s);
 void SetStatus(int s, uint8_t v);

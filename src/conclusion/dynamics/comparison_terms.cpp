@@ -1,9 +1,28 @@
 // The terms the comparison's passes share: statuses of both ECGs, the value
 // of a gate term, the leads of the heart walls.
+#include "analysis/work_area.h"
 #include "conclusion/dynamics/change_statements.h"
+#include "conclusion/rhythm_statements.h"
 #include "conclusion/rules/rule_rows.h"
 
 namespace ecg::comparison {
+namespace {
+
+// Statements of the comparison's own conclusion.
+constexpr uint8_t kDynamicsStatement = 2;
+
+// Whether the comparison reads statement s.  Where either ECG has fewer than
+// twelve leads it reads the rhythm statements alone, in both ECGs: any other
+// statement of a single conclusion counts as absent in both, so neither a
+// change row nor a statement of the comparison is drawn from a finding that
+// one of the two recordings cannot show.  The comparison's own statements
+// are read as they stand.
+bool Compared(int s) {
+    if (WA().layout.LeadCount >= kTwelveLeads && WA().earlier.PreviousLeadCount >= kTwelveLeads) return true;
+    return IsRhythmStatement(s) || CA().tables.Statements[s].StatementKind == kDynamicsStatement;
+}
+
+}  // namespace
 
 int WallLead(int wall, int k) {
     if (wall < 1 || wall > kHeartWalls) ThrowIndexError(wall, 1, kHeartWalls);
@@ -19,9 +38,15 @@ bool WallSeenIn(int wall, const LeadPresence& present) {
     return false;
 }
 
-uint8_t Status(int s) { return CA().ecg.findings.FindingFlags.V7[s]; }
+uint8_t Status(int s) {
+    const uint8_t status = CA().ecg.findings.FindingFlags.V7[s];
+    return Compared(s) ? status : 0;
+}
 
-uint8_t EarlierStatus(int s) { return CA().carried.PreviousStatementResults.Status[s]; }
+uint8_t EarlierStatus(int s) {
+    const uint8_t status = CA().carried.PreviousStatementResults.Status[s];
+    return Compared(s) ? status : 0;
+}
 
 void SetStatus(int s, uint8_t v) { CA().ecg.findings.FindingFlags.V7[s] = v; }
 

@@ -99,16 +99,25 @@ SyntheticEcgOptions AnteroseptalQWaves() {
     return o;
 }
 
-std::string Item(const SyntheticEcgOptions& o, const std::string& date, int id) {
-    return ItemDocument(BuildEdf(SyntheticEcgToEdf(GenerateSyntheticEcg(o))), date, id);
+std::vector<int> AllLeads() { return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}; }
+
+// The item of the recording with only the given leads (1 I .. 12 V6), each
+// under its own label, in the order given.
+std::string Item(const SyntheticEcgOptions& o, const std::vector<int>& leads, const std::string& date, int id) {
+    EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
+    std::vector<EdfSignal> kept;
+    for (int lead : leads) kept.push_back(f.signals[static_cast<std::size_t>(lead - 1)]);
+    f.signals = std::move(kept);
+    return ItemDocument(BuildEdf(f), date, id);
 }
 
 // The answer of a list request of two recordings, four days apart.
-ordered_json Pair(const SyntheticEcgOptions& earlier, const SyntheticEcgOptions& now) {
+ordered_json Pair(const SyntheticEcgOptions& earlier, const SyntheticEcgOptions& now,
+                  const std::vector<int>& earlierLeads = AllLeads(), const std::vector<int>& nowLeads = AllLeads()) {
     nlohmann::json request;
     request["ItemsCount"] = 2;
-    request["Item0"] = Item(earlier, "01.06.2024 09:00:00", 1);
-    request["Item1"] = Item(now, "05.06.2024 09:00:00", 2);
+    request["Item0"] = Item(earlier, earlierLeads, "01.06.2024 09:00:00", 1);
+    request["Item1"] = Item(now, nowLeads, "05.06.2024 09:00:00", 2);
     const std::string text = request.dump();
     const auto answer = ProcessListRequest(TByteArray(text.begin(), text.end()));
     if (!answer) return ordered_json();
@@ -239,4 +248,62 @@ TEST_F(SeriesDynamics, EarlyRepolarisationIsNoNewInjury) {
     EXPECT_EQ(doc["dynamicRec"]["code"], "0") << Joined(lines);
     EXPECT_EQ(doc["dynamicDecision"]["cito"], "false");
     EXPECT_EQ(doc["decision"]["cito"], "false");
+}
+
+// A recording of fewer than twelve leads is read for its rhythm alone, and
+// so is its comparison, whichever of the two recordings it is: no finding
+// that needs particular leads is named as new or as gone, and no change of
+// the ST segment, the T waves or the Q waves is drawn from it; the current
+// ECG's own conclusion still names what its twelve leads show.  The rhythm
+// is still compared.
+TEST_F(SeriesDynamics, FewerLeadsAreComparedForTheRhythmAlone) {
+    SyntheticEcgOptions slow = Normal();
+    slow.heart_rate_bpm = 38;
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions earlier, now;
+        std::vector<int> earlierLeads, nowLeads;
+        int code;   // of the dynamics
+        int level;  // of the common recommendation
+        std::vector<std::string> own, must;
+    };
+    // The ST segment, walls, Q waves, the repolarisation.
+    const std::vector<std::string> lead_changes = {"ST", " обл.", "зубц", "реполяризации", "Острое повреждение"};
+    const int kV2 = 8, kII = 2;
+    const Case cases[] = {
+        {"anterior ST elevation, then V2 of a normal ECG", AnteriorStElevation(), Normal(), AllLeads(), {kV2}, 0, 1,
+         {"Заключение ограничено анализом ритма"}, {"без динамики"}},
+        {"V2 of a normal ECG, then an anterior ST elevation", Normal(), AnteriorStElevation(), {kV2}, AllLeads(), 0,
+         7, {"-Острое повреждение миокарда с подъёмом сегмента ST"}, {"без динамики"}},
+        {"II of a normal ECG, then II at 38 per minute", Normal(), slow, {kII}, {kII}, 0, 3,
+         {"-Синусовая брадикардия"}, {"-Отмеч. появление Синусовая брадикардия"}},
+        {"II of a normal ECG, then II of a 2:1 AV block", Normal(), Named("block_2to1"), {kII}, {kII}, 7, 7,
+         {"-АВ-блокада II степени"},
+         {"-Отмеч. появление АВ-блокада II степени", "-Впервые возникшая АВ-блокада II-III степени"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        const ordered_json doc = Pair(c.earlier, c.now, c.earlierLeads, c.nowLeads);
+        ASSERT_TRUE(doc.contains("dynamicRec"));
+        const auto lines = Abnormalities(doc);
+        const auto series = SeriesLines(doc);
+        std::vector<std::string> own;
+        for (const auto& [key, value] : doc["decision"]["abnormalities"].items())
+            if (key.rfind("abnormality", 0) == 0) own.push_back(value.get<std::string>());
+        for (const std::string& m : c.own) EXPECT_TRUE(Holds(own, m)) << m << Joined(own);
+        for (const std::string& m : c.must) EXPECT_TRUE(Holds(lines, m)) << m << Joined(lines);
+        for (const std::string& n : lead_changes) {
+            EXPECT_FALSE(Holds(lines, n)) << n << Joined(lines);
+            EXPECT_FALSE(Holds(series, n)) << n << Joined(series);
+        }
+        EXPECT_EQ(doc["dynamicRec"]["code"], std::to_string(c.code)) << Joined(lines);
+        EXPECT_EQ(doc["dynamicDecision"]["cito"], c.code == 7 ? "true" : "false");
+        EXPECT_EQ(doc["commonRec"]["code"], std::to_string(c.level)) << Joined(own);
+    }
+    // The ST elevation of the twelve-lead recording is urgent in its own
+    // conclusion whatever the earlier recording had.
+    ResetProcessState();
+    const ordered_json doc = Pair(Normal(), AnteriorStElevation(), {kV2}, AllLeads());
+    EXPECT_EQ(doc["decision"]["cito"], "true");
 }

@@ -40,6 +40,10 @@ using Lines = std::vector<std::string>;
 
 const std::vector<int> kTwelveLeads = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 const std::vector<int> kLimbLeads = {1, 2, 3, 4, 5, 6};
+// Lead-system code under which aVF is counted as lead 13.
+constexpr int16_t kSplitLeadSystem = 6;
+// A rhythm statement, compared whichever leads the two ECGs have.
+constexpr int kAtrialFibrillation = 35;
 
 json Zeros(int n, const json& each = 0) { return json::array_t(static_cast<std::size_t>(n), each); }
 
@@ -135,6 +139,13 @@ protected:
         SetEcgLeads(now);
         SetEarlierEcgLeads(before);
         WA().earlier.PreviousLeadCount = static_cast<uint8_t>(before.size());
+    }
+
+    // Twelve slots in both ECGs, of which the earlier ECG filled only
+    // `before`.
+    static void EarlierLeadsInTwelveSlots(const std::vector<int>& before) {
+        Leads(kTwelveLeads, before);
+        WA().earlier.PreviousLeadCount = static_cast<uint8_t>(kTwelveLeads.size());
     }
 
     static void Now(int s, uint8_t status) { CA().ecg.findings.FindingFlags.V7[s] = status; }
@@ -334,8 +345,9 @@ TEST_F(ChangeStatements, StatementSevenNeedsItsLeadsInTheOtherEcg) {
     Statement(7, "Рубцовые изменения");
     Row(1, 7, 3, 1);
     Load();
-    // Appeared in V1..V3; the earlier ECG has V1 and V2 of them: all but one.
-    Leads(kTwelveLeads, {1, 2, 3, 4, 5, 6, 7, 8});
+    // Appeared in V1..V3; of the earlier ECG's twelve slots only eight hold
+    // a lead, V1 and V2 of them: all but one.
+    EarlierLeadsInTwelveSlots({1, 2, 3, 4, 5, 6, 7, 8});
     Now(7, 4);
     for (int lead : {7, 8, 9}) CA().ecg.explanation.StatementLeadMarks[7][lead] = 1;
     EXPECT_EQ(Run().front(), "-Отмеч. появление Рубцовые изменения");
@@ -345,7 +357,7 @@ TEST_F(ChangeStatements, StatementSevenNeedsItsLeadsInTheOtherEcg) {
     Statement(7, "Рубцовые изменения");
     Row(1, 7, 3, 1);
     Load();
-    Leads(kTwelveLeads, {1, 2, 3, 4, 5, 6, 7});
+    EarlierLeadsInTwelveSlots({1, 2, 3, 4, 5, 6, 7});
     Now(7, 4);
     for (int lead : {7, 8, 9}) CA().ecg.explanation.StatementLeadMarks[7][lead] = 1;
     EXPECT_EQ(Run().front(), " без динамики");
@@ -355,10 +367,11 @@ TEST_F(ChangeStatements, GoneStatementSevenCountsItsMarksOverThirteenLeads) {
     Statement(7, "Рубцовые изменения");
     Row(1, 7, 3, 1);
     Load();
-    // The current ECG lacks V3, one of the earlier ECG's three leads.
-    Leads({1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12}, kTwelveLeads);
+    // The current ECG records aVF as lead 13 of the split lead system, so it
+    // lacks lead 6, one of the earlier ECG's three leads II, III, aVF.
+    SetEcgLeads(kTwelveLeads, kSplitLeadSystem);
     Before(7, 4);
-    for (int lead : {7, 8, 9}) CA().carried.StatementLeadMarksSingle[7][lead] = 1;
+    for (int lead : {2, 3, 6}) CA().carried.StatementLeadMarksSingle[7][lead] = 1;
     EXPECT_EQ(Run().front(), "-Не регистрируется Рубцовые изменения");
     EXPECT_EQ(CA().carried.StatementLeadMarksSingle[7][13], 0);
 }
@@ -441,15 +454,17 @@ TEST_F(ChangeStatements, MovedTransitionZoneGives114) {
 }
 
 TEST_F(ChangeStatements, WallStatementsKeepTheWallsBothEcgsShow) {
-    // 68 localised anteroseptal (V1, V2) and inferior (II, III, aVF); the
-    // current ECG has only the limb leads.
-    json& s = Statement(68, "Изменения стенки");
+    // 68, a statement of the comparison, made by the walk (a new atrial
+    // fibrillation its trigger) and localised anteroseptal (V1, V2) and
+    // inferior (II, III, aVF); the current ECG has only the limb leads.
+    Statement(kAtrialFibrillation, "Фибрилляция");
+    json& s = DynamicsStatement(68, "Изменения стенки", 3, 1, kAtrialFibrillation);
+    s["BranchKinds"] = {10, 10};
+    s["BranchRows"] = {1, 1};
     s["BranchWalls"] = {3, 2};
     Load();
     Leads(kLimbLeads, kTwelveLeads);
-    Now(68, 5);
-    NowWall(68, 3);
-    NowWall(68, 2);
+    Now(kAtrialFibrillation, 4);
     Run();
     EXPECT_EQ(CA().ecg.statements.StatementLocalisation[68][3], 0);
     EXPECT_EQ(CA().ecg.statements.StatementLocalisation[68][2], 1);
@@ -460,11 +475,11 @@ TEST_F(ChangeStatements, WallStatementsKeepTheWallsBothEcgsShow) {
 
     ResetProcessState();
     SetUp();
-    Statement(68, "Изменения стенки")["BranchWalls"] = {3};
+    Statement(kAtrialFibrillation, "Фибрилляция");
+    DynamicsStatement(68, "Изменения стенки", 3, 1, kAtrialFibrillation, 3);
     Load();
     Leads(kLimbLeads, kTwelveLeads);
-    Now(68, 5);
-    NowWall(68, 3);
+    Now(kAtrialFibrillation, 4);
     Run();
     EXPECT_EQ(CA().ecg.findings.FindingFlags.V7[68], 1);
     EXPECT_EQ(Result().Uh_Ul, 0);

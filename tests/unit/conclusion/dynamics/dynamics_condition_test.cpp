@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/work_area.h"
 #include "conclusion/conclusion_area.h"
 #include "conclusion/dynamics/dynamics.h"
 #include "support/process_state.h"
@@ -17,6 +18,11 @@ using namespace ecg::test;
 namespace {
 
 class DynamicsCondition : public ProcessStateTest {};
+
+void TwelveLeadsEach() {
+    WA().layout.LeadCount = 12;
+    WA().earlier.PreviousLeadCount = 12;
+}
 
 // A statement with its status and the walls it is localised at.
 struct Named {
@@ -64,6 +70,7 @@ TEST_F(DynamicsCondition, RelationOverTheStatementsOfEitherEcg) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ResetProcessState();
+        TwelveLeadsEach();
         Usl10& row = CA().tables.DynamicsConditions[1];
         row.Number = 7;
         for (std::size_t i = 0; i < c.statements.size(); ++i)
@@ -83,6 +90,45 @@ TEST_F(DynamicsCondition, RelationOverTheStatementsOfEitherEcg) {
             for (int w : s.walls) earlier.Localisation[s.statement][w + 1] = 1;
         }
         CA().ecg.findings.FindingFlags.V10[7] = 9;
+        CA().ecg.current.DynamicsConditionPtr = 1;
+        EvaluateDynamicsCondition();
+        EXPECT_EQ(CA().ecg.findings.FindingFlags.V10[7], c.expected);
+    }
+}
+
+// Where either ECG has fewer than twelve leads, a statement outside the
+// rhythm statements counts as absent in both ECGs; a rhythm statement, and
+// every statement between two twelve-lead ECGs, counts as it stands.
+TEST_F(DynamicsCondition, FewerLeadsLeaveTheRhythmStatementsAlone) {
+    constexpr int kStDepression = 11, kAtrialFibrillation = 35;
+    struct Case {
+        const char* name;
+        int leadsNow, leadsBefore;
+        int statement;
+        int useCurrent;
+        uint8_t expected;
+    } cases[] = {
+        {"twelve leads each: ST depression now", 12, 12, kStDepression, 1, 1},
+        {"twelve leads each: ST depression before", 12, 12, kStDepression, 0, 1},
+        {"one lead now: ST depression now", 1, 12, kStDepression, 1, 0},
+        {"one lead now: ST depression before", 1, 12, kStDepression, 0, 0},
+        {"one lead before: ST depression now", 12, 1, kStDepression, 1, 0},
+        {"one lead before: ST depression before", 12, 1, kStDepression, 0, 0},
+        {"one lead now: atrial fibrillation before", 1, 12, kAtrialFibrillation, 0, 1},
+        {"one lead before: atrial fibrillation now", 12, 1, kAtrialFibrillation, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        WA().layout.LeadCount = static_cast<uint8_t>(c.leadsNow);
+        WA().earlier.PreviousLeadCount = static_cast<uint8_t>(c.leadsBefore);
+        Usl10& row = CA().tables.DynamicsConditions[1];
+        row.Number = 7;
+        row.StatementNumbers[1] = c.statement;
+        row.UseCurrent = static_cast<uint8_t>(c.useCurrent);
+        row.CombineMode = 1;  // one definite
+        CA().ecg.findings.FindingFlags.V7[c.statement] = 4;
+        CA().carried.PreviousStatementResults.Status[c.statement] = 4;
         CA().ecg.current.DynamicsConditionPtr = 1;
         EvaluateDynamicsCondition();
         EXPECT_EQ(CA().ecg.findings.FindingFlags.V10[7], c.expected);

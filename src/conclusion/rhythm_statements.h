@@ -1,0 +1,41 @@
+// The statements a recording of fewer than twelve leads is read for: those
+// whose criteria rest on the rate, the rhythm, ectopic beats, pauses and AV
+// conduction, which hold whichever leads a recording has.  Every other
+// statement (a wall, the axis, chamber voltages, the bundle branches and
+// fascicles, pre-excitation, Q, ST, T, QT, voltage, electrodes) needs the
+// leads its criteria name.  The conclusion of such a recording keeps these
+// statements alone, and so does its comparison with an earlier ECG, in
+// either order.
+#pragma once
+
+#include "conclusion/tables/fixed_rows.h"
+
+namespace ecg {
+
+// A recording of fewer leads than this is read for its rhythm alone.
+inline constexpr int kTwelveLeads = 12;
+
+inline constexpr int kRhythmStatements[] = {
+    // Rhythm and rate.
+    kStatementSinusRhythm, kStatementSinusArrhythmia, kStatementTachycardia, kStatementBradycardia,
+    kStatementLowAtrialRhythm, kStatementJunctionalRhythm, kStatementVentricularRhythm, kStatementWanderingPacemaker,
+    kStatementAtrialFibrillation, kStatementAtrialFlutter, kStatementAtrialTachycardia,
+    kStatementAtrialTachycardiaWithBlock,
+    // Episodes.
+    kStatementAtrialFibrillationParoxysm, kStatementSupraventricularTachycardiaEpisodes,
+    kStatementJunctionalEpisodes, kStatementAtrialRhythmEpisodes, kStatementVentricularRhythmEpisodes,
+    // Ectopy.
+    kStatementSupraventricularExtrasystoles, kStatementSupraventricularExtrasystolesOther,
+    kStatementAberrantExtrasystoles, kStatementAberrantExtrasystolesOther, kStatementVentricularExtrasystoles,
+    kStatementVentricularExtrasystolesOther, kStatementVentricularEctopyOther, kStatementBlockedAtrialExtrasystoles,
+    // Pauses, sinoatrial and AV conduction.
+    kStatementPause, kStatementSaBlockType1, kStatementSaBlockType2, kStatementAvBlockFirstDegree,
+    kStatementAvBlockFirstDegreeOther, kStatementAvBlockMobitz1, kStatementAvBlockMobitz2, kStatementCompleteAvBlock};
+
+inline bool IsRhythmStatement(int s) {
+    for (int r : kRhythmStatements)
+        if (r == s) return true;
+    return false;
+}
+
+}  // namespace ecg
