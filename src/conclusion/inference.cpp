@@ -64,8 +64,6 @@ constexpr uint8_t kPossibleWithWalls = 3;
 constexpr uint8_t kPresent = 4;
 constexpr uint8_t kPresentWithWalls = 5;
 constexpr uint8_t kPossibleByRule = 7;
-// Statements of the dynamics conclusion are not selected here.
-constexpr uint8_t kDynamicsStatement = 2;
 // Condition rows of the current ECG: groups 1..14; lead mode 1 rows are
 // decided only inside a rule.
 constexpr int kFirstCurrentGroup = 1;
@@ -247,7 +245,7 @@ void SelectMainStatements() {
         const int c = t.StatementTables.StatementOrder[place];
         if (c < 1) break;
         const Usl7& st = t.Statements[c];
-        if (Status(c) <= 1 || st.StatementKind == kDynamicsStatement) continue;
+        if (Status(c) <= 1 || st.StatementKind == kStatementKindDynamics) continue;
         if (IsPossible(Status(c))) {
             ecg.selection.PossibleStatementsSeen = 1;
             continue;
@@ -280,7 +278,7 @@ void SelectPossibleStatements() {
         const int c = t.StatementTables.StatementOrder[place];
         if (c < 1) break;
         const Usl7& st = t.Statements[c];
-        if (!IsPossible(Status(c)) || st.StatementKind == kDynamicsStatement) continue;
+        if (!IsPossible(Status(c)) || st.StatementKind == kStatementKindDynamics) continue;
         if (st.Severity > kNormalClass) {
             ecg.selection.AbnormalStatementWritten = 1;
             RaiseSeverity(c, true);

@@ -8,9 +8,6 @@
 namespace ecg::comparison {
 namespace {
 
-// Statements of the comparison's own conclusion.
-constexpr uint8_t kDynamicsStatement = 2;
-
 // Whether the comparison reads statement s.  Where either ECG has fewer than
 // twelve leads it reads the rhythm statements alone, in both ECGs: any other
 // statement of a single conclusion counts as absent in both, so neither a
@@ -19,7 +16,7 @@ constexpr uint8_t kDynamicsStatement = 2;
 // are read as they stand.
 bool Compared(int s) {
     if (WA().layout.LeadCount >= kTwelveLeads && WA().earlier.PreviousLeadCount >= kTwelveLeads) return true;
-    return IsRhythmStatement(s) || CA().tables.Statements[s].StatementKind == kDynamicsStatement;
+    return IsRhythmStatement(s) || CA().tables.Statements[s].StatementKind == kStatementKindDynamics;
 }
 
 }  // namespace

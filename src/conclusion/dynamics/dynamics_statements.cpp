@@ -18,7 +18,6 @@
 namespace ecg::comparison {
 namespace {
 
-constexpr uint8_t kDynamicsStatement = 2;
 constexpr uint8_t kClosingClass = 8;
 // Statements of infarction changes, localised by walls.
 constexpr int kInfarctionChangeStatements[] = {20, 66, 72, 79, 80, 82};
@@ -142,7 +141,7 @@ void WriteDynamicsStatements() {
         const int32_t s = t.StatementTables.StatementOrder[place];
         if (s < 1) break;
         const Usl7& st = t.Statements[s];
-        if (Status(s) <= 1 || st.StatementKind != kDynamicsStatement) continue;
+        if (Status(s) <= 1 || st.StatementKind != kStatementKindDynamics) continue;
         ecg.current.StatementPtr = ToInt16(s);
         if (st.Severity == kClosingClass) {
             ecg.selection.Class8StatementSeen = 1;

@@ -8,9 +8,6 @@
 namespace ecg {
 namespace {
 
-// StatementKind of the statements that belong to the dynamics conclusion.
-constexpr uint8_t kDynamicsStatement = 2;
-
 template <typename A>
 void Zero(A& a) {
     a.Fill(0);
@@ -66,7 +63,7 @@ void ClearDynamicsFindingFlags() {
     Zero(f.FirstTrueTerm);
     Zero(s.V6);
     for (int k = 1; k <= kStatementCount; ++k)
-        if (CA().tables.Statements[k].StatementKind == kDynamicsStatement) ClearStatement(k);
+        if (CA().tables.Statements[k].StatementKind == kStatementKindDynamics) ClearStatement(k);
     Zero(s.PhraseFlags);
     Zero(s.V9);
     Zero(s.V10);

@@ -188,6 +188,10 @@ struct Usl6 {
 
 // Conclusion statement (kind 7): up to eight branches, each with a wall and
 // up to ten exception terms, and up to fifteen check terms.
+
+// StatementKind of a statement of the comparison's own conclusion.
+inline constexpr uint8_t kStatementKindDynamics = 2;
+
 struct Usl7 {
     int32_t Number = 0;
     std::string Text;
