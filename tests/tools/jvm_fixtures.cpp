@@ -30,6 +30,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/default_set_recordings.h"
 #include "support/synthetic_edf.h"
 #include "support/synthetic_rhythms.h"
 #include "support/table_writer.h"
@@ -467,17 +468,7 @@ void AddCriteriaRecordings(std::vector<std::pair<std::string, std::string>>& fil
         // Early repolarisation: a J wave (a terminal R' of 0.25 mV after a
         // small s) and a J elevation of 0.15-0.17 mV in II, III, aVF, V5 and
         // V6, no reciprocal depression.
-        SyntheticEcgOptions o = normal(72, 307);
-        o.frontal_axis_deg = 70.0;
-        o.frontal.st = 0.17;
-        o.frontal.r2 = 0.25;
-        o.frontal.s = -0.05;
-        for (int v : {4, 5}) {
-            o.chest[v].st = 0.15;
-            o.chest[v].r2 = 0.25;
-            o.chest[v].s = -0.05;
-        }
-        add("early-repolarisation", o);
+        add("early-repolarisation", WithEarlyRepolarisation(normal(72, 307)));
     }
     {
         // Left ventricular hypertrophy by voltage (Sokolow-Lyon about 46 mm)

@@ -11,6 +11,8 @@
 
 #include "analysis/work_area.h"
 #include "jni/request_entry.h"
+#include "support/default_set_recordings.h"
+#include "support/default_tables_test.h"
 #include "support/process_state.h"
 #include "support/synthetic_ecg.h"
 #include "support/synthetic_edf.h"
@@ -22,72 +24,22 @@ using nlohmann::ordered_json;
 
 namespace {
 
-SyntheticEcgOptions Normal(uint32_t seed) {
-    SyntheticEcgOptions o;
-    o.sample_rate = 500;
-    o.heart_rate_bpm = 72;
-    o.noise_uv = 5.0;
-    o.seed = seed;
-    return o;
-}
-
-// The EDF file of the recording with only the given leads (1 I .. 12 V6),
-// each under its own label, in the order given.
-std::vector<uint8_t> Edf(const SyntheticEcgOptions& o, const std::vector<int>& leads) {
-    EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
-    std::vector<EdfSignal> kept;
-    for (int lead : leads) kept.push_back(f.signals[static_cast<std::size_t>(lead - 1)]);
-    f.signals = std::move(kept);
-    return BuildEdf(f);
-}
-
 ordered_json Answer(const SyntheticEcgOptions& o, const std::vector<int>& leads) {
-    const std::string item = ItemDocument(Edf(o, leads), "07.06.2024 10:15:00", 1);
+    const std::string item = ItemDocument(EdfOfLeads(o, leads), "07.06.2024 10:15:00", 1);
     const auto answer = ProcessShortRequest(TByteArray(item.begin(), item.end()));
     if (!answer) return ordered_json();
     return ordered_json::parse(*answer);
 }
 
-std::vector<int> AllLeads() { return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}; }
-
-// Anterior injury: ST raised 0.3 mV at the J point in V1..V4.
-SyntheticEcgOptions AnteriorStElevation() {
-    SyntheticEcgOptions o = Normal(32);
-    for (int v = 0; v < 4; ++v) {
-        o.chest[v].st = 0.30;
-        o.chest[v].t = 0.60;
-    }
-    return o;
-}
-
-// Left bundle-branch block: a QRS of about 140 ms, QS in V1..V3, a broad
-// notched R without q or s in I, V5, V6, and discordant T waves.
-SyntheticEcgOptions LeftBundleBranchBlock() {
-    SyntheticEcgOptions o = Normal(33);
-    o.qrs_scale = 2.0;
-    o.lead_i = {0.08, 0.0, 0.90, 0.0, -0.25};
-    o.lead_ii = {0.15, 0.0, 0.60, -0.20, 0.20};
-    o.chest = {{{0.06, 0.0, 0.10, -1.40, 0.40},
-                {0.06, 0.0, 0.15, -1.80, 0.50},
-                {0.06, 0.0, 0.25, -1.50, 0.40},
-                {0.06, 0.0, 0.80, -0.60, 0.10},
-                {0.06, 0.0, 1.30, 0.0, -0.30},
-                {0.05, 0.0, 1.20, 0.0, -0.30}}};
-    o.lead_i.notch = 0.95;
-    o.chest[4].notch = 1.40;
-    o.chest[5].notch = 1.30;
-    return o;
-}
-
 SyntheticEcgOptions Slow() {
-    SyntheticEcgOptions o = Normal(34);
+    SyntheticEcgOptions o = PlainRecording(34);
     o.heart_rate_bpm = 38;
     return o;
 }
 
 // A ventricular beat after every sinus beat.
 SyntheticEcgOptions Bigeminy() {
-    SyntheticEcgOptions o = Normal(35);
+    SyntheticEcgOptions o = PlainRecording(35);
     o.beats = WithVentricularBeats(0.90, 0.50, 1, 1, 40);
     return o;
 }
@@ -104,26 +56,7 @@ std::vector<std::string> Lines(const ordered_json& doc) {
     return out;
 }
 
-bool Holds(const std::vector<std::string>& lines, const std::string& part) {
-    for (const std::string& l : lines)
-        if (l.find(part) != std::string::npos) return true;
-    return false;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const std::string& l : lines) s += "\n  [" + l + "]";
-    return s;
-}
-
-class DefaultSetReadings : public ProcessStateTest {
-protected:
-    void SetUp() override {
-        ProcessStateTest::SetUp();
-        std::filesystem::copy(CARDIO_DEFAULT_TABLES, dir_.path() / "us", std::filesystem::copy_options::recursive);
-    }
-    ScopedWorkDir dir_;
-};
+class DefaultSetReadings : public DefaultTablesTest {};
 
 }  // namespace
 
@@ -131,7 +64,7 @@ protected:
 // III and aVF.  The R apex of aVL stands about 45 ms after the onset of its
 // q wave.
 TEST_F(DefaultSetReadings, AnteriorFascicularBlockIsNamed) {
-    SyntheticEcgOptions o = Normal(31);
+    SyntheticEcgOptions o = PlainRecording(31);
     o.frontal_axis_deg = -55.0;
     o.frontal.q = -0.20;
     const ordered_json doc = Answer(o, AllLeads());
@@ -170,11 +103,11 @@ TEST_F(DefaultSetReadings, FewerLeadsAreReadForTheRhythmAlone) {
         return more;
     };
     const Case cases[] = {
-        {"V2 of an anterior ST elevation", AnteriorStElevation(), {8}, {"-Синусовый ритм", kLimited},
+        {"V2 of an anterior ST elevation", AnteriorStElevation(32), {8}, {"-Синусовый ритм", kLimited},
          plus({"Острое повреждение"})},
-        {"V1 to V3 of an anterior ST elevation", AnteriorStElevation(), {7, 8, 9}, {kLimited},
+        {"V1 to V3 of an anterior ST elevation", AnteriorStElevation(32), {7, 8, 9}, {kLimited},
          plus({"Острое повреждение"})},
-        {"V1 of a left bundle-branch block", LeftBundleBranchBlock(), {7}, {kLimited}, plus({"Рубцовые"})},
+        {"V1 of a left bundle-branch block", LeftBundleBranchBlock(33), {7}, {kLimited}, plus({"Рубцовые"})},
         {"II at 38 per minute", Slow(), {2}, {"-Синусовый ритм с ЧСС  38", "-Синусовая брадикардия", kLimited},
          lead_findings},
         {"II of a ventricular bigeminy", Bigeminy(), {2}, {"-Желудочковая экстрасистолия (бигеминия)", kLimited},

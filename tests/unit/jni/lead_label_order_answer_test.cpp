@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "jni/request_entry.h"
+#include "support/default_set_recordings.h"
+#include "support/default_tables_test.h"
 #include "support/process_state.h"
 #include "support/synthetic_ecg.h"
 #include "support/synthetic_edf.h"
@@ -22,25 +24,6 @@ using namespace ecg::test;
 using nlohmann::ordered_json;
 
 namespace {
-
-SyntheticEcgOptions Normal() {
-    SyntheticEcgOptions o;
-    o.sample_rate = 500;
-    o.heart_rate_bpm = 72;
-    o.noise_uv = 5.0;
-    o.seed = 11;
-    return o;
-}
-
-// Anterior injury: ST raised 0.3 mV at the J point in V1..V4.
-SyntheticEcgOptions AnteriorStElevation() {
-    SyntheticEcgOptions o = Normal();
-    for (int v = 0; v < 4; ++v) {
-        o.chest[v].st = 0.30;
-        o.chest[v].t = 0.60;
-    }
-    return o;
-}
 
 // The recording as an item, its signals in the standard order or chest leads
 // first; each signal keeps its label and samples.
@@ -67,14 +50,9 @@ std::size_t Count(const std::string& text, const std::string& part) {
     return n;
 }
 
-class LeadLabelOrderAnswer : public ProcessStateTest {
+class LeadLabelOrderAnswer : public DefaultTablesTest {
 protected:
-    void SetUp() override {
-        ProcessStateTest::SetUp();
-        std::filesystem::copy(CARDIO_DEFAULT_TABLES, dir_.path() / "us", std::filesystem::copy_options::recursive);
-    }
     std::string Log() const { return ReadFile(dir_.path() / "log" / "vuzodarovaza.log"); }
-    ScopedWorkDir dir_;
 };
 
 }  // namespace
@@ -87,7 +65,7 @@ TEST_F(LeadLabelOrderAnswer, ChestFirstRecordingAnswersLikeTheStandardOrder) {
         const char* common;   // commonRec text
         const char* finding;  // an abnormality line holds it; "" for none beyond the rhythm
     } cases[] = {
-        {"normal", Normal(), "Вариант нормы ", ""},
+        {"normal", PlainRecording(), "Вариант нормы ", ""},
         {"anterior ST elevation", AnteriorStElevation(), "Срочно обратиться к врачу ",
          "-Острое повреждение миокарда с подъёмом сегмента ST  обширн. передн."},
     };

@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "jni/request_entry.h"
+#include "support/default_set_recordings.h"
+#include "support/default_tables_test.h"
 #include "support/process_state.h"
 #include "support/synthetic_ecg.h"
 #include "support/synthetic_edf.h"
@@ -24,62 +26,9 @@ using nlohmann::ordered_json;
 
 namespace {
 
-SyntheticEcgOptions Normal() {
-    SyntheticEcgOptions o;
-    o.sample_rate = 500;
-    o.heart_rate_bpm = 72;
-    o.noise_uv = 5.0;
-    o.seed = 11;
-    return o;
-}
+SyntheticEcgOptions Normal() { return PlainRecording(); }
 
-// Anterior injury: ST raised 0.3 mV at the J point in V1..V4, above the
-// 0.2 mV of V2-V3 for a man over 40.
-SyntheticEcgOptions AnteriorStElevation() {
-    SyntheticEcgOptions o = Normal();
-    for (int v = 0; v < 4; ++v) {
-        o.chest[v].st = 0.30;
-        o.chest[v].t = 0.60;
-    }
-    return o;
-}
-
-// Left bundle-branch block: a QRS of about 140 ms, QS in V1..V3, a broad
-// monophasic R without q or s in I, V5, V6, and discordant T waves.
-SyntheticEcgOptions LeftBundleBranchBlock() {
-    SyntheticEcgOptions o = Normal();
-    o.qrs_scale = 2.0;
-    o.lead_i = {0.08, 0.0, 0.90, 0.0, -0.25};
-    o.lead_ii = {0.15, 0.0, 0.60, -0.20, 0.20};
-    o.chest = {{{0.06, 0.0, 0.10, -1.40, 0.40},
-                {0.06, 0.0, 0.15, -1.80, 0.50},
-                {0.06, 0.0, 0.25, -1.50, 0.40},
-                {0.06, 0.0, 0.80, -0.60, 0.10},
-                {0.06, 0.0, 1.30, 0.0, -0.30},
-                {0.05, 0.0, 1.20, 0.0, -0.30}}};
-    // The R apex late on a notched plateau: an R-peak time above 60 ms.
-    o.lead_i.notch = 0.95;
-    o.chest[4].notch = 1.40;
-    o.chest[5].notch = 1.30;
-    return o;
-}
-
-// Early repolarisation: a J wave (a terminal R' after a small s) with a J
-// elevation of 0.15-0.17 mV in II, III, aVF, V5 and V6, no reciprocal
-// depression.
-SyntheticEcgOptions EarlyRepolarisation() {
-    SyntheticEcgOptions o = Normal();
-    o.frontal_axis_deg = 70.0;
-    o.frontal.st = 0.17;
-    o.frontal.r2 = 0.25;
-    o.frontal.s = -0.05;
-    for (int v : {4, 5}) {
-        o.chest[v].st = 0.15;
-        o.chest[v].r2 = 0.25;
-        o.chest[v].s = -0.05;
-    }
-    return o;
-}
+SyntheticEcgOptions EarlyRepolarisation() { return WithEarlyRepolarisation(PlainRecording()); }
 
 SyntheticEcgOptions Named(const std::string& name) {
     for (const auto& r : DetectionRhythms(500))
@@ -99,16 +48,10 @@ SyntheticEcgOptions AnteroseptalQWaves() {
     return o;
 }
 
-std::vector<int> AllLeads() { return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}; }
-
 // The item of the recording with only the given leads (1 I .. 12 V6), each
 // under its own label, in the order given.
 std::string Item(const SyntheticEcgOptions& o, const std::vector<int>& leads, const std::string& date, int id) {
-    EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
-    std::vector<EdfSignal> kept;
-    for (int lead : leads) kept.push_back(f.signals[static_cast<std::size_t>(lead - 1)]);
-    f.signals = std::move(kept);
-    return ItemDocument(BuildEdf(f), date, id);
+    return ItemDocument(EdfOfLeads(o, leads), date, id);
 }
 
 // The answer of a list request of two recordings, four days apart.
@@ -141,26 +84,7 @@ std::vector<std::string> SeriesLines(const ordered_json& doc) {
     return out;
 }
 
-bool Holds(const std::vector<std::string>& lines, const std::string& part) {
-    for (const std::string& l : lines)
-        if (l.find(part) != std::string::npos) return true;
-    return false;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const std::string& l : lines) s += "\n  [" + l + "]";
-    return s;
-}
-
-class SeriesDynamics : public ProcessStateTest {
-protected:
-    void SetUp() override {
-        ProcessStateTest::SetUp();
-        std::filesystem::copy(CARDIO_DEFAULT_TABLES, dir_.path() / "us", std::filesystem::copy_options::recursive);
-    }
-    ScopedWorkDir dir_;
-};
+class SeriesDynamics : public DefaultTablesTest {};
 
 }  // namespace
 

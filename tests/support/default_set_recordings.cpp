@@ -1,0 +1,80 @@
+#include "support/default_set_recordings.h"
+
+#include <utility>
+
+#include "support/edf_builder.h"
+#include "support/synthetic_edf.h"
+
+namespace ecg::test {
+
+SyntheticEcgOptions PlainRecording(uint32_t seed) {
+    SyntheticEcgOptions o;
+    o.sample_rate = 500;
+    o.heart_rate_bpm = 72;
+    o.noise_uv = 5.0;
+    o.seed = seed;
+    return o;
+}
+
+SyntheticEcgOptions AnteriorStElevation(uint32_t seed) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    for (int v = 0; v < 4; ++v) {
+        o.chest[v].st = 0.30;
+        o.chest[v].t = 0.60;
+    }
+    return o;
+}
+
+SyntheticEcgOptions LeftBundleBranchBlock(uint32_t seed) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    o.qrs_scale = 2.0;
+    o.lead_i = {0.08, 0.0, 0.90, 0.0, -0.25};
+    o.lead_ii = {0.15, 0.0, 0.60, -0.20, 0.20};
+    o.chest = {{{0.06, 0.0, 0.10, -1.40, 0.40},
+                {0.06, 0.0, 0.15, -1.80, 0.50},
+                {0.06, 0.0, 0.25, -1.50, 0.40},
+                {0.06, 0.0, 0.80, -0.60, 0.10},
+                {0.06, 0.0, 1.30, 0.0, -0.30},
+                {0.05, 0.0, 1.20, 0.0, -0.30}}};
+    o.lead_i.notch = 0.95;
+    o.chest[4].notch = 1.40;
+    o.chest[5].notch = 1.30;
+    return o;
+}
+
+SyntheticEcgOptions WithEarlyRepolarisation(SyntheticEcgOptions o) {
+    o.frontal_axis_deg = 70.0;
+    o.frontal.st = 0.17;
+    o.frontal.r2 = 0.25;
+    o.frontal.s = -0.05;
+    for (int v : {4, 5}) {
+        o.chest[v].st = 0.15;
+        o.chest[v].r2 = 0.25;
+        o.chest[v].s = -0.05;
+    }
+    return o;
+}
+
+std::vector<int> AllLeads() { return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}; }
+
+std::vector<uint8_t> EdfOfLeads(const SyntheticEcgOptions& o, const std::vector<int>& leads) {
+    EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
+    std::vector<EdfSignal> kept;
+    for (int lead : leads) kept.push_back(f.signals.at(static_cast<std::size_t>(lead - 1)));
+    f.signals = std::move(kept);
+    return BuildEdf(f);
+}
+
+bool Holds(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& l : lines)
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += "\n  [" + l + "]";
+    return s;
+}
+
+}  // namespace ecg::test
