@@ -308,22 +308,63 @@ void ImportSamples(const TEDFImportHelper& helper, EdfPayload& payload, TPacient
     }
 }
 
-// A recording whose signals are stored in another order than their positions
-// give (chest leads first), placed by their labels: one line with the
-// labels in stored order.
-void LogLabelledOrder(const TEDFImportHelper& helper) {
+// Leads III, aVR, aVL and aVF of a recording of the eight independent leads,
+// from I and II as imported, sample by sample in 10-microvolt units:
+//   III = II - I, aVR = -(I + II) / 2, aVL = I - II / 2, aVF = II - I / 2,
+// rounded half to even like every imported sample.  A value that does not
+// fit 16 bits fails the import, or is stored as 0 at 500 and 1000 samples
+// per second, as the imported samples are.
+void DeriveLimbLeads(const TKxECGInfo& info, TPacientInfo& patient) {
+    constexpr int kI = 1, kII = 2, kIII = 3, kAvr = 4, kAvl = 5, kAvf = 6;
+    const bool skip_failed = info.SampleRate == 500 || info.SampleRate == 1000;
+    LeadSamples& raw = *patient.RawSignal;
+    for (long long i = 1; i <= patient.ImportedSampleCount; ++i) {
+        const double one = raw[kI][i], two = raw[kII][i];
+        const struct {
+            int lead;
+            double twice;  // twice the derived value
+        } derived[] = {{kIII, 2 * (two - one)}, {kAvr, -(one + two)}, {kAvl, 2 * one - two}, {kAvf, 2 * two - one}};
+        for (const auto& d : derived) {
+            int16_t v;
+            if (ScaleSample(d.twice, 2.0, v))
+                raw[d.lead][i] = v;
+            else if (skip_failed)
+                raw[d.lead][i] = 0;
+            else
+                SampleRangeError(d.lead, i);
+        }
+    }
+}
+
+// The label fields of the ECG signals as the file stores them.
+std::string StoredLabels(const TEDFImportHelper& helper) {
     std::string stored;
-    for (const std::string& label : helper.GetLabels())
-        if (label.find("Annotation") == std::string::npos) stored += (stored.empty() ? "" : " ") + label;
-    WriteLog("EDF leads stored in another order than their positions; each signal placed at the lead its label "
-             "names (stored: " + stored + ")");
+    for (const std::string& label : helper.GetLabelTexts()) stored += (stored.empty() ? "" : ", ") + label;
+    return stored;
+}
+
+// One line on how the labels placed the leads, when they did more than
+// confirm the positions: a recording stored in another order than its
+// positions give (chest leads first) placed by its labels, a recording of
+// the eight independent leads completed to twelve, or labels that name
+// other leads than the positions read.
+void LogLabelPlacement(const TEDFImportHelper& helper) {
+    if (helper.LimbLeadsDerived())
+        WriteLog("EDF leads I, II and V1-V6 stored without III, aVR, aVL and aVF; each signal placed at the lead its "
+                 "label names, III, aVR, aVL and aVF derived from I and II (stored: " + StoredLabels(helper) + ")");
+    else if (helper.LeadsReorderedByLabels())
+        WriteLog("EDF leads stored in another order than their positions; each signal placed at the lead its "
+                 "label names (stored: " + StoredLabels(helper) + ")");
+    else if (helper.LabelsOverruledByPositions())
+        WriteLog("EDF labels name other leads than the signals' positions give; the labels do not place every "
+                 "signal, so the positions are used (stored: " + StoredLabels(helper) + ")");
 }
 
 void Import(EdfPayload& payload, TPacientInfo& patient, TDateTime& edfBirthDate) {
     TEDFImportHelper helper;
     const std::size_t size = payload.Size();
     helper.ReadLayout(payload.First(std::min(size, TEDFImportHelper::kHeaderTextBytes)), size);
-    if (helper.LeadsReorderedByLabels()) LogLabelledOrder(helper);
+    LogLabelPlacement(helper);
     ReadSexAndBirthDate(helper.GetPatientField(), patient, edfBirthDate);
     patient.SetEcgDateTime(helper.GetStartDateTime());
     const TKxECGObj& ecg = *helper.GetEcg();
@@ -334,6 +375,7 @@ void Import(EdfPayload& payload, TPacientInfo& patient, TDateTime& edfBirthDate)
     patient.LeadGroupCount = info.RecordGroupCount;
     WriteLog("kxECGObj.GroupsCount=" + std::to_string(info.RecordGroupCount));
     ImportSamples(helper, payload, patient);
+    if (helper.LimbLeadsDerived()) DeriveLimbLeads(info, patient);
     for (int ch = 1; ch <= info.RecordLeadCount; ++ch) patient.ChannelLeadCodes[ch] = ecg.GetLeadCode(ch);
 }
 

@@ -15,7 +15,8 @@
 //   236           8       number of data records        (-1 while recording)
 //   244           8       duration of a data record, s  (whole seconds kept)
 //   252           4       ns
-//   256           ns*16   label         "ECG " + lead + "-Ref", "EDF Annotations"
+//   256           ns*16   label         "ECG " + lead + "-Ref", "EDF Annotations";
+//                                         also "V1", "Lead V1", "ECG V1-REF"
 //   256+16ns      ns*80   transducer    (skipped)
 //   256+96ns      ns*8    dimension     (skipped: millivolts assumed)
 //   256+104ns     ns*8    physical minimum
@@ -139,7 +140,7 @@ public:
     int32_t RecordSeconds() const { return record_seconds_; }
     int32_t SignalCount() const { return signal_count_; }
     int32_t AnnotationCount() const { return annotation_count_; }
-    int32_t GroupCount() const { return group_count_; }
+    int32_t GroupCount() const { return group_count_; }  // 1 when the limb leads are derived
     int32_t DigitalMax() const { return digital_max_; }
     int32_t PhysicalMax() const { return physical_max_; }
     int32_t DigitalMin() const { return digital_min_; }
@@ -156,6 +157,16 @@ public:
     // True when the labels placed the leads in an order other than the one
     // the signals' positions give for the group count.
     bool LeadsReorderedByLabels() const { return leads_reordered_by_labels_; }
+    // True when the labels name I, II and V1..V6, each once: the record holds
+    // twelve leads in one group, III, aVR, aVL and aVF fed by no signal (the
+    // import derives them from I and II).
+    bool LimbLeadsDerived() const { return limb_leads_derived_; }
+    // True when the positions placed the leads and a label names a lead
+    // other than the one its signal is read as.
+    bool LabelsOverruledByPositions() const { return labels_overruled_; }
+    // The label fields of the ECG signals as stored (trimmed), by channel
+    // slot.
+    const std::vector<std::string>& GetLabelTexts() const { return label_texts_; }
 
     // Writer (edf_writer.cpp): the recording read, written back out as an
     // EDF file in a new stream positioned at 0.  Only the ECG signals are
@@ -179,6 +190,7 @@ private:
     void ReadGroupCount(std::string_view recording);
     void ReadStartDateTime(std::string_view date, std::string_view time);
     void ReadSignalHeaders(std::span<const uint8_t> text);
+    void ReadLeadLabels(std::span<const uint8_t> text);
     void CheckRecordLayout(std::size_t streamSize);
     void CheckGroupRates() const;
     void CreateRecord(bool withSamples);
@@ -209,6 +221,10 @@ private:
     int32_t group_count_ = 1;
     std::array<std::array<int32_t, 12>, 3> channel_orders_{};
     bool leads_reordered_by_labels_ = false;
+    std::vector<std::string> label_texts_;  // by channel slot
+    std::vector<int32_t> label_leads_;      // lead each slot's label names, 0 for none
+    bool limb_leads_derived_ = false;
+    bool labels_overruled_ = false;
     TDateTime start_date_time_ = 0;
     int32_t digital_max_ = 0;
     int32_t physical_max_ = 0;

@@ -51,6 +51,50 @@ int LeadOfLabel(const std::string& label) {
     return 0;
 }
 
+std::string Lowered(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// The lead a label field names in the forms devices write besides
+// "ECG V1-Ref": "V1", "v1", "Lead V1", "EKG  II", "ECG V1-REF".  The field
+// trimmed, a leading "ECG", "EKG" or "Lead" word dropped, the reference part
+// from the first "-" on dropped, and what is left compared with the table
+// without regard to case; 0 when it names no lead ("MLII").
+int LeadOfLabelForm(std::string_view field) {
+    std::string_view s = TrimEdf(field);
+    for (const std::string_view word : {"ecg", "ekg", "lead"}) {
+        const std::size_t n = word.size();
+        if (s.size() > n && Lowered(s.substr(0, n)) == word && static_cast<unsigned char>(s[n]) <= 0x20) {
+            s = TrimEdf(s.substr(n));
+            break;
+        }
+    }
+    s = TrimEdf(s.substr(0, s.find('-')));
+    const std::string lowered = Lowered(s);
+    for (const LeadLabel& l : kLeadLabels)
+        if (lowered == Lowered(l.label)) return l.lead;
+    return 0;
+}
+
+// The lead of one ECG signal: the label shortened as the format writes it
+// ("ECG V1-Ref" -> "V1"), else the other forms of the field.
+int LeadOfSignal(std::string_view field, const std::string& shortened) {
+    const int lead = LeadOfLabel(shortened);
+    return lead != 0 ? lead : LeadOfLabelForm(field);
+}
+
+// A recording of the eight independent leads: I, II and V1..V6, each once.
+bool NamesTheEightIndependentLeads(const std::vector<int32_t>& leads) {
+    constexpr int kIndependent[] = {1, 2, 7, 8, 9, 10, 11, 12};
+    if (leads.size() != std::size(kIndependent)) return false;
+    std::vector<int32_t> sorted = leads;
+    std::sort(sorted.begin(), sorted.end());
+    return std::equal(sorted.begin(), sorted.end(), std::begin(kIndependent));
+}
+
 // The bytes of one field of the header text; empty beyond the text.
 std::string_view FieldText(std::span<const uint8_t> text, std::size_t offset, std::size_t size) {
     if (offset >= text.size()) return {};
@@ -157,7 +201,7 @@ bool TEDFImportHelper::LoadFromStream(TMemoryStream& stream) {
     AssignLeadCodes();
     ParseData(all.subspan(static_cast<std::size_t>(header_bytes_),
                           static_cast<std::size_t>(record_count_ * record_bytes_)));
-    const int leads = signal_count_ - annotation_count_;
+    const int leads = ecg_->Info().RecordLeadCount;
     ecg_->SetGroupSize(static_cast<uint8_t>(leads / group_count_));
     ecg_->SetGroupCount(static_cast<uint8_t>(group_count_));
     ecg_->SetFromEdf(1);
@@ -169,7 +213,7 @@ void TEDFImportHelper::ReadLayout(std::span<const uint8_t> head, std::size_t pay
     CheckRecordLayout(payloadSize);
     CreateRecord(false);
     AssignLeadCodes();
-    const int leads = signal_count_ - annotation_count_;
+    const int leads = ecg_->Info().RecordLeadCount;
     ecg_->SetGroupSize(static_cast<uint8_t>(leads / group_count_));
     ecg_->SetGroupCount(static_cast<uint8_t>(group_count_));
     ecg_->SetFromEdf(1);
@@ -191,6 +235,7 @@ void TEDFImportHelper::ReadHeader(std::span<const uint8_t> head, std::size_t ava
                                            std::to_string(needed) + " needed for " +
                                            std::to_string(signal_count_) + " signals");
     ReadSignalHeaders(header);
+    ReadLeadLabels(header);
 }
 
 // Version to signal count, in field order.
@@ -340,6 +385,21 @@ void TEDFImportHelper::ReadSignalHeaders(std::span<const uint8_t> text) {
                                  " gives a sample divisor of 0: the samples cannot be scaled to 10 microvolts");
 }
 
+// The label field of every ECG signal as stored and the lead it names, by
+// channel slot; a recording whose labels name I, II and V1..V6, each once,
+// is read as twelve leads.
+void TEDFImportHelper::ReadLeadLabels(std::span<const uint8_t> text) {
+    label_texts_.clear();
+    label_leads_.clear();
+    for (int i = 1; i <= signal_count_; ++i) {
+        if (IsAnnotation(i)) continue;
+        const std::string_view field = SignalFieldText(text, signal_count_, kLabel, i);
+        label_texts_.emplace_back(field);
+        label_leads_.push_back(LeadOfSignal(field, labels_[static_cast<std::size_t>(i - 1)]));
+    }
+    limb_leads_derived_ = NamesTheEightIndependentLeads(label_leads_);
+}
+
 // Record duration, record count and sample rate against each other and
 // against the bytes the payload holds.  Only complete data records are read:
 // a payload cut short (or a record count of -1, still recording) gives the
@@ -463,7 +523,10 @@ void TEDFImportHelper::CheckGroupRates() const {
 }
 
 void TEDFImportHelper::CreateRecord(bool withSamples) {
-    const int leads = signal_count_ - annotation_count_;
+    // The eight independent leads are read as one group of twelve, the four
+    // derived leads left without a signal of their own.
+    if (limb_leads_derived_) group_count_ = 1;
+    const int leads = limb_leads_derived_ ? kMaxEcgSignals : signal_count_ - annotation_count_;
     CreateEcg();
     const auto seconds = static_cast<uint16_t>(record_count_ * record_seconds_);
     bool made;
@@ -485,31 +548,37 @@ void TEDFImportHelper::CreateRecord(bool withSamples) {
 // in the record (n signals name leads 1..n), each signal goes to the lead its
 // label names, whatever the group count: a file stored in another order
 // (chest leads first) reads as labelled, and the row of its group count
-// holds that placement.  Otherwise one group takes slot ch as lead ch, two
-// groups the fixed order of row 2, three groups the lead of the label.
+// holds that placement.  The eight independent leads (I, II, V1..V6 in any
+// order) go to their leads the same way, in a record of twelve whose
+// channels hold leads 1..12.  Otherwise one group takes slot ch as lead ch,
+// two groups the fixed order of row 2, three groups the lead of the label.
 void TEDFImportHelper::AssignLeadCodes() {
-    const int leads = signal_count_ - annotation_count_;
-    std::array<int32_t, kMaxEcgSignals> labelled{};
+    const int signals = signal_count_ - annotation_count_;
     std::array<bool, kMaxEcgSignals + 1> named{};
     bool by_label = true;
-    int slot = 0;
-    for (int i = 1; i <= signal_count_; ++i) {
-        if (IsAnnotation(i)) continue;
-        ++slot;
-        const int lead = LeadOfLabel(labels_[static_cast<std::size_t>(i - 1)]);
-        labelled[static_cast<std::size_t>(slot - 1)] = lead;
+    for (int slot = 1; slot <= signals; ++slot) {
+        const int lead = label_leads_[static_cast<std::size_t>(slot - 1)];
         if (lead != 0) channel_orders_[2][static_cast<std::size_t>(slot - 1)] = lead;
-        by_label = by_label && lead >= 1 && lead <= leads && !named[static_cast<std::size_t>(lead)];
+        by_label = by_label && lead >= 1 && (lead <= signals || limb_leads_derived_) &&
+                   !named[static_cast<std::size_t>(lead)];
         if (lead != 0) named[static_cast<std::size_t>(lead)] = true;
     }
     std::array<int32_t, kMaxEcgSignals>& order = channel_orders_[static_cast<std::size_t>(group_count_ - 1)];
-    const auto used = static_cast<std::ptrdiff_t>(leads);
-    leads_reordered_by_labels_ =
-        by_label && !std::equal(labelled.begin(), labelled.begin() + used, order.begin());
-    if (by_label) std::copy(labelled.begin(), labelled.begin() + used, order.begin());
-    for (slot = 1; slot <= leads; ++slot) {
-        ecg_->SetLeadCode(slot, ChannelOrder(group_count_, slot));
-        ecg_->SetLeadNumber(slot, ecg_->GetLeadCode(slot));
+    const auto used = static_cast<std::ptrdiff_t>(signals);
+    leads_reordered_by_labels_ = by_label && !limb_leads_derived_ &&
+                                 !std::equal(label_leads_.begin(), label_leads_.end(), order.begin());
+    if (by_label) std::copy(label_leads_.begin(), label_leads_.end(), order.begin());
+    // Read by position: whether a label names a lead other than the one its
+    // signal is read as.
+    labels_overruled_ = false;
+    for (std::ptrdiff_t slot = 0; slot < used; ++slot) {
+        const int32_t lead = label_leads_[static_cast<std::size_t>(slot)];
+        labels_overruled_ = labels_overruled_ || (lead != 0 && lead != order[static_cast<std::size_t>(slot)]);
+    }
+    const int channels = ecg_->Info().RecordLeadCount;
+    for (int ch = 1; ch <= channels; ++ch) {
+        ecg_->SetLeadCode(ch, limb_leads_derived_ ? ch : ChannelOrder(group_count_, ch));
+        ecg_->SetLeadNumber(ch, ecg_->GetLeadCode(ch));
     }
 }
 

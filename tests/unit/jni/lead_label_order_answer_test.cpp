@@ -3,15 +3,19 @@
 // (V1..V6, then I..aVF), every signal under its own label.  The labels place
 // the signals, so both answers are the same byte for byte: the normal
 // recording reads as normal, the anterior injury names the anterior wall.
+// The same holds for labels in the other forms devices write, and the eight
+// independent leads alone answer the twelve-lead conclusion.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "jni/request_entry.h"
+#include "support/edf_builder.h"
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
 #include "support/process_state.h"
@@ -26,12 +30,17 @@ using nlohmann::ordered_json;
 namespace {
 
 // The recording as an item, its signals in the standard order or chest leads
-// first; each signal keeps its label and samples.
-std::string Item(const SyntheticEcgOptions& o, bool chest_first) {
+// first; each signal keeps its samples and its label, or takes the label
+// `relabel` gives its lead (1 I .. 12 V6).
+std::string Item(const SyntheticEcgOptions& o, bool chest_first, std::string (*relabel)(int lead) = nullptr) {
     EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
+    if (relabel)
+        for (int lead = 1; lead <= 12; ++lead) f.signals[static_cast<std::size_t>(lead - 1)].label = relabel(lead);
     if (chest_first) std::rotate(f.signals.begin(), f.signals.begin() + 6, f.signals.end());
     return ItemDocument(BuildEdf(f), "07.06.2024 10:15:00", 1);
 }
+
+const char* const kLeadNames[] = {"I", "II", "III", "aVR", "aVL", "aVF", "V1", "V2", "V3", "V4", "V5", "V6"};
 
 std::string Short(const std::string& item) {
     return ProcessShortRequest(TByteArray(item.begin(), item.end())).value_or("");
@@ -89,5 +98,71 @@ TEST_F(LeadLabelOrderAnswer, ChestFirstRecordingAnswersLikeTheStandardOrder) {
             EXPECT_NE(lines.find(c.finding), std::string::npos) << lines;
         // One log line for the reordered request.
         EXPECT_EQ(Count(Log(), kReordered), logged + 1);
+    }
+}
+
+// The chest-first recording under the label forms devices write answers as
+// the standard one, byte for byte.
+TEST_F(LeadLabelOrderAnswer, LabelFormsPlaceAChestFirstRecording) {
+    const std::string standard = Short(Item(AnteriorStElevation(), false));
+    ASSERT_FALSE(standard.empty());
+    struct Case {
+        const char* name;
+        std::string (*label)(int lead);
+    } cases[] = {
+        {"v1", [](int lead) {
+             std::string s = kLeadNames[lead - 1];
+             for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+             return s;
+         }},
+        {"Lead V1", [](int lead) { return std::string("Lead ") + kLeadNames[lead - 1]; }},
+        {"ECG V1-REF", [](int lead) { return std::string("ECG ") + kLeadNames[lead - 1] + "-REF"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Short(Item(AnteriorStElevation(), true, c.label)), standard);
+    }
+}
+
+// The eight independent leads of the same recordings (I, II and V1..V6,
+// shuffled; III, aVR, aVL and aVF left for the import to derive) answer the
+// twelve-lead conclusion: the normal recording normal, the anterior injury
+// level 7 naming the anterior wall.  One log line says the leads were
+// derived.
+TEST_F(LeadLabelOrderAnswer, EightLeadRecordingAnswersTheTwelveLeadConclusion) {
+    const std::string kDerived = "III, aVR, aVL and aVF derived from I and II";
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        const char* common;   // commonRec text
+        const char* level;    // commonRec code
+        const char* finding;  // an abnormality line holds it; "" for none beyond the rhythm
+    } cases[] = {
+        {"normal", PlainRecording(), "Вариант нормы ", "1", ""},
+        {"anterior ST elevation", AnteriorStElevation(), "Срочно обратиться к врачу ", "7",
+         "-Острое повреждение миокарда с подъёмом сегмента ST  обширн. передн."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json twelve = ordered_json::parse(Short(Item(c.options, false)));
+        const std::size_t logged = Count(Log(), kDerived);
+        const std::string item =
+            ItemDocument(EdfOfLeads(c.options, {9, 1, 12, 7, 2, 10, 8, 11}), "07.06.2024 10:15:00", 1);
+        const std::string answer = Short(item);
+        ASSERT_FALSE(answer.empty());
+        EXPECT_EQ(Count(Log(), kDerived), logged + 1);
+
+        const ordered_json doc = ordered_json::parse(answer);
+        const std::string lines = Abnormalities(doc);
+        EXPECT_EQ(lines, Abnormalities(twelve));
+        EXPECT_EQ(doc["commonRec"], twelve["commonRec"]);
+        EXPECT_EQ(doc["commonRec"]["text"], c.common) << lines;
+        EXPECT_EQ(doc["commonRec"]["code"], c.level) << lines;
+        EXPECT_EQ(lines.find("Гипертрофия"), std::string::npos) << lines;
+        EXPECT_EQ(lines.find("нижн"), std::string::npos) << lines;
+        if (*c.finding == '\0')
+            EXPECT_EQ(Count(lines, "\n"), 1u) << lines;  // the rhythm only
+        else
+            EXPECT_NE(lines.find(c.finding), std::string::npos) << lines;
     }
 }

@@ -1,0 +1,256 @@
+// EDF leads placed by their labels: the label forms devices write, the
+// eight independent leads read as twelve, and the log line that says how
+// the labels placed the leads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/log.h"
+#include "base/process_context.h"
+#include "records/edf_reader.h"
+#include "support/edf_builder.h"
+#include "support/edf_import_fixture.h"
+#include "support/process_state.h"
+#include "support/temp_dir.h"
+
+using namespace ecg;
+using namespace ecg::test;
+
+namespace {
+
+const char* const kLeadNames[] = {"I", "II", "III", "aVR", "aVL", "aVF", "V1", "V2", "V3", "V4", "V5", "V6"};
+const char* const kTwoGroups = "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)";
+const std::vector<int> kChestFirst = {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6};
+
+std::string Name(int lead) { return kLeadNames[lead - 1]; }
+
+std::string Cased(std::string s, bool upper) {
+    for (char& c : s) c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c))
+                                                  : std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Twelve leads of 1 microvolt per digital unit whose limb leads follow from
+// I and II as the body gives them (III = II - I, aVR = -(I + II) / 2,
+// aVL = I - II / 2, aVF = II - I / 2), rounded to the microvolt.
+EdfFile ControlEdf(int samplesPerRecord, int records) {
+    EdfFile f = TwelveLeadEdf(samplesPerRecord, records);
+    const std::vector<int16_t>& one = f.signals[0].samples;
+    const std::vector<int16_t>& two = f.signals[1].samples;
+    for (std::size_t i = 0; i < one.size(); ++i) {
+        const double I = one[i], II = two[i];
+        f.signals[2].samples[i] = static_cast<int16_t>(std::lround(II - I));
+        f.signals[3].samples[i] = static_cast<int16_t>(std::lround(-(I + II) / 2));
+        f.signals[4].samples[i] = static_cast<int16_t>(std::lround(I - II / 2));
+        f.signals[5].samples[i] = static_cast<int16_t>(std::lround(II - I / 2));
+    }
+    return f;
+}
+
+// The signals of the given leads of `control`, in the order given.
+EdfFile LeadsOf(const EdfFile& control, const std::vector<int>& leads) {
+    EdfFile f = control;
+    f.signals.clear();
+    for (const int lead : leads) f.signals.push_back(control.signals[static_cast<std::size_t>(lead - 1)]);
+    return f;
+}
+
+std::unique_ptr<TEDFImportHelper> Read(const std::vector<uint8_t>& bytes) {
+    auto h = std::make_unique<TEDFImportHelper>();
+    TMemoryStream stream(bytes);
+    h->LoadFromStream(stream);
+    return h;
+}
+
+// Lead `lead` of the import holds the samples of signal `s`.
+void ExpectLeadHolds(const TPacientInfo& p, int lead, const EdfSignal& s, int count) {
+    for (int i = 1; i < count; ++i)
+        ASSERT_EQ((*p.RawSignal)[lead][i], ExpectedSample(s.samples[static_cast<std::size_t>(i - 1)], s.samples[0], 10))
+            << "lead " << lead << " sample " << i;
+}
+
+}  // namespace
+
+// I, II and V1..V6, each once, in any order and any group count, read as the
+// twelve leads of the control: the eight stored leads as they are, the four
+// derived ones within one unit (10 microvolts) of the control's own.
+TEST(EdfLeadLabels, EightIndependentLeadsReadAsTwelve) {
+    struct Case {
+        const char* name;
+        std::vector<int> stored;
+        int samples_per_record = 500;
+        const char* recording = "G";
+        int annotation_at = -1;                // position of an EDF+ annotation signal
+        std::string (*label)(int lead) = nullptr;  // the label written; "ECG I-Ref" when none
+    } cases[] = {
+        {"I, II, V1..V6", {1, 2, 7, 8, 9, 10, 11, 12}},
+        {"chest leads first", {7, 8, 9, 10, 11, 12, 1, 2}},
+        {"shuffled, 250 per second", {11, 2, 7, 12, 1, 9, 10, 8}, 250},
+        {"two lead groups", {1, 2, 7, 8, 9, 10, 11, 12}, 500, kTwoGroups},
+        {"three lead groups, II first", {2, 1, 7, 8, 9, 10, 11, 12}, 500, "G1(I,II) G2(V1,V2) G3(V3,V4,V5,V6)"},
+        {"annotation signal between, 1000 per second", {12, 1, 7, 2, 8, 9, 10, 11}, 1000, "G", 3},
+        {"2000 per second, averaged", {9, 1, 8, 2, 7, 12, 11, 10}, 2000},
+        {"labels in the forms devices write", {7, 8, 9, 10, 11, 12, 1, 2}, 500, "G", -1,
+         [](int lead) { return lead % 2 ? "Lead " + Name(lead) : Cased(Name(lead), false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EdfFile control = ControlEdf(c.samples_per_record, 4);
+        EdfFile f = LeadsOf(control, c.stored);
+        f.recording = c.recording;
+        if (c.label)
+            for (std::size_t s = 0; s < f.signals.size(); ++s) f.signals[s].label = c.label(c.stored[s]);
+        if (c.annotation_at >= 0) InsertAnnotationSignal(f, static_cast<std::size_t>(c.annotation_at), 20);
+        const std::vector<uint8_t> bytes = BuildEdf(f);
+        const auto h = Read(bytes);
+        EXPECT_TRUE(h->LimbLeadsDerived());
+        EXPECT_FALSE(h->LeadsReorderedByLabels());
+        EXPECT_EQ(h->GetEcg()->Info().RecordLeadCount, 12);
+
+        const ImportResult want = ImportBytes(BuildEdf(control));
+        const ImportResult got = ImportBytes(bytes);
+        const TPacientInfo& p = *got.patient;
+        EXPECT_EQ(p.ChannelCount, 12);
+        EXPECT_EQ(p.LeadsPerGroup, 12);
+        EXPECT_EQ(p.LeadGroupCount, 1);
+        EXPECT_EQ(p.SignalSampleRate, want.patient->SignalSampleRate);
+        ASSERT_EQ(p.ImportedSampleCount, want.patient->ImportedSampleCount);
+        for (int ch = 1; ch <= 12; ++ch) EXPECT_EQ(p.ChannelLeadCodes[ch], ch);
+        for (int lead = 1; lead <= 12; ++lead) {
+            const bool derived = lead >= 3 && lead <= 6;
+            int worst = 0;
+            for (int i = 1; i <= p.ImportedSampleCount; ++i)
+                worst = std::max(worst, std::abs((*p.RawSignal)[lead][i] - (*want.patient->RawSignal)[lead][i]));
+            EXPECT_LE(worst, derived ? 1 : 0) << Name(lead);
+        }
+    }
+}
+
+// Eight signals that are not I, II and V1..V6 once each are read by
+// position, as eight channels.
+TEST(EdfLeadLabels, OtherEightLeadFilesKeepTheirPositions) {
+    const EdfFile control = ControlEdf(500, 2);
+    for (const std::vector<int>& stored : {std::vector<int>{1, 2, 7, 8, 9, 10, 12, 12},
+                                           std::vector<int>{1, 2, 3, 7, 8, 9, 10, 11},
+                                           std::vector<int>{1, 2, 3, 7, 8, 9, 10, 11, 12}}) {
+        const EdfFile f = LeadsOf(control, stored);
+        const auto h = Read(BuildEdf(f));
+        EXPECT_FALSE(h->LimbLeadsDerived());
+        const ImportResult r = ImportBytes(BuildEdf(f));
+        ASSERT_EQ(r.patient->ChannelCount, static_cast<int>(stored.size()));
+        for (int ch = 1; ch <= r.patient->ChannelCount; ++ch) {
+            EXPECT_EQ(r.patient->ChannelLeadCodes[ch], ch);
+            ExpectLeadHolds(*r.patient, ch, f.signals[static_cast<std::size_t>(ch - 1)], 1000);
+        }
+    }
+}
+
+// A chest-first file whose labels are written in another form than
+// "ECG V1-Ref" is placed by its labels; a label that names no lead ("MLII")
+// leaves the positions in force.
+TEST(EdfLeadLabels, LabelFormsPlaceTheLeads) {
+    struct Case {
+        const char* name;
+        std::string (*label)(int lead);
+        bool by_label;
+    } cases[] = {
+        {"V1", [](int lead) { return Name(lead); }, true},
+        {"v1", [](int lead) { return Cased(Name(lead), false); }, true},
+        {"Lead V1", [](int lead) { return "Lead " + Name(lead); }, true},
+        {"ECG V1-REF", [](int lead) { return "ECG " + Name(lead) + "-REF"; }, true},
+        {"ECG  V1-Ref", [](int lead) { return "ECG  " + Name(lead) + "-Ref"; }, true},
+        {"EKG V1", [](int lead) { return "EKG " + Cased(Name(lead), true); }, true},
+        {"ecg v1 - ref", [](int lead) { return " ecg " + Cased(Name(lead), false) + " - ref"; }, true},
+        {"MLII for II", [](int lead) { return lead == 2 ? std::string("MLII") : Name(lead); }, false},
+    };
+    const EdfFile control = TwelveLeadEdf(250, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EdfFile f = LeadsOf(control, kChestFirst);
+        for (std::size_t s = 0; s < f.signals.size(); ++s) f.signals[s].label = c.label(kChestFirst[s]);
+        const std::vector<uint8_t> bytes = BuildEdf(f);
+        const auto h = Read(bytes);
+        EXPECT_EQ(h->LeadsReorderedByLabels(), c.by_label);
+        EXPECT_EQ(h->LabelsOverruledByPositions(), !c.by_label);
+        const ImportResult r = ImportBytes(bytes);
+        ASSERT_EQ(r.patient->ChannelCount, 12);
+        for (int ch = 1; ch <= 12; ++ch) {
+            const int lead = c.by_label ? kChestFirst[static_cast<std::size_t>(ch - 1)] : ch;
+            EXPECT_EQ(r.patient->ChannelLeadCodes[ch], lead) << "channel " << ch;
+            ExpectLeadHolds(*r.patient, lead, f.signals[static_cast<std::size_t>(ch - 1)], 500);
+        }
+    }
+}
+
+namespace {
+
+class EdfLabelLog : public ProcessStateTest {
+protected:
+    void SetUp() override {
+        ProcessStateTest::SetUp();
+        BaseProcess().MainLog = std::make_unique<TMyLog>();
+    }
+    // The lines one import wrote, oldest first.
+    std::vector<std::string> ImportLines(const EdfFile& f) {
+        BaseProcess().MainLog->ClearLines();
+        ImportBytes(BuildEdf(f));
+        std::vector<std::string> lines = BaseProcess().MainLog->lines();
+        std::reverse(lines.begin(), lines.end());
+        return lines;
+    }
+    ScopedWorkDir dir_;
+};
+
+}  // namespace
+
+// One line says how the labels placed the leads when they did more than
+// confirm the positions, naming the labels as stored; none otherwise.
+TEST_F(EdfLabelLog, OneLineOnTheLabelPlacement) {
+    const std::string kDerived = "EDF leads I, II and V1-V6 stored without III, aVR, aVL and aVF";
+    const std::string kReordered = "EDF leads stored in another order than their positions";
+    const std::string kPositions = "the positions are used";
+    const EdfFile control = ControlEdf(250, 2);
+    struct Case {
+        const char* name;
+        std::vector<int> stored;
+        std::string (*label)(int lead);
+        std::string line;  // "" for none of the three
+        std::string stored_labels;
+    } cases[] = {
+        {"eight leads", {7, 8, 9, 10, 11, 12, 1, 2}, [](int lead) { return LeadLabel(lead); }, kDerived,
+         "(stored: ECG V1-Ref, ECG V2-Ref, ECG V3-Ref, ECG V4-Ref, ECG V5-Ref, ECG V6-Ref, ECG I-Ref, ECG II-Ref)"},
+        {"chest first, labels \"Lead V1\"", kChestFirst, [](int lead) { return "Lead " + Name(lead); }, kReordered,
+         "(stored: Lead V1, Lead V2, Lead V3, Lead V4, Lead V5, Lead V6, Lead I, Lead II, Lead III, Lead aVR, "
+         "Lead aVL, Lead aVF)"},
+        {"V1, V2, V3 read as I, II, III", {7, 8, 9}, [](int lead) { return LeadLabel(lead); }, kPositions,
+         "(stored: ECG V1-Ref, ECG V2-Ref, ECG V3-Ref)"},
+        {"aVL alone, read as I", {5}, [](int lead) { return Name(lead); }, kPositions, "(stored: aVL)"},
+        {"a label repeated", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 7}, [](int lead) { return LeadLabel(lead); },
+         kPositions, ""},
+        {"standard order", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, [](int lead) { return LeadLabel(lead); }, "", ""},
+        {"labels that name no lead", kChestFirst, [](int lead) { return "ECG " + std::to_string(lead); }, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EdfFile f = LeadsOf(control, c.stored);
+        for (std::size_t s = 0; s < f.signals.size(); ++s) f.signals[s].label = c.label(c.stored[s]);
+        const std::vector<std::string> lines = ImportLines(f);
+        std::vector<std::string> placement;
+        for (const std::string& l : lines)
+            if (l.find(kDerived) != std::string::npos || l.find(kReordered) != std::string::npos ||
+                l.find(kPositions) != std::string::npos)
+                placement.push_back(l);
+        if (c.line.empty()) {
+            EXPECT_TRUE(placement.empty()) << placement.front();
+            continue;
+        }
+        ASSERT_EQ(placement.size(), 1u);
+        EXPECT_NE(placement[0].find(c.line), std::string::npos) << placement[0];
+        EXPECT_TRUE(placement[0].ends_with(c.stored_labels)) << placement[0];
+    }
+}
