@@ -564,17 +564,14 @@ void TEDFImportHelper::AssignLeadCodes() {
         if (lead != 0) named[static_cast<std::size_t>(lead)] = true;
     }
     std::array<int32_t, kMaxEcgSignals>& order = channel_orders_[static_cast<std::size_t>(group_count_ - 1)];
-    const auto used = static_cast<std::ptrdiff_t>(signals);
     leads_reordered_by_labels_ = by_label && !limb_leads_derived_ &&
                                  !std::equal(label_leads_.begin(), label_leads_.end(), order.begin());
     if (by_label) std::copy(label_leads_.begin(), label_leads_.end(), order.begin());
     // Read by position: whether a label names a lead other than the one its
     // signal is read as.
     labels_overruled_ = false;
-    for (std::ptrdiff_t slot = 0; slot < used; ++slot) {
-        const int32_t lead = label_leads_[static_cast<std::size_t>(slot)];
-        labels_overruled_ = labels_overruled_ || (lead != 0 && lead != order[static_cast<std::size_t>(slot)]);
-    }
+    for (std::size_t slot = 0; slot < label_leads_.size(); ++slot)
+        labels_overruled_ = labels_overruled_ || (label_leads_[slot] != 0 && label_leads_[slot] != order.at(slot));
     const int channels = ecg_->Info().RecordLeadCount;
     for (int ch = 1; ch <= channels; ++ch) {
         ecg_->SetLeadCode(ch, limb_leads_derived_ ? ch : ChannelOrder(group_count_, ch));

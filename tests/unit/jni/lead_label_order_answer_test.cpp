@@ -15,9 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include "jni/request_entry.h"
-#include "support/edf_builder.h"
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
+#include "support/edf_builder.h"
 #include "support/process_state.h"
 #include "support/synthetic_ecg.h"
 #include "support/synthetic_edf.h"

@@ -249,7 +249,8 @@ TEST_F(EdfLabelLog, OneLineOnTheLabelPlacement) {
             EXPECT_TRUE(placement.empty()) << placement.front();
             continue;
         }
-        ASSERT_EQ(placement.size(), 1u);
+        EXPECT_EQ(placement.size(), 1u);
+        if (placement.empty()) continue;
         EXPECT_NE(placement[0].find(c.line), std::string::npos) << placement[0];
         EXPECT_TRUE(placement[0].ends_with(c.stored_labels)) << placement[0];
     }
