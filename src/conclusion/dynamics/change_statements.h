@@ -79,6 +79,10 @@ inline ComparisonState& Work() { return CA().ecg.comparison; }
 // Raises WorstChangeClass to `c`.
 void RaiseWorstChange(int c);
 
+// Raises the dynamics code to class `c` when it is a change (2) up to the
+// urgent class (7); 1 (an improvement) and the closing class 8 raise nothing.
+void RaiseDynamicsCode(int c);
+
 // The condition rows of the comparison (dynamics_tables.cpp).
 void EvaluateComparisonConditions();
 

@@ -8,6 +8,10 @@
 namespace ecg::comparison {
 namespace {
 
+// The closing class of a statement, which asks for a new recording: no
+// dynamics code.
+constexpr int kClosingChangeClass = 8;
+
 // Whether the comparison reads statement s.  Where either ECG has fewer than
 // twelve leads it reads the rhythm statements alone, in both ECGs: any other
 // statement of a single conclusion counts as absent in both, so neither a
@@ -55,6 +59,11 @@ uint8_t GateValue(int kind, int row, bool interLead) {
 void RaiseWorstChange(int c) {
     uint8_t& worst = Work().WorstChangeClass;
     if (c > worst) worst = ToByte(c);
+}
+
+void RaiseDynamicsCode(int c) {
+    uint8_t& code = CA().ecg.result.DynamicsRecommendationCode;
+    if (c > 1 && c < kClosingChangeClass && c > code) code = ToByte(c);
 }
 
 }  // namespace ecg::comparison

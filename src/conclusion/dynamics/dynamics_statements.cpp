@@ -148,8 +148,7 @@ void WriteDynamicsStatements() {
             continue;
         }
         if (st.Severity > 1) {
-            uint8_t& code = ecg.result.DynamicsRecommendationCode;
-            if (st.Severity < kClosingClass && st.Severity > code) code = st.Severity;
+            RaiseDynamicsCode(st.Severity);
             AppendCode(st);
         }
         if (InSet(s, kInfarctionChangeStatements) && !KeepVisibleWalls(s, st)) continue;
