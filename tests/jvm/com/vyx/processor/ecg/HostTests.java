@@ -245,7 +245,8 @@ public class HostTests {
         String answer = text(P.ProcessListECG(Files.readAllBytes(fixtures.resolve("series-rbbb-list.json"))));
         check("series: an answer", answer != null && answer.startsWith("{"));
         if (answer == null) return;
-        String series = "\"dynamicDecisionwitSeriesECG\" : { \"cito\" : \"false\", \"dynamicCode\" : \"0\", "
+        // The new block's class, 3, is the dynamics code too.
+        String series = "\"dynamicDecisionwitSeriesECG\" : { \"cito\" : \"false\", \"dynamicCode\" : \"3\", "
             + "\"recomendationComment\" : { \"font\" : \"11\", \"text\" : \"Если ухудшилось самочувствие, "
             + "отправьте ЭКГ врачу-функционалисту в дневное время\" }, \"strings1\" : {}, "
             + "\"strings2\" : { \"font1\" : 1, \"text1\" : \"-по сравнению с предыдущей ЭКГ от 05.06.24 "
