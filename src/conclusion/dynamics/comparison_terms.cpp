@@ -8,10 +8,6 @@
 namespace ecg::comparison {
 namespace {
 
-// The closing class of a statement, which asks for a new recording: no
-// dynamics code.
-constexpr int kClosingChangeClass = 8;
-
 // Whether the comparison reads statement s.  Where either ECG has fewer than
 // twelve leads it reads the rhythm statements alone, in both ECGs: any other
 // statement of a single conclusion counts as absent in both, so neither a
@@ -63,7 +59,7 @@ void RaiseWorstChange(int c) {
 
 void RaiseDynamicsCode(int c) {
     uint8_t& code = CA().ecg.result.DynamicsRecommendationCode;
-    if (c > 1 && c < kClosingChangeClass && c > code) code = ToByte(c);
+    if (c > 1 && c < kClosingClass && c > code) code = ToByte(c);
 }
 
 }  // namespace ecg::comparison

@@ -18,7 +18,6 @@
 namespace ecg::comparison {
 namespace {
 
-constexpr uint8_t kClosingClass = 8;
 // Statements of infarction changes, localised by walls.
 constexpr int kInfarctionChangeStatements[] = {20, 66, 72, 79, 80, 82};
 constexpr int kMildInfarctionChange = kStatementChangeInfarctionBetter;
