@@ -5,8 +5,9 @@
 // statement needs are missing in either ECG of differing lead sets, when its
 // gate does not hold, when a related statement explains the change, or when
 // a matching sub-condition says the change is not to be reported.  The
-// classes of the written rows go to T_92 and to the worst change class; the
-// QRS-width and atrial statements also mark sm_bl_ma.
+// classes of the written rows go to T_92 and to the worst change class, and
+// those of the appearances to the dynamics code as well; the QRS-width and
+// atrial statements also mark sm_bl_ma.
 #include <initializer_list>
 #include <string>
 
@@ -204,13 +205,14 @@ void ReportAppeared(const Usl92& t, int r, int s) {
     if (s == kLeadBoundStatement &&
         !LeadMarksCovered(CA().ecg.explanation.StatementLeadMarks, WA().earlier.PreviousLeadPresent, 12))
         return;
-    if (c > 0) {
+    if (c == 0) c = t.RowClass[r][kAppeared][0];
+    if (c != 0) {
         RaiseWorstChange(c);
         res.T_92[r] = ToByte(c);
-    } else if (t.RowClass[r][kAppeared][0] != 0) {
-        res.T_92[r] = ToByte(t.RowClass[r][kAppeared][0]);
-        RaiseWorstChange(t.RowClass[r][kAppeared][0]);
     }
+    // A finding named as new is a change: its class is the dynamics code
+    // too, so the appearance never stands beside "no change".
+    RaiseDynamicsCode(c);
     res.r_din = 2;
     WriteStatementLine(s, kAppearedText, CA().ecg.result.CurrentStatementResults);
 }

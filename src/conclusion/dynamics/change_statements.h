@@ -79,6 +79,14 @@ inline ComparisonState& Work() { return CA().ecg.comparison; }
 // Raises WorstChangeClass to `c`.
 void RaiseWorstChange(int c);
 
+// The class of a statement that asks for the recording to be repeated: it
+// names no change and raises no dynamics code.
+inline constexpr uint8_t kClosingClass = 8;
+
+// Raises the dynamics code to class `c` when it is a change (2) up to the
+// urgent class (7); 1 (an improvement) and the closing class raise nothing.
+void RaiseDynamicsCode(int c);
+
 // The condition rows of the comparison (dynamics_tables.cpp).
 void EvaluateComparisonConditions();
 

@@ -14,7 +14,8 @@
 //                    comparison's phrases
 //   lines            the interval changes, then the change statements
 //                    (change_statements.h)
-//   closing          " без динамики" when nothing changed, " Cito" for an
+//   closing          " без динамики" when nothing changed, the dynamics code
+//                    1 when only improvements were named, " Cito" for an
 //                    urgent change, the overall class, the line "7"
 #include <string>
 
@@ -54,6 +55,8 @@ constexpr long double kBradycardiaRate = 50;
 // Class of a paced rate change, and the urgent dynamics code it carries.
 constexpr uint8_t kPacedChangeClass = 6;
 constexpr uint8_t kUrgentCode = 7;
+// The dynamics code of a comparison that names only improvements.
+constexpr uint8_t kImprovementCode = 1;
 // The statements that name the paced tachycardia and bradycardia, and the
 // change rows that carry their class.
 constexpr int kTachycardiaStatement = kStatementTachycardia;
@@ -155,6 +158,11 @@ void EvaluateComparisonPhrases() {
 void WriteClosingLines() {
     din_rez& r = Result();
     if (r.r_din == 0) Line(Phrase(kNoChangeText));
+    // An improvement named (a finding gone, an overload lessened, the
+    // repolarisation improved) with no change that raised the code reads as
+    // an improvement, never as "no change".
+    uint8_t& code = CA().ecg.result.DynamicsRecommendationCode;
+    if (code == 0 && Work().ImprovementSeen != 0) code = kImprovementCode;
     if (CA().ecg.result.DynamicsRecommendationCode == kUrgentCode) {
         Line(kStatusMark);
         Line(Phrase(kCitoText));

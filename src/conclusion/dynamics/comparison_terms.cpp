@@ -57,4 +57,9 @@ void RaiseWorstChange(int c) {
     if (c > worst) worst = ToByte(c);
 }
 
+void RaiseDynamicsCode(int c) {
+    uint8_t& code = CA().ecg.result.DynamicsRecommendationCode;
+    if (c > 1 && c < kClosingClass && c > code) code = ToByte(c);
+}
+
 }  // namespace ecg::comparison

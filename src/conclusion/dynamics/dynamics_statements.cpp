@@ -18,7 +18,6 @@
 namespace ecg::comparison {
 namespace {
 
-constexpr uint8_t kClosingClass = 8;
 // Statements of infarction changes, localised by walls.
 constexpr int kInfarctionChangeStatements[] = {20, 66, 72, 79, 80, 82};
 constexpr int kMildInfarctionChange = kStatementChangeInfarctionBetter;
@@ -148,8 +147,7 @@ void WriteDynamicsStatements() {
             continue;
         }
         if (st.Severity > 1) {
-            uint8_t& code = ecg.result.DynamicsRecommendationCode;
-            if (st.Severity < kClosingClass && st.Severity > code) code = st.Severity;
+            RaiseDynamicsCode(st.Severity);
             AppendCode(st);
         }
         if (InSet(s, kInfarctionChangeStatements) && !KeepVisibleWalls(s, st)) continue;

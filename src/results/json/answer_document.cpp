@@ -22,6 +22,7 @@
 // Every number is a JSON string of its decimal text; the answer's own layout
 // (RenderAnswerText) renders the tree.  Nothing here catches a failure: the
 // request's guard reports it.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,10 @@ namespace {
 using OJson = nlohmann::ordered_json;
 
 inline constexpr int kResultCodes = 10;
+// The lowest dynamics code of a change (1 is an improvement).
+inline constexpr uint8_t kFirstChangeCode = 2;
+// The conclusion level that asks for the recording to be repeated.
+inline constexpr uint8_t kRecordAgainLevel = 8;
 
 // The text of a number member.
 template <typename T>
@@ -98,8 +103,14 @@ std::string JoinCodes(const std::vector<std::string>& codes) {
 }  // namespace
 
 OJson CommonRecommendation(bool hasEarlierEcg, uint8_t level, uint8_t dynamicsCode) {
-    // A comparison that set no dynamics code leaves the level's advice.
-    const uint8_t grade = hasEarlierEcg && dynamicsCode != 0 ? dynamicsCode : level;
+    // A comparison that set no dynamics code, or only that of an improvement
+    // (1), leaves the level's advice: the improvement is no normal variant.
+    // A change never lowers the advice of the reported ECG's own findings
+    // (a new minor finding beside a known urgent one stays urgent); the
+    // refusal (0) and the request to record again (8) give way to it.
+    uint8_t grade = level;
+    if (hasEarlierEcg && dynamicsCode >= kFirstChangeCode)
+        grade = level == 0 || level == kRecordAgainLevel ? dynamicsCode : std::max(level, dynamicsCode);
     return Recommendation(grade, RecommendationTexts[grade]);
 }
 

@@ -73,9 +73,10 @@ struct AnswerRequest {
 // failure propagates and leaves `answer` unchanged.
 void CreateDiagnJSON(AnswerRequest& request, std::string& answer);
 
-// "commonRec": with an earlier ECG in the request and a dynamics code above
-// 0, that code and its grade's text; otherwise the conclusion level and its
-// text.  "dynamicRec": the dynamics code and its text when the reported ECG
+// "commonRec": with an earlier ECG in the request and a dynamics code of a
+// change (2 and above), the higher of that code and the conclusion level (the
+// code alone beside level 0 or 8), with its grade's text; otherwise (no code,
+// or the improvement's 1) the conclusion level and its text.  "dynamicRec": the dynamics code and its text when the reported ECG
 // was compared with the earlier one, else code 0 with an empty text.  A
 // grade above 8 or a dynamics code above 7 is a RangeError.
 nlohmann::ordered_json CommonRecommendation(bool hasEarlierEcg, uint8_t level, uint8_t dynamicsCode);

@@ -83,6 +83,51 @@ TEST_F(DefaultSetReadings, AnteriorFascicularBlockIsNamed) {
     EXPECT_EQ(doc["commonRec"]["code"], "2");
 }
 
+// Atrial flutter at 300 per minute, conducted 3:1, whose negative flutter
+// waves stand on the ST segment of II, III and aVF: the analysis reads a
+// sinus rhythm at 100 per minute with the waves as P waves and as a notched,
+// elevated J point.  The inferior elevation is acute injury, and the
+// early-repolarisation pattern is not named beside it for the same leads.
+TEST_F(DefaultSetReadings, FlutterWavesOnTheStAreNoEarlyRepolarisationBesideInjury) {
+    SyntheticEcgOptions o = PlainRecording(15);
+    o.atrial.rhythm = AtrialRhythm::kFlutter;
+    o.atrial.conduction = {3};
+    o.atrial.flutter_mv[1] = -0.22;
+    o.atrial.flutter_av_s = 0.15;
+    const ordered_json doc = Answer(o, AllLeads());
+    const auto lines = Lines(doc);
+    const Tpar& m = WA().meas.Measurements;
+    for (int lead : {2, 3}) EXPECT_GE(m.Values[lead][tpar::lead_field::kSt], 1.0f) << lead;
+    EXPECT_TRUE(Holds(lines, "-Синусовый ритм")) << Joined(lines);
+    const bool injury = Holds(lines, "-Острое повреждение миокарда с подъёмом сегмента ST  нижней обл.");
+    const bool early_repolarisation = Holds(lines, "-Феномен ранней реполяризации желудочков");
+    EXPECT_TRUE(injury) << Joined(lines);
+    EXPECT_FALSE(injury && early_repolarisation) << Joined(lines);
+}
+
+// Axis -43 degrees (read -42), just above the -45 of the block, with the same
+// qR in aVL and rS in II, III and aVF: the block is only possible, and the
+// main conclusion names the left axis deviation beside it.
+TEST_F(DefaultSetReadings, PossibleFascicularBlockKeepsTheAxisDeviation) {
+    SyntheticEcgOptions o = PlainRecording(31);
+    o.frontal_axis_deg = -43.0;
+    o.frontal.q = -0.20;
+    const ordered_json doc = Answer(o, AllLeads());
+    const Tpar& m = WA().meas.Measurements;
+    EXPECT_GT(m.Values[0][tpar::ecg_field::kAxis], -45.0f);
+    EXPECT_LE(m.Values[0][tpar::ecg_field::kAxis], -30.0f);
+    EXPECT_GT(m.Values[kAvl][tpar::lead_field::kQ], 0.0f);
+    EXPECT_GT(m.Values[kAvl][tpar::lead_field::kR], m.Values[kAvl][tpar::lead_field::kS]);
+    for (int lead : {2, 3, 6})
+        EXPECT_GT(m.Values[lead][tpar::lead_field::kS], m.Values[lead][tpar::lead_field::kR]) << lead;
+    std::vector<std::string> main;
+    for (const auto& [key, value] : doc["decision"]["abnormalities"].items())
+        if (key.rfind("abnormality", 0) == 0) main.push_back(value.get<std::string>());
+    EXPECT_TRUE(Holds(main, "-Отклонение электрической оси сердца влево")) << Joined(Lines(doc));
+    EXPECT_FALSE(Holds(main, "Блокада передней ветви")) << Joined(Lines(doc));
+    EXPECT_TRUE(Holds(Lines(doc), "Блокада передней ветви левой ножки пучка Гиса")) << Joined(Lines(doc));
+}
+
 // A recording of fewer than twelve leads (each signal under its own label;
 // the import places them in the order of the file) is read for its rhythm
 // alone: its rate, rhythm, ectopy, pauses and AV conduction, one line saying

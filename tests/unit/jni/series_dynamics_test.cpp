@@ -48,6 +48,14 @@ SyntheticEcgOptions AnteroseptalQWaves() {
     return o;
 }
 
+// A definite anterior fascicular block drawn into a recording: axis -55
+// degrees with the frontal q deepened (qR in I and aVL, rS in II, III, aVF).
+SyntheticEcgOptions AnteriorFascicularBlock(SyntheticEcgOptions o) {
+    o.frontal_axis_deg = -55.0;
+    o.frontal.q = -0.20;
+    return o;
+}
+
 // The item of the recording with only the given leads (1 I .. 12 V6), each
 // under its own label, in the order given.
 std::string Item(const SyntheticEcgOptions& o, const std::vector<int>& leads, const std::string& date, int id) {
@@ -135,8 +143,9 @@ TEST_F(SeriesDynamics, NewFindingRaisesTheDynamicsCode) {
 }
 
 // A finding of the earlier recording that is gone: named as no longer
-// registered, with the improvement of the repolarisation in its wall; no
-// dynamics code is raised, and the series recommendation needs no doctor.
+// registered, with the improvement of the repolarisation in its wall; the
+// dynamics code is that of an improvement, the common advice the level of
+// the reported ECG, and the series recommendation needs no doctor.
 TEST_F(SeriesDynamics, GoneFindingReadsAsAnImprovement) {
     const ordered_json doc = Pair(AnteriorStElevation(), Normal());
     ASSERT_TRUE(doc.contains("dynamicRec"));
@@ -145,13 +154,52 @@ TEST_F(SeriesDynamics, GoneFindingReadsAsAnImprovement) {
     // The ST elevation of the earlier recording, by its own text.
     EXPECT_TRUE(Holds(lines, "-Не регистрируется ")) << Joined(lines);
     EXPECT_TRUE(Holds(lines, "-Улучшение процессов реполяризации")) << Joined(lines);
-    EXPECT_EQ(doc["dynamicRec"]["code"], "0");
+    EXPECT_EQ(doc["dynamicRec"]["code"], "1");
+    EXPECT_EQ(doc["dynamicRec"]["text"], "Отмечается улучшение");
+    EXPECT_EQ(doc["commonRec"]["code"], "1");
     EXPECT_EQ(doc["dynamicDecision"]["cito"], "false");
     EXPECT_TRUE(Holds(series, "-Не регистрируется ")) << Joined(series);
     EXPECT_TRUE(Holds(series, "-Улучшение процессов реполяризации передней")) << Joined(series);
     EXPECT_EQ(doc["dynamicDecisionwitSeriesECG"]["recomendationComment"]["text"],
               "Динамика ЭКГ не требует обращения к врачу-функционалисту");
     EXPECT_EQ(doc["FullParam"]["dp_takt"], "1") << "grade 1: an improvement";
+}
+
+// A comparison that names a finding as new or as gone never reads "Без
+// динамики": an appearance raises the dynamics code to its class (the
+// statement's severity, 2 at least), findings gone alone read as an
+// improvement, and a minor change never lowers the common advice below the
+// reported ECG's own level.
+TEST_F(SeriesDynamics, NamedChangeIsNeverNoChange) {
+    SyntheticEcgOptions injury_lafb = AnteriorFascicularBlock(AnteriorStElevation());
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions earlier, now;
+        const char* line;
+        int code;
+        int common;
+    };
+    const Case cases[] = {
+        {"new anterior fascicular block", Normal(), AnteriorFascicularBlock(Normal()),
+         "-Отмеч. появление Блокада передней ветви левой ножки пучка Гиса", 2, 2},
+        {"anterior fascicular block gone", AnteriorFascicularBlock(Normal()), Normal(),
+         "-Не регистрируется Блокада передней ветви левой ножки пучка Гиса", 1, 1},
+        {"new anterior fascicular block beside a known acute injury", AnteriorStElevation(), injury_lafb,
+         "-Отмеч. появление Блокада передней ветви левой ножки пучка Гиса", 2, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        const ordered_json doc = Pair(c.earlier, c.now);
+        ASSERT_TRUE(doc.contains("dynamicRec"));
+        const auto lines = Abnormalities(doc);
+        EXPECT_TRUE(Holds(lines, c.line)) << Joined(lines);
+        EXPECT_FALSE(Holds(lines, "без динамики")) << Joined(lines);
+        EXPECT_EQ(doc["dynamicRec"]["code"], std::to_string(c.code)) << Joined(lines);
+        EXPECT_NE(doc["dynamicRec"]["text"], "Без динамики") << Joined(lines);
+        EXPECT_EQ(doc["dynamicDecision"]["dynamicCode"], std::to_string(c.code));
+        EXPECT_EQ(doc["commonRec"]["code"], std::to_string(c.common)) << Joined(lines);
+    }
 }
 
 // An early-repolarisation pattern after a normal recording: the pattern
@@ -199,7 +247,7 @@ TEST_F(SeriesDynamics, FewerLeadsAreComparedForTheRhythmAlone) {
          {"Заключение ограничено анализом ритма"}, {"без динамики"}},
         {"V2 of a normal ECG, then an anterior ST elevation", Normal(), AnteriorStElevation(), {kV2}, AllLeads(), 0,
          7, {"-Острое повреждение миокарда с подъёмом сегмента ST"}, {"без динамики"}},
-        {"II of a normal ECG, then II at 38 per minute", Normal(), slow, {kII}, {kII}, 0, 3,
+        {"II of a normal ECG, then II at 38 per minute", Normal(), slow, {kII}, {kII}, 2, 3,
          {"-Синусовая брадикардия"}, {"-Отмеч. появление Синусовая брадикардия"}},
         {"II of a normal ECG, then II of a 2:1 AV block", Normal(), Named("block_2to1"), {kII}, {kII}, 7, 7,
          {"-АВ-блокада II степени"},

@@ -4,6 +4,7 @@
 // rejects its bad case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -512,15 +513,16 @@ TEST(TableCompiler, DefaultComparisonContent) {
             set.description["us7.dta"][s.get<int>() - 1].value("StatementKind", 0) != 2) {
             EXPECT_TRUE(changing.count(s.get<int>())) << "statement " << s;
         }
-    // A statement that appears is written at its own severity (a class-1
-    // statement without a class: 1 would read as an improvement).
+    // A statement that appears is written at its own severity, and at 2 at
+    // least (1 would read as an improvement): the class is the dynamics code
+    // the appearance raises, never that of "no change".
     const json& classes = set.description["ud92.dta"]["RowClass"];
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const int s = rows[r].get<int>();
         if (s <= 0) continue;
         const int severity = set.description["us7.dta"][s - 1].value("Severity", 0);
         const int appearing = classes[r].empty() ? 0 : classes[r][0][0].get<int>();
-        EXPECT_EQ(appearing, severity == 1 ? 0 : severity) << "row " << r + 1 << ", statement " << s;
+        EXPECT_EQ(appearing, std::max(severity, 2)) << "row " << r + 1 << ", statement " << s;
     }
     EXPECT_EQ(rows[34], 24) << "row 35: right bundle-branch block";
     EXPECT_EQ(rows[37], 25) << "row 38: left bundle-branch block";

@@ -192,7 +192,7 @@ TEST_F(AnswerDocument, ComparedWithAnEarlierEcg) {
                   "\"recomendationComment\" : { \"font\" : \"14\", \"text\" : \"R\" }, "
                   "\"strings1\" : { \"font1\" : 3, \"text1\" : \"A\" }, \"strings2\" : {} }, "
                   "\"dynamicRec\" : { \"code\" : \"4\", \"text\" : \"Отправьте ЭКГ врачу-функционалисту в дневное время\" }, "
-                  "\"commonRec\" : { \"code\" : \"4\", \"text\" : \"Обратиться к врачу в ближайшее время\" }, "
+                  "\"commonRec\" : { \"code\" : \"5\", \"text\" : \"Обратиться к врачу в течении 1-2 дней\" }, "
                   "\"abnormalityCodes\" : \"27,61\", \"EKCodes\" : \"10.4.1,10.3.2\", \"rohmineCodes\" : \"29\", "
                   "\"rrIntervals\" : \"696,768,768\", \"rrIntervals_previous\" : \"800,800\", "
                   "\"rrIntervals2\" : \"400,800\", \"shortComment\" : \"27,61\" }");
@@ -272,6 +272,16 @@ TEST_F(AnswerDocument, RecommendationsByEarlierEcgComparisonAndCodes) {
          "{ \"code\" : \"1\", \"text\" : \"Вариант нормы \" }", "{ \"code\" : \"0\", \"text\" : \"Без динамики\" }"},
         {"urgent dynamics", true, true, 2, 7, "{ \"code\" : \"7\", \"text\" : \"Срочно обратиться к врачу \" }",
          "{ \"code\" : \"7\", \"text\" : \"СРОЧНО отправьте ЭКГ врачу-функционалисту\" }"},
+        // An improvement alone keeps the level's advice.
+        {"improvement beside level 5", true, true, 5, 1,
+         "{ \"code\" : \"5\", \"text\" : \"Обратиться к врачу в течении 1-2 дней\" }",
+         "{ \"code\" : \"1\", \"text\" : \"Отмечается улучшение\" }"},
+        // A minor change never lowers the advice of the ECG's own findings.
+        {"minor change beside level 7", true, true, 7, 2, "{ \"code\" : \"7\", \"text\" : \"Срочно обратиться к врачу \" }",
+         "{ \"code\" : \"2\", \"text\" : \"Динамика ЭКГ не требует обращения к врачу-функционалисту\" }"},
+        {"change beside level 8", true, true, 8, 4,
+         "{ \"code\" : \"4\", \"text\" : \"Обратиться к врачу в ближайшее время\" }",
+         "{ \"code\" : \"4\", \"text\" : \"Отправьте ЭКГ врачу-функционалисту в дневное время\" }"},
         {"Latin c of code 6", true, true, 2, 6,
          "{ \"code\" : \"6\", \"text\" : \"Обратиться к врачу в течении 1-2 дней, но при наличии жалоб -срочно\" }",
          "{ \"code\" : \"6\", \"text\" : \"c" "рочно, иначе в дневное время отправьте ЭКГ врачу-функционалисту\" }"},

@@ -245,7 +245,8 @@ public class HostTests {
         String answer = text(P.ProcessListECG(Files.readAllBytes(fixtures.resolve("series-rbbb-list.json"))));
         check("series: an answer", answer != null && answer.startsWith("{"));
         if (answer == null) return;
-        String series = "\"dynamicDecisionwitSeriesECG\" : { \"cito\" : \"false\", \"dynamicCode\" : \"0\", "
+        // The new block's class, 3, is the dynamics code too.
+        String series = "\"dynamicDecisionwitSeriesECG\" : { \"cito\" : \"false\", \"dynamicCode\" : \"3\", "
             + "\"recomendationComment\" : { \"font\" : \"11\", \"text\" : \"Если ухудшилось самочувствие, "
             + "отправьте ЭКГ врачу-функционалисту в дневное время\" }, \"strings1\" : {}, "
             + "\"strings2\" : { \"font1\" : 1, \"text1\" : \"-по сравнению с предыдущей ЭКГ от 05.06.24 "
@@ -966,7 +967,7 @@ public class HostTests {
         check("normal then RBBB: r_din 3 (the block's class)", "3".equals(dinMember(a, "dp_rez_din", "r_din")));
         check("normal then RBBB: widened", "2".equals(dinMember(a, "dp_rez_din", "sm_bl_ma")));
         check("normal then RBBB: change row 35 of class 3", "3".equals(fullParamElement(a, "dp_rez_din", "T_92", 35)));
-        check("normal then RBBB: no dynamics code", a.contains("\"cito\" : \"false\", \"dynamicCode\" : \"0\""));
+        check("normal then RBBB: the block's class as the dynamics code", a.contains("\"cito\" : \"false\", \"dynamicCode\" : \"3\""));
         check("normal then RBBB: EK code 7.2.1 " + topMember(a, "EKCodes"), "1.1,7.2.1".equals(topMember(a, "EKCodes")));
 
         String r = send(fixtures, "compare-rbbb-normal.json", true);
@@ -976,6 +977,7 @@ public class HostTests {
         check("RBBB then normal: r_din 1, narrowed", "1".equals(dinMember(r, "dp_rez_din", "r_din"))
               && "1".equals(dinMember(r, "dp_rez_din", "sm_bl_ma")));
         check("RBBB then normal: change row 35 improved", "1".equals(fullParamElement(r, "dp_rez_din", "T_92", 35)));
+        check("RBBB then normal: an improvement, not \"no change\"", r.contains("\"cito\" : \"false\", \"dynamicCode\" : \"1\""));
 
         String t = send(fixtures, "compare-normal-twice.json", true);
         check("one recording twice: " + dynamicLines(t),
