@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "base/rounding.h"
 #include "support/edf_builder.h"
@@ -97,14 +98,23 @@ TEST(EdfSampleScale, EverySignalIsReadByItsOwnHeader) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(rate));
             EdfFile f = control;
             c.store(f);
-            ASSERT_EQ(ImportFailure(BuildEdf(f)), "");
+            const std::string failure = ImportFailure(BuildEdf(f));
+            if (!failure.empty()) {
+                ADD_FAILURE() << failure;
+                continue;
+            }
             const ImportResult r = ImportBytes(BuildEdf(f));
             ASSERT_EQ(r.patient->ImportedSampleCount, n);
+            // The sample furthest from the control's.
+            int worst = 0, worst_lead = 0, worst_at = 0;
             for (int lead = 1; lead <= 12; ++lead)
-                for (int i = 1; i <= n; ++i)
-                    ASSERT_LE(std::abs((*r.patient->RawSignal)[lead][i] - (*expected.patient->RawSignal)[lead][i]), 1)
-                        << "lead " << lead << " sample " << i << ": " << (*r.patient->RawSignal)[lead][i]
-                        << " against " << (*expected.patient->RawSignal)[lead][i];
+                for (int i = 1; i <= n; ++i) {
+                    const int d = std::abs((*r.patient->RawSignal)[lead][i] - (*expected.patient->RawSignal)[lead][i]);
+                    if (d > worst) std::tie(worst, worst_lead, worst_at) = std::tie(d, lead, i);
+                }
+            EXPECT_LE(worst, 1) << "lead " << worst_lead << " sample " << worst_at << ": "
+                                << (*r.patient->RawSignal)[worst_lead][worst_at] << " against "
+                                << (*expected.patient->RawSignal)[worst_lead][worst_at];
         }
     }
 }
