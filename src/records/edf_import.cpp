@@ -172,14 +172,12 @@ void ReadSexAndBirthDate(const std::string& field, TPacientInfo& patient, TDateT
 // ---------------------------------------------------------------------------
 // Samples.
 
-// value / divisor rounded half to even into 16 bits; false when it does not
-// fit (0 / 0 gives 0, like any other 0 difference).
-bool ScaleSample(double value, double divisor, int16_t& out) {
-    const double q = value / divisor;
-    if (std::isnan(q)) {
-        out = 0;
-        return true;
-    }
+// value x numerator / denominator rounded half to even into 16 bits; false
+// when it does not fit.  The product is formed first: with the integer
+// terms of an integer header it is exact, and the one rounding of the
+// quotient gives the same double as value / (denominator / numerator).
+bool ScaleSample(double value, double numerator, double denominator, int16_t& out) {
+    const double q = value * numerator / denominator;
     if (!(q > -40000.0 && q < 40000.0)) return false;
     const int32_t r = RoundHalfEven(q);
     if (r < -32768 || r > 32767) return false;
@@ -192,11 +190,15 @@ bool ScaleSample(double value, double divisor, int16_t& out) {
                      " does not fit 16 bits");
 }
 
+// The scale of every lead (index lead - 1), each from the header of the
+// signal that feeds it.
+using LeadScales = std::vector<TEdfSampleScale>;
+
 // 250, 500 and 1000 samples per second are kept at their rate, each lead
 // relative to its first sample.  At 250 a sample that does not fit fails the
 // import; at 500 and 1000 it is stored as 0 (the lead's first level), never
 // left holding what an earlier item put there.
-int ImportAtOwnRate(const TKxECGInfo& info, const TEdfLeadSamples& samples, int32_t divisor,
+int ImportAtOwnRate(const TKxECGInfo& info, const TEdfLeadSamples& samples, const LeadScales& scales,
                     TPacientInfo& patient) {
     const long long n = std::min<long long>(static_cast<long long>(info.RecordSeconds) * info.SampleRate,
                                             kMaxImportedSamples);
@@ -205,9 +207,11 @@ int ImportAtOwnRate(const TKxECGInfo& info, const TEdfLeadSamples& samples, int3
     for (int lead = 1; lead <= info.RecordLeadCount; ++lead) {
         samples.ReadLead(lead, lead_samples);
         const int first = samples.Sample(lead, 1);
+        const TEdfSampleScale& scale = scales.at(static_cast<std::size_t>(lead - 1));
         for (long long i = 1; i <= n; ++i) {
             int16_t v;
-            if (ScaleSample(lead_samples[static_cast<std::size_t>(i - 1)] - first, divisor, v))
+            if (ScaleSample(lead_samples[static_cast<std::size_t>(i - 1)] - first, scale.numerator, scale.denominator,
+                            v))
                 raw[lead][i] = v;
             else if (info.SampleRate == kImportBaseRate)
                 SampleRangeError(lead, i);
@@ -231,14 +235,16 @@ long long ResampledInputs(long long rate, long long n_out) {
 // sample q spans [rate q, rate q + rate); for a multiple of 250 this is the
 // plain mean of rate / 250 consecutive samples.  Only complete output
 // intervals are kept, and the first sample is not subtracted.
-int ImportResampled(const TKxECGInfo& info, const TEdfLeadSamples& samples, long long n_out, int32_t divisor,
-                    TPacientInfo& patient) {
+int ImportResampled(const TKxECGInfo& info, const TEdfLeadSamples& samples, long long n_out,
+                    const LeadScales& scales, TPacientInfo& patient) {
     const long long rate = info.SampleRate;
-    const double denominator = static_cast<double>(rate) * divisor;
     LeadSamples& raw = *patient.RawSignal;
     std::vector<int16_t> lead_samples(static_cast<std::size_t>(ResampledInputs(rate, n_out)));
     for (int lead = 1; lead <= info.RecordLeadCount; ++lead) {
         samples.ReadLead(lead, lead_samples);
+        // The weighted sum is rate times the interval's mean.
+        const TEdfSampleScale& scale = scales.at(static_cast<std::size_t>(lead - 1));
+        const double denominator = static_cast<double>(rate) * scale.denominator;
         for (long long q = 0; q < n_out; ++q) {
             const long long lo = q * rate, hi = lo + rate;
             long long weighted_sum = 0;
@@ -248,7 +254,8 @@ int ImportResampled(const TKxECGInfo& info, const TEdfLeadSamples& samples, long
                 weighted_sum += overlap * lead_samples.at(static_cast<std::size_t>(j));
             }
             int16_t v;
-            if (!ScaleSample(static_cast<double>(weighted_sum), denominator, v)) SampleRangeError(lead, q + 1);
+            if (!ScaleSample(static_cast<double>(weighted_sum), scale.numerator, denominator, v))
+                SampleRangeError(lead, q + 1);
             raw[lead][q + 1] = v;
         }
     }
@@ -288,7 +295,8 @@ private:
 void ImportSamples(const TEDFImportHelper& helper, EdfPayload& payload, TPacientInfo& patient) {
     const TKxECGInfo& info = helper.GetEcg()->Info();
     const int rate = info.SampleRate;
-    const int32_t divisor = helper.SampleDivisor();
+    LeadScales scales;
+    for (int lead = 1; lead <= info.RecordLeadCount; ++lead) scales.push_back(helper.LeadScale(lead));
     patient.SignalSampleRate = kImportBaseRate;
     patient.ImportedSampleCount = 0;
     if (rate < kImportBaseRate)
@@ -298,13 +306,13 @@ void ImportSamples(const TEDFImportHelper& helper, EdfPayload& payload, TPacient
     if (rate == 250 || rate == 500 || rate == 1000) {
         const long long n = std::min<long long>(n_in, kMaxImportedSamples);
         const TEdfLeadSamples samples = helper.LeadSamples(payload.First(helper.PayloadBytesFor(n)));
-        patient.ImportedSampleCount = ImportAtOwnRate(info, samples, divisor, patient);
+        patient.ImportedSampleCount = ImportAtOwnRate(info, samples, scales, patient);
         patient.SignalSampleRate = rate;
     } else {
         const long long n_out = std::min<long long>(n_in * kImportBaseRate / rate, kMaxImportedSamples);
         const long long inputs = ResampledInputs(rate, n_out);
         const TEdfLeadSamples samples = helper.LeadSamples(payload.First(helper.PayloadBytesFor(inputs)));
-        patient.ImportedSampleCount = ImportResampled(info, samples, n_out, divisor, patient);
+        patient.ImportedSampleCount = ImportResampled(info, samples, n_out, scales, patient);
     }
 }
 

@@ -29,12 +29,13 @@ inline constexpr int kMaxImportedSamples = 30000;
 inline constexpr int kImportBaseRate = 250;
 
 // Reads the EDF bytes of `stream` (positioned at 0) into `patient`: samples
-// into RawSignal ((sample - the lead's first sample) / SampleDivisor, rounded
-// half to even: 10 uV units for a file in millivolts) at 250, 500 or 1000
-// samples per second, at most 30000 per lead (ImportedSampleCount says how
-// many); recording date and time; lead count, groups and lead codes; the sex
-// letter of AnalysisPatientRecord; birth year, month and day, and
-// `edfBirthDate`.  The patient is not cleared first.  A failure is logged as
+// into RawSignal in 10 uV units, each lead by the header of its own signal
+// ((sample - the lead's first sample) x physical range / digital range in
+// the signal's dimension, rounded half to even: TEdfSampleScale) at 250, 500
+// or 1000 samples per second, at most 30000 per lead (ImportedSampleCount
+// says how many); recording date and time; lead count, groups and lead
+// codes; the sex letter of AnalysisPatientRecord; birth year, month and day,
+// and `edfBirthDate`.  The patient is not cleared first.  A failure is logged as
 // "ERROR edfimporthelper <message>" and thrown as EdfImportError with that
 // text; what was written before it stays.
 // The samples are read in place from the stream's bytes, from the data

@@ -18,7 +18,7 @@
 //   256           ns*16   label         "ECG " + lead + "-Ref", "EDF Annotations";
 //                                         also "V1", "Lead V1", "ECG V1-REF"
 //   256+16ns      ns*80   transducer    (skipped)
-//   256+96ns      ns*8    dimension     (skipped: millivolts assumed)
+//   256+96ns      ns*8    dimension     "mV", "uV" / "µV" or "V" (other: mV)
 //   256+104ns     ns*8    physical minimum
 //   256+112ns     ns*8    physical maximum
 //   256+120ns     ns*8    digital minimum
@@ -29,6 +29,10 @@
 //
 // Data records follow at the header size, each holding every signal's
 // samples for that record in header order, 16-bit little-endian.
+//
+// Every ECG signal is scaled by its own dimension and ranges (see
+// TEdfSampleScale); the single header-wide values (DigitalMax ..
+// SampleDivisor) are kept for the writer and as the header reads.
 //
 // Every number of the header is checked before it sizes anything: sizes and
 // offsets are 64-bit, only complete data records are read, and no buffer is
@@ -59,11 +63,12 @@ namespace ecg {
 // tells how many positions of every lead the bytes given cover.
 class TEdfLeadSamples {
 public:
-    // One signal feeding a lead: where its samples start in a record and how
-    // many it has in every second.
+    // One signal feeding a lead: where its samples start in a record, how
+    // many it has in every second, and which signal (from 1) it is.
     struct Source {
         long long offset_in_record = 0;
         long long per_second = 0;
+        int signal = 0;
     };
 
     TEdfLeadSamples() = default;
@@ -88,6 +93,24 @@ private:
     long long record_seconds_ = 0;
     long long record_bytes_ = 0;
     long long covered_ = 0;
+};
+
+// The scale of one ECG signal from its own header: a difference of d digital
+// units is d x numerator / denominator in units of 10 microvolts, where
+//   numerator   = (physical maximum - physical minimum) x f_num
+//   denominator = (digital maximum - digital minimum) x f_den
+// and f_num / f_den is the number of 10-microvolt units in one unit of the
+// signal's physical dimension: 100 / 1 for mV (also for an empty or unknown
+// dimension), 1 / 10 for uV, 100000 / 1 for V.  The factor is kept as a
+// fraction of integers so that a header of integer ranges (+-12 mV over
+// +-12000) gives integer-valued terms: then d x numerator is exact and the
+// quotient is the correctly rounded d / 10, the same double as a division
+// by an integer divisor.  The denominator is always positive; a negative
+// numerator (physical minimum above the maximum) reads the signal inverted,
+// as EDF means it.
+struct TEdfSampleScale {
+    double numerator = 100;
+    double denominator = 1;
 };
 
 class TEDFImportHelper {
@@ -145,8 +168,17 @@ public:
     int32_t PhysicalMax() const { return physical_max_; }
     int32_t DigitalMin() const { return digital_min_; }
     int32_t PhysicalMin() const { return physical_min_; }
-    // Digital units per 0.01 physical unit: 10 for +-12000 over +-12.0 mV.
+    // Digital units per 0.01 physical unit: 10 for +-12000 over +-12.0 mV;
+    // from the first maxima that round to non-zero values, truncated (0 when
+    // the digital maximum is below 100 physical maxima, or when no physical
+    // maximum rounds to a non-zero value).  The import scales by LeadScale.
     int32_t SampleDivisor() const { return sample_divisor_; }
+    // The scale of ECG signal `signal` (from 1) from its own header.
+    TEdfSampleScale SignalScale(int signal) const;
+    // The scale of the samples of `lead` (from 1): that of the signal feeding
+    // it (every ECG signal has one rate, so the last one mapped to the lead
+    // gives all its samples); the default for a lead no signal feeds.
+    TEdfSampleScale LeadScale(int lead) const;
     int32_t SamplesPerRecord(int signal) const;
     int32_t SamplesPerSecond(int signal) const;
     // Lead number of channel slot `slot` (1..12) in a recording of `groups`
@@ -231,6 +263,7 @@ private:
     int32_t digital_min_ = 0;
     int32_t physical_min_ = 0;
     int32_t sample_divisor_ = 1;
+    std::vector<TEdfSampleScale> sample_scales_;  // per signal, annotation signals included
     long long record_bytes_ = 0;  // bytes of one data record
     long long sample_rate_ = 0;
 };

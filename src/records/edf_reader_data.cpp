@@ -98,9 +98,16 @@ std::vector<std::vector<TEdfLeadSamples::Source>> TEDFImportHelper::LeadSources(
         ++slot;
         const int lead = ChannelOrder(group_count_, slot);
         if (lead < 1 || lead > leads) continue;  // no lead of this record: dropped
-        sources[static_cast<std::size_t>(lead - 1)].push_back({signal_offset, SamplesPerSecond(i)});
+        sources[static_cast<std::size_t>(lead - 1)].push_back({signal_offset, SamplesPerSecond(i), i});
     }
     return sources;
+}
+
+TEdfSampleScale TEDFImportHelper::LeadScale(int lead) const {
+    const std::vector<std::vector<TEdfLeadSamples::Source>> sources = LeadSources();
+    if (lead < 1 || lead > static_cast<int>(sources.size()) || sources[static_cast<std::size_t>(lead - 1)].empty())
+        return {};
+    return SignalScale(sources[static_cast<std::size_t>(lead - 1)].back().signal);
 }
 
 std::size_t TEDFImportHelper::PayloadBytesFor(long long positions) const {

@@ -28,6 +28,7 @@ struct SignalField {
     std::size_t size;
 };
 constexpr SignalField kLabel{0, 16};
+constexpr SignalField kDimension{96, 8};
 constexpr SignalField kPhysicalMin{104, 8};
 constexpr SignalField kPhysicalMax{112, 8};
 constexpr SignalField kDigitalMin{120, 8};
@@ -117,12 +118,35 @@ std::string_view Chars(std::string_view s, std::size_t first, std::size_t count)
     return s.substr(first - 1, count);
 }
 
-// A decimal field rounded half to even; a value outside 32 bits fails.
-int32_t RoundedDecimal(std::string_view text, const std::string& field) {
+// A decimal field as a real number; a value outside 32 bits fails.
+double BoundedDecimal(std::string_view text, const std::string& field) {
     const double v = ParseEdfDecimal(text, field);
     if (!(std::fabs(v) < 2147483647.0))
         throw EdfFormatError(field, "EDF " + field + " " + std::string(text) + " lies outside the 32-bit range");
-    return RoundHalfEven(v);
+    return v;
+}
+
+// A decimal field rounded half to even; a value outside 32 bits fails.
+int32_t RoundedDecimal(std::string_view text, const std::string& field) {
+    return RoundHalfEven(BoundedDecimal(text, field));
+}
+
+// Units of 10 microvolts in one unit of a physical dimension, as the
+// fraction f_num / f_den of TEdfSampleScale.  The case of the letters is not
+// told apart ("mv", "UV"); an empty or any other dimension is millivolts.
+struct DimensionFactor {
+    double numerator;
+    double denominator;
+};
+
+DimensionFactor FactorOfDimension(std::string_view dimension) {
+    std::string d(dimension);
+    for (char& c : d)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    // The micro sign in Latin-1, and the micro sign and Greek mu in UTF-8.
+    if (d == "uv" || d == "\xb5v" || d == "\xc2\xb5v" || d == "\xce\xbcv") return {1, 10};
+    if (d == "v") return {100000, 1};
+    return {100, 1};
 }
 
 // A digital minimum or maximum of an ECG signal: EDF samples are 16-bit
@@ -177,6 +201,12 @@ int32_t TEDFImportHelper::SamplesPerRecord(int signal) const {
 int32_t TEDFImportHelper::SamplesPerSecond(int signal) const {
     if (signal < 1 || signal > signal_count_) ThrowIndexError(signal, 1, signal_count_);
     return samples_per_second_[static_cast<std::size_t>(signal - 1)];
+}
+
+TEdfSampleScale TEDFImportHelper::SignalScale(int signal) const {
+    if (signal < 1 || signal > static_cast<int>(sample_scales_.size()))
+        ThrowIndexError(signal, 1, static_cast<long long>(sample_scales_.size()));
+    return sample_scales_[static_cast<std::size_t>(signal - 1)];
 }
 
 bool TEDFImportHelper::IsAnnotation(int signal) const {
@@ -328,39 +358,46 @@ void TEDFImportHelper::ReadSignalHeaders(std::span<const uint8_t> text) {
     if (ecg_signals > kMaxEcgSignals)
         throw EdfFormatError("signals", "EDF file holds " + std::to_string(ecg_signals) +
                                             " ECG signals: lead-code position beyond 12");
-    for (int i = 1; i <= ns; ++i)
-        physical_min_ = RoundedDecimal(SignalFieldText(text, ns, kPhysicalMin, i), SignalName("physical minimum", i));
-    // The scale comes from the first ECG signal whose maximum is not 0; an
-    // annotation signal's ranges scale nothing.
+    // Every ECG signal's ranges scale its own samples (an annotation
+    // signal's scale nothing): the physical ones as real numbers, the
+    // digital ones rounded, as the 16-bit samples they bound.  The
+    // header-wide values keep the last physical and digital minimum and the
+    // first non-zero maxima of the ECG signals.
+    struct Ranges {
+        double physical_min = 0, physical_max = 0;
+        int32_t digital_min = 0, digital_max = 0;
+    };
+    std::vector<Ranges> ranges(static_cast<std::size_t>(ns));
+    for (int i = 1; i <= ns; ++i) {
+        const double v = BoundedDecimal(SignalFieldText(text, ns, kPhysicalMin, i), SignalName("physical minimum", i));
+        physical_min_ = RoundHalfEven(v);
+        ranges[static_cast<std::size_t>(i - 1)].physical_min = v;
+    }
     physical_max_ = 0;
-    int scale_signal = 0;  // the signal whose physical maximum sets the scale
-    for (int i = 1; i <= ns && physical_max_ == 0; ++i)
-        if (!IsAnnotation(i)) {
-            physical_max_ =
-                RoundedDecimal(SignalFieldText(text, ns, kPhysicalMax, i), SignalName("physical maximum", i));
-            scale_signal = i;
-        }
+    bool any_physical_max = false;  // an ECG signal's physical maximum is not 0
+    for (int i = 1; i <= ns; ++i) {
+        if (IsAnnotation(i)) continue;
+        const double v = BoundedDecimal(SignalFieldText(text, ns, kPhysicalMax, i), SignalName("physical maximum", i));
+        if (physical_max_ == 0) physical_max_ = RoundHalfEven(v);
+        any_physical_max = any_physical_max || v != 0;
+        ranges[static_cast<std::size_t>(i - 1)].physical_max = v;
+    }
     for (int i = 1; i <= ns; ++i) {
         const std::string field = SignalName("digital minimum", i);
         const std::string_view limit = SignalFieldText(text, ns, kDigitalMin, i);
         digital_min_ = RoundedDecimal(limit, field);
         if (!IsAnnotation(i)) CheckDigitalLimit(digital_min_, limit, field);
+        ranges[static_cast<std::size_t>(i - 1)].digital_min = digital_min_;
     }
-    // The first non-zero maximum of an ECG signal sets the scale; the later
-    // ones are read for the range check only, and one that is no number
-    // still fails nothing.
     digital_max_ = 0;
     for (int i = 1; i <= ns; ++i) {
         if (IsAnnotation(i)) continue;
         const std::string field = SignalName("digital maximum", i);
         const std::string_view limit = SignalFieldText(text, ns, kDigitalMax, i);
-        double later = 0;
-        if (digital_max_ == 0) {
-            digital_max_ = RoundedDecimal(limit, field);
-            CheckDigitalLimit(digital_max_, limit, field);
-        } else if (TryParseEdfDecimal(limit, later)) {
-            CheckDigitalLimit(later, limit, field);
-        }
+        const int32_t v = RoundedDecimal(limit, field);
+        CheckDigitalLimit(v, limit, field);
+        if (digital_max_ == 0) digital_max_ = v;
+        ranges[static_cast<std::size_t>(i - 1)].digital_max = v;
     }
     samples_per_record_.clear();
     for (int i = 1; i <= ns; ++i) {
@@ -370,19 +407,41 @@ void TEDFImportHelper::ReadSignalHeaders(std::span<const uint8_t> text) {
             throw EdfFormatError(field, "EDF " + field + " is " + std::to_string(n) + "; at least 1 is needed");
         samples_per_record_.push_back(n);
     }
-    if (physical_max_ == 0)
+    if (!any_physical_max)
         throw EdfFormatError("physical maximum", "EDF physical maximum is 0 in every signal: no sample scale");
-    // Digital units per 10 microvolts with the dimension taken as millivolts.
-    sample_divisor_ = static_cast<int32_t>(std::trunc(static_cast<double>(digital_max_) / physical_max_ / 100.0));
-    // A divisor of 0 scales no sample (a file whose physical range is given
-    // in microvolts, +-12000 over +-12000): refused by name rather than
-    // imported as a recording of failed samples.
-    if (sample_divisor_ == 0)
-        throw EdfFormatError(SignalName("physical maximum", scale_signal),
-                             "EDF " + SignalName("physical maximum", scale_signal) + " " +
-                                 std::to_string(physical_max_) + " with digital maximum " +
-                                 std::to_string(digital_max_) +
-                                 " gives a sample divisor of 0: the samples cannot be scaled to 10 microvolts");
+    // A signal whose digital range is empty or inverted, or whose physical
+    // range is empty, maps its samples to no voltage (or to the mirror
+    // image of the one meant): refused by name.
+    sample_scales_.assign(static_cast<std::size_t>(ns), TEdfSampleScale{});
+    for (int i = 1; i <= ns; ++i) {
+        if (IsAnnotation(i)) continue;
+        const Ranges& r = ranges[static_cast<std::size_t>(i - 1)];
+        if (r.digital_min >= r.digital_max) {
+            const std::string field = SignalName("digital minimum", i);
+            throw EdfFormatError(field, "EDF " + field + " is " +
+                                            std::string(SignalFieldText(text, ns, kDigitalMin, i)) +
+                                            ", not below its digital maximum " +
+                                            std::string(SignalFieldText(text, ns, kDigitalMax, i)) +
+                                            ": the samples cannot be scaled");
+        }
+        if (r.physical_min == r.physical_max) {
+            const std::string field = SignalName("physical minimum", i);
+            throw EdfFormatError(field, "EDF " + field + " is " +
+                                            std::string(SignalFieldText(text, ns, kPhysicalMin, i)) +
+                                            ", equal to its physical maximum " +
+                                            std::string(SignalFieldText(text, ns, kPhysicalMax, i)) +
+                                            ": the samples cannot be scaled");
+        }
+        const DimensionFactor f = FactorOfDimension(SignalFieldText(text, ns, kDimension, i));
+        sample_scales_[static_cast<std::size_t>(i - 1)] = {
+            (r.physical_max - r.physical_min) * f.numerator,
+            (static_cast<double>(r.digital_max) - r.digital_min) * f.denominator};
+    }
+    // Digital units per 10 microvolts with the dimension taken as millivolts;
+    // none when no maximum rounds to a whole physical unit (a file in volts).
+    sample_divisor_ = physical_max_ == 0 ? 0
+                                         : static_cast<int32_t>(std::trunc(static_cast<double>(digital_max_) /
+                                                                           physical_max_ / 100.0));
 }
 
 // The label field of every ECG signal as stored and the lead it names, by

@@ -1,5 +1,6 @@
 #include "support/edf_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -116,6 +117,22 @@ void InsertAnnotationSignal(EdfFile& file, std::size_t position, int samples_per
     a.samples_per_record = samples_per_record;
     file.signals.insert(file.signals.begin() + static_cast<std::ptrdiff_t>(position), a);
     file.reserved = "EDF+C";
+}
+
+void StoreAtScale(EdfSignal& signal, const EdfSignal& header, double microvolts_per_unit) {
+    signal.dimension = header.dimension;
+    signal.physical_min = header.physical_min;
+    signal.physical_max = header.physical_max;
+    signal.digital_min = header.digital_min;
+    signal.digital_max = header.digital_max;
+    const double pmin = std::stod(header.physical_min), pmax = std::stod(header.physical_max);
+    const double dmin = std::stod(header.digital_min), dmax = std::stod(header.digital_max);
+    const double middle = (pmin + pmax) / 2;
+    for (int16_t& s : signal.samples) {
+        const double physical = middle + s / microvolts_per_unit;
+        const double digital = dmin + (physical - pmin) * (dmax - dmin) / (pmax - pmin);
+        s = static_cast<int16_t>(std::clamp<double>(std::round(digital), dmin, dmax));
+    }
 }
 
 int16_t ExpectedSample(int s, int first, int divisor) {

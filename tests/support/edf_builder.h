@@ -57,6 +57,14 @@ EdfFile TwelveLeadEdf(int samples_per_record, int records, int seconds = 1);
 // at signal position `position` (0 = first).
 void InsertAnnotationSignal(EdfFile& file, std::size_t position, int samples_per_record = 30);
 
+// The signal stored under another header: dimension and physical and
+// digital ranges are taken from `header`, and every sample, a digital unit
+// of 1 microvolt as under the default header, becomes the digital value of
+// the same voltage under the new one, measured from the middle of its
+// physical range (one physical unit being `microvolts_per_unit`), rounded to
+// the nearest integer and kept within the digital range.
+void StoreAtScale(EdfSignal& signal, const EdfSignal& header, double microvolts_per_unit);
+
 // Expected imported sample: (s - first) / divisor, rounded half to even.
 int16_t ExpectedSample(int s, int first, int divisor);
 

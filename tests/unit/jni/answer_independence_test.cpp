@@ -344,9 +344,9 @@ TEST(AnswerIndependence, EcgNumberIsNotCarriedFromAnEarlierRequest) {
     EXPECT_EQ(FullParamOf(Send(*refused_first)).at("dp_tpr").at("i0t"), "0");
 }
 
-// A last item whose samples cannot be scaled (a physical range of +-12000
-// over digital +-12000: divisor 0) is refused; the series never answers
-// with the earlier item's measurement record in its place.
+// A last item whose samples cannot be scaled (an empty digital range,
+// minimum equal to maximum) is refused; the series never answers with the
+// earlier item's measurement record in its place.
 TEST(AnswerIndependence, UnscalableLastItemIsNotAnsweredWithTheEarlierItem) {
     ScopedWorkDir dir;
     MakeTableFolder(dir.path() / "us");
@@ -356,10 +356,7 @@ TEST(AnswerIndependence, UnscalableLastItemIsNotAnsweredWithTheEarlierItem) {
     o.sample_rate = 500;
     o.seed = 32;
     EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
-    for (EdfSignal& s : f.signals) {
-        s.physical_min = "-12000";
-        s.physical_max = "12000";
-    }
+    for (EdfSignal& s : f.signals) s.digital_min = s.digital_max;
     nlohmann::ordered_json unscalable = nlohmann::ordered_json::parse(ItemDocument(BuildEdf(f), day, 2));
     unscalable["debug"] = false;
 

@@ -45,8 +45,8 @@ SyntheticEcgOptions StElevation() {
 enum class Fault { kNone, kFlat, kUnscalable, kPaced };
 
 // kFlat: no beats at all, the analysis refuses the recording; kUnscalable:
-// samples that cannot be scaled (a physical range given in microvolts gives a
-// sample divisor of 0), the item cannot be loaded; kPaced: ventricular
+// samples that cannot be scaled (an empty digital range, minimum equal to
+// maximum), the item cannot be loaded; kPaced: ventricular
 // pacing at 70 per minute, marked paced ("ivr" "1"), which the tables leave
 // unevaluated.
 std::string Item(const SyntheticEcgOptions& options, const std::string& date, int id, Fault fault = Fault::kNone) {
@@ -62,7 +62,7 @@ std::string Item(const SyntheticEcgOptions& options, const std::string& date, in
             for (std::size_t i = 0; i < lead.size(); ++i) lead[i] = static_cast<int16_t>(i % 3);
     EdfFile edf = SyntheticEcgToEdf(ecg);
     if (fault == Fault::kUnscalable)
-        for (EdfSignal& signal : edf.signals) signal.physical_max = "12000";
+        for (EdfSignal& signal : edf.signals) signal.digital_min = signal.digital_max;
     if (fault != Fault::kPaced) return ItemDocument(BuildEdf(edf), date, id);
     nlohmann::ordered_json item = nlohmann::ordered_json::parse(ItemDocument(BuildEdf(edf), date, id));
     item["ivr"] = "1";

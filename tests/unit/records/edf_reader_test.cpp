@@ -210,7 +210,7 @@ TEST(EdfReader, PhysicalAndDigitalRanges) {
     f.signals[2].physical_max = "5";
     f.signals[2].physical_min = "-1";
     f.signals[0].digital_max = "0.4";  // rounds to 0: the next one counts
-    f.signals[2].digital_max = "n/a";  // after the one that counts: no number, no failure
+    f.signals[2].digital_max = "11000";  // after the one that counts: its own signal's scale only
     const auto h = Read(BuildEdf(f));
     EXPECT_EQ(h->PhysicalMax(), 12);
     EXPECT_EQ(h->PhysicalMin(), -1);
@@ -315,6 +315,12 @@ TEST(EdfReader, BrokenFilesAreRefused) {
          "lies outside the 32-bit range"},
         {"physical maxima all 0", edit([](EdfFile& f) { for (auto& s : f.signals) s.physical_max = "0"; }),
          "EDF physical maximum is 0 in every signal"},
+        // Every ECG signal is scaled by its own ranges: a later one that is
+        // no number leaves that signal without a scale.
+        {"later physical maximum not a number", edit([](EdfFile& f) { f.signals[6].physical_max = "n/a"; }),
+         "\"n/a\" is an invalid float"},
+        {"later digital maximum not a number", edit([](EdfFile& f) { f.signals[9].digital_max = "n/a"; }),
+         "\"n/a\" is an invalid float"},
         // EDF samples are 16 bits: a digital limit outside them, in any ECG
         // signal, belongs to no sample.
         {"digital minimum below 16 bits", edit([](EdfFile& f) { f.signals[5].digital_min = "-40000"; }),

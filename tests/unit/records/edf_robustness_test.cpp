@@ -124,9 +124,12 @@ std::string ReaderFailureField(const std::vector<uint8_t>& bytes) {
 // a changed count may fail in any of them, or find the header too short.
 bool NamesField(const std::string& hit, const std::string& named) {
     if (named == hit) return true;
-    // The sample divisor comes from the digital and the physical maximum
-    // together; a divisor of 0 is named by the physical maximum.
-    if (hit.rfind("digital maximum", 0) == 0 && named.rfind("physical maximum", 0) == 0) return true;
+    // A signal's digital and physical ranges are checked as ranges, a
+    // maximum against the minimum of its signal, and named by the minimum.
+    for (const char* range : {"digital", "physical"})
+        if (hit.rfind(std::string(range) + " maximum of signal ", 0) == 0 &&
+            named == std::string(range) + " minimum" + hit.substr(std::string(range).size() + 8))
+            return true;
     if (hit.rfind("samples per data record", 0) == 0 && named == "samples per data record") return true;
     // A label decides whether a signal is an annotation signal, and so
     // which signals the rate check compares.

@@ -42,10 +42,10 @@ std::string ChangedItem(const std::function<void(EdfFile&)>& change, const std::
     return ItemDocument(BuildEdf(edf), date, id);
 }
 
-// A recording whose samples cannot be scaled: a physical range given in
-// microvolts gives a sample divisor of 0.
+// A recording whose samples cannot be scaled: an empty digital range
+// (minimum equal to maximum).
 void Unscalable(EdfFile& edf) {
-    for (EdfSignal& signal : edf.signals) signal.physical_max = "12000";
+    for (EdfSignal& signal : edf.signals) signal.digital_min = signal.digital_max;
 }
 // Lead I alone.
 void OneLead(EdfFile& edf) { edf.signals.resize(1); }
