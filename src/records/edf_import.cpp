@@ -334,7 +334,7 @@ void DeriveLimbLeads(const TKxECGInfo& info, TPacientInfo& patient) {
         } derived[] = {{kIII, 2 * (two - one)}, {kAvr, -(one + two)}, {kAvl, 2 * one - two}, {kAvf, 2 * two - one}};
         for (const auto& d : derived) {
             int16_t v;
-            if (ScaleSample(d.twice, 2.0, v))
+            if (ScaleSample(d.twice, 1.0, 2.0, v))
                 raw[d.lead][i] = v;
             else if (skip_failed)
                 raw[d.lead][i] = 0;
