@@ -17,9 +17,12 @@
 //                     results kept for the comparison
 //   selection         the main statements in output order, the reciprocal
 //                     line, the section of statements to exclude, the norm
+//                     (never for a recording of fewer than twelve leads)
 //   comparison        CompareWithPreviousEcg for the current ECG of a pair
 //   closing lines     Cito, the end of the main conclusion, the closing
-//                     group, the level and the referral line
+//                     group, the level and the referral line (a recording
+//                     of fewer than twelve leads with nothing of class 2 or
+//                     more: level 8, another recording advised)
 //   overflow          a rule nesting past the rule stack anywhere in these
 //                     steps ends them: channel 0 goes back to its state
 //                     before the inference, the findings are cleared, and
