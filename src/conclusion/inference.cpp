@@ -352,6 +352,7 @@ void WriteLevelAndReferral() {
 
 // A reported ECG left without a conclusion: the reason, then the refusal.
 void WriteRefusal(const char* reason) {
+    CA().ecg.result.ConclusionRefused = 1;
     Line(reason);
     Line(kStatusMark);
     Line(Phrase(kPhraseRefusal));
@@ -392,6 +393,7 @@ void RefuseStackOverflow(const std::vector<std::string>& channel_before, int16_t
     ecg.result.DynamicsRecommendationCode = 0;
     ecg.result.ComparisonRan = 0;
     if (mode != 1) {
+        ecg.result.ConclusionRefused = 1;
         Line(kRuleStackOverflowLine);
         Line(kStatusMark);
         Line(Phrase(kPhraseRefusal));
@@ -422,6 +424,12 @@ Cp1251Field ConclusionCodeListField() {
     return Cp1251Field(std::span<uint8_t>(rec.Data(), Ishod::kSize), Ishod::kCommentText, Ishod::kCommentTextCapacity);
 }
 
+bool AnswerNamesEarlierEcg() {
+    if (WA().run.AbortFlag != 0) return false;
+    const ConclusionResult& result = CA().ecg.result;
+    return result.ConclusionRefused == 0 || result.ComparisonRan != 0;
+}
+
 void InferConclusion() {
     EcgConclusionState& ecg = CA().ecg;
     const int16_t mode = CA().carried.DynamicsMode;
@@ -431,6 +439,7 @@ void InferConclusion() {
     ecg.result.CoreConclusion = Zaklu{};
     ecg.result.DynamicsRecommendationCode = 0;
     ecg.result.ComparisonRan = 0;
+    ecg.result.ConclusionRefused = 0;
     ecg.explanation.ExplanationMode = 1;
     ClearFindingFlags();
     if (WA().run.VerificationMode != 0) {

@@ -39,6 +39,13 @@ namespace ecg {
 // ECG of a comparison: evaluation only; 0 or 2 the reported ECG).
 void InferConclusion();
 
+// Whether the answer of the reported ECG names the earlier ECG of its pair
+// (its number and date, its RR text).  A reported ECG that was refused (its
+// analysis, or its conclusion: tables not in force, rules nesting past the
+// rule stack, its own paced rhythm) names none, unless a comparison stands
+// for it all the same: the rate change of a paced rhythm.
+bool AnswerNamesEarlierEcg();
+
 // The conclusion code list: the comment field of the patient record of the
 // ECG being interpreted, at most 100 Windows-1251 bytes.
 Cp1251Field ConclusionCodeListField();
