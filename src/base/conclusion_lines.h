@@ -21,7 +21,9 @@
 //   "2"   the next line is a status line ("Отказ", " Норма ", " Cito")
 //   "3"   a section starts; with the heading "Исключить" the findings to
 //         exclude follow
-//   "7"   the comparison with the earlier ECG has ended
+//   "7"   the comparison with the earlier ECG has ended; in the comparison
+//         of a paced rhythm it also ends the heading's block, before the
+//         rate lines
 //   "8"   the interval-change block of the comparison follows
 //   "9"   end of the main conclusion; statements advising an additional
 //         recording follow

@@ -245,6 +245,10 @@ struct ConclusionResult {
     // 1 once the ECG was compared with the earlier ECG of the pair: only
     // then does the dynamics code carry a recommendation.
     uint8_t ComparisonRan = 0;
+    // 1 when the inference refused the conclusion of the reported ECG: its
+    // tables not in force, its rules nesting past the rule stack, or its own
+    // paced rhythm.
+    uint8_t ConclusionRefused = 0;
 };
 
 // The statement selection of the inference and the switches it hands to the

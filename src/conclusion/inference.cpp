@@ -50,13 +50,20 @@ constexpr const char* kNormCodePrefix = "  ";
 constexpr int kResultCodes = 10;
 // Diagnosis code of an artificial pacemaker.
 constexpr int16_t kPacedRhythm = 21;
-// Severity classes: 1 normal variant, 4.. shown to a doctor, 7 urgent,
-// 8 the closing group (an additional recording advised).
+// Severity classes: 1 normal variant, 2 the first abnormal class, 4.. shown
+// to a doctor, 7 urgent, 8 the closing group (an additional recording
+// advised).
 constexpr uint8_t kNormalClass = 1;
+constexpr uint8_t kFirstAbnormalClass = 2;
 constexpr uint8_t kReferralClass = 4;
 constexpr uint8_t kCitoClassCap = 6;
 constexpr uint8_t kUrgentClass = 7;
 constexpr uint8_t kClosingClass = 8;
+// The level of a recording of fewer than twelve leads none of whose
+// statements is of the first abnormal class or above: a recording of all
+// twelve leads is advised, since the leads it lacks were never read.  Such
+// a recording never reads normal.
+constexpr uint8_t kReRecordingLevel = 8;
 // Statement statuses: 2 possible, 3 possible with walls, 4 present, 5
 // present with walls; the statement rules also set 7, a possible one.
 constexpr uint8_t kPossible = 2;
@@ -327,17 +334,25 @@ void WriteClosingGroup() {
     }
 }
 
+// The level is the severity of the conclusion, except for a recording of
+// fewer than twelve leads with no statement of the first abnormal class or
+// above: its level advises a recording of all twelve leads (a comparison
+// that sets a dynamics code keeps that code as the common advice).  The
+// referral line follows the severity alone.
 void WriteLevelAndReferral() {
-    const uint8_t level = CA().ecg.result.ConclusionSeverity;
-    CA().ecg.result.CoreConclusion.Level = level;
-    if (level < kReferralClass) return;
+    ConclusionResult& result = CA().ecg.result;
+    const uint8_t severity = result.ConclusionSeverity;
+    const bool re_record = FewerThanTwelveLeads() && severity < kFirstAbnormalClass;
+    result.CoreConclusion.Level = re_record ? kReRecordingLevel : severity;
+    if (severity < kReferralClass) return;
     Line(kReferralMark);
     Line(kSectionMark);
-    Line(Phrase(level >= kUrgentClass ? kUrgentReferral : kReferral));
+    Line(Phrase(severity >= kUrgentClass ? kUrgentReferral : kReferral));
 }
 
 // A reported ECG left without a conclusion: the reason, then the refusal.
 void WriteRefusal(const char* reason) {
+    CA().ecg.result.ConclusionRefused = 1;
     Line(reason);
     Line(kStatusMark);
     Line(Phrase(kPhraseRefusal));
@@ -378,6 +393,7 @@ void RefuseStackOverflow(const std::vector<std::string>& channel_before, int16_t
     ecg.result.DynamicsRecommendationCode = 0;
     ecg.result.ComparisonRan = 0;
     if (mode != 1) {
+        ecg.result.ConclusionRefused = 1;
         Line(kRuleStackOverflowLine);
         Line(kStatusMark);
         Line(Phrase(kPhraseRefusal));
@@ -408,6 +424,12 @@ Cp1251Field ConclusionCodeListField() {
     return Cp1251Field(std::span<uint8_t>(rec.Data(), Ishod::kSize), Ishod::kCommentText, Ishod::kCommentTextCapacity);
 }
 
+bool AnswerNamesEarlierEcg() {
+    if (WA().run.AbortFlag != 0) return false;
+    const ConclusionResult& result = CA().ecg.result;
+    return result.ConclusionRefused == 0 || result.ComparisonRan != 0;
+}
+
 void InferConclusion() {
     EcgConclusionState& ecg = CA().ecg;
     const int16_t mode = CA().carried.DynamicsMode;
@@ -417,6 +439,7 @@ void InferConclusion() {
     ecg.result.CoreConclusion = Zaklu{};
     ecg.result.DynamicsRecommendationCode = 0;
     ecg.result.ComparisonRan = 0;
+    ecg.result.ConclusionRefused = 0;
     ecg.explanation.ExplanationMode = 1;
     ClearFindingFlags();
     if (WA().run.VerificationMode != 0) {
@@ -460,8 +483,10 @@ void InferConclusion() {
         Line(kRhythmOnlyText);
     }
     if (ecg.selection.PossibleStatementsSeen != 0) SelectPossibleStatements();
+    // The norm needs all twelve leads: a recording of fewer is never read
+    // normal, whatever its rhythm statements say.
     if (ecg.selection.AbnormalStatementWritten == 0 && ecg.selection.PossibleStatementsSeen == 0 &&
-        ecg.selection.Class8StatementSeen == 0)
+        ecg.selection.Class8StatementSeen == 0 && !FewerThanTwelveLeads())
         WriteNorm();
     if (StackOverflowed()) return RefuseStackOverflow(channel_before, mode);
     ecg.result.DynamicsRecommendationCode = 0;

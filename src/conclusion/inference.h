@@ -17,9 +17,12 @@
 //                     results kept for the comparison
 //   selection         the main statements in output order, the reciprocal
 //                     line, the section of statements to exclude, the norm
+//                     (never for a recording of fewer than twelve leads)
 //   comparison        CompareWithPreviousEcg for the current ECG of a pair
 //   closing lines     Cito, the end of the main conclusion, the closing
-//                     group, the level and the referral line
+//                     group, the level and the referral line (a recording
+//                     of fewer than twelve leads with nothing of class 2 or
+//                     more: level 8, another recording advised)
 //   overflow          a rule nesting past the rule stack anywhere in these
 //                     steps ends them: channel 0 goes back to its state
 //                     before the inference, the findings are cleared, and
@@ -35,6 +38,13 @@ namespace ecg {
 // The diagnosis stage of the ECG just analysed (DynamicsMode 1 the earlier
 // ECG of a comparison: evaluation only; 0 or 2 the reported ECG).
 void InferConclusion();
+
+// Whether the answer of the reported ECG names the earlier ECG of its pair
+// (its number and date, its RR text).  A reported ECG that was refused (its
+// analysis, or its conclusion: tables not in force, rules nesting past the
+// rule stack, its own paced rhythm) names none, unless a comparison stands
+// for it all the same: the rate change of a paced rhythm.
+bool AnswerNamesEarlierEcg();
 
 // The conclusion code list: the comment field of the patient record of the
 // ECG being interpreted, at most 100 Windows-1251 bytes.

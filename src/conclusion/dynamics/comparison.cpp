@@ -7,7 +7,8 @@
 //   paced shortcut   with a pacemaker rhythm in either ECG no table is
 //                    evaluated: only a rate change beyond 9 per minute into
 //                    tachycardia or bradycardia is reported, as a suspected
-//                    pacing fault
+//                    pacing fault, under the comparison heading as every
+//                    comparison's findings are
 //   evaluation       the dynamics bank switched in, the comparison's
 //                    condition rows, the lead and wall visibility, the wall
 //                    gate of statement 74, the dynamics rule list, the
@@ -39,6 +40,7 @@ using namespace comparison;
 
 constexpr const char* kEndMark = "7";
 constexpr const char* kStatusMark = "2";
+constexpr const char* kFindingMark = "1";
 constexpr int kTachycardiaText = 749;  // "- отмечается появление Тахикардии. Исключить ..."
 constexpr int kBradycardiaText = 751;  // "- отмечается появление Брадикардии. Исключить ..."
 constexpr int kHeartRateName = 750;    // "ЧСС"
@@ -75,9 +77,17 @@ bool IsPaced(const Tpar& t) {
            t.EcgCodes[tpar::ecg_code::kDiagnosis2] == kPacedRhythm;
 }
 
+// The rate change of a paced rhythm.  Its lines stand where the findings of
+// every comparison stand, after the comparison heading ("8", "3", the
+// heading); a paced comparison has no interval line, so a "7" closes the
+// heading's block and the rate lines follow as a finding ("1") that every
+// reader of the answer shows.
 void ReportPacedRateChange(int changeRow, int text, int statement, long double d) {
     Work().WorstChangeClass = kPacedChangeClass;
     Result().T_92[changeRow] = kPacedChangeClass;
+    WriteComparisonHeading();
+    Line(kEndMark);
+    Line(kFindingMark);
     Line(Phrase(text));
     Line("   " + Phrase(kHeartRateName) + " " + FloatToStrPadded(3, 0, d));
     CA().ecg.result.DynamicsRecommendationCode = kUrgentCode;

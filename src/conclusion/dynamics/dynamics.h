@@ -54,9 +54,12 @@ void CompareWithPreviousEcg();
 // earlier ECG, optionally only where localised in the row's walls.
 void EvaluateDynamicsCondition();
 
-// The comparison heading and the interval-change line: "8", "3", the
-// heading with the earlier ECG's number and date, "0", the changes of PQ,
-// P, QRS, QT, QTc, heart rate and axis, "1".
+// The comparison heading: "8", "3", the heading with the earlier ECG's
+// number and date.
+void WriteComparisonHeading();
+
+// The comparison heading and the interval-change line: the heading, "0",
+// the changes of PQ, P, QRS, QT, QTc, heart rate and axis, "1".
 void WriteIntervalChanges();
 
 // Every member of the comparison result to 0.

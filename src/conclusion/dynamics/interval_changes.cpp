@@ -61,13 +61,17 @@ void WriteChangedValues() {
 
 }  // namespace
 
-void WriteIntervalChanges() {
+void WriteComparisonHeading() {
     const EarlierEcgLayout& earlier = WA().earlier;
     ConclWriteLn(ONEECG, kNewBlockMark);
     ConclWriteLn(ONEECG, kSectionMark);
     ConclWriteLn(ONEECG, std::string(kHeadingIndent, ' ') + Phrase(kComparedWith) +
                              IntToStrPadded(earlier.PreviousEcgNumber, 0) + "  от " +
                              ShortDateText(earlier.PreviousEcgDate));
+}
+
+void WriteIntervalChanges() {
+    WriteComparisonHeading();
     ConclWriteFalse(ONEECG);
     WriteChangedValues();
     ConclWriteLn(ONEECG, "");

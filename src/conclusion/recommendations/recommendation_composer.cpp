@@ -60,6 +60,9 @@ constexpr int kLowestWrittenGrade = 2;
 constexpr int kPainGrade = 6;
 // Client type of the series step.
 constexpr uint8_t kSeriesClient = 1;
+// Conclusion levels: 1 the normal class, 8 another recording advised.
+constexpr int kNormalLevel = 1;
+constexpr int kReRecordingLevel = 8;
 // dp_takt: grades 0..2 as they are, 3..7 as 11..15.
 constexpr int kCodedGradeFrom = 3;
 constexpr int kCodedGradeOffset = 8;
@@ -174,11 +177,20 @@ void WriteBlock(Composition& c, int block) {
     }
 }
 
-// Raises the grade to the conclusion level of an ECG seen for the first time
-// with its leads or its conduction; the level 8 (re-recording advised) raises
-// it to 7 only.
-void RaiseToConclusionLevel(Composition& c, int row) {
+// The conclusion level as the first-registration rules weigh it.  The level
+// 8 advises another recording of all twelve leads: it is given to a
+// recording of fewer leads in which nothing of the first abnormal class was
+// found, and carries no urgency of its own, so it counts as the normal
+// class.
+int ConclusionUrgency() {
     const int level = CA().ecg.result.CoreConclusion.Level;
+    return level == kReRecordingLevel ? kNormalLevel : level;
+}
+
+// Raises the grade to the conclusion's urgency for an ECG seen for the first
+// time with its leads or its conduction.
+void RaiseToConclusionLevel(Composition& c, int row) {
+    const int level = ConclusionUrgency();
     Grade() = ToInt16(level < kTopGrade ? level : kTopGrade);
     c.TopBlock = 0;
     ConclWriteLn(TAKTECG, Phrase(row));
@@ -187,7 +199,7 @@ void RaiseToConclusionLevel(Composition& c, int row) {
 void Output(Composition& c) {
     const auto& series = CA().carried.series;
     const int n = c.n;
-    const int level = CA().ecg.result.CoreConclusion.Level;
+    const int level = ConclusionUrgency();
     ConclWriteLn(TAKTECG, MarkerLine(concl_marker::kSection));
     if (series.PreviousCoversLeads == 0 && series.BaseCoversLeads == 0 && Grade() < level)
         RaiseToConclusionLevel(c, phrase::kFirstLeadSet);

@@ -16,7 +16,7 @@
 //   "rohmineCodes"                  the two-digit codes (also when empty)
 //   "rrIntervals"                   RR text of lead group 1 (also when empty)
 //   "rrIntervals_previous"          RR text of the earlier ECG, when not empty
-//                                   and the reported ECG was not refused
+//                                   and the answer names the earlier ECG
 //   "rrIntervals2"                  RR text of lead group 2, when not empty
 //   "shortComment"                  the patient record's comment, when not empty
 // Every number is a JSON string of its decimal text; the answer's own layout
@@ -34,6 +34,7 @@
 #include "base/log.h"
 #include "base/phrase_table.h"
 #include "conclusion/conclusion_area.h"
+#include "conclusion/inference.h"
 #include "conclusion/process_context.h"
 #include "results/code_lists/code_lists.h"
 #include "results/json/json_answer.h"
@@ -131,10 +132,10 @@ void CreateDiagnJSON(AnswerRequest& request, std::string& answer) {
     const ConclusionResult& result = CA().ecg.result;
     const Zaklu& conclusion = result.CoreConclusion;
     const bool has_earlier = request.previous.EcgId != 0;
-    // A reported ECG whose analysis was refused was compared with nothing: its
-    // comparison objects name no earlier ECG, and no earlier RR text is given.
-    const bool refused = WA().run.AbortFlag != 0;
-    const TPacientInfo* compared = refused ? nullptr : &request.previous;
+    // A refused reported ECG was compared with nothing: its comparison
+    // objects name no earlier ECG, and no earlier RR text is given.
+    const bool names_earlier = AnswerNamesEarlierEcg();
+    const TPacientInfo* compared = names_earlier ? &request.previous : nullptr;
 
     OJson doc = OJson::object();
     doc["anamnesis"] = Anamnesis(request.current);
@@ -161,7 +162,7 @@ void CreateDiagnJSON(AnswerRequest& request, std::string& answer) {
     std::string rr;
     FormatRRIntervals(WA().beatpass.FusedQrsOnset[1], WA().cycles.CycleCount[1], rr);
     doc["rrIntervals"] = rr;
-    if (!refused && !request.rrIntervalsPrevious.empty()) doc["rrIntervals_previous"] = request.rrIntervalsPrevious;
+    if (names_earlier && !request.rrIntervalsPrevious.empty()) doc["rrIntervals_previous"] = request.rrIntervalsPrevious;
     FormatRRIntervals(WA().beatpass.FusedQrsOnset[2], WA().cycles.CycleCount[2], request.rrIntervals2Text);
     if (!request.rrIntervals2Text.empty()) doc["rrIntervals2"] = request.rrIntervals2Text;
     const std::string comment = request.current.GetCommentText();

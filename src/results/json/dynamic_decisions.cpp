@@ -3,7 +3,9 @@
 //
 // BuildDynamicDecision reads channel 0 (ReadAnswerLineList) from its first
 // "8" on: the comparison block is "8", "3", the header line "По сравнению с
-// ЭКГ  N ", "0", the line of interval changes, "1", the change lines, "7".
+// ЭКГ  N ", "0", the line of interval changes, "1", the change lines, "7"
+// (that of a paced rhythm: "8", "3", the header line, "7", "1", the rate
+// lines, "7").
 // Looking at each line with the one after it:
 //   "8"          the comparison block opens; everything before it is not read
 //   "2"          skipped (the " Cito" after it is a lone text line)

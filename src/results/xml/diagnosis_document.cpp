@@ -9,7 +9,7 @@
 //       coded finding items                        "2_1_1_1" .. "2_1_10_2"
 //       text items                                 "991" .. "999"
 //     RRIntervals, RRIntervals2 (when not empty), RRIntervals_previous (when
-//     not empty)
+//     not empty and the answer names the earlier ECG: AnswerNamesEarlierEcg)
 //
 // A finding item computes a small state from the result codes (a code
 // counts as present when it is one of the ten result codes); rhythm and QT
@@ -27,6 +27,7 @@
 #include "base/log.h"
 #include "base/rounding.h"
 #include "conclusion/conclusion_area.h"
+#include "conclusion/inference.h"
 #include "conclusion/tables/fixed_rows.h"
 #include "records/string_helpers.h"
 #include "results/code_lists/code_lists.h"
@@ -287,7 +288,8 @@ void CreateDiagnXML(XmlDocumentRequest& request, TByteArray& result) {
     root.Add("RRIntervals", rr);
     FormatRRIntervals(wa.beatpass.FusedQrsOnset[2], wa.cycles.CycleCount[2], request.rrIntervals2Text);
     if (!request.rrIntervals2Text.empty()) root.Add("RRIntervals2", request.rrIntervals2Text);
-    if (!request.rrIntervalsPrevious.empty()) root.Add("RRIntervals_previous", request.rrIntervalsPrevious);
+    if (AnswerNamesEarlierEcg() && !request.rrIntervalsPrevious.empty())
+        root.Add("RRIntervals_previous", request.rrIntervalsPrevious);
 
     const std::string text = xml::WriteXmlDocument(root);
     result.assign(text.begin(), text.end());

@@ -11,6 +11,7 @@
 
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
+#include "base/datetime.h"
 #include "base/log.h"
 #include "base/phrase_table.h"
 #include "base/process_context.h"
@@ -542,11 +543,13 @@ TEST_F(Inference, SeverityOfTheWrittenStatement) {
 
 // A paced ECG in a comparison whose rate rose into tachycardia.  Paced, the
 // reported ECG is refused as when alone (level 0, no statement evaluated),
-// and the paced rate lines follow the refusal.  Whether the reported ECG is
+// and the paced rate lines are the comparison's finding, under its heading
+// as every comparison's findings are.  Whether the reported ECG is
 // evaluated depends on its own rhythm only: after a paced earlier ECG it is
 // evaluated, selected and graded as ever.
 TEST_F(Inference, PacedEcgOfAComparisonIsJudgedByItsOwnRhythm) {
-    const Lines tachycardia = {"- отмечается появление Тахикардии. Исключить ошибку кардиостимуляции", "   ЧСС  15",
+    const Lines tachycardia = {"8", "3", std::string(12, ' ') + "По сравнению с ЭКГ  N 3  от 5-3-24", "7", "1",
+                               "- отмечается появление Тахикардии. Исключить ошибку кардиостимуляции", "   ЧСС  15",
                                "2", " Cito", "7"};
     struct Case {
         const char* name;
@@ -566,6 +569,8 @@ TEST_F(Inference, PacedEcgOfAComparisonIsJudgedByItsOwnRhythm) {
         placed_ = 0;
         Add(60, "Блокада", 5, "B5");
         CA().carried.DynamicsMode = 2;
+        WA().earlier.PreviousEcgNumber = 3;
+        WA().earlier.PreviousEcgDate = EncodeDate(2024, 3, 5) + 0.5;
         Tpar& paced = c.current_paced ? WA().meas.Measurements : WA().meas.PreviousMeasurements;
         paced.EcgCodes[5] = 21;
         WA().meas.Measurements.Values[0][31] = 95;

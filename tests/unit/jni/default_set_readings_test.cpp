@@ -173,3 +173,50 @@ TEST_F(DefaultSetReadings, FewerLeadsAreReadForTheRhythmAlone) {
     EXPECT_TRUE(Holds(lines, "-Синусовая брадикардия")) << Joined(lines);
     EXPECT_FALSE(Holds(lines, kLimited)) << Joined(lines);
 }
+
+// A recording of fewer than twelve leads never reads normal: with nothing of
+// the first abnormal class in its rhythm statements, its level is 8 and the
+// common advice a recording of all twelve leads, and no member of the
+// answer says "Норма" (the short comment holds the codes of its
+// statements).  A rhythm statement of its own class keeps that level: the
+// sinus bradycardia below 40 per minute, class 3.
+TEST_F(DefaultSetReadings, FewerLeadsNeverReadNormal) {
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        std::vector<int> leads;
+        const char* level;
+        const char* advice;
+        std::string names;
+    };
+    const char* const kReRecording = "Рекомендация по доснятию ";
+    const Case cases[] = {
+        {"V2 of an anterior ST elevation", AnteriorStElevation(32), {8}, "8", kReRecording, "-Синусовый ритм"},
+        {"V1 to V3 of an anterior ST elevation", AnteriorStElevation(32), {7, 8, 9}, "8", kReRecording, kLimited},
+        {"II and V1 of an anterior ST elevation", AnteriorStElevation(32), {2, 7}, "8", kReRecording,
+         "-Синусовый ритм"},
+        {"aVL of a left bundle-branch block", LeftBundleBranchBlock(33), {kAvl}, "8", kReRecording, kLimited},
+        {"II at 38 per minute", Slow(), {2}, "3",
+         "Не существенная патология. При наличии жалоб обратиться к врачу", "-Синусовая брадикардия"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        const ordered_json doc = Answer(c.options, c.leads);
+        const auto lines = Lines(doc);
+        EXPECT_TRUE(Holds(lines, c.names)) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        EXPECT_EQ(doc["commonRec"]["text"], c.advice);
+        EXPECT_EQ(doc["decision"]["deliveryRec"]["code"], c.level);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        const std::string text = doc.dump();
+        EXPECT_EQ(text.find("Норма"), std::string::npos) << text.substr(0, 400);
+        EXPECT_EQ(text.find("НОРМА"), std::string::npos);
+        EXPECT_EQ(text.find("Вариант нормы"), std::string::npos);
+    }
+    // Twelve leads of a normal recording still read normal.
+    ResetProcessState();
+    const ordered_json normal = Answer(PlainRecording(36), AllLeads());
+    EXPECT_EQ(normal["commonRec"]["code"], "1");
+    EXPECT_NE(normal.value("shortComment", std::string()).find("НОРМА"), std::string::npos);
+}

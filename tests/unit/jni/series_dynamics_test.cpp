@@ -226,8 +226,9 @@ TEST_F(SeriesDynamics, EarlyRepolarisationIsNoNewInjury) {
 // so is its comparison, whichever of the two recordings it is: no finding
 // that needs particular leads is named as new or as gone, and no change of
 // the ST segment, the T waves or the Q waves is drawn from it; the current
-// ECG's own conclusion still names what its twelve leads show.  The rhythm
-// is still compared.
+// ECG's own conclusion still names what its twelve leads show, and one of
+// fewer leads with nothing abnormal advises a recording of all twelve
+// (level 8), never a normal variant.  The rhythm is still compared.
 TEST_F(SeriesDynamics, FewerLeadsAreComparedForTheRhythmAlone) {
     SyntheticEcgOptions slow = Normal();
     slow.heart_rate_bpm = 38;
@@ -243,7 +244,7 @@ TEST_F(SeriesDynamics, FewerLeadsAreComparedForTheRhythmAlone) {
     const std::vector<std::string> lead_changes = {"ST", " обл.", "зубц", "реполяризации", "Острое повреждение"};
     const int kV2 = 8, kII = 2;
     const Case cases[] = {
-        {"anterior ST elevation, then V2 of a normal ECG", AnteriorStElevation(), Normal(), AllLeads(), {kV2}, 0, 1,
+        {"anterior ST elevation, then V2 of a normal ECG", AnteriorStElevation(), Normal(), AllLeads(), {kV2}, 0, 8,
          {"Заключение ограничено анализом ритма"}, {"без динамики"}},
         {"V2 of a normal ECG, then an anterior ST elevation", Normal(), AnteriorStElevation(), {kV2}, AllLeads(), 0,
          7, {"-Острое повреждение миокарда с подъёмом сегмента ST"}, {"без динамики"}},

@@ -2,22 +2,27 @@
 // is refused, cannot be loaded, is paced, or comes back with the stored
 // snapshot of a refusal: the last item is compared with the nearest earlier
 // item that was analysed (and is not paced), and its answer is that of the
-// list without that item.  A refused last item shows no recommendation of
-// the item before it and names no earlier ECG; a paced last item answers as
-// when alone.
+// list without that item.  A refused last item (its analysis, its tables,
+// its rule stack, its paced rhythm) shows no recommendation of the item
+// before it and names no earlier ECG; a paced last item answers as when
+// alone, and a change of its rate is the finding of its comparison.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "jni/request_entry.h"
+#include "records/tpar.h"
 #include "support/process_state.h"
 #include "support/synthetic_ecg.h"
 #include "support/synthetic_edf.h"
+#include "support/table_writer.h"
 #include "support/temp_dir.h"
 
 using namespace ecg;
@@ -46,13 +51,14 @@ enum class Fault { kNone, kFlat, kUnscalable, kPaced };
 
 // kFlat: no beats at all, the analysis refuses the recording; kUnscalable:
 // samples that cannot be scaled (an empty digital range, minimum equal to
-// maximum), the item cannot be loaded; kPaced: ventricular
-// pacing at 70 per minute, marked paced ("ivr" "1"), which the tables leave
+// maximum), the item cannot be loaded; kPaced: ventricular pacing at
+// `paced_rate` per minute, marked paced ("ivr" "1"), which the tables leave
 // unevaluated.
-std::string Item(const SyntheticEcgOptions& options, const std::string& date, int id, Fault fault = Fault::kNone) {
+std::string Item(const SyntheticEcgOptions& options, const std::string& date, int id, Fault fault = Fault::kNone,
+                 double paced_rate = 70) {
     SyntheticEcgOptions o = options;
     if (fault == Fault::kPaced) {
-        o.heart_rate_bpm = 70;
+        o.heart_rate_bpm = paced_rate;
         o.pacing = true;
         o.qrs_scale = 1.6;
     }
@@ -200,4 +206,113 @@ TEST_F(SeriesRefusedItemAnswer, RestoredRefusalIsPassedOver) {
               std::string::npos)
         << answer["dynamicDecision"].dump();
     EXPECT_EQ(answer, Answer(List({with_own_snapshot(normal), flat, last})));
+}
+
+// A paced last item whose rate rose from 72 to 110 per minute since the item
+// before it: "decision" keeps the paced line alone, and the rate change is
+// the finding of the comparison, listed in "dynamicDecision" against the
+// earlier ECG with the urgent code that raises the common advice.  A paced
+// ECG has no series recommendations, also when a base ECG could be chosen
+// before the item it is compared with (three items).
+TEST_F(SeriesRefusedItemAnswer, PacedRateChangeIsTheFindingOfTheComparison) {
+    const std::string normal1 = Item(Normal(), "01.06.2024 09:00:00", 1);
+    const std::string normal2 = Item(Normal(), "05.06.2024 09:00:00", 2);
+    struct Case {
+        const char* name;
+        std::vector<std::string> items;
+        const char* earlier;  // the number of the item compared with
+    } cases[] = {
+        {"normal, paced", {normal1, Item(Normal(), "09.06.2024 09:00:00", 2, Fault::kPaced, 110)}, "1"},
+        {"normal, normal, paced", {normal1, normal2, Item(Normal(), "09.06.2024 09:00:00", 3, Fault::kPaced, 110)}, "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = List(c.items);
+        ASSERT_EQ(text.find("ERROR"), std::string::npos) << text;
+        const Json answer = Answer(text);
+        const Json& main = answer["decision"]["abnormalities"];
+        EXPECT_EQ(main.size(), 2u) << main.dump();
+        EXPECT_NE(main.value("abnormality1", "").find("Ритм электрокардиостимулятора"), std::string::npos)
+            << main.dump();
+        EXPECT_EQ(answer["shortComment"], "ОТКАЗ");
+        EXPECT_EQ(answer["decision"]["cito"], "false");
+        const Json& change = answer["dynamicDecision"];
+        const std::string listed = change["abnormalities"].dump();
+        EXPECT_NE(listed.find("- отмечается появление Тахикардии. Исключить ошибку кардиостимуляции"),
+                  std::string::npos)
+            << listed;
+        EXPECT_NE(listed.find("ЧСС"), std::string::npos) << listed;
+        EXPECT_EQ(change["cito"], "true");
+        EXPECT_EQ(change["dynamicCode"], "7");
+        EXPECT_EQ(change["ecgheader"]["num"], c.earlier);
+        EXPECT_EQ(answer["dynamicDecisionwithBaseECG"]["ecgheader"], change["ecgheader"]);
+        EXPECT_EQ(answer["dynamicDecisionwithBaseECG"]["abnormalities"], change["abnormalities"]);
+        EXPECT_EQ(answer["commonRec"]["code"], "7");
+        EXPECT_EQ(answer["dynamicRec"]["code"], "7");
+        EXPECT_EQ(answer["dynamicDecisionwitSeriesECG"],
+                  Json::parse(R"({"cito":"true","dynamicCode":"7","recomendationComment":{"font":"3","text":""},)"
+                              R"("strings1":{},"strings2":{}})"));
+    }
+}
+
+// Every refusal of the reported ECG leaves it compared with nothing: its
+// analysis refused (no beats), its tables not in force (the folder missing
+// or one file cut short), its rules nesting past the rule stack (a rule that
+// holds below 65 per minute and then names itself, against a last item at
+// 58 per minute), its paced rhythm at the earlier ECG's rate.  Each answers
+// the refusal, both comparison objects name no earlier ECG and no earlier
+// RR text is given; the same list of two analysed ECGs names the first.
+TEST_F(SeriesRefusedItemAnswer, EveryRefusalOfTheReportedEcgNamesNoEarlierEcg) {
+    const std::filesystem::path us = dir.path() / "us";
+    const auto fresh_tables = [&us] {
+        std::filesystem::remove_all(us);
+        std::filesystem::copy(CARDIO_DEFAULT_TABLES, us, std::filesystem::copy_options::recursive);
+    };
+    const auto cut_short = [&us] {
+        const std::filesystem::path file = us / "us7.dta";
+        std::filesystem::resize_file(file, std::filesystem::file_size(file) - 1);
+    };
+    const auto nesting_rule = [&us] {
+        std::filesystem::remove_all(us);
+        nlohmann::json slow = {{"Group", 1}, {"Param", tpar::ecg_field::kHeartRate}, {"Relation", 1}, {"Threshold", 65}};
+        nlohmann::json rule = {{"TermKinds", {2, 5}}, {"TermRows", {1, 1}}, {"Combination", 1}, {"LeadMode", 1}};
+        WriteMinimalTableSet(us, {{"us2.dta", nlohmann::json::array({slow})},
+                                  {"us5.dta", nlohmann::json::array({rule})},
+                                  {"us0.dta", {{"Entries", {-5, 1, -7, 1}}}}});
+    };
+    SyntheticEcgOptions slow = Normal();
+    slow.heart_rate_bpm = 58;
+    const std::string first = Item(Normal(), "01.06.2024 09:00:00", 1);
+    const std::string st = Item(StElevation(), "09.06.2024 09:00:00", 2);
+    struct Case {
+        const char* name;
+        std::string last;
+        std::function<void()> tables;
+        const char* reason;
+    } cases[] = {
+        {"analysis refused", Item(Normal(), "09.06.2024 09:00:00", 2, Fault::kFlat), [] {}, "Отказ"},
+        {"tables missing", st, [&us] { std::filesystem::remove_all(us); }, "Таблицы решающих правил не загружены"},
+        {"tables cut short", st, cut_short, "Таблицы решающих правил не загружены"},
+        {"rule stack", Item(slow, "09.06.2024 09:00:00", 2), nesting_rule, "зацикливание STEKa"},
+        {"paced", Item(Normal(), "09.06.2024 09:00:00", 2, Fault::kPaced), [] {}, "Ритм электрокардиостимулятора"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_tables();
+        c.tables();
+        const std::string text = List({first, c.last});
+        ASSERT_EQ(text.find("ERROR"), std::string::npos) << text;
+        const Json answer = Answer(text);
+        EXPECT_EQ(answer["shortComment"], "ОТКАЗ");
+        EXPECT_NE(text.find(c.reason), std::string::npos) << answer["decision"].dump();
+        EXPECT_EQ(answer["dynamicRec"], Json::parse(R"({"code":"0","text":""})"));
+        EXPECT_EQ(answer["dynamicDecision"]["ecgheader"], Json::object());
+        EXPECT_EQ(answer["dynamicDecisionwithBaseECG"]["ecgheader"], Json::object());
+        EXPECT_FALSE(answer.contains("rrIntervals_previous"));
+    }
+    fresh_tables();
+    const Json analysed = Answer(List({first, st}));
+    EXPECT_EQ(analysed["dynamicDecision"]["ecgheader"]["num"], "1");
+    EXPECT_EQ(analysed["dynamicDecisionwithBaseECG"]["ecgheader"]["num"], "1");
+    EXPECT_TRUE(analysed.contains("rrIntervals_previous"));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -8,6 +9,8 @@
 #include "base/log.h"
 #include "base/process_context.h"
 #include "conclusion/conclusion_area.h"
+#include "records/patient_info.h"
+#include "records/tpar.h"
 #include "service/full_param.h"
 #include "service/process_context.h"
 #include "service/processor.h"
@@ -164,4 +167,47 @@ TEST_F(SeriesLoop, LayoutHoldsOnlyTheItemsOwnLeads) {
     for (int slot = 2; slot <= 12; ++slot) EXPECT_EQ(layout.LeadOrderList[slot], 0) << slot;
     EXPECT_EQ(layout, alone.CurrentPatient->LeadLayout);
     EXPECT_EQ(proc.Snapshots[0].dp_oo.LeadOrderList[12], 12);
+}
+
+// An item sent back with a stored snapshot: one of level 0 records a
+// refusal and counts as refused, unless its measurements carry the
+// pacemaker diagnosis: a paced ECG is left unevaluated at level 0 too, and
+// counts as a paced item, which a paced item after it is compared with.
+TEST_F(SeriesLoop, RestoredSnapshotOfLevelZeroIsRefusedUnlessPaced) {
+    struct Case {
+        const char* name;
+        bool paced;
+        uint8_t level;
+        std::vector<uint8_t> usable, refused, paced_items;
+        bool compared;
+    } cases[] = {
+        {"refusal", false, 0, {0, 1}, {1, 0}, {0, 1}, false},
+        {"paced", true, 0, {1, 1}, {0, 0}, {1, 1}, true},
+        {"concluded", false, 3, {1, 1}, {0, 0}, {0, 1}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        SetUp();
+        TDinamicParams sent;
+        sent.dp_zu.Level = c.level;
+        sent.dp_oo.GroupLeadCount = 12;
+        if (c.paced) sent.dp_tpr.EcgCodes[tpar::ecg_code::kDiagnosis1] = Ishod::kPacemakerDiagnosis;
+        nlohmann::json item0 = nlohmann::json::parse(SyntheticItem(70, 1, "01.06.2024 09:00:00", 1));
+        item0["FullParam"] = nlohmann::json::parse(SnapshotToFullParam(sent).dump());
+        nlohmann::json item1 = nlohmann::json::parse(SyntheticItem(80, 2, "07.06.2024 10:15:00", 2));
+        item1["ivr"] = "1";
+
+        TCGMProcessor proc;
+        proc.Items = {Bytes(item0.dump()), Bytes(item1.dump())};
+        proc.Snapshots.assign(2, TDinamicParams{});
+        ServiceProcess().SeriesItemDates = {45444.375, 45450.427083};
+        ServiceProcess().SeriesItemNumbers = {1, 2};
+        fillDinamicParams(proc);
+
+        EXPECT_EQ(proc.SeriesItemUsable, c.usable);
+        EXPECT_EQ(proc.SeriesItemRefused, c.refused);
+        EXPECT_EQ(proc.SeriesItemPaced, c.paced_items);
+        EXPECT_EQ(AnswerEarlierItem(proc), c.compared ? &proc.Items[0] : nullptr);
+    }
 }

@@ -122,12 +122,15 @@ TEST_F(IntervalChanges, PartsFollowInTheirOrder) {
     EXPECT_EQ(IntervalLine(), "PQ +0.02   QRS +0.01   ЧСС + 5   Эл.о -30");
 }
 
+// A paced rate change is the comparison's finding: the heading names the
+// earlier ECG, a "7" closes the heading's block (a paced comparison has no
+// interval line), and the rate lines follow as a finding.
 TEST_F(IntervalChanges, PacedTachycardia) {
     Now().EcgCode(tpar::ecg_code::kDiagnosis1, 21).Ecg(f::kHeartRate, 95);
     Before().Ecg(f::kHeartRate, 80);
     CA().ecg.result.CoreConclusion.Codes[1] = 40;
     CompareWithPreviousEcg();
-    EXPECT_EQ(NonBlankLines(ONEECG), (Lines{kTachycardia, "   ЧСС  15", "2", " Cito", "7"}));
+    EXPECT_EQ(NonBlankLines(ONEECG), (Lines{"8", "3", kHeading, "7", "1", kTachycardia, "   ЧСС  15", "2", " Cito", "7"}));
     EXPECT_EQ(Result().r_din, 6);
     EXPECT_EQ(Result().T_92[1], 6);
     EXPECT_EQ(CA().ecg.findings.FindingFlags.V7[28], 5);
@@ -139,7 +142,7 @@ TEST_F(IntervalChanges, PacedBradycardiaInTheEarlierEcgsRhythm) {
     Before().EcgCode(tpar::ecg_code::kDiagnosis2, 21).Ecg(f::kHeartRate, 62);
     Now().Ecg(f::kHeartRate, 48);
     CompareWithPreviousEcg();
-    EXPECT_EQ(NonBlankLines(ONEECG), (Lines{kBradycardia, "   ЧСС -14", "2", " Cito", "7"}));
+    EXPECT_EQ(NonBlankLines(ONEECG), (Lines{"8", "3", kHeading, "7", "1", kBradycardia, "   ЧСС -14", "2", " Cito", "7"}));
     EXPECT_EQ(Result().T_92[2], 6);
     EXPECT_EQ(CA().ecg.findings.FindingFlags.V7[29], 5);
     EXPECT_EQ(CA().ecg.result.CoreConclusion.Codes[1], 29);
@@ -149,7 +152,7 @@ TEST_F(IntervalChanges, PacedTachycardiaByTheEpisodeRate) {
     Now().EcgCode(tpar::ecg_code::kDiagnosis1, 21).Ecg(f::kHeartRate, 85).Ecg(f::kEpisodeRate, 92);
     Before().Ecg(f::kHeartRate, 70);
     CompareWithPreviousEcg();
-    EXPECT_EQ(NonBlankLines(ONEECG).front(), kTachycardia);
+    EXPECT_EQ(NonBlankLines(ONEECG).at(5), kTachycardia);
 }
 
 TEST_F(IntervalChanges, PacedWithoutAReportableChangeWritesOnlyTheEnd) {

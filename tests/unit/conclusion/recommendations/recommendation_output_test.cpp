@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -188,7 +189,6 @@ TEST_F(RecommendationOutput, FirstRegistrationRaisesTheGradeToTheConclusionLevel
         int code;
     } cases[] = {
         {"leads covered by neither", 5, false, false, kNewLeads, "13", kClinic, 13},
-        {"level 8 gives grade 7, never 8", 8, false, false, kNewLeads, "15", kCito, 15},
         {"conduction seen first", 4, true, true, kNewConduction, "12", kDaytime, 12},
     };
     for (const auto& c : cases) {
@@ -204,6 +204,33 @@ TEST_F(RecommendationOutput, FirstRegistrationRaisesTheGradeToTheConclusionLevel
             << c.name;
         EXPECT_EQ(Snap(1).dp_takt, c.code) << c.name;
         EXPECT_LE(CA().carried.RecommendationGrade, 7) << c.name;
+    }
+}
+
+// The level 8 advises another recording of all twelve leads: a recording
+// of fewer leads with nothing of the first abnormal class.  It carries no
+// urgency of its own, and the first-registration rules weigh it as the
+// normal class: the recommendations are those of level 1, whether a finding
+// of the comparison set a grade or none did.
+TEST_F(RecommendationOutput, ReRecordingLevelWeighsAsTheNormalClass) {
+    for (const bool finding : {false, true}) {
+        SCOPED_TRACE(finding ? "a finding of grade 3" : "no finding");
+        std::vector<Lines> composed;
+        std::vector<int> codes;
+        for (const uint8_t level : {uint8_t{1}, uint8_t{8}}) {
+            Series(2);
+            Changed();
+            if (finding) B().T_92[6] = 3;
+            CA().ecg.result.CoreConclusion.Level = level;
+            CA().carried.series.PreviousCoversLeads = 0;
+            CA().carried.series.BaseCoversLeads = 0;
+            composed.push_back(Compose());
+            codes.push_back(Snap(1).dp_takt);
+        }
+        EXPECT_EQ(composed[1], composed[0]);
+        EXPECT_EQ(codes[1], codes[0]);
+        EXPECT_EQ(codes[1], finding ? 11 : 1);
+        EXPECT_EQ(std::find(composed[1].begin(), composed[1].end(), kCito), composed[1].end());
     }
 }
 

@@ -237,20 +237,37 @@ TEST_F(AnswerDocument, PresenceOfTheConditionalMembers) {
                                 "rrIntervals_previous", "rrIntervals2", "shortComment"}}));
 }
 
-// A reported ECG whose analysis was refused was compared with nothing: with
-// an earlier ECG in the request, its comparison objects carry an empty
-// header and the answer no earlier RR text.
+// A refused reported ECG was compared with nothing: with an earlier ECG in
+// the request, its comparison objects carry an empty header and the answer
+// no earlier RR text, whether its analysis or its conclusion was refused.
+// A refused conclusion whose comparison stands all the same (the rate
+// change of a paced rhythm) names the earlier ECG it was compared with.
 TEST_F(AnswerDocument, RefusedReportedEcgNamesNoEarlierEcg) {
-    previous.SetEcgId(3);
-    rrPrevious = "800,800";
-    for (const uint8_t refused : {uint8_t{0}, uint8_t{1}}) {
-        SCOPED_TRACE(static_cast<int>(refused));
-        WA().run.AbortFlag = refused;
+    struct Case {
+        const char* name;
+        uint8_t abort, refused, compared;
+        bool names;
+    } cases[] = {
+        {"concluded and compared", 0, 0, 1, true},
+        {"analysis refused", 1, 0, 0, false},
+        {"analysis refused, a comparison left from before", 1, 0, 1, false},
+        {"conclusion refused", 0, 1, 0, false},
+        {"conclusion refused, its comparison standing", 0, 1, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        Prepare();
+        previous.SetEcgId(3);
+        rrPrevious = "800,800";
+        WA().run.AbortFlag = c.abort;
+        Result().ConclusionRefused = c.refused;
+        Result().ComparisonRan = c.compared;
         const OJson doc = OJson::parse(Answer());
-        const OJson header = refused ? OJson::object() : OJson::parse(R"({"num":"3","date":"15-11-23"})");
+        const OJson header = c.names ? OJson::parse(R"({"num":"3","date":"15-11-23"})") : OJson::object();
         EXPECT_EQ(doc["dynamicDecision"]["ecgheader"], header);
         EXPECT_EQ(doc["dynamicDecisionwithBaseECG"]["ecgheader"], header);
-        EXPECT_EQ(doc.contains("rrIntervals_previous"), refused == 0);
+        EXPECT_EQ(doc.contains("rrIntervals_previous"), c.names);
     }
 }
 

@@ -193,6 +193,15 @@ TEST_F(DiagnosisDocument, RrElements) {
               std::string::npos)
         << doc;
     EXPECT_EQ(rr2, "400");
+
+    // A refused reported ECG names no earlier ECG: no earlier RR text.
+    for (const bool analysis : {true, false}) {
+        SCOPED_TRACE(analysis ? "analysis refused" : "conclusion refused");
+        wa.run.AbortFlag = analysis ? 1 : 0;
+        CA().ecg.result.ConclusionRefused = analysis ? 0 : 1;
+        doc = Document();
+        EXPECT_EQ(doc.find("RRIntervals_previous"), std::string::npos) << doc;
+    }
 }
 
 TEST_F(DiagnosisDocument, RatesAndIntervals) {

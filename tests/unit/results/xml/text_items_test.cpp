@@ -119,6 +119,19 @@ TEST_F(XmlTextItems, HeadBeforeTheFirstEightOrNine) {
           });
 }
 
+// A paced ECG whose rate changed: its refusal heads the document, the rate
+// lines are the comparison's text.
+TEST_F(XmlTextItems, PacedRateChangeIsTheComparisonsText) {
+    const std::vector<std::string> lines = {
+        " Ритм электрокардиостимулятора, автоматическое заключение не сформировано ", "2", "Отказ", "8", "3",
+        "            По сравнению с ЭКГ  1  от 7-6-24", "7", "1",
+        "- отмечается появление Тахикардии. Исключить ошибку кардиостимуляции", "   ЧСС  38", "2", " Cito", "7"};
+    Check(BuildXmlItem999Text,
+          {{lines, "Ритм электрокардиостимулятора, автоматическое заключение не сформированоОтказ"}});
+    Check(BuildXmlItem995Text, {{lines, " ==По сравнению с ЭКГ  1  от 7-6-24== ;- отмечается появление Тахикардии. "
+                                        "Исключить ошибку кардиостимуляции;ЧСС  38; ==Cito=="}});
+}
+
 TEST_F(XmlTextItems, CommonRecommendationOfTheLevel) {
     for (uint8_t level : {0, 3, 8}) {
         CA().ecg.result.CoreConclusion.Level = level;
