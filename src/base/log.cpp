@@ -79,7 +79,7 @@ std::string FolderRefusal(int folder, const std::string& path) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
         return "the folder " + path + " may be written by group or others (mode " + mode +
-               "; it is used without write permission for group and others)";
+               "): the log folder is used only when they may not write it";
     }
     return {};
 }
@@ -166,9 +166,10 @@ TMyLog::TMyLog() {
         return;
     }
     if (const int result = OpenLockFile(folder_.get(), lock_)) {
-        Fail(folder + "/" + kLockFileName + ": " +
-             (result == kLockFileOpenToOthers ? std::string("group or others may open it (it is used with mode 0600)")
-                              : FileResultText(result)));
+        const std::string reason = result == kLockFileOpenToOthers
+                                       ? "group or others may open it: the lock file is used only with mode 0600"
+                                       : FileResultText(result);
+        Fail(folder + "/" + kLockFileName + ": " + reason);
         return;
     }
     FileDescriptor log_file;

@@ -185,13 +185,13 @@ TEST_F(LogFailure, NothingIsWrittenThroughALink) {
     } cases[] = {
         {"log file a link to another file",
          [](const auto& w, const auto& t) {
-             std::filesystem::create_directory(w / "log");
+             MakeLogFolder(w);
              std::filesystem::create_symlink(t / "victim", w / "log" / "vuzodarovaza.log");
          },
          "symbolic link"},
         {"log file a dangling link",
          [](const auto& w, const auto& t) {
-             std::filesystem::create_directory(w / "log");
+             MakeLogFolder(w);
              std::filesystem::create_symlink(t / "absent", w / "log" / "vuzodarovaza.log");
          },
          "symbolic link"},
@@ -200,7 +200,7 @@ TEST_F(LogFailure, NothingIsWrittenThroughALink) {
          "symbolic link"},
         {"log file a second hard link of another file",
          [](const auto& w, const auto& t) {
-             std::filesystem::create_directory(w / "log");
+             MakeLogFolder(w);
              std::filesystem::create_hard_link(t / "victim", w / "log" / "vuzodarovaza.log");
          },
          "single link"},

@@ -478,11 +478,12 @@ TEST_F(WorkingFolder, ARequestValueWithLineEndsStaysOnItsLogLine) {
               std::optional<std::string>(kListUnreadable));
     const std::string log = ReadFile(dir_.path() / "log" / "vuzodarovaza.log");
     std::istringstream lines(log);
+    const std::string escaped = "ItemsCount: 1\\n" + forged + "\\r" + forged + "\\r\\n";
     int items_count_lines = 0;
     for (std::string line; std::getline(lines, line);) {
         EXPECT_NE(line.rfind("1-1-99", 0), 0u) << line;
         EXPECT_EQ(line.find('\r'), std::string::npos) << line;
-        if (line.find("ItemsCount: 1\\n" + forged + "\\r" + forged + "\\r\\n") != std::string::npos) ++items_count_lines;
+        if (line.find(escaped) != std::string::npos) ++items_count_lines;
     }
     EXPECT_EQ(items_count_lines, 1) << log;
 }
