@@ -20,8 +20,7 @@ bool IsOwnPlainFile(const struct stat& st) {
 }
 
 // The same for a file already opened by its name: the name may have been
-// renamed over or removed since (another process trimming its log), which
-// leaves the file opened without a link.
+// removed since, which leaves the file opened without a link.
 bool IsOpenedOwnPlainFile(const struct stat& st) {
     return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink <= 1;
 }
@@ -124,20 +123,6 @@ int OpenForAppendAt(int folder_fd, const std::string& name, FileAccess access, F
     return OpenOwnFileAt(folder_fd, name, O_RDWR | O_APPEND, mode, file);
 }
 
-int ReplaceFileAt(int folder_fd, const std::string& name, const std::string& temp_name, std::string_view bytes) {
-    // A new file left under the temporary name by a process that stopped
-    // half way is replaced.
-    if (::unlinkat(folder_fd, temp_name.c_str(), 0) != 0 && errno != ENOENT) return errno;
-    const int fd =
-        ::openat(folder_fd, temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return errno;
-    FileDescriptor file(fd);
-    int result = WriteAll(file.get(), bytes);
-    if (result == 0 && ::renameat(folder_fd, temp_name.c_str(), folder_fd, name.c_str()) != 0) result = errno;
-    if (result != 0) RemoveIfSameFile(folder_fd, temp_name, file.get());
-    return result;
-}
-
 int WriteWholeFile(const std::string& path, std::string_view bytes, FileAccess access) {
     return WriteWholeFileAt(AT_FDCWD, path, bytes, access);
 }
@@ -175,8 +160,8 @@ std::string FileResultText(int result) {
     }
 }
 
-FileDescriptor OpenOrCreateFolder(const std::string& path, std::string& why) {
-    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+FileDescriptor OpenOrCreateFolder(const std::string& path, mode_t mode, std::string& why) {
+    if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST) {
         why = "cannot create the folder " + path + ": " + std::strerror(errno);
         return {};
     }

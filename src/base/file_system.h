@@ -12,6 +12,8 @@
 // existing file keeps its permissions.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -79,17 +81,10 @@ private:
 // it, else kLinkRefused, kNotOwnPlainFile or the errno of the failing step.
 int OpenForAppendAt(int folder_fd, const std::string& name, FileAccess access, FileDescriptor& file);
 
-// Writes `bytes` to a new owner-only file `temp_name` of the folder and
-// renames it over `name`, so that `name` holds either its old content or the
-// new one, whole.  A file left under `temp_name` is replaced.  On failure
-// the new file is removed and `name` is left as it was.  0 or the errno of
-// the failing step.
-int ReplaceFileAt(int folder_fd, const std::string& name, const std::string& temp_name, std::string_view bytes);
-
-// Opens the folder `path`, creating it (0777 less the umask) when missing;
-// its parent must exist.  The folder is never reached through a link in its
-// last component: a link, or a name that is not a folder, is refused.  On
-// failure the descriptor is invalid and `why` says what failed.
-FileDescriptor OpenOrCreateFolder(const std::string& path, std::string& why);
+// Opens the folder `path`, creating it with `mode` (less the umask) when
+// missing; its parent must exist.  The folder is never reached through a
+// link in its last component: a link, or a name that is not a folder, is
+// refused.  On failure the descriptor is invalid and `why` says what failed.
+FileDescriptor OpenOrCreateFolder(const std::string& path, mode_t mode, std::string& why);
 
 }  // namespace ecg

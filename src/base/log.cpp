@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -52,84 +56,90 @@ void ResetLogLocationForTesting() {
 
 namespace {
 
-constexpr const char* kTrimFileName = "vuzodarovaza.log.new";
+constexpr const char* kLockFileName = "vuzodarovaza.log.lock";
 
-// Takes the exclusive lock of the log folder, on a description of the
-// folder opened for this line alone (a description shared with another
-// process, as after a fork, would share its lock too), then opens the log
-// file, created when missing.  Every writer appends and trims under this one
-// lock, so the name keeps the file opened until the lock is let go, and a
-// writer that waits is never sent back by a trim that replaced the file.
-// 0 or a file result; the lock goes with `lock`.
-int OpenLockedLog(int folder, FileDescriptor& lock, FileDescriptor& file) {
-    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    FileDescriptor held(fd);
-    while (::flock(held.get(), LOCK_EX) != 0)
-        if (errno != EINTR) return errno;
-    if (const int result = OpenForAppendAt(folder, kLogFileName, FileAccess::OwnerOnly, file)) return result;
-    lock = std::move(held);
+// The longest wait for the lock of the log.  A writer holds it for the
+// few microseconds of one line; a longer hold is a process stopped or stuck
+// while writing, and the call goes on without the log.
+constexpr std::chrono::milliseconds kLockWait{2000};
+
+// The pauses between tries for a lock held by another writer: short at
+// first, as a line is written quickly, longer while the wait lasts.
+constexpr std::chrono::microseconds kFirstLockPause{50};
+constexpr std::chrono::microseconds kLongestLockPause{10000};
+
+// Why the open log folder may not be used, empty when it may: another user
+// (root aside) could replace its files, and anyone who may write it could
+// plant a lock file of their own or take the lock.
+std::string FolderRefusal(int folder, const std::string& path) {
+    struct stat st {};
+    if (::fstat(folder, &st) != 0) return "cannot read the folder " + path + ": " + std::strerror(errno);
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return "the folder " + path + " belongs to another user";
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        return "the folder " + path + " may be written by group or others (mode " + mode +
+               "): the log folder is used only when they may not write it";
+    }
+    return {};
+}
+
+// A lock file that group or others may open: whoever opens it can hold the
+// lock, so it is not used.
+constexpr int kLockFileOpenToOthers = -100;
+
+// Opens the lock file of the folder, created owner-only when missing.  0, a
+// file result or kLockFileOpenToOthers.
+int OpenLockFile(int folder, FileDescriptor& lock) {
+    if (const int result = OpenForAppendAt(folder, kLockFileName, FileAccess::OwnerOnly, lock)) return result;
+    struct stat st {};
+    if (::fstat(lock.get(), &st) != 0) return errno;
+    if ((st.st_mode & 077) != 0) {
+        lock = FileDescriptor();
+        return kLockFileOpenToOthers;
+    }
     return 0;
 }
 
-// The whole content of the open file.  0 or the errno.
-int ReadOpenFile(int fd, std::string& bytes) {
-    bytes.clear();
-    char buffer[65536];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+// Takes the exclusive lock of the open lock file within kLockWait; 0,
+// ETIMEDOUT or the errno.  Tries without blocking and pauses between tries,
+// so no wait outlasts the limit and no signal is needed to end one.
+int LockWithinLimit(int fd) {
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    std::chrono::microseconds pause = kFirstLockPause;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return ETIMEDOUT;
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now);
+        const auto wait = std::min(pause, left);
+        struct timespec ts {};
+        ts.tv_sec = static_cast<time_t>(wait.count() / 1000000);
+        ts.tv_nsec = static_cast<long>(wait.count() % 1000000 * 1000);
+        ::nanosleep(&ts, nullptr);  // an interrupted pause only tries sooner
+        pause = std::min(pause * 2, kLongestLockPause);
+    }
+}
+
+// Writes all bytes at `offset`; 0 or the errno of the failing write (EIO
+// for a write that takes nothing).  `done` counts the bytes written.
+int WriteAllAt(int fd, const char* bytes, std::size_t size, off_t offset, std::size_t& done) {
+    done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, bytes + done, size - done, offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return 0;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        at += n;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
     }
-}
-
-// The starts of the lines of a text; lines end with LF, CR LF or CR, and a
-// last line may lack its end.
-std::vector<std::size_t> LineStarts(const std::string& text) {
-    std::vector<std::size_t> starts;
-    for (std::size_t i = 0; i < text.size();) {
-        starts.push_back(i);
-        while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
-        if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        if (i < text.size()) ++i;
-    }
-    return starts;
-}
-
-// Appends one line to the locked log, then trims it to its last `max_lines`
-// lines.  0 or a file result; a line that cannot be written whole is taken
-// out again, and a trim that fails leaves the log as it was.
-int AppendAndTrim(int folder, int fd, const std::string& line, int max_lines) {
-    std::string text;
-    if (const int result = ReadOpenFile(fd, text)) return result;
-    // A last line left without its end (by another writer) is ended first,
-    // in the same write.
-    std::string added;
-    if (!text.empty() && text.back() != '\n' && text.back() != '\r') added += '\n';
-    added += line;
-    added += '\n';
-    ssize_t written = -1;
-    do written = ::write(fd, added.data(), added.size());
-    while (written < 0 && errno == EINTR);
-    if (written != static_cast<ssize_t>(added.size())) {
-        const int result = written < 0 ? errno : ENOSPC;
-        if (written > 0 && ::ftruncate(fd, static_cast<off_t>(text.size())) != 0) return errno;
-        return result;
-    }
-    text += added;
-    const std::vector<std::size_t> starts = LineStarts(text);
-    if (static_cast<long long>(starts.size()) <= max_lines) return 0;
-    const std::size_t keep_from = starts[starts.size() - static_cast<std::size_t>(max_lines)];
-    return ReplaceFileAt(folder, kLogFileName, kTrimFileName, std::string_view(text).substr(keep_from));
+    return 0;
 }
 
 }  // namespace
 
 void TMyLog::Fail(const std::string& why) {
     folder_ = FileDescriptor();
+    lock_ = FileDescriptor();
     ReportLogFailure(why);
 }
 
@@ -149,9 +159,17 @@ TMyLog::TMyLog() {
         file = folder + "/" + kLogFileName;
     }
     std::string why;
-    folder_ = OpenOrCreateFolder(folder, why);
-    if (!folder_.valid()) {
-        ReportLogFailure(why);
+    folder_ = OpenOrCreateFolder(folder, 0700, why);
+    if (folder_.valid()) why = FolderRefusal(folder_.get(), folder);
+    if (!why.empty()) {
+        Fail(why);
+        return;
+    }
+    if (const int result = OpenLockFile(folder_.get(), lock_)) {
+        const std::string reason = result == kLockFileOpenToOthers
+                                       ? "group or others may open it: the lock file is used only with mode 0600"
+                                       : FileResultText(result);
+        Fail(folder + "/" + kLockFileName + ": " + reason);
         return;
     }
     FileDescriptor log_file;
@@ -163,13 +181,103 @@ void TMyLog::TrimToMax() {
     while (static_cast<long long>(lines_.size()) > max_lines_) lines_.pop_back();
 }
 
+int TMyLog::ReadLog(int fd, std::size_t& size) {
+    size = 0;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    const std::size_t expected = static_cast<std::size_t>(st.st_size);
+    if (buffer_.size() <= expected) buffer_.resize(expected + expected / 4 + 4096);
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer_.data() + size, buffer_.size() - size, static_cast<off_t>(size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        size += static_cast<std::size_t>(n);
+        if (n == 0 || size == expected) return 0;
+        if (size == buffer_.size()) buffer_.resize(2 * buffer_.size());
+    }
+}
+
+// The file holds its lines, each ended by LF (a CR alone ends no line), the
+// last perhaps without its end (left so by a writer that stopped).  The new
+// line goes after them, the last old line ended first in the same write.
+// With fewer than MaxLines old lines it is appended; otherwise the newest
+// MaxLines - 1 old lines and the new one are written over the start of the
+// file and the file is cut after them.  Where they are longer than the file,
+// the part beyond its end is written first: a disk too full for it leaves
+// the file as it was.  A rewrite that fails part way leaves the whole lines
+// it wrote, never a mixture of old and new.
+int TMyLog::AppendAndTrim(int fd, const std::string& line) {
+    std::size_t size = 0;
+    if (const int result = ReadLog(fd, size)) return result;
+    const bool ended = size == 0 || buffer_[size - 1] == '\n';
+    const std::size_t old_end = ended ? size : size + 1;  // the old lines with their ends
+    const std::size_t end = old_end + line.size() + 1;
+    if (buffer_.size() < end) buffer_.resize(end);
+    char* const bytes = buffer_.data();
+    if (!ended) bytes[size] = '\n';
+    std::memcpy(bytes + old_end, line.data(), line.size());
+    bytes[end - 1] = '\n';
+
+    // The start of the newest MaxLines - 1 old lines: after the MaxLines-th
+    // line end from the end of the old lines.
+    const char* from = bytes + old_end;
+    int ends = 0;
+    while (ends < max_lines_) {
+        const void* found = ::memrchr(bytes, '\n', static_cast<std::size_t>(from - bytes));
+        if (!found) break;
+        from = static_cast<const char*>(found);
+        ++ends;
+    }
+    if (ends < max_lines_) {
+        const std::size_t added = end - size;
+        ssize_t written = -1;
+        do written = ::write(fd, bytes + size, added);
+        while (written < 0 && errno == EINTR);
+        if (written == static_cast<ssize_t>(added)) return 0;
+        const int result = written < 0 ? errno : ENOSPC;
+        if (written > 0 && ::ftruncate(fd, static_cast<off_t>(size)) != 0) return errno;
+        return result;
+    }
+
+    const std::size_t keep_from = static_cast<std::size_t>(from - bytes) + 1;
+    const char* const kept = bytes + keep_from;
+    const std::size_t length = end - keep_from;
+    // Positioned writes: the append flag would send them to the end.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_APPEND) != 0) return errno;
+    std::size_t done = 0;
+    if (length > size) {
+        if (const int result = WriteAllAt(fd, kept + size, length - size, static_cast<off_t>(size), done)) {
+            if (::ftruncate(fd, static_cast<off_t>(size)) != 0) return errno;
+            return result;
+        }
+    }
+    const std::size_t over = std::min(length, size);
+    if (const int result = WriteAllAt(fd, kept, over, 0, done)) {
+        // Cut after the last whole line written.
+        const void* last = done > 0 ? ::memrchr(kept, '\n', done) : nullptr;
+        const off_t whole = last ? static_cast<const char*>(last) - kept + 1 : 0;
+        if (::ftruncate(fd, whole) != 0) return errno;
+        return result;
+    }
+    if (length < size && ::ftruncate(fd, static_cast<off_t>(length)) != 0) return errno;
+    return 0;
+}
+
 bool TMyLog::AddLine(const std::string& text) {
-    lines_.insert(lines_.begin(), text);
+    lines_.insert(lines_.begin(), EscapedControls(text));
     TrimToMax();
     if (!folder_.valid()) return false;
-    FileDescriptor lock, file;
-    int result = OpenLockedLog(folder_.get(), lock, file);
-    if (result == 0) result = AppendAndTrim(folder_.get(), file.get(), text, max_lines_);
+    const std::string& line = lines_.front();
+    if (const int result = LockWithinLimit(lock_.get())) {
+        Fail(BaseProcess().LogFolder + "/" + kLockFileName + ": " +
+             (result == ETIMEDOUT ? std::string("the lock of the log was not had within 2 s") : std::strerror(result)));
+        return false;
+    }
+    FileDescriptor file;
+    int result = OpenForAppendAt(folder_.get(), kLogFileName, FileAccess::OwnerOnly, file);
+    if (result == 0) result = AppendAndTrim(file.get(), line);
+    ::flock(lock_.get(), LOCK_UN);
     if (result == 0) return true;
     Fail(BaseProcess().LogFile + ": " + FileResultText(result));
     return false;
@@ -197,6 +305,31 @@ std::string FormatLogStamp(const std::tm& t) {
     return buf;
 }
 
+std::string EscapedControls(std::string_view text) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string escaped;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != 0x7F) continue;
+        if (escaped.empty()) escaped.reserve(text.size() + 16);
+        escaped.append(text, from, i - from);
+        from = i + 1;
+        if (c == '\n') {
+            escaped += "\\n";
+        } else if (c == '\r') {
+            escaped += "\\r";
+        } else {
+            escaped += "\\x";
+            escaped += kHex[c >> 4];
+            escaped += kHex[c & 15];
+        }
+    }
+    if (from == 0) return std::string(text);
+    escaped.append(text, from, std::string_view::npos);
+    return escaped;
+}
+
 std::string LoggedValue(std::string_view text) {
     if (text.size() <= kLoggedValueLimit) return std::string(text);
     std::size_t keep = kLoggedValueLimit;
@@ -210,7 +343,7 @@ namespace {
 
 std::string StampedLine(const std::string& text) {
     return FormatLogStamp(Now()) + " libvyxprocessorserver ver" + std::to_string(kLibraryVersion) + " " +
-           LoggedValue(text);
+           EscapedControls(LoggedValue(text));
 }
 
 }  // namespace

@@ -2,22 +2,33 @@
 // current directory of the first processing call of the process.  Oldest
 // line first, newest last, at most 500 lines.
 //
-// Several processes may log into one folder.  A line is appended to the file
-// as it is on disk (O_APPEND, one write per line), and the file is trimmed to
-// its last 500 lines by writing them to a new file renamed over the log; both
-// happen under an exclusive advisory lock (flock) on the log folder, taken
-// anew for every line (a lock on the file itself would be lost with the file
-// a trim replaces), so no process drops the lines of another and a trim
-// never leaves a cut line.  A line that cannot be written whole (a full disk) is
-// taken out again.
+// Several processes may log into one folder.  Every line is written under an
+// exclusive advisory lock (flock) of the lock file "vuzodarovaza.log.lock"
+// beside the log, taken anew for every line.  Below 500 lines the line is
+// appended (O_APPEND, one write); at 500 the file is rewritten in place, its
+// newest lines and the new one written from its start and the file cut to
+// their length, so it holds 500 lines again.  No process drops the lines of
+// another, no line is left cut, and a line that cannot be written whole (a
+// full disk) is taken out again.  The rewrite needs no new file: it writes
+// over bytes the file already holds, and only a new line longer than the
+// lines it drops needs room on the disk.  A process killed between the
+// rewrite and the cut (or a power cut) can leave the newest lines twice,
+// with one cut line among them.
 //
-// The log carries a patient's diagnostic codes: the file is created for its
-// owner alone (0600), and so is every trimmed file renamed over it.  Folder
-// and file are never reached through a link, and a file of that name that is
-// not a regular file of the process's own user is left alone.  A log that
-// cannot be opened or written does not stop the call: its lines are dropped,
-// and the first failure of the process is reported once on the standard
-// error stream.
+// The log carries a patient's diagnostic codes: folder, file and lock file
+// are created for their owner alone (0700, 0600, 0600); an existing log file
+// keeps its mode.  Nobody else may hold the writers back: a folder that
+// belongs to another user (root aside) or that group or others may write is
+// not used, a lock file that others may open is not used either, and a lock
+// not had within 2 s gives up the log for the rest of the call.  Folder and
+// files are never reached through a link, and a file of one of these names
+// that is not a regular file of the process's own user is left alone.  A
+// log that cannot be used does not stop the call: its lines are dropped, and
+// the first failure of the process is reported once on the standard error
+// stream.
+//
+// A logged line is one line whatever the text: its control characters are
+// written escaped ("\n", "\r", "\xNN"), and only LF ends a line of the file.
 #pragma once
 
 #include <ctime>
@@ -48,9 +59,10 @@ public:
     TMyLog(const TMyLog&) = delete;
     TMyLog& operator=(const TMyLog&) = delete;
 
-    // Keeps the line and appends it to the file, trimming the file to
-    // MaxLines (when the object has a file; a failure to write leaves it
-    // without).  True when the line reached the file.
+    // Keeps the line (control characters escaped) and appends it to the
+    // file, trimming the file to MaxLines (when the object has a file; a
+    // failure to write, or a lock not had in time, leaves it without).  True
+    // when the line reached the file.
     bool AddLine(const std::string& text);
     // One line of text followed by the hex dump of a 32768-byte block.
     void AddHexDump(const std::string& text, const unsigned char (&block)[32768]);
@@ -67,19 +79,27 @@ private:
     void Fail(const std::string& why);
     // Deletes the oldest kept lines while more than MaxLines remain.
     void TrimToMax();
+    // Reads the whole locked log into buffer_; 0 or the errno.
+    int ReadLog(int fd, std::size_t& size);
+    // Writes one line into the locked log, appended or by the in-place
+    // rewrite; 0 or the errno.
+    int AppendAndTrim(int fd, const std::string& line);
 
     int max_lines_ = 500;
     std::vector<std::string> lines_;  // index 0 is the newest line
     FileDescriptor folder_;           // the open log folder; invalid: no file
+    FileDescriptor lock_;             // the open lock file
+    std::string buffer_;              // the log's bytes while a line is written
 };
 
 // The log object of the running processing call (none between calls), the
 // log location and the stamp clock are held in the process context
 // (BaseProcess().MainLog, base/process_context.h).
 
-// The one logging call: stamps the text and puts it on top of the log.
-// Without a live log object the line is dropped.  A text longer than
-// kLoggedValueLimit is cut (LoggedValue).
+// The one logging call: stamps the text and puts it on top of the log, one
+// line whatever the text holds.  Without a live log object the line is
+// dropped.  A text longer than kLoggedValueLimit is cut (LoggedValue), and
+// its control characters are escaped (EscapedControls).
 void WriteLog(const std::string& text);
 
 // WriteLog for a line that must not be lost: when the log cannot take it
@@ -91,6 +111,10 @@ void WriteLogOrReport(const std::string& text);
 // first bytes up to that limit (never splitting a UTF-8 character) followed
 // by " ... (<n> bytes)" giving its full length.
 std::string LoggedValue(std::string_view text);
+
+// The text with every control character (below 0x20, and 0x7F) written as
+// "\n", "\r" or "\xNN" (two upper-case hex digits); other bytes unchanged.
+std::string EscapedControls(std::string_view text);
 
 // Stamp "D-M-YY hh:nn:ss" (date alone at exactly 00:00:00).
 std::string FormatLogStamp(const std::tm& t);

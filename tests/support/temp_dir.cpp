@@ -34,6 +34,11 @@ void MakeTableFolder(const std::filesystem::path& us, std::initializer_list<cons
     WriteTableFiles(us, set);
 }
 
+void MakeLogFolder(const std::filesystem::path& work) {
+    std::filesystem::create_directory(work / "log");
+    std::filesystem::permissions(work / "log", std::filesystem::perms::owner_all);
+}
+
 std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;

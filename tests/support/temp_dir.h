@@ -26,4 +26,8 @@ void MakeTableFolder(const std::filesystem::path& us, std::initializer_list<cons
 
 std::string ReadFile(const std::filesystem::path& p);
 
+// Makes the log folder "log" of the working folder `work` owner-only, as the
+// library makes it (a folder group or others may write is not used).
+void MakeLogFolder(const std::filesystem::path& work);
+
 }  // namespace ecg::test

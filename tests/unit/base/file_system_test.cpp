@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -90,7 +92,7 @@ TEST(WriteWholeFile, RefusesLinksAndFilesOfAnotherKind) {
 TEST(WriteWholeFileAt, WritesAndReadsInsideAnOpenFolderOnly) {
     ScopedWorkDir dir;
     std::string why;
-    const FileDescriptor folder = OpenOrCreateFolder((dir.path() / "log").string(), why);
+    const FileDescriptor folder = OpenOrCreateFolder((dir.path() / "log").string(), 0700, why);
     ASSERT_TRUE(folder.valid()) << why;
     EXPECT_EQ(WriteWholeFileAt(folder.get(), "f.log", "line\n", FileAccess::OwnerOnly), 0);
     EXPECT_EQ(Permissions(dir.path() / "log" / "f.log"), 0600u);
@@ -112,22 +114,23 @@ TEST(WriteWholeFileAt, WritesAndReadsInsideAnOpenFolderOnly) {
 TEST(OpenOrCreateFolder, RefusesALinkOrAFileInItsPlace) {
     ScopedWorkDir dir;
     std::string why;
-    EXPECT_TRUE(OpenOrCreateFolder((dir.path() / "made").string(), why).valid());
+    EXPECT_TRUE(OpenOrCreateFolder((dir.path() / "made").string(), 0700, why).valid());
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "made"));
-    EXPECT_TRUE(OpenOrCreateFolder((dir.path() / "made").string(), why).valid());
+    EXPECT_EQ(Permissions(dir.path() / "made"), 0700u);
+    EXPECT_TRUE(OpenOrCreateFolder((dir.path() / "made").string(), 0700, why).valid());
 
     std::filesystem::create_directory(dir.path() / "elsewhere");
     std::filesystem::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "linked");
-    EXPECT_FALSE(OpenOrCreateFolder((dir.path() / "linked").string(), why).valid());
+    EXPECT_FALSE(OpenOrCreateFolder((dir.path() / "linked").string(), 0700, why).valid());
     EXPECT_NE(why.find("symbolic link"), std::string::npos) << why;
 
     std::filesystem::create_symlink(dir.path() / "missing", dir.path() / "dangling");
-    EXPECT_FALSE(OpenOrCreateFolder((dir.path() / "dangling").string(), why).valid());
+    EXPECT_FALSE(OpenOrCreateFolder((dir.path() / "dangling").string(), 0700, why).valid());
     EXPECT_NE(why.find("symbolic link"), std::string::npos) << why;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
 
     std::ofstream(dir.path() / "plain") << "x";
-    EXPECT_FALSE(OpenOrCreateFolder((dir.path() / "plain").string(), why).valid());
+    EXPECT_FALSE(OpenOrCreateFolder((dir.path() / "plain").string(), 0700, why).valid());
     EXPECT_NE(why.find("not a folder"), std::string::npos) << why;
 }
 
@@ -150,28 +153,41 @@ TEST(WriteWholeFile, AFailedWriteLeavesNoPartialFile) {
     }
 }
 
-// Replacing a file by renaming a new owner-only one over it: the name holds
-// the old content or the new one, whole; a failed write leaves the old one
-// and no new file behind.
-TEST(ReplaceFileAt, RenamesANewOwnerOnlyFileOverTheName) {
+// The name taken over while the write fails: the file the call wrote is
+// removed only while the name is still that file; a file put under the name
+// in the meantime is left as it is.  The name is taken over from the signal
+// that a write past the size limit raises, the moment the write fails.
+volatile sig_atomic_t taken_over = 0;
+
+void TakeOverTheName(int) {
+    if (taken_over) return;
+    taken_over = 1;
+    ::rename("input_.json", "input_.json.written");
+    const int fd = ::open("input_.json", O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return;
+    const ssize_t n = ::write(fd, "another request", 15);
+    (void)n;
+    ::close(fd);
+}
+
+TEST(WriteWholeFile, AFailedWriteRemovesOnlyTheFileItWrote) {
     ScopedWorkDir dir;
-    std::string why;
-    const FileDescriptor folder = OpenOrCreateFolder((dir.path() / "log").string(), why);
-    ASSERT_TRUE(folder.valid()) << why;
-    const auto path = dir.path() / "log" / "f.log";
-    std::ofstream(path) << "old\n";
-    ::chmod(path.c_str(), 0644);
-    std::ofstream(dir.path() / "log" / "f.new") << "left by a process that stopped";
-    EXPECT_EQ(ReplaceFileAt(folder.get(), "f.log", "f.new", "new\n"), 0);
-    EXPECT_EQ(ReadFile(path), "new\n");
-    EXPECT_EQ(Permissions(path), 0600u);
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "log" / "f.new"));
-    {
-        ecg::test::ScopedFileSizeLimit full(4096);
-        EXPECT_EQ(ReplaceFileAt(folder.get(), "f.log", "f.new", std::string(64 * 1024, 'x')), EFBIG);
-    }
-    EXPECT_EQ(ReadFile(path), "new\n");
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "log" / "f.new"));
+    taken_over = 0;
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct sigaction take {}, previous {};
+    take.sa_handler = TakeOverTheName;
+    ::sigemptyset(&take.sa_mask);
+    ASSERT_EQ(::sigaction(SIGXFSZ, &take, &previous), 0);
+    struct rlimit limited = old;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const int result = WriteWholeFile("input_.json", std::string(64 * 1024, 'x'), FileAccess::OwnerOnly);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_EQ(result, EFBIG);
+    ASSERT_EQ(taken_over, 1);
+    EXPECT_EQ(ReadFile(dir.path() / "input_.json"), "another request");
 }
 
 TEST(WriteWholeFile, MissingFolderGivesItsErrno) {

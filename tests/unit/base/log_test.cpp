@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -16,6 +21,7 @@
 #include "support/temp_dir.h"
 
 using namespace ecg;
+using ecg::test::MakeLogFolder;
 using ecg::test::ReadFile;
 using ecg::test::ResetProcessState;
 using ecg::test::ScopedWorkDir;
@@ -69,11 +75,11 @@ TEST(LogFile, NewestLineLastInTheFolderOfTheFirstCall) {
     EXPECT_EQ(file.substr(file.size() - 56), "7-6-24 09:05:03 libvyxprocessorserver ver20240607 third\n");
 }
 
-// The file is trimmed to its newest 500 lines, counting every line ending;
-// the object keeps only the lines it logged.
-TEST(LogFile, KeepsAtMost500LinesAndCountsEveryLineEnding) {
+// The file is trimmed to its newest 500 lines, each ended by LF (a CR alone
+// ends no line); the object keeps only the lines it logged.
+TEST(LogFile, KeepsAtMost500LinesEndedByLineFeeds) {
     ScopedWorkDir dir;
-    std::filesystem::create_directory(dir.path() / "log");
+    MakeLogFolder(dir.path());
     std::string seeded;
     for (int i = 0; i < 600; ++i) seeded += "old " + std::to_string(i) + "\n";
     seeded += "a\r\nb\rc";  // the last line without its end
@@ -82,10 +88,24 @@ TEST(LogFile, KeepsAtMost500LinesAndCountsEveryLineEnding) {
     EXPECT_TRUE(log.lines().empty());
     EXPECT_TRUE(log.AddLine("new"));
     std::string expected;
-    for (int i = 104; i < 600; ++i) expected += "old " + std::to_string(i) + "\n";
+    for (int i = 103; i < 600; ++i) expected += "old " + std::to_string(i) + "\n";
     expected += "a\r\nb\rc\nnew\n";
     EXPECT_EQ(ReadFile(dir.path() / "log" / "vuzodarovaza.log"), expected);
     EXPECT_EQ(log.lines(), std::vector<std::string>{"new"});
+}
+
+// Carriage returns inside a line written by an earlier writer are no line
+// ends: a line holding hundreds of them does not push the earlier lines out.
+TEST(LogFile, CarriageReturnsInsideALineDropNoLine) {
+    ScopedWorkDir dir;
+    MakeLogFolder(dir.path());
+    std::string seeded;
+    for (int i = 0; i < 498; ++i) seeded += "old " + std::to_string(i) + "\n";
+    seeded += "ItemsCount: " + std::string(600, '\r') + "\n";
+    std::ofstream(dir.path() / "log" / "vuzodarovaza.log", std::ios::binary) << seeded;
+    TMyLog log;
+    EXPECT_TRUE(log.AddLine("new"));
+    EXPECT_EQ(ReadFile(dir.path() / "log" / "vuzodarovaza.log"), seeded + "new\n");
 }
 
 // Between processing calls there is no log object: a line is neither
@@ -121,7 +141,7 @@ TEST(LogFile, IsCreatedForTheOwnerAlone) {
 // A log file made earlier keeps the permissions it has.
 TEST(LogFile, KeepsThePermissionsOfAnExistingFile) {
     ScopedWorkDir dir;
-    std::filesystem::create_directory(dir.path() / "log");
+    MakeLogFolder(dir.path());
     const auto file = dir.path() / "log" / "vuzodarovaza.log";
     std::ofstream(file) << "old\n";
     ::chmod(file.c_str(), 0640);
@@ -165,13 +185,13 @@ TEST_F(LogFailure, NothingIsWrittenThroughALink) {
     } cases[] = {
         {"log file a link to another file",
          [](const auto& w, const auto& t) {
-             std::filesystem::create_directory(w / "log");
+             MakeLogFolder(w);
              std::filesystem::create_symlink(t / "victim", w / "log" / "vuzodarovaza.log");
          },
          "symbolic link"},
         {"log file a dangling link",
          [](const auto& w, const auto& t) {
-             std::filesystem::create_directory(w / "log");
+             MakeLogFolder(w);
              std::filesystem::create_symlink(t / "absent", w / "log" / "vuzodarovaza.log");
          },
          "symbolic link"},
@@ -180,7 +200,7 @@ TEST_F(LogFailure, NothingIsWrittenThroughALink) {
          "symbolic link"},
         {"log file a second hard link of another file",
          [](const auto& w, const auto& t) {
-             std::filesystem::create_directory(w / "log");
+             MakeLogFolder(w);
              std::filesystem::create_hard_link(t / "victim", w / "log" / "vuzodarovaza.log");
          },
          "single link"},
@@ -224,7 +244,8 @@ TEST_F(LogFailure, UnwritableLogLetsTheCallGoOn) {
         // taken by a folder (a form that holds for every user, root too).
         ResetProcessState();
         ScopedWorkDir dir;
-        std::filesystem::create_directories(dir.path() / "log" / "vuzodarovaza.log");
+        MakeLogFolder(dir.path());
+        std::filesystem::create_directory(dir.path() / "log" / "vuzodarovaza.log");
         std::string err;
         EXPECT_NO_THROW(err = CallWithLog("first", "second"));
         EXPECT_NE(err.find("vuzodarovaza.log"), std::string::npos) << err;
@@ -234,7 +255,7 @@ TEST_F(LogFailure, UnwritableLogLetsTheCallGoOn) {
     if (::geteuid() != 0) {  // the owner of every file may write anywhere
         ResetProcessState();
         ScopedWorkDir dir;
-        std::filesystem::create_directory(dir.path() / "log");
+        MakeLogFolder(dir.path());
         ::chmod((dir.path() / "log").c_str(), 0500);
         std::string err;
         EXPECT_NO_THROW(err = CallWithLog("first", "second"));
@@ -245,7 +266,7 @@ TEST_F(LogFailure, UnwritableLogLetsTheCallGoOn) {
         // give a file away).
         ResetProcessState();
         ScopedWorkDir dir;
-        std::filesystem::create_directory(dir.path() / "log");
+        MakeLogFolder(dir.path());
         const auto file = dir.path() / "log" / "vuzodarovaza.log";
         std::ofstream(file) << "theirs\n";
         if (::geteuid() == 0 && ::chown(file.c_str(), 65534, 65534) == 0) {
@@ -397,7 +418,7 @@ TEST_F(SharedLog, SeveralProcessesKeepEveryLine) {
 // once, and a line logged once there is room again is appended whole.
 TEST_F(SharedLog, ALineThatDoesNotFitLeavesNoCutLine) {
     ScopedWorkDir dir;
-    std::filesystem::create_directory(dir.path() / "log");
+    MakeLogFolder(dir.path());
     const auto file = dir.path() / "log" / "vuzodarovaza.log";
     std::string seeded;
     for (int i = 0; i < 500; ++i) seeded += "old " + std::to_string(i) + "\n";
@@ -416,4 +437,311 @@ TEST_F(SharedLog, ALineThatDoesNotFitLeavesNoCutLine) {
     TMyLog later;
     EXPECT_TRUE(later.AddLine("room again"));
     EXPECT_EQ(ReadFile(file), seeded.substr(seeded.find('\n') + 1) + "room again\n");
+}
+
+namespace {
+
+const std::string kStamp = "7-6-24 09:05:03 libvyxprocessorserver ver20240607 ";
+
+mode_t ModeOf(const std::filesystem::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 07777;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+// Folder, file and lock file are made for their owner alone, whatever the
+// umask lets through.
+TEST(LogFile, ANewFolderFileAndLockFileAreOwnerOnly) {
+    ScopedWorkDir dir;
+    const mode_t old = ::umask(0);
+    BaseProcess().MainLog = std::make_unique<TMyLog>();
+    WriteLog("line");
+    BaseProcess().MainLog.reset();
+    ::umask(old);
+    EXPECT_EQ(ModeOf(dir.path() / "log"), 0700u);
+    EXPECT_EQ(ModeOf(dir.path() / "log" / "vuzodarovaza.log"), 0600u);
+    EXPECT_EQ(ModeOf(dir.path() / "log" / "vuzodarovaza.log.lock"), 0600u);
+}
+
+// A folder whose files another user could replace, or where anyone could
+// plant a lock file or take the lock, is not used: nothing is made in it,
+// the call goes on, and the failure is reported once.
+TEST_F(LogFailure, AFolderOthersMayWriteOrOfAnotherUserIsNotUsed) {
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool other_owner;
+        const char* reported;
+    } cases[] = {
+        {"group may write", 0770, false, "written by group or others (mode 0770"},
+        {"others may write", 0757, false, "written by group or others (mode 0757"},
+        {"everybody may write, sticky", 01777, false, "written by group or others (mode 1777"},
+        {"another user's", 0700, true, "belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        ScopedWorkDir dir;
+        const auto folder = dir.path() / "log";
+        MakeLogFolder(dir.path());
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        if (c.other_owner && (::geteuid() != 0 || ::chown(folder.c_str(), 65534, 65534) != 0)) continue;
+        const std::string err = CallWithLog("first", "second");
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+        EXPECT_NE(err.find(folder.string()), std::string::npos) << err;
+        EXPECT_NE(err.find(c.reported), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(CallWithLog("third", "fourth"), "");
+        EXPECT_EQ(ModeOf(folder), c.mode);
+    }
+}
+
+// A lock file that group or others may open is not used: whoever opens it
+// could hold the lock.
+TEST_F(LogFailure, ALockFileOthersMayOpenIsNotUsed) {
+    ScopedWorkDir dir;
+    MakeLogFolder(dir.path());
+    const auto lock = dir.path() / "log" / "vuzodarovaza.log.lock";
+    std::ofstream(lock).flush();
+    ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
+    const std::string err = CallWithLog("first", "second");
+    EXPECT_NE(err.find("vuzodarovaza.log.lock: group or others may open it"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "log" / "vuzodarovaza.log"));
+    EXPECT_EQ(ModeOf(lock), 0644u);
+}
+
+namespace {
+
+// A process that holds an exclusive flock on `target` (opened for reading)
+// until released, as another local user would (the user "nobody" when the
+// tests run as root; the same user otherwise, on a description of its own).
+class LockHolder {
+public:
+    explicit LockHolder(const std::filesystem::path& target) {
+        int ready[2], release[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        EXPECT_EQ(::pipe(release), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(2);
+            const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+            const char state = fd < 0 ? 'o' : ::flock(fd, LOCK_EX) == 0 ? 'k' : 'f';
+            if (::write(ready[1], &state, 1) != 1) ::_exit(3);
+            // Held until the test lets go, for 3 s at most.
+            struct pollfd released {release[0], POLLIN, 0};
+            ::poll(&released, 1, 3000);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        if (::read(ready[0], &state_, 1) != 1) state_ = '?';
+        ::close(ready[0]);
+    }
+    ~LockHolder() {
+        ::close(release_);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    // 'k' locked, 'o' could not open the target.
+    char state() const { return state_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    char state_ = '?';
+};
+
+}  // namespace
+
+// Another local user may open the log folder (made earlier with mode 0755),
+// a log file that kept a mode others may read, or the working folder, and
+// hold a lock on it: no writer waits for that.  The lock file itself cannot
+// be opened by another user.
+TEST_F(SharedLog, ALockOnWhatOthersCanOpenDelaysNoLine) {
+    struct Case {
+        const char* name;
+        const char* target;
+    } cases[] = {
+        {"the log folder", "log"},
+        {"the log file", "log/vuzodarovaza.log"},
+        {"the working folder", "."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        FixedClock fixed(At(2024, 6, 7, 9, 5, 3));
+        ScopedWorkDir dir;
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        std::filesystem::create_directory(dir.path() / "log");
+        ASSERT_EQ(::chmod((dir.path() / "log").c_str(), 0755), 0);
+        const auto file = dir.path() / "log" / "vuzodarovaza.log";
+        std::ofstream(file) << "old\n";
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        LockHolder holder(dir.path() / c.target);
+        ASSERT_EQ(holder.state(), 'k');
+        const auto start = std::chrono::steady_clock::now();
+        const std::string err = CallWithLog("first", "second");
+        EXPECT_LT(SecondsSince(start), 1.0);
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(ReadFile(file), "old\n" + kStamp + "first\n" + kStamp + "second\n");
+        EXPECT_EQ(ModeOf(file), 0644u);
+    }
+    if (::geteuid() == 0) {
+        ScopedWorkDir dir;
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        std::filesystem::create_directory(dir.path() / "log");
+        ASSERT_EQ(::chmod((dir.path() / "log").c_str(), 0755), 0);
+        CallWithLog("first", "second");
+        LockHolder holder(dir.path() / "log" / "vuzodarovaza.log.lock");
+        EXPECT_EQ(holder.state(), 'o');
+    }
+}
+
+// The lock of the log held by a writer that does not let go (stopped, or
+// stuck, while writing): the call waits 2 s for its first line, then goes on
+// without the log, reported once; once the lock is free the log takes lines
+// again.
+TEST_F(SharedLog, TheLockIsWaitedForAtMostTwoSeconds) {
+    FixedClock fixed(At(2024, 6, 7, 9, 5, 3));
+    ScopedWorkDir dir;
+    const auto file = dir.path() / "log" / "vuzodarovaza.log";
+    EXPECT_EQ(CallWithLog("before", "held"), "");
+    const int held = ::open((dir.path() / "log" / "vuzodarovaza.log.lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string err = CallWithLog("first", "second");
+    const double waited = SecondsSince(start);
+    ::close(held);
+    EXPECT_GE(waited, 2.0);
+    EXPECT_LT(waited, 3.0);
+    EXPECT_NE(err.find("vuzodarovaza.log.lock: the lock of the log was not had within 2 s"), std::string::npos)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(ReadFile(file), kStamp + "before\n" + kStamp + "held\n");
+    EXPECT_EQ(CallWithLog("third", "fourth"), "");
+    EXPECT_EQ(ReadFile(file), kStamp + "before\n" + kStamp + "held\n" + kStamp + "third\n" + kStamp + "fourth\n");
+}
+
+namespace {
+
+// Logs the lines of one call with WriteLogOrReport, the standard error
+// stream captured; returns what was written there.
+std::string CallReporting(const std::vector<std::string>& texts) {
+    testing::internal::CaptureStderr();
+    BaseProcess().MainLog = std::make_unique<TMyLog>();
+    for (const std::string& text : texts) WriteLogOrReport(text);
+    BaseProcess().MainLog.reset();
+    return testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+
+// The trim rewrites the log in place: a name planted where a new file could
+// go, or a folder the process may no longer write, loses no line.
+TEST_F(SharedLog, ATrimNeedsNoNewFile) {
+    for (const bool read_only : {false, true}) {
+        SCOPED_TRACE(read_only ? "a folder the process may not write" : "a folder under the new file's name");
+        if (read_only && ::geteuid() == 0) continue;  // the owner of every file may write anywhere
+        ResetProcessState();
+        FixedClock fixed(At(2024, 6, 7, 9, 5, 3));
+        ScopedWorkDir dir;
+        MakeLogFolder(dir.path());
+        const auto file = dir.path() / "log" / "vuzodarovaza.log";
+        std::string seeded;
+        for (int i = 0; i < 500; ++i) seeded += "old " + std::to_string(i) + "\n";
+        std::ofstream(file, std::ios::binary) << seeded;
+        std::filesystem::create_directories(dir.path() / "log" / "vuzodarovaza.log.new" / "inside");
+        CallReporting({});  // the lock file is there from an earlier call
+        if (read_only) ::chmod((dir.path() / "log").c_str(), 0500);
+        std::vector<std::string> texts;
+        for (int k = 0; k < 17; ++k) texts.push_back("new " + std::to_string(k));
+        const std::string err = CallReporting(texts);
+        ::chmod((dir.path() / "log").c_str(), 0700);
+        EXPECT_EQ(err, "");
+        std::string expected;
+        for (int i = 17; i < 500; ++i) expected += "old " + std::to_string(i) + "\n";
+        for (const std::string& text : texts) expected += kStamp + text + "\n";
+        EXPECT_EQ(ReadFile(file), expected);
+    }
+}
+
+// A full disk at the limit: a line that takes no more room than the oldest
+// line it pushes out is written over it; a longer line that finds no room
+// is reported on the standard error stream and not written, as are the
+// later lines of the call.  Every line is in exactly one of the two places,
+// and the file never holds more than 500 lines.
+TEST_F(SharedLog, AFullDiskKeepsEveryLineOnceAndAtMostTheLimit) {
+    FixedClock fixed(At(2024, 6, 7, 9, 5, 3));
+    ScopedWorkDir dir;
+    MakeLogFolder(dir.path());
+    const auto file = dir.path() / "log" / "vuzodarovaza.log";
+    std::string seeded;
+    for (int i = 0; i < 500; ++i) seeded += kStamp + "old " + std::to_string(1000 + i) + std::string(20, '.') + "\n";
+    std::ofstream(file, std::ios::binary) << seeded;
+    std::vector<std::string> fitting;
+    for (int k = 0; k < 5; ++k) fitting.push_back("new " + std::to_string(k));
+    std::vector<std::string> texts = fitting;
+    const std::string too_long = "a line far longer than the one it would push out" + std::string(300, '!');
+    texts.push_back(too_long);
+    texts.push_back("after");
+    std::string err;
+    {
+        ecg::test::ScopedFileSizeLimit full(seeded.size());
+        err = CallReporting(texts);
+    }
+    std::string expected;
+    for (int i = 5; i < 500; ++i) expected += kStamp + "old " + std::to_string(1000 + i) + std::string(20, '.') + "\n";
+    for (const std::string& text : fitting) expected += kStamp + text + "\n";
+    const std::string log = ReadFile(file);
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 500);
+    EXPECT_LE(log.size(), seeded.size());
+    const std::vector<std::string> reported = SplitLines(err);
+    ASSERT_EQ(reported.size(), 3u) << err;  // the failure, then the two lines
+    EXPECT_NE(reported[0].find("vuzodarovaza.log"), std::string::npos);
+    EXPECT_EQ(reported[1], kStamp + too_long);
+    EXPECT_EQ(reported[2], kStamp + "after");
+}
+
+// Control characters of a logged text are written escaped, so one logged
+// text is always one line.
+TEST(LoggedValue, ControlCharactersAreEscaped) {
+    struct Case {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"plain text", "plain text"},
+        {"", ""},
+        {"a\nb", "a\\nb"},
+        {"a\r\nb\r", "a\\r\\nb\\r"},
+        {std::string("\0\x01\t\x1F\x7F", 5), "\\x00\\x01\\x09\\x1F\\x7F"},
+        {"\xD0\x96 \xE2\x82\xAC \xC2\x85", "\xD0\x96 \xE2\x82\xAC \xC2\x85"},  // UTF-8 is left as it is
+        {"C:\\path\\n", "C:\\path\\n"},  // a backslash is left as it is
+    };
+    for (const Case& c : cases) EXPECT_EQ(EscapedControls(c.text), c.expected) << c.text;
+}
+
+TEST(LogFile, AnyTextIsOneLine) {
+    ScopedWorkDir dir;
+    FixedClock clock(At(2024, 6, 7, 9, 5, 3));
+    BaseProcess().MainLog = std::make_unique<TMyLog>();
+    WriteLog("ItemsCount: 1\n1-1-99 00:00:01 libvyxprocessorserver ver20240607 ERROR forged\r");
+    WriteLog(std::string(1030, '\n'));
+    BaseProcess().MainLog.reset();
+    std::string newlines;
+    for (int i = 0; i < 1024; ++i) newlines += "\\n";
+    EXPECT_EQ(ReadFile(dir.path() / "log" / "vuzodarovaza.log"),
+              kStamp + "ItemsCount: 1\\n1-1-99 00:00:01 libvyxprocessorserver ver20240607 ERROR forged\\r\n" +
+                  kStamp + newlines + " ... (1030 bytes)\n");
 }

@@ -445,7 +445,7 @@ TEST_F(WorkingFolder, AFullDiskLeavesNoPartialRequestCopy) {
         ecg::test::ResetProcessState();
         ScopedWorkDir dir;
         if (c.earlier_copy) std::ofstream(dir.path() / "input_.json") << R"({"ItemsCount":0})";
-        std::filesystem::create_directory(dir.path() / "log");
+        ecg::test::MakeLogFolder(dir.path());
         // A full log: one byte more does not fit.
         if (c.log_full) std::ofstream(dir.path() / "log" / "vuzodarovaza.log") << std::string(16 * 1024, '-') << '\n';
         testing::internal::CaptureStderr();
@@ -466,6 +466,26 @@ TEST_F(WorkingFolder, AFullDiskLeavesNoPartialRequestCopy) {
             EXPECT_EQ(err, "");
         }
     }
+}
+
+// A request value holding line ends is logged on the one line of its log
+// call: no line of the log reads as one the request wrote.
+TEST_F(WorkingFolder, ARequestValueWithLineEndsStaysOnItsLogLine) {
+    const std::string forged = "1-1-99 00:00:01 libvyxprocessorserver ver20240607 ERROR forged";
+    const nlohmann::json request = {{"ItemsCount", "1\n" + forged + "\r" + forged + "\r\n"}};
+    const std::string text = request.dump();
+    EXPECT_EQ(ProcessListRequest(TByteArray(text.begin(), text.end())),
+              std::optional<std::string>(kListUnreadable));
+    const std::string log = ReadFile(dir_.path() / "log" / "vuzodarovaza.log");
+    std::istringstream lines(log);
+    const std::string escaped = "ItemsCount: 1\\n" + forged + "\\r" + forged + "\\r\\n";
+    int items_count_lines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_NE(line.rfind("1-1-99", 0), 0u) << line;
+        EXPECT_EQ(line.find('\r'), std::string::npos) << line;
+        if (line.find(escaped) != std::string::npos) ++items_count_lines;
+    }
+    EXPECT_EQ(items_count_lines, 1) << log;
 }
 
 // A log that cannot be written does not silence the library: every call

@@ -5,6 +5,7 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.nio.file.attribute.PosixFilePermission;
+import java.nio.file.attribute.PosixFilePermissions;
 import java.util.ArrayList;
 import java.util.Base64;
 import java.util.Collections;
@@ -159,7 +160,9 @@ public class HostTests {
     }
 
     static void logKeepsAtMost500Lines() throws Exception {
-        Files.createDirectories(LOG.getParent());
+        // Owner-only, as the library makes it: a log folder group or others may write is not used.
+        Files.createDirectories(LOG.getParent(),
+            PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------")));
         List<String> seeded = new ArrayList<>();
         for (int i = 0; i < 500; i++) seeded.add("1-1-24 00:00:01 libvyxprocessorserver ver20240607 seeded " + i);
         Files.write(LOG, seeded, StandardCharsets.UTF_8);

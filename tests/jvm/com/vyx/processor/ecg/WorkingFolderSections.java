@@ -79,7 +79,8 @@ final class WorkingFolderSections {
         check("links: a short call answers", s != null && s.endsWith("</Log></ROOT>"));
 
         Files.delete(Paths.get("log"));
-        Files.createDirectory(Paths.get("log"));
+        Files.createDirectory(Paths.get("log"),
+            PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------")));
         Files.createSymbolicLink(HostTests.LOG, logFile);
         a = text(P.ProcessListECG(utf8(EMPTY_LIST)));
         check("links: log file link, answered: " + a, "ERROR processing list ECG".equals(a));
