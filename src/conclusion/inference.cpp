@@ -426,8 +426,7 @@ Cp1251Field ConclusionCodeListField() {
 
 bool AnswerNamesEarlierEcg() {
     if (WA().run.AbortFlag != 0) return false;
-    const ConclusionResult& result = CA().ecg.result;
-    return result.ConclusionRefused == 0 || result.ComparisonRan != 0;
+    return CA().ecg.result.ConclusionRefused == 0;
 }
 
 void InferConclusion() {

@@ -42,8 +42,8 @@ void InferConclusion();
 // Whether the answer of the reported ECG names the earlier ECG of its pair
 // (its number and date, its RR text).  A reported ECG that was refused (its
 // analysis, or its conclusion: tables not in force, rules nesting past the
-// rule stack, its own paced rhythm) names none, unless a comparison stands
-// for it all the same: the rate change of a paced rhythm.
+// rule stack, its own paced rhythm) names none, even where the rate change
+// of a paced rhythm is reported.
 bool AnswerNamesEarlierEcg();
 
 // The conclusion code list: the comment field of the patient record of the

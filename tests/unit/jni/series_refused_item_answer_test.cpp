@@ -210,8 +210,8 @@ TEST_F(SeriesRefusedItemAnswer, RestoredRefusalIsPassedOver) {
 
 // A paced last item whose rate rose from 72 to 110 per minute since the item
 // before it: "decision" keeps the paced line alone, and the rate change is
-// the finding of the comparison, listed in "dynamicDecision" against the
-// earlier ECG with the urgent code that raises the common advice.  A paced
+// the finding of the comparison, listed in "dynamicDecision" with the
+// urgent code that raises the common advice.  A paced
 // ECG has no series recommendations, also when a base ECG could be chosen
 // before the item it is compared with (three items).
 TEST_F(SeriesRefusedItemAnswer, PacedRateChangeIsTheFindingOfTheComparison) {
@@ -220,10 +220,9 @@ TEST_F(SeriesRefusedItemAnswer, PacedRateChangeIsTheFindingOfTheComparison) {
     struct Case {
         const char* name;
         std::vector<std::string> items;
-        const char* earlier;  // the number of the item compared with
     } cases[] = {
-        {"normal, paced", {normal1, Item(Normal(), "09.06.2024 09:00:00", 2, Fault::kPaced, 110)}, "1"},
-        {"normal, normal, paced", {normal1, normal2, Item(Normal(), "09.06.2024 09:00:00", 3, Fault::kPaced, 110)}, "2"},
+        {"normal, paced", {normal1, Item(Normal(), "09.06.2024 09:00:00", 2, Fault::kPaced, 110)}},
+        {"normal, normal, paced", {normal1, normal2, Item(Normal(), "09.06.2024 09:00:00", 3, Fault::kPaced, 110)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,8 +243,10 @@ TEST_F(SeriesRefusedItemAnswer, PacedRateChangeIsTheFindingOfTheComparison) {
         EXPECT_NE(listed.find("ЧСС"), std::string::npos) << listed;
         EXPECT_EQ(change["cito"], "true");
         EXPECT_EQ(change["dynamicCode"], "7");
-        EXPECT_EQ(change["ecgheader"]["num"], c.earlier);
-        EXPECT_EQ(answer["dynamicDecisionwithBaseECG"]["ecgheader"], change["ecgheader"]);
+        // Refused all the same: the answer names no earlier ECG.
+        EXPECT_EQ(change["ecgheader"], Json::object());
+        EXPECT_EQ(answer["dynamicDecisionwithBaseECG"]["ecgheader"], Json::object());
+        EXPECT_FALSE(answer.contains("rrIntervals_previous"));
         EXPECT_EQ(answer["dynamicDecisionwithBaseECG"]["abnormalities"], change["abnormalities"]);
         EXPECT_EQ(answer["commonRec"]["code"], "7");
         EXPECT_EQ(answer["dynamicRec"]["code"], "7");

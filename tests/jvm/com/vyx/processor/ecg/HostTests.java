@@ -1025,7 +1025,7 @@ public class HostTests {
         int[] pl = levelAndFirstCode(p);
         check("paced 80 to 95: level 0, first code 28", pl != null && pl[0] == 0 && pl[1] == 28);
         // The paced ECG itself is refused as when alone; the rate change is the comparison's
-        // finding, against the first item.
+        // finding, and the refused ECG names no earlier one.
         check("paced 80 to 95: the reason alone " + decisionLines(p), List.of(PACED.trim()).equals(decisionLines(p)));
         List<String> pd = dynamicLines(p);
         check("paced 80 to 95: the tachycardia line and its rate change " + pd, pd != null && pd.equals(List.of(
@@ -1033,7 +1033,8 @@ public class HostTests {
               + "\u0422\u0430\u0445\u0438\u043a\u0430\u0440\u0434\u0438\u0438. \u0418\u0441\u043a\u043b\u044e\u0447\u0438\u0442\u044c "
               + "\u043e\u0448\u0438\u0431\u043a\u0443 \u043a\u0430\u0440\u0434\u0438\u043e\u0441\u0442\u0438\u043c\u0443\u043b\u044f\u0446\u0438\u0438",
               "\u0427\u0421\u0421  15")));
-        check("paced 80 to 95: compared with item 1", p.contains("\"dynamicDecision\" : { \"ecgheader\" : { \"num\" : \"1\""));
+        check("paced 80 to 95: refused, names no earlier ECG", p.contains("\"dynamicDecision\" : { \"ecgheader\" : {  }")
+              || p.contains("\"dynamicDecision\" : { \"ecgheader\" : {}"));
         check("paced 80 to 95: refusal's short comment " + topMember(p, "shortComment"),
               "\u041e\u0422\u041a\u0410\u0417".equals(topMember(p, "shortComment")));
         String p9 = send(fixtures, "compare-paced-80-89.json", true);
