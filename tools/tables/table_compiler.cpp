@@ -1299,15 +1299,17 @@ void Compiler::CheckListedSentinels() {
 //                 rule's own lead) or 10 (the companion leads), else its
 //                 stored result is read;
 //   leads         the leads behind a statement's branch, for a statement
-//                 that is explained or localised to walls: every term of a
+//                 that is explained or localised to walls, and behind a
+//                 branch of a wall (handed with its wall to another
+//                 statement when statements are merged): every term of a
 //                 rule but a negated one (the first alone for "and_first"),
 //                 every term of a count rule, nested rules and count rules
 //                 followed whatever their lead mode;
-//   explanation   of an explained statement's branch: a rule with a
-//                 replacement line follows nothing; else its first term
-//                 ("and_first", "first") or every term, a nested rule of
-//                 lead mode 1 decided afresh once more and then explained, a
-//                 count rule explained term by term.
+//   explanation   of an explained statement's branch or a branch of a
+//                 wall: a rule with a replacement line follows nothing;
+//                 else its first term ("and_first", "first") or every term,
+//                 a nested rule of lead mode 1 decided afresh once more and
+//                 then explained, a count rule explained term by term.
 // Rules that nest each other afresh in a cycle never end; so do rules that
 // a statement's leads or explanation follow in a cycle.  A walk deeper than
 // the stack refuses every ECG that reaches its bottom.
@@ -1475,12 +1477,16 @@ void Compiler::CheckNesting() {
                                              c) != std::end(kWallLocalisedStatements);
             const json kinds = raw.value("BranchKinds", json::array());
             const json rows = raw.value("BranchRows", json::array());
+            const json walls = raw.value("BranchWalls", json::array());
             for (std::size_t i = 0; i < kinds.size() && i < rows.size(); ++i) {
                 const int kind = kinds[i].get<int>();
                 if (kind != 5 && kind != 6) continue;
+                // A branch of a wall may be handed with its wall to another
+                // statement, which may be explained.
+                const bool handed = i < walls.size() && walls[i].get<int>() != 0;
                 std::vector<Step> walks;
-                if (explained || localised) walks.push_back({kLeads, kind, rows[i].get<int>()});
-                if (explained) walks.push_back({kExplanation, kind, rows[i].get<int>()});
+                if (explained || localised || handed) walks.push_back({kLeads, kind, rows[i].get<int>()});
+                if (explained || handed) walks.push_back({kExplanation, kind, rows[i].get<int>()});
                 for (const Step& s : walks) {
                     const int d = depth(s);
                     if (!cycle.empty()) {

@@ -352,8 +352,9 @@ TEST(TableCompiler, NestingByStoredResultIsNoCycle) {
 
 // A chain of rules under statement 41: "sinus" names r1, each r(k) names
 // r(k+1), the last names a condition alone; `in` is the lead mode of the
-// chained rules (nullptr: read by their stored result).
-json RuleChain(int nested, const char* in, bool explained) {
+// chained rules (nullptr: read by their stored result).  A branch of a wall
+// may be handed with its wall to another statement, which may be explained.
+json RuleChain(int nested, const char* in, bool explained, const char* wall = nullptr) {
     json source = SmallSource();
     json rules = json::array({{{"id", "sinus"}, {"Terms", {"@p_pos_II", "@r1"}}}});
     for (int k = 1; k <= nested; ++k) {
@@ -364,6 +365,7 @@ json RuleChain(int nested, const char* in, bool explained) {
     }
     source["Usl5"] = rules;
     source["Usl7"][0]["WriteOption"] = explained ? "explain" : "plain";
+    if (wall != nullptr) source["Usl7"][0]["Branches"][0]["wall"] = wall;
     return source;
 }
 
@@ -373,14 +375,15 @@ json RuleChain(int nested, const char* in, bool explained) {
 // seventeenth would refuse every ECG that reaches it; rules read by their
 // stored result take one level each, one at a time.  The leads and the
 // explanation of a statement take one level for every term they follow,
-// whatever the lead mode: under an explained statement fifteen nested
-// rules fit, and sixteen do not, afresh or stored.
+// whatever the lead mode: under an explained statement, or a branch of a
+// wall, fifteen nested rules fit, and sixteen do not, afresh or stored.
 TEST(TableCompiler, NestingDeeperThanTheRuleStackIsRejected) {
     struct Case {
         int nested;
         const char* in;
         bool explained;
         const char* error;  // nullptr: compiles
+        const char* wall = nullptr;
     };
     const Case cases[] = {
         {16, "rule_lead", false, nullptr},
@@ -397,11 +400,14 @@ TEST(TableCompiler, NestingDeeperThanTheRuleStackIsRejected) {
         {16, nullptr, true, "us7.dta row 41: its leads follow rules 17 deep, more than the 16 levels of the rule stack: "},
         {17, nullptr, true, "us7.dta row 41: its leads follow rules 18 deep, more than the 16 levels of the rule stack: "},
         {40, nullptr, true, "us7.dta row 41: its leads follow rules 41 deep, more than the 16 levels of the rule stack: "},
+        {15, nullptr, false, nullptr, "inferior"},
+        {16, nullptr, false, "us7.dta row 41: its leads follow rules 17 deep, more than the 16 levels of the rule stack: ",
+         "inferior"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.nested) + " " + (c.in == nullptr ? "stored" : c.in) +
-                     (c.explained ? ", explained" : ""));
-        const json source = RuleChain(c.nested, c.in, c.explained);
+                     (c.explained ? ", explained" : "") + (c.wall != nullptr ? ", of a wall" : ""));
+        const json source = RuleChain(c.nested, c.in, c.explained, c.wall);
         if (c.error == nullptr) {
             EXPECT_NO_THROW(table_compiler::Compile(source));
             continue;
