@@ -26,7 +26,9 @@ TABLES="${CARDIO_TABLES:-$ROOT/build/us}"
 [ -f "$TABLES/us7.dta" ] || { echo "no decision tables in $TABLES" >&2; exit 1; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+# The library refuses tables that its group or others may write.
 cp -r "$TABLES" "$WORK/us"
+chmod -R go-w "$WORK/us"
 cd "$WORK"
 ANSWER=$("${JAVA:-java}" -Djava.library.path="$ROOT/build" -cp "$ROOT/build/host/cardiotrace_host.jar" \
   com.vyx.processor.ecg.RunRequest "$MODE" "$REQ_ABS")

@@ -9,7 +9,9 @@ JAVA="$1"; CLASSES="$2"; LIBDIR="$3"; EXAMPLES="$4"; FIXTURES="$5"; SECTION="$6"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 if [ -n "$TABLES" ]; then
+  # The library refuses tables that its group or others may write.
   cp -r "$TABLES" "$WORK/us"
+  chmod -R go-w "$WORK/us"
 fi
 mkdir "$WORK/fixtures"
 "$FIXTURES" "$WORK/fixtures"

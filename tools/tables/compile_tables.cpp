@@ -1,5 +1,6 @@
 // Compiles a decision-table source folder into the twenty files of a "us"
-// folder and their manifest ("manifest.txt": each file's size and SHA-256).
+// folder and their manifest ("manifest.txt": each file's size and SHA-256),
+// the folder with mode 0755 and the files with 0644 whatever the umask.
 //   cardio_tables_compile SOURCE_DIR OUTPUT_DIR [MAP.json]
 // Prints the warnings; exits with 1 and the list of errors when the source
 // does not compile (the output folder is then left as it was).

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "conclusion/conclusion_area.h"
 #include "conclusion/tables/fixed_rows.h"
@@ -1288,84 +1289,227 @@ void Compiler::CheckListedSentinels() {
         if (r->sentinel && !listed.count(n)) Error(Where(*r), "a sentinel rule that us0 does not list is never evaluated");
 }
 
-// A composite rule nests a rule of its bank through a term of kind 5; the
-// nested rule is decided afresh, term by term, when its lead mode is 1 (the
-// rule's own lead) or 10 (the companion leads), else its stored result is
-// read.  Each rule decided afresh inside another takes one level of the
-// engine's rule stack.  Rules that nest each other afresh in a cycle never
-// end: the engine would run down its rule stack on every path of the cycle.
-// A chain without a cycle that nests more rules than the stack has levels
-// would refuse every ECG whose evaluation reaches its bottom.
+// The engine's rule stack, counted as the engine fills it.  Every walk
+// starts on an empty stack (the rule list empties it before each rule, a
+// statement is written on an empty stack) and takes one level for each term
+// it follows, until that term is done:
+//   evaluation    a rule's terms of kind 5, up to its first term of no kind
+//                 (the first term alone for "first"); the nested rule is
+//                 decided afresh term by term when its lead mode is 1 (the
+//                 rule's own lead) or 10 (the companion leads), else its
+//                 stored result is read;
+//   leads         the leads behind a statement's branch, for a statement
+//                 that is explained or localised to walls, and behind a
+//                 branch of a wall (handed with its wall to another
+//                 statement when statements are merged): every term of a
+//                 rule but a negated one (the first alone for "and_first"),
+//                 every term of a count rule, nested rules and count rules
+//                 followed whatever their lead mode;
+//   explanation   of an explained statement's branch or a branch of a
+//                 wall: a rule with a replacement line follows nothing;
+//                 else its first term ("and_first", "first") or every term,
+//                 a nested rule of lead mode 1 decided afresh once more and
+//                 then explained, a count rule explained term by term.
+// Rules that nest each other afresh in a cycle never end; so do rules that
+// a statement's leads or explanation follow in a cycle.  A walk deeper than
+// the stack refuses every ECG that reaches its bottom.
 void Compiler::CheckNesting() {
-    for (const std::string file : {"us5.dta", "ud5.dta"}) {
-        const auto& rules = byFile_[file];
-        auto nests = [&rules](const Row& r) {
-            std::vector<int> out;
-            const json kinds = r.raw.value("TermKinds", json::array());
-            const json rows = r.raw.value("TermRows", json::array());
+    enum Walk { kEvaluation, kLeads, kExplanation, kTerm };
+    struct Step {
+        Walk walk;
+        int kind;
+        int row;
+        bool operator<(const Step& o) const {
+            return std::tie(walk, kind, row) < std::tie(o.walk, o.kind, o.row);
+        }
+        bool operator==(const Step& o) const { return walk == o.walk && kind == o.kind && row == o.row; }
+    };
+    constexpr int kEndless = 1 << 20;
+    constexpr int kReplacementLines = 15;
+    for (const bool dynamics : {false, true}) {
+        const auto& rules = byFile_[FileOfKind(5, dynamics)];
+        const auto& counts = byFile_[FileOfKind(6, dynamics)];
+        auto rule_of = [&](int kind, int row) -> const Row* {
+            const auto& table = kind == 5 ? rules : counts;
+            const auto it = table.find(row);
+            return it == table.end() ? nullptr : it->second;
+        };
+        auto mode_of = [](const Row& r) { return r.raw.value("LeadMode", 0); };
+        // The steps one step takes, each one level of the stack.
+        auto steps = [&](const Step& s) {
+            std::vector<Step> out;
+            if (s.walk == kTerm || (s.kind != 5 && s.kind != 6)) return out;
+            const Row* r = rule_of(s.kind, s.row);
+            if (r == nullptr) return out;
+            const json kinds = r->raw.value("TermKinds", json::array());
+            const json rows = r->raw.value("TermRows", json::array());
+            const json negated = r->raw.value("TermNegated", json::array());
+            const int combination = r->raw.value("Combination", 3);
             for (std::size_t i = 0; i < kinds.size() && i < rows.size(); ++i) {
-                if (kinds[i].get<int>() < 1) break;
-                if (kinds[i].get<int>() != 5) continue;
-                const auto it = rules.find(rows[i].get<int>());
-                if (it == rules.end()) continue;
-                const int mode = it->second->raw.value("LeadMode", 0);
-                if (mode == 1 || mode == 10) out.push_back(it->first);
+                const int kind = kinds[i].get<int>();
+                const int row = rows[i].get<int>();
+                if (s.walk == kEvaluation) {
+                    if (kind < 1) break;
+                    if (kind == 5) {
+                        const Row* nested = rule_of(5, row);
+                        const bool afresh = nested != nullptr && (mode_of(*nested) == 1 || mode_of(*nested) == 10);
+                        out.push_back({afresh ? kEvaluation : kTerm, 5, row});
+                    }
+                    if (combination == 5) break;
+                    continue;
+                }
+                if (kind == 0) continue;
+                if (s.walk == kLeads) {
+                    if (s.kind == 5 && combination == 1 && i > 0) break;
+                    if (s.kind == 5 && i < negated.size() && negated[i].get<int>() == 1) continue;
+                    out.push_back({(kind == 5 || kind == 6) ? kLeads : kTerm, kind, row});
+                    continue;
+                }
+                // The explanation.
+                if (s.kind == 5) {
+                    const int line = r->raw.value("ExplanationLine", 0);
+                    if (line >= 1 && line <= kReplacementLines) break;
+                }
+                if (kind == 5 && s.kind == 5) {
+                    const Row* nested = rule_of(5, row);
+                    if (nested != nullptr && mode_of(*nested) == 1) out.push_back({kEvaluation, 5, row});
+                }
+                out.push_back({(kind == 5 || kind == 6) ? kExplanation : kTerm, kind, row});
+                if (s.kind == 5 && (combination == 1 || combination == 5)) break;
             }
             return out;
         };
-        auto chain_text = [&rules](const std::vector<int>& chain) {
-            std::string text;
-            for (const int n : chain) {
-                const Row& r = *rules.at(n);
-                text += (text.empty() ? "" : " -> ") + std::to_string(n) + (r.id.empty() ? "" : " (" + r.id + ")");
-            }
+        auto step_text = [&](const Step& s) {
+            std::string text = std::to_string(s.kind) + "." + std::to_string(s.row);
+            const std::string file = FileOfKind(s.kind, dynamics);
+            const auto it = byFile_[file].find(s.row);
+            if (it != byFile_[file].end() && !it->second->id.empty()) text += " (" + it->second->id + ")";
             return text;
         };
-        // Depth-first walk: 1 on the current path, 2 done.  A finished rule
-        // keeps the levels its deepest chain of nested rules takes and the
-        // first rule of that chain.
-        std::map<int, int> state;
-        std::map<int, int> levels;
-        std::map<int, int> deepest_next;
-        std::vector<int> path;
-        bool cycle_found = false;
-        std::function<void(int)> visit = [&](int n) {
-            state[n] = 1;
-            path.push_back(n);
-            levels[n] = 0;
-            for (const int m : nests(*rules.at(n))) {
-                if (state[m] == 1) {
-                    std::string cycle;
-                    for (auto it = std::find(path.begin(), path.end(), m); it != path.end(); ++it) {
-                        const Row& r = *rules.at(*it);
-                        cycle += std::to_string(*it) + (r.id.empty() ? "" : " (" + r.id + ")") + " -> ";
-                    }
-                    Error(Where(*rules.at(m)), "rules nest each other in a cycle: " + cycle + std::to_string(m));
-                    cycle_found = true;
-                    continue;
+
+        // Levels each step takes at most below it, with the step of its
+        // deepest walk; the first cycle met, step by step.
+        std::map<Step, int> levels;
+        std::map<Step, Step> deepest_next;
+        std::set<Step> on_path;
+        std::vector<Step> path;
+        std::vector<Step> cycle;
+        std::function<int(const Step&)> depth = [&](const Step& s) {
+            if (const auto it = levels.find(s); it != levels.end()) return it->second;
+            if (on_path.count(s) != 0) {
+                if (cycle.empty()) {
+                    cycle.assign(std::find(path.begin(), path.end(), s), path.end());
+                    cycle.push_back(s);
                 }
-                if (state[m] == 0) visit(m);
-                if (levels[m] + 1 > levels[n]) {
-                    levels[n] = levels[m] + 1;
-                    deepest_next[n] = m;
+                return kEndless;
+            }
+            on_path.insert(s);
+            path.push_back(s);
+            int most = 0;
+            for (const Step& next : steps(s)) {
+                const int d = std::min(kEndless, 1 + depth(next));
+                if (d > most) {
+                    most = d;
+                    deepest_next[s] = next;
                 }
             }
             path.pop_back();
-            state[n] = 2;
+            on_path.erase(s);
+            levels[s] = most;
+            return most;
         };
-        for (const auto& [n, r] : rules)
-            if (state[n] == 0) visit(n);
+        auto deepest_walk = [&](Step s) {
+            std::vector<Step> walk = {s};
+            while (deepest_next.count(walk.back()) != 0) walk.push_back(deepest_next.at(walk.back()));
+            return walk;
+        };
+        auto walk_text = [&](const std::vector<Step>& walk, bool numbers_only) {
+            std::string text;
+            for (const Step& s : walk) {
+                const Row* r = rule_of(s.kind, s.row);
+                text += text.empty() ? "" : " -> ";
+                text += numbers_only ? std::to_string(s.row) + (r == nullptr || r->id.empty() ? "" : " (" + r->id + ")")
+                                     : step_text(s);
+            }
+            return text;
+        };
+
+        // The evaluation: a cycle of rules decided afresh, else the
+        // deepest rule of the bank.
+        bool cycle_found = false;
+        for (const auto& [n, r] : rules) {
+            depth({kEvaluation, 5, n});
+            if (cycle.empty()) continue;
+            std::string text;
+            for (std::size_t i = 0; i < cycle.size(); ++i)
+                text += (i == 0 ? "" : " -> ") + std::to_string(cycle[i].row) +
+                        (rule_of(5, cycle[i].row)->id.empty() ? "" : " (" + rule_of(5, cycle[i].row)->id + ")");
+            Error(Where(*rule_of(5, cycle.back().row)), "rules nest each other in a cycle: " + text);
+            cycle_found = true;
+            break;
+        }
         if (cycle_found) continue;
-        // The deepest chain of the bank, named once from its first rule.
         int top = 0;
-        for (const auto& [n, l] : levels)
-            if (l > kRuleStackLevels && (top == 0 || l > levels[top])) top = n;
-        if (top == 0) continue;
-        std::vector<int> chain = {top};
-        while (deepest_next.count(chain.back()) != 0) chain.push_back(deepest_next[chain.back()]);
-        Error(Where(*rules.at(top)), "rules nest each other " + std::to_string(levels[top]) +
-                                         " deep, more than the " + std::to_string(kRuleStackLevels) +
-                                         " levels of the rule stack: " + chain_text(chain));
+        for (const auto& [n, r] : rules)
+            if (levels[{kEvaluation, 5, n}] > kRuleStackLevels &&
+                (top == 0 || levels[{kEvaluation, 5, n}] > levels[{kEvaluation, 5, top}]))
+                top = n;
+        if (top != 0) {
+            const Step first{kEvaluation, 5, top};
+            Error(Where(*rules.at(top)), "rules nest each other " + std::to_string(levels[first]) + " deep, more than the " +
+                                             std::to_string(kRuleStackLevels) +
+                                             " levels of the rule stack: " + walk_text(deepest_walk(first), true));
+            continue;
+        }
+
+        // The leads and explanation of the statements written with this
+        // bank in force: those of their own bank, and those of the closing
+        // class, which are written after the comparison too.
+        const Row* worst = nullptr;
+        Step worst_step{};
+        int worst_levels = 0;
+        for (const auto& [c, st] : byFile_["us7.dta"]) {
+            const json& raw = st->raw;
+            const bool own_bank = (raw.value("StatementKind", 0) == kStatementKindDynamics) == dynamics;
+            if (!own_bank && raw.value("Severity", 0) != kClosingStatementClass) continue;
+            const bool explained = raw.value("WriteOption", 0) == 1;
+            const bool localised = std::find(std::begin(kWallLocalisedStatements), std::end(kWallLocalisedStatements),
+                                             c) != std::end(kWallLocalisedStatements);
+            const json kinds = raw.value("BranchKinds", json::array());
+            const json rows = raw.value("BranchRows", json::array());
+            const json walls = raw.value("BranchWalls", json::array());
+            for (std::size_t i = 0; i < kinds.size() && i < rows.size(); ++i) {
+                const int kind = kinds[i].get<int>();
+                if (kind != 5 && kind != 6) continue;
+                // A branch of a wall may be handed with its wall to another
+                // statement, which may be explained.
+                const bool handed = i < walls.size() && walls[i].get<int>() != 0;
+                std::vector<Step> walks;
+                if (explained || localised || handed) walks.push_back({kLeads, kind, rows[i].get<int>()});
+                if (explained || handed) walks.push_back({kExplanation, kind, rows[i].get<int>()});
+                for (const Step& s : walks) {
+                    const int d = depth(s);
+                    if (!cycle.empty()) {
+                        std::vector<Step> shown = cycle;
+                        Error(Where(*st), "its leads or explanation follow rules that name each other in a cycle: " +
+                                              walk_text(shown, false));
+                        break;
+                    }
+                    if (d > kRuleStackLevels && d > worst_levels) {
+                        worst = st;
+                        worst_step = s;
+                        worst_levels = d;
+                    }
+                }
+                if (!cycle.empty()) break;
+            }
+            if (!cycle.empty()) break;
+        }
+        if (cycle.empty() && worst != nullptr)
+            Error(Where(*worst), std::string(worst_step.walk == kLeads ? "its leads" : "its explanation") +
+                                     " follow rules " + std::to_string(worst_levels) + " deep, more than the " +
+                                     std::to_string(kRuleStackLevels) +
+                                     " levels of the rule stack: " + walk_text(deepest_walk(worst_step), false));
     }
 }
 

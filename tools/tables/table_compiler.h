@@ -34,7 +34,10 @@
 //   checks         capacities, ranges, column use, quantifiers, references,
 //                  rule order, statement order, sentinel reachability,
 //                  composite rules nesting each other afresh in a cycle,
-//                  explanation lines longer than 255 characters
+//                  the levels of the engine's rule stack taken by the
+//                  evaluation and by a statement's leads and explanation
+//                  (at most 16, no cycle), explanation lines longer than
+//                  255 characters
 // Every error is collected; Compile throws one CompileError listing all of
 // them.  Warnings come back with the result.
 #pragma once

@@ -402,9 +402,12 @@ std::string ManifestText(const std::filesystem::path& us) {
 
 void WriteManifest(const std::filesystem::path& us) {
     const std::string text = ManifestText(us);
-    std::ofstream out(us / kManifestFile, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) throw std::runtime_error("cannot write " + (us / kManifestFile).string());
+    {
+        std::ofstream out(us / kManifestFile, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out) throw std::runtime_error("cannot write " + (us / kManifestFile).string());
+    }
+    std::filesystem::permissions(us / kManifestFile, kSetFilePermissions);
 }
 
 std::vector<uint8_t> EncodeRecord(const std::string& record, const nlohmann::json& fields, const TextForms& forms) {
@@ -466,15 +469,19 @@ std::vector<uint8_t> FileBytes(const std::string& name, const nlohmann::json& v,
 
 void WriteTableFiles(const std::filesystem::path& us, const nlohmann::json& description, const TextForms& forms) {
     std::filesystem::create_directories(us);
+    std::filesystem::permissions(us, kSetFolderPermissions);
     for (const auto& [name, value] : description.items()) {
         if (name == "absent") {
             for (const auto& a : value) std::filesystem::remove(us / a.get<std::string>());
             continue;
         }
         const std::vector<uint8_t> bytes = FileBytes(name, value, forms);
-        std::ofstream out(us / name, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) throw std::runtime_error("cannot write " + (us / name).string());
+        {
+            std::ofstream out(us / name, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            if (!out) throw std::runtime_error("cannot write " + (us / name).string());
+        }
+        std::filesystem::permissions(us / name, kSetFilePermissions);
     }
 }
 

@@ -84,7 +84,14 @@ nlohmann::json DecodeRecord(const std::string& record, const std::vector<uint8_t
 // The bytes of one file of a folder description.
 std::vector<uint8_t> FileBytes(const std::string& name, const nlohmann::json& value, const TextForms& forms = {});
 
-// Writes the files of `description` into folder `us` (created when missing).
+// The permissions of a written set, whatever the umask: the library refuses
+// a tables folder or file that its group or others may write, so a set
+// written under a umask that lets the group write would never load.
+inline constexpr std::filesystem::perms kSetFolderPermissions = std::filesystem::perms(0755);
+inline constexpr std::filesystem::perms kSetFilePermissions = std::filesystem::perms(0644);
+
+// Writes the files of `description` into folder `us` (created when missing),
+// the folder with kSetFolderPermissions, each file with kSetFilePermissions.
 void WriteTableFiles(const std::filesystem::path& us, const nlohmann::json& description,
                      const TextForms& forms = {});
 
@@ -105,7 +112,8 @@ std::string Sha256Hex(const std::vector<uint8_t>& bytes);
 // that is missing is a std::runtime_error naming it.
 std::string ManifestText(const std::filesystem::path& us);
 
-// Writes ManifestText(us) into `us`, replacing an earlier manifest.
+// Writes ManifestText(us) into `us`, replacing an earlier manifest, with
+// kSetFilePermissions.
 void WriteManifest(const std::filesystem::path& us);
 
 // The normalised description of a folder's files: each of FolderFiles()

@@ -13,9 +13,11 @@
 // large anterior localisation, and they keep a branch whose leads another
 // branch already explained from being explained twice.
 #include <algorithm>
-#include <vector>
+#include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
@@ -69,8 +71,7 @@ constexpr int kStatementDuration = kStatementPause;     // written with its dura
 constexpr int kStatementSevenRow = kThresholdWideQrs;      // the threshold row that suppresses 7's text
 constexpr int kStatementHistoryRow = kCodeInfarctionHistory;    // the code row that calls for the history note
 
-// Statements localised to heart walls, and those written with the heart rate.
-constexpr std::initializer_list<int> kLocalised = {11, 13, 14, 19, 27, 52, 53, 57, 67, 98, 100, 118, 119, 121, 122};
+// Statements written with the heart rate.
 constexpr std::initializer_list<int> kRateShown = {35, 37, 39, 40, 41, 45, 46, 48, 55, 107};
 constexpr std::initializer_list<int> kTWaveTaking = {14, 98, 11, 100};
 constexpr std::initializer_list<int> kAtrialRateShown = {48, 49, 54, 55};
@@ -94,6 +95,10 @@ constexpr int kAnterior = 1, kInferior = 2, kAnteroseptal = 3, kApical = 4, kLat
 constexpr float kPauseRate = 30.0f;
 
 bool IsOneOf(int c, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), c) != set.end(); }
+template <std::size_t N>
+bool IsOneOf(int c, const int (&set)[N]) {
+    return std::find(std::begin(set), std::end(set), c) != std::end(set);
+}
 
 void Write(const std::string& text) { ConclWrite(ONEECG, text); }
 void EndLine() { ConclWriteLn(ONEECG, ""); }
@@ -322,7 +327,7 @@ bool WriteStatementLine(int c, const Usl7& st) {
         EndLine();
         return false;
     }
-    if (IsOneOf(c, kLocalised)) WriteLocalisation(c, st);
+    if (IsOneOf(c, kWallLocalisedStatements)) WriteLocalisation(c, st);
     WriteStatementPhrases(st, kPhraseAfter);
     WriteMeasuredValues(c);
     EndLine();

@@ -188,6 +188,14 @@ inline constexpr int kFixedStatements[] = {
     kStatementQrsFindingWithInfarction,
 };
 
+// Statements written with the walls they are localised to: the writer reads
+// the leads behind their branches to name an anterior localisation.
+inline constexpr int kWallLocalisedStatements[] = {11, 13, 14, 19, 27, 52, 53, 57, 67, 98, 100, 118, 119, 121, 122};
+
+// The statement class of the closing group, written after the main
+// conclusion (and after the comparison, when there is one).
+inline constexpr int kClosingStatementClass = 8;
+
 // ---------------------------------------------------------------------------
 // Coded-property conditions (us1).  The ectopy sub-codes and the rate
 // category are read after the conclusion for exactly 1.

@@ -17,8 +17,6 @@ constexpr int32_t kCompositeRuleKind = 5;
 constexpr int32_t kCountRuleKind = 6;
 constexpr int32_t kStatementKind = 7;
 constexpr int32_t kPhraseKind = 8;
-// Statement kind of the comparison's own statements.
-constexpr uint8_t kComparisonStatement = 2;
 
 bool NamesRow(int32_t kind) { return (kind >= 1 && kind <= 7) || kind == 9 || kind == 10; }
 
@@ -166,7 +164,7 @@ private:
             if (s < 1) break;
             if (s > std::min<int>(t_.TableRowCounts[kStatementKind], kStatementCount)) continue;
             const Usl7& st = t_.Statements[s];
-            if (st.StatementKind != kComparisonStatement) continue;
+            if (st.StatementKind != kStatementKindDynamics) continue;
             if (st.DynamicsValue3 <= 0 || st.DynamicsValue4 <= 0 || !NamesRow(st.DynamicsValue3)) continue;
             Reaches("\"us7.dta\" row " + std::to_string(s) + " class gate", st.DynamicsValue3, st.DynamicsValue4);
         }

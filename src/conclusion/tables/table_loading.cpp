@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -36,6 +37,7 @@ constexpr std::size_t kExplanationFileLimit = 1 << 20;
 struct FileHandle {
     int fd = -1;
     FileHandle() = default;
+    FileHandle(FileHandle&& other) noexcept : fd(other.fd) { other.fd = -1; }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
     ~FileHandle() {
@@ -69,9 +71,12 @@ struct TableFolder {
     FileHandle handle;
 };
 
-// One loading: the folder and what is found against the set's integrity.
+// One loading: the folder, the files of the set opened and checked before
+// any of them is read (by name), and what is found against the set's
+// integrity.
 struct SetLoading {
     TableFolder folder;
+    std::map<std::string, FileHandle> checked;
     SetIntegrity integrity;
 };
 
@@ -111,8 +116,13 @@ public:
 void CheckWriters(const std::string& path, const struct stat& st) {
     if (!TrustedOwner(st.st_uid))
         ThrowUntrusted(path, "is owned by " + OwnerText(st.st_uid) + ", neither this process's user nor root");
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        ThrowUntrusted(path, "(owned by " + OwnerText(st.st_uid) + ") is writable by its group or others");
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        ThrowUntrusted(path, "(owned by " + OwnerText(st.st_uid) + ") is writable by its group or others (mode " +
+                                 mode + "): take that write permission away (chmod go-w), " +
+                                 (S_ISDIR(st.st_mode) ? "0755 for the folder" : "0644 for a file"));
+    }
 }
 
 // Follows `path` component by component as the kernel does and stops the
@@ -230,22 +240,36 @@ struct FileContent {
     std::vector<uint8_t> bytes;
 };
 
-FileContent ReadTableFile(SetLoading& g, const char* name, std::size_t limit, bool listed = true) {
-    const std::string path = g.folder.path + name;
-    // A file that is a link is followed only through links of trusted owners.
+// Opens a file of the folder: a file that is a link is followed only
+// through links of trusted owners.  Non-blocking, so that a pipe of that
+// name cannot hold the request; the caller refuses it as not a regular file.
+int OpenFolderFile(const SetLoading& g, const char* name) {
     struct stat named {};
     if (::fstatat(g.folder.handle.fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(named.st_mode)) {
         std::string end;
         struct stat end_status {};
-        FollowTrustedLinks(path, end, end_status);
+        FollowTrustedLinks(g.folder.path + name, end, end_status);
     }
-    FileHandle file;
-    // Non-blocking, so that a pipe of that name cannot hold the request; it
-    // is refused below as not a regular file.
-    file.fd = ::openat(g.folder.handle.fd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (file.fd < 0) ThrowFileError(path, "open", errno);
+    return ::openat(g.folder.handle.fd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
+FileContent ReadTableFile(SetLoading& g, const char* name, std::size_t limit, bool listed = true) {
+    const std::string path = g.folder.path + name;
+    // A file checked before the reading began is read through the
+    // descriptor that was checked; any other is opened now.
+    FileHandle opened;
+    int fd = -1;
+    const auto checked = g.checked.find(name);
+    if (checked != g.checked.end()) {
+        fd = checked->second.fd;
+        if (::lseek(fd, 0, SEEK_SET) < 0) ThrowFileError(path, "read", errno);
+    } else {
+        opened.fd = OpenFolderFile(g, name);
+        if (opened.fd < 0) ThrowFileError(path, "open", errno);
+        fd = opened.fd;
+    }
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0) ThrowFileError(path, "read", errno);
+    if (::fstat(fd, &st) != 0) ThrowFileError(path, "read", errno);
     if (!S_ISREG(st.st_mode)) ThrowFileError(path, "read", S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     CheckWriters(path, st);
     FileContent content;
@@ -263,7 +287,7 @@ FileContent ReadTableFile(SetLoading& g, const char* name, std::size_t limit, bo
     content.bytes.resize(wanted);
     std::size_t done = 0;
     while (done < wanted) {
-        const ssize_t n = ::read(file.fd, content.bytes.data() + done, wanted - done);
+        const ssize_t n = ::read(fd, content.bytes.data() + done, wanted - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) ThrowFileError(path, "read", errno);
         if (n == 0) break;  // the file shrank while it was read
@@ -445,6 +469,31 @@ void LoadOrCreateFlags(const char* name, Sled& flags, SetLoading& g) {
     LoadSingleRecord(name, flags, g, false);
 }
 
+// Who may have written the set is checked for every file of it before any
+// file is read into the tables or created: the manifest, each table file
+// of the set (kManifestFiles, in the order of loading) and each
+// finding-flag file whose name is a regular file itself is
+// opened and checked, and read later through that descriptor.  A file that
+// is missing or no regular file is left to its reading to report, in the
+// order of the reading.
+void CheckSetFiles(SetLoading& g) {
+    auto check = [&g](const char* name, bool follow) {
+        struct stat named {};
+        if (::fstatat(g.folder.handle.fd, name, &named, AT_SYMLINK_NOFOLLOW) != 0) return;
+        if (!follow && !S_ISREG(named.st_mode)) return;
+        FileHandle file;
+        file.fd = OpenFolderFile(g, name);
+        struct stat st {};
+        if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+        CheckWriters(g.folder.path + name, st);
+        g.checked.emplace(name, std::move(file));
+    };
+    check(kManifestFile, true);
+    for (const char* name : kManifestFiles) check(name, true);
+    check(kBaseFlagsFile, false);
+    check(kDynamicsFlagsFile, false);
+}
+
 void LoadStaticTables(LoadedDecisionTables& t, FindingState& f, SetLoading& g) {
     t.RuleListLength = LoadSingleRecord("us0.dta", t.RuleList, g);
     t.RuleListPtr = kSingleEcgRuleList;
@@ -536,6 +585,7 @@ void LoadDecisionTables() {
     t.TablesInForce = 0;
     SetLoading g;
     OpenTableFolder(g.folder);
+    CheckSetFiles(g);
     ReadManifest(g);
     LoadStaticTables(t, f, g);
     LoadDynamicsVariantTables(t, g);

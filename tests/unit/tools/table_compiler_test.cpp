@@ -281,15 +281,19 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Branches": [ { "term": "@sinus_now" } ] } ],
                     "ud0": [ { "kind": 7, "rows": [74] } ], "StatementOrder": [41, 74]})",
                 "every branch of statement 74 needs a wall"},
-        // Rules decided afresh inside each other (own lead, companion leads) in a cycle.
+        // Rules decided afresh inside each other (own lead, companion leads)
+        // in a cycle, under a statement that is not explained: the
+        // evaluation alone never ends.
         BadCase{"RuleNestingItself",
                 R"({"Usl5": [ { "id": "sinus", "Terms": ["@p_pos_II", "@loop"] },
-                              { "id": "loop", "in": "rule_lead", "Terms": ["@pq_ok", "@loop"] } ]})",
+                              { "id": "loop", "in": "rule_lead", "Terms": ["@pq_ok", "@loop"] } ],
+                    "Usl7": [ { "n": 41, "Text": "Синусовый ритм", "Severity": 1, "Branches": [ { "term": "@sinus" } ] } ]})",
                 "rules nest each other in a cycle: "},
         BadCase{"RulesNestingEachOther",
                 R"({"Usl5": [ { "id": "sinus", "Terms": ["@p_pos_II", "@a"] },
                               { "id": "a", "in": "rule_lead", "Terms": ["@b"] },
-                              { "id": "b", "in": "companions", "of": ["V1"], "Terms": ["@pq_ok", "@a"] } ]})",
+                              { "id": "b", "in": "companions", "of": ["V1"], "Terms": ["@pq_ok", "@a"] } ],
+                    "Usl7": [ { "n": 41, "Text": "Синусовый ритм", "Severity": 1, "Branches": [ { "term": "@sinus" } ] } ]})",
                 "(a) -> "},
         BadCase{"ExplanationLineLongerThanItsField", R"({"ust": ["1234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456"]})",
                 "line 1 has 256 characters, more than the 255 an explanation line holds"},
@@ -323,48 +327,101 @@ TEST(TableCompiler, MixedAlphabetWords) {
 }
 
 // A rule read by its stored result nests nothing afresh: naming itself so
-// is no cycle, and 255 characters fit an explanation line.
+// is no cycle for the evaluation, and 255 characters fit an explanation
+// line.  The leads and explanation of a statement follow stored results
+// too: explained, the same rule never ends.
 TEST(TableCompiler, NestingByStoredResultIsNoCycle) {
     json source = SmallSource();
     source["Usl5"] = json::parse(R"([ { "id": "sinus", "Terms": ["@p_pos_II", "@kept"] },
                                       { "id": "kept", "Terms": ["@pq_ok", "@kept"] } ])");
     source["ust"] = {std::string(255, 'x')};
+    source["Usl7"][0]["WriteOption"] = "plain";
     EXPECT_NO_THROW(table_compiler::Compile(source));
+    source["Usl7"][0]["WriteOption"] = "explain";
+    try {
+        table_compiler::Compile(source);
+        FAIL() << "compiled";
+    } catch (const table_compiler::CompileError& e) {
+        ASSERT_EQ(e.errors().size(), 1u) << e.what();
+        EXPECT_NE(e.errors()[0].find("us7.dta row 41: its leads or explanation follow rules that name each other in a "
+                                     "cycle: "),
+                  std::string::npos)
+            << e.what();
+        EXPECT_NE(e.errors()[0].find("(kept) -> 5.2 (kept)"), std::string::npos) << e.what();
+    }
 }
 
-// A chain of rules each decided afresh inside the one before takes one
-// level of the rule stack per nested rule: sixteen fit the stack of the
-// engine, a seventeenth would refuse every ECG that reaches it.  Rules
-// read by their stored result take no level.
+// A chain of rules under statement 41: "sinus" names r1, each r(k) names
+// r(k+1), the last names a condition alone; `in` is the lead mode of the
+// chained rules (nullptr: read by their stored result).  A branch of a wall
+// may be handed with its wall to another statement, which may be explained.
+json RuleChain(int nested, const char* in, bool explained, const char* wall = nullptr) {
+    json source = SmallSource();
+    json rules = json::array({{{"id", "sinus"}, {"Terms", {"@p_pos_II", "@r1"}}}});
+    for (int k = 1; k <= nested; ++k) {
+        json rule = {{"id", "r" + std::to_string(k)}, {"Terms", json::array({"@pq_ok"})}};
+        if (k < nested) rule["Terms"].push_back("@r" + std::to_string(k + 1));
+        if (in != nullptr) rule["in"] = in;
+        rules.push_back(rule);
+    }
+    source["Usl5"] = rules;
+    source["Usl7"][0]["WriteOption"] = explained ? "explain" : "plain";
+    if (wall != nullptr) source["Usl7"][0]["Branches"][0]["wall"] = wall;
+    return source;
+}
+
+// The rule stack has sixteen levels, and the compiler counts them as the
+// engine takes them.  The evaluation takes one per nested rule, decided
+// afresh in the rule's lead or over its companion leads: sixteen fit, a
+// seventeenth would refuse every ECG that reaches it; rules read by their
+// stored result take one level each, one at a time.  The leads and the
+// explanation of a statement take one level for every term they follow,
+// whatever the lead mode: under an explained statement, or a branch of a
+// wall, fifteen nested rules fit, and sixteen do not, afresh or stored.
 TEST(TableCompiler, NestingDeeperThanTheRuleStackIsRejected) {
-    auto chain = [](int nested, const char* in) {
-        json source = SmallSource();
-        json rules = json::array({{{"id", "sinus"}, {"Terms", {"@p_pos_II", "@r1"}}}});
-        for (int k = 1; k <= nested; ++k) {
-            json rule = {{"id", "r" + std::to_string(k)}, {"Terms", json::array({"@pq_ok"})}};
-            if (k < nested) rule["Terms"].push_back("@r" + std::to_string(k + 1));
-            if (in != nullptr) rule["in"] = in;
-            rules.push_back(rule);
-        }
-        source["Usl5"] = rules;
-        return source;
+    struct Case {
+        int nested;
+        const char* in;
+        bool explained;
+        const char* error;  // nullptr: compiles
+        const char* wall = nullptr;
     };
-    EXPECT_NO_THROW(table_compiler::Compile(chain(16, "rule_lead")));
-    EXPECT_NO_THROW(table_compiler::Compile(chain(40, nullptr)));
-    for (const int nested : {17, 30}) {
-        SCOPED_TRACE(nested);
+    const Case cases[] = {
+        {16, "rule_lead", false, nullptr},
+        {16, "companions", false, nullptr},
+        {40, nullptr, false, nullptr},
+        {17, "rule_lead", false, "(sinus): rules nest each other 17 deep, more than the 16 levels of the rule stack: "},
+        {30, "rule_lead", false, "(sinus): rules nest each other 30 deep, more than the 16 levels of the rule stack: "},
+        {17, "companions", false, "(sinus): rules nest each other 17 deep, more than the 16 levels of the rule stack: "},
+        {15, "rule_lead", true, nullptr},
+        {15, "companions", true, nullptr},
+        {15, nullptr, true, nullptr},
+        {16, "rule_lead", true, "us7.dta row 41: its leads follow rules 17 deep, more than the 16 levels of the rule stack: "},
+        {16, "companions", true, "us7.dta row 41: its leads follow rules 17 deep, more than the 16 levels of the rule stack: "},
+        {16, nullptr, true, "us7.dta row 41: its leads follow rules 17 deep, more than the 16 levels of the rule stack: "},
+        {17, nullptr, true, "us7.dta row 41: its leads follow rules 18 deep, more than the 16 levels of the rule stack: "},
+        {40, nullptr, true, "us7.dta row 41: its leads follow rules 41 deep, more than the 16 levels of the rule stack: "},
+        {15, nullptr, false, nullptr, "inferior"},
+        {16, nullptr, false, "us7.dta row 41: its leads follow rules 17 deep, more than the 16 levels of the rule stack: ",
+         "inferior"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nested) + " " + (c.in == nullptr ? "stored" : c.in) +
+                     (c.explained ? ", explained" : "") + (c.wall != nullptr ? ", of a wall" : ""));
+        const json source = RuleChain(c.nested, c.in, c.explained, c.wall);
+        if (c.error == nullptr) {
+            EXPECT_NO_THROW(table_compiler::Compile(source));
+            continue;
+        }
         try {
-            table_compiler::Compile(chain(nested, "rule_lead"));
+            table_compiler::Compile(source);
             FAIL() << "compiled";
         } catch (const table_compiler::CompileError& e) {
             ASSERT_EQ(e.errors().size(), 1u) << e.what();
-            EXPECT_NE(e.errors()[0].find("(sinus): rules nest each other " + std::to_string(nested) +
-                                         " deep, more than the 16 levels of the rule stack: "),
-                      std::string::npos)
-                << e.what();
-            EXPECT_NE(e.errors()[0].find("-> " + std::to_string(nested + 1) + " (r" + std::to_string(nested) + ")"),
-                      std::string::npos)
-                << e.what();
+            EXPECT_NE(e.errors()[0].find(c.error), std::string::npos) << e.what();
+            // The walk named down to its last rule.
+            const std::string last = "(r" + std::to_string(c.nested) + ")";
+            EXPECT_NE(e.errors()[0].find(last), std::string::npos) << e.what();
         }
     }
 }

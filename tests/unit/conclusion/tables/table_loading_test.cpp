@@ -853,6 +853,10 @@ TEST_F(TableLoading, ReferencesBeyondTheirTablesKeepTheSetOutOfForce) {
          {{"ud92.dta", {{"RowStatement", Ints({1})}, {"SubKind", json::array({json::array({Ints({0, 1})})})},
                         {"SubRow", json::array({json::array({Ints({0, 3})})})}}}},
          "\"ud92.dta\" change row 1 side 1 sub-condition 2 names row 3 of \"us1.dta\", which holds 0"},
+        {"a change-row sub-condition of the second side past the coded conditions",
+         {{"ud92.dta", {{"RowStatement", Ints({1})}, {"SubKind", json::array({json::array({Ints({0}), Ints({0, 1})})})},
+                        {"SubRow", json::array({json::array({Ints({0}), Ints({0, 3})})})}}}},
+         "\"ud92.dta\" change row 1 side 2 sub-condition 2 names row 3 of \"us1.dta\", which holds 0"},
         {"an increase gate past the thresholds",
          {{"ud91.dta", json::array({{{"Text", "рост"}, {"GateKinds", Ints({2})}, {"GateRows", Ints({9})}}})}},
          "\"ud91.dta\" row 1 gate 1 names row 9 of \"us2.dta\", which holds 0"},
@@ -945,6 +949,17 @@ namespace {
 // of the machine could plant.
 constexpr uid_t kOtherUser = 54321;
 
+// Closes a descriptor the test holds open.
+struct FileHandleForTest {
+    int fd;
+    explicit FileHandleForTest(int f) : fd(f) {}
+    FileHandleForTest(const FileHandleForTest&) = delete;
+    FileHandleForTest& operator=(const FileHandleForTest&) = delete;
+    ~FileHandleForTest() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 void Chown(const std::filesystem::path& p, uid_t uid) { ASSERT_EQ(::lchown(p.c_str(), uid, uid), 0) << p; }
 void Chmod(const std::filesystem::path& p, mode_t mode) { ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p; }
 
@@ -953,9 +968,11 @@ void Chmod(const std::filesystem::path& p, mode_t mode) { ASSERT_EQ(::chmod(p.c_
 // The tables folder, each file read from it and every link on the way must
 // be of the process's user or root and writable by nobody else; otherwise
 // the loading stops naming the path and its owner, nothing is read into the
-// tables and nothing is created in the folder.  Owners other than the
-// process's user can only be given by root; those cases are left out of a
-// run by another user.
+// tables and nothing is created in the folder, whichever file it is (the
+// folder and every file are checked before any file is read).  A file
+// writable by others names its mode and the change that mends it.  Owners
+// other than the process's user can only be given by root; those cases are
+// left out of a run by another user.
 TEST_F(TableLoading, FolderFilesAndLinksOfAnotherWriterAreNotUsed) {
     const std::filesystem::path other = dir.path() / "other";
     struct Case {
@@ -963,7 +980,6 @@ TEST_F(TableLoading, FolderFilesAndLinksOfAnotherWriterAreNotUsed) {
         bool needs_root;
         std::function<void()> plant;  // after the set was written to `other`, `us` missing
         const char* named;            // nullptr: in force
-        bool folder_refused = true;   // else a file, after "uss.tmp" was created
     };
     auto link_us = [&] { std::filesystem::create_directory_symlink(other, us()); };
     const Case cases[] = {
@@ -986,13 +1002,19 @@ TEST_F(TableLoading, FolderFilesAndLinksOfAnotherWriterAreNotUsed) {
              Chmod(other / "us7.dta", 0666);
              link_us();
          },
-         "/us7.dta\" (owned by user ", false},
+         "/us7.dta\" (owned by user "},
+        {"the last table file writable by its group", false,
+         [&] {
+             Chmod(other / "ud10.dta", 0664);
+             link_us();
+         },
+         "/ud10.dta\" (owned by user "},
         {"a flags file writable by its group", false,
          [&] {
              Chmod(other / "usd.tmp", 0620);
              link_us();
          },
-         "/usd.tmp\" (owned by user ", false},
+         "/usd.tmp\" (owned by user "},
         {"a planted link to a folder of another user", true,
          [&] {
              Chown(other, kOtherUser);
@@ -1024,7 +1046,7 @@ TEST_F(TableLoading, FolderFilesAndLinksOfAnotherWriterAreNotUsed) {
              Chown(other / "us1.dta", kOtherUser);
              link_us();
          },
-         "/us1.dta\" is owned by user 54321", false},
+         "/us1.dta\" is owned by user 54321"},
         {"a table file that is a link of another user", true,
          [&] {
              std::filesystem::rename(other / "us5.dta", dir.path() / "us5.dta");
@@ -1032,7 +1054,7 @@ TEST_F(TableLoading, FolderFilesAndLinksOfAnotherWriterAreNotUsed) {
              Chown(other / "us5.dta", kOtherUser);
              link_us();
          },
-         "/us5.dta\" is a link owned by user 54321", false},
+         "/us5.dta\" is a link owned by user 54321"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1046,6 +1068,9 @@ TEST_F(TableLoading, FolderFilesAndLinksOfAnotherWriterAreNotUsed) {
         c.plant();
         BaseProcess().MainLog->ClearLines();
         Tables().TablesInForce = 1;
+        // Marks in the tables that any file read would overwrite.
+        Tables().RuleListLength = -1;
+        Tables().Statements[1].Text = "unread";
         std::string refusal;
         try {
             LoadDecisionTables();
@@ -1062,10 +1087,75 @@ TEST_F(TableLoading, FolderFilesAndLinksOfAnotherWriterAreNotUsed) {
         EXPECT_EQ(Tables().TablesInForce, 0);
         EXPECT_EQ(refusal.rfind("decision tables not in force: \"", 0), 0u) << refusal;
         EXPECT_NE(refusal.find(c.named), std::string::npos) << refusal;
-        if (c.folder_refused) {
-            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder / "uss.tmp")))
-                << "nothing is created in a folder that is not used";
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder / "uss.tmp")))
+            << "nothing is created in a folder that is not used";
+        EXPECT_EQ(Tables().RuleListLength, -1) << "nothing is read into the tables";
+        EXPECT_EQ(Tables().Statements[1].Text, "unread") << "nothing is read into the tables";
+        if (refusal.find("is writable by its group or others") != std::string::npos) {
+            EXPECT_NE(refusal.find("(mode 0"), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find("chmod go-w"), std::string::npos) << refusal;
+            const bool folder_named = refusal.find(".dta\"") == std::string::npos &&
+                                      refusal.find(".tmp\"") == std::string::npos;
+            EXPECT_NE(refusal.find(folder_named ? "0755 for the folder" : "0644 for a file"), std::string::npos)
+                << refusal;
         }
         EXPECT_TRUE(LoadusLines().empty()) << "the request logs the refusal once";
     }
+}
+
+// The folder the checks reached must be the folder opened.  A descriptor's
+// name under /proc reads as the path it had, but opens the folder itself: a
+// removed folder reads as "<path> (deleted)", and a folder planted under that
+// name holds a whole set.  The checks follow the name to the planted folder,
+// the opening reaches the removed one; the loading stops before anything of
+// either is read.
+TEST_F(TableLoading, FolderOtherThanTheOneCheckedIsNotUsed) {
+    const std::filesystem::path removed = dir.path() / "gone";
+    std::filesystem::create_directory(removed);
+    Chmod(removed, 0755);
+    FileHandleForTest held(::open(removed.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_GE(held.fd, 0);
+    std::filesystem::remove(removed);
+    const std::filesystem::path planted = dir.path() / "gone (deleted)";
+    WriteMinimalTableSet(planted, {{"uss.tmp", nullptr}});
+    Chmod(planted, 0755);
+    const std::string named = "/proc/self/fd/" + std::to_string(held.fd);
+    char target[4096] = {};
+    if (::readlink(named.c_str(), target, sizeof target - 1) <= 0 || planted.string() != target)
+        GTEST_SKIP() << "descriptor names read otherwise here: " << target;
+
+    ConclusionProcess().DataFolder = named;
+    Tables().TablesInForce = 1;
+    Tables().RuleListLength = -1;
+    std::string refusal;
+    try {
+        LoadDecisionTables();
+    } catch (const TableFileError& e) {
+        refusal = e.what();
+    }
+    EXPECT_EQ(Tables().TablesInForce, 0);
+    EXPECT_EQ(Tables().RuleListLength, -1) << "nothing is read into the tables";
+    EXPECT_NE(refusal.find("\"" + named + "\" changed while it was opened"), std::string::npos) << refusal;
+    EXPECT_FALSE(std::filesystem::exists(planted / "uss.tmp"));
+}
+
+// A set written under a umask that lets the group write (the default of many
+// users) has its folder 0755 and its files 0644 all the same, even in a
+// folder made beforehand under that umask, and loads in force.
+TEST_F(TableLoading, SetWrittenUnderAGroupWritableUmaskLoads) {
+    const mode_t before = ::umask(002);
+    std::filesystem::create_directory(us());
+    WriteMinimalTableSet(us());
+    table_format::WriteManifest(us());
+    ::umask(before);
+    struct stat st {};
+    ASSERT_EQ(::stat(us().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    for (const auto& file : std::filesystem::directory_iterator(us())) {
+        ASSERT_EQ(::stat(file.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << file.path();
+    }
+    LoadDecisionTables();
+    EXPECT_EQ(Tables().TablesInForce, 1);
+    EXPECT_TRUE(LoadusLines().empty()) << LoadusLines().front();
 }

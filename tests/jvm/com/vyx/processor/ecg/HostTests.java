@@ -418,13 +418,19 @@ public class HostTests {
     /**
      * Puts the files of a fixture table set into "us/" under the working directory, where the
      * library reads its decision tables. The files are copied, never linked: the library writes
-     * "uss.tmp" there and never through a link.
+     * "uss.tmp" there and never through a link. The folder gets mode 0755 and each file 0644,
+     * whatever the umask: the library refuses tables that its group or others may write.
      */
     static void installTables(Path set) throws Exception {
         removeTables();
         Files.createDirectories(US);
+        Files.setPosixFilePermissions(US, java.nio.file.attribute.PosixFilePermissions.fromString("rwxr-xr-x"));
         try (java.util.stream.Stream<Path> s = Files.list(set)) {
-            for (Path f : (Iterable<Path>) s::iterator) Files.copy(f, US.resolve(f.getFileName()));
+            for (Path f : (Iterable<Path>) s::iterator) {
+                Path copy = US.resolve(f.getFileName());
+                Files.copy(f, copy);
+                Files.setPosixFilePermissions(copy, java.nio.file.attribute.PosixFilePermissions.fromString("rw-r--r--"));
+            }
         }
     }
 
