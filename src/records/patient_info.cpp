@@ -23,7 +23,20 @@ int YearModulo100(int year) { return ((year % 100) + 100) % 100; }
 
 TDateTime FallbackDate() { return EncodeDate(2000, 1, 1); }
 
+// Leads per group of the layouts recorded in groups.
+constexpr int16_t kTwoGroupLeads = 6;
+constexpr int16_t kThreeGroupLeads = 4;
+constexpr int kAllLeadSlots = 12;
+
 }  // namespace
+
+int AnalysedLeadSlots(const Otved& layout) {
+    const int16_t k = layout.GroupLeadCount;
+    const auto& order = layout.LeadOrderList;
+    if (k == kTwoGroupLeads && order[kTwoGroupLeads + 1] != 0) return kAllLeadSlots;
+    if (k == kThreeGroupLeads && order[kAllLeadSlots] == kAllLeadSlots) return kAllLeadSlots;
+    return k;
+}
 
 std::string Ishod::GetText(std::size_t off, std::size_t capacity) const {
     if (off + capacity + 1 > kSize) ThrowIndexError(static_cast<long long>(off), 0, kSize - capacity - 1);

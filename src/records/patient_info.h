@@ -33,6 +33,15 @@ struct Otved {
     bool operator==(const Otved&) const = default;
 };
 
+// The number of lead slots a recording of this layout is analysed in: all
+// twelve for two groups of six (slot 7 holds a lead) and for three groups of
+// four (slot 12 holds V6), else the leads of its one group.  The slots after
+// the first group hold the other groups' leads; a slot of lead number 0 holds
+// none.  An earlier ECG and the current one are compared over these slots, so
+// a recording in groups is compared over the same leads as the same
+// recording in one group.
+int AnalysedLeadSlots(const Otved& layout);
+
 // Patient record: 616 bytes, little-endian, no padding; texts are a length
 // byte followed by Windows-1251 bytes.  Kept as raw bytes, read and written
 // at the fixed offsets.

@@ -11,6 +11,7 @@
 #include "conclusion/conclusion_area.h"
 #include "conclusion/dynamics/dynamics.h"
 #include "conclusion/recommendations/recommendations.h"
+#include "records/patient_info.h"
 #include "service/analysis_runner.h"
 #include "service/process_context.h"
 #include "service/processor.h"
@@ -40,16 +41,19 @@ void TakeEarlierResults(const TDinamicParams& snap) {
     CA().carried.PreviousStatementResults = snap.dp_din1;
 }
 
-// The leads of the earlier ECG from its layout.  The item before the current
-// one keeps lead 6 of the split lead system apart (and sets the layout code);
-// a base ECG further back is marked by its lead numbers alone.  A slot
-// without a lead (0) marks nothing.
+// The leads of the earlier ECG from its layout, over every slot its analysis
+// lays out: a recording in groups holds the other groups' leads after the
+// first group's, so it is compared over the same leads as its one-group
+// form.  The item before the current one keeps lead 6 of the split lead
+// system apart (and sets the layout code); a base ECG further back is marked
+// by its lead numbers alone.  A slot without a lead (0) marks nothing.
 void MarkEarlierLeads(const Otved& layout, bool split_lead_six) {
     auto& e = WA().earlier;
-    e.PreviousLeadCount = ToByte(layout.GroupLeadCount);
+    const int slots = AnalysedLeadSlots(layout);
+    e.PreviousLeadCount = ToByte(slots);
     if (split_lead_six) e.PreviousLayoutCode = ToByte(layout.LayoutMode);
     e.PreviousLeadPresent.Fill(uint8_t{0});
-    for (int i = 1; i <= layout.GroupLeadCount; ++i) {
+    for (int i = 1; i <= slots; ++i) {
         const int16_t lead = layout.LeadOrderList[i];
         if (lead == 0) continue;
         if (split_lead_six && lead == kSplitLead && e.PreviousLayoutCode == kSplitLeadSystem)
@@ -186,7 +190,7 @@ void ProcessSeriesItem(int16_t n, TCGMProcessor& proc) {
     } else {
         PrepareEarlierItem(previous, proc);
     }
-    carried.series.CurrentEcgLeadCount = proc.CurrentPatient->LeadLayout.GroupLeadCount;
+    carried.series.CurrentEcgLeadCount = ToInt16(AnalysedLeadSlots(proc.CurrentPatient->LeadLayout));
     carried.series.CurrentLeadSystem = ToByte(proc.CurrentPatient->LeadLayout.LayoutMode);
 
     RunAnalysis(proc);

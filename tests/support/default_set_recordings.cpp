@@ -1,5 +1,6 @@
 #include "support/default_set_recordings.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "support/edf_builder.h"
@@ -62,6 +63,17 @@ std::vector<uint8_t> EdfOfLeads(const SyntheticEcgOptions& o, const std::vector<
     std::vector<EdfSignal> kept;
     for (int lead : leads) kept.push_back(f.signals.at(static_cast<std::size_t>(lead - 1)));
     f.signals = std::move(kept);
+    return BuildEdf(f);
+}
+
+std::vector<uint8_t> EdfInGroups(const SyntheticEcgOptions& o, LeadGroups groups, bool chest_first) {
+    EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
+    switch (groups) {
+        case LeadGroups::kOne: f.recording = "G"; break;
+        case LeadGroups::kTwoOfSix: f.recording = "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)"; break;
+        case LeadGroups::kThreeOfFour: f.recording = "G1(I,II,III,aVR) G2(aVL,aVF,V1,V2) G3(V3,V4,V5,V6)"; break;
+    }
+    if (chest_first) std::rotate(f.signals.begin(), f.signals.begin() + 6, f.signals.end());
     return BuildEdf(f);
 }
 

@@ -37,6 +37,15 @@ std::vector<int> AllLeads();
 // each under its own label, in the order given.
 std::vector<uint8_t> EdfOfLeads(const SyntheticEcgOptions& o, const std::vector<int>& leads);
 
+// Lead groups named in the recording field of an EDF file.
+enum class LeadGroups { kOne, kTwoOfSix, kThreeOfFour };
+
+// The EDF file of the recording's twelve leads, each under its own label,
+// recorded in the given lead groups, its signals stored in the standard
+// order (I..V6) or chest leads first (V1..V6, then I..aVF).  The labels
+// place the signals at their leads whatever the groups.
+std::vector<uint8_t> EdfInGroups(const SyntheticEcgOptions& o, LeadGroups groups, bool chest_first = false);
+
 // Whether one of the lines holds `part`.
 bool Holds(const std::vector<std::string>& lines, const std::string& part);
 

@@ -20,6 +20,7 @@
 #include "conclusion/conclusion_area.h"
 #include "conclusion/dynamics/dynamics.h"
 #include "conclusion/tables/fixed_rows.h"
+#include "records/patient_info.h"
 
 namespace ecg {
 namespace {
@@ -148,7 +149,7 @@ uint8_t CoversCurrentLeads() {
 void LoadCandidate(int16_t k, const SeriesItems& items) {
     auto& s = CA().carried.series;
     const Otved& layout = ItemAt(items.Snapshots, k).dp_oo;
-    s.CandidateLeadCount = ToByte(layout.GroupLeadCount);
+    s.CandidateLeadCount = ToByte(AnalysedLeadSlots(layout));
     s.CandidateLeads = layout.LeadOrderList;
     s.CandidateLeadSystem = ToByte(layout.LayoutMode);
     s.CandidateCoversLeads = CoversCurrentLeads();

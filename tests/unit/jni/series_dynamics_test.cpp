@@ -5,6 +5,7 @@
 // a finding that is gone reads as an improvement.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -279,4 +280,52 @@ TEST_F(SeriesDynamics, FewerLeadsAreComparedForTheRhythmAlone) {
     ResetProcessState();
     const ordered_json doc = Pair(Normal(), AnteriorStElevation(), {kV2}, AllLeads());
     EXPECT_EQ(doc["decision"]["cito"], "true");
+}
+
+// A recording in lead groups, placed by its labels, is compared with its base
+// ECG over the leads it holds, as the same recording in one group: in
+// [normal, normal, anterior ST elevation] the first item is the base ECG,
+// and the series recommendation names the new injury against both the
+// preceding and the base ECG, word for word as for one-group files.
+TEST_F(SeriesDynamics, RecordingsInLeadGroupsKeepTheirBaseComparison) {
+    using G = LeadGroups;
+    struct Case {
+        const char* name;
+        std::array<G, 3> groups;  // of the three items
+        bool chest_first;
+    };
+    const Case cases[] = {
+        {"one group", {G::kOne, G::kOne, G::kOne}, false},
+        {"two groups of six", {G::kTwoOfSix, G::kTwoOfSix, G::kTwoOfSix}, false},
+        {"two groups, chest leads stored first", {G::kTwoOfSix, G::kTwoOfSix, G::kTwoOfSix}, true},
+        {"three groups of four", {G::kThreeOfFour, G::kThreeOfFour, G::kThreeOfFour}, false},
+        {"a base in two groups, then one group", {G::kTwoOfSix, G::kOne, G::kOne}, false},
+        {"one group, then the current ECG in two groups", {G::kOne, G::kOne, G::kTwoOfSix}, false},
+    };
+    const std::array<SyntheticEcgOptions, 3> recordings = {Normal(), Normal(), AnteriorStElevation()};
+    const std::array<const char*, 3> dates = {"01.06.2024 09:00:00", "05.06.2024 09:00:00", "09.06.2024 09:00:00"};
+    std::vector<std::string> one_group;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        nlohmann::json request;
+        request["ItemsCount"] = 3;
+        for (int k = 0; k < 3; ++k)
+            request["Item" + std::to_string(k)] =
+                ItemDocument(EdfInGroups(recordings[k], c.groups[k], c.chest_first), dates[k], k + 1);
+        const std::string text = request.dump();
+        const auto answer = ProcessListRequest(TByteArray(text.begin(), text.end()));
+        ASSERT_TRUE(answer.has_value());
+        const ordered_json doc = ordered_json::parse(*answer);
+        const auto series = SeriesLines(doc);
+        EXPECT_EQ(doc["FullParam"]["dp_base"], "1") << "the base ECG is the first item";
+        EXPECT_TRUE(Holds(series, "-Появилось по сравнению с предыдущей ЭКГ и базовой ЭКГ от 01.06.24 Острое "
+                                  "повреждение миокарда"))
+            << Joined(series);
+        EXPECT_EQ(doc["dynamicRec"]["code"], "7");
+        if (one_group.empty())
+            one_group = series;
+        else
+            EXPECT_EQ(series, one_group) << Joined(series) << Joined(one_group);
+    }
 }
