@@ -18,6 +18,7 @@
 #include "base/log.h"
 #include "base/process_context.h"
 #include "conclusion/conclusion_area.h"
+#include "records/base64.h"
 #include "records/edf_import.h"
 #include "service/analysis_reuse.h"
 #include "service/analysis_runner.h"
@@ -295,7 +296,7 @@ TEST_F(AnalysisReuseTest, AnEarlierEcgOfAComparisonIsKeptApartFromTheCurrentOne)
 struct ListRun {
     std::string answer;
     std::vector<TDinamicParams> snapshots;
-    int made = 0, reused = 0;
+    Reused made, reused;
 };
 
 ListRun RunList(const std::vector<TByteArray>& items, bool reuse) {
@@ -316,8 +317,9 @@ ListRun RunList(const std::vector<TByteArray>& items, bool reuse) {
     ProcessECG(proc, run.answer, items[n - 1], n > 1 ? &items[n - 2] : nullptr);
     run.snapshots = proc.Snapshots;
     if (proc.Reuse) {
-        run.made = proc.Reuse->InterpretationsMade();
-        run.reused = proc.Reuse->InterpretationsReused();
+        const AnalysisReuse& r = *proc.Reuse;
+        run.made = {r.ImportsMade(), r.PreparationsMade(), r.InterpretationsMade()};
+        run.reused = Counts(r);
     }
     return run;
 }
@@ -352,8 +354,89 @@ TEST_F(AnalysisReuseTest, ListsAnswerTheSameWithAndWithoutReuse) {
         ASSERT_EQ(kept.snapshots.size(), plain.snapshots.size());
         for (std::size_t k = 0; k < kept.snapshots.size(); ++k)
             EXPECT_TRUE(SameSnapshot(kept.snapshots[k], plain.snapshots[k])) << k;
-        EXPECT_EQ(kept.made + kept.reused, c.analyses);
-        EXPECT_GE(kept.reused, c.reused_at_least);
+        EXPECT_EQ(kept.made.interpretations + kept.reused.interpretations, c.analyses);
+        EXPECT_GE(kept.reused.interpretations, c.reused_at_least);
+    }
+}
+
+// A list imports, prepares and interprets each recording once: the series
+// loop, the series step and the driver each do all three for the item they
+// are at and the item before it, but only the first of them does the work.
+// Of two items, the first is prepared and interpreted once as the current
+// ECG and once as the earlier ECG of the second.
+TEST_F(AnalysisReuseTest, AListWorksEachRecordingOnce) {
+    const Document a = Recording(72, 3, 1, "01.06.2024 09:00:00");
+    const Document b = Recording(80, 5, 2, "07.06.2024 10:15:00");
+    struct Case {
+        const char* name;
+        std::vector<TByteArray> items;
+        Reused made, reused;
+    };
+    const std::vector<Case> cases = {
+        {"one item", {Bytes(a)}, {1, 1, 1}, {2, 2, 2}},
+        {"two items", {Bytes(a), Bytes(b)}, {2, 3, 3}, {6, 5, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ListRun run = RunList(c.items, true);
+        ResetProcessState();
+        BaseProcess().MainLog = std::make_unique<TMyLog>();
+        EXPECT_EQ(run.made, c.made);
+        EXPECT_EQ(run.reused, c.reused);
+    }
+}
+
+// An import taken again writes what the payload text always writes and
+// what the kept import changed; a field that the kept import left as it
+// found it must hold the same value, else the text is imported afresh.
+// Either way the patient object is what importing the text again gives.
+TEST_F(AnalysisReuseTest, AnImportTakenAgainLeavesWhatTheTextDoesNotWrite) {
+    struct Case {
+        const char* name;
+        const char* patient_field;
+        int reused;
+    };
+    const std::vector<Case> cases = {
+        {"sex and birth date given", "X M 15.06.1950 X", 1},
+        {"neither given", "X", 0},
+    };
+    // Another item's sex, birth date and recording, as the same patient
+    // object may hold them before the text is imported again.
+    const auto other_item = [](TPacientInfo& p, TDateTime& birth) {
+        p.BirthDay = 29;
+        p.BirthMonth = 2;
+        p.SetBirthYear(77);
+        p.AnalysisPatientRecord.SetText(Ishod::kSexLetter, Ishod::kSexLetterCapacity, "Ж");
+        birth = 28184;
+        p.SetEcgDateTime(45000.5);
+        p.ImportedSampleCount = 10;
+        (*p.RawSignal)[1][1] = 1234;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o;
+        o.seed = 3;
+        SyntheticEdfOptions edf;
+        edf.patient = c.patient_field;
+        const std::string text =
+            TEncDecHelper::EncodeBytes(BuildEdf(SyntheticEcgToEdf(GenerateSyntheticEcg(o), edf)));
+
+        TPacientInfo plain;
+        TDateTime plain_birth = 0;
+        ImportEDFBase64(text, plain, plain_birth);
+        other_item(plain, plain_birth);
+        ImportEDFBase64(text, plain, plain_birth);
+
+        AnalysisReuse reuse;
+        TPacientInfo kept;
+        TDateTime kept_birth = 0;
+        reuse.Import(text, kept, kept_birth);
+        other_item(kept, kept_birth);
+        reuse.Import(text, kept, kept_birth);
+
+        EXPECT_EQ(reuse.ImportsReused(), c.reused);
+        EXPECT_TRUE(PatientImage(kept) == PatientImage(plain));
+        EXPECT_EQ(kept_birth, plain_birth);
     }
 }
 
