@@ -234,6 +234,13 @@ TEST_F(AnalysisReuseTest, TheSameItemAgainTakesTheFirstImportPreparationAndInter
     // list of the patient record), none of which the preparation or the
     // driver reads before writing it.
     EXPECT_EQ(CompareSteps({step, step, step}), (std::vector<Reused>{kNothing, kEverything, kEverything}));
+    // The prepared signals go back into the patient object whatever it held.
+    const auto changed_then_step = [&](TCGMProcessor& proc) {
+        (*proc.CurrentPatient->PreparedSignal)[1][1] += 1;
+        (*proc.CurrentPatient->PreparedSignalCopy)[2][2] += 1;
+        LoadAndAnalyse(proc, item);
+    };
+    EXPECT_EQ(CompareSteps({step, changed_then_step}), (std::vector<Reused>{kNothing, kEverything}));
 }
 
 TEST_F(AnalysisReuseTest, AnyInputThatDiffersIsWorkedAgain) {
@@ -289,6 +296,19 @@ TEST_F(AnalysisReuseTest, AnEarlierEcgOfAComparisonIsKeptApartFromTheCurrentOne)
     // ECG is not that of a current one.
     EXPECT_EQ(CompareSteps({compare, compare, compare, alone}),
               (std::vector<Reused>{kNothing, {2, 1, 1}, {2, 2, 2}, {1, 0, 0}}));
+    // b compared with another earlier ECG: its own preparation and
+    // interpretation are taken again, with the earlier ECG's measurements of
+    // this comparison.
+    const TByteArray c = Bytes(Recording(95, 4, 3, "03.06.2024 11:00:00"));
+    const auto compare_with_c = [&](TCGMProcessor& p) {
+        ConclClear(ONEECG);
+        InitStandardECGORVEX(p);
+        LoadECGDataORVEX(p, b, *p.CurrentPatient);
+        LoadPreviousECGData(p, c, *p.PreviousPatient);
+        RunAnalysis(p);
+    };
+    EXPECT_EQ(CompareSteps({compare, compare, compare_with_c}),
+              (std::vector<Reused>{kNothing, {2, 1, 1}, {1, 1, 1}}));
 }
 
 // A list request's work as the entry does it, on a processor with or
