@@ -87,11 +87,13 @@ void RecordEarlierLeads(const TPacientInfo& earlier) {
     }
 }
 
-// The preparation of one ECG's signals; a processor that keeps repeated
-// work notes its inputs first.
+// The preparation of one ECG's signals (or, with a processor that keeps
+// repeated work, the preparation made before from the same inputs).
 void PrepareEcg(TCGMProcessor& proc, TPacientInfo& patient, bool previous_ecg) {
-    if (proc.Reuse) proc.Reuse->NotePreparation(patient, previous_ecg, true, proc.TestSignalFlag, proc.DebugLog);
-    PrepareSignals(patient, previous_ecg, true, proc.TestSignalFlag, proc.DebugLog);
+    if (proc.Reuse)
+        proc.Reuse->Prepare(patient, previous_ecg, true, proc.TestSignalFlag, proc.DebugLog);
+    else
+        PrepareSignals(patient, previous_ecg, true, proc.TestSignalFlag, proc.DebugLog);
 }
 
 // The interpretation of one prepared ECG: the conclusion's state of the ECG

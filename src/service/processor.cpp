@@ -90,9 +90,13 @@ void SetWorkPaths(TCGMProcessor& proc) {
 namespace {
 
 // Imports the base64 recording into the patient object, decoded as far as
-// the import reads it.
+// the import reads it (or, with a processor that keeps repeated work, puts
+// back what the import of the same text wrote before).
 void ImportData(TCGMProcessor& proc, std::string_view data, TPacientInfo& patient) {
-    ImportEDFBase64(data, patient, proc.EdfBirthDate);
+    if (proc.Reuse)
+        proc.Reuse->Import(data, patient, proc.EdfBirthDate);
+    else
+        ImportEDFBase64(data, patient, proc.EdfBirthDate);
 }
 
 // "ivr": exactly "1" marks an artificial pacemaker.

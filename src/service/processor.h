@@ -73,14 +73,16 @@ public:
 
     // Work a request that reads its items again and again (a list request)
     // keeps for its later uses: the documents of the items last parsed and
-    // the interpretations last made (service/analysis_reuse.h).  Both null
-    // unless KeepRepeatedWork was called.
+    // the imports, preparations and interpretations last made
+    // (service/analysis_reuse.h).  Both null unless KeepRepeatedWork was
+    // called.
     std::unique_ptr<ParsedItemCache> ParsedItems;
     std::unique_ptr<AnalysisReuse> Reuse;
 };
 
-// From now on the processor parses an item text once and makes an
-// interpretation once while its inputs stay the same (list requests).
+// From now on the processor parses an item text once and imports,
+// prepares and interprets a recording once while its inputs stay the same
+// (list requests).
 void KeepRepeatedWork(TCGMProcessor& proc);
 
 // The parsed item (ParseItemView of service/json_fields.h): with

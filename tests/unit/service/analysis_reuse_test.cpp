@@ -1,11 +1,13 @@
-// Reuse of an interpretation within a request: an ECG interpreted again from
-// exactly the same inputs gets the results of the first interpretation, byte
-// for byte what interpreting it again gives; any input that differs is
-// interpreted afresh.  Lists answer the same with and without the reuse.
+// Reuse within a request: a recording imported, prepared or interpreted
+// again from exactly the same inputs gets the results of the first import,
+// preparation or interpretation, byte for byte what doing it again gives;
+// any input that differs is worked afresh.  Lists answer the same with and
+// without the reuse.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -16,6 +18,8 @@
 #include "base/log.h"
 #include "base/process_context.h"
 #include "conclusion/conclusion_area.h"
+#include "records/base64.h"
+#include "records/edf_import.h"
 #include "service/analysis_reuse.h"
 #include "service/analysis_runner.h"
 #include "service/process_context.h"
@@ -48,12 +52,63 @@ TByteArray Bytes(const Document& item) {
     return TByteArray(text.begin(), text.end());
 }
 
-// What an interpretation leaves for the later steps: the whole work area,
-// the conclusion result and channel 0 of the conclusion store.
+template <typename T>
+void AppendBytes(std::vector<uint8_t>& out, const T& value) {
+    const auto* first = reinterpret_cast<const uint8_t*>(&value);
+    out.insert(out.end(), first, first + sizeof(T));
+}
+
+// A sample block of a patient object: whether it was made, and its samples.
+void AppendBlock(std::vector<uint8_t>& out, const OnDemandBlock<LeadSamples>& block) {
+    out.push_back(block.Made() ? 1 : 0);
+    if (block.Made()) AppendBytes(out, *block);
+}
+
+// What the import and the preparation leave in a patient object: every
+// field and sample block (the patient-file store, which no request touches,
+// apart).
+std::vector<uint8_t> PatientImage(const TPacientInfo& p) {
+    std::vector<uint8_t> out;
+    AppendBytes(out, p.EcgId);
+    AppendBytes(out, p.BirthDay);
+    AppendBytes(out, p.BirthMonth);
+    AppendBytes(out, p.PatientRecord);
+    AppendBytes(out, p.EcgDateTime);
+    AppendBytes(out, p.EcgExtra1);
+    AppendBytes(out, p.EcgExtra2);
+    AppendBytes(out, p.ChannelLeadCodes);
+    AppendBytes(out, p.ConclusionCodes);
+    AppendBytes(out, p.PatientCode1);
+    AppendBytes(out, p.PatientCode2);
+    AppendBytes(out, p.SignalSeconds);
+    AppendBytes(out, p.ChannelCount);
+    AppendBytes(out, p.AnalysisPatientRecord);
+    AppendBytes(out, p.LeadLayout.GroupLeadCount);
+    AppendBytes(out, p.LeadLayout.LeadOrderList);
+    AppendBytes(out, p.LeadLayout.LayoutValue);
+    AppendBytes(out, p.LeadLayout.LayoutMode);
+    AppendBlock(out, p.RawSignal);
+    AppendBlock(out, p.PreparedSignal);
+    AppendBlock(out, p.PreparedSignalCopy);
+    AppendBytes(out, p.SignalSampleRate);
+    AppendBytes(out, p.ImportedSampleCount);
+    AppendBytes(out, p.SeriesItemNumber);
+    AppendBytes(out, p.LeadsPerGroup);
+    AppendBytes(out, p.LeadGroupCount);
+    return out;
+}
+
+// What an analysis leaves for the later steps: the whole work area, the
+// conclusion result, channel 0 of the conclusion store, both patient
+// objects and what the import and the preparation write into the
+// processor.
 struct Outcome {
     std::unique_ptr<WorkArea> wa = std::make_unique<WorkArea>();
     ConclusionResult result;
     std::vector<std::string> lines;
+    std::vector<uint8_t> current, previous;
+    bool test_signal = false;
+    TDateTime edf_birth_date = 0;
 };
 
 // A layout record with its padding bytes 0.  The preparation copies the
@@ -82,12 +137,16 @@ bool SameSnapshot(TDinamicParams a, TDinamicParams b) {
            same(a.dp_reserve_text, b.dp_reserve_text) && same(a.dp_zu_din, b.dp_zu_din);
 }
 
-Outcome Take() {
+Outcome Take(const TCGMProcessor& proc) {
     Outcome o;
     std::memcpy(static_cast<void*>(o.wa.get()), &WA(), sizeof(WorkArea));
     ClearPadding(o.wa->prep.CurrentLeadSetup);
     o.result = CA().ecg.result;
     o.lines = TConclLogger::GetInstance().Lines(ONEECG);
+    o.current = PatientImage(*proc.CurrentPatient);
+    o.previous = PatientImage(*proc.PreviousPatient);
+    o.test_signal = proc.TestSignalFlag;
+    o.edf_birth_date = proc.EdfBirthDate;
     return o;
 }
 
@@ -95,6 +154,10 @@ void ExpectSame(const Outcome& a, const Outcome& b) {
     EXPECT_EQ(std::memcmp(a.wa.get(), b.wa.get(), sizeof(WorkArea)), 0);
     EXPECT_EQ(std::memcmp(&a.result, &b.result, sizeof(ConclusionResult)), 0);
     EXPECT_EQ(a.lines, b.lines);
+    EXPECT_TRUE(a.current == b.current);
+    EXPECT_TRUE(a.previous == b.previous);
+    EXPECT_EQ(a.test_signal, b.test_signal);
+    EXPECT_EQ(a.edf_birth_date, b.edf_birth_date);
 }
 
 class AnalysisReuseTest : public ProcessStateTest {
@@ -114,68 +177,99 @@ void LoadAndAnalyse(TCGMProcessor& proc, const TByteArray& item) {
     RunAnalysis(proc);
 }
 
+// What one step took again instead of doing it: imports, preparations and
+// interpretations.
+struct Reused {
+    int imports = 0, preparations = 0, interpretations = 0;
+    bool operator==(const Reused&) const = default;
+};
+
+void PrintTo(const Reused& r, std::ostream* os) {
+    *os << "{" << r.imports << ", " << r.preparations << ", " << r.interpretations << "}";
+}
+
+Reused Counts(const AnalysisReuse& reuse) {
+    return {reuse.ImportsReused(), reuse.PreparationsReused(), reuse.InterpretationsReused()};
+}
+
 // The same steps on a processor that reuses and on one that does not, with
 // the process state brought back between the two: the outcome after every
-// step is the same.  Returns per step whether it reused an interpretation.
-std::vector<bool> CompareSteps(const std::vector<std::function<void(TCGMProcessor&)>>& steps) {
+// step is the same.  Returns per step what it reused.
+std::vector<Reused> CompareSteps(const std::vector<std::function<void(TCGMProcessor&)>>& steps) {
     std::vector<Outcome> plain;
     {
         TCGMProcessor proc;
         for (const auto& step : steps) {
             step(proc);
-            plain.push_back(Take());
+            plain.push_back(Take(proc));
         }
     }
     ResetProcessState();
     BaseProcess().MainLog = std::make_unique<TMyLog>();
     TCGMProcessor proc;
     KeepRepeatedWork(proc);
-    std::vector<bool> reused;
+    std::vector<Reused> reused;
     for (std::size_t k = 0; k < steps.size(); ++k) {
         SCOPED_TRACE("step " + std::to_string(k));
-        const int before = proc.Reuse->InterpretationsReused();
+        const Reused before = Counts(*proc.Reuse);
         steps[k](proc);
-        reused.push_back(proc.Reuse->InterpretationsReused() > before);
-        ExpectSame(Take(), plain[k]);
+        const Reused after = Counts(*proc.Reuse);
+        reused.push_back({after.imports - before.imports, after.preparations - before.preparations,
+                          after.interpretations - before.interpretations});
+        ExpectSame(Take(proc), plain[k]);
     }
     ResetProcessState();
     BaseProcess().MainLog = std::make_unique<TMyLog>();
     return reused;
 }
 
-TEST_F(AnalysisReuseTest, TheSameItemAgainTakesTheFirstInterpretation) {
+constexpr Reused kNothing{0, 0, 0};
+constexpr Reused kEverything{1, 1, 1};
+
+TEST_F(AnalysisReuseTest, TheSameItemAgainTakesTheFirstImportPreparationAndInterpretation) {
     const TByteArray item = Bytes(Recording(72, 3));
     const auto step = [&](TCGMProcessor& proc) { LoadAndAnalyse(proc, item); };
-    // The first analysis starts from the work area a fresh process has, the
-    // second from what the first left in the carried parts (the measurement
-    // record among them), the third from exactly what the second started
-    // from.
-    EXPECT_EQ(CompareSteps({step, step, step}), (std::vector<bool>{false, false, true}));
+    // The second analysis starts from what the first left in the carried
+    // parts (the measurement record, the lead counts, the conclusion code
+    // list of the patient record), none of which the preparation or the
+    // driver reads before writing it.
+    EXPECT_EQ(CompareSteps({step, step, step}), (std::vector<Reused>{kNothing, kEverything, kEverything}));
+    // The prepared signals go back into the patient object whatever it held.
+    const auto changed_then_step = [&](TCGMProcessor& proc) {
+        (*proc.CurrentPatient->PreparedSignal)[1][1] += 1;
+        (*proc.CurrentPatient->PreparedSignalCopy)[2][2] += 1;
+        LoadAndAnalyse(proc, item);
+    };
+    EXPECT_EQ(CompareSteps({step, changed_then_step}), (std::vector<Reused>{kNothing, kEverything}));
 }
 
-TEST_F(AnalysisReuseTest, AnyInputThatDiffersIsInterpretedAgain) {
+TEST_F(AnalysisReuseTest, AnyInputThatDiffersIsWorkedAgain) {
     struct Case {
         const char* name;
         std::function<void(Document&)> change;
+        Reused reused;  // by the changed item
     };
     const Document base = Recording(72, 3);
+    // A switch of the item document leaves its recording as it was: the
+    // import is taken again, what follows it is not.
     const std::vector<Case> cases = {
-        {"pacemaker switch", [](Document& d) { d["ivr"] = "1"; }},
-        {"verification switch", [](Document& d) { d["Poverka"] = true; }},
-        {"ECG number", [](Document& d) { d["Id"] = 7; }},
-        {"another recording", [](Document& d) { d = Recording(72, 4); }},
-        {"another heart rate", [](Document& d) { d = Recording(95, 3); }},
+        {"pacemaker switch", [](Document& d) { d["ivr"] = "1"; }, {1, 0, 0}},
+        {"verification switch", [](Document& d) { d["Poverka"] = true; }, {1, 0, 0}},
+        {"ECG number", [](Document& d) { d["Id"] = 7; }, {1, 0, 0}},
+        {"another recording", [](Document& d) { d = Recording(72, 4); }, kNothing},
+        {"another heart rate", [](Document& d) { d = Recording(95, 3); }, kNothing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Document other = base;
         c.change(other);
         const TByteArray first = Bytes(base), second = Bytes(other);
-        // The first item three times, so that its third analysis is the
-        // one reused; then the changed item.
+        // The first item twice, so that its second analysis is the one
+        // reused; then the changed item, then the first one again.
         const auto once = [&](TCGMProcessor& p) { LoadAndAnalyse(p, first); };
         const auto changed = [&](TCGMProcessor& p) { LoadAndAnalyse(p, second); };
-        EXPECT_EQ(CompareSteps({once, once, once, changed}), (std::vector<bool>{false, false, true, false}));
+        EXPECT_EQ(CompareSteps({once, once, changed, once}),
+                  (std::vector<Reused>{kNothing, kEverything, c.reused, {1, 0, 0}}));
     }
 }
 
@@ -195,7 +289,26 @@ TEST_F(AnalysisReuseTest, AnEarlierEcgOfAComparisonIsKeptApartFromTheCurrentOne)
         p.PreviousPatient->EcgId = 0;
         LoadAndAnalyse(p, a);
     };
-    EXPECT_EQ(CompareSteps({compare, compare, compare, alone}), (std::vector<bool>{false, false, true, false}));
+    // The earlier ECG is prepared afresh once more in the second comparison:
+    // its patient object's layout code, which the standard setup copies from
+    // the current one, was 0 in the first and is 1 from then on.  Then a as
+    // the current ECG is imported again, but its preparation as the earlier
+    // ECG is not that of a current one.
+    EXPECT_EQ(CompareSteps({compare, compare, compare, alone}),
+              (std::vector<Reused>{kNothing, {2, 1, 1}, {2, 2, 2}, {1, 0, 0}}));
+    // b compared with another earlier ECG: its own preparation and
+    // interpretation are taken again, with the earlier ECG's measurements of
+    // this comparison.
+    const TByteArray c = Bytes(Recording(95, 4, 3, "03.06.2024 11:00:00"));
+    const auto compare_with_c = [&](TCGMProcessor& p) {
+        ConclClear(ONEECG);
+        InitStandardECGORVEX(p);
+        LoadECGDataORVEX(p, b, *p.CurrentPatient);
+        LoadPreviousECGData(p, c, *p.PreviousPatient);
+        RunAnalysis(p);
+    };
+    EXPECT_EQ(CompareSteps({compare, compare, compare_with_c}),
+              (std::vector<Reused>{kNothing, {2, 1, 1}, {1, 1, 1}}));
 }
 
 // A list request's work as the entry does it, on a processor with or
@@ -203,7 +316,7 @@ TEST_F(AnalysisReuseTest, AnEarlierEcgOfAComparisonIsKeptApartFromTheCurrentOne)
 struct ListRun {
     std::string answer;
     std::vector<TDinamicParams> snapshots;
-    int made = 0, reused = 0;
+    Reused made, reused;
 };
 
 ListRun RunList(const std::vector<TByteArray>& items, bool reuse) {
@@ -224,8 +337,9 @@ ListRun RunList(const std::vector<TByteArray>& items, bool reuse) {
     ProcessECG(proc, run.answer, items[n - 1], n > 1 ? &items[n - 2] : nullptr);
     run.snapshots = proc.Snapshots;
     if (proc.Reuse) {
-        run.made = proc.Reuse->InterpretationsMade();
-        run.reused = proc.Reuse->InterpretationsReused();
+        const AnalysisReuse& r = *proc.Reuse;
+        run.made = {r.ImportsMade(), r.PreparationsMade(), r.InterpretationsMade()};
+        run.reused = Counts(r);
     }
     return run;
 }
@@ -260,8 +374,89 @@ TEST_F(AnalysisReuseTest, ListsAnswerTheSameWithAndWithoutReuse) {
         ASSERT_EQ(kept.snapshots.size(), plain.snapshots.size());
         for (std::size_t k = 0; k < kept.snapshots.size(); ++k)
             EXPECT_TRUE(SameSnapshot(kept.snapshots[k], plain.snapshots[k])) << k;
-        EXPECT_EQ(kept.made + kept.reused, c.analyses);
-        EXPECT_GE(kept.reused, c.reused_at_least);
+        EXPECT_EQ(kept.made.interpretations + kept.reused.interpretations, c.analyses);
+        EXPECT_GE(kept.reused.interpretations, c.reused_at_least);
+    }
+}
+
+// A list imports, prepares and interprets each recording once: the series
+// loop, the series step and the driver each do all three for the item they
+// are at and the item before it, but only the first of them does the work.
+// Of two items, the first is prepared and interpreted once as the current
+// ECG and once as the earlier ECG of the second.
+TEST_F(AnalysisReuseTest, AListWorksEachRecordingOnce) {
+    const Document a = Recording(72, 3, 1, "01.06.2024 09:00:00");
+    const Document b = Recording(80, 5, 2, "07.06.2024 10:15:00");
+    struct Case {
+        const char* name;
+        std::vector<TByteArray> items;
+        Reused made, reused;
+    };
+    const std::vector<Case> cases = {
+        {"one item", {Bytes(a)}, {1, 1, 1}, {2, 2, 2}},
+        {"two items", {Bytes(a), Bytes(b)}, {2, 3, 3}, {6, 5, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ListRun run = RunList(c.items, true);
+        ResetProcessState();
+        BaseProcess().MainLog = std::make_unique<TMyLog>();
+        EXPECT_EQ(run.made, c.made);
+        EXPECT_EQ(run.reused, c.reused);
+    }
+}
+
+// An import taken again writes what the payload text always writes and
+// what the kept import changed; a field that the kept import left as it
+// found it must hold the same value, else the text is imported afresh.
+// Either way the patient object is what importing the text again gives.
+TEST_F(AnalysisReuseTest, AnImportTakenAgainLeavesWhatTheTextDoesNotWrite) {
+    struct Case {
+        const char* name;
+        const char* patient_field;
+        int reused;
+    };
+    const std::vector<Case> cases = {
+        {"sex and birth date given", "X M 15.06.1950 X", 1},
+        {"neither given", "X", 0},
+    };
+    // Another item's sex, birth date and recording, as the same patient
+    // object may hold them before the text is imported again.
+    const auto other_item = [](TPacientInfo& p, TDateTime& birth) {
+        p.BirthDay = 29;
+        p.BirthMonth = 2;
+        p.SetBirthYear(77);
+        p.AnalysisPatientRecord.SetText(Ishod::kSexLetter, Ishod::kSexLetterCapacity, "Ж");
+        birth = 28184;
+        p.SetEcgDateTime(45000.5);
+        p.ImportedSampleCount = 10;
+        (*p.RawSignal)[1][1] = 1234;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o;
+        o.seed = 3;
+        SyntheticEdfOptions edf;
+        edf.patient = c.patient_field;
+        const std::string text =
+            TEncDecHelper::EncodeBytes(BuildEdf(SyntheticEcgToEdf(GenerateSyntheticEcg(o), edf)));
+
+        TPacientInfo plain;
+        TDateTime plain_birth = 0;
+        ImportEDFBase64(text, plain, plain_birth);
+        other_item(plain, plain_birth);
+        ImportEDFBase64(text, plain, plain_birth);
+
+        AnalysisReuse reuse;
+        TPacientInfo kept;
+        TDateTime kept_birth = 0;
+        reuse.Import(text, kept, kept_birth);
+        other_item(kept, kept_birth);
+        reuse.Import(text, kept, kept_birth);
+
+        EXPECT_EQ(reuse.ImportsReused(), c.reused);
+        EXPECT_TRUE(PatientImage(kept) == PatientImage(plain));
+        EXPECT_EQ(kept_birth, plain_birth);
     }
 }
 
