@@ -23,6 +23,7 @@
 #include "conclusion/tables/decision_tables.h"
 #include "support/channel_lines.h"
 #include "support/process_state.h"
+#include "support/table_folder_load.h"
 #include "support/table_writer.h"
 #include "support/temp_dir.h"
 #include "tables/table_compiler.h"
@@ -69,19 +70,10 @@ protected:
     // Concludes one twelve-lead ECG whose PQ makes every rule of the chain
     // hold, with the tables of `description`; channel 0 after it.
     std::vector<std::string> Conclude(const json& description, const json& vector) {
-        ResetProcessState();
-        BaseProcess().MainLog = std::make_unique<TMyLog>();
         const std::filesystem::path us = dir.path() / "us";
         std::filesystem::remove_all(us);
         WriteTableFiles(us, description);
-        ConclusionProcess().DataFolder = us.string();
-        ConclusionProcess().ClientType = 1;
-        LoadPhrases();
-        LeadLayoutState& layout = WA().layout;
-        layout.ChannelsPerGroup = 12;
-        layout.LeadCount = 12;
-        for (int l = 1; l <= 12; ++l) layout.LeadOrder[l] = static_cast<int16_t>(l);
-        LoadDecisionTables();
+        LoadTwelveLeadTablesFrom(us.string());
         EXPECT_EQ(CA().tables.TablesInForce, 1);
         for (const json& c : vector["values"])
             WA().meas.Measurements.Values[c[0].get<int>()][c[1].get<int>()] = c[2].get<float>();

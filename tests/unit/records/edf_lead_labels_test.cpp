@@ -60,20 +60,6 @@ EdfFile LeadsOf(const EdfFile& control, const std::vector<int>& leads) {
     return f;
 }
 
-std::unique_ptr<TEDFImportHelper> Read(const std::vector<uint8_t>& bytes) {
-    auto h = std::make_unique<TEDFImportHelper>();
-    TMemoryStream stream(bytes);
-    h->LoadFromStream(stream);
-    return h;
-}
-
-// Lead `lead` of the import holds the samples of signal `s`.
-void ExpectLeadHolds(const TPacientInfo& p, int lead, const EdfSignal& s, int count) {
-    for (int i = 1; i < count; ++i)
-        ASSERT_EQ((*p.RawSignal)[lead][i], ExpectedSample(s.samples[static_cast<std::size_t>(i - 1)], s.samples[0], 10))
-            << "lead " << lead << " sample " << i;
-}
-
 }  // namespace
 
 // I, II and V1..V6, each once, in any order and any group count, read as the
@@ -107,7 +93,7 @@ TEST(EdfLeadLabels, EightIndependentLeadsReadAsTwelve) {
             for (std::size_t s = 0; s < f.signals.size(); ++s) f.signals[s].label = c.label(c.stored[s]);
         if (c.annotation_at >= 0) InsertAnnotationSignal(f, static_cast<std::size_t>(c.annotation_at), 20);
         const std::vector<uint8_t> bytes = BuildEdf(f);
-        const auto h = Read(bytes);
+        const auto h = ReadEdfLayout(bytes);
         EXPECT_TRUE(h->LimbLeadsDerived());
         EXPECT_FALSE(h->LeadsReorderedByLabels());
         EXPECT_EQ(h->GetEcg()->Info().RecordLeadCount, 12);
@@ -139,7 +125,7 @@ TEST(EdfLeadLabels, OtherEightLeadFilesKeepTheirPositions) {
                                            std::vector<int>{1, 2, 3, 7, 8, 9, 10, 11},
                                            std::vector<int>{1, 2, 3, 7, 8, 9, 10, 11, 12}}) {
         const EdfFile f = LeadsOf(control, stored);
-        const auto h = Read(BuildEdf(f));
+        const auto h = ReadEdfLayout(BuildEdf(f));
         EXPECT_FALSE(h->LimbLeadsDerived());
         const ImportResult r = ImportBytes(BuildEdf(f));
         ASSERT_EQ(r.patient->ChannelCount, static_cast<int>(stored.size()));
@@ -174,7 +160,7 @@ TEST(EdfLeadLabels, LabelFormsPlaceTheLeads) {
         EdfFile f = LeadsOf(control, kChestFirst);
         for (std::size_t s = 0; s < f.signals.size(); ++s) f.signals[s].label = c.label(kChestFirst[s]);
         const std::vector<uint8_t> bytes = BuildEdf(f);
-        const auto h = Read(bytes);
+        const auto h = ReadEdfLayout(bytes);
         EXPECT_EQ(h->LeadsReorderedByLabels(), c.by_label);
         EXPECT_EQ(h->LabelsOverruledByPositions(), !c.by_label);
         const ImportResult r = ImportBytes(bytes);

@@ -9,27 +9,8 @@
 using namespace ecg;
 using namespace ecg::test;
 
-namespace {
-
-std::unique_ptr<TEDFImportHelper> Read(const std::vector<uint8_t>& bytes) {
-    auto h = std::make_unique<TEDFImportHelper>();
-    TMemoryStream stream(bytes);
-    h->LoadFromStream(stream);
-    return h;
-}
-
-// The lead the import put signal `signal` (from 0) of the file into.
-void ExpectLeadHolds(const TPacientInfo& p, int lead, const EdfSignal& s, int count) {
-    for (int i = 1; i < count; ++i)
-        ASSERT_EQ((*p.RawSignal)[lead][i], ExpectedSample(s.samples[static_cast<std::size_t>(i - 1)], s.samples[0], 10))
-            << "lead " << lead << " sample " << i;
-}
-
-
-}  // namespace
-
 TEST(EdfReader, HeaderOfATwelveLeadFile) {
-    const auto h = Read(BuildEdf(TwelveLeadEdf(500, 10)));
+    const auto h = ReadEdfLayout(BuildEdf(TwelveLeadEdf(500, 10)));
     EXPECT_EQ(h->SignalCount(), 12);
     EXPECT_EQ(h->AnnotationCount(), 0);
     EXPECT_EQ(h->RecordCount(), 10);
@@ -96,7 +77,7 @@ TEST(EdfReader, LeadGroupLayouts) {
     for (const FieldCase& c : fields) {
         EdfFile f = TwelveLeadEdf(250, 1);
         f.recording = c.recording;
-        EXPECT_EQ(Read(BuildEdf(f))->GroupCount(), c.groups) << c.recording;
+        EXPECT_EQ(ReadEdfLayout(BuildEdf(f))->GroupCount(), c.groups) << c.recording;
     }
 }
 
@@ -141,7 +122,7 @@ TEST(EdfReader, LabelsPlaceTheLeads) {
         for (const int lead : c.stored) f.signals.push_back(base.signals[static_cast<std::size_t>(lead - 1)]);
         if (c.edit) c.edit(f);
         const std::vector<uint8_t> bytes = BuildEdf(f);
-        EXPECT_EQ(Read(bytes)->LeadsReorderedByLabels(), c.reordered);
+        EXPECT_EQ(ReadEdfLayout(bytes)->LeadsReorderedByLabels(), c.reordered);
         const ImportResult r = ImportBytes(bytes);
         ASSERT_EQ(r.patient->ChannelCount, static_cast<int>(c.codes.size()));
         std::size_t channel = 0;
@@ -162,7 +143,7 @@ TEST(EdfReader, AnnotationSignalInAnyPosition) {
         SCOPED_TRACE(position);
         EdfFile f = plain;
         InsertAnnotationSignal(f, position, 60);
-        const auto h = Read(BuildEdf(f));
+        const auto h = ReadEdfLayout(BuildEdf(f));
         EXPECT_EQ(h->AnnotationCount(), 1);
         EXPECT_EQ(h->GetEcg()->Info().RecordLeadCount, 12);
         const ImportResult r = ImportBytes(BuildEdf(f));
@@ -175,7 +156,7 @@ TEST(EdfReader, AnnotationSignalInAnyPosition) {
     // not set the sample rate.
     EdfFile f = plain;
     InsertAnnotationSignal(f, 12, 1000);
-    EXPECT_EQ(Read(BuildEdf(f))->GetEcg()->Info().SampleRate, 500);
+    EXPECT_EQ(ReadEdfLayout(BuildEdf(f))->GetEcg()->Info().SampleRate, 500);
 }
 
 TEST(EdfReader, RecordDurations) {
@@ -191,7 +172,7 @@ TEST(EdfReader, RecordDurations) {
         EdfFile f = TwelveLeadEdf(2500, 1, 10);
         f.signals.resize(1);
         f.duration_text = "10.9";
-        const auto h = Read(BuildEdf(f));
+        const auto h = ReadEdfLayout(BuildEdf(f));
         EXPECT_EQ(h->RecordSeconds(), 10);
         EXPECT_EQ(h->GetEcg()->Info().SampleRate, 250);
     }
@@ -211,7 +192,7 @@ TEST(EdfReader, PhysicalAndDigitalRanges) {
     f.signals[2].physical_min = "-1";
     f.signals[0].digital_max = "0.4";  // rounds to 0: the next one counts
     f.signals[2].digital_max = "11000";  // after the one that counts: its own signal's scale only
-    const auto h = Read(BuildEdf(f));
+    const auto h = ReadEdfLayout(BuildEdf(f));
     EXPECT_EQ(h->PhysicalMax(), 12);
     EXPECT_EQ(h->PhysicalMin(), -1);
     EXPECT_EQ(h->DigitalMax(), 12000);
@@ -220,7 +201,7 @@ TEST(EdfReader, PhysicalAndDigitalRanges) {
     // +-32767 over +-32.768 mV gives 9 digital units per 10 uV.
     f.signals[0].physical_max = "32.768";
     f.signals[0].digital_max = "32767";
-    EXPECT_EQ(Read(BuildEdf(f))->SampleDivisor(), 9);
+    EXPECT_EQ(ReadEdfLayout(BuildEdf(f))->SampleDivisor(), 9);
 }
 
 // A signal's samples per record that are not a multiple of the duration:
@@ -228,7 +209,7 @@ TEST(EdfReader, PhysicalAndDigitalRanges) {
 TEST(EdfReader, SamplesPerRecordNotAMultipleOfTheDuration) {
     EdfFile f = TwelveLeadEdf(501, 4, 2);  // 250 per second in each 2-s record, one sample over
     f.signals.resize(2);
-    const auto h = Read(BuildEdf(f));
+    const auto h = ReadEdfLayout(BuildEdf(f));
     const TKxECGObj& e = *h->GetEcg();
     ASSERT_EQ(e.Info().SampleRate, 250);
     const auto& s = f.signals[1].samples;

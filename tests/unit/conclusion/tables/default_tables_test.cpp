@@ -25,6 +25,7 @@
 #include "conclusion/process_context.h"
 #include "conclusion/tables/decision_tables.h"
 #include "support/process_state.h"
+#include "support/table_folder_load.h"
 #include "support/rule_tables.h"
 #include "support/temp_dir.h"
 #include "tables/table_compiler.h"
@@ -179,16 +180,7 @@ TEST_F(DefaultTables, StatementTestVectors) {
     for (const json& v : set.tests) {
         const int n = v["statement"];
         SCOPED_TRACE("statement " + std::to_string(n) + ": " + v["name"].get<std::string>());
-        ResetProcessState();
-        BaseProcess().MainLog = std::make_unique<TMyLog>();
-        ConclusionProcess().DataFolder = us().string();
-        ConclusionProcess().ClientType = 1;
-        LoadPhrases();
-        LeadLayoutState& layout = WA().layout;
-        layout.ChannelsPerGroup = 12;
-        layout.LeadCount = 12;
-        for (int l = 1; l <= 12; ++l) layout.LeadOrder[l] = static_cast<int16_t>(l);
-        LoadDecisionTables();
+        LoadTwelveLeadTablesFrom(us().string());
         ASSERT_EQ(CA().tables.TablesInForce, 1);
 
         Tpar& m = WA().meas.Measurements;
