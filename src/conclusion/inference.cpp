@@ -58,7 +58,6 @@ constexpr uint8_t kFirstAbnormalClass = 2;
 constexpr uint8_t kReferralClass = 4;
 constexpr uint8_t kCitoClassCap = 6;
 constexpr uint8_t kUrgentClass = 7;
-constexpr uint8_t kClosingClass = 8;
 // The level of a recording of fewer than twelve leads none of whose
 // statements is of the first abnormal class or above: a recording of all
 // twelve leads is advised, since the leads it lacks were never read.  Such
@@ -108,7 +107,7 @@ void RaiseSeverity(int c, bool possible_pass) {
     if (c == kStatementBradycardia && rate < 40) s = 3;
     if (c == kStatementSaBlockType1 && rate < 40) s = 7;
     uint8_t& severity = CA().ecg.result.ConclusionSeverity;
-    if (s < kClosingClass && s > severity) severity = s;
+    if (s < kClosingStatementClass && s > severity) severity = s;
 }
 
 // Counts a written statement; the first ten are the result codes.
@@ -257,7 +256,7 @@ void SelectMainStatements() {
             ecg.selection.PossibleStatementsSeen = 1;
             continue;
         }
-        if (st.Severity == kClosingClass) {
+        if (st.Severity == kClosingStatementClass) {
             ecg.selection.Class8StatementSeen = 1;
             continue;
         }
@@ -327,7 +326,7 @@ void WriteClosingGroup() {
     const bool stops = WA().layout.ChannelsPerGroup < kFullGroup || ConclusionProcess().ClientType == 1;
     for (int i = 1; i <= kStatementCount && i < t.TableRowCounts[7]; ++i) {
         const Usl7& st = t.Statements[i];
-        if (Status(i) < kPresent || st.Severity != kClosingClass) continue;
+        if (Status(i) < kPresent || st.Severity != kClosingStatementClass) continue;
         if (stops && st.Number != kAlwaysClosingStatement) break;
         CountResultCode(i);
         Write(i);

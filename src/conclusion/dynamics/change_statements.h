@@ -23,6 +23,7 @@
 
 #include "base/checked.h"
 #include "conclusion/conclusion_area.h"
+#include "conclusion/tables/fixed_rows.h"
 
 namespace ecg::comparison {
 
@@ -79,9 +80,8 @@ inline ComparisonState& Work() { return CA().ecg.comparison; }
 // Raises WorstChangeClass to `c`.
 void RaiseWorstChange(int c);
 
-// The class of a statement that asks for the recording to be repeated: it
-// names no change and raises no dynamics code.
-inline constexpr uint8_t kClosingClass = 8;
+// A statement of the closing class (kClosingStatementClass) asks for the
+// recording to be repeated: it names no change and raises no dynamics code.
 
 // Raises the dynamics code to class `c` when it is a change (2) up to the
 // urgent class (7); 1 (an improvement) and the closing class raise nothing.

@@ -59,7 +59,7 @@ void RaiseWorstChange(int c) {
 
 void RaiseDynamicsCode(int c) {
     uint8_t& code = CA().ecg.result.DynamicsRecommendationCode;
-    if (c > 1 && c < kClosingClass && c > code) code = ToByte(c);
+    if (c > 1 && c < kClosingStatementClass && c > code) code = ToByte(c);
 }
 
 }  // namespace ecg::comparison

@@ -142,7 +142,7 @@ void WriteDynamicsStatements() {
         const Usl7& st = t.Statements[s];
         if (Status(s) <= 1 || st.StatementKind != kStatementKindDynamics) continue;
         ecg.current.StatementPtr = ToInt16(s);
-        if (st.Severity == kClosingClass) {
+        if (st.Severity == kClosingStatementClass) {
             ecg.selection.Class8StatementSeen = 1;
             continue;
         }
