@@ -28,6 +28,16 @@ using ecg::test::ScopedWorkDir;
 
 namespace {
 
+// Writes one line through a new log under the umask `mask`, which is put
+// back after.
+void WriteOneLineUnder(mode_t mask) {
+    const mode_t old = ::umask(mask);
+    BaseProcess().MainLog = std::make_unique<TMyLog>();
+    WriteLog("line");
+    BaseProcess().MainLog.reset();
+    ::umask(old);
+}
+
 std::tm At(int y, int mo, int d, int h, int mi, int s) {
     std::tm t{};
     t.tm_year = y - 1900;
@@ -128,11 +138,7 @@ TEST(LogFile, WithoutLogObjectLinesAreDropped) {
 // the umask lets through.
 TEST(LogFile, IsCreatedForTheOwnerAlone) {
     ScopedWorkDir dir;
-    const mode_t old = ::umask(022);
-    BaseProcess().MainLog = std::make_unique<TMyLog>();
-    WriteLog("line");
-    BaseProcess().MainLog.reset();
-    ::umask(old);
+    WriteOneLineUnder(022);
     struct stat st {};
     ASSERT_EQ(::stat((dir.path() / "log" / "vuzodarovaza.log").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -459,11 +465,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 // umask lets through.
 TEST(LogFile, ANewFolderFileAndLockFileAreOwnerOnly) {
     ScopedWorkDir dir;
-    const mode_t old = ::umask(0);
-    BaseProcess().MainLog = std::make_unique<TMyLog>();
-    WriteLog("line");
-    BaseProcess().MainLog.reset();
-    ::umask(old);
+    WriteOneLineUnder(0);
     EXPECT_EQ(ModeOf(dir.path() / "log"), 0700u);
     EXPECT_EQ(ModeOf(dir.path() / "log" / "vuzodarovaza.log"), 0600u);
     EXPECT_EQ(ModeOf(dir.path() / "log" / "vuzodarovaza.log.lock"), 0600u);

@@ -59,6 +59,20 @@ std::size_t Count(const std::string& text, const std::string& part) {
     return n;
 }
 
+// The abnormality lines of a recording read right: the common advice
+// `common`, no hypertrophy and no inferior wall (what reading the chest
+// leads as limb leads gives), and the finding, or the rhythm alone when
+// `finding` is "".
+void ExpectReading(const ordered_json& doc, const std::string& lines, const char* common, const char* finding) {
+    EXPECT_EQ(doc["commonRec"]["text"], common) << lines;
+    EXPECT_EQ(lines.find("Гипертрофия"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("нижн"), std::string::npos) << lines;
+    if (*finding == '\0')
+        EXPECT_EQ(Count(lines, "\n"), 1u) << lines;  // the rhythm only
+    else
+        EXPECT_NE(lines.find(finding), std::string::npos) << lines;
+}
+
 class LeadLabelOrderAnswer : public DefaultTablesTest {
 protected:
     std::string Log() const { return ReadFile(dir_.path() / "log" / "vuzodarovaza.log"); }
@@ -89,13 +103,7 @@ TEST_F(LeadLabelOrderAnswer, ChestFirstRecordingAnswersLikeTheStandardOrder) {
 
         const ordered_json doc = ordered_json::parse(chest_first);
         const std::string lines = Abnormalities(doc);
-        EXPECT_EQ(doc["commonRec"]["text"], c.common) << lines;
-        EXPECT_EQ(lines.find("Гипертрофия"), std::string::npos) << lines;
-        EXPECT_EQ(lines.find("нижн"), std::string::npos) << lines;
-        if (*c.finding == '\0')
-            EXPECT_EQ(Count(lines, "\n"), 1u) << lines;  // the rhythm only
-        else
-            EXPECT_NE(lines.find(c.finding), std::string::npos) << lines;
+        ExpectReading(doc, lines, c.common, c.finding);
         // One log line for the reordered request.
         EXPECT_EQ(Count(Log(), kReordered), logged + 1);
     }
@@ -156,13 +164,7 @@ TEST_F(LeadLabelOrderAnswer, EightLeadRecordingAnswersTheTwelveLeadConclusion) {
         const std::string lines = Abnormalities(doc);
         EXPECT_EQ(lines, Abnormalities(twelve));
         EXPECT_EQ(doc["commonRec"], twelve["commonRec"]);
-        EXPECT_EQ(doc["commonRec"]["text"], c.common) << lines;
         EXPECT_EQ(doc["commonRec"]["code"], c.level) << lines;
-        EXPECT_EQ(lines.find("Гипертрофия"), std::string::npos) << lines;
-        EXPECT_EQ(lines.find("нижн"), std::string::npos) << lines;
-        if (*c.finding == '\0')
-            EXPECT_EQ(Count(lines, "\n"), 1u) << lines;  // the rhythm only
-        else
-            EXPECT_NE(lines.find(c.finding), std::string::npos) << lines;
+        ExpectReading(doc, lines, c.common, c.finding);
     }
 }
