@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -27,6 +28,18 @@ using ecg::test::ResetProcessState;
 using ecg::test::ScopedWorkDir;
 
 namespace {
+
+// Makes the log folder in `dir` and writes a log of 500 lines, line(i) for
+// i = 0..499, each with its line feed; returns the text written.
+std::string SeedFullLog(const std::filesystem::path& dir, const std::function<std::string(int)>& line) {
+    MakeLogFolder(dir);
+    std::string seeded;
+    for (int i = 0; i < 500; ++i) seeded += line(i) + "\n";
+    std::ofstream(dir / "log" / "vuzodarovaza.log", std::ios::binary) << seeded;
+    return seeded;
+}
+
+std::string OldLine(int i) { return "old " + std::to_string(i); }
 
 // Writes one line through a new log under the umask `mask`, which is put
 // back after.
@@ -424,11 +437,8 @@ TEST_F(SharedLog, SeveralProcessesKeepEveryLine) {
 // once, and a line logged once there is room again is appended whole.
 TEST_F(SharedLog, ALineThatDoesNotFitLeavesNoCutLine) {
     ScopedWorkDir dir;
-    MakeLogFolder(dir.path());
     const auto file = dir.path() / "log" / "vuzodarovaza.log";
-    std::string seeded;
-    for (int i = 0; i < 500; ++i) seeded += "old " + std::to_string(i) + "\n";
-    std::ofstream(file, std::ios::binary) << seeded;
+    const std::string seeded = SeedFullLog(dir.path(), OldLine);
     testing::internal::CaptureStderr();
     bool taken = true;
     {
@@ -658,11 +668,8 @@ TEST_F(SharedLog, ATrimNeedsNoNewFile) {
         ResetProcessState();
         FixedClock fixed(At(2024, 6, 7, 9, 5, 3));
         ScopedWorkDir dir;
-        MakeLogFolder(dir.path());
         const auto file = dir.path() / "log" / "vuzodarovaza.log";
-        std::string seeded;
-        for (int i = 0; i < 500; ++i) seeded += "old " + std::to_string(i) + "\n";
-        std::ofstream(file, std::ios::binary) << seeded;
+        SeedFullLog(dir.path(), OldLine);
         std::filesystem::create_directories(dir.path() / "log" / "vuzodarovaza.log.new" / "inside");
         CallReporting({});  // the lock file is there from an earlier call
         if (read_only) ::chmod((dir.path() / "log").c_str(), 0500);
@@ -686,11 +693,9 @@ TEST_F(SharedLog, ATrimNeedsNoNewFile) {
 TEST_F(SharedLog, AFullDiskKeepsEveryLineOnceAndAtMostTheLimit) {
     FixedClock fixed(At(2024, 6, 7, 9, 5, 3));
     ScopedWorkDir dir;
-    MakeLogFolder(dir.path());
     const auto file = dir.path() / "log" / "vuzodarovaza.log";
-    std::string seeded;
-    for (int i = 0; i < 500; ++i) seeded += kStamp + "old " + std::to_string(1000 + i) + std::string(20, '.') + "\n";
-    std::ofstream(file, std::ios::binary) << seeded;
+    const std::string seeded =
+        SeedFullLog(dir.path(), [&](int i) { return kStamp + "old " + std::to_string(1000 + i) + std::string(20, '.'); });
     std::vector<std::string> fitting;
     for (int k = 0; k < 5; ++k) fitting.push_back("new " + std::to_string(k));
     std::vector<std::string> texts = fitting;
