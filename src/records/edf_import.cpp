@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
 
 #include "base/log.h"
@@ -16,14 +17,24 @@ namespace {
 // ---------------------------------------------------------------------------
 // Sex and birth date from the patient field.
 //
-// EDF+ writes "code sex birthdate name" separated by blanks, the birth date
-// as dd-MMM-yyyy ("02-JAN-1951") or "X", and the blanks of the name as "_"
-// ("MCH-0234567 F 02-MAY-1951 Haagse_Harry"); other writers separate parts
-// with "_" and put the sex in part 4 and the date dd.mm.yyyy in part 5.  A
-// field holding "_" is read in the EDF+ form when it is one, else the "_"
-// way.  The sex letter
-// is "М" for the Latin "M" and "Ж" for anything else; a date not given is
-// 1 January 2000.
+// EDF+ writes "code sex birthdate name" separated by blanks: the sex "M",
+// "F" or "X" (not known), the birth date dd-MMM-yyyy ("02-JAN-1951") or "X"
+// (not known), and the blanks of the name as "_" ("MCH-0234567 F 02-MAY-1951
+// Haagse_Harry").  A field whose second blank-separated part is such a sex
+// letter and whose third such a birth date is read that way; the birth date
+// may also be written dd-mm-yyyy or dd.mm.yyyy, the day and month with one
+// or two digits, the month name in any case, the year with four.  The
+// system's own export separates the name, the sex letter and the birth date
+// dd.mm.yyyy with "_" ("IVANOV IVAN_M_15.06.1950_"), other writers put the
+// sex in the fourth "_"-separated part and the date in the fifth: a field
+// not in the EDF+ form with "_" between other characters is read that way.
+// Plain EDF allows any text here: any other field, an empty one included,
+// names neither sex nor birth date.  The sex letter is "М" for the Latin
+// "M" and "Ж" for the other letters taken.  A birth date that is no date or
+// lies after the recording date is not taken.  Each part not taken writes
+// one log line (a field that holds nothing but "X" names nothing and writes
+// none); the line names the part, never the patient's text.  No patient
+// field fails the import.
 
 struct BirthDate {
     int year = 2000;
@@ -46,6 +57,10 @@ std::string_view Chars(std::string_view s, std::size_t first, std::size_t count)
 std::size_t CharCount(std::string_view s) {
     return static_cast<std::size_t>(
         std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+bool IsDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Month of an English month name, compared without regard to case; 0 when
@@ -73,30 +88,49 @@ BirthDate ReadFixedDateText(std::string_view text) {
     return d;
 }
 
-// "dd-MMM-yyyy", "dd-mm-yyyy" or "dd.mm.yyyy".
-BirthDate ReadEdfPlusDateText(std::string_view text) {
-    std::vector<std::string> pieces = SplitByCharSet(text, '-');
+// The birth date of the blank-separated form: day, month and year separated
+// by "-" or by ".", the day and a numeric month of one or two digits, the
+// year of four; none when the text has another shape.  The day and month
+// need not make a date.
+std::optional<BirthDate> ReadBlankFormDate(std::string_view text) {
+    const char separator = text.find('-') != std::string_view::npos ? '-' : '.';
+    const std::size_t first = text.find(separator);
+    if (first == std::string_view::npos) return std::nullopt;
+    const std::size_t second = text.find(separator, first + 1);
+    if (second == std::string_view::npos || text.find(separator, second + 1) != std::string_view::npos)
+        return std::nullopt;
+    const std::string_view day = text.substr(0, first);
+    const std::string_view month = text.substr(first + 1, second - first - 1);
+    const std::string_view year = text.substr(second + 1);
+    if (!IsDigits(day) || day.size() > 2 || !IsDigits(year) || year.size() != 4) return std::nullopt;
     BirthDate d;
-    const auto piece = [&](std::size_t i) {
-        return i < pieces.size() ? std::string_view(pieces[i]) : std::string_view();
-    };
-    if (pieces.size() <= 1) {
-        pieces = SplitByCharSet(piece(0), '.');
-        d.day = IntegerOr(piece(0), 1);
-        d.month = IntegerOr(piece(1), 1);
-        d.year = IntegerOr(piece(2), 2000);
-        return d;
-    }
-    d.day = IntegerOr(piece(0), 1);
-    int32_t month;
-    if (TryParseEdfInteger(piece(1), month))
-        d.month = month;
-    else if (const int named = MonthOfName(piece(1)); named != 0)
+    d.day = IntegerOr(day, 0);
+    d.year = IntegerOr(year, 0);
+    d.year_given = true;
+    if (IsDigits(month) && month.size() <= 2)
+        d.month = IntegerOr(month, 0);
+    else if (const int named = MonthOfName(month); named != 0)
         d.month = named;
     else
-        d.month = 1;
-    d.year = IntegerOr(piece(2), 2000);
+        return std::nullopt;
     return d;
+}
+
+bool IsBlankFormSex(std::string_view part) { return part == "M" || part == "F" || part == "X"; }
+
+// Whether the blank-separated parts are the EDF+ form: a code, a sex letter
+// and a birth date (the name may be missing).
+bool IsBlankForm(const std::vector<std::string>& parts) {
+    return parts.size() >= 3 && IsBlankFormSex(parts[1]) && (parts[2] == "X" || ReadBlankFormDate(parts[2]));
+}
+
+// Whether the field names nothing: it holds no part but "X" between its
+// blanks and "_".
+bool NamesNothing(std::string_view field) {
+    std::string blanked(field);
+    std::replace(blanked.begin(), blanked.end(), '_', ' ');
+    const std::vector<std::string> parts = SplitByCharSet(blanked, ' ');
+    return std::all_of(parts.begin(), parts.end(), [](const std::string& p) { return p == "X"; });
 }
 
 void StoreSex(TPacientInfo& patient, std::string_view part) {
@@ -111,63 +145,71 @@ void StoreBirthDate(TPacientInfo& patient, TDateTime& edfBirthDate, const BirthD
     patient.SetBirthDate(edfBirthDate);
 }
 
-// The blank-separated form: code, sex, birth date, name.
-void ReadBlankSeparatedField(std::string_view field, TPacientInfo& patient, TDateTime& edfBirthDate) {
-    const std::vector<std::string> parts = SplitByCharSet(field, ' ');
-    if (parts.size() >= 2) StoreSex(patient, parts[1]);
-    if (parts.size() >= 3) StoreBirthDate(patient, edfBirthDate, ReadEdfPlusDateText(parts[2]));
+// Stores the birth date when it is a date and, its year given, not after
+// the day of the recording; else logs that no birth date is taken.
+void TakeBirthDate(TPacientInfo& patient, TDateTime& edfBirthDate, const BirthDate& d, TDateTime recorded) {
+    TDateTime date;
+    if (d.year < 1 || d.year > 9999 || !TryEncodeDate(d.year, d.month, d.day, date)) {
+        WriteLog("EDF patient field: the birth date is no date; no birth date taken");
+        return;
+    }
+    if (d.year_given && date > std::floor(recorded)) {
+        WriteLog("EDF patient field: the birth date lies after the recording date; no birth date taken");
+        return;
+    }
+    StoreBirthDate(patient, edfBirthDate, d);
 }
 
-// The "_"-separated form (or an empty field): sex in part 4, date in part 5;
-// without a date there, the first one-character part gives the sex and the
-// part after it the date.
+// The blank-separated EDF+ form: code, sex, birth date, name.
+void ReadBlankSeparatedField(const std::vector<std::string>& parts, TPacientInfo& patient, TDateTime& edfBirthDate,
+                             TDateTime recorded) {
+    if (parts[1] != "X") StoreSex(patient, parts[1]);
+    if (parts[2] != "X") TakeBirthDate(patient, edfBirthDate, *ReadBlankFormDate(parts[2]), recorded);
+}
+
+// The "_"-separated form: sex in part 4, date in part 5; without a date
+// there, the first one-character part gives the sex and the part after it
+// the date.
 void ReadUnderscoreSeparatedField(const std::vector<std::string>& parts, TPacientInfo& patient,
-                                  TDateTime& edfBirthDate) {
+                                  TDateTime& edfBirthDate, TDateTime recorded) {
     if (parts.size() >= 4)
         StoreSex(patient, parts[3]);
     else
         StoreSex(patient, "M");
-    bool found = false;
     if (parts.size() >= 5) {
+        // Without a year the date of part 5 is never kept: the search below
+        // writes over it.
         const BirthDate d = ReadFixedDateText(TrimEdf(parts[4]));
-        found = d.year_given;
-        StoreBirthDate(patient, edfBirthDate, d);
+        if (d.year_given) {
+            TakeBirthDate(patient, edfBirthDate, d, recorded);
+            return;
+        }
     } else {
         patient.SetBirthDate(EncodeDate(2000, 1, 1));
     }
-    if (found) return;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (CharCount(TrimEdf(parts[i])) != 1) continue;
         StoreSex(patient, parts[i]);
         const std::string_view date_text = i + 1 < parts.size() ? TrimEdf(parts[i + 1]) : std::string_view();
-        StoreBirthDate(patient, edfBirthDate, ReadFixedDateText(date_text));
+        TakeBirthDate(patient, edfBirthDate, ReadFixedDateText(date_text), recorded);
         return;
     }
     StoreBirthDate(patient, edfBirthDate, BirthDate{});
 }
 
-bool IsDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The EDF+ form: at least four blank-separated parts, the second a sex letter
-// ("M", "F" or "X") and the third a birth date dd-MMM-yyyy or "X".
-bool IsEdfPlusPatientField(std::string_view field) {
-    const std::vector<std::string> parts = SplitByCharSet(field, ' ');
-    if (parts.size() < 4) return false;
-    if (parts[1] != "M" && parts[1] != "F" && parts[1] != "X") return false;
-    const std::string_view date = parts[2];
-    if (date == "X") return true;
-    return date.size() == 11 && date[2] == '-' && date[6] == '-' && IsDigits(date.substr(0, 2)) &&
-           MonthOfName(date.substr(3, 3)) != 0 && IsDigits(date.substr(7, 4));
-}
-
-void ReadSexAndBirthDate(const std::string& field, TPacientInfo& patient, TDateTime& edfBirthDate) {
-    const std::vector<std::string> parts = SplitByCharSet(field, '_');
-    if (parts.size() == 1 || IsEdfPlusPatientField(field))
-        ReadBlankSeparatedField(field, patient, edfBirthDate);
-    else
-        ReadUnderscoreSeparatedField(parts, patient, edfBirthDate);
+// `recorded`: the recording's date and time as the patient object reads it.
+void ReadSexAndBirthDate(const std::string& field, TDateTime recorded, TPacientInfo& patient,
+                         TDateTime& edfBirthDate) {
+    if (const std::vector<std::string> parts = SplitByCharSet(field, ' '); IsBlankForm(parts)) {
+        ReadBlankSeparatedField(parts, patient, edfBirthDate, recorded);
+        return;
+    }
+    if (const std::vector<std::string> parts = SplitByCharSet(field, '_'); parts.size() >= 2) {
+        ReadUnderscoreSeparatedField(parts, patient, edfBirthDate, recorded);
+        return;
+    }
+    if (!NamesNothing(field))
+        WriteLog("EDF patient field not in the form \"code sex birthdate name\"; no sex and no birth date taken");
 }
 
 // ---------------------------------------------------------------------------
@@ -392,8 +434,8 @@ void Import(EdfPayload& payload, TPacientInfo& patient, TDateTime& edfBirthDate)
     const std::size_t size = payload.Size();
     helper.ReadLayout(payload.First(std::min(size, TEDFImportHelper::kHeaderTextBytes)), size);
     LogLabelPlacement(helper);
-    ReadSexAndBirthDate(helper.GetPatientField(), patient, edfBirthDate);
     patient.SetEcgDateTime(helper.GetStartDateTime());
+    ReadSexAndBirthDate(helper.GetPatientField(), patient.GetEcgDateTime(), patient, edfBirthDate);
     const TKxECGObj& ecg = *helper.GetEcg();
     const TKxECGInfo& info = ecg.Info();
     patient.SignalSeconds = info.RecordSeconds;

@@ -15,6 +15,7 @@
 #include "support/request_answers.h"
 #include "support/synthetic_ecg.h"
 #include "support/synthetic_edf.h"
+#include "support/temp_dir.h"
 
 using namespace ecg;
 using namespace ecg::test;
@@ -44,7 +45,16 @@ constexpr const char* kOwnParts[] = {"anamnesis",       "mainParameters", "param
                                      "abnormalityCodes", "EKCodes",        "rohmineCodes",    "rrIntervals",
                                      "rrIntervals2",    "shortComment"};
 
-class ListItemPatientField : public DefaultTablesTest {};
+class ListItemPatientField : public DefaultTablesTest {
+protected:
+    // Lines of the request log that hold `part`.
+    std::size_t LoggedLines(const std::string& part) const {
+        const std::string log = ReadFile(dir_.path() / "log" / "vuzodarovaza.log");
+        std::size_t n = 0;
+        for (std::size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) ++n;
+        return n;
+    }
+};
 
 }  // namespace
 
@@ -79,4 +89,58 @@ TEST_F(ListItemPatientField, AnItemThatNamesNoSexOrBirthDateAnswersAsAlone) {
             }
         }
     }
+}
+
+// A patient field that is not the EDF+ form, whose birth date is no date or
+// lies after the recording, or that holds no part at all: the ECG is
+// analysed, alone and as a list's reported item, as with the field "X",
+// which names neither sex nor birth date (a sex "F" is read as none is), and
+// a part not taken is named in one log line.  A field in the form with a
+// birth date before the recording keeps its sex and age.
+TEST_F(ListItemPatientField, AFieldWhoseSexOrBirthDateIsNotTakenAnswersAsOneThatNamesNeither) {
+    const char* const kRecorded = "07.06.2024 10:15:00";
+    const std::string earlier = Item("X M 15-MAR-1930 X", "01.06.2024 09:00:00", 1);
+    const std::string bare = Item("X", kRecorded, 2);
+    const std::string bare_alone = ShortAnswer(bare);
+    const std::string bare_listed = ListAnswer({earlier, bare});
+    ASSERT_FALSE(bare_alone.empty());
+    ASSERT_TRUE(ordered_json::parse(bare_listed).contains("dynamicDecision")) << bare_listed;
+
+    struct Case {
+        const char* field;
+        const char* logged;  // the end of the log line; nullptr for none
+    } cases[] = {
+        {"Ivanova Maria 2012", "; no sex and no birth date taken"},
+        {"X F 31-FEB-2012 X", "the birth date is no date; no birth date taken"},
+        {"X F 15-JAN-2030 X", "the birth date lies after the recording date; no birth date taken"},
+        {"", nullptr},
+        {"_", nullptr},
+    };
+    const std::string kLine = "EDF patient field";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const std::string item = Item(c.field, kRecorded, 2);
+        const std::size_t lines = LoggedLines(kLine);
+        const std::size_t named = c.logged ? LoggedLines(c.logged) : 0;
+        EXPECT_EQ(ShortAnswer(item), bare_alone);
+        EXPECT_EQ(LoggedLines(kLine), lines + (c.logged ? 1 : 0));
+        if (c.logged) {
+            EXPECT_EQ(LoggedLines(c.logged), named + 1);
+        }
+        EXPECT_EQ(ListAnswer({earlier, item}), bare_listed);
+        if (c.logged) {
+            EXPECT_GT(LoggedLines(c.logged), named + 1);
+        }
+    }
+
+    // The control: a girl born in 2012.
+    const std::string girl = Item("X F 15-JAN-2012 X", kRecorded, 2);
+    const std::string girl_alone = ShortAnswer(girl);
+    ASSERT_FALSE(girl_alone.empty());
+    const ordered_json alone = ordered_json::parse(girl_alone);
+    EXPECT_EQ(alone["anamnesis"]["gender"], "0");
+    EXPECT_EQ(alone["anamnesis"]["age"], "12");
+    const ordered_json listed = ordered_json::parse(ListAnswer({earlier, girl}));
+    EXPECT_EQ(listed["anamnesis"], alone["anamnesis"]);
+    EXPECT_NE(listed.dump(), ordered_json::parse(bare_listed).dump());
 }

@@ -129,78 +129,94 @@ TEST(EdfImport, KeepsAtMost30000SamplesPerLead) {
     }
 }
 
-// Sex and birth date from the forms of the patient field.
+// Sex and birth date from the forms of the patient field.  The file is
+// recorded on 1 February 2000.
 TEST(EdfImport, PatientField) {
+    constexpr int kNone = 0;  // no birth date taken
     struct Case {
         const char* field;
-        const char* sex;
-        int year, month, day;
+        const char* sex;  // "" for none taken
+        int year;
+        int month = 0;
+        int day = 0;
     } cases[] = {
         {"X M 01.02.1950 Name", "М", 1950, 2, 1},
         {"X F 02-Jan-1951 Name", "Ж", 1951, 1, 2},
         {"X F 02-JAN-1951 Name", "Ж", 1951, 1, 2},   // EDF+ writes the month in capitals
-        {"X M 02-13-1951", "М", 1951, 13, 2},         // numeric month: refused below
-        {"X M 7-Foo-1930", "М", 1930, 1, 7},          // not a month name: month 1
+        {"X F 2-JAN-1951 Name", "Ж", 1951, 1, 2},     // one-digit day
+        {"X M 01.02.1950", "М", 1950, 2, 1},          // no name
+        {"X F 01-FEB-2000 X", "Ж", 2000, 2, 1},       // born on the day of the recording
+        // An EDF+ name of several words has "_" between them: still the
+        // EDF+ form.
+        {"X F 02-JAN-1951 Anna_Petrova", "Ж", 1951, 1, 2},
+        {"X F 02.01.1951 Anna_Petrova", "Ж", 1951, 1, 2},
+        {"MCH-0234567 F 02-MAY-1951 Haagse_Harry", "Ж", 1951, 5, 2},
+        {"MCH-0234567 M 30-dec-1949 Haagse_Harry_Jr extra_field", "М", 1949, 12, 30},
+        // "X": not known.
+        {"X X X Anna_Petrova", "", kNone},
+        {"X M X Ivan_Petrov", "М", kNone},
+        {"X X 02-JAN-1951 X", "", 1951, 1, 2},
+        // The EDF+ form with a birth date that is no date or lies after the
+        // recording: the sex alone.
+        {"X M 02-13-1951", "М", kNone},
+        {"X M 31.02.1950 Name", "М", kNone},
+        {"X F 31-FEB-2012 X", "Ж", kNone},
+        {"X F 02-FEB-2000 X", "Ж", kNone},
+        {"X F 15-JAN-2030 X", "Ж", kNone},
+        // Not the EDF+ form and no "_" between other characters: neither.
+        {"", "", kNone},
+        {"_", "", kNone},
+        {"X", "", kNone},
+        {"X M", "", kNone},
+        {"Ivanova Maria 2012", "", kNone},
+        {"X M 7-Foo-1930", "", kNone},               // not a month name
+        {"X M 01.02.99999 Name", "", kNone},          // no four-digit year
+        {"x m 01.02.1950 name", "", kNone},           // the sex letter is a capital
+        // The "_" way.
         {"aa_bb_cc_M", "М", 2000, 1, 1},
         {"aa_bb_cc_F_05.06.1977", "Ж", 1977, 6, 5},
         {"aa_F_01.02.1960", "Ж", 1960, 2, 1},         // no part 5: the one-letter part and the one after it
         {"aa_bb_cc_M_xx", "М", 2000, 1, 1},           // part 5 without a year
         {"a_bb_cc_M", "Ж", 2000, 1, 1},               // the first one-letter part gives the sex
-        {"", "М", 2000, 1, 1},
-        // An EDF+ name of several words has "_" between them: still the
-        // EDF+ form.
-        {"X F 02-JAN-1951 Anna_Petrova", "Ж", 1951, 1, 2},
-        {"MCH-0234567 F 02-MAY-1951 Haagse_Harry", "Ж", 1951, 5, 2},
-        {"MCH-0234567 M 30-dec-1949 Haagse_Harry_Jr extra_field", "М", 1949, 12, 30},
-        {"X X X Anna_Petrova", "Ж", 2000, 1, 1},      // sex and birth date unknown
-        {"X M X Ivan_Petrov", "М", 2000, 1, 1},
-        // Not the EDF+ form: the "_" way.
+        {"aa bb_cc_F_05.06.1977", "Ж", 1977, 6, 5},
+        {"aa_bb_cc_F_31.02.1977", "Ж", kNone},        // no date
+        {"aa_F_45", "Ж", kNone},                      // no date without a year either
         {"X F 02-JAN-1951_Anna", "М", 2000, 1, 1},    // three blank-separated parts
         {"X W 02-JAN-1951 Anna_Petrova", "М", 2000, 1, 1},    // no sex letter
-        {"X F 02.01.1951 Anna_Petrova", "М", 2000, 1, 1},     // no dd-MMM-yyyy date
         {"X F 02-JNU-1951 Anna_Petrova", "М", 2000, 1, 1},    // no month name
-        {"X F 2-JAN-1951 Anna_Petrova", "М", 2000, 1, 1},     // one-digit day
-        {"aa bb_cc_F_05.06.1977", "Ж", 1977, 6, 5},
+        // The system's own export, with a patient and without one.
+        {"PETROV P S_M_15.06.1950_", "М", 1950, 6, 15},
+        {"IVANOV IVAN_\xC6_15.06.1950_", "Ж", 1950, 6, 15},
+        {" _M_01012001__", "М", 1, 12, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         EdfFile f = TwelveLeadEdf(250, 1);
         f.signals.resize(1);
         f.patient = c.field;
-        if (c.month > 12) {
-            EXPECT_EQ(ImportFailure(BuildEdf(f)),
-                      "ERROR edfimporthelper 1951-13-2 is not a valid date specification");
-            continue;
-        }
         const ImportResult r = ImportBytes(BuildEdf(f));
         EXPECT_EQ(SexLetter(*r.patient), c.sex);
         EXPECT_EQ(r.patient->GetBirthYearYY(), c.year % 100);
         EXPECT_EQ(r.patient->BirthMonth, c.month);
         EXPECT_EQ(r.patient->BirthDay, c.day);
-        EXPECT_EQ(r.birth_date, EncodeDate(c.year, c.month, c.day));
+        EXPECT_EQ(r.birth_date, c.year == kNone ? -1 : EncodeDate(c.year, c.month, c.day));
     }
 }
 
+// A field that names no birth date leaves the one the container holds.
 TEST(EdfImport, PatientFieldWithoutDateLeavesTheBirthDate) {
     EdfFile f = TwelveLeadEdf(250, 1);
     f.signals.resize(1);
-    f.patient = "X M";
-    ImportResult r;
-    r.patient->SetBirthYear(61);
-    TMemoryStream stream(BuildEdf(f));
-    ImportEDFData(stream, *r.patient, r.birth_date);
-    EXPECT_EQ(SexLetter(*r.patient), "М");
-    EXPECT_EQ(r.patient->GetBirthYearYY(), 61);
-    EXPECT_EQ(r.birth_date, -1);
-}
-
-TEST(EdfImport, ImpossibleBirthDateFailsWithTheDateMessage) {
-    EdfFile f = TwelveLeadEdf(250, 1);
-    f.signals.resize(1);
-    f.patient = "X M 31.02.1950 Name";
-    EXPECT_EQ(ImportFailure(BuildEdf(f)), "ERROR edfimporthelper 1950-2-31 is not a valid date specification");
-    f.patient = "X M 01.02.99999 Name";  // outside the 16-bit year
-    EXPECT_NE(ImportFailure(BuildEdf(f)).find("ERROR edfimporthelper Range check error"), std::string::npos);
+    for (const char* field : {"X M", "X M X Name", "X M 31.02.1950 Name"}) {
+        SCOPED_TRACE(field);
+        f.patient = field;
+        ImportResult r;
+        r.patient->SetBirthYear(61);
+        TMemoryStream stream(BuildEdf(f));
+        ImportEDFData(stream, *r.patient, r.birth_date);
+        EXPECT_EQ(r.patient->GetBirthYearYY(), 61);
+        EXPECT_EQ(r.birth_date, -1);
+    }
 }
 
 TEST(EdfImport, StartDateAndTime) {
@@ -253,16 +269,35 @@ TEST(EdfImport, SampleOutsideSixteenBitsFailsAt250AndIsStoredAs0At500) {
     }
 }
 
-// Log lines: the group count on success, the failure line otherwise.
-TEST(EdfImport, LogLines) {
-    const auto dir = std::filesystem::temp_directory_path() / ("edf_import_log_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const auto old = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    ResetLogLocationForTesting();
-    BaseProcess().MainLog = std::make_unique<TMyLog>();
-    std::filesystem::current_path(old);
+namespace {
 
+// A log of its own in a temporary folder for the test.
+class EdfImportLog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(dir_);
+        const auto old = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        ResetLogLocationForTesting();
+        BaseProcess().MainLog = std::make_unique<TMyLog>();
+        std::filesystem::current_path(old);
+    }
+    void TearDown() override {
+        BaseProcess().MainLog.reset();
+        ResetLogLocationForTesting();
+        std::filesystem::remove_all(dir_);
+    }
+    const std::vector<std::string>& Lines() const { return BaseProcess().MainLog->lines(); }
+
+private:
+    const std::filesystem::path dir_ =
+        std::filesystem::temp_directory_path() / ("edf_import_log_" + std::to_string(::getpid()));
+};
+
+}  // namespace
+
+// Log lines: the group count on success, the failure line otherwise.
+TEST_F(EdfImportLog, LogLines) {
     EdfFile f = TwelveLeadEdf(250, 2);
     f.recording = "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)";
     ImportBytes(BuildEdf(f));
@@ -273,8 +308,39 @@ TEST(EdfImport, LogLines) {
     EXPECT_THROW(ImportBytes(BuildEdf(f)), EdfImportError);
     const std::string failed = BaseProcess().MainLog->lines().front();
     EXPECT_NE(failed.find(" ERROR edfimporthelper EDF data record duration"), std::string::npos) << failed;
+}
 
-    BaseProcess().MainLog.reset();
-    ResetLogLocationForTesting();
-    std::filesystem::remove_all(dir);
+// A patient field part that is not taken writes one line naming it, and
+// never the patient's text; a field that names nothing writes none.
+TEST_F(EdfImportLog, PatientFieldPartNotTaken) {
+    const std::string kNeither =
+        "EDF patient field not in the form \"code sex birthdate name\"; no sex and no birth date taken";
+    const std::string kNoDate = "EDF patient field: the birth date is no date; no birth date taken";
+    const std::string kAfter = "EDF patient field: the birth date lies after the recording date; no birth date taken";
+    struct Case {
+        const char* field;
+        const std::string* line;  // nullptr: none
+    } cases[] = {
+        {"Ivanova Maria 2012", &kNeither}, {"X M", &kNeither},           {"X F 31-FEB-2012 X", &kNoDate},
+        {"aa_F_31.02.1977", &kNoDate},     {"X F 15-JAN-2030 X", &kAfter}, {"", nullptr},
+        {"_", nullptr},                    {"X", nullptr},               {"X X X X", nullptr},
+        {"X F 15-JAN-1930 X", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        BaseProcess().MainLog->ClearLines();
+        EdfFile f = TwelveLeadEdf(250, 1);
+        f.signals.resize(1);
+        f.patient = c.field;
+        ImportBytes(BuildEdf(f));
+        std::vector<std::string> patient_lines;
+        for (const std::string& line : Lines())
+            if (line.find("patient") != std::string::npos) patient_lines.push_back(line);
+        if (!c.line) {
+            EXPECT_TRUE(patient_lines.empty()) << patient_lines.front();
+            continue;
+        }
+        ASSERT_EQ(patient_lines.size(), 1u);
+        EXPECT_TRUE(patient_lines.front().ends_with(" " + *c.line)) << patient_lines.front();
+    }
 }
