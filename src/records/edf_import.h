@@ -35,9 +35,10 @@ inline constexpr int kImportBaseRate = 250;
 // or 1000 samples per second, at most 30000 per lead (ImportedSampleCount
 // says how many); recording date and time; lead count, groups and lead
 // codes; the sex letter of AnalysisPatientRecord; birth year, month and day,
-// and `edfBirthDate`.  The patient is not cleared first.  A failure is logged as
-// "ERROR edfimporthelper <message>" and thrown as EdfImportError with that
-// text; what was written before it stays.
+// and `edfBirthDate`, each only where the patient field names it (never a
+// failure: a part not taken is logged).  The patient is not cleared first.
+// A failure is logged as "ERROR edfimporthelper <message>" and thrown as
+// EdfImportError with that text; what was written before it stays.
 // The samples are read in place from the stream's bytes, from the data
 // records that hold the samples kept.
 void ImportEDFData(TMemoryStream& stream, TPacientInfo& patient, TDateTime& edfBirthDate);
