@@ -165,8 +165,9 @@ bool IsIndependentLead(int lead) {
     return std::find(std::begin(kIndependentLeads), std::end(kIndependentLeads), lead) != std::end(kIndependentLeads);
 }
 
-// The one known order of `signals` signals that every signal placed by its
-// label follows (`placed`: the lead of each slot, 0 where none is placed);
+// The one known order of as many signals as `placed` holds that every signal
+// placed by its label follows (`placed`: the lead of each slot, 0 where none
+// is placed);
 // where two follow it (placed signals only where the standard and the
 // two-group orders agree), the one of the recording's group count.  None
 // when the placed signals follow no known order, or the count has none.
