@@ -394,39 +394,74 @@ std::string StoredLabels(const TEDFImportHelper& helper) {
     return stored;
 }
 
-// The signals the labels left to their stored order, each with its label
-// and the lead it is read as: "signal 8 \"MLII\" as II, ...".
-std::string SignalsPlacedByOrder(const TEDFImportHelper& helper) {
+// Signals of the given slots, each with its label and, where `withLead`,
+// the lead it is read as: "signal 8 \"MLII\" as II, ...".
+std::string SignalsOfSlots(const TEDFImportHelper& helper, const std::vector<int>& slots, bool withLead) {
     std::string listed;
-    for (const int slot : helper.SlotsPlacedByOrder()) {
-        const int lead = helper.ChannelOrder(helper.GroupCount(), slot);
+    for (const int slot : slots) {
         listed += (listed.empty() ? "signal " : ", signal ") + std::to_string(helper.SignalOfSlot(slot)) + " \"" +
-                  helper.GetLabelTexts().at(static_cast<std::size_t>(slot - 1)) + "\" as " +
-                  kEdfLeadNames.at(static_cast<std::size_t>(lead - 1));
+                  helper.GetLabelTexts().at(static_cast<std::size_t>(slot - 1)) + "\"";
+        const int lead = helper.LeadOfSlot(slot);
+        if (withLead && lead >= 1 && lead <= static_cast<int>(kEdfLeadNames.size()))
+            listed += std::string(" as ") + kEdfLeadNames.at(static_cast<std::size_t>(lead - 1));
     }
     return listed;
 }
 
-// One line on how the labels placed the leads, when they did more than
-// confirm the positions: a recording stored in another order than its
-// positions give (chest leads first) placed by its labels, a recording of
-// the eight independent leads completed to twelve, or labels that name
-// other leads than the positions read.  Signals that the labels left to
-// their stored order are listed on a line of their own.
+// The leads of a recording read as the leads placed, in the order of its
+// channels: "I, II, III, V1".
+std::string LeadsPlaced(const TEDFImportHelper& helper) {
+    std::vector<int> leads;
+    for (int slot = 1; slot <= static_cast<int>(helper.GetLabelTexts().size()); ++slot)
+        if (helper.LeadOfSlot(slot) != 0) leads.push_back(helper.LeadOfSlot(slot));
+    std::sort(leads.begin(), leads.end());
+    std::string named;
+    for (const int lead : leads)
+        named += (named.empty() ? "" : ", ") + std::string(kEdfLeadNames.at(static_cast<std::size_t>(lead - 1)));
+    return named;
+}
+
+// The lines on how the leads were placed, when the labels did more than
+// confirm the positions or the positions placed a signal: a recording stored
+// in another order than its positions give (chest leads first) placed by
+// its labels, a recording of the eight independent leads completed to
+// twelve, labels that name other leads than the positions read, or labels
+// that name no lead.  Signals placed at their position in a known order
+// are listed on a line of their own, and so are signals left out.
 void LogLabelPlacement(const TEDFImportHelper& helper) {
+    const std::string stored = " (stored: " + StoredLabels(helper) + ")";
     if (helper.LimbLeadsDerived())
         WriteLog("EDF leads I, II and V1-V6 stored without III, aVR, aVL and aVF; each signal placed at the lead its "
-                 "label names, III, aVR, aVL and aVF derived from I and II (stored: " + StoredLabels(helper) + ")");
+                 "label names, III, aVR, aVL and aVF derived from I and II" + stored);
     if (!helper.SlotsPlacedByOrder().empty())
         WriteLog("EDF signals whose label names no lead, or a lead another label names too, placed by order at the "
-                 "leads left: " + SignalsPlacedByOrder(helper) + "; every other signal at the lead its label names "
-                 "(stored: " + StoredLabels(helper) + ")");
-    else if (helper.LeadsReorderedByLabels())
+                 "leads left: " + SignalsOfSlots(helper, helper.SlotsPlacedByOrder(), true) + "; every other signal "
+                 "at the lead its label names, all in the " + helper.OrderFollowed() + " order" +
+                 stored);
+    if (!helper.SlotsLeftOut().empty())
+        WriteLog("EDF signals left out, their label naming no lead (or a lead another label names too) and their "
+                 "position that of no lead left in a known order the other signals follow: " +
+                 SignalsOfSlots(helper, helper.SlotsLeftOut(), false) + "; the recording is read as the " +
+                 std::to_string(helper.GetEcg()->Info().RecordLeadCount) + " leads placed (" + LeadsPlaced(helper) +
+                 ")" + stored);
+    else if (helper.PlacedLeadsOnly())
+        WriteLog("EDF signals placed at other leads than I, II and V1-V6; the recording is read as the " +
+                 std::to_string(helper.GetEcg()->Info().RecordLeadCount) + " leads placed (" + LeadsPlaced(helper) +
+                 ")" + stored);
+    if (!helper.SlotsPlacedByOrder().empty() || helper.LimbLeadsDerived() || helper.PlacedLeadsOnly()) return;
+    if (helper.LeadsReorderedByLabels()) {
         WriteLog("EDF leads stored in another order than their positions; each signal placed at the lead its "
-                 "label names (stored: " + StoredLabels(helper) + ")");
-    else if (helper.LabelsOverruledByPositions())
+                 "label names" + stored);
+    } else if (helper.LabelsOverruledByPositions()) {
         WriteLog("EDF labels name other leads than the signals' positions give; the labels do not place every "
-                 "signal, so the positions are used (stored: " + StoredLabels(helper) + ")");
+                 "signal, so the positions are used" + stored);
+    } else if (helper.ReadByPosition()) {
+        std::vector<int> unnamed;
+        for (int slot = 1; slot <= static_cast<int>(helper.GetLabelTexts().size()); ++slot)
+            if (helper.GetLabelLeads().at(static_cast<std::size_t>(slot - 1)) == 0) unnamed.push_back(slot);
+        WriteLog("EDF labels that name no lead; the positions are used, placing " + SignalsOfSlots(helper, unnamed, true) +
+                 stored);
+    }
 }
 
 void Import(EdfPayload& payload, TPacientInfo& patient, TDateTime& edfBirthDate) {

@@ -17,7 +17,7 @@
 //   252           4       ns
 //   256           ns*16   label         "ECG " + lead + "-Ref", "EDF Annotations";
 //                                         also "V1", "Lead V1", "Lead_V1",
-//                                         "ECGV1", "ECG V1-REF"
+//                                         "ECGV1", "ECG V1-REF", "D III"
 //   256+16ns      ns*80   transducer    (skipped)
 //   256+96ns      ns*8    dimension     "mV", "uV" / "µV" or "V" (other: mV)
 //   256+104ns     ns*8    physical minimum
@@ -184,22 +184,39 @@ public:
     int32_t SamplesPerSecond(int signal) const;
     // Lead number of channel slot `slot` (1..12) in a recording of `groups`
     // lead groups.  Once a recording is read, the row of its own group count
-    // holds the leads its signals are read as, by label or by order (see
-    // AssignLeadCodes).
+    // holds the leads its signals are read as, by label or by order, or the
+    // channels of the fewer leads placed (see AssignLeadCodes).
     int32_t ChannelOrder(int groups, int slot) const;
     // True when the labels placed every signal, in an order other than the
     // one the signals' positions give for the group count.
     bool LeadsReorderedByLabels() const { return leads_reordered_by_labels_; }
-    // True when the labels name I, II and V1..V6, each once, or seven of them
-    // once each and one label no lead: the record holds twelve leads in one
-    // group, III, aVR, aVL and aVF fed by no signal (the import derives them
-    // from I and II).
+    // True when eight signals are placed at I, II and V1..V6, each once (see
+    // PlaceSignalsByLabels): the record holds twelve leads in one group, III,
+    // aVR, aVL and aVF fed by no signal (the import derives them from I and
+    // II).
     bool LimbLeadsDerived() const { return limb_leads_derived_; }
     // The channel slots (from 1, in stored order) of the signals that the
-    // labels did not place, read at the leads left in their stored order
-    // (see AssignLeadCodes); empty when the labels placed every signal or
-    // none.
+    // labels did not place, read at the lead of their position in the known
+    // order the other signals follow (see PlaceSignalsByLabels); empty when
+    // the labels placed every signal or none.
     const std::vector<int>& SlotsPlacedByOrder() const { return slots_placed_by_order_; }
+    // That known order ("standard", "two-group", "chest-leads-first",
+    // "I, II, V1-V6"); empty when no signal was placed by it.
+    const std::string& OrderFollowed() const { return order_followed_; }
+    // The channel slots (from 1, in stored order) of the signals that neither
+    // their labels nor their positions place: they are read at no lead.
+    const std::vector<int>& SlotsLeftOut() const { return slots_left_out_; }
+    // True when twelve or eight signals are read as the fewer leads placed
+    // (a signal left out, or eight signals placed at other leads than I, II
+    // and V1..V6): the record holds one group of those leads, in the order
+    // of their leads, channel k the k-th.
+    bool PlacedLeadsOnly() const { return placed_leads_only_; }
+    // True when the positions gave the leads (the labels did not place every
+    // signal) in a recording of one or two lead groups.
+    bool ReadByPosition() const { return read_by_position_; }
+    // The lead (1..12) channel slot `slot` (from 1) is read as; 0 for a
+    // signal left out, or one a three-group label places nowhere.
+    int LeadOfSlot(int slot) const;
     // The signal (from 1, annotation signals counted) that channel slot
     // `slot` holds.
     int SignalOfSlot(int slot) const;
@@ -209,6 +226,8 @@ public:
     // The label fields of the ECG signals as stored (trimmed), by channel
     // slot.
     const std::vector<std::string>& GetLabelTexts() const { return label_texts_; }
+    // The lead each of them names (1..12), by channel slot; 0 for none.
+    const std::vector<int32_t>& GetLabelLeads() const { return label_leads_; }
 
     // Writer (edf_writer.cpp): the recording read, written back out as an
     // EDF file in a new stream positioned at 0.  Only the ECG signals are
@@ -233,6 +252,7 @@ private:
     void ReadStartDateTime(std::string_view date, std::string_view time);
     void ReadSignalHeaders(std::span<const uint8_t> text);
     void ReadLeadLabels(std::span<const uint8_t> text);
+    void PlaceSignalsByLabels();
     void CheckRecordLayout(std::size_t streamSize);
     void CheckGroupRates() const;
     void CreateRecord(bool withSamples);
@@ -266,7 +286,13 @@ private:
     std::vector<std::string> label_texts_;  // by channel slot
     std::vector<int32_t> label_leads_;      // lead each slot's label names, 0 for none
     std::vector<int> slot_signals_;         // signal of each slot
+    std::vector<int32_t> slot_leads_;       // lead each slot is read as, 0 for none
     std::vector<int> slots_placed_by_order_;
+    std::vector<int> slots_left_out_;
+    std::string order_followed_;
+    bool labels_place_signals_ = false;     // twelve or eight signals, a label names a lead
+    bool placed_leads_only_ = false;
+    bool read_by_position_ = false;
     bool limb_leads_derived_ = false;
     bool labels_overruled_ = false;
     TDateTime start_date_time_ = 0;

@@ -35,7 +35,7 @@ constexpr SignalField kDigitalMin{120, 8};
 constexpr SignalField kDigitalMax{128, 8};
 constexpr SignalField kSamplesPerRecord{216, 8};
 
-// Lead number of each label that names a lead, compared exactly.
+// Lead number of each label that names a lead, as the format spells them.
 struct LeadLabel {
     const char* label;
     int lead;
@@ -45,12 +45,6 @@ constexpr LeadLabel kLeadLabels[] = {
     {"AVL", 5}, {"aVL", 5}, {"avL", 5}, {"L", 5},   {"AVF", 6}, {"aVF", 6}, {"avF", 6},
     {"F", 6},   {"V1", 7},  {"V2", 8},  {"V3", 9},  {"V4", 10}, {"V5", 11}, {"V6", 12},
 };
-
-int LeadOfLabel(const std::string& label) {
-    for (const LeadLabel& l : kLeadLabels)
-        if (label == l.label) return l.lead;
-    return 0;
-}
 
 std::string Lowered(std::string_view s) {
     std::string out(s);
@@ -78,12 +72,16 @@ LabelWord LeadingWord(std::string_view s) {
     return {};
 }
 
+// Leads I, II and III in the notation of Einthoven ("D I", "DII"), compared
+// without regard to case.
+constexpr LeadLabel kEinthovenLabels[] = {{"D I", 1}, {"D II", 2}, {"D III", 3}, {"DI", 1}, {"DII", 2}, {"DIII", 3}};
+
 // The lead a label field names in the forms devices write besides
 // "ECG V1-Ref": "V1", "v1", "Lead V1", "Lead_V1", "EKG  II", "ECG V1-REF",
-// "ECGV1", "ECGaVR".  The field trimmed, a leading word dropped with the
-// separator after it, the reference part from the first "-" on dropped, and
-// what is left compared with the table without regard to case; 0 when it
-// names no lead ("MLII", "V4R").
+// "ECGV1", "ECGaVR", "D III".  The field trimmed, a leading word dropped with
+// the separator after it, the reference part from the first "-" on dropped,
+// and what is left compared with the table without regard to case; 0 when
+// it names no lead ("MLII", "V4R").
 int LeadOfLabelForm(std::string_view field) {
     std::string_view s = TrimEdf(field);
     const LabelWord word = LeadingWord(s);
@@ -92,22 +90,50 @@ int LeadOfLabelForm(std::string_view field) {
     const std::string lowered = Lowered(s);
     for (const LeadLabel& l : kLeadLabels)
         if (lowered == Lowered(l.label)) return l.lead;
+    for (const LeadLabel& l : kEinthovenLabels)
+        if (lowered == Lowered(l.label)) return l.lead;
+    return 0;
+}
+
+// A Cyrillic letter of the UTF-8 range U+0410..U+044F (two bytes at `s`) as
+// its Windows-1251 byte; 0 for any other pair.
+unsigned char Cyrillic1251(std::string_view s) {
+    if (s.size() < 2) return 0;
+    const auto lead = static_cast<unsigned char>(s[0]), next = static_cast<unsigned char>(s[1]);
+    if (lead == 0xD0 && next >= 0x90 && next <= 0xBF) return static_cast<unsigned char>(next + 0x30);
+    if (lead == 0xD1 && next >= 0x80 && next <= 0x8F) return static_cast<unsigned char>(next + 0x70);
+    return 0;
+}
+
+// Whether three Windows-1251 bytes spell the Cyrillic "ЭКГ" in either case.
+bool IsCyrillicEcgWord(unsigned char e, unsigned char k, unsigned char g) {
+    return (e | 0x20) == 0xFD && (k | 0x20) == 0xEA && (g | 0x20) == 0xE3;
+}
+
+// The bytes of a type word and its blank at the start of a trimmed label
+// field, which the format's four-byte shortening drops: "ECG ", "EKG " (in
+// either case) and the Cyrillic "ЭКГ " in Windows-1251, four bytes each; the
+// Cyrillic word in UTF-8 is taken as its Windows-1251 form, seven bytes with
+// its blank.  0 when the field begins with none of them: such a field is
+// read in its own form, so "D III" or "µ II" lose nothing to the shortening.
+std::size_t TypeWordBytes(std::string_view s) {
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    if (s.size() > 4 && s[3] == ' ') {
+        const std::string word = Lowered(s.substr(0, 3));
+        if (word == "ecg" || word == "ekg" || IsCyrillicEcgWord(at(0), at(1), at(2))) return 4;
+    }
+    if (s.size() > 7 && s[6] == ' ' &&
+        IsCyrillicEcgWord(Cyrillic1251(s.substr(0, 2)), Cyrillic1251(s.substr(2, 2)), Cyrillic1251(s.substr(4, 2))))
+        return 7;
     return 0;
 }
 
 // The lead of one ECG signal: the label shortened as the format writes it
-// ("ECG V1-Ref" -> "V1"), else the other forms of the field.  A three-letter
-// word run straight into the lead ("ECGII", "EKGIII") loses the lead's first
-// letter to the shortening ("I", "II"), so such a field is read in its own
-// form when that form names a lead.
-int LeadOfSignal(std::string_view field, const std::string& shortened) {
-    const LabelWord word = LeadingWord(TrimEdf(field));
-    if (word.size == 3 && !word.separated) {
-        const int run_in = LeadOfLabelForm(field);
-        if (run_in != 0) return run_in;
-    }
-    const int lead = LeadOfLabel(shortened);
-    return lead != 0 ? lead : LeadOfLabelForm(field);
+// ("ECG V1-Ref" -> "V1") where its field begins with a type word and a
+// blank, else the field as it stands, each read in the forms above.
+int LeadOfSignal(std::string_view field) {
+    const std::string_view s = TrimEdf(field);
+    return LeadOfLabelForm(s.substr(TypeWordBytes(s)));
 }
 
 constexpr int kIndependentLeads[] = {1, 2, 7, 8, 9, 10, 11, 12};
@@ -117,26 +143,48 @@ constexpr int kIndependentLeads[] = {1, 2, 7, 8, 9, 10, 11, 12};
 constexpr std::array<int32_t, TEDFImportHelper::kMaxEcgSignals> kPositionalOrders[2] = {
     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {1, 2, 3, 7, 8, 9, 4, 5, 6, 10, 11, 12}};
 
+// The orders in which twelve or eight signals are known to be stored: the
+// lead of every position.  Of twelve, the standard order, the format's
+// two-group order and chest leads first; of eight (the independent leads),
+// I, II, V1..V6 and chest leads first.
+struct KnownOrder {
+    const char* name;
+    std::array<int32_t, TEDFImportHelper::kMaxEcgSignals> leads;
+};
+constexpr KnownOrder kTwelveLeadOrders[] = {
+    {"standard", kPositionalOrders[0]},
+    {"two-group", kPositionalOrders[1]},
+    {"chest-leads-first", {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}},
+};
+constexpr KnownOrder kEightLeadOrders[] = {
+    {"I, II, V1-V6", {1, 2, 7, 8, 9, 10, 11, 12}},
+    {"chest-leads-first", {7, 8, 9, 10, 11, 12, 1, 2}},
+};
+
 bool IsIndependentLead(int lead) {
     return std::find(std::begin(kIndependentLeads), std::end(kIndependentLeads), lead) != std::end(kIndependentLeads);
 }
 
-// A recording of the eight independent leads: eight signals whose labels
-// name I, II and V1..V6 each once, or seven of them once each and one label
-// that names no lead (that signal is taken as the lead left).
-bool NamesTheEightIndependentLeads(const std::vector<int32_t>& leads) {
-    if (leads.size() != std::size(kIndependentLeads)) return false;
-    std::array<bool, TEDFImportHelper::kMaxEcgSignals + 1> named{};
-    int unnamed = 0;
-    for (const int32_t lead : leads) {
-        if (lead == 0) {
-            ++unnamed;
-            continue;
-        }
-        if (!IsIndependentLead(lead) || named[static_cast<std::size_t>(lead)]) return false;
-        named[static_cast<std::size_t>(lead)] = true;
+// The one known order of as many signals as `placed` holds that every signal
+// placed by its label follows (`placed`: the lead of each slot, 0 where none
+// is placed);
+// where two follow it (placed signals only where the standard and the
+// two-group orders agree), the one of the recording's group count.  None
+// when the placed signals follow no known order, or the count has none.
+const KnownOrder* KnownOrderFollowed(std::span<const int32_t> placed, int groups) {
+    std::span<const KnownOrder> orders;
+    if (placed.size() == std::size(kIndependentLeads)) orders = kEightLeadOrders;
+    if (placed.size() == static_cast<std::size_t>(TEDFImportHelper::kMaxEcgSignals)) orders = kTwelveLeadOrders;
+    const KnownOrder* followed = nullptr;
+    for (const KnownOrder& order : orders) {
+        bool follows = true;
+        for (std::size_t slot = 0; slot < placed.size(); ++slot)
+            follows = follows && (placed[slot] == 0 || placed[slot] == order.leads[slot]);
+        if (!follows) continue;
+        const bool of_groups = order.leads == kPositionalOrders[groups == 2 ? 1 : 0];
+        if (followed == nullptr || of_groups) followed = &order;
     }
-    return unnamed <= 1;
+    return followed;
 }
 
 // The bytes of one field of the header text; empty beyond the text.
@@ -487,8 +535,7 @@ void TEDFImportHelper::ReadSignalHeaders(std::span<const uint8_t> text) {
 }
 
 // The label field of every ECG signal as stored and the lead it names, by
-// channel slot; a recording whose labels name I, II and V1..V6, each once
-// (or seven of them and no lead), is read as twelve leads.
+// channel slot, and the leads the labels place (PlaceSignalsByLabels).
 void TEDFImportHelper::ReadLeadLabels(std::span<const uint8_t> text) {
     label_texts_.clear();
     label_leads_.clear();
@@ -498,9 +545,56 @@ void TEDFImportHelper::ReadLeadLabels(std::span<const uint8_t> text) {
         const std::string_view field = SignalFieldText(text, signal_count_, kLabel, i);
         label_texts_.emplace_back(field);
         slot_signals_.push_back(i);
-        label_leads_.push_back(LeadOfSignal(field, labels_[static_cast<std::size_t>(i - 1)]));
+        label_leads_.push_back(LeadOfSignal(field));
     }
-    limb_leads_derived_ = NamesTheEightIndependentLeads(label_leads_);
+    PlaceSignalsByLabels();
+}
+
+// Twelve or eight signals of which at least one label names a lead.  A
+// signal whose label names a lead that no other label names goes to that
+// lead.  A signal left (its label names no lead, or a lead another label
+// names too) goes to the lead of its position in the one known order that
+// every signal placed by its label follows, where that lead is left; any
+// other signal left is left out.  Eight signals placed at I, II and V1..V6
+// are the eight independent leads; fewer than twelve leads placed in any
+// other way (a signal left out, or eight signals placed at other leads) are
+// read as the leads placed.
+void TEDFImportHelper::PlaceSignalsByLabels() {
+    const std::size_t slots = label_leads_.size();
+    slot_leads_.assign(slots, 0);
+    slots_placed_by_order_.clear();
+    slots_left_out_.clear();
+    order_followed_.clear();
+    limb_leads_derived_ = false;
+    placed_leads_only_ = false;
+    std::array<int, kMaxEcgSignals + 1> times{};
+    for (const int32_t lead : label_leads_) ++times[static_cast<std::size_t>(lead)];
+    labels_place_signals_ = (slots == static_cast<std::size_t>(kMaxEcgSignals) || slots == std::size(kIndependentLeads)) &&
+                            times[0] < static_cast<int>(slots);
+    if (!labels_place_signals_) return;
+    std::array<bool, kMaxEcgSignals + 1> taken{};
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+        const int32_t lead = label_leads_[slot];
+        if (lead == 0 || times[static_cast<std::size_t>(lead)] != 1) continue;
+        slot_leads_[slot] = lead;
+        taken[static_cast<std::size_t>(lead)] = true;
+    }
+    const KnownOrder* order = KnownOrderFollowed(slot_leads_, group_count_);
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+        if (slot_leads_[slot] != 0) continue;
+        const int32_t lead = order != nullptr ? order->leads[slot] : 0;
+        if (lead != 0 && !taken[static_cast<std::size_t>(lead)]) {
+            slot_leads_[slot] = lead;
+            taken[static_cast<std::size_t>(lead)] = true;
+            slots_placed_by_order_.push_back(static_cast<int>(slot) + 1);
+            order_followed_ = order->name;
+        } else {
+            slots_left_out_.push_back(static_cast<int>(slot) + 1);
+        }
+    }
+    limb_leads_derived_ = slots == std::size(kIndependentLeads) && slots_left_out_.empty() &&
+                          std::all_of(slot_leads_.begin(), slot_leads_.end(), IsIndependentLead);
+    placed_leads_only_ = !limb_leads_derived_ && (slots != static_cast<std::size_t>(kMaxEcgSignals) || !slots_left_out_.empty());
 }
 
 // Record duration, record count and sample rate against each other and
@@ -627,9 +721,14 @@ void TEDFImportHelper::CheckGroupRates() const {
 
 void TEDFImportHelper::CreateRecord(bool withSamples) {
     // The eight independent leads are read as one group of twelve, the four
-    // derived leads left without a signal of their own.
-    if (limb_leads_derived_) group_count_ = 1;
-    const int leads = limb_leads_derived_ ? kMaxEcgSignals : signal_count_ - annotation_count_;
+    // derived leads left without a signal of their own; fewer leads placed
+    // are read as one group of those leads.
+    if (limb_leads_derived_ || placed_leads_only_) group_count_ = 1;
+    const int leads = limb_leads_derived_ ? kMaxEcgSignals
+                      : placed_leads_only_
+                          ? static_cast<int>(std::count_if(slot_leads_.begin(), slot_leads_.end(),
+                                                           [](int32_t lead) { return lead != 0; }))
+                          : signal_count_ - annotation_count_;
     CreateEcg();
     const auto seconds = static_cast<uint16_t>(record_count_ * record_seconds_);
     bool made;
@@ -646,82 +745,66 @@ void TEDFImportHelper::CreateRecord(bool withSamples) {
 }
 
 // Channel slots are numbered over the ECG signals only, so an annotation
-// signal anywhere leaves the leads in place.  Twelve signals, and the eight
-// independent leads, are placed by their labels where they can be: a signal
-// whose label names a lead that no other signal's label names goes to that
-// lead, and the signals left (a label that names no lead, or a lead named
-// twice) fill the leads left in their stored order, the leads taken in the
-// order the positions give (one or three groups I..V6, two groups the fixed
-// order of row 2; the eight independent leads I, II, V1..V6).  So a file
-// stored chest leads first reads as labelled even when one label is odd
-// ("V4R", "MLII", "I" twice), a file whose labels name no lead reads by
-// position (three groups: the placement below), and one whose labels all
-// name leads once reads by label.  The
-// row of the group count holds the placement; the eight independent leads go
-// to a record of twelve whose channels hold leads 1..12.
+// signal anywhere leaves the leads in place.  Twelve signals, and eight, of
+// which a label names a lead are placed as PlaceSignalsByLabels says: the
+// row of the group count holds the lead of every slot.  The eight
+// independent leads go to a record of twelve whose channels hold leads
+// 1..12; fewer leads placed go to a record of as many channels, in the
+// order of their leads (I before II .. before V6), channel k holding the
+// k-th lead placed, as a recording of that many signals is read (a signal
+// left out is read at no channel).
 //
-// Any other count of signals goes by its labels when they all name leads, no
-// two the same, and n signals name leads 1..n; otherwise one group takes slot
+// Any other recording goes by its labels when they all name leads, no two
+// the same, and n signals name leads 1..n; otherwise one group takes slot
 // ch as lead ch, two groups the fixed order of row 2, three groups the lead
 // of the label.
 void TEDFImportHelper::AssignLeadCodes() {
     const int signals = signal_count_ - annotation_count_;
     const auto slots = static_cast<std::size_t>(signals);
-    std::array<int, kMaxEcgSignals + 1> times{};
-    for (std::size_t slot = 0; slot < slots; ++slot) {
-        const int32_t lead = label_leads_[slot];
-        if (lead != 0) channel_orders_[2][slot] = lead;
-        ++times[static_cast<std::size_t>(lead)];
-    }
+    for (std::size_t slot = 0; slot < slots; ++slot)
+        if (label_leads_[slot] != 0) channel_orders_[2][slot] = label_leads_[slot];
     std::array<int32_t, kMaxEcgSignals>& order = channel_orders_[static_cast<std::size_t>(group_count_ - 1)];
-    const bool any_named = times[0] < signals;
-    slots_placed_by_order_.clear();
-    std::array<int32_t, kMaxEcgSignals> placed{};
-    bool by_label = true;
-    if ((signals == kMaxEcgSignals || limb_leads_derived_) && any_named) {
-        std::array<bool, kMaxEcgSignals + 1> taken{};
+    const std::array<int32_t, kMaxEcgSignals> positions = order;
+    bool by_label = labels_place_signals_;
+    if (labels_place_signals_) {
         for (std::size_t slot = 0; slot < slots; ++slot) {
-            const int32_t lead = label_leads_[slot];
-            if (lead == 0 || times[static_cast<std::size_t>(lead)] != 1) continue;
-            placed[slot] = lead;
-            taken[static_cast<std::size_t>(lead)] = true;
-        }
-        const std::span<const int32_t> fill =
-            limb_leads_derived_ ? std::span<const int32_t>(kIndependentLeads)
-                                : std::span<const int32_t>(kPositionalOrders[group_count_ == 2 ? 1 : 0]);
-        // As many leads are left as signals: the placed signals took
-        // distinct leads of `fill`, whose size is the count of signals.
-        std::size_t next = 0;
-        for (std::size_t slot = 0; slot < slots; ++slot) {
-            if (placed[slot] != 0) continue;
-            while (taken[static_cast<std::size_t>(fill[next])]) ++next;
-            placed[slot] = fill[next];
-            taken[static_cast<std::size_t>(fill[next])] = true;
-            slots_placed_by_order_.push_back(static_cast<int>(slot) + 1);
+            const int32_t lead = slot_leads_[slot];
+            order[slot] = !placed_leads_only_ || lead == 0
+                              ? lead
+                              : static_cast<int32_t>(1 + std::count_if(slot_leads_.begin(), slot_leads_.end(),
+                                                                       [&](int32_t l) { return l != 0 && l < lead; }));
         }
     } else {
         std::array<bool, kMaxEcgSignals + 1> named{};
+        by_label = true;
         for (std::size_t slot = 0; slot < slots; ++slot) {
             const int32_t lead = label_leads_[slot];
             by_label = by_label && lead >= 1 && lead <= signals && !named[static_cast<std::size_t>(lead)];
             if (lead != 0) named[static_cast<std::size_t>(lead)] = true;
-            placed[slot] = lead;
         }
+        if (by_label) std::copy(label_leads_.begin(), label_leads_.end(), order.begin());
+        slot_leads_.assign(order.begin(), order.begin() + signals);
     }
-    const bool placed_here = by_label || !slots_placed_by_order_.empty();
-    leads_reordered_by_labels_ = placed_here && slots_placed_by_order_.empty() && !limb_leads_derived_ &&
-                                 !std::equal(placed.begin(), placed.begin() + signals, order.begin());
-    if (placed_here) std::copy(placed.begin(), placed.begin() + signals, order.begin());
-    // Read by position: whether a label names a lead other than the one its
-    // signal is read as.
+    read_by_position_ = !by_label && group_count_ != 3;
+    leads_reordered_by_labels_ = by_label && !limb_leads_derived_ && !placed_leads_only_ &&
+                                 slots_placed_by_order_.empty() &&
+                                 !std::equal(order.begin(), order.begin() + signals, positions.begin());
+    // Whether a label names a lead other than the one its signal is read as.
     labels_overruled_ = false;
     for (std::size_t slot = 0; slot < slots; ++slot)
-        labels_overruled_ = labels_overruled_ || (label_leads_[slot] != 0 && label_leads_[slot] != order.at(slot));
+        labels_overruled_ = labels_overruled_ || (label_leads_[slot] != 0 && slot_leads_[slot] != 0 &&
+                                                  label_leads_[slot] != slot_leads_[slot]);
     const int channels = ecg_->Info().RecordLeadCount;
     for (int ch = 1; ch <= channels; ++ch) {
-        ecg_->SetLeadCode(ch, limb_leads_derived_ ? ch : ChannelOrder(group_count_, ch));
+        ecg_->SetLeadCode(ch, limb_leads_derived_ || placed_leads_only_ ? ch : ChannelOrder(group_count_, ch));
         ecg_->SetLeadNumber(ch, ecg_->GetLeadCode(ch));
     }
+}
+
+int TEDFImportHelper::LeadOfSlot(int slot) const {
+    if (slot < 1 || slot > static_cast<int>(slot_leads_.size()))
+        ThrowIndexError(slot, 1, static_cast<long long>(slot_leads_.size()));
+    return slot_leads_[static_cast<std::size_t>(slot - 1)];
 }
 
 int TEDFImportHelper::SignalOfSlot(int slot) const {

@@ -44,6 +44,22 @@ std::string Item(const SyntheticEcgOptions& o, bool chest_first, std::string (*r
 
 const char* const kLeadNames[] = {"I", "II", "III", "aVR", "aVL", "aVF", "V1", "V2", "V3", "V4", "V5", "V6"};
 
+// The recording's signals of the leads `stored` (1 I .. 12 V6) as an item,
+// in that order and in the lead groups of `recording`; each signal keeps its
+// label, or takes the one `relabel` gives its lead.
+std::string ItemOfLeads(const SyntheticEcgOptions& o, const std::vector<int>& stored,
+                        std::string (*relabel)(int lead) = nullptr, const char* recording = "G") {
+    EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
+    std::vector<EdfSignal> kept;
+    for (const int lead : stored) {
+        kept.push_back(f.signals.at(static_cast<std::size_t>(lead - 1)));
+        if (relabel) kept.back().label = relabel(lead);
+    }
+    f.signals = std::move(kept);
+    f.recording = recording;
+    return ItemDocument(BuildEdf(f), "07.06.2024 10:15:00", 1);
+}
+
 std::string Short(const std::string& item) {
     return ProcessShortRequest(TByteArray(item.begin(), item.end())).value_or("");
 }
@@ -77,7 +93,14 @@ void ExpectReading(const ordered_json& doc, const std::string& lines, const char
 
 class LeadLabelOrderAnswer : public DefaultTablesTest {
 protected:
-    std::string Log() const { return ReadFile(dir_.path() / "log" / "vuzodarovaza.log"); }
+    std::string Log() const { return ReadFile(LogPath()); }
+    std::filesystem::path LogPath() const { return dir_.path() / "log" / "vuzodarovaza.log"; }
+    // The answer to `item` and the log lines its request wrote.
+    std::pair<std::string, std::string> AnswerAndLog(const std::string& item) {
+        if (std::filesystem::exists(LogPath())) std::filesystem::resize_file(LogPath(), 0);
+        std::string answer = Short(item);
+        return {std::move(answer), Log()};
+    }
 };
 
 }  // namespace
@@ -221,13 +244,13 @@ TEST_F(LeadLabelOrderAnswer, EightLeadRecordingAnswersTheTwelveLeadConclusion) {
     }
 }
 
-// The same with one of the eight labelled as no lead ("ECG V2R" on V2,
-// "MLII" on II): that signal is read at the lead left, and the answer is the
-// twelve-lead conclusion.
+// The same stored chest leads first with one of the eight labelled as no
+// lead ("ECG V2R" on V2, "MLII" on II): that signal is read at the lead of
+// its position in that order, and the answer is the twelve-lead conclusion.
 TEST_F(LeadLabelOrderAnswer, EightLeadRecordingWithAnOddLabelAnswersTheTwelveLeadConclusion) {
     const std::string kByOrder = "placed by order at the leads left: ";
     const ordered_json twelve = ordered_json::parse(Short(Item(AnteriorStElevation(), false)));
-    const std::vector<int> stored = {9, 1, 12, 7, 2, 10, 8, 11};
+    const std::vector<int> stored = {7, 8, 9, 10, 11, 12, 1, 2};
     for (const auto& [odd, label] : {std::pair{8, "ECG V2R"}, std::pair{2, "MLII"}}) {
         SCOPED_TRACE(label);
         EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(AnteriorStElevation()));
@@ -246,5 +269,139 @@ TEST_F(LeadLabelOrderAnswer, EightLeadRecordingWithAnOddLabelAnswersTheTwelveLea
         EXPECT_EQ(doc["commonRec"], twelve["commonRec"]);
         ExpectReading(doc, Abnormalities(doc), "Срочно обратиться к врачу ",
                       "-Острое повреждение миокарда с подъёмом сегмента ST  обширн. передн.");
+    }
+}
+
+// Labels in a form of their own, with no type word and blank before the
+// lead, lose nothing to the format's four-byte shortening: I, II and III
+// labelled in the notation of Einthoven ("D I", "DIII") or behind a two-byte
+// sign and a blank ("µ II" names no lead, never I) in the standard order,
+// and a chest-first file labelled with the Cyrillic word in UTF-8
+// ("ЭКГ V1"), answer as the standard file, byte for byte.
+TEST_F(LeadLabelOrderAnswer, LabelsInAFormOfTheirOwnAnswerAsTheirLeads) {
+    struct Case {
+        const char* name;
+        std::vector<int> stored;
+        std::string (*label)(int lead);
+    } cases[] = {
+        {"D I, D II, D III", AllLeads(),
+         [](int lead) { return lead <= 3 ? std::string("D ") + kLeadNames[lead - 1] : LeadLabel(lead); }},
+        {"DI, DII, DIII", AllLeads(),
+         [](int lead) { return lead <= 3 ? std::string("D") + kLeadNames[lead - 1] : LeadLabel(lead); }},
+        {"\u00b5 I, \u00b5 II, \u00b5 III", AllLeads(),
+         [](int lead) { return lead <= 3 ? std::string("\xc2\xb5 ") + kLeadNames[lead - 1] : LeadLabel(lead); }},
+        {"UTF-8 Cyrillic word, chest leads first", {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6},
+         [](int lead) { return std::string("\xd0\xad\xd0\x9a\xd0\x93 ") + kLeadNames[lead - 1]; }},
+    };
+    for (const auto& [recording, options] :
+         {std::pair{"left bundle-branch block", LeftBundleBranchBlock()}, std::pair{"anterior ST elevation", AnteriorStElevation()}}) {
+        SCOPED_TRACE(recording);
+        const std::string standard = Short(Item(options, false));
+        ASSERT_FALSE(standard.empty());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(Short(ItemOfLeads(options, c.stored, c.label)), standard);
+        }
+    }
+}
+
+// Twelve or eight signals of which some labels name no lead the reader
+// takes: a signal placed by no label is read at the lead of its position
+// only in the known order every placed signal follows.  A file in the
+// format's two-group order under a one-group recording field, "ch3" and
+// "ch6" at the V1 and aVR positions, answers as the standard file, those two
+// read at V1 and aVR and named so on the log line.  Otherwise the signal is
+// left out and the recording answers as the file of the leads placed alone
+// (the rhythm-only reading of fewer leads, level 8), one log line naming
+// each signal left out with its label: eight signals I, II, III, V1-V5 with
+// III labelled "Lead 3"; a twelve-lead file stored in an order of its own
+// with "ch4" and "ch6"; the eight independent leads shuffled with "ECG V2R"
+// for V2.  Eight signals placed at other leads than I, II and V1-V6 ("DIII"
+// for III) are read as those eight leads.
+TEST_F(LeadLabelOrderAnswer, SignalsNoLabelPlacesFollowTheOrderOfThePlacedOnes) {
+    const std::string kLeftOut = "EDF signals left out, ";
+    const std::string kByOrder = "placed by order at the leads left: ";
+    const std::vector<int> kTwoGroupOrder = {1, 2, 3, 7, 8, 9, 4, 5, 6, 10, 11, 12};
+    const std::vector<int> kOwnOrder = {3, 12, 1, 8, 10, 5, 7, 2, 9, 4, 6, 11};
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        std::vector<int> stored;
+        std::string (*label)(int lead);
+        std::vector<int> placed;  // the leads read, in lead order; all twelve for the standard answer
+        std::string listed;       // the signals the log line lists after its opening
+        const std::string* line;  // that opening
+    } cases[] = {
+        {"two-group order, \"ch3\" at V1 and \"ch6\" at aVR", AnteriorStElevation(), kTwoGroupOrder,
+         [](int lead) { return lead == 7 ? std::string("ch3") : lead == 4 ? std::string("ch6") : LeadLabel(lead); },
+         AllLeads(), "signal 4 \"ch3\" as V1, signal 7 \"ch6\" as AVR; ", &kByOrder},
+        {"eight signals, \"Lead 3\" for III", LeftBundleBranchBlock(), {1, 2, 3, 7, 8, 9, 10, 11},
+         [](int lead) { return lead == 3 ? std::string("Lead 3") : LeadLabel(lead); }, {1, 2, 7, 8, 9, 10, 11},
+         "signal 3 \"Lead 3\"; ", &kLeftOut},
+        {"twelve in an order of their own, \"ch4\" and \"ch6\"", LeftBundleBranchBlock(), kOwnOrder,
+         [](int lead) { return lead == 10 ? std::string("ch4") : lead == 5 ? std::string("ch6") : LeadLabel(lead); },
+         {1, 2, 3, 4, 6, 7, 8, 9, 11, 12}, "signal 5 \"ch4\", signal 6 \"ch6\"; ", &kLeftOut},
+        {"eight shuffled, \"ECG V2R\" for V2", AnteriorStElevation(), {9, 1, 12, 7, 2, 10, 8, 11},
+         [](int lead) { return lead == 8 ? std::string("ECG V2R") : LeadLabel(lead); }, {1, 2, 7, 9, 10, 11, 12},
+         "signal 7 \"ECG V2R\"; ", &kLeftOut},
+        {"eight signals, \"DIII\" for III", LeftBundleBranchBlock(), {1, 2, 3, 7, 8, 9, 10, 11},
+         [](int lead) { return lead == 3 ? std::string("DIII") : LeadLabel(lead); }, {1, 2, 3, 7, 8, 9, 10, 11}, "",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [answer, log] = AnswerAndLog(ItemOfLeads(c.options, c.stored, c.label));
+        ASSERT_FALSE(answer.empty());
+        EXPECT_EQ(answer, Short(ItemOfLeads(c.options, c.placed)));
+        if (c.placed.size() < 12) {
+            const ordered_json doc = ordered_json::parse(answer);
+            EXPECT_EQ(doc["commonRec"]["code"], "8") << Abnormalities(doc);
+        }
+        if (c.line != nullptr) {
+            EXPECT_EQ(Count(log, *c.line), 1u) << log;
+            EXPECT_NE(log.find(*c.line), std::string::npos) << log;
+            const std::size_t at = log.find(*c.line);
+            if (at != std::string::npos) {
+                EXPECT_NE(log.find(c.listed, at), std::string::npos) << log;
+            }
+        }
+        EXPECT_EQ(Count(log, kLeftOut), c.line == &kLeftOut ? 1u : 0u) << log;
+    }
+}
+
+// Every placement by position writes one log line naming the stored labels:
+// a chest-first file labelled "ch0" .. "ch11" is read by position, as
+// specified, and the line lists each signal with the lead its position
+// gives; so does the same file in two lead groups.
+TEST_F(LeadLabelOrderAnswer, PlacementByPositionIsLogged) {
+    const std::string kPositions = "EDF labels that name no lead; the positions are used, placing ";
+    const auto ch = [](int lead) {
+        static const std::vector<int> kChestFirst = {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6};
+        const auto at = std::find(kChestFirst.begin(), kChestFirst.end(), lead) - kChestFirst.begin();
+        return "ch" + std::to_string(at);
+    };
+    struct Case {
+        const char* name;
+        const char* recording;
+        std::string listed;  // the start of the list of signals
+    } cases[] = {
+        {"one group", "G", "signal 1 \"ch0\" as I, signal 2 \"ch1\" as II, signal 3 \"ch2\" as III, "
+                           "signal 4 \"ch3\" as AVR"},
+        {"two groups", "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)",
+         "signal 1 \"ch0\" as I, signal 2 \"ch1\" as II, signal 3 \"ch2\" as III, signal 4 \"ch3\" as V1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [answer, log] =
+            AnswerAndLog(ItemOfLeads(AnteriorStElevation(), {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}, ch, c.recording));
+        ASSERT_FALSE(answer.empty());
+        EXPECT_EQ(Count(log, kPositions), 1u) << log;
+        const std::size_t at = log.find(kPositions + c.listed);
+        EXPECT_NE(at, std::string::npos) << log;
+        if (at != std::string::npos) {
+            EXPECT_NE(log.find("(stored: ch0, ch1, ch2, ch3, ch4, ch5, ch6, ch7, ch8, ch9, ch10, ch11)", at),
+                      std::string::npos)
+                << log;
+        }
     }
 }

@@ -90,11 +90,14 @@ TEST(EdfLeadLabels, EightIndependentLeadsReadAsTwelve) {
         {"2000 per second, averaged", {9, 1, 8, 2, 7, 12, 11, 10}, 2000},
         {"labels in the forms devices write", {7, 8, 9, 10, 11, 12, 1, 2}, 500, "G", -1,
          [](int lead) { return lead % 2 ? "Lead " + Name(lead) : Cased(Name(lead), false); }},
-        // One label that names no lead: its signal is the lead left.
+        // Labels that name no lead: each such signal is read at the lead of
+        // its position in the known order the others follow.
         {"V2 labelled \"ECG V2R\"", {7, 8, 9, 10, 11, 12, 1, 2}, 500, "G", -1,
          [](int lead) { return lead == 8 ? std::string("ECG V2R") : LeadLabel(lead); }},
-        {"II labelled \"MLII\", shuffled", {11, 2, 7, 12, 1, 9, 10, 8}, 500, "G", -1,
+        {"II labelled \"MLII\"", {1, 2, 7, 8, 9, 10, 11, 12}, 500, "G", -1,
          [](int lead) { return lead == 2 ? std::string("MLII") : LeadLabel(lead); }},
+        {"V1 and V4 labelled \"X\"", {1, 2, 7, 8, 9, 10, 11, 12}, 500, "G", -1,
+         [](int lead) { return lead == 7 || lead == 10 ? std::string("X") : LeadLabel(lead); }},
         {"I labelled \"X\" in two groups", {1, 2, 7, 8, 9, 10, 11, 12}, 250, kTwoGroups, -1,
          [](int lead) { return lead == 1 ? std::string("X") : "ECG" + Name(lead); }},
     };
@@ -131,39 +134,56 @@ TEST(EdfLeadLabels, EightIndependentLeadsReadAsTwelve) {
     }
 }
 
-// Eight signals that are not I, II and V1..V6 once each (nor seven of them
-// and one label that names no lead) are read by position, as eight
-// channels.
-TEST(EdfLeadLabels, OtherEightLeadFilesKeepTheirPositions) {
+// Eight signals are the eight independent leads only where they are placed
+// at I, II and V1..V6, by their labels or by their positions in a known
+// order (a lead named twice, or labels that name no lead); eight placed at
+// other leads, or some left out (their positions disagree with the order
+// of the others), are read as the leads placed, in one group in the order
+// of their leads.  Nine signals keep their positions.
+TEST(EdfLeadLabels, EightSignalsAreReadAsTheLeadsPlaced) {
     const EdfFile control = ControlEdf(500, 2);
     struct Case {
+        const char* name;
         std::vector<int> stored;
-        std::vector<std::size_t> unnamed = {};  // signals (from 0) labelled "X"
-    } cases[] = {{{1, 2, 7, 8, 9, 10, 12, 12}},
-                 {{1, 2, 3, 7, 8, 9, 10, 11}},
-                 {{1, 2, 3, 7, 8, 9, 10, 11, 12}},
-                 {{1, 2, 7, 8, 9, 10, 11, 12}, {2, 5}},
-                 {{1, 2, 7, 8, 9, 10, 12, 12}, {0}}};
+        std::vector<int> channels;  // the channel each signal is read at; 0 for none
+        bool derived;
+        std::string (*label)(int lead) = nullptr;  // the label written; "ECG I-Ref" when none
+        std::vector<std::size_t> unnamed = {};     // signals (from 0) labelled "X"
+    } cases[] = {
+        {"V6 twice", {1, 2, 7, 8, 9, 10, 12, 12}, {1, 2, 7, 8, 9, 10, 11, 12}, true},
+        {"V6 twice, I labelled \"X\"", {1, 2, 7, 8, 9, 10, 12, 12}, {1, 2, 7, 8, 9, 10, 11, 12}, true, nullptr,
+         {0}},
+        {"III in place of V6", {1, 2, 3, 7, 8, 9, 10, 11}, {1, 2, 3, 4, 5, 6, 7, 8}, false},
+        {"nine signals", {1, 2, 3, 7, 8, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, false},
+        {"III labelled \"Lead 3\"", {1, 2, 3, 7, 8, 9, 10, 11}, {1, 2, 0, 3, 4, 5, 6, 7}, false,
+         [](int lead) { return lead == 3 ? std::string("Lead 3") : LeadLabel(lead); }},
+        {"shuffled, II labelled \"MLII\"", {11, 2, 7, 12, 1, 9, 10, 8}, {6, 0, 2, 7, 1, 4, 5, 3}, false,
+         [](int lead) { return lead == 2 ? std::string("MLII") : LeadLabel(lead); }},
+    };
     for (const Case& c : cases) {
-        const std::vector<int>& stored = c.stored;
-        EdfFile f = LeadsOf(control, stored);
+        SCOPED_TRACE(c.name);
+        EdfFile f = LeadsOf(control, c.stored);
+        if (c.label)
+            for (std::size_t s = 0; s < f.signals.size(); ++s) f.signals[s].label = c.label(c.stored[s]);
         for (const std::size_t s : c.unnamed) f.signals[s].label = "X";
         const auto h = ReadEdfLayout(BuildEdf(f));
-        EXPECT_FALSE(h->LimbLeadsDerived());
+        EXPECT_EQ(h->LimbLeadsDerived(), c.derived);
         const ImportResult r = ImportBytes(BuildEdf(f));
-        ASSERT_EQ(r.patient->ChannelCount, static_cast<int>(stored.size()));
-        for (int ch = 1; ch <= r.patient->ChannelCount; ++ch) {
-            EXPECT_EQ(r.patient->ChannelLeadCodes[ch], ch);
-            ExpectLeadHolds(*r.patient, ch, f.signals[static_cast<std::size_t>(ch - 1)], 1000);
-        }
+        const int channels =
+            c.derived ? 12 : static_cast<int>(std::count_if(c.channels.begin(), c.channels.end(), [](int ch) { return ch != 0; }));
+        ASSERT_EQ(r.patient->ChannelCount, channels);
+        for (int ch = 1; ch <= channels; ++ch) EXPECT_EQ(r.patient->ChannelLeadCodes[ch], ch);
+        for (std::size_t s = 0; s < f.signals.size(); ++s)
+            if (c.channels[s] != 0) ExpectLeadHolds(*r.patient, c.channels[s], f.signals[s], 1000);
     }
 }
 
 // A chest-first file whose labels are written in another form than
 // "ECG V1-Ref" is placed by its labels.  A label that names no lead ("MLII",
 // "V4R"), or a lead another label names too, leaves its signal to the lead
-// left in stored order, every other signal at the lead its label names;
-// labels that name no lead at all leave the positions in force.
+// of its position in the chest-first order the others follow, every other
+// signal at the lead its label names; labels that name no lead at all leave
+// the positions in force.
 TEST(EdfLeadLabels, LabelFormsPlaceTheLeads) {
     struct Case {
         const char* name;
@@ -195,6 +215,12 @@ TEST(EdfLeadLabels, LabelFormsPlaceTheLeads) {
          true},
         {"Lead_V4R for V4", [](int lead) { return lead == 10 ? std::string("Lead_V4R") : "Lead_" + Name(lead); },
          {4}},
+        {"ЭКГ V1 in Windows-1251", [](int lead) { return "\xdd\xca\xc3 " + Name(lead) + "-Ref"; }, {}},
+        {"ЭКГ V1 in UTF-8", [](int lead) { return "\xd0\xad\xd0\x9a\xd0\x93 " + Name(lead); }, {}},
+        {"экг v1 in UTF-8", [](int lead) { return "\xd1\x8d\xd0\xba\xd0\xb3 " + Cased(Name(lead), false); }, {}},
+        {"DI, DII, DIII", [](int lead) { return lead <= 3 ? "D" + Name(lead) : Name(lead); }, {}},
+        {"ECG D I, ECG D II, ECG D III", [](int lead) { return lead <= 3 ? "ECG D " + Name(lead) : LeadLabel(lead); },
+         {}},
         {"no label names a lead", [](int lead) { return "ECG " + std::to_string(lead); }, {}, false, true},
     };
     const EdfFile control = TwelveLeadEdf(250, 2);
@@ -217,22 +243,35 @@ TEST(EdfLeadLabels, LabelFormsPlaceTheLeads) {
     }
 }
 
-// Twelve signals in two lead groups whose labels name all leads but one
-// fill the lead left in the order of the groups' positions; three groups
-// fill it the same way instead of leaving it without a signal.
-TEST(EdfLeadLabels, TheLeadLeftIsFilledInEveryGroupCount) {
+// Twelve signals whose labels name all leads but one: that signal is read at
+// the lead of its position in the order the others follow (the standard
+// order) in one, two or three lead groups; stored in no known order (V6
+// first, I last) it is left out in every group count, the eleven leads
+// placed read in one group in the order of their leads.
+TEST(EdfLeadLabels, TheLeadLeftIsFilledOnlyByItsPosition) {
     const EdfFile control = TwelveLeadEdf(250, 2);
     for (const char* recording : {"G", kTwoGroups, "G1(I,II,III,aVR) G2(aVL,aVF,V1,V2) G3(V3,V4,V5,V6)"}) {
         SCOPED_TRACE(recording);
-        EdfFile f = LeadsOf(control, {12, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 1});
+        EdfFile f = LeadsOf(control, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
         f.recording = recording;
         f.signals[4].label = "ECG X-Ref";  // aVL
         const auto h = ReadEdfLayout(BuildEdf(f));
         EXPECT_EQ(h->SlotsPlacedByOrder(), std::vector<int>{5});
+        EXPECT_TRUE(h->SlotsLeftOut().empty());
         const ImportResult r = ImportBytes(BuildEdf(f));
-        ExpectLeadHolds(*r.patient, 12, f.signals[0], 500);
-        ExpectLeadHolds(*r.patient, 5, f.signals[4], 500);
-        ExpectLeadHolds(*r.patient, 1, f.signals[11], 500);
+        for (int lead = 1; lead <= 12; ++lead)
+            ExpectLeadHolds(*r.patient, lead, f.signals[static_cast<std::size_t>(lead - 1)], 500);
+
+        std::swap(f.signals[0], f.signals[11]);
+        const auto swapped = ReadEdfLayout(BuildEdf(f));
+        EXPECT_TRUE(swapped->SlotsPlacedByOrder().empty());
+        EXPECT_EQ(swapped->SlotsLeftOut(), std::vector<int>{5});
+        const ImportResult left = ImportBytes(BuildEdf(f));
+        ASSERT_EQ(left.patient->ChannelCount, 11);
+        EXPECT_EQ(left.patient->LeadGroupCount, 1);
+        ExpectLeadHolds(*left.patient, 1, f.signals[11], 500);
+        ExpectLeadHolds(*left.patient, 5, f.signals[5], 500);
+        ExpectLeadHolds(*left.patient, 11, f.signals[0], 500);
     }
 }
 
@@ -258,9 +297,10 @@ protected:
 }  // namespace
 
 // One line says how the labels placed the leads when they did more than
-// confirm the positions, naming the labels as stored; none otherwise.  The
-// signals left to their stored order are listed, each with its label and
-// the lead it is read as, on a line of their own.
+// confirm the positions, or that the positions placed them, naming the
+// labels as stored; none otherwise.  The signals placed at their position
+// in the order the others follow are listed, each with its label and the
+// lead it is read as, on a line of their own.
 TEST_F(EdfLabelLog, OneLineOnTheLabelPlacement) {
     const std::string kDerived = "EDF leads I, II and V1-V6 stored without III, aVR, aVL and aVF";
     const std::string kReordered = "EDF leads stored in another order than their positions";
@@ -287,7 +327,8 @@ TEST_F(EdfLabelLog, OneLineOnTheLabelPlacement) {
          "(stored: ECG V1-Ref, ECG V2-Ref, ECG V3-Ref)"},
         {"aVL alone, read as I", {5}, [](int lead) { return Name(lead); }, kPositions, "(stored: aVL)"},
         {"standard order", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, [](int lead) { return LeadLabel(lead); }, "", ""},
-        {"labels that name no lead", kChestFirst, [](int lead) { return "ECG " + std::to_string(lead); }, "", ""},
+        {"labels that name no lead", kChestFirst, [](int lead) { return "ECG " + std::to_string(lead); }, kPositions,
+         "(stored: ECG 7, ECG 8, ECG 9, ECG 10, ECG 11, ECG 12, ECG 1, ECG 2, ECG 3, ECG 4, ECG 5, ECG 6)"},
         {"a label repeated", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 7}, [](int lead) { return LeadLabel(lead); }, "", "",
          "signal 7 \"ECG V1-Ref\" as V1, signal 12 \"ECG V1-Ref\" as V6; "},
         {"chest first, \"MLII\" for II", kChestFirst,

@@ -47,12 +47,10 @@ TEST(EdfReader, LeadGroupLayouts) {
         ExpectLeadHolds(*r.patient, 7, f.signals[3], 500);  // signal 4 -> V1
         ExpectLeadHolds(*r.patient, 4, f.signals[6], 500);  // signal 7 -> aVR
     }
-    {   // Three groups: leads from the labels; of twelve signals, one whose
-        // label is unknown takes the lead left.
+    {   // Three groups: leads from the labels.
         EdfFile f = TwelveLeadEdf(250, 2);
         f.recording = "G1(I,II,III,aVR) G2(aVL,aVF,V1,V2) G3(V3,V4,V5,V6)";
         std::swap(f.signals[0], f.signals[11]);  // V6 first, I last
-        f.signals[4].label = "ECG X-Ref";        // was aVL
         const ImportResult r = ImportBytes(BuildEdf(f));
         EXPECT_EQ(r.patient->LeadGroupCount, 3);
         EXPECT_EQ(r.patient->LeadsPerGroup, 4);
@@ -62,6 +60,18 @@ TEST(EdfReader, LeadGroupLayouts) {
         ExpectLeadHolds(*r.patient, 12, f.signals[0], 500);
         ExpectLeadHolds(*r.patient, 1, f.signals[11], 500);
         ExpectLeadHolds(*r.patient, 5, f.signals[4], 500);
+        // Of those twelve signals in no known order, one whose label is
+        // unknown is left out: one group of the eleven leads placed, in the
+        // order of their leads (aVF at channel 5, V6 at 11).
+        f.signals[4].label = "ECG X-Ref";  // was aVL
+        const ImportResult left = ImportBytes(BuildEdf(f));
+        EXPECT_EQ(left.patient->LeadGroupCount, 1);
+        EXPECT_EQ(left.patient->LeadsPerGroup, 11);
+        ASSERT_EQ(left.patient->ChannelCount, 11);
+        for (int ch = 1; ch <= 11; ++ch) EXPECT_EQ(left.patient->ChannelLeadCodes[ch], ch);
+        ExpectLeadHolds(*left.patient, 1, f.signals[11], 500);
+        ExpectLeadHolds(*left.patient, 5, f.signals[5], 500);
+        ExpectLeadHolds(*left.patient, 11, f.signals[0], 500);
     }
     {   // Three groups of fewer signals: an unknown label places nothing.
         EdfFile f = TwelveLeadEdf(250, 2);
@@ -121,9 +131,10 @@ TEST(EdfReader, LabelsPlaceTheLeads) {
         {"chest leads first, annotation signal between", "G", {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6},
          {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}, true, [](EdfFile& f) { InsertAnnotationSignal(f, 6, 20); }},
         // Twelve signals: a label repeated, or one outside the table, leaves
-        // its signals to the leads left (aVF, V1) in stored order, the
-        // others placed by their labels.
-        {"a label repeated", "G", {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}, {6, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 7},
+        // its signals to the leads of their positions in the order the
+        // others follow (chest leads first: V1 and aVF), the others placed
+        // by their labels.
+        {"a label repeated", "G", {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6},
          false, [](EdfFile& f) { f.signals[11].label = LeadLabel(7); }},
         {"a label outside the table", "G", {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6},
          {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}, false, [](EdfFile& f) { f.signals[11].label = "ECG X-Ref"; }},
