@@ -303,6 +303,7 @@ private:
     void CheckListedSentinels();
     void CheckOneAlphabetPerWord();
     void CheckNesting();
+    void CheckCompanionsOfTheWholeEcg();
     void CheckExplanationLineLengths();
     json LowerVector(const std::string& where, const json& v);
     json LowerStatuses(const std::string& where, const json& v);
@@ -1513,6 +1514,78 @@ void Compiler::CheckNesting() {
     }
 }
 
+// A nested rule of lead mode 10 is decided over the companion leads of the
+// lead its rule is decided in.  The order list decides a rule of lead mode 0
+// or 1 (and one of lead mode 2 over no lead) in lead 0, the whole ECG, and a
+// nested rule of lead mode 1 in the lead of its rule; the whole ECG has no
+// companion leads, and looking them up for lead 0 is a range error that
+// refuses every ECG reaching the term.  Followed as the evaluation follows
+// the terms: up to the first term of no kind, the first term alone for
+// "first".
+void Compiler::CheckCompanionsOfTheWholeEcg() {
+    constexpr int kRuleLeadMode = 1;
+    constexpr int kOneLeadMode = 2;
+    constexpr int kCompanionMode = 10;
+    constexpr int kFirstTerm = 5;
+    for (const bool dynamics : {false, true}) {
+        const auto& rules = byFile_[FileOfKind(5, dynamics)];
+        auto rule_of = [&](int row) -> const Row* {
+            const auto it = rules.find(row);
+            return it == rules.end() ? nullptr : it->second;
+        };
+        auto name_of = [](const Row& r) { return std::to_string(r.n) + (r.id.empty() ? "" : " (" + r.id + ")"); };
+        // The order list decides these rules in lead 0.
+        auto in_lead_zero = [](const Row& r) {
+            const int mode = r.raw.value("LeadMode", 0);
+            const json leads = r.raw.value("TestLeads", json::array());
+            return mode < kOneLeadMode || (mode == kOneLeadMode && (leads.empty() || leads[0].get<int>() == 0));
+        };
+        std::set<std::pair<int, int>> refused;  // (rule, term)
+        std::set<int> followed;
+        std::vector<const Row*> path;
+        std::function<void(const Row&)> follow = [&](const Row& r) {
+            if (!followed.insert(r.n).second) return;
+            path.push_back(&r);
+            const json kinds = r.raw.value("TermKinds", json::array());
+            const json rows = r.raw.value("TermRows", json::array());
+            for (std::size_t i = 0; i < kinds.size() && i < rows.size(); ++i) {
+                const int kind = kinds[i].get<int>();
+                if (kind < 1) break;
+                const Row* nested = kind == 5 ? rule_of(rows[i].get<int>()) : nullptr;
+                const int mode = nested == nullptr ? 0 : nested->raw.value("LeadMode", 0);
+                if (mode == kRuleLeadMode) {
+                    follow(*nested);
+                } else if (mode == kCompanionMode && refused.insert({r.n, static_cast<int>(i) + 1}).second) {
+                    const json terms = r.src.value("Terms", json::array());
+                    const std::string term = terms.size() == kinds.size() && terms[i].is_string()
+                                                 ? terms[i].get<std::string>()
+                                                 : "5." + name_of(*nested);
+                    std::string walk;
+                    for (const Row* p : path) walk += (walk.empty() ? "" : " -> ") + name_of(*p);
+                    Error(Where(r), "term " + std::to_string(i + 1) + " (" + term +
+                                        ") nests a rule over the companion leads of the rule's lead, and this rule "
+                                        "is decided over the whole ECG (lead 0), which has none: every ECG that "
+                                        "reaches the term is refused (" +
+                                        (dynamics ? "ud0" : "us0") + ": " + walk + ")");
+                }
+                if (r.raw.value("Combination", 3) == kFirstTerm) break;
+            }
+            path.pop_back();
+        };
+        int kind = 5;
+        for (const json& e : description_[dynamics ? "ud0.dta" : "us0.dta"].value("Entries", json::array())) {
+            const int v = e.get<int>();
+            if (v == 0) break;  // the end of the list
+            if (v < 0) kind = -v;
+            if (v < 0 || kind != 5) continue;
+            const Row* r = rule_of(v);
+            if (r == nullptr || !in_lead_zero(*r)) continue;
+            followed.clear();
+            follow(*r);
+        }
+    }
+}
+
 // An explanation line holds at most 255 characters (a longer one would be
 // cut when the tables are loaded).
 void Compiler::CheckExplanationLineLengths() {
@@ -1857,6 +1930,7 @@ CompiledSet Compiler::Run() {
     CheckSentinels();
     CheckOneAlphabetPerWord();
     CheckNesting();
+    CheckCompanionsOfTheWholeEcg();
     CheckExplanationLineLengths();
     json tests = Tests();
     if (!errors_.empty()) throw CompileError(errors_);

@@ -36,8 +36,10 @@
 //                  composite rules nesting each other afresh in a cycle,
 //                  the levels of the engine's rule stack taken by the
 //                  evaluation and by a statement's leads and explanation
-//                  (at most 16, no cycle), explanation lines longer than
-//                  255 characters
+//                  (at most 16, no cycle), a rule over the companion leads
+//                  nested where the order list decides it over the whole
+//                  ECG (which has none), explanation lines longer than 255
+//                  characters
 // Every error is collected; Compile throws one CompileError listing all of
 // them.  Warnings come back with the result.
 #pragma once

@@ -351,19 +351,33 @@ TEST(TableCompiler, NestingByStoredResultIsNoCycle) {
     }
 }
 
+// The errors of a source the compiler refuses; none for one it compiles.
+std::vector<std::string> CompileErrors(const json& source) {
+    try {
+        table_compiler::Compile(source);
+    } catch (const table_compiler::CompileError& e) {
+        return e.errors();
+    }
+    return {};
+}
+
 // A chain of rules under statement 41: "sinus" names r1, each r(k) names
 // r(k+1), the last names a condition alone; `in` is the lead mode of the
-// chained rules (nullptr: read by their stored result).  A branch of a wall
-// may be handed with its wall to another statement, which may be explained.
-json RuleChain(int nested, const char* in, bool explained, const char* wall = nullptr) {
+// chained rules (nullptr: read by their stored result); a chain over the
+// companion leads starts from "sinus" decided in lead I, the whole ECG
+// having none.  A branch of a wall may be handed with its wall to another
+// statement, which may be explained.
+json RuleChain(int nested, const char* in, bool explained, const char* wall = nullptr, bool negated = false) {
     json source = SmallSource();
     json rules = json::array({{{"id", "sinus"}, {"Terms", {"@p_pos_II", "@r1"}}}});
+    if (in != nullptr && std::string(in) == "companions") rules[0]["in"] = {{"first", {"I"}}};
     for (int k = 1; k <= nested; ++k) {
         json rule = {{"id", "r" + std::to_string(k)}, {"Terms", json::array({"@pq_ok"})}};
-        if (k < nested) rule["Terms"].push_back("@r" + std::to_string(k + 1));
+        if (k < nested) rule["Terms"].push_back((negated ? "!@r" : "@r") + std::to_string(k + 1));
         if (in != nullptr) rule["in"] = in;
         rules.push_back(rule);
     }
+    if (negated) rules[0]["Terms"][1] = "!@r1";
     source["Usl5"] = rules;
     source["Usl7"][0]["WriteOption"] = explained ? "explain" : "plain";
     if (wall != nullptr) source["Usl7"][0]["Branches"][0]["wall"] = wall;
@@ -377,7 +391,9 @@ json RuleChain(int nested, const char* in, bool explained, const char* wall = nu
 // stored result take one level each, one at a time.  The leads and the
 // explanation of a statement take one level for every term they follow,
 // whatever the lead mode: under an explained statement, or a branch of a
-// wall, fifteen nested rules fit, and sixteen do not, afresh or stored.
+// wall, fifteen nested rules fit, and sixteen do not, afresh or stored.  The
+// leads follow no negated term and the explanation follows every one: a
+// chain of negated rules is as deep as its explanation.
 TEST(TableCompiler, NestingDeeperThanTheRuleStackIsRejected) {
     struct Case {
         int nested;
@@ -385,6 +401,7 @@ TEST(TableCompiler, NestingDeeperThanTheRuleStackIsRejected) {
         bool explained;
         const char* error;  // nullptr: compiles
         const char* wall = nullptr;
+        bool negated = false;  // each rule names the next negated: the leads stop at once, the explanation does not
     };
     const Case cases[] = {
         {16, "rule_lead", false, nullptr},
@@ -404,25 +421,95 @@ TEST(TableCompiler, NestingDeeperThanTheRuleStackIsRejected) {
         {15, nullptr, false, nullptr, "inferior"},
         {16, nullptr, false, "us7.dta row 41: its leads follow rules 17 deep, more than the 16 levels of the rule stack: ",
          "inferior"},
+        {15, "rule_lead", true, nullptr, nullptr, true},
+        {16, "rule_lead", true, "us7.dta row 41: its explanation follow rules 17 deep, more than the 16 levels of the rule "
+         "stack: ", nullptr, true},
+        {15, "rule_lead", false, nullptr, "inferior", true},
+        {16, "rule_lead", false, "us7.dta row 41: its explanation follow rules 17 deep, more than the 16 levels of the rule "
+         "stack: ", "inferior", true},
+        {16, nullptr, false, "us7.dta row 41: its explanation follow rules 17 deep, more than the 16 levels of the rule "
+         "stack: ", "inferior", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.nested) + " " + (c.in == nullptr ? "stored" : c.in) +
-                     (c.explained ? ", explained" : "") + (c.wall != nullptr ? ", of a wall" : ""));
-        const json source = RuleChain(c.nested, c.in, c.explained, c.wall);
+                     (c.explained ? ", explained" : "") + (c.wall != nullptr ? ", of a wall" : "") +
+                     (c.negated ? ", negated" : ""));
+        const std::vector<std::string> errors = CompileErrors(RuleChain(c.nested, c.in, c.explained, c.wall, c.negated));
         if (c.error == nullptr) {
-            EXPECT_NO_THROW(table_compiler::Compile(source));
+            EXPECT_TRUE(errors.empty()) << errors.front();
             continue;
         }
-        try {
-            table_compiler::Compile(source);
-            FAIL() << "compiled";
-        } catch (const table_compiler::CompileError& e) {
-            ASSERT_EQ(e.errors().size(), 1u) << e.what();
-            EXPECT_NE(e.errors()[0].find(c.error), std::string::npos) << e.what();
-            // The walk named down to its last rule.
-            const std::string last = "(r" + std::to_string(c.nested) + ")";
-            EXPECT_NE(e.errors()[0].find(last), std::string::npos) << e.what();
-        }
+        ASSERT_EQ(errors.size(), 1u) << "compiled, or more than one error";
+        EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+        // The walk named down to its last rule.
+        const std::string last = "(r" + std::to_string(c.nested) + ")";
+        EXPECT_NE(errors[0].find(last), std::string::npos) << errors[0];
+    }
+}
+
+// A nested rule of lead mode 10 is decided over the companion leads of the
+// lead its rule is decided in, and the whole ECG (lead 0) has none: the
+// order list decides a rule of lead mode 0 or 1 there, and a nested rule of
+// the rule's lead in the same lead.  Such a term is refused, named with the
+// way the list reaches it; decided in a lead or per lead, not reached
+// ("first" decides by its first term) or never decided over the whole ECG
+// (not listed), the same term compiles.
+TEST(TableCompiler, RuleOverCompanionLeadsOfTheWholeEcgIsRejected) {
+    const std::string refusal =
+        "nests a rule over the companion leads of the rule's lead, and this rule is decided over the whole ECG (lead "
+        "0), which has none: every ECG that reaches the term is refused (us0: ";
+    struct Case {
+        const char* name;
+        const char* rules;  // "Usl5"; "sinus" is listed in us0
+        std::string error;  // empty: compiles
+        const char* ud0 = nullptr;  // the comparison's order list
+    };
+    const Case cases[] = {
+        {"whole ECG",
+         R"([ { "id": "sinus", "Terms": ["@p_pos_II", "@around"] },
+              { "id": "around", "in": "companions", "Terms": ["@pq_ok"] } ])",
+         "Usl5 us5.dta row 1 (sinus): term 2 (@around) " + refusal + "1 (sinus))"},
+        {"rule's lead, listed",
+         R"([ { "id": "sinus", "in": "rule_lead", "Terms": ["@around", "@p_pos_II"] },
+              { "id": "around", "in": "companions", "Terms": ["@pq_ok"] } ])",
+         "Usl5 us5.dta row 1 (sinus): term 1 (@around) " + refusal + "1 (sinus))"},
+        {"through rules of the rule's lead",
+         R"([ { "id": "sinus", "Terms": ["@p_pos_II", "@here"] },
+              { "id": "here", "in": "rule_lead", "Terms": ["@pq_ok", "@there"] },
+              { "id": "there", "in": "rule_lead", "Terms": ["!@around"] },
+              { "id": "around", "in": "companions", "Terms": ["@pq_ok"] } ])",
+         "Usl5 us5.dta row 3 (there): term 1 (!@around) " + refusal + "1 (sinus) -> 2 (here) -> 3 (there))"},
+        {"comparison's bank",
+         R"([ { "id": "sinus", "Terms": ["@p_pos_II", "@pq_ok"] },
+              { "id": "later", "bank": "dynamics", "Terms": ["@pq_ok", "@around"] },
+              { "id": "around", "bank": "dynamics", "in": "companions", "Terms": ["@pq_ok"] } ])",
+         "Usl5 ud5.dta row 1 (later): term 2 (@around) " +
+             std::string(refusal).replace(refusal.find("us0"), 3, "ud0") + "1 (later))",
+         R"([ { "kind": 5, "rows": ["@later"] } ])"},
+        {"in lead I",
+         R"([ { "id": "sinus", "in": { "first": ["I"] }, "Terms": ["@p_pos_II", "@around"] },
+              { "id": "around", "in": "companions", "Terms": ["@pq_ok"] } ])",
+         ""},
+        {"per lead",
+         R"([ { "id": "sinus", "in": "pairs", "of": ["I", "III", "aVF"], "Terms": ["@around", "@p_pos_II"] },
+              { "id": "around", "in": "companions", "Terms": ["@pq_ok"] } ])",
+         ""},
+        {"after the first term of \"first\"",
+         R"([ { "id": "sinus", "Combination": "first", "Terms": ["@p_pos_II", "@around"] },
+              { "id": "around", "in": "companions", "Terms": ["@pq_ok"] } ])",
+         ""},
+        {"not listed",
+         R"([ { "id": "sinus", "Terms": ["@p_pos_II", "@pq_ok"] },
+              { "id": "spare", "Terms": ["@p_pos_II", "@around"] },
+              { "id": "around", "in": "companions", "Terms": ["@pq_ok"] } ])",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json source = SmallSource();
+        source["Usl5"] = json::parse(c.rules);
+        if (c.ud0 != nullptr) source["ud0"] = json::parse(c.ud0);
+        EXPECT_EQ(CompileErrors(source), c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error});
     }
 }
 
