@@ -311,6 +311,11 @@ TEST_F(DefaultSetReadings, EveryAnswerNamesTheRhythm) {
 
 namespace {
 
+SyntheticEcgOptions AtRate(SyntheticEcgOptions o, double bpm) {
+    o.heart_rate_bpm = bpm;
+    return o;
+}
+
 // A sustained monomorphic ventricular tachycardia at 170 per minute (QRS
 // about 0.16 s) with sinus P waves at 78 per minute that conduct none of
 // the complexes (AV dissociation).
@@ -328,12 +333,6 @@ SyntheticEcgOptions CompleteBlockWideEscape() {
     SyntheticEcgOptions o = PlainRecording(45);
     for (std::size_t v = 0; v < 3; ++v) o.pvc.chest[v] = {0, 0, -1.0, 0, 0.3};
     SetAvDissociation(o, 0.8, 0.5, BeatKind::kPvc, 60.0 / 34, 0.9, 9.6);
-    return o;
-}
-
-SyntheticEcgOptions LeftBundleBranchBlockAt110() {
-    SyntheticEcgOptions o = LeftBundleBranchBlock(46);
-    o.heart_rate_bpm = 110;
     return o;
 }
 
@@ -372,7 +371,7 @@ TEST_F(DefaultSetReadings, VentricularRhythmIsNamedAndNothingIsReadOffItsComplex
         {"complete AV block, wide escape at 34 per minute", CompleteBlockWideEscape(), AllLeads(),
          {"-Желудочковый ритм (идиовентрикулярный) с ЧСС", "-АВ-блокада III степени"},
          plus({kUndetermined, "тахикардия"}), "7"},
-        {"sinus rhythm at 110 per minute, left bundle-branch block", LeftBundleBranchBlockAt110(), AllLeads(),
+        {"sinus rhythm at 110 per minute, left bundle-branch block", AtRate(LeftBundleBranchBlock(46), 110), AllLeads(),
          {"-Синусовый ритм", "-Синусовая тахикардия", "-Полная блокада левой ножки пучка Гиса"},
          {kVentricular, kUndetermined}, "5"},
         {"atrial fibrillation at about 180 per minute", FibrillationAt180(), AllLeads(),
