@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 #include "support/synthetic_annotation.h"
 #include "support/synthetic_beats.h"
@@ -243,6 +244,27 @@ std::vector<BeatPlan> WithVentricularBeats(double rr_s, double coupling_s, int e
         pending = sinus_after - run_s;
     }
     return out;
+}
+
+void SetAvDissociation(SyntheticEcgOptions& o, double pp_s, double first_p_s, BeatKind ventricular, double rr_s,
+                       double first_r_s, double until_s) {
+    if (pp_s <= 0 || rr_s <= 0) throw std::invalid_argument("AV dissociation needs an atrial and a ventricular interval");
+    std::vector<std::pair<double, BeatKind>> events;
+    for (double t = first_p_s; t < until_s; t += pp_s) events.emplace_back(t, BeatKind::kBlockedP);
+    for (double t = first_r_s; t < until_s; t += rr_s) events.emplace_back(t, ventricular);
+    std::sort(events.begin(), events.end());
+    o.first_r_s = events.front().first;
+    o.beats.clear();
+    double last = o.first_r_s;
+    for (const auto& [t, kind] : events) {
+        BeatPlan b;
+        b.kind = kind;
+        // The first entry's interval (which sets only its QT) is its own sequence's.
+        const double own = kind == BeatKind::kBlockedP ? pp_s : rr_s;
+        b.rr_s = t == o.first_r_s ? own : t - last;
+        last = t;
+        o.beats.push_back(b);
+    }
 }
 
 }  // namespace ecg::test

@@ -307,4 +307,13 @@ std::vector<BeatPlan> AvConduction(double pp_s, const std::vector<double>& pq_s,
 // run = 1 is bigeminy; run = 2 a couplet.  `beats` entries in all.
 std::vector<BeatPlan> WithVentricularBeats(double rr_s, double coupling_s, int every, int run, int beats);
 
+// Atria and ventricles each at a rate of their own: sinus P waves every pp_s
+// from first_p_s, none conducted, and complexes of the kind `ventricular`
+// every rr_s from first_r_s, all before until_s.  Sets the options' beat
+// sequence and first_r_s.  A slow kEscape (narrow) or kPvc (wide) sequence
+// is the escape rhythm of complete AV block; a fast kPvc sequence is a
+// ventricular tachycardia with AV dissociation.
+void SetAvDissociation(SyntheticEcgOptions& o, double pp_s, double first_p_s, BeatKind ventricular, double rr_s,
+                       double first_r_s, double until_s);
+
 }  // namespace ecg::test

@@ -18,7 +18,6 @@
 // days apart ("series-rbbb-list.json"): the same normal recording twice, then
 // a right bundle-branch block.
 //   jvm_fixtures DIR
-#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -515,19 +514,7 @@ void AddCriteriaRecordings(std::vector<std::pair<std::string, std::string>>& fil
         // Complete AV block: sinus P waves at 75 per minute, none conducted,
         // and a narrow escape rhythm at 40 per minute.
         SyntheticEcgOptions o = normal(72, 312);
-        std::vector<std::pair<double, BeatKind>> events;
-        for (double t = 0.5; t < 9.4; t += 0.8) events.emplace_back(t, BeatKind::kBlockedP);
-        for (double t = 0.9; t < 9.4; t += 1.5) events.emplace_back(t, BeatKind::kEscape);
-        std::sort(events.begin(), events.end());
-        o.first_r_s = events.front().first;
-        double last = o.first_r_s;
-        for (const auto& [t, kind] : events) {
-            BeatPlan b;
-            b.kind = kind;
-            b.rr_s = t == o.first_r_s ? 0.8 : t - last;
-            last = t;
-            o.beats.push_back(b);
-        }
+        SetAvDissociation(o, 0.8, 0.5, BeatKind::kEscape, 1.5, 0.9, 9.4);
         add("complete-block", o);
     }
 }

@@ -308,3 +308,82 @@ TEST_F(DefaultSetReadings, EveryAnswerNamesTheRhythm) {
         EXPECT_EQ(doc["shortComment"], c.short_comment);
     }
 }
+
+namespace {
+
+SyntheticEcgOptions AtRate(SyntheticEcgOptions o, double bpm) {
+    o.heart_rate_bpm = bpm;
+    return o;
+}
+
+// A sustained monomorphic ventricular tachycardia at 170 per minute (QRS
+// about 0.16 s) with sinus P waves at 78 per minute that conduct none of
+// the complexes (AV dissociation).
+SyntheticEcgOptions VentricularTachycardia() {
+    SyntheticEcgOptions o = PlainRecording(44);
+    o.pvc_qrs_scale = 2.1;
+    SetAvDissociation(o, 60.0 / 78, 0.45, BeatKind::kPvc, 60.0 / 170, 0.62, 9.6);
+    return o;
+}
+
+// Complete AV block: sinus P waves at 75 per minute, none conducted, and a
+// wide ventricular escape rhythm at 34 per minute whose complexes are QS in
+// V1..V3.
+SyntheticEcgOptions CompleteBlockWideEscape() {
+    SyntheticEcgOptions o = PlainRecording(45);
+    for (std::size_t v = 0; v < 3; ++v) o.pvc.chest[v] = {0, 0, -1.0, 0, 0.3};
+    SetAvDissociation(o, 0.8, 0.5, BeatKind::kPvc, 60.0 / 34, 0.9, 9.6);
+    return o;
+}
+
+// Atrial fibrillation with a ventricular response of about 180 per minute.
+SyntheticEcgOptions FibrillationAt180() {
+    SyntheticEcgOptions o = PlainRecording(47);
+    o.atrial.rhythm = AtrialRhythm::kFibrillation;
+    o.atrial.fibrillation_rr_mean_s = 0.34;
+    o.atrial.fibrillation_rr_spread_s = 0.06;
+    return o;
+}
+
+// What a reading of the complexes would name: conduction, axis, voltage,
+// hypertrophy, QT, ST, T waves, Q waves, infarction and injury.
+const std::vector<std::string> kComplexFindings = {"проводимости", "ножки", "WPW", "Отклонение", "вольтаж", "Гипертрофия",
+                                                   "QT", "ST", "зубцы Т", "Рубцовые", "Инфаркт", "повреждение",
+                                                   "Реципрокные"};
+
+}  // namespace
+
+// A wide-QRS rhythm that no atrial rhythm drives is ventricular: the
+// tachycardia is named and urgent by itself, and beside it, as beside the
+// wide escape rhythm of complete AV block, nothing is read off the
+// ventricular complexes.  A wide QRS after sinus P waves, fibrillation with
+// a fast response and an injury in sinus rhythm keep their readings.
+TEST_F(DefaultSetReadings, VentricularRhythmIsNamedAndNothingIsReadOffItsComplexes) {
+    using Case = LinesCase;
+    const auto plus = [](std::vector<std::string> more) {
+        more.insert(more.end(), kComplexFindings.begin(), kComplexFindings.end());
+        return more;
+    };
+    const char* const kVentricular = "-Желудочковый ритм";
+    const Case cases[] = {
+        {"ventricular tachycardia at 170 per minute, AV dissociation", VentricularTachycardia(), AllLeads(),
+         {"-Желудочковый ритм (желудочковая тахикардия) с ЧСС"}, plus({kUndetermined, "Синусов"}), "7"},
+        {"complete AV block, wide escape at 34 per minute", CompleteBlockWideEscape(), AllLeads(),
+         {"-Желудочковый ритм (идиовентрикулярный) с ЧСС", "-АВ-блокада III степени"},
+         plus({kUndetermined, "тахикардия"}), "7"},
+        {"sinus rhythm at 110 per minute, left bundle-branch block", AtRate(LeftBundleBranchBlock(46), 110), AllLeads(),
+         {"-Синусовый ритм", "-Синусовая тахикардия", "-Полная блокада левой ножки пучка Гиса"},
+         {kVentricular, kUndetermined}, "5"},
+        {"atrial fibrillation at about 180 per minute", FibrillationAt180(), AllLeads(),
+         {"-Фибрилляция предсердий (тахисистолическая форма)"}, {kVentricular, kUndetermined}, "5"},
+        {"anterior ST elevation in sinus rhythm", AnteriorStElevation(32), AllLeads(),
+         {"-Синусовый ритм", "-Острое повреждение миокарда с подъёмом сегмента ST"}, {kVentricular, kUndetermined},
+         "7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        EXPECT_EQ(doc["decision"]["cito"], std::string(c.level) == "7" ? "true" : "false");
+    }
+}

@@ -218,7 +218,7 @@ const std::map<int, std::string>& StatementTexts() {
         {kStatementBorderlineShortQt, "Пограничное укорочение интервала QT"},
         {kStatementPause, "Пауза ритма "},
         {kStatementJunctionalRhythm, "Ритм из АВ-соединения"},
-        {kStatementVentricularRhythm, "Идиовентрикулярный ритм"},
+        {kStatementVentricularRhythm, "Желудочковый ритм"},
         {kStatementAcuteInjury, "Острое повреждение миокарда с подъёмом сегмента ST "},
         {kStatementRepolarisationOther, "Высокие остроконечные зубцы Т"},
         // The comparison's own statements.
