@@ -320,31 +320,38 @@ void WriteMainEnd() {
 // The closing group: present statements of class 8 in row order, the last
 // loaded row left out.  The walk stops at the first one other than
 // statement 64 whenever the recording has fewer than six leads per group or
-// the client is the library's own.
-void WriteClosingGroup() {
+// the client is the library's own.  Returns whether it wrote a statement.
+bool WriteClosingGroup() {
     const LoadedDecisionTables& t = CA().tables;
     const bool stops = WA().layout.ChannelsPerGroup < kFullGroup || ConclusionProcess().ClientType == 1;
+    bool written = false;
     for (int i = 1; i <= kStatementCount && i < t.TableRowCounts[7]; ++i) {
         const Usl7& st = t.Statements[i];
         if (Status(i) < kPresent || st.Severity != kClosingStatementClass) continue;
         if (stops && st.Number != kAlwaysClosingStatement) break;
         CountResultCode(i);
         Write(i);
+        written = true;
     }
+    return written;
 }
 
 // The level is the severity of the conclusion, except for a recording of
 // fewer than twelve leads with no statement of the first abnormal class or
 // above: its level advises a recording of all twelve leads (in the JSON
 // common advice, a change of dynamics code 2 or more takes its place; no
-// change or an improvement alone leaves it).  The referral line follows the
-// severity alone.
-void WriteLevelAndReferral() {
+// change or an improvement alone leaves it).  A statement of the closing
+// group written (the arm electrodes exchanged, say) makes the repeated
+// recording the level too, below the urgent class: what was read from such
+// a recording waits for the new one, an urgent finding does not.  The
+// referral line follows the severity of a level below 8.
+void WriteLevelAndReferral(bool closing_written) {
     ConclusionResult& result = CA().ecg.result;
     const uint8_t severity = result.ConclusionSeverity;
-    const bool re_record = FewerThanTwelveLeads() && severity < kFirstAbnormalClass;
+    const bool re_record = (FewerThanTwelveLeads() && severity < kFirstAbnormalClass) ||
+                           (closing_written && severity < kUrgentClass);
     result.CoreConclusion.Level = re_record ? kReRecordingLevel : severity;
-    if (severity < kReferralClass) return;
+    if (re_record || severity < kReferralClass) return;
     Line(kReferralMark);
     Line(kSectionMark);
     Line(Phrase(severity >= kUrgentClass ? kUrgentReferral : kReferral));
@@ -500,8 +507,8 @@ void InferConclusion() {
         if (StackOverflowed()) return RefuseStackOverflow(channel_before, mode);
     }
     WriteMainEnd();
-    WriteClosingGroup();
-    WriteLevelAndReferral();
+    const bool closing_written = WriteClosingGroup();
+    WriteLevelAndReferral(closing_written);
     if (StackOverflowed()) return RefuseStackOverflow(channel_before, mode);
     ConclSetDir(ONEECG);
 }

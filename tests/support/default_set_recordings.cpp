@@ -66,6 +66,15 @@ std::vector<uint8_t> EdfOfLeads(const SyntheticEcgOptions& o, const std::vector<
     return BuildEdf(f);
 }
 
+std::vector<uint8_t> EdfWithArmElectrodesExchanged(const SyntheticEcgOptions& o) {
+    EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
+    std::vector<int16_t>& i = f.signals.at(kLeadI).samples;
+    for (int16_t& v : i) v = static_cast<int16_t>(-v);
+    std::swap(f.signals.at(kLeadII).samples, f.signals.at(kLeadIII).samples);
+    std::swap(f.signals.at(kLeadAVR).samples, f.signals.at(kLeadAVL).samples);
+    return BuildEdf(f);
+}
+
 std::vector<uint8_t> EdfInGroups(const SyntheticEcgOptions& o, LeadGroups groups, bool chest_first) {
     EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
     switch (groups) {

@@ -37,6 +37,11 @@ std::vector<int> AllLeads();
 // each under its own label, in the order given.
 std::vector<uint8_t> EdfOfLeads(const SyntheticEcgOptions& o, const std::vector<int>& leads);
 
+// The EDF file of the recording's twelve leads as recorded with the
+// electrodes of the two arms exchanged: I inverted, II and III exchanged,
+// aVR and aVL exchanged, aVF as it was (each signal keeps its lead's label).
+std::vector<uint8_t> EdfWithArmElectrodesExchanged(const SyntheticEcgOptions& o);
+
 // Lead groups named in the recording field of an EDF file.
 enum class LeadGroups { kOne, kTwoOfSix, kThreeOfFour };
 

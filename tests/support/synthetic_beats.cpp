@@ -151,6 +151,7 @@ std::vector<PulseForm> PPulses(PForm f) {
         case PForm::kPeaked: return {{0.0, 0.014, 1.0}};
         case PForm::kBiphasic: return {{-0.016, 0.014, 1.0}, {0.020, 0.014, -1.0}};
         case PForm::kNotched: return {{-0.024, 0.017, 1.0}, {0.024, 0.017, 1.0}};
+        case PForm::kLateNegative: return {{-0.028, 0.019, 1.0}, {0.036, 0.015, -0.4}};
     }
     return {};
 }

@@ -48,6 +48,8 @@ enum class PForm {
     kPeaked,    // one narrower pulse (14 ms): with a tall amplitude, the peaked P of right atrial overload
     kBiphasic,  // a positive then an equal negative half (as in V1), about 110 ms
     kNotched,   // two equal humps 48 ms apart, about 135 ms: the wide notched P of left atrial overload
+    kLateNegative,  // a positive part, then a negative one of 0.4 of its height 64 ms later, about 150 ms:
+                    // the P of an interatrial block in II, III and aVF
 };
 
 // T wave forms.  Upright, inverted and flat T waves are a single pulse of

@@ -270,16 +270,31 @@ TEST_F(Inference, ReciprocalLineFollowsTheStatementThatCallsForIt) {
     EXPECT_EQ(Run(), (Lines{"1", "-Инфаркт", "0", "1", "-Реципрокные изменения ", "3", "9"}));
 }
 
+// A closing-group statement written makes the repeated recording the
+// level (8), below the urgent class: an urgent finding keeps its level 7.
 TEST_F(Inference, ClosingGroupAfterTheEndOfTheMainConclusion) {
+    const auto afresh = [this] {
+        ResetProcessState();
+        SetUp();
+        placed_ = 0;
+    };
     Add(64, "Доснять отведения", 8, "R8");
     EXPECT_EQ(Run(), (Lines{"3", "9", "1", "Доснять отведения", "0"}));
-    EXPECT_EQ(Level(), 1);
+    EXPECT_EQ(Level(), 8);
     EXPECT_EQ(CA().ecg.result.CoreConclusion.Codes[1], 64);
+    afresh();
+    Add(70, "Блокада", 5);
+    Add(64, "Доснять отведения", 8);
+    EXPECT_EQ(Run(), (Lines{"1", "-Блокада", "0", "3", "9", "1", "Доснять отведения", "0"}));
+    EXPECT_EQ(Level(), 8);
+    afresh();
+    Add(70, "Повреждение", 7);
+    Add(64, "Доснять отведения", 8);
+    Run();
+    EXPECT_EQ(Level(), 7);
     // A closing statement other than 64 ends the walk for the library's
     // client.
-    ResetProcessState();
-    SetUp();
-    placed_ = 0;
+    afresh();
     Add(63, "Доснять", 8);
     Add(64, "Доснять отведения", 8);
     EXPECT_EQ(Run(), (Lines{"3", "9"}));

@@ -24,11 +24,15 @@ using nlohmann::ordered_json;
 
 namespace {
 
-ordered_json Answer(const SyntheticEcgOptions& o, const std::vector<int>& leads) {
-    const std::string item = ItemDocument(EdfOfLeads(o, leads), "07.06.2024 10:15:00", 1);
+ordered_json AnswerToEdf(const std::vector<uint8_t>& edf) {
+    const std::string item = ItemDocument(edf, "07.06.2024 10:15:00", 1);
     const auto answer = ProcessShortRequest(TByteArray(item.begin(), item.end()));
     if (!answer) return ordered_json();
     return ordered_json::parse(*answer);
+}
+
+ordered_json Answer(const SyntheticEcgOptions& o, const std::vector<int>& leads) {
+    return AnswerToEdf(EdfOfLeads(o, leads));
 }
 
 SyntheticEcgOptions Slow() {
@@ -284,11 +288,11 @@ TEST_F(DefaultSetReadings, FewerLeadsNeverReadNormal) {
 TEST_F(DefaultSetReadings, EveryAnswerNamesTheRhythm) {
     using Case = LinesCase;
     const Case cases[] = {
-        // Lead II's P wave reads two-phase over the depressed PR segment (I
-        // and aVF upright): no sinus rhythm, nor any other.
+        // Lead II's P wave reads two-phase over the depressed PR segment, its
+        // positive part the larger (I and aVF upright): sinus rhythm.
         {"twelve leads of a pericarditis-like recording", PericarditisLike(), AllLeads(),
-         {kUndetermined, "-Острое повреждение миокарда с подъёмом сегмента ST"}, {"Синусовый ритм"}, "7",
-         "РИТМ НЕОПР,ОКС ST"},
+         {"-Синусовый ритм с ЧСС  96", "-Острое повреждение миокарда с подъёмом сегмента ST"}, {kUndetermined}, "7",
+         "СР,ОКС ST"},
         // The one lead's P wave is two-phase: sinus rhythm is named without
         // lead II from an upright one only.
         {"V2 of an anterior ST elevation, two-phase P", AnteriorStElevationTwoPhaseV2P(), {8},
@@ -306,6 +310,157 @@ TEST_F(DefaultSetReadings, EveryAnswerNamesTheRhythm) {
         EXPECT_EQ(doc["decision"]["deliveryRec"]["code"], c.level);
         ASSERT_TRUE(doc.contains("shortComment")) << doc.dump().substr(0, 400);
         EXPECT_EQ(doc["shortComment"], c.short_comment);
+    }
+}
+
+namespace {
+
+// Sinus rhythm whose P wave the interatrial block widens to about 0.15 s with
+// a late negative part in II, III and aVF (+0.18/-0.07 mV in II), upright in I.
+SyntheticEcgOptions InteratrialBlock() {
+    SyntheticEcgOptions o = PlainRecording(41);
+    o.heart_rate_bpm = 80;
+    o.lead_i.p = 0.06;
+    o.lead_ii.p = 0.18;
+    o.lead_ii.p_form = PForm::kLateNegative;
+    return o;
+}
+
+// Sinus rhythm at 88 per minute with the PR segment depressed 0.08 mV along
+// the P axis and no ST change.
+SyntheticEcgOptions DepressedPrSegment() {
+    SyntheticEcgOptions o = PlainRecording(45);
+    o.heart_rate_bpm = 88;
+    o.frontal_axis_deg = 60.0;
+    o.frontal.pr = -0.08;
+    return o;
+}
+
+// The anterior fascicular block (axis -55 degrees, qR in aVL) whose atrial
+// repolarisation of 0.03 mV makes lead II's P wave two-phase (+1.6/-0.4 mm).
+SyntheticEcgOptions FascicularBlockTwoPhaseIIP() {
+    SyntheticEcgOptions o = PlainRecording(31);
+    o.frontal_axis_deg = -55.0;
+    o.frontal.q = -0.20;
+    o.frontal.pr = -0.03;
+    return o;
+}
+
+// An atrial rhythm from the left: P negative in I, aVL, V5 and V6, upright in
+// II, III and aVF.
+SyntheticEcgOptions LeftAtrialRhythm() {
+    SyntheticEcgOptions o = PlainRecording(43);
+    o.lead_i.p = -0.06;
+    o.lead_ii.p = 0.10;
+    o.chest[4].p = -0.05;
+    o.chest[5].p = -0.05;
+    return o;
+}
+
+// A normal recording at an axis of about +45 degrees (aVL and III of a
+// QRS of their own), read with the arm electrodes exchanged.
+SyntheticEcgOptions BeforeArmElectrodesExchanged() {
+    SyntheticEcgOptions o = PlainRecording(42);
+    o.lead_i = {0.10, -0.04, 0.90, -0.10, 0.25};
+    o.lead_ii = {0.13, -0.05, 1.30, -0.15, 0.35};
+    return o;
+}
+
+const std::string kSinus = "-Синусовый ритм";
+
+struct SinusCase {
+    const char* name;
+    SyntheticEcgOptions options;
+    std::vector<std::string> must, must_not;
+    const char* level;
+};
+
+}  // namespace
+
+// A P wave of II measured two-phase with its positive part the larger, the P
+// wave of I or aVF upright, is a sinus P wave: the interatrial block, the
+// depressed PR segment and the fascicular block read sinus rhythm with their
+// rate.  The P wave the negative part lengthens names the left atrium, as
+// the P duration always did (level 2).
+TEST_F(DefaultSetReadings, TwoPhaseIIPWithTheLargerPositivePartIsSinus) {
+    const SinusCase cases[] = {
+        {"interatrial block", InteratrialBlock(), {"-Синусовый ритм с ЧСС  80"}, {kUndetermined}, "2"},
+        {"PR segment depressed 0.08 mV", DepressedPrSegment(), {"-Синусовый ритм с ЧСС  88"}, {kUndetermined}, "2"},
+        {"anterior fascicular block", FascicularBlockTwoPhaseIIP(),
+         {"-Синусовый ритм с ЧСС  72", "-Блокада передней ветви левой ножки пучка Гиса"}, {kUndetermined}, "2"},
+    };
+    for (const SinusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        const ordered_json doc = Answer(c.options, AllLeads());
+        const Tpar& m = WA().meas.Measurements;
+        // Lead II's P wave is two-phase as measured, its positive part the larger.
+        EXPECT_EQ(m.LeadCodes[2][tpar::lead_code::kPPhase], 4);
+        EXPECT_GT(m.Values[2][tpar::lead_field::kPPositive], m.Values[2][tpar::lead_field::kPNegative]);
+        EXPECT_GT(m.Values[2][tpar::lead_field::kPNegative], 0.0f);
+        ExpectLines(Lines(doc), c.must, c.must_not);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
+// A P wave negative in I is no sinus P wave, however upright in II, III and
+// aVF: the rhythm is not determined (of class 1: the level is what the other
+// statements give).
+TEST_F(DefaultSetReadings, PNegativeInIIsNoSinusRhythm) {
+    ResetProcessState();
+    const ordered_json doc = Answer(LeftAtrialRhythm(), AllLeads());
+    const Tpar& m = WA().meas.Measurements;
+    EXPECT_EQ(m.LeadCodes[1][tpar::lead_code::kPPhase], 3);
+    for (int lead : {2, 3, 6}) EXPECT_EQ(m.LeadCodes[lead][tpar::lead_code::kPPhase], 2) << lead;
+    ExpectLines(Lines(doc), {kUndetermined}, {"Синусов", "Вариант нормы"});
+    EXPECT_EQ(doc["commonRec"]["code"], "1");
+    EXPECT_EQ(doc["decision"]["cito"], "false");
+}
+
+// The arm electrodes exchanged (P and QRS negative in I): statement 64 is
+// written and is the answer's reason, a repeated recording (level 8, the
+// advice to repeat it), with no sinus rhythm and no axis deviation read from
+// the exchanged leads.
+TEST_F(DefaultSetReadings, ExchangedArmElectrodesAskForAnotherRecording) {
+    ResetProcessState();
+    const ordered_json doc = AnswerToEdf(EdfWithArmElectrodesExchanged(BeforeArmElectrodesExchanged()));
+    const Tpar& m = WA().meas.Measurements;
+    EXPECT_EQ(m.LeadCodes[1][tpar::lead_code::kPPhase], 3);
+    EXPECT_GT(m.Values[1][tpar::lead_field::kS], m.Values[1][tpar::lead_field::kR]);
+    ExpectLines(Lines(doc), {kUndetermined}, {"Синусов", "Отклонение электрической оси"});
+    EXPECT_EQ(doc["decision"]["regRec"]["text"], "Перепутаны электроды на руках");
+    EXPECT_EQ(doc["commonRec"]["code"], "8");
+    EXPECT_EQ(doc["commonRec"]["text"], "Рекомендация по доснятию ");
+    EXPECT_EQ(doc["decision"]["regRec"]["code"], "64");
+    EXPECT_EQ(doc["decision"]["deliveryRec"]["code"], "8");
+    EXPECT_EQ(doc["decision"]["cito"], "false");
+}
+
+// Controls: a normal sinus rhythm keeps its answer, also with a P wave of
+// 0.05 mV in I, with noise and with baseline wander.
+TEST_F(DefaultSetReadings, NormalSinusRhythmKeepsItsAnswer) {
+    SyntheticEcgOptions low_p = PlainRecording(44);
+    low_p.lead_i.p = 0.05;
+    SyntheticEcgOptions noisy = PlainRecording(46);
+    noisy.noise_uv = 25.0;
+    SyntheticEcgOptions wander = PlainRecording(47);
+    wander.wander_uv = 300.0;
+    const SinusCase cases[] = {
+        {"plain", PlainRecording(11), {"-Синусовый ритм с ЧСС  72"}, {}, "1"},
+        {"P of 0.05 mV in I", low_p, {"-Синусовый ритм с ЧСС  72"}, {}, "1"},
+        {"noise of 25 microvolts", noisy, {"-Синусовый ритм с ЧСС  72"}, {}, "1"},
+        {"baseline wander of 0.3 mV", wander, {"-Синусовый ритм с ЧСС  72"}, {}, "1"},
+    };
+    for (const SinusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        const ordered_json doc = Answer(c.options, AllLeads());
+        const auto lines = Lines(doc);
+        EXPECT_EQ(lines, std::vector<std::string>{c.must.front() + " уд/мин."}) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_EQ(doc["decision"]["regRec"]["code"], "");
     }
 }
 
