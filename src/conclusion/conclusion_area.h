@@ -45,15 +45,16 @@ using RowLeads = CheckedArray<uint8_t, 1, kRowLeadSlots>;
 // The decision tables as loaded from the "us" folder, each table indexed by
 // row number, and their row counts.  Filled by LoadDecisionTables at the
 // standards initialisation (once per list request, whose later
-// initialisations put back what the conclusion wrote into them:
-// conclusion/tables/loaded_set.h); read by the condition evaluators, the
-// rules, the statement writer, the inference, the comparison and the
-// recommendations.
+// initialisations and every analysis put back what the conclusion wrote
+// into them: conclusion/tables/loaded_set.h); read by the condition
+// evaluators, the rules, the statement writer, the inference, the comparison
+// and the recommendations.
 // Never reset per ECG.  Each table (and each single-record target) is
 // zeroed before its file is read, so a shorter file or a partial last row
 // leaves nothing of an earlier load behind; a file the loading never reached
 // keeps what the earlier load left.  The composite rules of lead mode 10 keep
-// the companion leads written into their TestLeads until the next load.
+// the companion leads written into their TestLeads until the next load or
+// put-back.
 struct LoadedDecisionTables {
     Usl0 RuleList;         // "us0.dta", single-ECG bank
     Usl0 DynamicsRuleList; // "ud0.dta", dynamics bank

@@ -244,6 +244,11 @@ int32_t DaysBetweenEcgs(TDateTime a, TDateTime b) {
 void RunAnalysis(TCGMProcessor& proc) {
     auto& wa = WA();
     if (proc.DebugLog) WriteLog("start processing");
+    // Every analysis of a request concludes with the tables as loaded: a list
+    // item is analysed again by its series step after its own analysis, whose
+    // conclusion wrote into the tables (the test leads of a nested rule of
+    // lead mode 10).
+    PutBackRequestTables(proc);
     ConclClear(ONEECG);
     String_ToByteArray("", ConclusionCodeListField());
     wa.patient.CarriedDiagnosisCode1 = 0;

@@ -63,6 +63,10 @@ void KeepRepeatedWork(TCGMProcessor& proc) {
     if (!proc.TableWrites) proc.TableWrites = std::make_unique<LoadedTableWrites>();
 }
 
+void PutBackRequestTables(TCGMProcessor& proc) {
+    if (proc.TableWrites && proc.TablesLoaded) proc.TableWrites->PutBack();
+}
+
 std::shared_ptr<const ParsedItem> ParsedItemDocument(TCGMProcessor& proc, const TByteArray& item) {
     // Without the kept parses the result views the caller's item.
     if (!proc.ParsedItems) return std::make_shared<const ParsedItem>(ParseItemView(ItemText(item)));

@@ -82,9 +82,9 @@ public:
     // With KeepRepeatedWork, the decision tables are loaded and checked by
     // the processor's first standards initialisation only: TablesLoaded is
     // set then, and TableWrites keeps what the conclusion writes into the
-    // loaded tables, which every later initialisation puts back
-    // (InitStandardECGORVEX of service/request_driver.h).  Null unless
-    // KeepRepeatedWork was called.
+    // loaded tables, which every later initialisation and every analysis
+    // puts back (PutBackRequestTables).  Null unless KeepRepeatedWork was
+    // called.
     std::unique_ptr<LoadedTableWrites> TableWrites;
     bool TablesLoaded = false;
 };
@@ -93,6 +93,12 @@ public:
 // tables once and imports, prepares and interprets a recording once while
 // its inputs stay the same (list requests).
 void KeepRepeatedWork(TCGMProcessor& proc);
+
+// With KeepRepeatedWork, once the tables are loaded: puts back what the
+// conclusion wrote into them since that loading (conclusion/tables/
+// loaded_set.h), so that what follows reads the tables as loaded.  Nothing
+// otherwise.
+void PutBackRequestTables(TCGMProcessor& proc);
 
 // The parsed item (ParseItemView of service/json_fields.h): with
 // KeepRepeatedWork, the parse kept from an earlier call on the same bytes

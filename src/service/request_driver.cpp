@@ -46,13 +46,13 @@ void LoadEarlierEcg(TCGMProcessor& proc, const TByteArray* earlier) {
 
 // The decision tables of the request.  A processor that keeps repeated
 // work loads and checks them at its first call and, at every later one,
-// puts back what the conclusion wrote into them since: every ECG of a list
-// request is concluded with the set as that one loading read it, and a set
-// changed during the request is read by the next request.  Any other
-// processor loads them at every call.
+// puts back what the conclusion wrote into them since (as every analysis
+// does, RunAnalysis): every ECG of a list request is concluded with the set
+// as that one loading read it, and a set changed during the request is read
+// by the next request.  Any other processor loads them at every call.
 void UseRequestTables(TCGMProcessor& proc) {
     if (proc.TableWrites && proc.TablesLoaded) {
-        proc.TableWrites->PutBack();
+        PutBackRequestTables(proc);
         return;
     }
     try {

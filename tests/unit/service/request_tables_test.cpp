@@ -12,9 +12,16 @@
 #include "base/process_context.h"
 #include "conclusion/conclusion_area.h"
 #include "conclusion/process_context.h"
+#include "records/tpar.h"
+#include "service/process_context.h"
 #include "service/processor.h"
 #include "service/request_driver.h"
+#include "service/series_loop.h"
+#include "service/series_step.h"
+#include "support/default_set_recordings.h"
+#include "support/edf_builder.h"
 #include "support/process_state.h"
+#include "support/synthetic_edf.h"
 #include "support/table_writer.h"
 #include "support/tables_folder_test.h"
 #include "support/temp_dir.h"
@@ -104,6 +111,63 @@ TEST_F(RequestTables, WhatTheConclusionWritesIntoTheTablesIsPutBack) {
     EXPECT_EQ(t.CompositeRules[kCompositeRuleRows].TestLeads[12], 0);
     EXPECT_EQ(t.RuleListPtr, list);
     EXPECT_EQ(Lines(kLoading), 1);
+}
+
+// A series step concludes with the tables as loaded, as it does right after a
+// fresh loading.  Rule 2 is of lead mode 10: decided in its own right over
+// the lead it was loaded with (V1, whose R is 2 mm), its R above 4 mm does
+// not hold.  Rule 1, decided in V1 before it, nests it: nested, it is
+// decided over the companion leads of V1 (III, aVF, V5, V6, whose R is 6 to
+// 12 mm), which the conclusion writes into its test leads.  The list item's
+// own analysis leaves them there for the series step that follows it.
+TEST_F(RequestTables, ASeriesStepIsConcludedWithTheTablesAsLoaded) {
+    const json tall_r = {{"Param", tpar::lead_field::kR}, {"Relation", 3}, {"Threshold", 4}, {"LeadMode", 1}};
+    const json nesting = {{"TermKinds", {5}}, {"TermRows", {2}}, {"LeadMode", 2}, {"TestLeads", {7}}};
+    const json companions = {
+        {"TermKinds", {2}}, {"TermRows", {1}}, {"LeadMode", 10}, {"MinLeads", 1}, {"TestLeads", {7}}};
+    WriteMinimalTableSet(us(), {{"us2.dta", json::array({tall_r})},
+                                {"us5.dta", json::array({nesting, companions})},
+                                {"us0.dta", {{"Entries", {-5, 2, 1, -7, 1}}}}});
+    const std::string text = ItemDocument(BuildEdf(SyntheticEcgToEdf(GenerateSyntheticEcg(PlainRecording()))),
+                                          "07.06.2024 10:15:00", 1);
+    // A processor of a list request of that one item.
+    const auto list_processor = [&](TCGMProcessor& proc) {
+        ConclusionProcess().DataFolder = us().string();
+        KeepRepeatedWork(proc);
+        proc.Items = {TByteArray(text.begin(), text.end())};
+        proc.Snapshots.assign(1, TDinamicParams{});
+        ServiceProcess().SeriesItemDates = {45450.43};
+        ServiceProcess().SeriesItemNumbers = {1};
+    };
+    // The findings of the two rules after the last conclusion.
+    const auto rules = [] {
+        const auto& v5 = CA().ecg.findings.FindingFlags.V5;
+        return std::vector<int>{v5[1], v5[2]};
+    };
+
+    // The series step alone, right after the loading.
+    std::vector<int> fresh;
+    {
+        TCGMProcessor proc;
+        list_processor(proc);
+        InitStandardECGORVEX(proc);
+        ASSERT_EQ(CA().tables.TablesInForce, 1);
+        CA().carried.SeriesEcgCount = 1;
+        proc.SeriesItemUsable = proc.SeriesItemRefused = proc.SeriesItemPaced = {0};
+        ProcessSeriesItem(0, proc);
+        fresh = rules();
+    }
+    EXPECT_EQ(fresh, (std::vector<int>{1, 0}));
+
+    // The series loop: the item's own analysis, then its series step.
+    ResetProcessState();
+    BaseProcess().MainLog = std::make_unique<TMyLog>();
+    TCGMProcessor proc;
+    list_processor(proc);
+    fillDinamicParams(proc);
+    ASSERT_EQ(proc.SeriesItemUsable, std::vector<uint8_t>{1});
+    EXPECT_EQ(rules(), fresh);
+    EXPECT_EQ(CA().tables.CompositeRules[2].TestLeads[1], 3) << "written by the series step's own conclusion";
 }
 
 }  // namespace
