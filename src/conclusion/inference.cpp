@@ -1,5 +1,7 @@
 #include "conclusion/inference.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -75,8 +77,8 @@ constexpr uint8_t kPossibleByRule = 7;
 constexpr int kFirstCurrentGroup = 1;
 constexpr int kLastCurrentGroup = 14;
 constexpr int kInsideRuleLeadMode = 1;
-// The closing-group statement written whatever the recording.
-constexpr int kAlwaysClosingStatement = kStatementArmElectrodesReversed;
+// The closing-group statements written whatever the recording.
+constexpr int kAlwaysClosingStatements[] = {kStatementArmElectrodesReversed, kStatementUnreadableRecording};
 // Six or more leads recorded together.
 constexpr int kFullGroup = 6;
 // Rows and statements named by the selection.
@@ -319,15 +321,17 @@ void WriteMainEnd() {
 
 // The closing group: present statements of class 8 in row order, the last
 // loaded row left out.  The walk stops at the first one other than
-// statement 64 whenever the recording has fewer than six leads per group or
-// the client is the library's own.
+// statement 64 and the statement of a recording that holds no ECG to read
+// whenever the recording has fewer than six leads per group or the client
+// is the library's own.
 void WriteClosingGroup() {
     const LoadedDecisionTables& t = CA().tables;
     const bool stops = WA().layout.ChannelsPerGroup < kFullGroup || ConclusionProcess().ClientType == 1;
     for (int i = 1; i <= kStatementCount && i < t.TableRowCounts[7]; ++i) {
         const Usl7& st = t.Statements[i];
         if (Status(i) < kPresent || st.Severity != kClosingStatementClass) continue;
-        if (stops && st.Number != kAlwaysClosingStatement) break;
+        if (stops && std::ranges::find(kAlwaysClosingStatements, st.Number) == std::end(kAlwaysClosingStatements))
+            break;
         CountResultCode(i);
         Write(i);
     }
@@ -337,12 +341,15 @@ void WriteClosingGroup() {
 // fewer than twelve leads with no statement of the first abnormal class or
 // above: its level advises a recording of all twelve leads (in the JSON
 // common advice, a change of dynamics code 2 or more takes its place; no
-// change or an improvement alone leaves it).  The referral line follows the
-// severity alone.
+// change or an improvement alone leaves it).  A recording that holds no ECG
+// to read has that level too: it is to be recorded again.  The referral
+// line follows the severity alone.
 void WriteLevelAndReferral() {
     ConclusionResult& result = CA().ecg.result;
     const uint8_t severity = result.ConclusionSeverity;
-    const bool re_record = FewerThanTwelveLeads() && severity < kFirstAbnormalClass;
+    const bool unreadable = Status(kStatementUnreadableRecording) >= kPresent &&
+                            CA().tables.Statements[kStatementUnreadableRecording].Severity == kClosingStatementClass;
+    const bool re_record = (FewerThanTwelveLeads() || unreadable) && severity < kFirstAbnormalClass;
     result.CoreConclusion.Level = re_record ? kReRecordingLevel : severity;
     if (severity < kReferralClass) return;
     Line(kReferralMark);
