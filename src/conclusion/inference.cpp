@@ -1,5 +1,7 @@
 #include "conclusion/inference.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -75,8 +77,8 @@ constexpr uint8_t kPossibleByRule = 7;
 constexpr int kFirstCurrentGroup = 1;
 constexpr int kLastCurrentGroup = 14;
 constexpr int kInsideRuleLeadMode = 1;
-// The closing-group statement written whatever the recording.
-constexpr int kAlwaysClosingStatement = kStatementArmElectrodesReversed;
+// The closing-group statements written whatever the recording.
+constexpr int kAlwaysClosingStatements[] = {kStatementArmElectrodesReversed, kStatementUnreadableRecording};
 // Six or more leads recorded together.
 constexpr int kFullGroup = 6;
 // Rows and statements named by the selection.
@@ -319,8 +321,9 @@ void WriteMainEnd() {
 
 // The closing group: present statements of class 8 in row order, the last
 // loaded row left out.  The walk stops at the first one other than
-// statement 64 whenever the recording has fewer than six leads per group or
-// the client is the library's own.  Returns whether it wrote a statement.
+// statement 64 and the statement of a recording that holds no ECG to read
+// whenever the recording has fewer than six leads per group or the client
+// is the library's own.  Returns whether it wrote a statement.
 bool WriteClosingGroup() {
     const LoadedDecisionTables& t = CA().tables;
     const bool stops = WA().layout.ChannelsPerGroup < kFullGroup || ConclusionProcess().ClientType == 1;
@@ -328,7 +331,8 @@ bool WriteClosingGroup() {
     for (int i = 1; i <= kStatementCount && i < t.TableRowCounts[7]; ++i) {
         const Usl7& st = t.Statements[i];
         if (Status(i) < kPresent || st.Severity != kClosingStatementClass) continue;
-        if (stops && st.Number != kAlwaysClosingStatement) break;
+        if (stops && std::ranges::find(kAlwaysClosingStatements, st.Number) == std::end(kAlwaysClosingStatements))
+            break;
         CountResultCode(i);
         Write(i);
         written = true;
@@ -341,10 +345,11 @@ bool WriteClosingGroup() {
 // above: its level advises a recording of all twelve leads (in the JSON
 // common advice, a change of dynamics code 2 or more takes its place; no
 // change or an improvement alone leaves it).  A statement of the closing
-// group written (the arm electrodes exchanged, say) makes the repeated
-// recording the level too, below the urgent class: what was read from such
-// a recording waits for the new one, an urgent finding does not.  The
-// referral line follows the severity of a level below 8.
+// group written (the arm electrodes exchanged, a recording that holds no ECG
+// to read) makes the repeated recording the level too, below the urgent
+// class: what was read from such a recording waits for the new one, an
+// urgent finding does not.  The referral line follows the severity of a
+// level below 8.
 void WriteLevelAndReferral(bool closing_written) {
     ConclusionResult& result = CA().ecg.result;
     const uint8_t severity = result.ConclusionSeverity;

@@ -30,7 +30,9 @@ inline constexpr int kRhythmStatements[] = {
     kStatementVentricularExtrasystolesOther, kStatementVentricularEctopyOther, kStatementBlockedAtrialExtrasystoles,
     // Pauses, sinoatrial and AV conduction.
     kStatementPause, kStatementSaBlockType1, kStatementSaBlockType2, kStatementAvBlockFirstDegree,
-    kStatementAvBlockFirstDegreeOther, kStatementAvBlockMobitz1, kStatementAvBlockMobitz2, kStatementCompleteAvBlock};
+    kStatementAvBlockFirstDegreeOther, kStatementAvBlockMobitz1, kStatementAvBlockMobitz2, kStatementCompleteAvBlock,
+    // No ECG to read, whichever leads were recorded.
+    kStatementUnreadableRecording};
 
 inline bool IsRhythmStatement(int s) {
     for (int r : kRhythmStatements)

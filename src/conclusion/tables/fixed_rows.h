@@ -146,6 +146,12 @@ inline constexpr int kStatementCoronarySyndromeWithoutSt = 121;
 inline constexpr int kStatementScarInfarctionOther = 122;
 inline constexpr int kStatementRepolarisationOther = 123;
 inline constexpr int kStatementQrsFindingWithInfarction = 124;
+// The same number in the default table set: a recording that holds no ECG
+// to read, a closing-group statement written whatever the recording (as 64)
+// and the reason of the level that asks for the recording to be repeated.
+// The statement rules clear 124 only beside an infarction statement, which
+// that set never lets stand beside it.
+inline constexpr int kStatementUnreadableRecording = kStatementQrsFindingWithInfarction;
 
 // Every statement named above (78 and 125..127 are free).
 inline constexpr int kFixedStatements[] = {

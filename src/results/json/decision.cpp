@@ -47,6 +47,7 @@ inline constexpr ReRecordingAdvice kReRecordingAdvice[] = {
     {60, "Снимите высокие грудные отведения"},
     {61, "Снимите правые грудные отведения"},
     {64, "Перепутаны электроды на руках"},
+    {124, "Снимите ЭКГ повторно: запись непригодна для анализа"},
 };
 inline constexpr std::string_view kAdviceSeparator = "\r\n";
 

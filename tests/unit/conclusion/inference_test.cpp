@@ -300,6 +300,25 @@ TEST_F(Inference, ClosingGroupAfterTheEndOfTheMainConclusion) {
     EXPECT_EQ(Run(), (Lines{"3", "9"}));
 }
 
+// The statement of a recording that holds no ECG to read passes the closing
+// group as 64 does, and alone it gives the level that asks for another
+// recording.
+TEST_F(Inference, UnreadableRecordingClosesTheConclusionWithTheReRecordingLevel) {
+    Add(124, "Повторите запись", 8, "R8");
+    EXPECT_EQ(Run(), (Lines{"3", "9", "1", "Повторите запись", "0"}));
+    EXPECT_EQ(Level(), 8);
+    EXPECT_EQ(CA().ecg.result.CoreConclusion.Codes[1], 124);
+    // Below the urgent class a finding beside it waits for the new recording
+    // too.
+    ResetProcessState();
+    SetUp();
+    placed_ = 0;
+    Add(124, "Повторите запись", 8);
+    Add(60, "Блокада", 2);
+    EXPECT_EQ(Run(), (Lines{"1", "-Блокада", "0", "3", "9", "1", "Повторите запись", "0"}));
+    EXPECT_EQ(Level(), 8);
+}
+
 TEST_F(Inference, StatementResultsKeptForTheComparison) {
     Add(60, "Блокада", 5);
     Run();

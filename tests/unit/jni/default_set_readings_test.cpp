@@ -542,3 +542,64 @@ TEST_F(DefaultSetReadings, VentricularRhythmIsNamedAndNothingIsReadOffItsComplex
         EXPECT_EQ(doc["decision"]["cito"], std::string(c.level) == "7" ? "true" : "false");
     }
 }
+
+// Twelve leads of Gaussian noise (the electrodes off, no ECG): the analysis
+// takes the noise peaks for complexes at a ventricular rate no heart
+// reaches, fastest above 300 per minute, and finds no P waves.  The answer
+// reads no rhythm and no finding: it asks for the recording to be repeated
+// (level 8, the re-recording advice), and nothing is urgent.
+TEST_F(DefaultSetReadings, NoiseIsReadAsUnreadable) {
+    for (uint32_t seed : {11u, 12u, 13u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SyntheticEcgOptions o = PlainRecording(seed);
+        o.max_beats = 0;
+        o.noise_uv = 300;
+        ResetProcessState();
+        const ordered_json doc = Answer(o, AllLeads());
+        EXPECT_GT(WA().meas.Measurements.Values[0][tpar::ecg_field::kHighestRate], 300.0f);
+        EXPECT_EQ(Lines(doc), std::vector<std::string>{}) << Joined(Lines(doc));
+        EXPECT_EQ(doc["commonRec"]["code"], "8");
+        EXPECT_EQ(doc["commonRec"]["text"], "Рекомендация по доснятию ");
+        EXPECT_EQ(doc["decision"]["regRec"]["code"], "124");
+        EXPECT_EQ(doc["decision"]["regRec"]["text"], "Снимите ЭКГ повторно: запись непригодна для анализа");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        const std::string text = doc.dump();
+        EXPECT_EQ(text.find("Вариант нормы"), std::string::npos);
+    }
+}
+
+// Recordings of a heart keep their reading beside the unreadable one:
+// atrial fibrillation with a fast ventricular response, at about 180 and
+// about 215 per minute (its shortest RR of 0.24 s well within what AV
+// conduction passes), and a normal sinus rhythm under noise or a baseline
+// wander.
+TEST_F(DefaultSetReadings, FastFibrillationAndDisturbedSinusRhythmKeepTheirReading) {
+    SyntheticEcgOptions af180 = PlainRecording(41);
+    af180.atrial.rhythm = AtrialRhythm::kFibrillation;
+    af180.atrial.fibrillation_rr_mean_s = 60.0 / 180;
+    af180.atrial.fibrillation_rr_spread_s = 0.03;
+    SyntheticEcgOptions af215 = PlainRecording(42);
+    af215.atrial.rhythm = AtrialRhythm::kFibrillation;
+    af215.rr_s = {0.25, 0.31, 0.26, 0.30, 0.24, 0.32, 0.27, 0.29};
+    SyntheticEcgOptions noisy = PlainRecording(43);
+    noisy.noise_uv = 40;
+    SyntheticEcgOptions wander = PlainRecording(44);
+    wander.wander_uv = 200;
+    const std::vector<std::string> unread = {"непригодна"};
+    const LinesCase cases[] = {
+        {"fibrillation at 180 per minute", af180, AllLeads(), {"-Фибрилляция предсердий (тахисистолическая форма)"},
+         {"Синусовый", kUndetermined}, "5"},
+        {"fibrillation at 215 per minute", af215, AllLeads(), {"-Фибрилляция предсердий (тахисистолическая форма)"},
+         {"Синусовый", kUndetermined}, "5"},
+        {"sinus rhythm under noise of 40 uV", noisy, AllLeads(), {"-Синусовый ритм с ЧСС  72"}, {kUndetermined}, "1"},
+        {"sinus rhythm over a wander of 0.2 mV", wander, AllLeads(), {"-Синусовый ритм с ЧСС  72"}, {kUndetermined}, "1"},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        EXPECT_EQ(doc["decision"]["regRec"]["code"], "");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_LE(WA().meas.Measurements.Values[0][tpar::ecg_field::kHighestRate], 300.0f);
+    }
+}

@@ -651,8 +651,9 @@ TEST(TableCompiler, DefaultComparisonContent) {
     // Junctional rhythm, the idioventricular escape rhythm, a QTc of 0.50 s,
     // tall T waves and the non-specific ST-T changes have no change row: the
     // rows without a role are taken.  Nor has the rhythm not determined,
-    // which names no finding that could come or go.
-    const std::set<int> without_row = {18, 40, 42, 45, 78, 123};
+    // which names no finding that could come or go, nor the unreadable
+    // recording (124), which asks for another recording as 64 does.
+    const std::set<int> without_row = {18, 40, 42, 45, 78, 123, 124};
     for (const json& s : set.description["usp.dta"]["StatementOrder"])
         if (s != 60 && s != 64 && s != 37 && s != 26 && !without_row.count(s.get<int>()) &&
             set.description["us7.dta"][s.get<int>() - 1].value("StatementKind", 0) != 2) {

@@ -44,8 +44,24 @@ protected:
         ConclusionProcess().DataFolder = us().string();
     }
     std::filesystem::path us() const { return dir.path() / "us"; }
+    // The default set loaded for twelve leads and the measurement record
+    // filled with a statement test vector's values and codes.
+    void LoadWithVector(const nlohmann::json& v) {
+        LoadTwelveLeadTablesFrom(us().string());
+        ASSERT_EQ(CA().tables.TablesInForce, 1);
+        Tpar& m = WA().meas.Measurements;
+        for (const nlohmann::json& c : v["values"]) m.Values[c[0].get<int>()][c[1].get<int>()] = c[2].get<float>();
+        for (const nlohmann::json& c : v["ecg_codes"]) m.EcgCodes[c[0].get<int>()] = c[1].get<int16_t>();
+        for (const nlohmann::json& c : v["lead_codes"])
+            m.LeadCodes[c[0].get<int>()][c[1].get<int>()] = c[2].get<int16_t>();
+    }
     ScopedWorkDir dir;
 };
+
+table_compiler::CompiledSet CompiledSource() {
+    return table_compiler::Compile(
+        table_compiler::ReadSourceFolder(std::filesystem::path(CARDIO_SOURCE_DIR) / "tables" / "src"));
+}
 
 TEST_F(DefaultTables, LoadWithTheTablesInForce) {
     LoadDecisionTables();
@@ -179,19 +195,13 @@ TEST_F(DefaultTables, DamagedCopiesAreRefused) {
 // vector names one, the phrase flags of a row.
 TEST_F(DefaultTables, StatementTestVectors) {
     using nlohmann::json;
-    const auto set = table_compiler::Compile(
-        table_compiler::ReadSourceFolder(std::filesystem::path(CARDIO_SOURCE_DIR) / "tables" / "src"));
+    const auto set = CompiledSource();
     ASSERT_FALSE(set.tests.empty());
     for (const json& v : set.tests) {
         const int n = v["statement"];
         SCOPED_TRACE("statement " + std::to_string(n) + ": " + v["name"].get<std::string>());
-        LoadTwelveLeadTablesFrom(us().string());
-        ASSERT_EQ(CA().tables.TablesInForce, 1);
-
-        Tpar& m = WA().meas.Measurements;
-        for (const json& c : v["values"]) m.Values[c[0].get<int>()][c[1].get<int>()] = c[2].get<float>();
-        for (const json& c : v["ecg_codes"]) m.EcgCodes[c[0].get<int>()] = c[1].get<int16_t>();
-        for (const json& c : v["lead_codes"]) m.LeadCodes[c[0].get<int>()][c[1].get<int>()] = c[2].get<int16_t>();
+        LoadWithVector(v);
+        if (HasFatalFailure()) return;
         if (v.contains("now")) {
             // Two twelve-lead ECGs with the statements the vector names.
             SetEarlierEcgLeads({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
@@ -229,6 +239,36 @@ TEST_F(DefaultTables, StatementTestVectors) {
             EXPECT_EQ(f.PhraseFlags[row][2], v["phrase"]["flags"][1].get<int>()) << "phrase row " << row;
         }
     }
+}
+
+// Every statement of one ECG, established by its own test vector, is
+// excluded once the same measurements carry a ventricular rate above 300 per
+// minute: the recording holds no ECG to read, and the one statement left
+// stands in the closing group (124), asking for it to be repeated.
+TEST_F(DefaultTables, NothingIsReadBesideAnUnreadableRecording) {
+    using nlohmann::json;
+    constexpr int kUnreadable = 124;
+    constexpr float kImpossibleRate = 350.0f;
+    const auto set = CompiledSource();
+    int tried = 0;
+    for (const json& v : set.tests) {
+        const int n = v["statement"];
+        if (v["expect"] != "present" || v.contains("now") || n == kUnreadable) continue;
+        SCOPED_TRACE("statement " + std::to_string(n) + ": " + v["name"].get<std::string>());
+        LoadWithVector(v);
+        if (HasFatalFailure()) return;
+        WA().meas.Measurements.Values[0][tpar::ecg_field::kHighestRate] = kImpossibleRate;
+        InferConclusion();
+        const auto& status = CA().ecg.findings.FindingFlags.V7;
+        EXPECT_GE(status[kUnreadable], 4);
+        for (int place = 1; place <= 127; ++place) {
+            const int c = CA().tables.StatementTables.StatementOrder[place];
+            if (c < 1) break;
+            if (c != kUnreadable) EXPECT_LE(status[c], 1) << "statement " << c;
+        }
+        ++tried;
+    }
+    EXPECT_GT(tried, 0);
 }
 
 }  // namespace

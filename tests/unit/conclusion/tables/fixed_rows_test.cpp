@@ -49,7 +49,8 @@ constexpr int kVesEarlyCode = 24, kSvesClassCode = 17, kVesClassCode = 21, kSves
 constexpr int kAberrantClassCode = 26, kAberrantCouplingCode = 27, kAberrantEarlyCode = 29;
 constexpr int kRateCategoryCode = 32, kAvRatioCode = 34;
 // Measurement columns and relations of the threshold rows.
-constexpr int kQrsColumn = 28, kEpisodeRateColumn = 35, kAxisColumn = 16;
+constexpr int kQrsColumn = 28, kEpisodeRateColumn = 35, kAxisColumn = 16, kHeartRateColumn = 31,
+              kHighestRateColumn = 33;
 constexpr int kAbove = 3, kAtLeast = 4;
 
 const std::vector<Meaning>& ConditionMeanings() {
@@ -98,8 +99,10 @@ const std::vector<Meaning>& ConditionMeanings() {
         {"us2.dta", kThresholdHighLateralReciprocity, kUnused},
         {"us2.dta", kThresholdOppositeApical, kUnused},
         {"us2.dta", kThresholdOppositeApicalPaired, kUnused},
-        {"us2.dta", kThresholdQualityGroupsBC, kUnused},
-        {"us2.dta", kThresholdQualityGroupA, kUnused},
+        // The quality rows: a ventricular rate no heart reaches, the fastest
+        // or the mean one.
+        {"us2.dta", kThresholdQualityGroupsBC, Threshold(kHighestRateColumn, kAbove, 300)},
+        {"us2.dta", kThresholdQualityGroupA, Threshold(kHeartRateColumn, kAbove, 300)},
         {"us2.dta", kThresholdLateralTWithLvh, kUnused},
         {"us2.dta", kThresholdFastEpisodeRate, Threshold(kEpisodeRateColumn, kAtLeast, 100)},
         {"us2.dta", kThresholdIncompleteAnteriorFascicular, Threshold(kAxisColumn, kAbove, -45)},
@@ -221,6 +224,7 @@ const std::map<int, std::string>& StatementTexts() {
         {kStatementVentricularRhythm, "Желудочковый ритм"},
         {kStatementAcuteInjury, "Острое повреждение миокарда с подъёмом сегмента ST "},
         {kStatementRepolarisationOther, "Высокие остроконечные зубцы Т"},
+        {kStatementUnreadableRecording, "Запись непригодна для анализа, повторите регистрацию ЭКГ"},
         // The comparison's own statements.
         {kStatementChangeInfarction, "Впервые возникшие патологические зубцы Q"},
         {kStatementChangeStTWorseStrongC, "Субэпикардиальная ишемия миокарда"},
