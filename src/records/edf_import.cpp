@@ -197,6 +197,15 @@ void ReadUnderscoreSeparatedField(const std::vector<std::string>& parts, TPacien
     StoreBirthDate(patient, edfBirthDate, BirthDate{});
 }
 
+// The "_"-separated parts of the system's own export always carry the sex:
+// as part 4, or as the one-character part before the date.  Parts with
+// neither ("Ivanova_Maria") are a name, not that form.
+bool HasExportShape(const std::vector<std::string>& parts) {
+    if (parts.size() < 2) return false;
+    if (parts.size() >= 4) return true;
+    return std::ranges::any_of(parts, [](const std::string& p) { return CharCount(TrimEdf(p)) == 1; });
+}
+
 // `recorded`: the recording's date and time as the patient object reads it.
 void ReadSexAndBirthDate(const std::string& field, TDateTime recorded, TPacientInfo& patient,
                          TDateTime& edfBirthDate) {
@@ -204,7 +213,7 @@ void ReadSexAndBirthDate(const std::string& field, TDateTime recorded, TPacientI
         ReadBlankSeparatedField(parts, patient, edfBirthDate, recorded);
         return;
     }
-    if (const std::vector<std::string> parts = SplitByCharSet(field, '_'); parts.size() >= 2) {
+    if (const std::vector<std::string> parts = SplitByCharSet(field, '_'); HasExportShape(parts)) {
         ReadUnderscoreSeparatedField(parts, patient, edfBirthDate, recorded);
         return;
     }

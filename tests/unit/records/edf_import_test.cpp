@@ -172,7 +172,8 @@ TEST(EdfImport, PatientField) {
         {"X M 7-Foo-1930", "", kNone},               // not a month name
         {"X M 01.02.99999 Name", "", kNone},          // no four-digit year
         {"x m 01.02.1950 name", "", kNone},           // the sex letter is a capital
-        // The "_" way.
+        // The "_" way, where the parts carry a sex: part 4 or a one-character
+        // part.
         {"aa_bb_cc_M", "М", 2000, 1, 1},
         {"aa_bb_cc_F_05.06.1977", "Ж", 1977, 6, 5},
         {"aa_F_01.02.1960", "Ж", 1960, 2, 1},         // no part 5: the one-letter part and the one after it
@@ -181,9 +182,10 @@ TEST(EdfImport, PatientField) {
         {"aa bb_cc_F_05.06.1977", "Ж", 1977, 6, 5},
         {"aa_bb_cc_F_31.02.1977", "Ж", kNone},        // no date
         {"aa_F_45", "Ж", kNone},                      // no date without a year either
-        {"X F 02-JAN-1951_Anna", "М", 2000, 1, 1},    // three blank-separated parts
-        {"X W 02-JAN-1951 Anna_Petrova", "М", 2000, 1, 1},    // no sex letter
-        {"X F 02-JNU-1951 Anna_Petrova", "М", 2000, 1, 1},    // no month name
+        {"X F 02-JAN-1951_Anna", "", kNone},          // three blank-separated parts, no sex part
+        {"X W 02-JAN-1951 Anna_Petrova", "", kNone},  // no sex letter
+        {"X F 02-JNU-1951 Anna_Petrova", "", kNone},  // no month name
+        {"Ivanova_Maria", "", kNone},                 // a name: no sex part
         // The system's own export, with a patient and without one.
         {"PETROV P S_M_15.06.1950_", "М", 1950, 6, 15},
         {"IVANOV IVAN_\xC6_15.06.1950_", "Ж", 1950, 6, 15},
