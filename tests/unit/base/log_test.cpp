@@ -1036,9 +1036,9 @@ TEST_F(SharedLog, ALongLogWhoseRewriteFailsAtItsStartIsLeftAsItWas) {
         ResetProcessState();
         FixedClock fixed(At(2024, 6, 7, 9, 5, 3));
         ScopedWorkDir dir;
-        const auto file = dir.path() / "log" / "vuzodarovaza.log";
         SeedLogAfterJunk(dir.path(), 0, c.log);
         ASSERT_GT(c.log.size(), kLogReadLimit);
+        const auto file = dir.path() / "log" / "vuzodarovaza.log";
         std::string err;
         {
             FailingWritesAtTheStart failing;
