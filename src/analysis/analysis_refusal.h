@@ -10,10 +10,14 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace ecg {
 
-enum class RefusalCheck : uint8_t {
+// Two bytes, as the group and the lead of its record: the record holds no
+// padding, whose bytes a copy need not carry, and the work area that holds
+// it compares byte for byte.
+enum class RefusalCheck : int16_t {
     kNone = 0,
     kLeadLayout,          // signal preparation: a channel slot of the layout names no lead 1..12
     kNoQrsFound,          // R-peak detection: none of a group's first ranked leads has an R or S wave
@@ -45,6 +49,7 @@ struct AnalysisRefusal {
     RefusalRecord Refused;
     RefusalRecord Preparation;
 };
+static_assert(std::has_unique_object_representations_v<AnalysisRefusal>, "no padding in the refusal records");
 
 // Sets AbortFlag and records `check`, made on lead group `group` and lead
 // `lead` (0 where the check is not of one).

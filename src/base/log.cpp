@@ -222,7 +222,9 @@ int TMyLog::ReadLog(int fd, off_t& from, std::size_t& size, std::size_t& file_si
     struct stat st {};
     if (::fstat(fd, &st) != 0) return errno;
     file_size = static_cast<std::size_t>(st.st_size);
-    const std::size_t wanted = std::min(file_size, kLogReadLimit);
+    // A longer file is read with the byte before the bound, which tells
+    // whether a line begins right at it.
+    const std::size_t wanted = std::min(file_size, kLogReadLimit + 1);
     from = static_cast<off_t>(file_size - wanted);
     if (buffer_.size() < wanted) buffer_.resize(wanted);
     while (size < wanted) {
@@ -243,8 +245,9 @@ int TMyLog::ReadLog(int fd, off_t& from, std::size_t& size, std::size_t& file_si
 // With fewer than MaxLines old lines it is appended; otherwise the newest
 // MaxLines - 1 old lines and the new one are written over the start of the
 // file and the file is cut after them.  A file longer than kLogReadLimit is
-// read from its last kLogReadLimit bytes, whose lines begin after their
-// first LF (what comes before may begin earlier), and is rewritten so.
+// read from its last kLogReadLimit bytes and the byte before them, whose
+// lines begin after their first LF (what comes before may begin earlier),
+// and is rewritten so.
 //
 // A write that fails drops no old line.  An append is cut back.  Where the
 // rewrite is longer than the file, the part beyond its end is written first,
@@ -252,12 +255,15 @@ int TMyLog::ReadLog(int fd, off_t& from, std::size_t& size, std::size_t& file_si
 // the file writes the old bytes back and cuts the file to its old size;
 // where that fails too (or the old bytes were not read, in a file longer
 // than kLogReadLimit), the file is cut after the last whole line it holds
-// from its start and the lines that were to follow are spilled.
+// from its start and the lines that were to follow are spilled.  A file
+// whose old bytes were not read and whose start took no byte is left as
+// it was.
 int TMyLog::AppendAndTrim(int fd, const std::string& line, std::string& spilled) {
     off_t from = 0;
     std::size_t size = 0, file_size = 0;
     if (const int result = ReadLog(fd, from, size, file_size)) return result;
-    const bool whole_file = from == 0;
+    const bool all_read = from == 0;  // every old byte is at hand to be written back
+    const bool whole_file = all_read && file_size <= kLogReadLimit;
     const bool ended = size == 0 || buffer_[size - 1] == '\n';
     const std::size_t old_end = ended ? size : size + 1;  // the old lines with their ends
     const std::size_t end = old_end + line.size() + 1;
@@ -267,9 +273,10 @@ int TMyLog::AppendAndTrim(int fd, const std::string& line, std::string& spilled)
     std::memcpy(bytes + old_end, line.data(), line.size());
     bytes[end - 1] = '\n';
 
-    // Where the lines read begin: after the first LF of a part of the file
-    // (none: the part is the end of one line begun before it, dropped with
-    // the LF that would end it).
+    // Where the lines read begin: after the first LF of a part of the file,
+    // which holds the byte before the bound (none: the part is the end of
+    // one line begun before the bound, dropped with the LF that would end
+    // it).
     std::size_t first = 0;
     if (!whole_file) {
         const void* found = std::memchr(bytes, '\n', size);
@@ -317,7 +324,7 @@ int TMyLog::AppendAndTrim(int fd, const std::string& line, std::string& spilled)
     if (result == 0) return 0;
 
     // The rewrite failed: the old lines back as they were.
-    if (whole_file) {
+    if (all_read) {
         std::size_t restored = 0;
         if (WriteAllAt(fd, bytes, done, 0, restored) == 0) {
             if (::ftruncate(fd, static_cast<off_t>(file_size)) != 0) return errno;
@@ -327,8 +334,12 @@ int TMyLog::AppendAndTrim(int fd, const std::string& line, std::string& spilled)
         return result;
     }
     // The old bytes before the lines kept were not read: the file is cut to
-    // the kept lines written over its start (untouched when none was).
-    if (done == 0) return result;
+    // the kept lines written over its start, and left as it was when no byte
+    // was written there (the part beyond its old end cut off again).
+    if (done == 0) {
+        if (length > file_size && ::ftruncate(fd, static_cast<off_t>(file_size)) != 0) return errno;
+        return result;
+    }
     if (const int cut = CutAfterWholeLines(fd, kept, std::min(done, kept_old), kept_old, spilled)) return cut;
     return result;
 }

@@ -24,14 +24,16 @@
 // error stream: every line is in one of the two places, whole.
 //
 // One line reads at most kLogReadLimit bytes of the log, the newest: what
-// 500 of the longest lines WriteLog writes hold.  A larger log (a redirect
-// into it, a zero-filled tail after a crash) is cut with the next line to the
-// newest whole lines within that size, and the bytes before them (a line
-// begun before the bytes read with them) are dropped.  No line of WriteLog
-// is longer, so the newest 499 lines are kept when they are the library's.
-// Should that cut fail part way, the file is cut after the kept lines
-// written whole, and the other kept lines go to the standard error stream.
-// A process killed between the rewrite
+// 500 of the longest lines WriteLog writes hold (and, of a larger log, the
+// byte before them, which tells whether a line begins right there).  A
+// larger log (a redirect into it, a zero-filled tail after a crash) is cut
+// with the next line to the newest whole lines within that size, and the
+// bytes before them (a line begun before the bound) are dropped.  No line of
+// WriteLog is longer, so the newest 499 lines are kept when they are the
+// library's.  Should that cut fail before it writes a byte over the start of
+// the file, the file is left as it was; should it fail later, the file is
+// cut after the kept lines written whole, and the other kept lines go to the
+// standard error stream.  A process killed between the rewrite
 // and the cut (or a power cut) can leave the newest lines twice, with one
 // cut line among them.
 //
@@ -125,8 +127,9 @@ private:
     void Fail(const std::string& why);
     // Deletes the oldest kept lines while more than MaxLines remain.
     void TrimToMax();
-    // Reads the newest bytes of the locked log, at most kLogReadLimit, into
-    // buffer_: `from` is the offset in the file of the first byte read,
+    // Reads the newest bytes of the locked log, at most kLogReadLimit and,
+    // of a longer log, the byte before them, into buffer_: `from` is the
+    // offset in the file of the first byte read,
     // `size` the count read, `file_size` the file's size; 0 or the errno.
     int ReadLog(int fd, off_t& from, std::size_t& size, std::size_t& file_size);
     // Writes one line into the locked log, appended or by the in-place

@@ -22,11 +22,13 @@
 #include "support/file_size_limit.h"
 #include "support/process_state.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged_user.h"
 
 using namespace ecg;
 using ecg::test::MakeLogFolder;
 using ecg::test::ReadFile;
 using ecg::test::ResetProcessState;
+using ecg::test::RunWithFileModesBinding;
 using ecg::test::ScopedWorkDir;
 
 namespace {
@@ -273,15 +275,18 @@ TEST_F(LogFailure, UnwritableLogLetsTheCallGoOn) {
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "log" / "vuzodarovaza.log"));
     }
-    if (::geteuid() != 0) {  // the owner of every file may write anywhere
+    {   // The folder may not be written (root may write anywhere: a run as
+        // root takes this case as an unprivileged user).
         ResetProcessState();
         ScopedWorkDir dir;
-        MakeLogFolder(dir.path());
-        ::chmod((dir.path() / "log").c_str(), 0500);
-        std::string err;
-        EXPECT_NO_THROW(err = CallWithLog("first", "second"));
-        EXPECT_NE(err.find("vuzodarovaza.log"), std::string::npos) << err;
-        ::chmod((dir.path() / "log").c_str(), 0700);
+        RunWithFileModesBinding(dir.path(), [](const std::filesystem::path& work) {
+            MakeLogFolder(work);
+            ::chmod((work / "log").c_str(), 0500);
+            std::string err;
+            EXPECT_NO_THROW(err = CallWithLog("first", "second"));
+            EXPECT_NE(err.find("vuzodarovaza.log"), std::string::npos) << err;
+            ::chmod((work / "log").c_str(), 0700);
+        });
     }
     {   // The log file belongs to another user (a case for a process that may
         // give a file away).
@@ -666,24 +671,31 @@ std::string CallReporting(const std::vector<std::string>& texts) {
 TEST_F(SharedLog, ATrimNeedsNoNewFile) {
     for (const bool read_only : {false, true}) {
         SCOPED_TRACE(read_only ? "a folder the process may not write" : "a folder under the new file's name");
-        if (read_only && ::geteuid() == 0) continue;  // the owner of every file may write anywhere
         ResetProcessState();
         FixedClock fixed(At(2024, 6, 7, 9, 5, 3));
         ScopedWorkDir dir;
-        const auto file = dir.path() / "log" / "vuzodarovaza.log";
-        SeedFullLog(dir.path(), OldLine);
-        std::filesystem::create_directories(dir.path() / "log" / "vuzodarovaza.log.new" / "inside");
-        CallReporting({});  // the lock file is there from an earlier call
-        if (read_only) ::chmod((dir.path() / "log").c_str(), 0500);
-        std::vector<std::string> texts;
-        for (int k = 0; k < 17; ++k) texts.push_back("new " + std::to_string(k));
-        const std::string err = CallReporting(texts);
-        ::chmod((dir.path() / "log").c_str(), 0700);
-        EXPECT_EQ(err, "");
-        std::string expected;
-        for (int i = 17; i < 500; ++i) expected += "old " + std::to_string(i) + "\n";
-        for (const std::string& text : texts) expected += kStamp + text + "\n";
-        EXPECT_EQ(ReadFile(file), expected);
+        const auto trims = [read_only](const std::filesystem::path& work) {
+            const auto file = work / "log" / "vuzodarovaza.log";
+            SeedFullLog(work, OldLine);
+            std::filesystem::create_directories(work / "log" / "vuzodarovaza.log.new" / "inside");
+            CallReporting({});  // the lock file is there from an earlier call
+            if (read_only) ::chmod((work / "log").c_str(), 0500);
+            std::vector<std::string> texts;
+            for (int k = 0; k < 17; ++k) texts.push_back("new " + std::to_string(k));
+            const std::string err = CallReporting(texts);
+            ::chmod((work / "log").c_str(), 0700);
+            EXPECT_EQ(err, "");
+            std::string expected;
+            for (int i = 17; i < 500; ++i) expected += "old " + std::to_string(i) + "\n";
+            for (const std::string& text : texts) expected += kStamp + text + "\n";
+            EXPECT_EQ(ReadFile(file), expected);
+        };
+        // Root may write anywhere: a run as root takes the folder it may not
+        // write as an unprivileged user.
+        if (read_only)
+            RunWithFileModesBinding(dir.path(), trims);
+        else
+            trims(dir.path());
     }
 }
 
@@ -871,14 +883,23 @@ void SeedLogAfterJunk(const std::filesystem::path& dir, std::size_t junk, const 
     std::ofstream(file, std::ios::binary | std::ios::app) << lines;
 }
 
+// One line of `length` bytes with its line feed: `head`, a space, then dots.
+std::string LineOfLength(const std::string& head, std::size_t length) {
+    std::string line = head + " ";
+    line.resize(length - 1, '.');
+    return line + "\n";
+}
+
 // `count` lines of the longest length WriteLog writes, numbered from `first`.
 std::string LongestLines(int first, int count) {
     std::string lines;
-    for (int i = first; i < first + count; ++i) {
-        std::string line = OldLine(i) + " ";
-        line.resize(kLoggedLineLimit - 1, '.');
-        lines += line + "\n";
-    }
+    for (int i = first; i < first + count; ++i) lines += LineOfLength(OldLine(i), kLoggedLineLimit);
+    return lines;
+}
+
+// Two lines, a long one and a short one, that fill the read bound exactly.
+const std::string& LinesOfTheBound() {
+    static const std::string lines = LineOfLength(OldLine(0), kLogReadLimit - 6) + "old 1\n";
     return lines;
 }
 
@@ -900,9 +921,10 @@ TEST(LogFile, TheLongestLoggedLineIsWithinTheReadBound) {
 }
 
 // A log longer than 500 of the longest lines can hold (a redirect, a tail of
-// zeros after a crash) costs one line no more than reading that much: the
-// file is cut with the line to the newest whole lines within that size, and
-// the next line reads only what is left.
+// zeros after a crash) costs one line no more than reading that much and the
+// byte before it: the file is cut with the line to the newest whole lines
+// within that size (one that begins right after a line feed at the bound
+// among them), and the next line reads only what is left.
 TEST_F(SharedLog, ALogLongerThanTheReadBoundIsCutToItsNewestWholeLines) {
     const std::size_t junk = 40u << 20;
     struct Case {
@@ -915,6 +937,8 @@ TEST_F(SharedLog, ALogLongerThanTheReadBoundIsCutToItsNewestWholeLines) {
         // The first line after the zeros begins with them: cut with them.
         {"zeros, then lines", junk, "old 0\nold 1\nold 2\n", "old 1\nold 2\nnew\n"},
         {"zeros and a line feed, then lines", junk, "\nold 0\nold 1\nold 2\n", "old 0\nold 1\nold 2\nnew\n"},
+        {"zeros and a line feed right before the bound, then lines", junk, "\n" + LinesOfTheBound(),
+         LinesOfTheBound() + "new\n"},
         {"zeros, then a line without its end", junk, "old 0\nunended", "unended\nnew\n"},
         {"zeros ending in a line without its end", junk, "unended", "new\n"},
         {"600 of the longest lines", 0, LongestLines(0, 600), LongestLines(101, 499) + "new\n"},
@@ -931,12 +955,12 @@ TEST_F(SharedLog, ALogLongerThanTheReadBoundIsCutToItsNewestWholeLines) {
         {
             CountedLogReads reads;
             EXPECT_TRUE(log.AddLine("new"));
-            EXPECT_LE(reads.bytes(), kLogReadLimit);
+            EXPECT_LE(reads.bytes(), kLogReadLimit + 1);
         }
         EXPECT_EQ(ReadFile(file), c.expected);
         CountedLogReads reads;
         EXPECT_TRUE(log.AddLine("next"));
-        EXPECT_EQ(reads.bytes(), c.expected.size());
+        EXPECT_EQ(reads.bytes(), std::min(c.expected.size(), kLogReadLimit + 1));
         EXPECT_TRUE(ReadFile(file).ends_with("new\nnext\n"));
     }
 }
@@ -970,6 +994,60 @@ TEST_F(SharedLog, AFailingCutOfALongLogLosesNoKeptLine) {
     }
     EXPECT_EQ(std::filesystem::file_size(file), (8u << 20) + 1 + lines.size());
     EXPECT_EQ(LinesAfterTheReport(err), kStamp + "new\n");
+}
+
+namespace {
+
+// A disk on which every write over the start of the log fails at once.
+class FailingWritesAtTheStart {
+public:
+    FailingWritesAtTheStart() {
+        SetLogWritesForTesting([](int fd, const void* bytes, std::size_t size, off_t offset) -> ssize_t {
+            if (offset == 0) {
+                errno = EIO;
+                return -1;
+            }
+            return offset < 0 ? ::write(fd, bytes, size) : ::pwrite(fd, bytes, size, offset);
+        });
+    }
+    ~FailingWritesAtTheStart() { SetLogWritesForTesting(nullptr); }
+    FailingWritesAtTheStart(const FailingWritesAtTheStart&) = delete;
+    FailingWritesAtTheStart& operator=(const FailingWritesAtTheStart&) = delete;
+};
+
+}  // namespace
+
+// A log just longer than the read bound, of few long lines, where the kept
+// lines and the new one are longer than the file: the rewrite writes the
+// part beyond the old end first, then fails at once over the start of the
+// file.  The file is left byte for byte as it was, whether its older bytes
+// were read (one byte past the bound) or not, and the new line goes to the
+// standard error stream.
+TEST_F(SharedLog, ALongLogWhoseRewriteFailsAtItsStartIsLeftAsItWas) {
+    struct Case {
+        const char* name;
+        std::string log;
+    } cases[] = {
+        {"one byte past the bound", "a\n" + LineOfLength(OldLine(1), kLogReadLimit - 7) + "old 2\n"},
+        {"ten bytes past the bound", "0123456789abc\n" + LineOfLength(OldLine(1), kLogReadLimit - 10) + "old 2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        FixedClock fixed(At(2024, 6, 7, 9, 5, 3));
+        ScopedWorkDir dir;
+        SeedLogAfterJunk(dir.path(), 0, c.log);
+        ASSERT_GT(c.log.size(), kLogReadLimit);
+        const auto file = dir.path() / "log" / "vuzodarovaza.log";
+        std::string err;
+        {
+            FailingWritesAtTheStart failing;
+            err = CallReporting({"new"});
+        }
+        EXPECT_TRUE(ReadFile(file) == c.log) << std::filesystem::file_size(file) << " bytes, not " << c.log.size();
+        EXPECT_NE(err.find("vuzodarovaza.log: " + std::string(std::strerror(EIO))), std::string::npos) << err;
+        EXPECT_EQ(LinesAfterTheReport(err), kStamp + "new\n");
+    }
 }
 
 // Control characters of a logged text are written escaped, so one logged

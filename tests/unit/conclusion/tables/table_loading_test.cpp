@@ -36,6 +36,7 @@
 #include "support/table_writer.h"
 #include "support/tables_folder_test.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged_user.h"
 #include "tables/table_format.h"
 
 using namespace ecg;
@@ -1111,12 +1112,13 @@ TEST_F(TableLoading, FolderFilesAndLinksOfAnotherWriterAreNotUsed) {
 // loading opens it stops the loading before anything is read into the tables
 // or created in the folder, naming its path, its owner and its mode (of the
 // name itself: a link is not followed).  Root opens a file whatever its
-// mode, so the cases of a mode that keeps this user out are left out of a
-// run as root; a socket and a link loop cannot be opened by anyone.
+// mode, so in a run as root the cases of a mode that keeps this user out run
+// as an unprivileged user; a socket and a link loop cannot be opened by
+// anyone.
 TEST_F(TableLoading, FileOfTheSetThatCannotBeOpenedRefusesTheSetBeforeAnyRead) {
     struct Case {
         const char* name;
-        bool opened_by_root;  // root could open it: not a case for a run as root
+        bool opened_by_root;  // root could open it: a case for a user whom file modes bind
         const char* file;
         std::function<void(const std::filesystem::path&)> plant;  // the path of `file` in `us`
         const char* owner_prefix;
@@ -1159,20 +1161,20 @@ TEST_F(TableLoading, FileOfTheSetThatCannotBeOpenedRefusesTheSetBeforeAnyRead) {
         {"a table file that is a link to nothing", false, "ud0.dta", dangling_link,
          "\" (a link owned by user ", ENOENT},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.opened_by_root && ::geteuid() == 0) continue;
-        std::filesystem::remove_all(us());
-        WriteMinimalTableSet(us(), {{"usd.tmp", nullptr}});
-        table_format::WriteManifest(us());
-        Chmod(us(), 0755);
-        c.plant(us() / c.file);
+    // The case in the tables folder `us`, which the loading reads.
+    auto refuses = [&](const Case& c, const std::filesystem::path& us) {
+        ConclusionProcess().DataFolder = us.string();
+        std::filesystem::remove_all(us);
+        WriteMinimalTableSet(us, {{"usd.tmp", nullptr}});
+        table_format::WriteManifest(us);
+        Chmod(us, 0755);
+        c.plant(us / c.file);
         const std::string refusal = LoadOverMarks();
         struct stat named {};
-        ASSERT_EQ(::lstat((us() / c.file).c_str(), &named), 0);
+        ASSERT_EQ(::lstat((us / c.file).c_str(), &named), 0);
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(named.st_mode & 07777));
-        const std::string expected = "decision tables not in force: \"" + (us() / c.file).string() + c.owner_prefix +
+        const std::string expected = "decision tables not in force: \"" + (us / c.file).string() + c.owner_prefix +
                                      std::to_string(::geteuid());
         EXPECT_EQ(refusal.rfind(expected, 0), 0u) << refusal;
         EXPECT_NE(refusal.find(std::string(", mode ") + mode + ") cannot be opened: " + std::strerror(c.err)),
@@ -1181,8 +1183,16 @@ TEST_F(TableLoading, FileOfTheSetThatCannotBeOpenedRefusesTheSetBeforeAnyRead) {
         EXPECT_EQ(Tables().TablesInForce, 0);
         EXPECT_EQ(Tables().RuleListLength, -1) << "nothing is read into the tables";
         EXPECT_EQ(Tables().Statements[1].Text, "unread") << "nothing is read into the tables";
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(us() / "usd.tmp")))
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(us / "usd.tmp")))
             << "nothing is created in a folder that is not used";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.opened_by_root) {
+            refuses(c, us());
+            continue;
+        }
+        RunWithFileModesBinding(dir.path(), [&](const std::filesystem::path& work) { refuses(c, work / "us"); });
     }
 }
 
