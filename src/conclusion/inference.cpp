@@ -161,7 +161,7 @@ bool FewerThanTwelveLeads() { return WA().layout.LeadCount < kTwelveLeads; }
 void KeepRhythmStatementsOnly() {
     EcgConclusionState& ecg = CA().ecg;
     for (int c = 1; c <= kStatementCount; ++c) {
-        if (IsRhythmStatement(c)) continue;
+        if (IsRhythmStatement(c, CA().tables.Statements[c].Severity)) continue;
         ecg.findings.FindingFlags.V7[c] = 0;
         for (int w = 1; w <= kHeartWalls; ++w) ecg.statements.StatementLocalisation[c][w] = 0;
     }

@@ -30,11 +30,14 @@ inline constexpr int kRhythmStatements[] = {
     kStatementVentricularExtrasystolesOther, kStatementVentricularEctopyOther, kStatementBlockedAtrialExtrasystoles,
     // Pauses, sinoatrial and AV conduction.
     kStatementPause, kStatementSaBlockType1, kStatementSaBlockType2, kStatementAvBlockFirstDegree,
-    kStatementAvBlockFirstDegreeOther, kStatementAvBlockMobitz1, kStatementAvBlockMobitz2, kStatementCompleteAvBlock,
-    // No ECG to read, whichever leads were recorded.
-    kStatementUnreadableRecording};
+    kStatementAvBlockFirstDegreeOther, kStatementAvBlockMobitz1, kStatementAvBlockMobitz2, kStatementCompleteAvBlock};
 
-inline bool IsRhythmStatement(int s) {
+// `severity`: the class the loaded set gives statement s.  Statement 124 of
+// the class that closes the conclusion says the recording holds no ECG to
+// read, whichever leads were recorded; of any other class it is a QRS
+// finding beside an infarction, which needs the leads it names.
+inline bool IsRhythmStatement(int s, int severity) {
+    if (s == kStatementUnreadableRecording) return severity == kClosingStatementClass;
     for (int r : kRhythmStatements)
         if (r == s) return true;
     return false;

@@ -16,7 +16,8 @@ namespace {
 // are read as they stand.
 bool Compared(int s) {
     if (WA().layout.LeadCount >= kTwelveLeads && WA().earlier.PreviousLeadCount >= kTwelveLeads) return true;
-    return IsRhythmStatement(s) || CA().tables.Statements[s].StatementKind == kStatementKindDynamics;
+    const Usl7& st = CA().tables.Statements[s];
+    return IsRhythmStatement(s, st.Severity) || st.StatementKind == kStatementKindDynamics;
 }
 
 }  // namespace

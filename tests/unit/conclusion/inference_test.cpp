@@ -195,6 +195,24 @@ TEST_F(Inference, FewerThanTwelveLeadsKeepTheRhythmStatementsAlone) {
     EXPECT_EQ(CA().ecg.result.CurrentStatementResults.Localisation[14][3], 1);
 }
 
+// Statement 124 of the closing class (a recording that holds no ECG to
+// read) stands whichever leads were recorded; of another class it is a QRS
+// finding beside an infarction, which a recording of fewer leads cannot
+// show.
+TEST_F(Inference, FewerThanTwelveLeadsKeepStatement124OnlyOfTheClosingClass) {
+    WA().layout.LeadCount = 3;
+    Add(124, "Повторите запись", 8);
+    Run();
+    EXPECT_EQ(CA().ecg.result.CurrentStatementResults.Status[124], 4);
+    ResetProcessState();
+    SetUp();
+    placed_ = 0;
+    WA().layout.LeadCount = 3;
+    Add(124, "Изменения QRS", 3);
+    Run();
+    EXPECT_EQ(CA().ecg.result.CurrentStatementResults.Status[124], 0);
+}
+
 TEST_F(Inference, SlowHeartRateIsUrgentUnlessCapped) {
     WA().meas.Measurements.Values[0][31] = 30;
     EXPECT_EQ(Run(), (Lines{"2", " Норма ", "1", "2", " Cito", "3", "9", "10", "3", "-Срочно показать врачу "}));
