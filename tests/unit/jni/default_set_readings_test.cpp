@@ -603,3 +603,60 @@ TEST_F(DefaultSetReadings, FastFibrillationAndDisturbedSinusRhythmKeepTheirReadi
         EXPECT_LE(WA().meas.Measurements.Values[0][tpar::ecg_field::kHighestRate], 300.0f);
     }
 }
+
+namespace {
+
+// Acute pericarditis at 96 per minute: the PR segment depressed along the P
+// axis of +60 degrees (0.09 mV in II, 0.05 mV in V3..V6), a diffuse ST
+// elevation of 0.08-0.16 mV in the limb leads (0.16 mV in II, 0.08 mV in I)
+// and of 0.12 mV in V2..V6, with an upward slope, and the reciprocal ST
+// depression in aVR.  The atrial repolarisation cuts under the end of the P
+// wave in I, II and aVF alike: each is measured two-phase, its positive part
+// the larger.  `p_axis_deg` turns the P wave (and its PR segment).
+SyntheticEcgOptions AcutePericarditis(double p_axis_deg = 60.0) {
+    SyntheticEcgOptions o = PlainRecording(40);
+    o.heart_rate_bpm = 96;
+    o.frontal_axis_deg = 60.0;
+    o.frontal_p_axis_deg = p_axis_deg;
+    o.frontal.st = 0.16;
+    o.frontal.st_slope = 0.5;
+    o.frontal.pr = -0.09;
+    for (int v = 1; v < 6; ++v) {
+        o.chest[v].st = 0.12;
+        o.chest[v].st_slope = 0.5;
+    }
+    for (int v = 2; v < 6; ++v) o.chest[v].pr = -0.05;
+    return o;
+}
+
+constexpr int kLeadAvf = 6;
+const std::string kInjury = "-Острое повреждение миокарда с подъёмом сегмента ST";
+
+}  // namespace
+
+// A PR segment depressed in every lead leaves the sinus P wave sinus: the P
+// wave two-phase in I, II and aVF with its positive part the larger reads
+// sinus rhythm beside the injury (urgent, level 7).  Turned to +120 degrees
+// the P wave is negative in I, and the same pattern reads no sinus rhythm.
+TEST_F(DefaultSetReadings, PericarditisWithTwoPhasePInTheLimbLeadsIsSinus) {
+    ResetProcessState();
+    const ordered_json doc = Answer(AcutePericarditis(), AllLeads());
+    const Tpar& m = WA().meas.Measurements;
+    for (int lead : {1, 2, kLeadAvf}) {
+        SCOPED_TRACE("lead " + std::to_string(lead));
+        EXPECT_EQ(m.LeadCodes[lead][tpar::lead_code::kPPhase], 4);
+        EXPECT_GT(m.Values[lead][tpar::lead_field::kPPositive], m.Values[lead][tpar::lead_field::kPNegative]);
+        EXPECT_GT(m.Values[lead][tpar::lead_field::kPNegative], 0.0f);
+    }
+    EXPECT_LT(m.Values[4][tpar::lead_field::kSt], 0.0f);
+    ExpectLines(Lines(doc), {"-Синусовый ритм с ЧСС  96", kInjury}, {kUndetermined});
+    EXPECT_EQ(doc["commonRec"]["code"], "7");
+    EXPECT_EQ(doc["decision"]["cito"], "true");
+
+    ResetProcessState();
+    const ordered_json turned = Answer(AcutePericarditis(120.0), AllLeads());
+    EXPECT_EQ(WA().meas.Measurements.LeadCodes[1][tpar::lead_code::kPPhase], 3);
+    ExpectLines(Lines(turned), {kUndetermined, kInjury}, {"Синусов"});
+    EXPECT_EQ(turned["commonRec"]["code"], "7");
+    EXPECT_EQ(turned["decision"]["cito"], "true");
+}
