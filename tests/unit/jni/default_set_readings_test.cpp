@@ -660,3 +660,75 @@ TEST_F(DefaultSetReadings, PericarditisWithTwoPhasePInTheLimbLeadsIsSinus) {
     EXPECT_EQ(turned["commonRec"]["code"], "7");
     EXPECT_EQ(turned["decision"]["cito"], "true");
 }
+
+namespace {
+
+// Sinus rhythm whose RR intervals follow the breath: 0.70..1.00 s, 0.48..0.66
+// s, and 0.92..1.06 s at about 60 per minute.
+SyntheticEcgOptions WithRr(uint32_t seed, std::vector<double> rr_s) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    o.rr_s = std::move(rr_s);
+    return o;
+}
+
+// Sinus tachycardia with a complete left bundle-branch block, every RR
+// interval the same; at 150 per minute the P wave (PQ 0.10 s) stands at the
+// end of the preceding T wave.
+SyntheticEcgOptions RegularLbbbTachycardia(double bpm) {
+    SyntheticEcgOptions o = LeftBundleBranchBlock(46);
+    o.heart_rate_bpm = bpm;
+    if (bpm >= 150) o.pq_s = 0.10;
+    return o;
+}
+
+// The longest RR less the shortest, seconds, as the lowest and highest rates
+// give them.
+float RrVariation(const Tpar& m) {
+    return 60.0f / m.Values[0][tpar::ecg_field::kLowestRate] - 60.0f / m.Values[0][tpar::ecg_field::kHighestRate];
+}
+
+}  // namespace
+
+// Sinus arrhythmia is an RR (P-P) variation of 0.12 s or more.  A regular
+// sinus tachycardia with a left bundle-branch block, whose beat marks on the
+// wide notched complexes move by some 20 ms (a rate spread above 15 % at
+// these rates, as little as 0.07-0.08 s of RR), reads no sinus arrhythmia; a
+// variation of 0.13 s at 60 per minute (a rate spread of 14 %) reads one, as
+// the wide respiratory variations do.
+TEST_F(DefaultSetReadings, SinusArrhythmiaWantsAnRrVariationOfTwelveHundredths) {
+    const char* const kArrhythmia = "-Синусовая аритмия";
+    const char* const kLbbb = "-Полная блокада левой ножки пучка Гиса";
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        std::vector<std::string> must, must_not;
+        const char* level;
+        bool varies;  // an RR variation of 0.12 s or more
+    };
+    const Case cases[] = {
+        {"left bundle-branch block at 120 per minute", RegularLbbbTachycardia(120),
+         {"-Синусовый ритм с ЧСС ", "-Синусовая тахикардия", kLbbb}, {kArrhythmia, kUndetermined}, "5", false},
+        {"left bundle-branch block at 150 per minute", RegularLbbbTachycardia(150),
+         {"-Синусовый ритм с ЧСС ", "-Синусовая тахикардия", kLbbb}, {kArrhythmia, kUndetermined}, "5", false},
+        {"RR 0.92..1.06 s", WithRr(49, {0.94, 0.98, 1.02, 1.06, 1.02, 0.98, 0.94, 0.92}),
+         {"-Синусовая аритмия с ЧСС  57 -  61 -  65"}, {kSinus, kUndetermined}, "1", true},
+        {"RR 0.70..1.00 s", WithRr(48, {0.80, 0.88, 0.96, 1.00, 0.96, 0.88, 0.80, 0.74, 0.70, 0.74}),
+         {"-Синусовая аритмия с ЧСС  60 -  70 -  86"}, {kSinus, kUndetermined}, "1", true},
+        {"RR 0.48..0.66 s", WithRr(49, {0.50, 0.56, 0.62, 0.66, 0.62, 0.56, 0.50, 0.48, 0.50}),
+         {"-Синусовая аритмия с ЧСС  91 - 106 - 125", "-Синусовая тахикардия"}, {kSinus, kUndetermined}, "2", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        const ordered_json doc = Answer(c.options, AllLeads());
+        const Tpar& m = WA().meas.Measurements;
+        ASSERT_GT(m.Values[0][tpar::ecg_field::kLowestRate], 0.0f);
+        EXPECT_EQ(RrVariation(m) >= 0.12f, c.varies) << RrVariation(m);
+        // The regular rhythms are the ones a rate ratio of 1.15 took for an arrhythmia.
+        if (!c.varies)
+            EXPECT_GE(m.Values[0][tpar::ecg_field::kHighestRate], 1.15f * m.Values[0][tpar::ecg_field::kLowestRate]);
+        ExpectLines(Lines(doc), c.must, c.must_not);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
