@@ -355,7 +355,9 @@ TEST_F(DiagnosisDocument, WideQrsTachycardiaNamesNoOrigin) {
         if (phrase != 0) CA().ecg.findings.FindingFlags.PhraseFlags[kPhraseVentricularRhythmForm][phrase] = 1;
         const auto item = FindXmlDocItem(Items(), "1_2_1");
         EXPECT_EQ(item.has_value(), value != nullptr);
-        if (item && value) EXPECT_EQ(item->value, value);
+        if (item && value) {
+            EXPECT_EQ(item->value, value);
+        }
     }
 }
 
