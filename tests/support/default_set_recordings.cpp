@@ -43,6 +43,22 @@ SyntheticEcgOptions LeftBundleBranchBlock(uint32_t seed) {
     return o;
 }
 
+SyntheticEcgOptions RightBundleBranchBlock(uint32_t seed) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    o.qrs_scale = 1.6;
+    o.lead_i = {0.08, -0.04, 0.60, -0.35, 0.20};
+    o.lead_ii = {0.15, -0.06, 1.00, -0.30, 0.30};
+    o.chest = {{{0.06, 0.0, 0.20, -0.40, -0.20},
+                {0.06, 0.0, 0.30, -0.60, -0.10},
+                {0.06, 0.0, 0.60, -0.60, 0.20},
+                {0.06, -0.05, 1.20, -0.50, 0.35},
+                {0.06, -0.06, 1.10, -0.45, 0.30},
+                {0.05, -0.05, 0.85, -0.40, 0.25}}};
+    o.chest[0].r2 = 0.80;
+    o.chest[1].r2 = 0.60;
+    return o;
+}
+
 SyntheticEcgOptions WithEarlyRepolarisation(SyntheticEcgOptions o) {
     o.frontal_axis_deg = 70.0;
     o.frontal.st = 0.17;

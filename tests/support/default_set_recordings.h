@@ -25,6 +25,11 @@ SyntheticEcgOptions AnteriorStElevation(uint32_t seed = 11);
 // notched plateau (an R-peak time above 60 ms), and discordant T waves.
 SyntheticEcgOptions LeftBundleBranchBlock(uint32_t seed = 11);
 
+// Right bundle-branch block: a QRS of about 150 ms, rsR' in V1 and V2 (the
+// late R' taller than the r), a broad terminal S in I, V5 and V6, T waves
+// discordant to the R' in V1..V3.
+SyntheticEcgOptions RightBundleBranchBlock(uint32_t seed = 11);
+
 // The early-repolarisation pattern drawn into a recording: a J wave (a
 // terminal R' of 0.25 mV after a small s) and a J elevation of 0.15-0.17 mV
 // in II, III, aVF, V5 and V6, no reciprocal depression.

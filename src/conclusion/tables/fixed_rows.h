@@ -318,6 +318,9 @@ inline constexpr int kChangeConditionInferiorScarBefore = 50;  // 6 not reported
 
 inline constexpr int kPhraseInfarctionStage = 8;  // phrase 1 subacute, 2 acute (kRuleAcuteInfarction)
 inline constexpr int kPhraseFlutterForm = 31;     // phrase 1: the flutter is regular
+// Statement 45's form: phrase 1 a wide-QRS tachycardia, whose mechanism is
+// not measured; phrase 2 the idioventricular escape of complete AV block.
+inline constexpr int kPhraseVentricularRhythmForm = 18;
 
 // ---------------------------------------------------------------------------
 // The condition rows above, by file: a range first..last (one row when

@@ -49,6 +49,14 @@ CodeListSource CurrentCodeListSource();
 bool HasResultCode(const Zaklu& conclusion, int32_t code);
 bool HasResultCodeByte(const Zaklu& conclusion, uint8_t code);
 
+// Statement 45 as the ventricular rhythm it names: selected, and not in
+// the form of a wide-QRS tachycardia (phrase 1 of its form row), which
+// names the wide complexes at a fast rate and no origin (a flutter or a
+// sinus rhythm conducted with a bundle-branch block looks the same).  The
+// lists and documents give an origin, idioventricular or ventricular, to
+// this form of 45 alone.
+bool HasVentricularRhythmOrigin(const CodeListSource& source);
+
 // The dotted codes in evaluation order, duplicates kept; empty when no
 // statement gives one.
 std::vector<std::string> BuildEKCodes(const CodeListSource& source);

@@ -97,7 +97,7 @@ private:
         AddIf(Has(kStatementVentricularRhythmEpisodes) && V5(kRuleEpisodeAcceleratedBand) == 0 && quiet945and672, "1.13");
         AddIf(Has(kStatementVentricularRhythmEpisodes) && V5(kRuleEpisodeAcceleratedBand) == 1 && quiet945and672, "1.14");
         AddIf(Has(kStatementVentricularRhythmEpisodes) && V5(kRuleEpisodeTachycardicBand) == 1 && V5(kRuleFastEpisode) == 0, "1.15");
-        AddIf(Has(kStatementVentricularRhythm) || (Has(kStatementVentricularRhythmEpisodes) && V5(kRuleFastEpisode) == 1), "1.15.3");
+        AddIf(HasVentricularRhythmOrigin(s_) || (Has(kStatementVentricularRhythmEpisodes) && V5(kRuleFastEpisode) == 1), "1.15.3");
         AddIf((Has(kStatementAtrialTachycardia) && V5(kRuleAtrialTachycardiaOther) == 1) || (Has(kStatementSupraventricularTachycardiaEpisodes) && V5(kRuleFastEpisode) == 1), "1.99.4");
         AddIf((Has(kStatementAtrialTachycardia) && V5(kRuleAtrialTachycardiaOther) == 0) || (Has(kStatementSupraventricularTachycardiaEpisodes) && V5(kRuleFastEpisode) == 0), "1.12");
     }
@@ -197,6 +197,12 @@ bool HasResultCode(const Zaklu& conclusion, int32_t code) {
 }
 
 bool HasResultCodeByte(const Zaklu& conclusion, uint8_t code) { return HasResultCode(conclusion, code); }
+
+bool HasVentricularRhythmOrigin(const CodeListSource& source) {
+    constexpr int kWideQrsTachycardiaPhrase = 1;
+    return HasResultCode(source.conclusion, kStatementVentricularRhythm) &&
+           source.findings.PhraseFlags[kPhraseVentricularRhythmForm][kWideQrsTachycardiaPhrase] == 0;
+}
 
 void AddEKCodes10_3(std::vector<std::string>& list, const StatementWalls& walls, int statement) {
     for (int wall = 1; wall <= kHeartWalls; ++wall)

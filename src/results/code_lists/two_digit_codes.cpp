@@ -64,7 +64,8 @@ int32_t MapRohmineCode(uint8_t code, uint8_t flag, int16_t row) {
         case 39: case 109: return 5;
         case 40: case 62: return flag == 0 ? 6 : 7;
         case 86: case 107: return 7;
-        case 45: case 110: return 8;
+        case 45: return flag == 0 ? 8 : 0;  // the wide-QRS tachycardia names no origin
+        case 110: return 8;
         case 36: case 95: return 11;
         case 34: case 97: return 12;
         case 8: case 105: return 14;
@@ -118,6 +119,9 @@ std::string BuildRohmineCodes(const CodeListSource& source) {
             case kStatementJunctionalEpisodes: s = {s.code, f.V2[kThresholdFastEpisodeRate], kThresholdFastEpisodeRate}; break;
             case kStatementJunctionalRhythm: s = {s.code, static_cast<uint8_t>(has28 ? 1 : 0), kStatementTachycardia}; break;
             case kStatementIntraventricularOther: s = {s.code, static_cast<uint8_t>(has44 ? 1 : 0), kStatementNonspecificIvcd}; break;
+            case kStatementVentricularRhythm:
+                s = {s.code, static_cast<uint8_t>(HasVentricularRhythmOrigin(source) ? 0 : 1), kPhraseVentricularRhythmForm};
+                break;
             case kStatementAtrialFibrillation:
             case kStatementAtrialFlutter: {
                 const uint8_t code = s.code;
@@ -157,7 +161,7 @@ std::string BuildCodeList01to30(const CodeListSource& source) {
         {"05", has(kStatementLowAtrialRhythm) || has(kStatementAtrialRhythmEpisodes)},
         {"06", has(kStatementJunctionalRhythm) || has(kStatementJunctionalEpisodes)},
         {"07", has(kStatementAtrialTachycardia) || has(kStatementSupraventricularTachycardiaEpisodes)},
-        {"08", has(kStatementVentricularRhythm) || has(kStatementVentricularRhythmEpisodes)},
+        {"08", HasVentricularRhythmOrigin(source) || has(kStatementVentricularRhythmEpisodes)},
         {"11", has(kStatementSupraventricularExtrasystoles) || has(kStatementAberrantExtrasystoles)},
         {"12", has(kStatementVentricularExtrasystoles) || has(kStatementVentricularEctopyOther)},
         {"14", has(kStatementAvBlockFirstDegree) || has(kStatementAvBlockFirstDegreeOther)},

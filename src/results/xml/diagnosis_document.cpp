@@ -140,7 +140,7 @@ bool AddRhythmItem(ItemList& items, const ItemContext& c) {
         {c.Any(kStatementSinusRhythm, kStatementSinusArrhythmia), "синусовый", "at0.90"},
         {c.Any(kStatementLowAtrialRhythm, kStatementAtrialRhythmEpisodes, kStatementAtrialTachycardiaWithBlock), "предсердный", "at0.91"},
         {c.Any(kStatementJunctionalRhythm, kStatementJunctionalEpisodes), "из АВ-соединения", "at0.92"},
-        {c.Any(kStatementVentricularRhythm, kStatementVentricularRhythmEpisodes), "идиовентрикулярный", "at0.93"},
+        {HasVentricularRhythmOrigin(c.source) || c.Has(kStatementVentricularRhythmEpisodes), "идиовентрикулярный", "at0.93"},
         {c.Any(kStatementAtrialFibrillation, kStatementAtrialFlutter, kStatementAtrialFibrillationParoxysm), "фибрилляция предсердий", "at0.94"},
     };
     for (const Rule& r : rules) {

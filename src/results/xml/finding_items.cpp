@@ -64,6 +64,7 @@ public:
     bool Us1(int row) const { return s_.findings.V1[row] != 0; }
     bool Us2(int row) const { return s_.findings.V2[row] != 0; }
     bool Us5(int row) const { return s_.findings.V5[row] != 0; }
+    bool VentricularOrigin() const { return HasVentricularRhythmOrigin(s_); }
     bool Wall(int statement, int wall) const {
         const uint8_t w = s_.walls[statement][wall];
         return w == kWallInvolved || w == kWallPossible;
@@ -106,7 +107,7 @@ void AddRhythmAndEctopy(ItemList& items, const Findings& f) {
                 {2, "синусовая брадикардия", "at0004"},
                 {3, "синусовая аритмия", "at0005"}});
     AddFinding(items, "2_1_1_2",
-               Decide(0, {{1, f.Any(kStatementLowAtrialRhythm, kStatementAtrialRhythmEpisodes, kStatementAtrialTachycardiaWithBlock)}, {2, f.Any(kStatementAtrialTachycardia, kStatementSupraventricularTachycardiaEpisodes)}, {3, f.Has(kStatementWanderingPacemaker)}, {4, f.Any(kStatementVentricularRhythm, kStatementVentricularRhythmEpisodes)}}),
+               Decide(0, {{1, f.Any(kStatementLowAtrialRhythm, kStatementAtrialRhythmEpisodes, kStatementAtrialTachycardiaWithBlock)}, {2, f.Any(kStatementAtrialTachycardia, kStatementSupraventricularTachycardiaEpisodes)}, {3, f.Has(kStatementWanderingPacemaker)}, {4, f.VentricularOrigin() || f.Has(kStatementVentricularRhythmEpisodes)}}),
                {{0, kAbsentValue, "at0010"},
                 {1, "нижнепредсердный", "at0011"},
                 {2, "атриовентрикулярный", "at0012"},
@@ -139,7 +140,7 @@ void AddRhythmAndEctopy(ItemList& items, const Findings& f) {
     AddFinding(items, "2_1_2_2", Decide(0, {{1, f.Has(kStatementVentricularEctopyOther)}}), {{0, kAbsentValue, "at0035"}, {1, "есть", "at0036"}});
     AddFinding(items, "2_1_2_3",
                Decide(0, {{1, f.Has(kStatementAtrialTachycardia) || (f.Has(kStatementSupraventricularTachycardiaEpisodes) && f.Us5(kRuleFastEpisode) && !f.Us1(kCodeAberrantSupraventricularEpisode))},
-                          {3, f.Has(kStatementVentricularRhythm) || (f.Has(kStatementVentricularRhythmEpisodes) && f.Us5(kRuleFastEpisode))},
+                          {3, f.VentricularOrigin() || (f.Has(kStatementVentricularRhythmEpisodes) && f.Us5(kRuleFastEpisode))},
                           {4, f.Has(kStatementSupraventricularTachycardiaEpisodes) && f.Us5(kRuleFastEpisode) && f.Us1(kCodeAberrantSupraventricularEpisode)},
                           {5, f.Has(kStatementAtrialTachycardiaWithBlock)}}),
                {{0, kAbsentValue, "at0043"},

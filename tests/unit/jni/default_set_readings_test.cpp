@@ -508,9 +508,9 @@ const std::vector<std::string> kComplexFindings = {"проводимости", "
 
 }  // namespace
 
-// A wide-QRS rhythm that no atrial rhythm drives is ventricular: the
-// tachycardia is named and urgent by itself, and beside it, as beside the
-// wide escape rhythm of complete AV block, nothing is read off the
+// A wide-QRS rhythm that no atrial rhythm drives: the tachycardia is named
+// as a wide-QRS tachycardia and urgent by itself, and beside it, as beside
+// the wide escape rhythm of complete AV block, nothing is read off the
 // ventricular complexes.  A wide QRS after sinus P waves, fibrillation with
 // a fast response and an injury in sinus rhythm keep their readings.
 TEST_F(DefaultSetReadings, VentricularRhythmIsNamedAndNothingIsReadOffItsComplexes) {
@@ -522,7 +522,8 @@ TEST_F(DefaultSetReadings, VentricularRhythmIsNamedAndNothingIsReadOffItsComplex
     const char* const kVentricular = "-Желудочковый ритм";
     const Case cases[] = {
         {"ventricular tachycardia at 170 per minute, AV dissociation", VentricularTachycardia(), AllLeads(),
-         {"-Желудочковый ритм (желудочковая тахикардия) с ЧСС"}, plus({kUndetermined, "Синусов"}), "7"},
+         {"-Тахикардический ритм с широкими комплексами QRS (желудочковая тахикардия не исключена) с ЧСС"},
+         plus({kUndetermined, "Синусов", kVentricular}), "7"},
         {"complete AV block, wide escape at 34 per minute", CompleteBlockWideEscape(), AllLeads(),
          {"-Желудочковый ритм (идиовентрикулярный) с ЧСС", "-АВ-блокада III степени"},
          plus({kUndetermined, "тахикардия"}), "7"},
@@ -687,6 +688,58 @@ float RrVariation(const Tpar& m) {
     return 60.0f / m.Values[0][tpar::ecg_field::kLowestRate] - 60.0f / m.Values[0][tpar::ecg_field::kHighestRate];
 }
 
+// Atrial flutter at 300 per minute conducted 2:1 (150 per minute) through a
+// complete right bundle-branch block: negative flutter waves in II, III and
+// aVF, a QRS of about 0.20 s that hides every other flutter wave, so that
+// the analysis finds neither flutter nor P waves.
+SyntheticEcgOptions FlutterTwoToOneWithRbbb() {
+    SyntheticEcgOptions o = RightBundleBranchBlock(48);
+    o.qrs_scale = 2.0;
+    o.atrial.rhythm = AtrialRhythm::kFlutter;
+    o.atrial.flutter_rate_per_min = 300;
+    o.atrial.conduction = {2};
+    return o;
+}
+
+// The same flutter through a narrow QRS.
+SyntheticEcgOptions FlutterTwoToOne() {
+    SyntheticEcgOptions o = PlainRecording(48);
+    o.atrial.rhythm = AtrialRhythm::kFlutter;
+    o.atrial.flutter_rate_per_min = 300;
+    o.atrial.conduction = {2};
+    return o;
+}
+
+// Ventricular pacing at 105 per minute: a stimulus artefact of 0.5 mV
+// before every wide ventricular complex, no conducted P wave.
+SyntheticEcgOptions VentricularPacingAt105() {
+    SyntheticEcgOptions o = PlainRecording(49);
+    o.pacing = true;
+    o.pacing_uv = 500;
+    o.pvc_qrs_scale = 2.0;
+    o.beats.assign(20, BeatPlan{BeatKind::kPvc, 60.0 / 105});
+    return o;
+}
+
+// A sustained ventricular tachycardia at the given rate with sinus P waves
+// at 78 per minute that conduct none of the complexes.
+SyntheticEcgOptions VentricularTachycardiaAt(double bpm) {
+    SyntheticEcgOptions o = PlainRecording(44);
+    o.pvc_qrs_scale = 2.1;
+    SetAvDissociation(o, 60.0 / 78, 0.45, BeatKind::kPvc, 60.0 / bpm, 0.62, 9.6);
+    return o;
+}
+
+// Atrial fibrillation through a complete left bundle-branch block at about
+// 120 per minute.
+SyntheticEcgOptions FibrillationWithLbbbAt120() {
+    SyntheticEcgOptions o = LeftBundleBranchBlock(50);
+    o.atrial.rhythm = AtrialRhythm::kFibrillation;
+    o.atrial.fibrillation_rr_mean_s = 0.5;
+    o.atrial.fibrillation_rr_spread_s = 0.08;
+    return o;
+}
+
 }  // namespace
 
 // Sinus arrhythmia is an RR (P-P) variation of 0.12 s or more.  A regular
@@ -730,5 +783,47 @@ TEST_F(DefaultSetReadings, SinusArrhythmiaWantsAnRrVariationOfTwelveHundredths) 
         ExpectLines(Lines(doc), c.must, c.must_not);
         EXPECT_EQ(doc["commonRec"]["code"], c.level);
         EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
+// A wide-QRS tachycardia is named by what the analysis measures, wide
+// complexes at a fast rate, and not by a mechanism it has not seen: a
+// flutter at 2:1 through a right bundle-branch block and a paced rhythm
+// sent without the pacemaker flag read as a ventricular tachycardia does,
+// urgent by itself with nothing read off the complexes.  A narrow flutter,
+// fibrillation through a bundle-branch block and a sinus tachycardia with
+// one keep their reading; the escape of complete AV block keeps its name.
+TEST_F(DefaultSetReadings, WideQrsTachycardiaIsNamedByWhatIsMeasured) {
+    const std::string kWide = "-Тахикардический ритм с широкими комплексами QRS (желудочковая тахикардия не исключена) с ЧСС ";
+    std::vector<std::string> no_mechanism = {"Желудочковый ритм", "(желудочковая тахикардия)", "идиовентрикуляр",
+                                             kUndetermined, "Синусов", "Трепетание", "Фибрилляция"};
+    no_mechanism.insert(no_mechanism.end(), kComplexFindings.begin(), kComplexFindings.end());
+    const std::vector<std::string> no_wide = {"широкими комплексами", "Желудочковый ритм", kUndetermined};
+    const LinesCase cases[] = {
+        {"flutter 2:1 at 150 per minute, right bundle-branch block", FlutterTwoToOneWithRbbb(), AllLeads(), {kWide},
+         no_mechanism, "7", "ШИР QRS"},
+        {"ventricular pacing at 105 per minute, no pacemaker flag", VentricularPacingAt105(), AllLeads(), {kWide},
+         no_mechanism, "7", "ШИР QRS"},
+        {"ventricular tachycardia at 130 per minute", VentricularTachycardiaAt(130), AllLeads(), {kWide}, no_mechanism,
+         "7", "ШИР QRS"},
+        {"ventricular tachycardia at 170 per minute", VentricularTachycardiaAt(170), AllLeads(), {kWide}, no_mechanism,
+         "7", "ШИР QRS"},
+        {"flutter 2:1 at 150 per minute, narrow QRS", FlutterTwoToOne(), AllLeads(), {"-Трепетание предсердий"}, no_wide},
+        {"fibrillation through a left bundle-branch block at 120 per minute", FibrillationWithLbbbAt120(), AllLeads(),
+         {"-Фибрилляция предсердий (тахисистолическая форма)"}, no_wide},
+        {"complete AV block, wide escape", CompleteBlockWideEscape(), AllLeads(),
+         {"-Желудочковый ритм (идиовентрикулярный) с ЧСС", "-АВ-блокада III степени"},
+         {"широкими комплексами", "не исключена", kUndetermined}, "7"},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        if (c.level != nullptr) {
+            EXPECT_EQ(doc["commonRec"]["code"], c.level);
+            EXPECT_EQ(doc["decision"]["cito"], std::string(c.level) == "7" ? "true" : "false");
+        }
+        // The short comment opens with the code of the rhythm.
+        if (c.short_comment != nullptr)
+            EXPECT_EQ(doc["shortComment"].get<std::string>().rfind(c.short_comment, 0), 0u) << doc["shortComment"];
     }
 }

@@ -155,7 +155,9 @@ const std::vector<Meaning>& ConditionMeanings() {
 }
 
 // The phrase rows the engine reads: the infarction stage (subacute, then
-// acute by the acute-stage rule) and the flutter form (regular first).
+// acute by the acute-stage rule), the flutter form (regular first) and the
+// form of statement 45 (the wide-QRS tachycardia first, then the
+// idioventricular escape).
 const std::vector<Meaning>& PhraseMeanings() {
     static const std::vector<Meaning> m = {
         {"us8.dta", kPhraseInfarctionStage,
@@ -163,6 +165,7 @@ const std::vector<Meaning>& PhraseMeanings() {
           {"PrereqKinds", {{5}, {5}}},
           {"PrereqRows", {{kRuleAcuteInfarction}, {kRuleAcuteInfarction}}}}},
         {"us8.dta", kPhraseFlutterForm, {{"Texts", {"(правильная форма)", "(неправильная форма)"}}}},
+        {"us8.dta", kPhraseVentricularRhythmForm, {{"Texts", {"с широкими комплексами QRS", "(идиовентрикулярный)"}}}},
     };
     return m;
 }
@@ -221,7 +224,7 @@ const std::map<int, std::string>& StatementTexts() {
         {kStatementBorderlineShortQt, "Пограничное укорочение интервала QT"},
         {kStatementPause, "Пауза ритма "},
         {kStatementJunctionalRhythm, "Ритм из АВ-соединения"},
-        {kStatementVentricularRhythm, "Желудочковый ритм"},
+        {kStatementVentricularRhythm, "ритм"},  // with its form's phrases
         {kStatementAcuteInjury, "Острое повреждение миокарда с подъёмом сегмента ST "},
         {kStatementRepolarisationOther, "Высокие остроконечные зубцы Т"},
         {kStatementUnreadableRecording, "Запись непригодна для анализа, повторите регистрацию ЭКГ"},

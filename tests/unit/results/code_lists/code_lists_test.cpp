@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "conclusion/conclusion_area.h"
+#include "conclusion/tables/fixed_rows.h"
 #include "records/base64.h"
 #include "results/code_lists/code_lists.h"
 #include "support/process_state.h"
@@ -198,8 +199,37 @@ TEST(CodeLists, MappingOfOneSlot) {
         {35, 1, 169, 2}, {35, 3, 168, 3}, {55, 0, 168, 4}, {40, 0, 28, 6},  {40, 1, 28, 7},  {4, 1, 44, 0},
         {4, 0, 44, 15},  {96, 3, 96, 0},  {96, 4, 96, 17}, {13, 5, 13, 29}, {23, 2, 23, 0},  {23, 4, 23, 30},
         {6, 0, 419, 0},  {6, 1, 419, 24}, {25, 1, 309, 23}, {119, 0, 0, 31}, {78, 0, 0, 0},
+        {45, 0, 18, 8},  {45, 1, 18, 0},  {110, 0, 0, 8},
     };
     for (const auto& k : cases) EXPECT_EQ(MapRohmineCode(k.code, k.flag, k.row), k.want) << int(k.code);
+}
+
+// Statement 45 gives the ventricular codes as the escape rhythm (or where
+// its form row is not set); as a wide-QRS tachycardia, whose mechanism is
+// not measured, it gives none.
+TEST(CodeLists, WideQrsTachycardiaGivesNoVentricularCode) {
+    struct Case {
+        const char* name;
+        int form_phrase;  // phrase of the form row of 45 that is set, 0 none
+        Codes dotted;
+        const char* two_digit;
+    } cases[] = {
+        {"escape", 2, {"1.15.3"}, "08"},
+        {"no form phrase", 0, {"1.15.3"}, "08"},
+        {"wide-QRS tachycardia", 1, {}, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Conclusion c({45});
+        if (k.form_phrase != 0) c.flags.PhraseFlags[kPhraseVentricularRhythmForm][k.form_phrase] = 1;
+        EXPECT_EQ(c.Dotted(), k.dotted);
+        EXPECT_EQ(c.TwoDigit(), k.two_digit);
+        EXPECT_EQ(c.FixedOrder(), k.two_digit);
+    }
+    Conclusion episodes({45, 110});
+    episodes.flags.PhraseFlags[kPhraseVentricularRhythmForm][1] = 1;
+    EXPECT_EQ(episodes.TwoDigit(), "08");
+    EXPECT_EQ(episodes.FixedOrder(), "08");
 }
 
 TEST(CodeLists, FixedOrderListDiffersFromTheSortedOne) {

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/work_area.h"
@@ -17,6 +18,7 @@
 #include "conclusion/conclusion_area.h"
 #include "conclusion/process_context.h"
 #include "conclusion/tables/decision_tables.h"
+#include "conclusion/tables/fixed_rows.h"
 #include "records/base64.h"
 #include "records/patient_info.h"
 #include "records/string_helpers.h"
@@ -339,6 +341,24 @@ TEST_F(DiagnosisDocument, FlutterRegularityFromItsPhrase) {
     EXPECT_EQ(FindXmlDocItem(Items(), "1_2_2").value_or(XmlDocItem{}).value, "нет");
     CA().ecg.findings.FindingFlags.PhraseFlags[31][1] = 1;
     EXPECT_EQ(FindXmlDocItem(Items(), "1_2_2").value_or(XmlDocItem{}).value, "правильный");
+}
+
+// The rhythm's origin: statement 45 is idioventricular as the escape of
+// complete AV block (or where its form row is not set); as a wide-QRS
+// tachycardia it names no origin and the item is left out.
+TEST_F(DiagnosisDocument, WideQrsTachycardiaNamesNoOrigin) {
+    const std::pair<int, const char*> cases[] = {{0, "идиовентрикулярный"}, {2, "идиовентрикулярный"}, {1, nullptr}};
+    for (const auto& [phrase, value] : cases) {
+        SCOPED_TRACE("form phrase " + std::to_string(phrase));
+        ClearFindingFlags();
+        Codes({45});
+        if (phrase != 0) CA().ecg.findings.FindingFlags.PhraseFlags[kPhraseVentricularRhythmForm][phrase] = 1;
+        const auto item = FindXmlDocItem(Items(), "1_2_1");
+        EXPECT_EQ(item.has_value(), value != nullptr);
+        if (item && value) {
+            EXPECT_EQ(item->value, value);
+        }
+    }
 }
 
 // Flutter's regularity comes from the phrase flag of the ECG's own walk,

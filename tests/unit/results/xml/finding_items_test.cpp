@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "conclusion/tables/fixed_rows.h"
 #include "results/code_lists/code_lists.h"
 #include "results/xml/xml_items.h"
 #include "results/xml/xml_tree.h"
@@ -185,6 +186,33 @@ TEST(XmlFindingItems, BundleBranchBlocksShareTheirCodes) {
         ASSERT_TRUE(item);
         EXPECT_EQ(item->value, k.value);
         EXPECT_EQ(item->code, k.code);
+    }
+}
+
+// Statement 45 names an origin, the idioventricular rhythm and the
+// ventricular form, as the escape of complete AV block (or where its form
+// row is not set); as a wide-QRS tachycardia it names none, and episodes of
+// a ventricular rhythm keep theirs.
+TEST(XmlFindingItems, WideQrsTachycardiaNamesNoVentricularOrigin) {
+    struct Case {
+        const char* name;
+        std::vector<int> codes;
+        int form_phrase;  // phrase of the form row of 45 that is set, 0 none
+        const char* ectopic_rhythm;
+        const char* tachycardia_form;
+    } cases[] = {
+        {"escape", {45, 54}, 2, "идиовентрикулярный", "желудочковая форма"},
+        {"no form phrase", {45}, 0, "идиовентрикулярный", "желудочковая форма"},
+        {"wide-QRS tachycardia", {45}, 1, "нет", "нет"},
+        {"wide-QRS tachycardia beside ventricular episodes", {45, 110}, 1, "идиовентрикулярный", "нет"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Conclusion c({});
+        for (std::size_t i = 0; i < k.codes.size(); ++i) c.result.Codes[static_cast<long long>(i) + 1] = static_cast<uint8_t>(k.codes[i]);
+        if (k.form_phrase != 0) c.flags.PhraseFlags[kPhraseVentricularRhythmForm][k.form_phrase] = 1;
+        EXPECT_EQ(c.Value("2_1_1_2"), k.ectopic_rhythm);
+        EXPECT_EQ(c.Value("2_1_2_3"), k.tachycardia_form);
     }
 }
 
