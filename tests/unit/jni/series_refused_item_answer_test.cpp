@@ -365,4 +365,9 @@ TEST_F(SeriesRefusedItemAnswer, UnreadableRecordingTakesNoPartInAComparison) {
     EXPECT_EQ(reported_normal, normal_alone);
     EXPECT_EQ(reported_normal["commonRec"]["code"], "1");
     EXPECT_EQ(normal_after_noise.find("появление"), std::string::npos);
+    // Sent back with the "FullParam" of its own answer, the noise is passed
+    // over all the same.
+    Json restored = Json::parse(noise);
+    restored["FullParam"] = Json::parse(List({noise}))["FullParam"];
+    EXPECT_EQ(Answer(List({restored.dump(), normal})), normal_alone);
 }
