@@ -108,6 +108,7 @@ void RaiseSeverity(int c, bool possible_pass) {
     if (c == kStatementWanderingPacemaker && rate > 40) s = 2;
     if (c == kStatementBradycardia && rate < 40) s = 3;
     if (c == kStatementSaBlockType1 && rate < 40) s = 7;
+    if (c == kStatementAtrialFibrillation && !possible_pass && f.V5[kRulePreexcitedFibrillation] != 0) s = kUrgentClass;
     uint8_t& severity = CA().ecg.result.ConclusionSeverity;
     if (s < kClosingStatementClass && s > severity) severity = s;
 }
@@ -444,6 +445,11 @@ bool AnswerNamesEarlierEcg() {
     if (WA().run.AbortFlag != 0) return false;
     const ConclusionResult& result = CA().ecg.result;
     return result.ConclusionRefused == 0 || result.ComparisonRan != 0;
+}
+
+bool ResultsReadNoEcg(const din_& results) {
+    return results.Status[kStatementUnreadableRecording] >= kPresent &&
+           CA().tables.Statements[kStatementUnreadableRecording].Severity == kClosingStatementClass;
 }
 
 void InferConclusion() {

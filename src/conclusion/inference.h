@@ -32,6 +32,7 @@
 #pragma once
 
 #include "base/text_encoding.h"
+#include "records/conclusion_records.h"
 
 namespace ecg {
 
@@ -47,6 +48,13 @@ void InferConclusion();
 // force, rules nesting past the rule stack, its own paced rhythm with no
 // rate change reported) names none.
 bool AnswerNamesEarlierEcg();
+
+// Whether statement results read the recording as one that holds no ECG:
+// the statement of an unreadable recording established at the closing
+// class of the loaded set (of another class that number is a QRS finding).
+// In a list such an ECG counts as refused: it is never the earlier ECG of a
+// comparison, and reported it is compared with nothing.
+bool ResultsReadNoEcg(const din_& results);
 
 // The conclusion code list: the comment field of the patient record of the
 // ECG being interpreted, at most 100 Windows-1251 bytes.

@@ -54,8 +54,9 @@ public:
     // refused keeps 0: its snapshot carries no series statistics and it is
     // never a base ECG.  Set by the series loop and the series step.
     std::vector<uint8_t> SeriesItemUsable;
-    // One per request item, 1 when the series loop found it refused or could
-    // not load it, or restored a snapshot that records a refusal: it is never
+    // One per request item, 1 when the series loop found it refused, read as
+    // a recording that holds no ECG, or could not load it, or restored a
+    // snapshot that records a refusal or such a recording: it is never
     // the earlier ECG of a comparison.  An item the loop never reached keeps
     // 0.
     std::vector<uint8_t> SeriesItemRefused;

@@ -8,6 +8,7 @@
 #include "base/conclusion_store.h"
 #include "base/log.h"
 #include "conclusion/conclusion_area.h"
+#include "conclusion/inference.h"
 #include "results/json/json_answer.h"
 #include "conclusion/process_context.h"
 #include "service/analysis_runner.h"
@@ -75,10 +76,11 @@ void ProcessItem(TCGMProcessor& proc, int16_t i) {
     }
     if (ReadFullParam(proc, proc.Items[idx], snap)) {
         // A stored snapshot of a paced ECG marks the item paced; one that
-        // records a refusal (level 0) of an ECG that is not paced marks it
-        // refused, as its analysis here would have.
+        // records a refusal (level 0) of an ECG that is not paced, or a
+        // recording read as holding no ECG, marks it refused, as its analysis
+        // here would have.
         if (RecordsPacedEcg(snap)) proc.SeriesItemPaced.at(idx) = 1;
-        if (snap.dp_zu.Level == kRefusalLevel && proc.SeriesItemPaced.at(idx) == 0)
+        if ((snap.dp_zu.Level == kRefusalLevel && proc.SeriesItemPaced.at(idx) == 0) || ResultsReadNoEcg(snap.dp_din1))
             proc.SeriesItemRefused.at(idx) = 1;
         else
             proc.SeriesItemUsable.at(idx) = 1;
@@ -87,7 +89,9 @@ void ProcessItem(TCGMProcessor& proc, int16_t i) {
 
     RunAnalysis(proc);
     StoreAnalysisSnapshot(snap, kSnapshotCodeText | kSnapshotCyclePositions);
-    if (!wa.run.AbortFlag) {
+    // A recording read as holding no ECG (noise taken for complexes) is
+    // passed over as a refused one: nothing of it is compared with.
+    if (!wa.run.AbortFlag && !ResultsReadNoEcg(snap.dp_din1)) {
         ProcessSeriesItem(i, proc);
         proc.SeriesPreviousNumber = wa.earlier.PreviousEcgNumber;
         proc.SeriesPreviousDate = wa.earlier.PreviousEcgDate;
@@ -124,6 +128,8 @@ const TByteArray* AnswerEarlierItem(const TCGMProcessor& proc) {
     const std::size_t n = proc.Items.size();
     if (n < 2) return nullptr;
     const auto flag = [](const std::vector<uint8_t>& flags, std::size_t k) { return k < flags.size() && flags[k] != 0; };
+    // A last item read as holding no ECG is reported alone.
+    if (n - 1 < proc.Snapshots.size() && ResultsReadNoEcg(proc.Snapshots[n - 1].dp_din1)) return nullptr;
     const bool last_paced = flag(proc.SeriesItemPaced, n - 1);
     for (std::size_t k = n - 1; k-- > 0;)
         if (!flag(proc.SeriesItemRefused, k) && (last_paced || !flag(proc.SeriesItemPaced, k))) return &proc.Items[k];

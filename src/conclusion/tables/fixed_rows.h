@@ -296,6 +296,9 @@ inline constexpr int kRuleEpisodeAcceleratedBand = 948;
 inline constexpr int kRuleCoronarySyndromeWithoutSt = 970;  // 11 and 100 become 121
 inline constexpr int kRuleNonQInfarction = 971;             // 57 becomes 118
 inline constexpr int kRuleStrongLvhScore = 993;             // 33 becomes 23, not 30
+// Atrial fibrillation conducted over an accessory pathway: 35 counts with
+// the urgent class.
+inline constexpr int kRulePreexcitedFibrillation = 1001;
 // Rules of lead aVF, skipped under the lead system without it.
 inline constexpr int kRulesNeedingAvf[] = {145, 758, 453, 89};
 
@@ -403,6 +406,7 @@ inline constexpr FixedConditionRows kFixedConditionRows[] = {
     {"us5.dta", kRuleCoronarySyndromeWithoutSt, kRuleCoronarySyndromeWithoutSt},
     {"us5.dta", kRuleNonQInfarction, kRuleNonQInfarction},
     {"us5.dta", kRuleStrongLvhScore, kRuleStrongLvhScore},
+    {"us5.dta", kRulePreexcitedFibrillation, kRulePreexcitedFibrillation},
     {"us6.dta", kCountHighChestAdviceA, kCountHighChestAdviceA},
     {"us6.dta", kCountHighChestAdviceB, kCountHighChestAdviceB},
     {"us6.dta", kCountStrongLvh, kCountStrongLvh},

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -825,5 +826,128 @@ TEST_F(DefaultSetReadings, WideQrsTachycardiaIsNamedByWhatIsMeasured) {
         // The short comment opens with the code of the rhythm.
         if (c.short_comment != nullptr)
             EXPECT_EQ(doc["shortComment"].get<std::string>().rfind(c.short_comment, 0), 0u) << doc["shortComment"];
+    }
+}
+
+namespace {
+
+// Sinus rhythm at 107 per minute with frequent ventricular ectopy: single
+// extrasystoles, a run of three at 162 per minute (non-sustained
+// ventricular tachycardia), and one extrasystole followed 0.19 s later by
+// an aberrant beat, the one pair of complexes closer than 0.2 s.
+SyntheticEcgOptions VentricularEctopyWithOneShortPair() {
+    SyntheticEcgOptions o = PlainRecording(51);
+    using K = BeatKind;
+    const std::pair<K, double> beats[] = {
+        {K::kNormal, 0.56}, {K::kNormal, 0.56}, {K::kNormal, 0.56}, {K::kPvc, 0.40},     {K::kNormal, 0.72},
+        {K::kNormal, 0.56}, {K::kNormal, 0.56}, {K::kPvc, 0.40},    {K::kAberrant, 0.19}, {K::kNormal, 0.80},
+        {K::kNormal, 0.56}, {K::kPvc, 0.37},    {K::kPvc, 0.37},    {K::kPvc, 0.37},     {K::kNormal, 0.75},
+        {K::kNormal, 0.56}, {K::kNormal, 0.56}, {K::kPvc, 0.40},    {K::kNormal, 0.72},  {K::kNormal, 0.56}};
+    for (const auto& [kind, rr] : beats) o.beats.push_back(BeatPlan{kind, rr});
+    return o;
+}
+
+// Atrial fibrillation conducted over an accessory pathway: irregular RR
+// from 0.18 to 0.30 s (a mean of 0.235 s), wide complexes (a QRS stretched
+// 1.9 times) with a delta slur of 0.05 s.
+SyntheticEcgOptions PreexcitedFibrillation() {
+    SyntheticEcgOptions o = PlainRecording(64);
+    o.atrial.rhythm = AtrialRhythm::kFibrillation;
+    o.rr_s = {0.18, 0.26, 0.21, 0.30, 0.20, 0.24, 0.19, 0.28, 0.22, 0.27};
+    o.qrs_scale = 1.9;
+    o.delta_s = 0.05;
+    o.lead_i.delta = 0.25;
+    o.lead_ii.delta = 0.4;
+    for (WaveAmplitudes& v : o.chest) v.delta = 0.3;
+    return o;
+}
+
+// Atrial fibrillation of the given seed, its RR uniform in mean +- spread.
+SyntheticEcgOptions Fibrillation(SyntheticEcgOptions o, double rr_mean_s, double rr_spread_s) {
+    o.atrial.rhythm = AtrialRhythm::kFibrillation;
+    o.atrial.fibrillation_rr_mean_s = rr_mean_s;
+    o.atrial.fibrillation_rr_spread_s = rr_spread_s;
+    return o;
+}
+
+const std::string kAccessoryPathway = "(возможно проведение по дополнительному пути)";
+const std::string kUnreadable = "непригодна";
+
+}  // namespace
+
+// Gaussian noise of 200, 300 and 400 microvolts on twelve leads, five draws
+// each, is never read as a rhythm: the analysis refuses it (level 0) or the
+// answer asks for another recording (statement 124, level 8) with no line
+// of a finding, also where one draw of 300 microvolts measures a QRS
+// duration (its QT is not measured).
+TEST_F(DefaultSetReadings, NoiseIsNeverReadAsARhythm) {
+    for (double uv : {200.0, 300.0, 400.0})
+        for (uint32_t seed = 11; seed <= 15; ++seed) {
+            SCOPED_TRACE(std::to_string(uv) + " uV, seed " + std::to_string(seed));
+            SyntheticEcgOptions o = PlainRecording(seed);
+            o.max_beats = 0;
+            o.noise_uv = uv;
+            ResetProcessState();
+            const ordered_json doc = Answer(o, AllLeads());
+            const auto lines = Lines(doc);
+            EXPECT_FALSE(Holds(lines, "ритм")) << Joined(lines);
+            EXPECT_FALSE(Holds(lines, "Фибрилляция")) << Joined(lines);
+            const std::string level = doc["commonRec"]["code"];
+            EXPECT_TRUE(level == "0" || level == "8") << level;
+            if (level == "8") {
+                EXPECT_EQ(lines, std::vector<std::string>{}) << Joined(lines);
+                EXPECT_EQ(doc["decision"]["regRec"]["code"], "124");
+            }
+            EXPECT_EQ(doc["decision"]["cito"], "false");
+        }
+}
+
+// Ventricular ectopy in sinus rhythm with one pair of complexes 0.19 s
+// apart: its complexes are measured (a QRS of 0.07-0.08 s, a QT of 0.34 s),
+// so it is read as it stands, on twelve leads and on lead II alone, and
+// nothing asks for another recording.  Lead II alone measures the pair as
+// a fastest rate above 300 per minute; the twelve leads measure 300.
+TEST_F(DefaultSetReadings, OneShortPairOfComplexesIsReadWhereTheComplexesAreMeasured) {
+    const std::vector<std::string> must = {"-Синусовый ритм", "-Желудочковая экстрасистолия",
+                                           "-Эпизод желудочкового ритма (пробежка неустойчивой желудочковой тахикардии)"};
+    const LinesCase cases[] = {
+        {"twelve leads", VentricularEctopyWithOneShortPair(), AllLeads(), must, {kUnreadable, kUndetermined}, "6"},
+        {"lead II alone", VentricularEctopyWithOneShortPair(), {2}, must, {kUnreadable, kUndetermined}, "6"},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        const Tpar& m = WA().meas.Measurements;
+        EXPECT_GE(m.Values[0][tpar::ecg_field::kHighestRate], c.leads.size() == 1 ? 301.0f : 300.0f);
+        EXPECT_GT(m.Values[0][tpar::ecg_field::kQrs], 0.0f);
+        EXPECT_GT(m.Values[0][tpar::ecg_field::kQt], 0.0f);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        EXPECT_EQ(doc["decision"]["regRec"]["code"], "");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
+// Pre-excited atrial fibrillation (a wide QRS, a fastest rate above 300 per
+// minute) reads fibrillation, urgent, with possible conduction over an
+// accessory pathway.  Fibrillation with a left bundle-branch block at about
+// 120 per minute (fastest below 150) and a narrow one at 190 per minute keep
+// their reading and level 5.
+TEST_F(DefaultSetReadings, PreexcitedFibrillationIsUrgent) {
+    const char* const kFibrillation = "-Фибрилляция предсердий (тахисистолическая форма)";
+    const LinesCase cases[] = {
+        {"pre-excited fibrillation", PreexcitedFibrillation(), AllLeads(), {kFibrillation, kAccessoryPathway},
+         {kUnreadable, kUndetermined, "Синусов"}, "7"},
+        {"fibrillation with a left bundle-branch block at 120 per minute",
+         Fibrillation(LeftBundleBranchBlock(48), 0.5, 0.09), AllLeads(),
+         {kFibrillation, "-Полная блокада левой ножки пучка Гиса"}, {kAccessoryPathway, kUnreadable}, "5"},
+        {"narrow fibrillation at 190 per minute", Fibrillation(PlainRecording(49), 60.0 / 190, 0.03), AllLeads(),
+         {kFibrillation}, {kAccessoryPathway, kUnreadable}, "5"},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        EXPECT_EQ(doc["decision"]["regRec"]["code"], "");
+        EXPECT_EQ(doc["decision"]["cito"], std::string(c.level) == "7" ? "true" : "false");
     }
 }

@@ -322,3 +322,52 @@ TEST_F(SeriesRefusedItemAnswer, EveryRefusalOfTheReportedEcgNamesNoEarlierEcg) {
     EXPECT_EQ(analysed["dynamicDecisionwithBaseECG"]["ecgheader"]["num"], "1");
     EXPECT_TRUE(analysed.contains("rrIntervals_previous"));
 }
+
+namespace {
+
+// Twelve leads of 300 microvolts of Gaussian noise and no beat: read as a
+// recording that holds no ECG (statement 124, level 8).
+SyntheticEcgOptions Noise() {
+    SyntheticEcgOptions o = Normal();
+    o.sample_rate = 500;
+    o.max_beats = 0;
+    o.noise_uv = 300;
+    o.seed = 11;
+    return o;
+}
+
+}  // namespace
+
+// A recording read as holding no ECG takes no part in a comparison: reported
+// after an anterior ST elevation it answers as when alone (no comparison, no
+// earlier ECG named), and a normal ECG reported after it answers as when
+// alone (level 1), the noise passed over as a refused item is.
+TEST_F(SeriesRefusedItemAnswer, UnreadableRecordingTakesNoPartInAComparison) {
+    const std::string noise = Item(Noise(), "05.06.2024 09:00:00", 2);
+    const Json noise_alone = Answer(List({noise}));
+    ASSERT_EQ(noise_alone["decision"]["regRec"]["code"], "124") << noise_alone["decision"].dump();
+    ASSERT_EQ(noise_alone["commonRec"]["code"], "8");
+
+    const std::string st = Item(StElevation(), "01.06.2024 09:00:00", 1);
+    const std::string noise_after_st = List({st, noise});
+    ASSERT_EQ(noise_after_st.find("ERROR"), std::string::npos) << noise_after_st;
+    const Json reported_noise = Answer(noise_after_st);
+    EXPECT_EQ(reported_noise, noise_alone);
+    EXPECT_FALSE(reported_noise.contains("rrIntervals_previous"));
+    EXPECT_EQ(noise_after_st.find("Не регистрируется"), std::string::npos);
+
+    const std::string normal = Item(Normal(), "09.06.2024 09:00:00", 3);
+    const Json normal_alone = Answer(List({normal}));
+    ASSERT_EQ(normal_alone["commonRec"]["code"], "1");
+    const std::string normal_after_noise = List({noise, normal});
+    ASSERT_EQ(normal_after_noise.find("ERROR"), std::string::npos) << normal_after_noise;
+    const Json reported_normal = Answer(normal_after_noise);
+    EXPECT_EQ(reported_normal, normal_alone);
+    EXPECT_EQ(reported_normal["commonRec"]["code"], "1");
+    EXPECT_EQ(normal_after_noise.find("появление"), std::string::npos);
+    // Sent back with the "FullParam" of its own answer, the noise is passed
+    // over all the same.
+    Json restored = Json::parse(noise);
+    restored["FullParam"] = Json::parse(List({noise}))["FullParam"];
+    EXPECT_EQ(Answer(List({restored.dump(), normal})), normal_alone);
+}

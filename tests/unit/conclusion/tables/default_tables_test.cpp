@@ -242,9 +242,10 @@ TEST_F(DefaultTables, StatementTestVectors) {
 }
 
 // Every statement of one ECG, established by its own test vector, is
-// excluded once the same measurements carry a ventricular rate above 300 per
-// minute: the recording holds no ECG to read, and the one statement left
-// stands in the closing group (124), asking for it to be repeated.
+// excluded once the same measurements carry a fastest ventricular rate above
+// 300 per minute with no QRS duration measured (noise taken for complexes):
+// the recording holds no ECG to read, and the one statement left stands in
+// the closing group (124), asking for it to be repeated.
 TEST_F(DefaultTables, NothingIsReadBesideAnUnreadableRecording) {
     using nlohmann::json;
     constexpr int kUnreadable = 124;
@@ -258,6 +259,7 @@ TEST_F(DefaultTables, NothingIsReadBesideAnUnreadableRecording) {
         LoadWithVector(v);
         if (HasFatalFailure()) return;
         WA().meas.Measurements.Values[0][tpar::ecg_field::kHighestRate] = kImpossibleRate;
+        WA().meas.Measurements.Values[0][tpar::ecg_field::kQrs] = 0.0f;
         InferConclusion();
         const auto& status = CA().ecg.findings.FindingFlags.V7;
         EXPECT_GE(status[kUnreadable], 4);

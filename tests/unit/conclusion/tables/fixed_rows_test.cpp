@@ -49,8 +49,7 @@ constexpr int kVesEarlyCode = 24, kSvesClassCode = 17, kVesClassCode = 21, kSves
 constexpr int kAberrantClassCode = 26, kAberrantCouplingCode = 27, kAberrantEarlyCode = 29;
 constexpr int kRateCategoryCode = 32, kAvRatioCode = 34;
 // Measurement columns and relations of the threshold rows.
-constexpr int kQrsColumn = 28, kEpisodeRateColumn = 35, kAxisColumn = 16, kHeartRateColumn = 31,
-              kHighestRateColumn = 33;
+constexpr int kQrsColumn = 28, kEpisodeRateColumn = 35, kAxisColumn = 16, kHeartRateColumn = 31;
 constexpr int kAbove = 3, kAtLeast = 4;
 
 const std::vector<Meaning>& ConditionMeanings() {
@@ -99,9 +98,9 @@ const std::vector<Meaning>& ConditionMeanings() {
         {"us2.dta", kThresholdHighLateralReciprocity, kUnused},
         {"us2.dta", kThresholdOppositeApical, kUnused},
         {"us2.dta", kThresholdOppositeApicalPaired, kUnused},
-        // The quality rows: a ventricular rate no heart reaches, the fastest
-        // or the mean one.
-        {"us2.dta", kThresholdQualityGroupsBC, Threshold(kHighestRateColumn, kAbove, 300)},
+        // The quality rows: a mean ventricular rate no heart reaches (one
+        // short interval alone is no such rate).
+        {"us2.dta", kThresholdQualityGroupsBC, Threshold(kHeartRateColumn, kAbove, 300)},
         {"us2.dta", kThresholdQualityGroupA, Threshold(kHeartRateColumn, kAbove, 300)},
         {"us2.dta", kThresholdLateralTWithLvh, kUnused},
         {"us2.dta", kThresholdFastEpisodeRate, Threshold(kEpisodeRateColumn, kAtLeast, 100)},
@@ -139,6 +138,7 @@ const std::vector<Meaning>& ConditionMeanings() {
         {"us5.dta", kRuleCoronarySyndromeWithoutSt, kUnused},
         {"us5.dta", kRuleNonQInfarction, kUnused},
         {"us5.dta", kRuleStrongLvhScore, kUnused},
+        {"us5.dta", kRulePreexcitedFibrillation, Rule("pre-excited atrial fibrillation")},
         {"us6.dta", kCountHighChestAdviceA, kUnused},
         {"us6.dta", kCountHighChestAdviceB, kUnused},
         {"us6.dta", kCountStrongLvh, kUnused},
@@ -346,7 +346,7 @@ TEST(FixedRows, RenumberedRowIsFound) {
         {"Usl1", kCodeAvTwoToOne, 200, "c1:", "us1.dta row 178: "},
         {"Usl1", kCodeRateLow, 201, "c1:", "us1.dta row 168: "},
         {"Usl2", kThresholdWideQrs, 450, "c2:", "us2.dta row 15: "},
-        {"Usl5", kRuleCompleteBlockWidth, 1001, "r5:", "us5.dta row 722: "},
+        {"Usl5", kRuleCompleteBlockWidth, 1002, "r5:", "us5.dta row 722: "},
         {"Usl7", kStatementTachycardia, kStatementBradycardia, "", "statement 28: "},
     };
     const json source = table_compiler::ReadSourceFolder(kSource);
