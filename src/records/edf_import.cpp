@@ -403,40 +403,50 @@ std::string StoredLabels(const TEDFImportHelper& helper) {
     return stored;
 }
 
+// Why the placement left a signal out, as the log line says it.
+const char* LeftOutText(LeftOutBecause because) {
+    switch (because) {
+    case LeftOutBecause::kNoLeadNoOrder:
+        return "its label names no lead, its position that of no lead left in a known order the others follow";
+    case LeftOutBecause::kNamedTwiceNoOrder:
+        return "its label names a lead another label names too, its position that of no lead left in a known "
+               "order the others follow";
+    case LeftOutBecause::kNoLead:
+        return "its label names none of the twelve leads";
+    case LeftOutBecause::kNamedBefore:
+        return "its label names a lead a signal stored before it names";
+    case LeftOutBecause::kNoGroupLead:
+        return "its label names no lead of the three lead groups";
+    case LeftOutBecause::kNotLeftOut:
+        break;
+    }
+    return "";
+}
+
 // Signals of the given slots, each with its label and, where `withLead`,
-// the lead it is read as: "signal 8 \"MLII\" as II, ...".
-std::string SignalsOfSlots(const TEDFImportHelper& helper, const std::vector<int>& slots, bool withLead) {
+// the lead it is read as: "signal 8 \"MLII\" as II, ...", or, where
+// `withReason`, why it is left out.
+std::string SignalsOfSlots(const TEDFImportHelper& helper, const std::vector<int>& slots, bool withLead,
+                           bool withReason = false) {
     std::string listed;
     for (const int slot : slots) {
         listed += (listed.empty() ? "signal " : ", signal ") + std::to_string(helper.SignalOfSlot(slot)) + " \"" +
                   helper.GetLabelTexts().at(static_cast<std::size_t>(slot - 1)) + "\"";
         const int lead = helper.LeadOfSlot(slot);
-        if (withLead && lead >= 1 && lead <= static_cast<int>(kEdfLeadNames.size()))
-            listed += std::string(" as ") + kEdfLeadNames.at(static_cast<std::size_t>(lead - 1));
+        if (withLead && lead != 0) listed += std::string(" as ") + PlacedLeadName(lead);
+        if (withReason) listed += std::string(" (") + LeftOutText(helper.Placement().Slot(slot).because) + ")";
     }
     return listed;
-}
-
-// The leads of a recording read as the leads placed, in the order of its
-// channels: "I, II, III, V1".
-std::string LeadsPlaced(const TEDFImportHelper& helper) {
-    std::vector<int> leads;
-    for (int slot = 1; slot <= static_cast<int>(helper.GetLabelTexts().size()); ++slot)
-        if (helper.LeadOfSlot(slot) != 0) leads.push_back(helper.LeadOfSlot(slot));
-    std::sort(leads.begin(), leads.end());
-    std::string named;
-    for (const int lead : leads)
-        named += (named.empty() ? "" : ", ") + std::string(kEdfLeadNames.at(static_cast<std::size_t>(lead - 1)));
-    return named;
 }
 
 // The lines on how the leads were placed, when the labels did more than
 // confirm the positions or the positions placed a signal: a recording stored
 // in another order than its positions give (chest leads first) placed by
 // its labels, a recording of the eight independent leads completed to
-// twelve, labels that name other leads than the positions read, or labels
-// that name no lead.  Signals placed at their position in a known order
-// are listed on a line of their own, and so are signals left out.
+// twelve, fewer leads than twelve each read under its own lead, labels that
+// name other leads than the positions read, or labels that name no lead.
+// Signals placed at their position in a known order are listed on a line of
+// their own, and so are signals left out, each with the reason.
 void LogLabelPlacement(const TEDFImportHelper& helper) {
     const std::string stored = " (stored: " + StoredLabels(helper) + ")";
     if (helper.LimbLeadsDerived())
@@ -448,15 +458,15 @@ void LogLabelPlacement(const TEDFImportHelper& helper) {
                  "at the lead its label names, all in the " + helper.OrderFollowed() + " order" +
                  stored);
     if (!helper.SlotsLeftOut().empty())
-        WriteLog("EDF signals left out, their label naming no lead (or a lead another label names too) and their "
-                 "position that of no lead left in a known order the other signals follow: " +
-                 SignalsOfSlots(helper, helper.SlotsLeftOut(), false) + "; the recording is read as the " +
-                 std::to_string(helper.GetEcg()->Info().RecordLeadCount) + " leads placed (" + LeadsPlaced(helper) +
-                 ")" + stored);
-    else if (helper.PlacedLeadsOnly())
-        WriteLog("EDF signals placed at other leads than I, II and V1-V6; the recording is read as the " +
-                 std::to_string(helper.GetEcg()->Info().RecordLeadCount) + " leads placed (" + LeadsPlaced(helper) +
-                 ")" + stored);
+        WriteLog("EDF signals left out, read as no lead: " +
+                 SignalsOfSlots(helper, helper.SlotsLeftOut(), false, true) + stored);
+    if (helper.PlacedLeadsOnly()) {
+        std::vector<int> placed;
+        for (int slot = 1; slot <= static_cast<int>(helper.GetLabelTexts().size()); ++slot)
+            if (helper.LeadOfSlot(slot) != 0) placed.push_back(slot);
+        WriteLog("EDF recording read as the " + std::to_string(helper.GetEcg()->Info().RecordLeadCount) +
+                 " leads placed, each signal under its own lead: " + SignalsOfSlots(helper, placed, true) + stored);
+    }
     if (!helper.SlotsPlacedByOrder().empty() || helper.LimbLeadsDerived() || helper.PlacedLeadsOnly()) return;
     if (helper.LeadsReorderedByLabels()) {
         WriteLog("EDF leads stored in another order than their positions; each signal placed at the lead its "

@@ -1,6 +1,7 @@
 // Reader of one ECG recording in the European Data Format (EDF), EDF+ files
-// included: their annotation signal ("EDF Annotations") is recognised by its
-// label and left out of the leads.
+// included: their annotation signals ("EDF Annotations") are recognised by
+// their label and left out of the leads.  At most kMaxSignals signals; the
+// placement table (lead_placement.h) reads at most twelve of them as leads.
 //
 // The header is ASCII text in fixed-width fields (ns = number of signals):
 //
@@ -16,8 +17,7 @@
 //   244           8       duration of a data record, s  (whole seconds kept)
 //   252           4       ns
 //   256           ns*16   label         "ECG " + lead + "-Ref", "EDF Annotations";
-//                                         also "V1", "Lead V1", "Lead_V1",
-//                                         "ECGV1", "ECG V1-REF", "D III"
+//                                         the forms of lead_placement.h
 //   256+16ns      ns*80   transducer    (skipped)
 //   256+96ns      ns*8    dimension     "mV", "uV" / "µV" or "V" (other: mV)
 //   256+104ns     ns*8    physical minimum
@@ -50,6 +50,7 @@
 #include "base/datetime.h"
 #include "records/ecg_record.h"
 #include "records/edf_fields.h"
+#include "records/lead_placement.h"
 #include "records/memory_stream.h"
 
 namespace ecg {
@@ -116,14 +117,17 @@ struct TEdfSampleScale {
 
 class TEDFImportHelper {
 public:
-    // The header text taken from the stream: 256 + 12 x 256 bytes.
-    static constexpr std::size_t kHeaderTextBytes = 3328;
     static constexpr std::size_t kFixedHeaderBytes = 256;
     static constexpr std::size_t kSignalHeaderBytes = 256;
-    // Twelve ECG signals and one annotation signal: the samples-per-record
-    // fields of a thirteenth signal still lie inside the header text.
-    static constexpr int kMaxSignals = 13;
-    static constexpr int kMaxEcgSignals = 12;
+    // The most signals a file may hold, annotation signals included
+    // (kMaxEdfSignals, lead_placement.h); the leads are twelve, and so are
+    // the slots of a row of the channel orders.
+    static constexpr int kMaxSignals = kMaxEdfSignals;
+    static constexpr int kMaxEcgSignals = kPlacementLeads;
+    // The header text taken from the stream: the header of kMaxSignals
+    // signals, 256 + 24 x 256 bytes.
+    static constexpr std::size_t kHeaderTextBytes =
+        kFixedHeaderBytes + kSignalHeaderBytes * static_cast<std::size_t>(kMaxSignals);
     static constexpr int kMaxGroups = 3;
     static constexpr long long kMaxSampleRate = 65535;      // samples per second
     static constexpr long long kMaxRecordingSeconds = 65535;
@@ -204,12 +208,14 @@ public:
     // "I, II, V1-V6"); empty when no signal was placed by it.
     const std::string& OrderFollowed() const { return order_followed_; }
     // The channel slots (from 1, in stored order) of the signals that neither
-    // their labels nor their positions place: they are read at no lead.
+    // their labels nor their positions place, or that the leads placed leave
+    // beside them: they are read at no lead.
     const std::vector<int>& SlotsLeftOut() const { return slots_left_out_; }
-    // True when twelve or eight signals are read as the fewer leads placed
-    // (a signal left out, or eight signals placed at other leads than I, II
-    // and V1..V6): the record holds one group of those leads, in the order
-    // of their leads, channel k the k-th.
+    // True when the signals are read as fewer leads than twelve placed by
+    // their labels (a signal left out, eight signals placed at other leads
+    // than I, II and V1..V6, fewer signals whose labels name other leads
+    // than 1..n): the record holds one group of those leads, in the order of
+    // their leads, channel k the k-th, under its own lead code.
     bool PlacedLeadsOnly() const { return placed_leads_only_; }
     // True when the positions gave the leads (the labels did not place every
     // signal) in a recording of one or two lead groups.
@@ -220,6 +226,12 @@ public:
     // The signal (from 1, annotation signals counted) that channel slot
     // `slot` holds.
     int SignalOfSlot(int slot) const;
+    // The channel of the record (from 1) that channel slot `slot` feeds; 0
+    // for none.
+    int ChannelOfSlot(int slot) const;
+    // The placement table of the ECG signals: every slot's lead and why, and
+    // the lead code of every channel of the record.
+    const LeadPlacement& Placement() const { return placement_; }
     // True when a label names a lead other than the one its signal is read
     // as: the positions placed the leads, or the signal was placed by order.
     bool LabelsOverruledByPositions() const { return labels_overruled_; }
@@ -252,7 +264,7 @@ private:
     void ReadStartDateTime(std::string_view date, std::string_view time);
     void ReadSignalHeaders(std::span<const uint8_t> text);
     void ReadLeadLabels(std::span<const uint8_t> text);
-    void PlaceSignalsByLabels();
+    bool IsSignalRead(int signal) const;
     void CheckRecordLayout(std::size_t streamSize);
     void CheckGroupRates() const;
     void CreateRecord(bool withSamples);
@@ -290,7 +302,7 @@ private:
     std::vector<int> slots_placed_by_order_;
     std::vector<int> slots_left_out_;
     std::string order_followed_;
-    bool labels_place_signals_ = false;     // twelve or eight signals, a label names a lead
+    LeadPlacement placement_;
     bool placed_leads_only_ = false;
     bool read_by_position_ = false;
     bool limb_leads_derived_ = false;

@@ -96,7 +96,7 @@ std::vector<std::vector<TEdfLeadSamples::Source>> TEDFImportHelper::LeadSources(
         offset_in_record += 2LL * SamplesPerRecord(i);
         if (IsAnnotation(i)) continue;
         ++slot;
-        const int lead = ChannelOrder(group_count_, slot);
+        const int lead = ChannelOfSlot(slot);
         if (lead < 1 || lead > leads) continue;  // no lead of this record: dropped
         sources[static_cast<std::size_t>(lead - 1)].push_back({signal_offset, SamplesPerSecond(i), i});
     }

@@ -8,6 +8,7 @@
 
 #include "base/rounding.h"
 #include "records/edf_reader.h"
+#include "records/lead_placement.h"
 
 namespace ecg {
 namespace {
@@ -35,157 +36,11 @@ constexpr SignalField kDigitalMin{120, 8};
 constexpr SignalField kDigitalMax{128, 8};
 constexpr SignalField kSamplesPerRecord{216, 8};
 
-// Lead number of each label that names a lead, as the format spells them.
-struct LeadLabel {
-    const char* label;
-    int lead;
-};
-constexpr LeadLabel kLeadLabels[] = {
-    {"I", 1},   {"II", 2},  {"III", 3}, {"AVR", 4}, {"aVR", 4}, {"avR", 4}, {"R", 4},
-    {"AVL", 5}, {"aVL", 5}, {"avL", 5}, {"L", 5},   {"AVF", 6}, {"aVF", 6}, {"avF", 6},
-    {"F", 6},   {"V1", 7},  {"V2", 8},  {"V3", 9},  {"V4", 10}, {"V5", 11}, {"V6", 12},
-};
-
-std::string Lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-// A leading "ECG", "EKG" or "Lead" word of a trimmed label field, without
-// regard to case, followed by a blank, "_", "-" or directly by the lead
-// ("ECG V1", "Lead_V1", "ECG-II", "ECGII"): its length, and whether a
-// separator follows it; 0 when the field begins with none of them.
-struct LabelWord {
-    std::size_t size = 0;
-    bool separated = false;
-};
-
-LabelWord LeadingWord(std::string_view s) {
-    for (const std::string_view word : {"ecg", "ekg", "lead"}) {
-        const std::size_t n = word.size();
-        if (s.size() <= n || Lowered(s.substr(0, n)) != word) continue;
-        const char next = s[n];
-        return {n, static_cast<unsigned char>(next) <= 0x20 || next == '_' || next == '-'};
-    }
-    return {};
-}
-
-// Leads I, II and III in the notation of Einthoven ("D I", "DII"), compared
-// without regard to case.
-constexpr LeadLabel kEinthovenLabels[] = {{"D I", 1}, {"D II", 2}, {"D III", 3}, {"DI", 1}, {"DII", 2}, {"DIII", 3}};
-
-// The lead a label field names in the forms devices write besides
-// "ECG V1-Ref": "V1", "v1", "Lead V1", "Lead_V1", "EKG  II", "ECG V1-REF",
-// "ECGV1", "ECGaVR", "D III".  The field trimmed, a leading word dropped with
-// the separator after it, the reference part from the first "-" on dropped,
-// and what is left compared with the table without regard to case; 0 when
-// it names no lead ("MLII", "V4R").
-int LeadOfLabelForm(std::string_view field) {
-    std::string_view s = TrimEdf(field);
-    const LabelWord word = LeadingWord(s);
-    if (word.size != 0) s = TrimEdf(s.substr(word.size + (word.separated ? 1 : 0)));
-    s = TrimEdf(s.substr(0, s.find('-')));
-    const std::string lowered = Lowered(s);
-    for (const LeadLabel& l : kLeadLabels)
-        if (lowered == Lowered(l.label)) return l.lead;
-    for (const LeadLabel& l : kEinthovenLabels)
-        if (lowered == Lowered(l.label)) return l.lead;
-    return 0;
-}
-
-// A Cyrillic letter of the UTF-8 range U+0410..U+044F (two bytes at `s`) as
-// its Windows-1251 byte; 0 for any other pair.
-unsigned char Cyrillic1251(std::string_view s) {
-    if (s.size() < 2) return 0;
-    const auto lead = static_cast<unsigned char>(s[0]), next = static_cast<unsigned char>(s[1]);
-    if (lead == 0xD0 && next >= 0x90 && next <= 0xBF) return static_cast<unsigned char>(next + 0x30);
-    if (lead == 0xD1 && next >= 0x80 && next <= 0x8F) return static_cast<unsigned char>(next + 0x70);
-    return 0;
-}
-
-// Whether three Windows-1251 bytes spell the Cyrillic "ЭКГ" in either case.
-bool IsCyrillicEcgWord(unsigned char e, unsigned char k, unsigned char g) {
-    return (e | 0x20) == 0xFD && (k | 0x20) == 0xEA && (g | 0x20) == 0xE3;
-}
-
-// The bytes of a type word and its blank at the start of a trimmed label
-// field, which the format's four-byte shortening drops: "ECG ", "EKG " (in
-// either case) and the Cyrillic "ЭКГ " in Windows-1251, four bytes each; the
-// Cyrillic word in UTF-8 is taken as its Windows-1251 form, seven bytes with
-// its blank.  0 when the field begins with none of them: such a field is
-// read in its own form, so "D III" or "µ II" lose nothing to the shortening.
-std::size_t TypeWordBytes(std::string_view s) {
-    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    if (s.size() > 4 && s[3] == ' ') {
-        const std::string word = Lowered(s.substr(0, 3));
-        if (word == "ecg" || word == "ekg" || IsCyrillicEcgWord(at(0), at(1), at(2))) return 4;
-    }
-    if (s.size() > 7 && s[6] == ' ' &&
-        IsCyrillicEcgWord(Cyrillic1251(s.substr(0, 2)), Cyrillic1251(s.substr(2, 2)), Cyrillic1251(s.substr(4, 2))))
-        return 7;
-    return 0;
-}
-
-// The lead of one ECG signal: the label shortened as the format writes it
-// ("ECG V1-Ref" -> "V1") where its field begins with a type word and a
-// blank, else the field as it stands, each read in the forms above.
-int LeadOfSignal(std::string_view field) {
-    const std::string_view s = TrimEdf(field);
-    return LeadOfLabelForm(s.substr(TypeWordBytes(s)));
-}
-
-constexpr int kIndependentLeads[] = {1, 2, 7, 8, 9, 10, 11, 12};
-
-// The leads of the channel slots by position: one group slot ch as lead ch;
-// two groups I, II, III, V1, V2, V3, then aVR, aVL, aVF, V4, V5, V6.
+// The leads of the channel slots by position, for rows 1 and 2 of the
+// channel orders: one group slot ch as lead ch; two groups I, II, III, V1,
+// V2, V3, then aVR, aVL, aVF, V4, V5, V6.
 constexpr std::array<int32_t, TEDFImportHelper::kMaxEcgSignals> kPositionalOrders[2] = {
     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {1, 2, 3, 7, 8, 9, 4, 5, 6, 10, 11, 12}};
-
-// The orders in which twelve or eight signals are known to be stored: the
-// lead of every position.  Of twelve, the standard order, the format's
-// two-group order and chest leads first; of eight (the independent leads),
-// I, II, V1..V6 and chest leads first.
-struct KnownOrder {
-    const char* name;
-    std::array<int32_t, TEDFImportHelper::kMaxEcgSignals> leads;
-};
-constexpr KnownOrder kTwelveLeadOrders[] = {
-    {"standard", kPositionalOrders[0]},
-    {"two-group", kPositionalOrders[1]},
-    {"chest-leads-first", {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}},
-};
-constexpr KnownOrder kEightLeadOrders[] = {
-    {"I, II, V1-V6", {1, 2, 7, 8, 9, 10, 11, 12}},
-    {"chest-leads-first", {7, 8, 9, 10, 11, 12, 1, 2}},
-};
-
-bool IsIndependentLead(int lead) {
-    return std::find(std::begin(kIndependentLeads), std::end(kIndependentLeads), lead) != std::end(kIndependentLeads);
-}
-
-// The one known order of as many signals as `placed` holds that every signal
-// placed by its label follows (`placed`: the lead of each slot, 0 where none
-// is placed);
-// where two follow it (placed signals only where the standard and the
-// two-group orders agree), the one of the recording's group count.  None
-// when the placed signals follow no known order, or the count has none.
-const KnownOrder* KnownOrderFollowed(std::span<const int32_t> placed, int groups) {
-    std::span<const KnownOrder> orders;
-    if (placed.size() == std::size(kIndependentLeads)) orders = kEightLeadOrders;
-    if (placed.size() == static_cast<std::size_t>(TEDFImportHelper::kMaxEcgSignals)) orders = kTwelveLeadOrders;
-    const KnownOrder* followed = nullptr;
-    for (const KnownOrder& order : orders) {
-        bool follows = true;
-        for (std::size_t slot = 0; slot < placed.size(); ++slot)
-            follows = follows && (placed[slot] == 0 || placed[slot] == order.leads[slot]);
-        if (!follows) continue;
-        const bool of_groups = order.leads == kPositionalOrders[groups == 2 ? 1 : 0];
-        if (followed == nullptr || of_groups) followed = &order;
-    }
-    return followed;
-}
 
 // The bytes of one field of the header text; empty beyond the text.
 std::string_view FieldText(std::span<const uint8_t> text, std::size_t offset, std::size_t size) {
@@ -355,7 +210,6 @@ void TEDFImportHelper::ReadHeader(std::span<const uint8_t> head, std::size_t ava
                                            std::to_string(needed) + " needed for " +
                                            std::to_string(signal_count_) + " signals");
     ReadSignalHeaders(header);
-    ReadLeadLabels(header);
 }
 
 // Version to signal count, in field order.
@@ -375,7 +229,8 @@ void TEDFImportHelper::ReadFixedHeader(std::span<const uint8_t> text) {
                              "EDF number of signals is " + std::to_string(signal_count_) + "; at least 1 is needed");
     if (signal_count_ > kMaxSignals)
         throw EdfFormatError("number of signals", "EDF number of signals is " + std::to_string(signal_count_) +
-                                                      "; at most 13 are supported");
+                                                      "; at most " + std::to_string(kMaxSignals) +
+                                                      " are supported");
 }
 
 // Lead groups from the recording field: "G" or "" is one group;
@@ -445,9 +300,7 @@ void TEDFImportHelper::ReadSignalHeaders(std::span<const uint8_t> text) {
     }
     const int ecg_signals = signal_count_ - annotation_count_;
     if (ecg_signals < 1) throw EdfFormatError("signals", "EDF file holds no ECG signal, only annotations");
-    if (ecg_signals > kMaxEcgSignals)
-        throw EdfFormatError("signals", "EDF file holds " + std::to_string(ecg_signals) +
-                                            " ECG signals: lead-code position beyond 12");
+    ReadLeadLabels(text);
     // Every ECG signal's ranges scale its own samples (an annotation
     // signal's scale nothing): the physical ones as real numbers, the
     // digital ones rounded, as the 16-bit samples they bound.  The
@@ -476,7 +329,7 @@ void TEDFImportHelper::ReadSignalHeaders(std::span<const uint8_t> text) {
         const std::string field = SignalName("digital minimum", i);
         const std::string_view limit = SignalFieldText(text, ns, kDigitalMin, i);
         digital_min_ = RoundedDecimal(limit, field);
-        if (!IsAnnotation(i)) CheckDigitalLimit(digital_min_, limit, field);
+        if (IsSignalRead(i)) CheckDigitalLimit(digital_min_, limit, field);
         ranges[static_cast<std::size_t>(i - 1)].digital_min = digital_min_;
     }
     digital_max_ = 0;
@@ -485,7 +338,7 @@ void TEDFImportHelper::ReadSignalHeaders(std::span<const uint8_t> text) {
         const std::string field = SignalName("digital maximum", i);
         const std::string_view limit = SignalFieldText(text, ns, kDigitalMax, i);
         const int32_t v = RoundedDecimal(limit, field);
-        CheckDigitalLimit(v, limit, field);
+        if (IsSignalRead(i)) CheckDigitalLimit(v, limit, field);
         if (digital_max_ == 0) digital_max_ = v;
         ranges[static_cast<std::size_t>(i - 1)].digital_max = v;
     }
@@ -501,10 +354,11 @@ void TEDFImportHelper::ReadSignalHeaders(std::span<const uint8_t> text) {
         throw EdfFormatError("physical maximum", "EDF physical maximum is 0 in every signal: no sample scale");
     // A signal whose digital range is empty or inverted, or whose physical
     // range is empty, maps its samples to no voltage (or to the mirror
-    // image of the one meant): refused by name.
+    // image of the one meant): refused by name.  A signal left out is not
+    // read, and its ranges refuse nothing.
     sample_scales_.assign(static_cast<std::size_t>(ns), TEdfSampleScale{});
     for (int i = 1; i <= ns; ++i) {
-        if (IsAnnotation(i)) continue;
+        if (!IsSignalRead(i)) continue;
         const Ranges& r = ranges[static_cast<std::size_t>(i - 1)];
         if (r.digital_min >= r.digital_max) {
             const std::string field = SignalName("digital minimum", i);
@@ -535,7 +389,9 @@ void TEDFImportHelper::ReadSignalHeaders(std::span<const uint8_t> text) {
 }
 
 // The label field of every ECG signal as stored and the lead it names, by
-// channel slot, and the leads the labels place (PlaceSignalsByLabels).
+// channel slot, and the placement of the signals at leads (lead_placement.h).
+// A file of more signals than leads whose labels place neither the twelve
+// leads nor the eight independent ones is refused.
 void TEDFImportHelper::ReadLeadLabels(std::span<const uint8_t> text) {
     label_texts_.clear();
     label_leads_.clear();
@@ -545,56 +401,28 @@ void TEDFImportHelper::ReadLeadLabels(std::span<const uint8_t> text) {
         const std::string_view field = SignalFieldText(text, signal_count_, kLabel, i);
         label_texts_.emplace_back(field);
         slot_signals_.push_back(i);
-        label_leads_.push_back(LeadOfSignal(field));
+        label_leads_.push_back(LeadOfLabel(field));
     }
-    PlaceSignalsByLabels();
+    placement_ = PlaceLabelLeads(label_leads_, group_count_);
+    if (placement_.shape == RecordShape::kNotPlaced)
+        throw EdfFormatError("signals", "EDF file holds " + std::to_string(label_leads_.size()) +
+                                            " ECG signals: more than 12 are read only where their labels place "
+                                            "the twelve leads or the eight independent ones");
+    slot_leads_.clear();
+    for (const PlacedSlot& slot : placement_.slots) slot_leads_.push_back(slot.lead);
+    slots_placed_by_order_ = placement_.SlotsRead(SlotReading::kKnownOrder);
+    slots_left_out_ = placement_.SlotsRead(SlotReading::kLeftOut);
+    order_followed_ = slots_placed_by_order_.empty() ? std::string() : placement_.order;
+    limb_leads_derived_ = placement_.shape == RecordShape::kDerivedLimb;
+    placed_leads_only_ = placement_.shape == RecordShape::kPlacedLeads;
 }
 
-// Twelve or eight signals of which at least one label names a lead.  A
-// signal whose label names a lead that no other label names goes to that
-// lead.  A signal left (its label names no lead, or a lead another label
-// names too) goes to the lead of its position in the one known order that
-// every signal placed by its label follows, where that lead is left; any
-// other signal left is left out.  Eight signals placed at I, II and V1..V6
-// are the eight independent leads; fewer than twelve leads placed in any
-// other way (a signal left out, or eight signals placed at other leads) are
-// read as the leads placed.
-void TEDFImportHelper::PlaceSignalsByLabels() {
-    const std::size_t slots = label_leads_.size();
-    slot_leads_.assign(slots, 0);
-    slots_placed_by_order_.clear();
-    slots_left_out_.clear();
-    order_followed_.clear();
-    limb_leads_derived_ = false;
-    placed_leads_only_ = false;
-    std::array<int, kMaxEcgSignals + 1> times{};
-    for (const int32_t lead : label_leads_) ++times[static_cast<std::size_t>(lead)];
-    labels_place_signals_ = (slots == static_cast<std::size_t>(kMaxEcgSignals) || slots == std::size(kIndependentLeads)) &&
-                            times[0] < static_cast<int>(slots);
-    if (!labels_place_signals_) return;
-    std::array<bool, kMaxEcgSignals + 1> taken{};
-    for (std::size_t slot = 0; slot < slots; ++slot) {
-        const int32_t lead = label_leads_[slot];
-        if (lead == 0 || times[static_cast<std::size_t>(lead)] != 1) continue;
-        slot_leads_[slot] = lead;
-        taken[static_cast<std::size_t>(lead)] = true;
-    }
-    const KnownOrder* order = KnownOrderFollowed(slot_leads_, group_count_);
-    for (std::size_t slot = 0; slot < slots; ++slot) {
-        if (slot_leads_[slot] != 0) continue;
-        const int32_t lead = order != nullptr ? order->leads[slot] : 0;
-        if (lead != 0 && !taken[static_cast<std::size_t>(lead)]) {
-            slot_leads_[slot] = lead;
-            taken[static_cast<std::size_t>(lead)] = true;
-            slots_placed_by_order_.push_back(static_cast<int>(slot) + 1);
-            order_followed_ = order->name;
-        } else {
-            slots_left_out_.push_back(static_cast<int>(slot) + 1);
-        }
-    }
-    limb_leads_derived_ = slots == std::size(kIndependentLeads) && slots_left_out_.empty() &&
-                          std::all_of(slot_leads_.begin(), slot_leads_.end(), IsIndependentLead);
-    placed_leads_only_ = !limb_leads_derived_ && (slots != static_cast<std::size_t>(kMaxEcgSignals) || !slots_left_out_.empty());
+// Whether signal `signal` (from 1) feeds a lead: an ECG signal that the
+// placement does not leave out.
+bool TEDFImportHelper::IsSignalRead(int signal) const {
+    if (IsAnnotation(signal)) return false;
+    const auto slot = std::find(slot_signals_.begin(), slot_signals_.end(), signal) - slot_signals_.begin();
+    return placement_.Slot(static_cast<int>(slot) + 1).reading != SlotReading::kLeftOut;
 }
 
 // Record duration, record count and sample rate against each other and
@@ -648,10 +476,11 @@ void TEDFImportHelper::CheckRecordLayout(std::size_t streamSize) {
     if (seconds > kMaxRecordingSeconds)
         throw EdfFormatError("number of data records", "EDF recording of " + std::to_string(seconds) +
                                                            " s is longer than 65535 s");
-    // The rate of the fastest ECG signal; an annotation signal does not set it.
+    // The rate of the fastest ECG signal read; an annotation signal, or a
+    // signal left out, does not set it.
     int32_t max_per_record = 0;
     for (int i = 1; i <= signal_count_; ++i)
-        if (!IsAnnotation(i)) max_per_record = std::max(max_per_record, SamplesPerRecord(i));
+        if (IsSignalRead(i)) max_per_record = std::max(max_per_record, SamplesPerRecord(i));
     sample_rate_ = RoundHalfEven(static_cast<double>(max_per_record) / record_seconds_);
     if (sample_rate_ > kMaxSampleRate)
         throw EdfFormatError("samples per data record", "EDF sample rate of " + std::to_string(sample_rate_) +
@@ -676,7 +505,8 @@ void TEDFImportHelper::CheckRecordLayout(std::size_t streamSize) {
 // first signal at each rate), and so must the groups (refused naming each
 // group's rate).  Group g holds the channel slots (g - 1) x size + 1 ..
 // g x size, size being the ECG signals per group (any slot beyond goes with
-// the last group); an annotation signal belongs to no group.
+// the last group); an annotation signal belongs to no group, and a signal
+// left out sets no rate.
 void TEDFImportHelper::CheckGroupRates() const {
     const int ecg_signals = signal_count_ - annotation_count_;
     const int size = std::max(1, ecg_signals / group_count_);
@@ -690,6 +520,7 @@ void TEDFImportHelper::CheckGroupRates() const {
     for (int i = 1; i <= signal_count_; ++i) {
         if (IsAnnotation(i)) continue;
         std::vector<FirstAtRate>& group = met[static_cast<std::size_t>(std::min(slot++ / size, group_count_ - 1))];
+        if (!IsSignalRead(i)) continue;
         const int32_t rate = SamplesPerSecond(i);
         if (std::none_of(group.begin(), group.end(), [&](const FirstAtRate& m) { return m.rate == rate; }))
             group.push_back({i, rate});
@@ -705,11 +536,14 @@ void TEDFImportHelper::CheckGroupRates() const {
                                  " holds signals recorded at different sample rates (" + named +
                                  " samples per second); one rate for every signal of a group is needed");
     }
+    // A group whose every signal is left out has no rate of its own.
     std::string named;
     bool differ = false;
+    const FirstAtRate* first = nullptr;
     for (std::size_t g = 0; g < met.size(); ++g) {
         if (met[g].empty()) continue;
-        differ = differ || met[g].front().rate != met.front().front().rate;
+        if (first == nullptr) first = &met[g].front();
+        differ = differ || met[g].front().rate != first->rate;
         named += (named.empty() ? "group " : ", group ") + std::to_string(g + 1) + " " +
                  std::to_string(met[g].front().rate);
     }
@@ -724,11 +558,7 @@ void TEDFImportHelper::CreateRecord(bool withSamples) {
     // derived leads left without a signal of their own; fewer leads placed
     // are read as one group of those leads.
     if (limb_leads_derived_ || placed_leads_only_) group_count_ = 1;
-    const int leads = limb_leads_derived_ ? kMaxEcgSignals
-                      : placed_leads_only_
-                          ? static_cast<int>(std::count_if(slot_leads_.begin(), slot_leads_.end(),
-                                                           [](int32_t lead) { return lead != 0; }))
-                          : signal_count_ - annotation_count_;
+    const int leads = placement_.Channels();
     CreateEcg();
     const auto seconds = static_cast<uint16_t>(record_count_ * record_seconds_);
     bool made;
@@ -744,59 +574,37 @@ void TEDFImportHelper::CreateRecord(bool withSamples) {
     ecg_->SetGroupSize(static_cast<uint8_t>(leads / group_count_));
 }
 
-// Channel slots are numbered over the ECG signals only, so an annotation
-// signal anywhere leaves the leads in place.  Twelve signals, and eight, of
-// which a label names a lead are placed as PlaceSignalsByLabels says: the
-// row of the group count holds the lead of every slot.  The eight
-// independent leads go to a record of twelve whose channels hold leads
-// 1..12; fewer leads placed go to a record of as many channels, in the
-// order of their leads (I before II .. before V6), channel k holding the
-// k-th lead placed, as a recording of that many signals is read (a signal
-// left out is read at no channel).
+// The record's channels and lead codes come from the placement table
+// (lead_placement.h): every slot feeds the channel the table gives it, and
+// channel k takes the lead code the table gives channel k, whatever the
+// number of leads placed.  Channel slots are numbered over the ECG signals
+// only, so an annotation signal anywhere leaves the leads in place.
 //
-// Any other recording goes by its labels when they all name leads, no two
-// the same, and n signals name leads 1..n; otherwise one group takes slot
-// ch as lead ch, two groups the fixed order of row 2, three groups the lead
-// of the label.
+// The row of the group count in the channel orders keeps, for the first
+// twelve slots, the channel each slot feeds (the lead it is read as where
+// the record holds the twelve leads by lead, the leads' rank where it holds
+// fewer); the rows of a recording read by position keep their fixed leads,
+// and row 3 the leads the labels name.
 void TEDFImportHelper::AssignLeadCodes() {
-    const int signals = signal_count_ - annotation_count_;
-    const auto slots = static_cast<std::size_t>(signals);
+    const std::size_t slots = std::min(label_leads_.size(), static_cast<std::size_t>(kMaxEcgSignals));
     for (std::size_t slot = 0; slot < slots; ++slot)
         if (label_leads_[slot] != 0) channel_orders_[2][slot] = label_leads_[slot];
     std::array<int32_t, kMaxEcgSignals>& order = channel_orders_[static_cast<std::size_t>(group_count_ - 1)];
     const std::array<int32_t, kMaxEcgSignals> positions = order;
-    bool by_label = labels_place_signals_;
-    if (labels_place_signals_) {
-        for (std::size_t slot = 0; slot < slots; ++slot) {
-            const int32_t lead = slot_leads_[slot];
-            order[slot] = !placed_leads_only_ || lead == 0
-                              ? lead
-                              : static_cast<int32_t>(1 + std::count_if(slot_leads_.begin(), slot_leads_.end(),
-                                                                       [&](int32_t l) { return l != 0 && l < lead; }));
-        }
-    } else {
-        std::array<bool, kMaxEcgSignals + 1> named{};
-        by_label = true;
-        for (std::size_t slot = 0; slot < slots; ++slot) {
-            const int32_t lead = label_leads_[slot];
-            by_label = by_label && lead >= 1 && lead <= signals && !named[static_cast<std::size_t>(lead)];
-            if (lead != 0) named[static_cast<std::size_t>(lead)] = true;
-        }
-        if (by_label) std::copy(label_leads_.begin(), label_leads_.end(), order.begin());
-        slot_leads_.assign(order.begin(), order.begin() + signals);
-    }
-    read_by_position_ = !by_label && group_count_ != 3;
-    leads_reordered_by_labels_ = by_label && !limb_leads_derived_ && !placed_leads_only_ &&
-                                 slots_placed_by_order_.empty() &&
-                                 !std::equal(order.begin(), order.begin() + signals, positions.begin());
+    const bool by_position = placement_.shape == RecordShape::kPositions;
+    if (!by_position)
+        for (std::size_t slot = 0; slot < slots; ++slot) order[slot] = placement_.slots[slot].channel;
+    read_by_position_ = by_position && group_count_ != 3;
+    leads_reordered_by_labels_ =
+        placement_.shape == RecordShape::kLabels && slots_placed_by_order_.empty() &&
+        !std::equal(placement_.channel_leads.begin(), placement_.channel_leads.end(), positions.begin());
     // Whether a label names a lead other than the one its signal is read as.
     labels_overruled_ = false;
-    for (std::size_t slot = 0; slot < slots; ++slot)
-        labels_overruled_ = labels_overruled_ || (label_leads_[slot] != 0 && slot_leads_[slot] != 0 &&
-                                                  label_leads_[slot] != slot_leads_[slot]);
+    for (const PlacedSlot& s : placement_.slots)
+        labels_overruled_ = labels_overruled_ || (s.label_lead != 0 && s.lead != 0 && s.label_lead != s.lead);
     const int channels = ecg_->Info().RecordLeadCount;
     for (int ch = 1; ch <= channels; ++ch) {
-        ecg_->SetLeadCode(ch, limb_leads_derived_ || placed_leads_only_ ? ch : ChannelOrder(group_count_, ch));
+        ecg_->SetLeadCode(ch, placement_.channel_leads.at(static_cast<std::size_t>(ch - 1)));
         ecg_->SetLeadNumber(ch, ecg_->GetLeadCode(ch));
     }
 }
@@ -806,6 +614,8 @@ int TEDFImportHelper::LeadOfSlot(int slot) const {
         ThrowIndexError(slot, 1, static_cast<long long>(slot_leads_.size()));
     return slot_leads_[static_cast<std::size_t>(slot - 1)];
 }
+
+int TEDFImportHelper::ChannelOfSlot(int slot) const { return placement_.Slot(slot).channel; }
 
 int TEDFImportHelper::SignalOfSlot(int slot) const {
     if (slot < 1 || slot > static_cast<int>(slot_signals_.size()))

@@ -88,10 +88,9 @@ TMemoryStream TEDFImportHelper::SaveToStream(int32_t start, int32_t end, bool on
     const std::string header = BuildHeaderText(oneSecondRecords);
     std::copy(header.begin(), header.end(), buffer.begin());
 
-    const int groups = group_count_ == 0 ? 1 : group_count_;
     const long long last = rate * static_cast<long long>(end);
     for (long long ch = 1; ch <= ns; ++ch) {
-        const int lead = ch <= kMaxEcgSignals ? ChannelOrder(groups, static_cast<int>(ch)) : 0;
+        const int lead = ChannelOfSlot(static_cast<int>(ch));
         for (long long s = 0; s < seconds; ++s)
             for (long long k = 1; k <= rate; ++k) {
                 const long long p = start + rate * s + k;

@@ -119,6 +119,21 @@ void InsertAnnotationSignal(EdfFile& file, std::size_t position, int samples_per
     file.reserved = "EDF+C";
 }
 
+void InsertOtherSignal(EdfFile& file, std::size_t position, const std::string& label, int samples_per_record) {
+    EdfSignal o;
+    o.label = label;
+    o.dimension = "Ohm";
+    o.physical_min = "-500";
+    o.physical_max = "500";
+    o.digital_min = "-32768";
+    o.digital_max = "32767";
+    o.samples_per_record = samples_per_record;
+    const int count = file.record_count * samples_per_record;
+    for (int i = 0; i < count; ++i)
+        o.samples.push_back(static_cast<int16_t>(std::lround(20000.0 * std::sin(i * 0.7 / samples_per_record))));
+    file.signals.insert(file.signals.begin() + static_cast<std::ptrdiff_t>(position), o);
+}
+
 void StoreAtScale(EdfSignal& signal, const EdfSignal& header, double microvolts_per_unit) {
     signal.dimension = header.dimension;
     signal.physical_min = header.physical_min;

@@ -57,6 +57,12 @@ EdfFile TwelveLeadEdf(int samples_per_record, int records, int seconds = 1);
 // at signal position `position` (0 = first).
 void InsertAnnotationSignal(EdfFile& file, std::size_t position, int samples_per_record = 30);
 
+// Inserts at signal position `position` (0 = first) a signal that is none
+// of the twelve leads, labelled `label` (a respiration trace "Resp", a
+// right-sided lead "ECG V4R"): a slow wave of `samples_per_record` samples
+// in each of the file's records, in ohms over a range of its own.
+void InsertOtherSignal(EdfFile& file, std::size_t position, const std::string& label, int samples_per_record);
+
 // The signal stored under another header: dimension and physical and
 // digital ranges are taken from `header`, and every sample, a digital unit
 // of 1 microvolt as under the default header, becomes the digital value of

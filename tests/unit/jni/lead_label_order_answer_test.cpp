@@ -21,6 +21,7 @@
 #include "support/default_tables_test.h"
 #include "support/edf_builder.h"
 #include "support/process_state.h"
+#include "support/request_answers.h"
 #include "support/synthetic_ecg.h"
 #include "support/synthetic_edf.h"
 #include "support/temp_dir.h"
@@ -179,9 +180,11 @@ TEST_F(LeadLabelOrderAnswer, OddLabelsPlaceAChestFirstRecording) {
         {"\"ECG V1R\" for V1",
          [](int lead) { return lead == 7 ? std::string("ECG V1R") : std::string("ECG ") + kLeadNames[lead - 1]; },
          "signal 1 \"ECG V1R\" as V1"},
+        {"\"ch2\" for II",
+         [](int lead) { return lead == 2 ? std::string("ch2") : std::string("ECG ") + kLeadNames[lead - 1]; },
+         "signal 8 \"ch2\" as II"},
         {"\"MLII\" for II",
-         [](int lead) { return lead == 2 ? std::string("MLII") : std::string("ECG ") + kLeadNames[lead - 1]; },
-         "signal 8 \"MLII\" as II"},
+         [](int lead) { return lead == 2 ? std::string("MLII") : std::string("ECG ") + kLeadNames[lead - 1]; }, ""},
         {"a second \"ECG I \" for II",
          [](int lead) { return std::string("ECG ") + kLeadNames[lead == 2 ? 0 : lead - 1] + " "; },
          "signal 7 \"ECG I\" as I, signal 8 \"ECG I\" as II"},
@@ -245,13 +248,13 @@ TEST_F(LeadLabelOrderAnswer, EightLeadRecordingAnswersTheTwelveLeadConclusion) {
 }
 
 // The same stored chest leads first with one of the eight labelled as no
-// lead ("ECG V2R" on V2, "MLII" on II): that signal is read at the lead of
+// lead ("ECG V2R" on V2, "ch2" on II): that signal is read at the lead of
 // its position in that order, and the answer is the twelve-lead conclusion.
 TEST_F(LeadLabelOrderAnswer, EightLeadRecordingWithAnOddLabelAnswersTheTwelveLeadConclusion) {
     const std::string kByOrder = "placed by order at the leads left: ";
     const ordered_json twelve = ordered_json::parse(Short(Item(AnteriorStElevation(), false)));
     const std::vector<int> stored = {7, 8, 9, 10, 11, 12, 1, 2};
-    for (const auto& [odd, label] : {std::pair{8, "ECG V2R"}, std::pair{2, "MLII"}}) {
+    for (const auto& [odd, label] : {std::pair{8, "ECG V2R"}, std::pair{2, "ch2"}}) {
         SCOPED_TRACE(label);
         EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(AnteriorStElevation()));
         std::vector<EdfSignal> kept;
@@ -314,7 +317,7 @@ TEST_F(LeadLabelOrderAnswer, LabelsInAFormOfTheirOwnAnswerAsTheirLeads) {
 // left out and the recording answers as the file of the leads placed alone
 // (the rhythm-only reading of fewer leads, level 8), one log line naming
 // each signal left out with its label: eight signals I, II, III, V1-V5 with
-// III labelled "Lead 3"; a twelve-lead file stored in an order of its own
+// III labelled "ch3"; a twelve-lead file stored in an order of its own
 // with "ch4" and "ch6"; the eight independent leads shuffled with "ECG V2R"
 // for V2.  Eight signals placed at other leads than I, II and V1-V6 ("DIII"
 // for III) are read as those eight leads.
@@ -335,15 +338,16 @@ TEST_F(LeadLabelOrderAnswer, SignalsNoLabelPlacesFollowTheOrderOfThePlacedOnes) 
         {"two-group order, \"ch3\" at V1 and \"ch6\" at aVR", AnteriorStElevation(), kTwoGroupOrder,
          [](int lead) { return lead == 7 ? std::string("ch3") : lead == 4 ? std::string("ch6") : LeadLabel(lead); },
          AllLeads(), "signal 4 \"ch3\" as V1, signal 7 \"ch6\" as AVR; ", &kByOrder},
-        {"eight signals, \"Lead 3\" for III", LeftBundleBranchBlock(), {1, 2, 3, 7, 8, 9, 10, 11},
-         [](int lead) { return lead == 3 ? std::string("Lead 3") : LeadLabel(lead); }, {1, 2, 7, 8, 9, 10, 11},
-         "signal 3 \"Lead 3\"; ", &kLeftOut},
+        {"eight signals, \"ch3\" for III", LeftBundleBranchBlock(), {1, 2, 3, 7, 8, 9, 10, 11},
+         [](int lead) { return lead == 3 ? std::string("ch3") : LeadLabel(lead); }, {1, 2, 7, 8, 9, 10, 11},
+         "signal 3 \"ch3\" (its label names no lead", &kLeftOut},
         {"twelve in an order of their own, \"ch4\" and \"ch6\"", LeftBundleBranchBlock(), kOwnOrder,
          [](int lead) { return lead == 10 ? std::string("ch4") : lead == 5 ? std::string("ch6") : LeadLabel(lead); },
-         {1, 2, 3, 4, 6, 7, 8, 9, 11, 12}, "signal 5 \"ch4\", signal 6 \"ch6\"; ", &kLeftOut},
+         {1, 2, 3, 4, 6, 7, 8, 9, 11, 12}, "signal 5 \"ch4\" (its label names no lead, its position that of no lead left in a known order the "
+         "others follow), signal 6 \"ch6\" (its label names no lead", &kLeftOut},
         {"eight shuffled, \"ECG V2R\" for V2", AnteriorStElevation(), {9, 1, 12, 7, 2, 10, 8, 11},
          [](int lead) { return lead == 8 ? std::string("ECG V2R") : LeadLabel(lead); }, {1, 2, 7, 9, 10, 11, 12},
-         "signal 7 \"ECG V2R\"; ", &kLeftOut},
+         "signal 7 \"ECG V2R\" (its label names no lead", &kLeftOut},
         {"eight signals, \"DIII\" for III", LeftBundleBranchBlock(), {1, 2, 3, 7, 8, 9, 10, 11},
          [](int lead) { return lead == 3 ? std::string("DIII") : LeadLabel(lead); }, {1, 2, 3, 7, 8, 9, 10, 11}, "",
          nullptr},
@@ -402,6 +406,117 @@ TEST_F(LeadLabelOrderAnswer, PlacementByPositionIsLogged) {
             EXPECT_NE(log.find("(stored: ch0, ch1, ch2, ch3, ch4, ch5, ch6, ch7, ch8, ch9, ch10, ch11)", at),
                       std::string::npos)
                 << log;
+        }
+    }
+}
+
+// The forms devices join the type word and the lead with, or add a
+// reference or unit to, place a chest-first anterior injury as its labels
+// say: each answers as the standard file, byte for byte.
+TEST_F(LeadLabelOrderAnswer, JoinedAndSuffixedLabelFormsAnswerAsTheStandardLabels) {
+    const std::string standard = Short(Item(AnteriorStElevation(), false));
+    ASSERT_FALSE(standard.empty());
+    struct Case {
+        const char* before;  // written before the lead's name
+        const char* after;   // written after it
+    } cases[] = {
+        {"ECG:", ""},      {"ECG.", ""},         {"ECG/", ""},          {"EKG:", ""},
+        {"ECG\xa0", ""},   {"ECG\xc2\xa0", ""},  {"ECG -", ""},         {"ECG--", ""},
+        {"ECG ", "/Ref"},  {"ECG ", " (mV)"},    {"ecg_", "(mV)"},      {"ECG ", " Ref"},
+    };
+    static const Case* current = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + "V1" + c.after);
+        current = &c;
+        const auto label = [](int lead) { return current->before + std::string(kLeadNames[lead - 1]) + current->after; };
+        EXPECT_EQ(Short(Item(AnteriorStElevation(), true, label)), standard);
+    }
+}
+
+// Eight signals I, II, V1-V5 with lead III stored last as "MLIII" or
+// "Lead 3": the odd signal is read as III, never as V6 (the position it
+// stands at in the order I, II, V1-V6), and the recording answers as the
+// same eight leads stored in lead order under the standard labels.
+TEST_F(LeadLabelOrderAnswer, ModifiedOrNumberedLimbLeadLastIsReadAsItsLead) {
+    const std::vector<int> stored = {1, 2, 7, 8, 9, 10, 11, 3};
+    const std::string control = Short(ItemOfLeads(LeftBundleBranchBlock(), {1, 2, 3, 7, 8, 9, 10, 11}));
+    ASSERT_FALSE(control.empty());
+    for (const char* label : {"MLIII", "Lead 3"}) {
+        SCOPED_TRACE(label);
+        static const char* odd = nullptr;
+        odd = label;
+        const auto [answer, log] = AnswerAndLog(
+            ItemOfLeads(LeftBundleBranchBlock(), stored, [](int lead) { return lead == 3 ? std::string(odd) : LeadLabel(lead); }));
+        EXPECT_EQ(answer, control);
+        EXPECT_EQ(log.find("derived from I and II"), std::string::npos) << log;
+        EXPECT_NE(log.find("signal 8 \"" + std::string(label) + "\" as III"), std::string::npos) << log;
+    }
+}
+
+namespace {
+
+// The standard twelve of `o` with other signals beside them: a respiration
+// trace, a right-sided lead, annotation signals.
+struct Extra {
+    const char* label;     // "EDF Annotations" for an annotation signal
+    std::size_t position;  // where it is inserted, in order
+    int per_record;        // samples per record; 0 for the leads' own
+};
+
+std::string ItemWithExtras(const SyntheticEcgOptions& o, const std::vector<Extra>& extras) {
+    EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
+    for (const Extra& e : extras) {
+        const int per_record = e.per_record != 0 ? e.per_record : f.signals[0].samples_per_record;
+        if (std::string(e.label) == "EDF Annotations")
+            InsertAnnotationSignal(f, e.position, per_record);
+        else
+            InsertOtherSignal(f, e.position, e.label, per_record);
+    }
+    return ItemDocument(BuildEdf(f), "07.06.2024 10:15:00", 1);
+}
+
+}  // namespace
+
+// A labelled standard 12-lead file with signals beside the twelve leads
+// (a respiration trace at its own rate, a right-sided lead, a second
+// annotation signal; up to fifteen signals) answers as the twelve leads
+// alone, byte for byte, sent alone and as the reported item of a list; one
+// log line names every signal left out.
+TEST_F(LeadLabelOrderAnswer, SignalsBesideTheTwelveLeadsAreLeftOut) {
+    const std::string kLeftOut = "EDF signals left out, read as no lead: ";
+    struct Case {
+        const char* name;
+        std::vector<Extra> extras;
+        std::string listed;  // the signals the log line lists
+    } cases[] = {
+        {"\"Resp\" last, 50 per second", {{"Resp", 12, 50}},
+         "signal 13 \"Resp\" (its label names none of the twelve leads)"},
+        {"\"ECG V4R\" among the chest leads", {{"ECG V4R", 9, 0}},
+         "signal 10 \"ECG V4R\" (its label names none of the twelve leads)"},
+        {"a second annotation signal", {{"EDF Annotations", 12, 60}, {"EDF Annotations", 3, 60}}, ""},
+        {"fifteen signals", {{"Resp", 0, 25}, {"ECG V4R", 13, 0}, {"EDF Annotations", 14, 60}},
+         "signal 1 \"Resp\" (its label names none of the twelve leads), signal 14 \"ECG V4R\" (its label names "
+         "none of the twelve leads)"},
+    };
+    for (const auto& [recording, options] :
+         {std::pair{"anterior ST elevation", AnteriorStElevation()}, std::pair{"left bundle-branch block", LeftBundleBranchBlock()}}) {
+        SCOPED_TRACE(recording);
+        const std::string standard = Short(Item(options, false));
+        ASSERT_FALSE(standard.empty());
+        const std::string earlier =
+            ItemDocument(BuildEdf(SyntheticEcgToEdf(GenerateSyntheticEcg(PlainRecording()))), "01.06.2024 09:00:00", 7);
+        const std::string listed_standard = ListAnswer({earlier, Item(options, false)});
+        ASSERT_FALSE(listed_standard.empty());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string item = ItemWithExtras(options, c.extras);
+            const auto [answer, log] = AnswerAndLog(item);
+            EXPECT_EQ(answer, standard);
+            EXPECT_EQ(Count(log, kLeftOut), c.listed.empty() ? 0u : 1u) << log;
+            if (!c.listed.empty()) {
+                EXPECT_NE(log.find(kLeftOut + c.listed + " (stored: "), std::string::npos) << log;
+            }
+            EXPECT_EQ(ListAnswer({earlier, item}), listed_standard);
         }
     }
 }

@@ -139,7 +139,8 @@ TEST(EdfLeadLabels, EightIndependentLeadsReadAsTwelve) {
 // order (a lead named twice, or labels that name no lead); eight placed at
 // other leads, or some left out (their positions disagree with the order
 // of the others), are read as the leads placed, in one group in the order
-// of their leads.  Nine signals keep their positions.
+// of their leads, each channel under the lead code of its own lead.  Nine
+// signals whose labels name nine leads are read as those leads alike.
 TEST(EdfLeadLabels, EightSignalsAreReadAsTheLeadsPlaced) {
     const EdfFile control = ControlEdf(500, 2);
     struct Case {
@@ -155,9 +156,13 @@ TEST(EdfLeadLabels, EightSignalsAreReadAsTheLeadsPlaced) {
          {0}},
         {"III in place of V6", {1, 2, 3, 7, 8, 9, 10, 11}, {1, 2, 3, 4, 5, 6, 7, 8}, false},
         {"nine signals", {1, 2, 3, 7, 8, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, false},
-        {"III labelled \"Lead 3\"", {1, 2, 3, 7, 8, 9, 10, 11}, {1, 2, 0, 3, 4, 5, 6, 7}, false,
+        {"III labelled \"ch3\"", {1, 2, 3, 7, 8, 9, 10, 11}, {1, 2, 0, 3, 4, 5, 6, 7}, false,
+         [](int lead) { return lead == 3 ? std::string("ch3") : LeadLabel(lead); }},
+        {"III labelled \"Lead 3\"", {1, 2, 3, 7, 8, 9, 10, 11}, {1, 2, 3, 4, 5, 6, 7, 8}, false,
          [](int lead) { return lead == 3 ? std::string("Lead 3") : LeadLabel(lead); }},
-        {"shuffled, II labelled \"MLII\"", {11, 2, 7, 12, 1, 9, 10, 8}, {6, 0, 2, 7, 1, 4, 5, 3}, false,
+        {"shuffled, II labelled \"ch2\"", {11, 2, 7, 12, 1, 9, 10, 8}, {6, 0, 2, 7, 1, 4, 5, 3}, false,
+         [](int lead) { return lead == 2 ? std::string("ch2") : LeadLabel(lead); }},
+        {"shuffled, II labelled \"MLII\"", {11, 2, 7, 12, 1, 9, 10, 8}, {11, 2, 7, 12, 1, 9, 10, 8}, true,
          [](int lead) { return lead == 2 ? std::string("MLII") : LeadLabel(lead); }},
     };
     for (const Case& c : cases) {
@@ -172,9 +177,17 @@ TEST(EdfLeadLabels, EightSignalsAreReadAsTheLeadsPlaced) {
         const int channels =
             c.derived ? 12 : static_cast<int>(std::count_if(c.channels.begin(), c.channels.end(), [](int ch) { return ch != 0; }));
         ASSERT_EQ(r.patient->ChannelCount, channels);
-        for (int ch = 1; ch <= channels; ++ch) EXPECT_EQ(r.patient->ChannelLeadCodes[ch], ch);
-        for (std::size_t s = 0; s < f.signals.size(); ++s)
-            if (c.channels[s] != 0) ExpectLeadHolds(*r.patient, c.channels[s], f.signals[s], 1000);
+        for (std::size_t s = 0; s < f.signals.size(); ++s) {
+            if (c.channels[s] == 0) continue;
+            ExpectLeadHolds(*r.patient, c.channels[s], f.signals[s], 1000);
+            // The channel holding a signal carries the code of its lead.
+            if (!c.derived) {
+                EXPECT_EQ(r.patient->ChannelLeadCodes[c.channels[s]], c.stored[s]) << "channel " << c.channels[s];
+            }
+        }
+        if (c.derived) {
+            for (int ch = 1; ch <= channels; ++ch) EXPECT_EQ(r.patient->ChannelLeadCodes[ch], ch);
+        }
     }
 }
 
@@ -208,7 +221,8 @@ TEST(EdfLeadLabels, LabelFormsPlaceTheLeads) {
         {"EKG_V1-Ref", [](int lead) { return "EKG_" + Name(lead) + "-Ref"; }, {}},
         {"ECGII and ECGIII among ECG I-Ref",
          [](int lead) { return lead == 2 || lead == 3 ? "ECG" + Name(lead) : LeadLabel(lead); }, {}},
-        {"MLII for II", [](int lead) { return lead == 2 ? std::string("MLII") : Name(lead); }, {8}},
+        {"MLII for II", [](int lead) { return lead == 2 ? std::string("MLII") : Name(lead); }, {}},
+        {"ch2 for II", [](int lead) { return lead == 2 ? std::string("ch2") : Name(lead); }, {8}},
         {"ECG V4R for V4", [](int lead) { return lead == 10 ? std::string("ECG V4R") : LeadLabel(lead); }, {4}},
         {"ECG V1R for V1", [](int lead) { return lead == 7 ? std::string("ECG V1R") : LeadLabel(lead); }, {1}},
         {"a second I for II", [](int lead) { return lead == 2 ? std::string("ECG I ") : LeadLabel(lead); }, {7, 8},
@@ -305,6 +319,7 @@ TEST_F(EdfLabelLog, OneLineOnTheLabelPlacement) {
     const std::string kDerived = "EDF leads I, II and V1-V6 stored without III, aVR, aVL and aVF";
     const std::string kReordered = "EDF leads stored in another order than their positions";
     const std::string kPositions = "the positions are used";
+    const std::string kPlaced = "leads placed, each signal under its own lead: ";
     const std::string kByOrder = "placed by order at the leads left: ";
     const EdfFile control = ControlEdf(250, 2);
     struct Case {
@@ -323,17 +338,27 @@ TEST_F(EdfLabelLog, OneLineOnTheLabelPlacement) {
         {"chest first, labels \"Lead_V1\"", kChestFirst, [](int lead) { return "Lead_" + Name(lead); }, kReordered,
          "(stored: Lead_V1, Lead_V2, Lead_V3, Lead_V4, Lead_V5, Lead_V6, Lead_I, Lead_II, Lead_III, Lead_aVR, "
          "Lead_aVL, Lead_aVF)"},
-        {"V1, V2, V3 read as I, II, III", {7, 8, 9}, [](int lead) { return LeadLabel(lead); }, kPositions,
+        {"V1, V2, V3 read as their own leads", {7, 8, 9}, [](int lead) { return LeadLabel(lead); },
+         "EDF recording read as the 3 leads placed, each signal under its own lead: signal 1 \"ECG V1-Ref\" as V1, "
+         "signal 2 \"ECG V2-Ref\" as V2, signal 3 \"ECG V3-Ref\" as V3",
          "(stored: ECG V1-Ref, ECG V2-Ref, ECG V3-Ref)"},
-        {"aVL alone, read as I", {5}, [](int lead) { return Name(lead); }, kPositions, "(stored: aVL)"},
+        {"aVL alone, read as aVL", {5}, [](int lead) { return Name(lead); },
+         "EDF recording read as the 1 leads placed, each signal under its own lead: signal 1 \"aVL\" as AVL",
+         "(stored: aVL)"},
+        {"V1, V2, V3 named by no label", {7, 8, 9}, [](int lead) { return "ch" + std::to_string(lead); }, kPositions,
+         "(stored: ch7, ch8, ch9)"},
         {"standard order", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, [](int lead) { return LeadLabel(lead); }, "", ""},
         {"labels that name no lead", kChestFirst, [](int lead) { return "ECG " + std::to_string(lead); }, kPositions,
          "(stored: ECG 7, ECG 8, ECG 9, ECG 10, ECG 11, ECG 12, ECG 1, ECG 2, ECG 3, ECG 4, ECG 5, ECG 6)"},
         {"a label repeated", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 7}, [](int lead) { return LeadLabel(lead); }, "", "",
          "signal 7 \"ECG V1-Ref\" as V1, signal 12 \"ECG V1-Ref\" as V6; "},
+        {"chest first, \"ch2\" for II", kChestFirst,
+         [](int lead) { return lead == 2 ? std::string("ch2") : LeadLabel(lead); }, "", "",
+         "signal 8 \"ch2\" as II; "},
         {"chest first, \"MLII\" for II", kChestFirst,
-         [](int lead) { return lead == 2 ? std::string("MLII") : LeadLabel(lead); }, "", "",
-         "signal 8 \"MLII\" as II; "},
+         [](int lead) { return lead == 2 ? std::string("MLII") : LeadLabel(lead); }, kReordered,
+         "(stored: ECG V1-Ref, ECG V2-Ref, ECG V3-Ref, ECG V4-Ref, ECG V5-Ref, ECG V6-Ref, ECG I-Ref, MLII, "
+         "ECG III-Ref, ECG aVR-Ref, ECG aVL-Ref, ECG aVF-Ref)"},
         {"chest first, labels \"Lead_V1\", \"Lead_V4R\" for V4", kChestFirst,
          [](int lead) { return lead == 10 ? std::string("Lead_V4R") : "Lead_" + Name(lead); }, "", "",
          "signal 4 \"Lead_V4R\" as V4; "},
@@ -350,7 +375,7 @@ TEST_F(EdfLabelLog, OneLineOnTheLabelPlacement) {
         std::vector<std::string> placement, by_order;
         for (const std::string& l : lines) {
             if (l.find(kDerived) != std::string::npos || l.find(kReordered) != std::string::npos ||
-                l.find(kPositions) != std::string::npos)
+                l.find(kPositions) != std::string::npos || l.find(kPlaced) != std::string::npos)
                 placement.push_back(l);
             if (l.find(kByOrder) != std::string::npos) by_order.push_back(l);
         }
@@ -369,5 +394,92 @@ TEST_F(EdfLabelLog, OneLineOnTheLabelPlacement) {
         if (placement.empty()) continue;
         EXPECT_NE(placement[0].find(c.line), std::string::npos) << placement[0];
         EXPECT_TRUE(placement[0].ends_with(c.stored_labels)) << placement[0];
+    }
+}
+
+// Fewer leads than twelve placed by their labels keep their own leads: the
+// record holds them in one group in the order of their leads, channel k
+// under the lead code of the k-th lead placed (never k), and holding that
+// lead's signal.
+TEST(EdfLeadLabels, FewerLeadsPlacedKeepTheirOwnLeadCodes) {
+    const EdfFile control = ControlEdf(500, 2);
+    struct Case {
+        const char* name;
+        std::vector<int> stored;
+        std::vector<std::string> labels;  // by stored signal; "" for LeadLabel
+        std::vector<int> leads;           // the lead code of every channel
+    } cases[] = {
+        {"aVR first, \"ch1\" and \"ch2\"", {4, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12}, {"", "ch1", "ch2"},
+         {3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"eight: III, aVR, aVL, aVF, V1-V4", {3, 4, 5, 6, 7, 8, 9, 10}, {}, {3, 4, 5, 6, 7, 8, 9, 10}},
+        {"three: II, V1, V5", {2, 7, 11}, {}, {2, 7, 11}},
+        {"three: V5, V1, II", {11, 7, 2}, {}, {2, 7, 11}},
+        {"aVL alone", {5}, {}, {5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EdfFile f = LeadsOf(control, c.stored);
+        for (std::size_t s = 0; s < c.labels.size(); ++s)
+            if (!c.labels[s].empty()) f.signals[s].label = c.labels[s];
+        const ImportResult r = ImportBytes(BuildEdf(f));
+        const TPacientInfo& p = *r.patient;
+        ASSERT_EQ(p.ChannelCount, static_cast<int>(c.leads.size()));
+        EXPECT_EQ(p.LeadGroupCount, 1);
+        for (int ch = 1; ch <= p.ChannelCount; ++ch) {
+            const int lead = c.leads[static_cast<std::size_t>(ch - 1)];
+            EXPECT_EQ(p.ChannelLeadCodes[ch], lead) << "channel " << ch;
+            ExpectLeadHolds(p, ch, control.signals[static_cast<std::size_t>(lead - 1)], 1000);
+        }
+    }
+}
+
+// Signals beside the twelve leads (a respiration trace at a rate and range
+// of its own, a right-sided lead, a lead named again, further annotation
+// signals), up to 24 signals in all, are left out: the record is the
+// twelve leads of the control, sample for sample.
+TEST(EdfLeadLabels, SignalsBesideTheTwelveLeadsAreLeftOut) {
+    const EdfFile control = ControlEdf(500, 2);
+    const ImportResult want = ImportBytes(BuildEdf(control));
+    struct Case {
+        const char* name;
+        void (*edit)(EdfFile& f);
+        std::vector<int> left_out;  // the slots left out
+    } cases[] = {
+        {"\"Resp\" last at 25 per second", [](EdfFile& f) { InsertOtherSignal(f, 12, "Resp", 25); }, {13}},
+        {"\"ECG V4R\" among the chest leads", [](EdfFile& f) { InsertOtherSignal(f, 9, "ECG V4R", 500); }, {10}},
+        {"two annotation signals", [](EdfFile& f) { InsertAnnotationSignal(f, 12, 60); InsertAnnotationSignal(f, 0, 60); },
+         {}},
+        {"V1 named again, chest leads first",
+         [](EdfFile& f) {
+             InsertOtherSignal(f, 12, "ECG V1", 500);
+             std::rotate(f.signals.begin(), f.signals.begin() + 6, f.signals.end());
+         },
+         {7}},
+        {"24 signals",
+         [](EdfFile& f) {
+             for (int k = 0; k < 11; ++k) InsertOtherSignal(f, 2 * static_cast<std::size_t>(k), "Aux" + std::to_string(k), 100);
+             InsertAnnotationSignal(f, 5, 60);
+         },
+         {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EdfFile f = control;
+        c.edit(f);
+        const std::vector<uint8_t> bytes = BuildEdf(f);
+        const auto h = ReadEdfLayout(bytes);
+        EXPECT_EQ(h->SlotsLeftOut(), c.left_out);
+        EXPECT_EQ(h->GetEcg()->Info().RecordLeadCount, 12);
+        const ImportResult got = ImportBytes(bytes);
+        const TPacientInfo& p = *got.patient;
+        ASSERT_EQ(p.ChannelCount, 12);
+        EXPECT_EQ(p.SignalSampleRate, want.patient->SignalSampleRate);
+        ASSERT_EQ(p.ImportedSampleCount, want.patient->ImportedSampleCount);
+        for (int lead = 1; lead <= 12; ++lead) {
+            int differing = 0;
+            for (int i = 1; i <= p.ImportedSampleCount; ++i)
+                differing += (*p.RawSignal)[lead][i] != (*want.patient->RawSignal)[lead][i];
+            EXPECT_EQ(differing, 0) << Name(lead);
+        }
     }
 }

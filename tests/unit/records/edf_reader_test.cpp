@@ -62,13 +62,14 @@ TEST(EdfReader, LeadGroupLayouts) {
         ExpectLeadHolds(*r.patient, 5, f.signals[4], 500);
         // Of those twelve signals in no known order, one whose label is
         // unknown is left out: one group of the eleven leads placed, in the
-        // order of their leads (aVF at channel 5, V6 at 11).
+        // order of their leads (aVF at channel 5, V6 at 11), each channel
+        // under the code of its own lead.
         f.signals[4].label = "ECG X-Ref";  // was aVL
         const ImportResult left = ImportBytes(BuildEdf(f));
         EXPECT_EQ(left.patient->LeadGroupCount, 1);
         EXPECT_EQ(left.patient->LeadsPerGroup, 11);
         ASSERT_EQ(left.patient->ChannelCount, 11);
-        for (int ch = 1; ch <= 11; ++ch) EXPECT_EQ(left.patient->ChannelLeadCodes[ch], ch);
+        for (int ch = 1; ch <= 11; ++ch) EXPECT_EQ(left.patient->ChannelLeadCodes[ch], ch < 5 ? ch : ch + 1);
         ExpectLeadHolds(*left.patient, 1, f.signals[11], 500);
         ExpectLeadHolds(*left.patient, 5, f.signals[5], 500);
         ExpectLeadHolds(*left.patient, 11, f.signals[0], 500);
@@ -138,10 +139,10 @@ TEST(EdfReader, LabelsPlaceTheLeads) {
          false, [](EdfFile& f) { f.signals[11].label = LeadLabel(7); }},
         {"a label outside the table", "G", {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6},
          {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}, false, [](EdfFile& f) { f.signals[11].label = "ECG X-Ref"; }},
-        // By position: fewer signals with a lead repeated, a lead that the
-        // record has no place for.
+        // By position: fewer signals with a lead repeated, or a label that
+        // names no lead.
         {"three leads, one repeated", "G", {3, 1, 1}, {1, 2, 3}, false},
-        {"one lead, aVL", "G", {5}, {1}, false},
+        {"one lead named by no label", "G", {5}, {1}, false, [](EdfFile& f) { f.signals[0].label = "X"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,7 +283,7 @@ TEST(EdfReader, BrokenFilesAreRefused) {
         return BuildEdf(f);
     };
     const auto cut = [&](std::size_t n) { return std::vector<uint8_t>(bytes.begin(), bytes.begin() + n); };
-    std::vector<EdfSignal> fourteen(14, good.signals[0]), thirteen(13, good.signals[0]);
+    std::vector<EdfSignal> twenty_five(25, good.signals[0]), thirteen(13, good.signals[0]);
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -310,10 +311,13 @@ TEST(EdfReader, BrokenFilesAreRefused) {
         {"record count not a number", edit([](EdfFile& f) { f.record_count_text = "1O"; }),
          "\"1O\" is an invalid integer"},
         {"no data records", cut(3328), "EDF data area holds no complete data record"},
-        {"fourteen signals", edit([&](EdfFile& f) { f.signals = fourteen; }),
-         "EDF number of signals is 14; at most 13 are supported"},
+        {"twenty-five signals", edit([&](EdfFile& f) { f.signals = twenty_five; }),
+         "EDF number of signals is 25; at most 24 are supported"},
+        // Thirteen signals all labelled I place neither the twelve leads nor
+        // the eight independent ones.
         {"thirteen ECG signals", edit([&](EdfFile& f) { f.signals = thirteen; }),
-         "EDF file holds 13 ECG signals: lead-code position beyond 12"},
+         "EDF file holds 13 ECG signals: more than 12 are read only where their labels place the twelve leads or "
+         "the eight independent ones"},
         {"no signals", edit([](EdfFile& f) { f.signal_count_text = "0"; }), "EDF number of signals is 0"},
         {"signal count not a number", edit([](EdfFile& f) { f.signal_count_text = "12a"; }),
          "\"12a\" is an invalid integer"},
