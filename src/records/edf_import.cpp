@@ -453,10 +453,13 @@ void LogLabelPlacement(const TEDFImportHelper& helper) {
                  SignalsOfSlots(helper, helper.SlotsLeftOut(), false) + "; the recording is read as the " +
                  std::to_string(helper.GetEcg()->Info().RecordLeadCount) + " leads placed (" + LeadsPlaced(helper) +
                  ")" + stored);
-    else if (helper.PlacedLeadsOnly())
+    else if (helper.PlacedLeadsOnly() && helper.GetLabelTexts().size() == 8)
         WriteLog("EDF signals placed at other leads than I, II and V1-V6; the recording is read as the " +
                  std::to_string(helper.GetEcg()->Info().RecordLeadCount) + " leads placed (" + LeadsPlaced(helper) +
                  ")" + stored);
+    else if (helper.PlacedLeadsOnly())
+        WriteLog("EDF signals placed at the leads their labels name; the recording is read as the leads placed (" +
+                 LeadsPlaced(helper) + ")" + stored);
     if (!helper.SlotsPlacedByOrder().empty() || helper.LimbLeadsDerived() || helper.PlacedLeadsOnly()) return;
     if (helper.LeadsReorderedByLabels()) {
         WriteLog("EDF leads stored in another order than their positions; each signal placed at the lead its "

@@ -571,7 +571,19 @@ void TEDFImportHelper::PlaceSignalsByLabels() {
     for (const int32_t lead : label_leads_) ++times[static_cast<std::size_t>(lead)];
     labels_place_signals_ = (slots == static_cast<std::size_t>(kMaxEcgSignals) || slots == std::size(kIndependentLeads)) &&
                             times[0] < static_cast<int>(slots);
-    if (!labels_place_signals_) return;
+    if (!labels_place_signals_) {
+        // Any other count whose labels each name a lead, no two the same,
+        // is read as those leads; labels naming leads 1..n give the
+        // channels 1..n they always gave.
+        const bool distinct = std::all_of(label_leads_.begin(), label_leads_.end(), [&](int32_t lead) {
+            return lead != 0 && times[static_cast<std::size_t>(lead)] == 1;
+        });
+        const bool beyond = std::any_of(label_leads_.begin(), label_leads_.end(),
+                                        [&](int32_t lead) { return lead > static_cast<int32_t>(slots); });
+        placed_leads_only_ = slots > 0 && distinct && beyond;
+        if (placed_leads_only_) slot_leads_ = label_leads_;
+        return;
+    }
     std::array<bool, kMaxEcgSignals + 1> taken{};
     for (std::size_t slot = 0; slot < slots; ++slot) {
         const int32_t lead = label_leads_[slot];
@@ -765,8 +777,8 @@ void TEDFImportHelper::AssignLeadCodes() {
         if (label_leads_[slot] != 0) channel_orders_[2][slot] = label_leads_[slot];
     std::array<int32_t, kMaxEcgSignals>& order = channel_orders_[static_cast<std::size_t>(group_count_ - 1)];
     const std::array<int32_t, kMaxEcgSignals> positions = order;
-    bool by_label = labels_place_signals_;
-    if (labels_place_signals_) {
+    bool by_label = labels_place_signals_ || placed_leads_only_;
+    if (by_label) {
         for (std::size_t slot = 0; slot < slots; ++slot) {
             const int32_t lead = slot_leads_[slot];
             order[slot] = !placed_leads_only_ || lead == 0
@@ -794,9 +806,18 @@ void TEDFImportHelper::AssignLeadCodes() {
     for (std::size_t slot = 0; slot < slots; ++slot)
         labels_overruled_ = labels_overruled_ || (label_leads_[slot] != 0 && slot_leads_[slot] != 0 &&
                                                   label_leads_[slot] != slot_leads_[slot]);
+    // Channel k of the fewer leads placed holds the k-th of them in lead
+    // order and carries that lead's code.
+    std::vector<int32_t> placed;
+    for (const int32_t lead : slot_leads_)
+        if (lead != 0) placed.push_back(lead);
+    std::sort(placed.begin(), placed.end());
     const int channels = ecg_->Info().RecordLeadCount;
     for (int ch = 1; ch <= channels; ++ch) {
-        ecg_->SetLeadCode(ch, limb_leads_derived_ || placed_leads_only_ ? ch : ChannelOrder(group_count_, ch));
+        const int32_t lead = limb_leads_derived_ ? ch
+                             : placed_leads_only_ ? placed.at(static_cast<std::size_t>(ch - 1))
+                                                  : ChannelOrder(group_count_, ch);
+        ecg_->SetLeadCode(ch, lead);
         ecg_->SetLeadNumber(ch, ecg_->GetLeadCode(ch));
     }
 }

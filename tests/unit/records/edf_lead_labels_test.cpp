@@ -139,7 +139,9 @@ TEST(EdfLeadLabels, EightIndependentLeadsReadAsTwelve) {
 // order (a lead named twice, or labels that name no lead); eight placed at
 // other leads, or some left out (their positions disagree with the order
 // of the others), are read as the leads placed, in one group in the order
-// of their leads.  Nine signals keep their positions.
+// of their leads, each channel carrying the code of its own lead (never its
+// channel number).  Nine signals each labelled with a lead of its own are
+// read alike.
 TEST(EdfLeadLabels, EightSignalsAreReadAsTheLeadsPlaced) {
     const EdfFile control = ControlEdf(500, 2);
     struct Case {
@@ -172,9 +174,13 @@ TEST(EdfLeadLabels, EightSignalsAreReadAsTheLeadsPlaced) {
         const int channels =
             c.derived ? 12 : static_cast<int>(std::count_if(c.channels.begin(), c.channels.end(), [](int ch) { return ch != 0; }));
         ASSERT_EQ(r.patient->ChannelCount, channels);
-        for (int ch = 1; ch <= channels; ++ch) EXPECT_EQ(r.patient->ChannelLeadCodes[ch], ch);
-        for (std::size_t s = 0; s < f.signals.size(); ++s)
-            if (c.channels[s] != 0) ExpectLeadHolds(*r.patient, c.channels[s], f.signals[s], 1000);
+        if (c.derived)
+            for (int ch = 1; ch <= channels; ++ch) EXPECT_EQ(r.patient->ChannelLeadCodes[ch], ch);
+        for (std::size_t s = 0; s < f.signals.size(); ++s) {
+            if (c.channels[s] == 0) continue;
+            ExpectLeadHolds(*r.patient, c.channels[s], f.signals[s], 1000);
+            if (!c.derived) EXPECT_EQ(r.patient->ChannelLeadCodes[c.channels[s]], c.stored[s]);
+        }
     }
 }
 
@@ -306,6 +312,7 @@ TEST_F(EdfLabelLog, OneLineOnTheLabelPlacement) {
     const std::string kReordered = "EDF leads stored in another order than their positions";
     const std::string kPositions = "the positions are used";
     const std::string kByOrder = "placed by order at the leads left: ";
+    const std::string kOwnLeads = "EDF signals placed at the leads their labels name; the recording is read as ";
     const EdfFile control = ControlEdf(250, 2);
     struct Case {
         const char* name;
@@ -323,9 +330,10 @@ TEST_F(EdfLabelLog, OneLineOnTheLabelPlacement) {
         {"chest first, labels \"Lead_V1\"", kChestFirst, [](int lead) { return "Lead_" + Name(lead); }, kReordered,
          "(stored: Lead_V1, Lead_V2, Lead_V3, Lead_V4, Lead_V5, Lead_V6, Lead_I, Lead_II, Lead_III, Lead_aVR, "
          "Lead_aVL, Lead_aVF)"},
-        {"V1, V2, V3 read as I, II, III", {7, 8, 9}, [](int lead) { return LeadLabel(lead); }, kPositions,
-         "(stored: ECG V1-Ref, ECG V2-Ref, ECG V3-Ref)"},
-        {"aVL alone, read as I", {5}, [](int lead) { return Name(lead); }, kPositions, "(stored: aVL)"},
+        {"V1, V2, V3 read as V1, V2, V3", {7, 8, 9}, [](int lead) { return LeadLabel(lead); },
+         kOwnLeads + "the leads placed (V1, V2, V3)", "(stored: ECG V1-Ref, ECG V2-Ref, ECG V3-Ref)"},
+        {"aVL alone, read as aVL", {5}, [](int lead) { return Name(lead); }, kOwnLeads + "the leads placed (AVL)",
+         "(stored: aVL)"},
         {"standard order", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, [](int lead) { return LeadLabel(lead); }, "", ""},
         {"labels that name no lead", kChestFirst, [](int lead) { return "ECG " + std::to_string(lead); }, kPositions,
          "(stored: ECG 7, ECG 8, ECG 9, ECG 10, ECG 11, ECG 12, ECG 1, ECG 2, ECG 3, ECG 4, ECG 5, ECG 6)"},
@@ -350,7 +358,7 @@ TEST_F(EdfLabelLog, OneLineOnTheLabelPlacement) {
         std::vector<std::string> placement, by_order;
         for (const std::string& l : lines) {
             if (l.find(kDerived) != std::string::npos || l.find(kReordered) != std::string::npos ||
-                l.find(kPositions) != std::string::npos)
+                l.find(kPositions) != std::string::npos || l.find(kOwnLeads) != std::string::npos)
                 placement.push_back(l);
             if (l.find(kByOrder) != std::string::npos) by_order.push_back(l);
         }

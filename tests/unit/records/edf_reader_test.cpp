@@ -2,6 +2,8 @@
 // and the refusal of broken files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "records/edf_reader.h"
 #include "support/edf_builder.h"
 #include "support/edf_import_fixture.h"
@@ -62,13 +64,14 @@ TEST(EdfReader, LeadGroupLayouts) {
         ExpectLeadHolds(*r.patient, 5, f.signals[4], 500);
         // Of those twelve signals in no known order, one whose label is
         // unknown is left out: one group of the eleven leads placed, in the
-        // order of their leads (aVF at channel 5, V6 at 11).
+        // order of their leads (aVF at channel 5, V6 at 11), each channel
+        // carrying its own lead's code.
         f.signals[4].label = "ECG X-Ref";  // was aVL
         const ImportResult left = ImportBytes(BuildEdf(f));
         EXPECT_EQ(left.patient->LeadGroupCount, 1);
         EXPECT_EQ(left.patient->LeadsPerGroup, 11);
         ASSERT_EQ(left.patient->ChannelCount, 11);
-        for (int ch = 1; ch <= 11; ++ch) EXPECT_EQ(left.patient->ChannelLeadCodes[ch], ch);
+        for (int ch = 1; ch <= 11; ++ch) EXPECT_EQ(left.patient->ChannelLeadCodes[ch], ch < 5 ? ch : ch + 1);
         ExpectLeadHolds(*left.patient, 1, f.signals[11], 500);
         ExpectLeadHolds(*left.patient, 5, f.signals[5], 500);
         ExpectLeadHolds(*left.patient, 11, f.signals[0], 500);
@@ -105,9 +108,10 @@ TEST(EdfReader, LeadGroupLayouts) {
 
 // Labels that all name leads, no two the same, each with a place in the
 // record, place every signal at its labelled lead whatever the group count
-// and the stored order; of twelve signals, those whose labels name a lead
-// once are placed by them and the others fill the leads left; otherwise the
-// signals' positions decide.
+// and the stored order (fewer signals in one group in the order of their
+// leads, each channel with its own lead's code); of twelve signals, those
+// whose labels name a lead once are placed by them and the others fill the
+// leads left; otherwise the signals' positions decide.
 TEST(EdfReader, LabelsPlaceTheLeads) {
     const char* const two = "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)";
     const EdfFile base = TwelveLeadEdf(250, 2);
@@ -138,10 +142,10 @@ TEST(EdfReader, LabelsPlaceTheLeads) {
          false, [](EdfFile& f) { f.signals[11].label = LeadLabel(7); }},
         {"a label outside the table", "G", {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6},
          {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}, false, [](EdfFile& f) { f.signals[11].label = "ECG X-Ref"; }},
-        // By position: fewer signals with a lead repeated, a lead that the
-        // record has no place for.
+        // By position: fewer signals with a lead repeated.
         {"three leads, one repeated", "G", {3, 1, 1}, {1, 2, 3}, false},
-        {"one lead, aVL", "G", {5}, {1}, false},
+        // A lead read alone keeps its own number.
+        {"one lead, aVL", "G", {5}, {5}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,7 +163,11 @@ TEST(EdfReader, LabelsPlaceTheLeads) {
             if (s.annotation) continue;
             const int lead = c.codes[channel++];
             EXPECT_EQ(r.patient->ChannelLeadCodes[static_cast<int>(channel)], lead) << "channel " << channel;
-            ExpectLeadHolds(*r.patient, lead, s, 500);
+            // The record holds the leads in their order: the samples stand
+            // at the lead's rank among the codes (its own number where the
+            // codes are 1..n).
+            const auto row = 1 + std::count_if(c.codes.begin(), c.codes.end(), [&](int l) { return l < lead; });
+            ExpectLeadHolds(*r.patient, static_cast<int>(row), s, 500);
         }
     }
 }
