@@ -415,13 +415,15 @@ SyntheticEcgOptions SlowSinus() {
     return o;
 }
 
-// Atrial flutter at 300 per minute conducted 4:1, its waves largest in II,
-// III, aVF and V1.
-SyntheticEcgOptions FlutterFourToOne() {
-    SyntheticEcgOptions o = PlainRecording(36);
+// Atrial flutter at 300 per minute conducted 2:1, its waves of 0.4 mV
+// largest in II, III, aVF and V1 (read as flutter off the twelve leads).
+SyntheticEcgOptions FlutterTwoToOne() {
+    SyntheticEcgOptions o = PlainRecording(40);
     o.atrial.rhythm = AtrialRhythm::kFlutter;
-    o.atrial.conduction = {4};
-    o.atrial.flutter_mv = {0.05, -0.30, 0.22, 0.08, 0.06, 0.05, 0.05, 0.03};
+    o.atrial.flutter_rate_per_min = 300;
+    o.atrial.conduction = {2};
+    const double mv = 0.4;
+    o.atrial.flutter_mv = {0.15 * mv, -mv, 0.75 * mv, 0.3 * mv, 0.2 * mv, 0.15 * mv, 0.15 * mv, 0.1 * mv};
     return o;
 }
 
@@ -433,8 +435,10 @@ SyntheticEcgOptions SinusWithNegativePInV1() {
     return o;
 }
 
-// The rhythm lines of an answer: those that name a rhythm, a rate or a
-// bradycardia or tachycardia.
+// The rhythm statements of an answer: the lines that name a rhythm, a
+// bradycardia or tachycardia or a flutter, each up to its rates (the atrial
+// and ventricular rates of a few leads differ from the twelve's by a few
+// beats).
 std::vector<std::string> RhythmLines(const ordered_json& doc) {
     std::vector<std::string> out;
     for (const auto& [key, value] : doc["decision"]["abnormalities"].items()) {
@@ -443,7 +447,7 @@ std::vector<std::string> RhythmLines(const ordered_json& doc) {
         if (line.rfind("-", 0) != 0) continue;  // the line on the fewer leads
         if (line.find("итм") != std::string::npos || line.find("кардия") != std::string::npos ||
             line.find("репетание") != std::string::npos)
-            out.push_back(line);
+            out.push_back(line.substr(0, std::min(line.find(" с ЧСС"), line.find(" (ЧПС"))));
     }
     return out;
 }
@@ -459,8 +463,9 @@ std::vector<std::string> RhythmLines(const ordered_json& doc) {
 // aVR stored first with "ch1" and "ch2" for I and II, or for II and III, of
 // a sinus bradycardia at 38 per minute (no low atrial rhythm read off aVR
 // as II); the eight signals III, aVR, aVL, aVF, V1-V4 of an atrial flutter
-// (no ventricular rhythm); three signals II, V1, V5 of a sinus rhythm whose
-// P is inverted in V1 (read off II, not off V1 as II).
+// (neither a ventricular nor a junctional rhythm); three signals II, V1, V5
+// of a sinus rhythm whose P is inverted in V1 (read off II, not off V1 as
+// II).
 TEST_F(LeadLabelOrderAnswer, PlacedLeadsKeepTheirOwnNumbers) {
     const std::vector<int> kAvrFirst = {4, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12};
     struct Case {
@@ -468,19 +473,19 @@ TEST_F(LeadLabelOrderAnswer, PlacedLeadsKeepTheirOwnNumbers) {
         SyntheticEcgOptions options;
         std::vector<int> stored;
         std::string (*label)(int lead);
-        std::string placed;     // the leads the log line names as read
-        const char* never;      // no line holds it
+        std::string placed;              // the leads the log line names as read
+        std::vector<const char*> never;  // no line holds any of them
     } cases[] = {
         {"aVR first, \"ch1\" and \"ch2\" for I and II", SlowSinus(), kAvrFirst,
          [](int lead) { return lead <= 2 ? "ch" + std::to_string(lead) : LeadLabel(lead); },
-         "(III, AVR, AVL, AVF, V1, V2, V3, V4, V5, V6)", "Нижнепредсердный"},
+         "(III, AVR, AVL, AVF, V1, V2, V3, V4, V5, V6)", {"Нижнепредсердный"}},
         {"aVR first, \"ch1\" and \"ch2\" for II and III", SlowSinus(), kAvrFirst,
          [](int lead) { return lead == 2 || lead == 3 ? "ch" + std::to_string(lead - 1) : LeadLabel(lead); },
-         "(I, AVR, AVL, AVF, V1, V2, V3, V4, V5, V6)", "Нижнепредсердный"},
-        {"eight signals III, aVR, aVL, aVF, V1-V4", FlutterFourToOne(), {3, 4, 5, 6, 7, 8, 9, 10}, nullptr,
-         "(III, AVR, AVL, AVF, V1, V2, V3, V4)", "Желудочковый"},
+         "(I, AVR, AVL, AVF, V1, V2, V3, V4, V5, V6)", {"Нижнепредсердный"}},
+        {"eight signals III, aVR, aVL, aVF, V1-V4", FlutterTwoToOne(), {3, 4, 5, 6, 7, 8, 9, 10}, nullptr,
+         "(III, AVR, AVL, AVF, V1, V2, V3, V4)", {"Желудочковый", "АВ-соединения"}},
         {"three signals II, V1, V5", SinusWithNegativePInV1(), {2, 7, 11}, nullptr, "(II, V1, V5)",
-         "Нижнепредсердный"},
+         {"Нижнепредсердный"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -489,7 +494,7 @@ TEST_F(LeadLabelOrderAnswer, PlacedLeadsKeepTheirOwnNumbers) {
         ASSERT_FALSE(answer.empty());
         const ordered_json doc = ordered_json::parse(answer);
         const std::string lines = Abnormalities(doc);
-        EXPECT_EQ(lines.find(c.never), std::string::npos) << lines;
+        for (const char* never : c.never) EXPECT_EQ(lines.find(never), std::string::npos) << lines;
         EXPECT_EQ(RhythmLines(doc), RhythmLines(control)) << lines << "control:\n" << Abnormalities(control);
         // A rhythm of class 2 or more keeps its level; below, fewer leads
         // read level 8.
