@@ -133,22 +133,32 @@ void TakeUpPacemaker() {
         wa.run.PacemakerMode = 1;
 }
 
+// The lead the recognition of test recordings reads: lead I, or in a
+// recording of fewer leads without I the lead of its first channel (an
+// empty lead I would read as a flat stepped or interpolated signal).
+int TestLead() {
+    const LeadLayoutState& l = WA().layout;
+    for (int slot = 1; slot <= l.LeadCount; ++slot)
+        if (l.LeadOrder[slot] == 1) return 1;
+    return l.LeadCount >= 1 && l.LeadOrder[1] >= 1 && l.LeadOrder[1] <= kLeadCount ? l.LeadOrder[1] : 1;
+}
+
 // A stepped test signal holds long runs of equal samples.
 bool LooksLikeSteppedTestSignal() {
-    const OneLeadSignal& x = WA().sig.InputSignal250[1];
+    const OneLeadSignal& x = WA().sig.InputSignal250[TestLead()];
     int equal = 0;
     for (int i = 1; i < kSteppedTestSamples; ++i)
         if (x[i] == x[i + 1]) ++equal;
     return equal >= kSteppedTestMinPairs && equal <= kSteppedTestMaxPairs;
 }
 
-// An interpolated recording: every even sample of the start of lead I is
-// the rounded mean of its neighbours.  A recording too short for the test is not taken as
+// An interpolated recording: every even sample of the start of lead I (the
+// test lead) is the rounded mean of its neighbours.  A recording too short for the test is not taken as
 // interpolated.
 bool LooksInterpolated() {
     const WorkArea& wa = WA();
     if (wa.time.LoadedSampleCount < 2 * kInterpolationChecks + 1) return false;
-    const OneLeadSignal& x = wa.sig.InputSignal500[1];
+    const OneLeadSignal& x = wa.sig.InputSignal500[TestLead()];
     for (int m = 1; m <= kInterpolationChecks; ++m)
         if (x[2 * m] != MeanOfPair(x[2 * m - 1], x[2 * m + 1])) return false;
     return true;

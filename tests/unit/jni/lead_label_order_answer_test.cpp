@@ -415,14 +415,14 @@ SyntheticEcgOptions SlowSinus() {
     return o;
 }
 
-// Atrial flutter at 300 per minute conducted 2:1, its waves of 0.4 mV
+// Atrial flutter at 300 per minute conducted 2:1, its waves of 0.3 mV
 // largest in II, III, aVF and V1 (read as flutter off the twelve leads).
 SyntheticEcgOptions FlutterTwoToOne() {
     SyntheticEcgOptions o = PlainRecording(40);
     o.atrial.rhythm = AtrialRhythm::kFlutter;
     o.atrial.flutter_rate_per_min = 300;
     o.atrial.conduction = {2};
-    const double mv = 0.4;
+    const double mv = 0.3;
     o.atrial.flutter_mv = {0.15 * mv, -mv, 0.75 * mv, 0.3 * mv, 0.2 * mv, 0.15 * mv, 0.15 * mv, 0.1 * mv};
     return o;
 }
@@ -465,7 +465,7 @@ std::vector<std::string> RhythmLines(const ordered_json& doc) {
 // as II); the eight signals III, aVR, aVL, aVF, V1-V4 of an atrial flutter
 // (neither a ventricular nor a junctional rhythm); three signals II, V1, V5
 // of a sinus rhythm whose P is inverted in V1 (read off II, not off V1 as
-// II).
+// II).  A recording without lead I is never taken for an interpolated one.
 TEST_F(LeadLabelOrderAnswer, PlacedLeadsKeepTheirOwnNumbers) {
     const std::vector<int> kAvrFirst = {4, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12};
     struct Case {
@@ -502,5 +502,7 @@ TEST_F(LeadLabelOrderAnswer, PlacedLeadsKeepTheirOwnNumbers) {
             << lines;
         EXPECT_EQ(doc["decision"]["cito"], control["decision"]["cito"]) << lines;
         EXPECT_NE(log.find("leads placed " + c.placed), std::string::npos) << log;
+        // A lead I not recorded is no interpolated recording.
+        EXPECT_EQ(log.find("Roh=true"), std::string::npos) << log;
     }
 }
