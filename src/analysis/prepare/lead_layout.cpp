@@ -1,5 +1,7 @@
 #include "analysis/prepare/lead_layout.h"
 
+#include <algorithm>
+
 #include "analysis/work_area.h"
 
 namespace ecg {
@@ -16,6 +18,26 @@ void SetOrder(const std::array<int16_t, 12>& order) {
 
 void SetIdentityOrder() {
     for (int slot = 1; slot <= 12; ++slot) WA().layout.LeadOrder[slot] = static_cast<int16_t>(slot);
+}
+
+// One group: the leads the channels name, the slots after them holding the
+// leads not recorded in increasing order (no stage reads them); the identity
+// where the channels name no leads of their own.
+void SetOneGroupOrder() {
+    LeadLayoutState& layout = WA().layout;
+    const std::vector<int16_t> own = OwnChannelLeads(WA().prep.CurrentLeadSetup, layout.ChannelsPerGroup);
+    if (own.empty()) {
+        SetIdentityOrder();
+        return;
+    }
+    std::array<bool, 13> recorded{};
+    int slot = 0;
+    for (const int16_t lead : own) {
+        layout.LeadOrder[++slot] = lead;
+        recorded[static_cast<std::size_t>(lead)] = true;
+    }
+    for (int16_t lead = 1; lead <= 12; ++lead)
+        if (!recorded[static_cast<std::size_t>(lead)]) layout.LeadOrder[++slot] = lead;
 }
 
 // The lead names are plain ASCII, whose Windows-1251 bytes are the same.
@@ -50,6 +72,24 @@ void ClearAbsentGroups() {
 
 }  // namespace
 
+std::vector<int16_t> OwnChannelLeads(const Otved& setup, int channels) {
+    if (channels < 1 || channels >= 12) return {};
+    std::vector<int16_t> leads;
+    std::array<bool, 13> named{};
+    for (int slot = 1; slot <= channels; ++slot) {
+        const int16_t lead = setup.LeadOrderList[slot];
+        if (lead < 1 || lead > 12 || named[static_cast<std::size_t>(lead)]) return {};
+        named[static_cast<std::size_t>(lead)] = true;
+        leads.push_back(lead);
+    }
+    // The slots after the group hold no lead: the channels are all of one
+    // group (a recording in groups fills them).
+    for (int slot = channels + 1; slot <= 12; ++slot)
+        if (setup.LeadOrderList[slot] != 0) return {};
+    std::sort(leads.begin(), leads.end());
+    return leads;
+}
+
 void SetupLeadLayout() {
     LeadLayoutState& layout = WA().layout;
     switch (layout.LeadLayoutMode) {
@@ -59,13 +99,13 @@ void SetupLeadLayout() {
                 layout.GroupCount = 2;
                 layout.LeadCount = 12;
             } else {
-                SetIdentityOrder();
+                SetOneGroupOrder();
                 layout.GroupCount = 1;
                 layout.LeadCount = ToByte(layout.ChannelsPerGroup);
             }
             break;
         case kLayoutOneGroup:
-            SetIdentityOrder();
+            SetOneGroupOrder();
             layout.GroupCount = 1;
             layout.LeadCount = ToByte(layout.ChannelsPerGroup);
             break;

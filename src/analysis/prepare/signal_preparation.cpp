@@ -50,10 +50,30 @@ int32_t SampleCountAt250(int32_t loaded, int rate) {
 }
 
 // Samples 1..count of every lead of the patient object into `to`; the
-// positions after them keep what the per-ECG reset left (0).
-void CopyImportedSamples(LeadSignals& to, const LeadSamples& from, int32_t count) {
+// positions after them keep what the per-ECG reset left (0).  A recording
+// of fewer leads whose channels name leads of their own (`own`: the lead of
+// sample row k at k - 1, see OwnChannelLeads) puts row k at that lead, and
+// the leads it does not record keep the reset's 0.
+void CopyImportedSamples(LeadSignals& to, const LeadSamples& from, int32_t count, const std::vector<int16_t>& own) {
+    if (!own.empty()) {
+        for (std::size_t k = 0; k < own.size(); ++k) {
+            const int channel = static_cast<int>(k) + 1;
+            std::copy(from[channel].begin(), from[channel].begin() + count, to[own[k]].begin());
+        }
+        return;
+    }
     for (int lead = 1; lead <= kLeadCount; ++lead)
         std::copy(from[lead].begin(), from[lead].begin() + count, to[lead].begin());
+}
+
+// The leads of the sample rows of one group where they differ from 1..n
+// (else empty: every lead copied as it stands).
+std::vector<int16_t> ChannelLeadsToMove(const TPacientInfo& p) {
+    std::vector<int16_t> own = OwnChannelLeads(p.LeadLayout, p.LeadLayout.GroupLeadCount);
+    bool moved = false;
+    for (std::size_t k = 0; k < own.size(); ++k) moved = moved || own[k] != static_cast<int16_t>(k + 1);
+    if (!moved) own.clear();
+    return own;
 }
 
 // Samples and settings of the patient object into the work area, then the
@@ -67,21 +87,22 @@ void CopyFromPatient(TPacientInfo& p, bool previous) {
     RaiseSampleHighWater(std::max(imported, kTenSeconds) + kAveragedCycleLength + kSampleWriteMargin);
     wa.patient.CorePatientRecord = p.AnalysisPatientRecord;
     wa.prep.CurrentLeadSetup = p.LeadLayout;
+    const std::vector<int16_t> own = ChannelLeadsToMove(p);
     if (previous) {
-        CopyImportedSamples(wa.sig.AnalysisSignal, *p.RawSignal, imported);
+        CopyImportedSamples(wa.sig.AnalysisSignal, *p.RawSignal, imported, own);
         wa.earlier.PreviousEcgNumber = p.EcgId;
         wa.earlier.PreviousEcgDate = p.GetEcgDateTime();
     } else {
-        CopyImportedSamples(wa.sig.InputSignal250, *p.RawSignal, imported);
+        CopyImportedSamples(wa.sig.InputSignal250, *p.RawSignal, imported, own);
     }
     wa.time.InputSampleRate = ToInt16(p.SignalSampleRate);
     wa.time.LoadedSampleCount = UsableSampleCount(p);
     if (p.SignalSampleRate == 250)
-        CopyImportedSamples(wa.sig.InputSignal250, *p.RawSignal, imported);
+        CopyImportedSamples(wa.sig.InputSignal250, *p.RawSignal, imported, own);
     else if (p.SignalSampleRate == 1000)
-        CopyImportedSamples(wa.sig.InputSignal1000, *p.RawSignal, imported);
+        CopyImportedSamples(wa.sig.InputSignal1000, *p.RawSignal, imported, own);
     else
-        CopyImportedSamples(wa.sig.InputSignal500, *p.RawSignal, imported);
+        CopyImportedSamples(wa.sig.InputSignal500, *p.RawSignal, imported, own);
 
     wa.layout.ChannelsPerGroup = wa.prep.CurrentLeadSetup.GroupLeadCount;
     wa.time.SampleCount = SampleCountAt250(wa.time.LoadedSampleCount, p.SignalSampleRate);
@@ -112,22 +133,32 @@ void TakeUpPacemaker() {
         wa.run.PacemakerMode = 1;
 }
 
+// The lead the recognition of test recordings reads: lead I, or in a
+// recording of fewer leads without I the lead of its first channel (an
+// empty lead I would read as a flat stepped or interpolated signal).
+int TestLead() {
+    const LeadLayoutState& l = WA().layout;
+    for (int slot = 1; slot <= l.LeadCount; ++slot)
+        if (l.LeadOrder[slot] == 1) return 1;
+    return l.LeadCount >= 1 && l.LeadOrder[1] >= 1 && l.LeadOrder[1] <= kLeadCount ? l.LeadOrder[1] : 1;
+}
+
 // A stepped test signal holds long runs of equal samples.
 bool LooksLikeSteppedTestSignal() {
-    const OneLeadSignal& x = WA().sig.InputSignal250[1];
+    const OneLeadSignal& x = WA().sig.InputSignal250[TestLead()];
     int equal = 0;
     for (int i = 1; i < kSteppedTestSamples; ++i)
         if (x[i] == x[i + 1]) ++equal;
     return equal >= kSteppedTestMinPairs && equal <= kSteppedTestMaxPairs;
 }
 
-// An interpolated recording: every even sample of the start of lead I is
-// the rounded mean of its neighbours.  A recording too short for the test is not taken as
+// An interpolated recording: every even sample of the start of lead I (the
+// test lead) is the rounded mean of its neighbours.  A recording too short for the test is not taken as
 // interpolated.
 bool LooksInterpolated() {
     const WorkArea& wa = WA();
     if (wa.time.LoadedSampleCount < 2 * kInterpolationChecks + 1) return false;
-    const OneLeadSignal& x = wa.sig.InputSignal500[1];
+    const OneLeadSignal& x = wa.sig.InputSignal500[TestLead()];
     for (int m = 1; m <= kInterpolationChecks; ++m)
         if (x[2 * m] != MeanOfPair(x[2 * m - 1], x[2 * m + 1])) return false;
     return true;

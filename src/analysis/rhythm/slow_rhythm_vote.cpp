@@ -19,7 +19,7 @@ namespace {
 
 // Whether the group's votes count: many of them, or enough with a slow or
 // migrating rhythm whose rate varies or is very slow, in a recording where
-// the P waves can be judged.
+// the P waves can be judged (one channel: the P of the lead it records).
 bool VotesCount(int16_t votes) {
     WorkArea& wa = WA();
     const float rlf = wa.time.RecordLengthFactor;
@@ -30,7 +30,8 @@ bool VotesCount(int16_t votes) {
            (static_cast<long double>(r.MaxHeartRate - r.MinHeartRate) > Extended(0.1) * r.HeartRate ||
             r.HeartRate <= 50) &&
            (wa.layout.ChannelsPerGroup > 1 || r.RrIrregular != 0 ||
-            wa.meas.Measurements.Values[1][tpar::lead_field::kPPositive] > Extended(2.0) || r.HeartRate <= 40);
+            wa.meas.Measurements.Values[wa.layout.LeadOrder[1]][tpar::lead_field::kPPositive] > Extended(2.0) ||
+            r.HeartRate <= 40);
 }
 
 }  // namespace

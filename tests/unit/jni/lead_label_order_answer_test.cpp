@@ -520,3 +520,104 @@ TEST_F(LeadLabelOrderAnswer, SignalsBesideTheTwelveLeadsAreLeftOut) {
         }
     }
 }
+
+namespace {
+
+// A sinus bradycardia at 38 per minute (a statement of class 3).
+SyntheticEcgOptions SlowSinus() {
+    SyntheticEcgOptions o = PlainRecording(34);
+    o.heart_rate_bpm = 38;
+    return o;
+}
+
+// Atrial flutter at 300 per minute conducted 2:1, its waves of 0.3 mV
+// largest in II, III, aVF and V1 (read as flutter off the twelve leads).
+SyntheticEcgOptions FlutterTwoToOne() {
+    SyntheticEcgOptions o = PlainRecording(40);
+    o.atrial.rhythm = AtrialRhythm::kFlutter;
+    o.atrial.flutter_rate_per_min = 300;
+    o.atrial.conduction = {2};
+    const double mv = 0.3;
+    o.atrial.flutter_mv = {0.15 * mv, -mv, 0.75 * mv, 0.3 * mv, 0.2 * mv, 0.15 * mv, 0.15 * mv, 0.1 * mv};
+    return o;
+}
+
+// A sinus rhythm whose P wave is inverted in V1, as V1 often shows it:
+// read as lead II, V1's trace would name an atrial rhythm of its own.
+SyntheticEcgOptions SinusWithNegativePInV1() {
+    SyntheticEcgOptions o = PlainRecording(38);
+    o.chest[0].p = -0.10;
+    return o;
+}
+
+// The rhythm statements of an answer: the lines that name a rhythm, a
+// bradycardia or tachycardia or a flutter, each up to its rates (the atrial
+// and ventricular rates of a few leads differ from the twelve's by a few
+// beats).
+std::vector<std::string> RhythmLines(const ordered_json& doc) {
+    std::vector<std::string> out;
+    for (const auto& [key, value] : doc["decision"]["abnormalities"].items()) {
+        if (key.rfind("abnormality", 0) != 0) continue;
+        const std::string line = value.get<std::string>();
+        if (line.rfind("-", 0) != 0) continue;  // the line on the fewer leads
+        if (line.find("итм") != std::string::npos || line.find("кардия") != std::string::npos ||
+            line.find("репетание") != std::string::npos)
+            out.push_back(line.substr(0, std::min(line.find(" с ЧСС"), line.find(" (ЧПС"))));
+    }
+    return out;
+}
+
+}  // namespace
+
+// Signals left out of a twelve-lead file, and a file of fewer signals each
+// labelled with a lead of its own, leave every placed signal its own lead:
+// the rhythm is read off the leads as they are, never off another lead's
+// trace read under a lower number.  Each answer holds its control's rhythm
+// lines (the twelve-lead file in the standard order), its "cito" and its
+// level (8 where the control's is 1, as for any recording of fewer leads):
+// aVR stored first with "ch1" and "ch2" for I and II, or for II and III, of
+// a sinus bradycardia at 38 per minute (no low atrial rhythm read off aVR
+// as II); the eight signals III, aVR, aVL, aVF, V1-V4 of an atrial flutter
+// (neither a ventricular nor a junctional rhythm); three signals II, V1, V5
+// of a sinus rhythm whose P is inverted in V1 (read off II, not off V1 as
+// II).  A recording without lead I is never taken for an interpolated one.
+TEST_F(LeadLabelOrderAnswer, PlacedLeadsKeepTheirOwnNumbers) {
+    const std::vector<int> kAvrFirst = {4, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12};
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        std::vector<int> stored;
+        std::string (*label)(int lead);
+        std::string placed;              // the leads the log line names as read
+        std::vector<const char*> never;  // no line holds any of them
+    } cases[] = {
+        {"aVR first, \"ch1\" and \"ch2\" for I and II", SlowSinus(), kAvrFirst,
+         [](int lead) { return lead <= 2 ? "ch" + std::to_string(lead) : LeadLabel(lead); },
+         "(III, AVR, AVL, AVF, V1, V2, V3, V4, V5, V6)", {"Нижнепредсердный"}},
+        {"aVR first, \"ch1\" and \"ch2\" for II and III", SlowSinus(), kAvrFirst,
+         [](int lead) { return lead == 2 || lead == 3 ? "ch" + std::to_string(lead - 1) : LeadLabel(lead); },
+         "(I, AVR, AVL, AVF, V1, V2, V3, V4, V5, V6)", {"Нижнепредсердный"}},
+        {"eight signals III, aVR, aVL, aVF, V1-V4", FlutterTwoToOne(), {3, 4, 5, 6, 7, 8, 9, 10}, nullptr,
+         "(III, AVR, AVL, AVF, V1, V2, V3, V4)", {"Желудочковый", "АВ-соединения"}},
+        {"three signals II, V1, V5", SinusWithNegativePInV1(), {2, 7, 11}, nullptr, "(II, V1, V5)",
+         {"Нижнепредсердный"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json control = ordered_json::parse(Short(Item(c.options, false)));
+        const auto [answer, log] = AnswerAndLog(ItemOfLeads(c.options, c.stored, c.label));
+        ASSERT_FALSE(answer.empty());
+        const ordered_json doc = ordered_json::parse(answer);
+        const std::string lines = Abnormalities(doc);
+        for (const char* never : c.never) EXPECT_EQ(lines.find(never), std::string::npos) << lines;
+        EXPECT_EQ(RhythmLines(doc), RhythmLines(control)) << lines << "control:\n" << Abnormalities(control);
+        // A rhythm of class 2 or more keeps its level; below, fewer leads
+        // read level 8.
+        EXPECT_EQ(doc["commonRec"]["code"], control["commonRec"]["code"] == "1" ? "8" : control["commonRec"]["code"])
+            << lines;
+        EXPECT_EQ(doc["decision"]["cito"], control["decision"]["cito"]) << lines;
+        EXPECT_NE(log.find("leads placed " + c.placed), std::string::npos) << log;
+        // A lead I not recorded is no interpolated recording.
+        EXPECT_EQ(log.find("Roh=true"), std::string::npos) << log;
+    }
+}

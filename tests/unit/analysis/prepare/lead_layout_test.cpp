@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "analysis/prepare/lead_layout.h"
 #include "analysis/work_area.h"
@@ -72,6 +73,46 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{2, 6, {1, 2, 7, 8, 3, 4, 9, 10, 5, 6, 11, 12}, 3, 12, 4},
         // Any other mode keeps the order as loaded.
         LayoutCase{5, 8, kAsLoaded, 1, 8, 8}));
+
+// The channels of one group of fewer than twelve leads are analysed as the
+// leads their codes name, in the order of their leads, the slots after them
+// holding the leads not recorded; codes 1..n, a code repeated or outside
+// 1..12, twelve channels, or a slot filled after the group (a recording in
+// groups) keep the identity order.
+TEST(LeadLayout, OneGroupOfFewerLeadsTakesTheLeadsItsChannelsName) {
+    struct Case {
+        const char* name;
+        std::vector<int16_t> codes;  // lead codes of slots 1.. (the rest 0)
+        int16_t channels;
+        std::vector<int16_t> own;    // OwnChannelLeads
+        std::array<int, 12> order;   // LeadOrder after the one-group layout
+    } cases[] = {
+        {"II, V1, V5", {2, 7, 11}, 3, {2, 7, 11}, {2, 7, 11, 1, 3, 4, 5, 6, 8, 9, 10, 12}},
+        {"V5, II, V1 as stored", {11, 2, 7}, 3, {2, 7, 11}, {2, 7, 11, 1, 3, 4, 5, 6, 8, 9, 10, 12}},
+        {"ten, I and II left out", {3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 10, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2}},
+        {"III, I, II", {3, 1, 2}, 3, {1, 2, 3}, kIdentity},
+        {"a lead twice", {2, 2, 7}, 3, {}, kIdentity},
+        {"a code of 0", {2, 0, 7}, 3, {}, kIdentity},
+        {"a slot after the group filled", {1, 2, 3, 7, 8, 9}, 3, {}, kIdentity},
+        {"twelve", {12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 12, {}, kIdentity},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Otved setup;
+        for (std::size_t k = 0; k < c.codes.size(); ++k) setup.LeadOrderList[static_cast<int>(k) + 1] = c.codes[k];
+        EXPECT_EQ(OwnChannelLeads(setup, c.channels), c.own);
+        WA().prep.CurrentLeadSetup = setup;
+        SetLayout(kLayoutByChannelCount, c.channels);
+        SetupLeadLayout();
+        EXPECT_EQ(LeadOrder(), c.order);
+        EXPECT_EQ(WA().layout.LeadCount, c.channels);
+        SetLayout(kLayoutOneGroup, c.channels);
+        SetupLeadLayout();
+        EXPECT_EQ(LeadOrder(), c.order);
+    }
+    WA().prep.CurrentLeadSetup = Otved{};
+}
 
 TEST(LeadLayout, LeadNamesAreShortCapitalFields) {
     SetLayout(1, 12);
