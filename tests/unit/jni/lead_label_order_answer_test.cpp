@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "jni/request_entry.h"
+#include "records/edf_import.h"
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
 #include "support/edf_builder.h"
@@ -616,7 +617,16 @@ TEST_F(LeadLabelOrderAnswer, PlacedLeadsKeepTheirOwnNumbers) {
         EXPECT_EQ(doc["commonRec"]["code"], control["commonRec"]["code"] == "1" ? "8" : control["commonRec"]["code"])
             << lines;
         EXPECT_EQ(doc["decision"]["cito"], control["decision"]["cito"]) << lines;
-        EXPECT_NE(log.find("leads placed " + c.placed), std::string::npos) << log;
+        // One line names every placed signal with the lead it is read as.
+        const std::size_t line = log.find("each signal under its own lead:");
+        ASSERT_NE(line, std::string::npos) << log;
+        const std::string placement = log.substr(line, log.find('\n', line) - line);
+        for (const std::string& lead : SplitByCharSet(c.placed.substr(1, c.placed.size() - 2), ',')) {
+            const std::string name = lead.substr(lead.find_first_not_of(' '));
+            EXPECT_TRUE(placement.find("\" as " + name + ",") != std::string::npos ||
+                        placement.find("\" as " + name + " (") != std::string::npos)
+                << name << " in " << placement;
+        }
         // A lead I not recorded is no interpolated recording.
         EXPECT_EQ(log.find("Roh=true"), std::string::npos) << log;
     }
