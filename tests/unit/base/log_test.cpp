@@ -1050,6 +1050,57 @@ TEST_F(SharedLog, ALongLogWhoseRewriteFailsAtItsStartIsLeftAsItWas) {
     }
 }
 
+// A log of exactly the read bound, of fewer than 500 lines, is read whole:
+// the next line is appended, and its first line stays.
+TEST_F(SharedLog, ALogOfExactlyTheReadBoundIsAppendedTo) {
+    ScopedWorkDir dir;
+    const auto file = dir.path() / "log" / "vuzodarovaza.log";
+    SeedLogAfterJunk(dir.path(), 0, LinesOfTheBound());
+    ASSERT_EQ(std::filesystem::file_size(file), kLogReadLimit);
+    TMyLog log;
+    EXPECT_TRUE(log.AddLine("new"));
+    const std::string after = ReadFile(file);
+    EXPECT_TRUE(after == LinesOfTheBound() + "new\n")
+        << after.size() << " bytes, beginning " << after.substr(0, 12);
+}
+
+// A log one byte past the read bound, read whole with the byte before the
+// bound, whose rewrite fails part way through its writes (after some bytes
+// went over the start of the file): every old byte is written back, and the
+// file is as it was, whether the new line is longer than the line it drops
+// (the part beyond the old end written first) or shorter.
+TEST_F(SharedLog, ALogOneBytePastTheBoundWhoseRewriteFailsPartWayIsWrittenBack) {
+    struct Case {
+        const char* name;
+        std::string log;
+    } cases[] = {
+        {"the new line longer than the line it drops", "a\n" + LineOfLength(OldLine(1), kLogReadLimit - 7) + "old 2\n"},
+        {"the new line shorter than the line it drops",
+         LineOfLength(OldLine(0), 200) + LineOfLength(OldLine(1), kLogReadLimit - 205) + "old 2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        FixedClock fixed(At(2024, 6, 7, 9, 5, 3));
+        ScopedWorkDir dir;
+        SeedLogAfterJunk(dir.path(), 0, c.log);
+        ASSERT_EQ(c.log.size(), kLogReadLimit + 1);
+        const auto file = dir.path() / "log" / "vuzodarovaza.log";
+        std::string err;
+        {
+            // 5000 bytes: past any part beyond the old end, and a few
+            // thousand over the start of the file.
+            FailingLogWrites failing(5000, ENOSPC);
+            err = CallReporting({"new"});
+        }
+        const std::string after = ReadFile(file);
+        EXPECT_TRUE(after == c.log) << after.size() << " bytes, not " << c.log.size() << "; beginning "
+                                    << after.substr(0, 12);
+        EXPECT_NE(err.find("vuzodarovaza.log: " + std::string(std::strerror(ENOSPC))), std::string::npos) << err;
+        EXPECT_EQ(LinesAfterTheReport(err), kStamp + "new\n");
+    }
+}
+
 // Control characters of a logged text are written escaped, so one logged
 // text is always one line.
 TEST(LoggedValue, ControlCharactersAreEscaped) {
