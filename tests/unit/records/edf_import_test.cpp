@@ -354,14 +354,19 @@ TEST_F(EdfImportLog, PatientFieldPartNotTaken) {
         "EDF patient field not in the form \"code sex birthdate name\"; no sex and no birth date taken";
     const std::string kNoDate = "EDF patient field: the birth date is no date; no birth date taken";
     const std::string kAfter = "EDF patient field: the birth date lies after the recording date; no birth date taken";
+    const std::string kOldest =
+        "EDF patient field: the birth date lies more than 125 years before the recording date; no birth date taken";
+    const std::string kTwoDigits =
+        "EDF patient field: the birth year has two digits, its century unknown; no birth date taken";
     struct Case {
         const char* field;
         const std::string* line;  // nullptr: none
     } cases[] = {
         {"Ivanova Maria 2012", &kNeither}, {"X M", &kNeither},           {"X F 31-FEB-2012 X", &kNoDate},
-        {"aa_F_31.02.1977", &kNoDate},     {"X F 15-JAN-2030 X", &kAfter}, {"", nullptr},
+        {"aa_M_31.02.1977", &kNoDate},     {"X F 15-JAN-2030 X", &kAfter}, {"", nullptr},
         {"_", nullptr},                    {"X", nullptr},               {"X X X X", nullptr},
-        {"X F 15-JAN-1930 X", nullptr},
+        {"X F 15-JAN-1930 X", nullptr},    {"X M 31-JAN-1875 X", &kOldest}, {"X M 02-JAN-51 Name", &kTwoDigits},
+        {"Ivanov_Ivan_Ivanovich_1950", &kNeither},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
