@@ -1015,6 +1015,27 @@ public:
     FailingWritesAtTheStart& operator=(const FailingWritesAtTheStart&) = delete;
 };
 
+// Seeds a fresh log with `log` and writes "new" while a `Failing` made of
+// `args` plays the log's writes: the file must be left byte for byte as it
+// was, and the new line go to the standard error stream after the report of
+// `error`.
+template <typename Failing, typename... Args>
+void ExpectAFailedLineLeavesTheLog(const std::string& log, int error, Args&&... args) {
+    ResetProcessState();
+    FixedClock fixed(At(2024, 6, 7, 9, 5, 3));
+    ScopedWorkDir dir;
+    SeedLogAfterJunk(dir.path(), 0, log);
+    std::string err;
+    {
+        Failing failing(std::forward<Args>(args)...);
+        err = CallReporting({"new"});
+    }
+    const std::string after = ReadFile(dir.path() / "log" / "vuzodarovaza.log");
+    EXPECT_TRUE(after == log) << after.size() << " bytes, not " << log.size() << "; beginning " << after.substr(0, 12);
+    EXPECT_NE(err.find("vuzodarovaza.log: " + std::string(std::strerror(error))), std::string::npos) << err;
+    EXPECT_EQ(LinesAfterTheReport(err), kStamp + "new\n");
+}
+
 }  // namespace
 
 // A log just longer than the read bound, of few long lines, where the kept
@@ -1033,20 +1054,8 @@ TEST_F(SharedLog, ALongLogWhoseRewriteFailsAtItsStartIsLeftAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetProcessState();
-        FixedClock fixed(At(2024, 6, 7, 9, 5, 3));
-        ScopedWorkDir dir;
-        SeedLogAfterJunk(dir.path(), 0, c.log);
         ASSERT_GT(c.log.size(), kLogReadLimit);
-        const auto file = dir.path() / "log" / "vuzodarovaza.log";
-        std::string err;
-        {
-            FailingWritesAtTheStart failing;
-            err = CallReporting({"new"});
-        }
-        EXPECT_TRUE(ReadFile(file) == c.log) << std::filesystem::file_size(file) << " bytes, not " << c.log.size();
-        EXPECT_NE(err.find("vuzodarovaza.log: " + std::string(std::strerror(EIO))), std::string::npos) << err;
-        EXPECT_EQ(LinesAfterTheReport(err), kStamp + "new\n");
+        ExpectAFailedLineLeavesTheLog<FailingWritesAtTheStart>(c.log, EIO);
     }
 }
 
@@ -1080,24 +1089,10 @@ TEST_F(SharedLog, ALogOneBytePastTheBoundWhoseRewriteFailsPartWayIsWrittenBack) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetProcessState();
-        FixedClock fixed(At(2024, 6, 7, 9, 5, 3));
-        ScopedWorkDir dir;
-        SeedLogAfterJunk(dir.path(), 0, c.log);
         ASSERT_EQ(c.log.size(), kLogReadLimit + 1);
-        const auto file = dir.path() / "log" / "vuzodarovaza.log";
-        std::string err;
-        {
-            // 5000 bytes: past any part beyond the old end, and a few
-            // thousand over the start of the file.
-            FailingLogWrites failing(5000, ENOSPC);
-            err = CallReporting({"new"});
-        }
-        const std::string after = ReadFile(file);
-        EXPECT_TRUE(after == c.log) << after.size() << " bytes, not " << c.log.size() << "; beginning "
-                                    << after.substr(0, 12);
-        EXPECT_NE(err.find("vuzodarovaza.log: " + std::string(std::strerror(ENOSPC))), std::string::npos) << err;
-        EXPECT_EQ(LinesAfterTheReport(err), kStamp + "new\n");
+        // 5000 bytes written: past any part beyond the old end, and a few
+        // thousand over the start of the file; then the writes fail.
+        ExpectAFailedLineLeavesTheLog<FailingLogWrites>(c.log, ENOSPC, std::size_t{5000}, ENOSPC);
     }
 }
 
