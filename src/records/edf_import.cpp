@@ -23,25 +23,36 @@ namespace {
 // Haagse_Harry").  A field whose second blank-separated part is such a sex
 // letter and whose third such a birth date is read that way; the birth date
 // may also be written dd-mm-yyyy or dd.mm.yyyy, the day and month with one
-// or two digits, the month name in any case, the year with four.  The
-// system's own export separates the name, the sex letter and the birth date
-// dd.mm.yyyy with "_" ("IVANOV IVAN_M_15.06.1950_"), other writers put the
-// sex in the fourth "_"-separated part and the date in the fifth: a field
-// not in the EDF+ form with "_" between other characters is read that way.
-// Plain EDF allows any text here: any other field, an empty one included,
-// names neither sex nor birth date.  The sex letter is "М" for the Latin
-// "M" and "Ж" for the other letters taken.  A birth date that is no date or
-// lies after the recording date is not taken.  Each part not taken writes
-// one log line (a field that holds nothing but "X" names nothing and writes
-// none); the line names the part, never the patient's text.  No patient
-// field fails the import.
+// or two digits, the month name in any case, the year with four (a year of
+// two digits, its century unknown, keeps the form but gives no birth date).
+// The system's own export separates the name, the sex letter and the birth
+// date dd.mm.yyyy with "_" ("IVANOV IVAN_M_15.06.1950_"), other writers put
+// the sex in the fourth "_"-separated part and the date in the fifth: a
+// field not in the EDF+ form with "_" between other characters is read that
+// way where the part it reads as the sex is a letter the export writes ("M",
+// or "Ж" as its Windows-1251 byte or in UTF-8) and the part it reads as the
+// date is a date or empty.  Plain EDF allows any text here: any other field,
+// an empty one and a name in "_"-separated parts included, names neither sex
+// nor birth date.  The sex letter is "М" for the Latin "M" and "Ж" for the
+// other letters taken.  A birth date that is no date, lies after the
+// recording date or more than kOldestAgeYears before it is not taken.  The
+// age is reckoned from the year of four digits wherever the field writes one
+// (the patient record keeps its last two digits beside it).  Each part not
+// taken writes one log line (a field that holds nothing but "X" names
+// nothing and writes none); the line names the part, never the patient's
+// text.  No patient field fails the import.
 
 struct BirthDate {
     int year = 2000;
     int month = 1;
     int day = 1;
     bool year_given = false;
+    bool four_digit_year = false;  // the year written with four digits
 };
+
+// The oldest age a birth date gives, in whole years.  A birth date further
+// back before the recording is a slip of the year, not a patient.
+constexpr int kOldestAgeYears = 125;
 
 int IntegerOr(std::string_view text, int fallback) {
     int32_t v;
@@ -83,15 +94,17 @@ BirthDate ReadFixedDateText(std::string_view text) {
     d.day = IntegerOr(Chars(text, 1, 2), 1);
     d.month = IntegerOr(Chars(text, 4, 2), 1);
     int32_t y;
-    d.year_given = TryParseEdfInteger(Chars(text, 7, 4), y);
+    const std::string_view year = Chars(text, 7, 4);
+    d.year_given = TryParseEdfInteger(year, y);
     d.year = d.year_given ? y : 2000;
+    d.four_digit_year = d.year_given && IsDigits(year) && year.size() == 4;
     return d;
 }
 
 // The birth date of the blank-separated form: day, month and year separated
 // by "-" or by ".", the day and a numeric month of one or two digits, the
-// year of four; none when the text has another shape.  The day and month
-// need not make a date.
+// year of four or two; none when the text has another shape.  The day and
+// month need not make a date.
 std::optional<BirthDate> ReadBlankFormDate(std::string_view text) {
     const char separator = text.find('-') != std::string_view::npos ? '-' : '.';
     const std::size_t first = text.find(separator);
@@ -102,11 +115,13 @@ std::optional<BirthDate> ReadBlankFormDate(std::string_view text) {
     const std::string_view day = text.substr(0, first);
     const std::string_view month = text.substr(first + 1, second - first - 1);
     const std::string_view year = text.substr(second + 1);
-    if (!IsDigits(day) || day.size() > 2 || !IsDigits(year) || year.size() != 4) return std::nullopt;
+    if (!IsDigits(day) || day.size() > 2 || !IsDigits(year) || (year.size() != 4 && year.size() != 2))
+        return std::nullopt;
     BirthDate d;
     d.day = IntegerOr(day, 0);
     d.year = IntegerOr(year, 0);
     d.year_given = true;
+    d.four_digit_year = year.size() == 4;
     if (IsDigits(month) && month.size() <= 2)
         d.month = IntegerOr(month, 0);
     else if (const int named = MonthOfName(month); named != 0)
@@ -134,7 +149,8 @@ bool NamesNothing(std::string_view field) {
 }
 
 void StoreSex(TPacientInfo& patient, std::string_view part) {
-    patient.AnalysisPatientRecord.SetText(Ishod::kSexLetter, Ishod::kSexLetterCapacity, part == "M" ? "М" : "Ж");
+    patient.AnalysisPatientRecord.SetText(Ishod::kSexLetter, Ishod::kSexLetterCapacity,
+                                          TrimEdf(part) == "M" ? "М" : "Ж");
 }
 
 void StoreBirthDate(TPacientInfo& patient, TDateTime& edfBirthDate, const BirthDate& d) {
@@ -145,8 +161,19 @@ void StoreBirthDate(TPacientInfo& patient, TDateTime& edfBirthDate, const BirthD
     patient.SetBirthDate(edfBirthDate);
 }
 
+// Whether the birth date lies more than kOldestAgeYears before the day of
+// the recording: before that day's date kOldestAgeYears years earlier.
+bool BornBeforeTheOldestAge(const BirthDate& d, TDateTime recorded) {
+    int year, month, day;
+    DecodeDate(recorded, year, month, day);
+    const int oldest = year - kOldestAgeYears;
+    return d.year != oldest ? d.year < oldest : (d.month != month ? d.month < month : d.day < day);
+}
+
 // Stores the birth date when it is a date and, its year given, not after
-// the day of the recording; else logs that no birth date is taken.
+// the day of the recording nor, its year written with four digits, more
+// than kOldestAgeYears before it; else logs that no birth date is taken.  A
+// year of fewer digits is read on the pivot, never a century back.
 void TakeBirthDate(TPacientInfo& patient, TDateTime& edfBirthDate, const BirthDate& d, TDateTime recorded) {
     TDateTime date;
     if (d.year < 1 || d.year > 9999 || !TryEncodeDate(d.year, d.month, d.day, date)) {
@@ -157,6 +184,11 @@ void TakeBirthDate(TPacientInfo& patient, TDateTime& edfBirthDate, const BirthDa
         WriteLog("EDF patient field: the birth date lies after the recording date; no birth date taken");
         return;
     }
+    if (d.four_digit_year && BornBeforeTheOldestAge(d, recorded)) {
+        WriteLog("EDF patient field: the birth date lies more than " + std::to_string(kOldestAgeYears) +
+                 " years before the recording date; no birth date taken");
+        return;
+    }
     StoreBirthDate(patient, edfBirthDate, d);
 }
 
@@ -164,7 +196,13 @@ void TakeBirthDate(TPacientInfo& patient, TDateTime& edfBirthDate, const BirthDa
 void ReadBlankSeparatedField(const std::vector<std::string>& parts, TPacientInfo& patient, TDateTime& edfBirthDate,
                              TDateTime recorded) {
     if (parts[1] != "X") StoreSex(patient, parts[1]);
-    if (parts[2] != "X") TakeBirthDate(patient, edfBirthDate, *ReadBlankFormDate(parts[2]), recorded);
+    if (parts[2] == "X") return;
+    const BirthDate d = *ReadBlankFormDate(parts[2]);
+    if (!d.four_digit_year) {
+        WriteLog("EDF patient field: the birth year has two digits, its century unknown; no birth date taken");
+        return;
+    }
+    TakeBirthDate(patient, edfBirthDate, d, recorded);
 }
 
 // The "_"-separated form: sex in part 4, date in part 5; without a date
@@ -197,13 +235,37 @@ void ReadUnderscoreSeparatedField(const std::vector<std::string>& parts, TPacien
     StoreBirthDate(patient, edfBirthDate, BirthDate{});
 }
 
-// The "_"-separated parts of the system's own export always carry the sex:
-// as part 4, or as the one-character part before the date.  Parts with
-// neither ("Ivanova_Maria") are a name, not that form.
+// The letters the export writes as the sex: the Latin "M" and the Cyrillic
+// "Ж", as its Windows-1251 byte or in UTF-8.
+bool IsExportSexLetter(std::string_view part) { return part == "M" || part == "\xC6" || part == "\xD0\x96"; }
+
+// The parts the "_"-separated reading takes as the sex and the birth date,
+// trimmed: part 4 and part 5 where part 5 holds a year, else the first
+// one-character part (a letter counted once in UTF-8) and the part after it
+// (empty where none follows).
+struct ExportParts {
+    std::string_view sex;
+    std::string_view date;
+};
+
+std::optional<ExportParts> ExportSexAndDate(const std::vector<std::string>& parts) {
+    if (parts.size() >= 5 && ReadFixedDateText(TrimEdf(parts[4])).year_given)
+        return ExportParts{TrimEdf(parts[3]), TrimEdf(parts[4])};
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (CharCount(TrimEdf(parts[i])) == 1)
+            return ExportParts{TrimEdf(parts[i]), i + 1 < parts.size() ? TrimEdf(parts[i + 1]) : std::string_view()};
+    return std::nullopt;
+}
+
+// The "_"-separated parts of the system's own export carry the sex as one
+// of its letters, and after it a date or nothing.  Parts that read
+// otherwise ("Ivanova_Maria", "Ivanov_Ivan_Ivanovich_1950") are a name,
+// not that form, whatever their number.
 bool HasExportShape(const std::vector<std::string>& parts) {
     if (parts.size() < 2) return false;
-    if (parts.size() >= 4) return true;
-    return std::ranges::any_of(parts, [](const std::string& p) { return CharCount(TrimEdf(p)) == 1; });
+    const std::optional<ExportParts> read = ExportSexAndDate(parts);
+    return read && IsExportSexLetter(read->sex) &&
+           (read->date.empty() || ReadFixedDateText(read->date).year_given);
 }
 
 // `recorded`: the recording's date and time as the patient object reads it.

@@ -22,6 +22,8 @@ int16_t PivotYear(int yy) { return static_cast<int16_t>(yy <= CurrentTwoDigitYea
 
 int YearModulo100(int year) { return ((year % 100) + 100) % 100; }
 
+bool IsFourDigitYear(int year) { return year >= 1000 && year <= 9999; }
+
 TDateTime FallbackDate() { return EncodeDate(2000, 1, 1); }
 
 // Leads per group of the layouts recorded in groups.
@@ -144,6 +146,7 @@ int16_t TPacientInfo::GetEcgYear() const { return PivotYear(EcgDateTime.Year); }
 int16_t TPacientInfo::GetBirthYear() const {
     const int yy = GetBirthYearYY();
     if (yy < 0) throw RangeError("Range check error: stored birth year " + std::to_string(yy) + " is negative");
+    if (BirthYear != 0 && BirthYear % 100 == yy) return static_cast<int16_t>(BirthYear);
     int y = PivotYear(yy);
     if (y > GetEcgYear()) y -= 100;
     return static_cast<int16_t>(y);
@@ -175,16 +178,20 @@ void TPacientInfo::SetEcgDateTime(TDateTime t) {
 }
 
 void TPacientInfo::SetBirthYear(int16_t year) {
-    if (year >= 0 && year <= 99)
+    if (year >= 0 && year <= 99) {
         PatientRecord.Set16(Ishod::kBirthYearYY, year);
-    else if (year >= 1000 && year <= 9999)
+        BirthYear = 0;
+    } else if (IsFourDigitYear(year)) {
         PatientRecord.Set16(Ishod::kBirthYearYY, static_cast<int16_t>(year % 100));
+        BirthYear = static_cast<uint16_t>(year);
+    }
 }
 
 void TPacientInfo::SetBirthDate(TDateTime date) {
     int y, m, d;
     DecodeDate(date, y, m, d);
     PatientRecord.Set16(Ishod::kBirthYearYY, static_cast<int16_t>(YearModulo100(y)));
+    BirthYear = IsFourDigitYear(y) ? static_cast<uint16_t>(y) : uint16_t{0};
 }
 
 void TPacientInfo::ClearSexAndBirthDate() {
@@ -192,6 +199,7 @@ void TPacientInfo::ClearSexAndBirthDate() {
     PatientRecord.Set16(Ishod::kBirthYearYY, 0);
     BirthDay = 0;
     BirthMonth = 0;
+    BirthYear = 0;
 }
 
 TSex TPacientInfo::IsFemale() const { return GetSexLetter() == "Ж" ? sFemale : sMale; }

@@ -224,19 +224,25 @@ public:
 
     // Dates.  Two-digit years read with a pivot on the current year of the
     // local date: yy not above the current yy is 20yy, else 19yy.
-    int16_t GetBirthYear() const;   // a birth later than the ECG year loses 100 years
+    // The year of four digits kept beside the record where it still agrees
+    // with the record's two digits; else the two digits on the pivot, a
+    // birth later than the ECG year losing 100 years.
+    int16_t GetBirthYear() const;
     TDateTime GetBirthDate() const;  // 2000-01-01 when not a valid date
     int16_t GetEcgYear() const;
     int16_t GetEcgMonth() const { return EcgDateTime.Month; }
     int16_t GetEcgDay() const { return EcgDateTime.Day; }
     TDateTime GetEcgDateTime() const;  // 2000-01-01 00:00:00 when not valid
     void SetEcgDateTime(TDateTime t);
-    void SetBirthYear(int16_t year);  // 0..99 as given, 1000..9999 modulo 100, else ignored
+    // 0..99 as given (no year of four digits kept), 1000..9999 modulo 100
+    // with the full year kept in BirthYear, else ignored.  SetBirthDate
+    // likewise.
+    void SetBirthYear(int16_t year);
     void SetBirthDate(TDateTime date);
     int16_t GetBirthYearYY() const { return PatientRecord.Get16(Ishod::kBirthYearYY); }
     // The sex letter of AnalysisPatientRecord, the birth year of
-    // PatientRecord and BirthDay and BirthMonth as a container made afresh
-    // holds them: no sex and no birth date given.
+    // PatientRecord and BirthDay, BirthMonth and BirthYear as a container
+    // made afresh holds them: no sex and no birth date given.
     void ClearSexAndBirthDate();
 
     // Patient record fields.
@@ -331,6 +337,11 @@ public:
     // PatientRecord).
     uint16_t BirthDay = 0;
     uint16_t BirthMonth = 0;
+    // The birth year of four digits where the patient field gives one, else
+    // 0.  PatientRecord holds the year modulo 100, as its format does; read
+    // on the pivot alone, a birth a hundred years back (1922 as 2022) would
+    // make an old patient a child.
+    uint16_t BirthYear = 0;
     // The patient record behind the accessors.
     Ishod PatientRecord;
     EcgDateTimeFields EcgDateTime;

@@ -39,6 +39,7 @@ void ForEachSometimesWritten(TPacientInfo& p, TDateTime& edf_birth_date, F&& fie
     field(p.AnalysisPatientRecord.Data() + Ishod::kSexLetter, Ishod::kSexLetterCapacity + 1);
     field(&p.BirthDay, sizeof p.BirthDay);
     field(&p.BirthMonth, sizeof p.BirthMonth);
+    field(&p.BirthYear, sizeof p.BirthYear);
     field(&edf_birth_date, sizeof edf_birth_date);
 }
 

@@ -1,5 +1,6 @@
 #include "support/unprivileged_user.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <pwd.h>
@@ -58,11 +59,24 @@ std::string ReadAll(int fd) {
 
 // One failure on the pipe: file, line and message, each ended by a NUL.
 void SendFailure(int fd, const char* file, int line, const std::string& message) {
-    WriteAll(fd, std::string(file ? file : "") + '\0' + std::to_string(line) + '\0' + message + '\0');
+    WriteAll(fd, std::string(file && *file ? file : "(unknown file)") + '\0' + std::to_string(line) + '\0' +
+                     message + '\0');
+}
+
+// The last record on the pipe, sent once the case has returned: a child
+// that ends without it (a crash, an exit inside the case) did not run the
+// case to its end, whatever its status.
+void SendEnd(int fd) { WriteAll(fd, std::string(1, '\0') + "0" + '\0' + '\0'); }
+
+void SendFailures(int fd, const testing::TestPartResult& part) {
+    if (!part.failed()) return;
+    // The trace of the scopes is the parent's too, and is added there.
+    const std::string message = part.message();
+    SendFailure(fd, part.file_name(), part.line_number(), message.substr(0, message.find("\nGoogle Test trace:")));
 }
 
 // The child: gives root up, runs the case in a fresh folder of the user and
-// sends every failure it records; never returns.
+// sends every failure it records, then the end; never returns.
 [[noreturn]] void RunInChild(const Unprivileged& user, int out,
                              const std::function<void(const std::filesystem::path&)>& test_case) {
     // The child's failures are printed by the parent, once.
@@ -74,20 +88,24 @@ void SendFailure(int fd, const char* file, int line, const std::string& message)
     }
     const testing::TestResult& result = *testing::UnitTest::GetInstance()->current_test_info()->result();
     const int before = result.total_part_count();
-    try {
-        ScopedWorkDir work;
-        if (BaseProcess().MainLog) BaseProcess().MainLog = std::make_unique<TMyLog>();
-        test_case(work.path());
-    } catch (const std::exception& e) {
-        SendFailure(out, __FILE__, __LINE__, std::string("exception: ") + e.what());
+    // The results of this thread are caught here, whatever reporter the
+    // parent had set when it forked (a test of this runner catches them
+    // there); those of other threads reach the test's result.
+    testing::TestPartResultArray caught;
+    {
+        testing::ScopedFakeTestPartResultReporter catching(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &caught);
+        try {
+            ScopedWorkDir work;
+            if (BaseProcess().MainLog) BaseProcess().MainLog = std::make_unique<TMyLog>();
+            test_case(work.path());
+        } catch (const std::exception& e) {
+            SendFailure(out, __FILE__, __LINE__, std::string("exception: ") + e.what());
+        }
     }
-    for (int i = before; i < result.total_part_count(); ++i) {
-        const testing::TestPartResult& part = result.GetTestPartResult(i);
-        if (!part.failed()) continue;
-        // The trace of the scopes is the parent's too, and is added there.
-        const std::string message = part.message();
-        SendFailure(out, part.file_name(), part.line_number(), message.substr(0, message.find("\nGoogle Test trace:")));
-    }
+    for (int i = 0; i < caught.size(); ++i) SendFailures(out, caught.GetTestPartResult(i));
+    for (int i = before; i < result.total_part_count(); ++i) SendFailures(out, result.GetTestPartResult(i));
+    SendEnd(out);
     ::_exit(0);
 }
 
@@ -120,9 +138,10 @@ void RunWithFileModesBinding(const std::filesystem::path& work,
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the case run as the user " << user.name << " ended with status " << status;
-    // file, line, message, file, ...
+    // file, line, message, file, ..., then the end: an empty file name.
+    bool ended = false;
     std::size_t at = 0;
-    while (at < sent.size()) {
+    while (at < sent.size() && !ended) {
         const std::size_t line_at = sent.find('\0', at) + 1;
         const std::size_t message_at = sent.find('\0', line_at) + 1;
         const std::size_t end = sent.find('\0', message_at);
@@ -131,11 +150,17 @@ void RunWithFileModesBinding(const std::filesystem::path& work,
             break;
         }
         const std::string file = sent.substr(at, line_at - 1 - at);
+        at = end + 1;
+        if (file.empty()) {
+            ended = true;
+            break;
+        }
         const int line = std::stoi(sent.substr(line_at, message_at - 1 - line_at));
         ADD_FAILURE_AT(file.c_str(), line) << "(run as the user " << user.name << ")\n"
                                            << sent.substr(message_at, end - message_at);
-        at = end + 1;
     }
+    EXPECT_TRUE(ended) << "the case run as the user " << user.name
+                       << " did not run to its end: the child ended before the case returned (a crash, an exit)";
 }
 
 }  // namespace ecg::test

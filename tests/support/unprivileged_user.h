@@ -16,7 +16,8 @@ namespace ecg::test {
 // a fresh working folder of that user made current (root's folders are
 // closed to it), with a log object made anew there when the process had one;
 // the child's failures are failures of the test here, with their file and
-// line.  Where no such user exists the case does not run and the test is
+// line, and so is a child that ends before the case returns (a crash, an
+// exit).  Where no such user exists the case does not run and the test is
 // marked skipped, saying so.
 void RunWithFileModesBinding(const std::filesystem::path& work,
                              const std::function<void(const std::filesystem::path& work)>& test_case);

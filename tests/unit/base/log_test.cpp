@@ -1015,6 +1015,27 @@ public:
     FailingWritesAtTheStart& operator=(const FailingWritesAtTheStart&) = delete;
 };
 
+// Seeds a fresh log with `log` and writes "new" while a `Failing` made of
+// `args` plays the log's writes: the file must be left byte for byte as it
+// was, and the new line go to the standard error stream after the report of
+// `error`.
+template <typename Failing, typename... Args>
+void ExpectAFailedLineLeavesTheLog(const std::string& log, int error, Args&&... args) {
+    ResetProcessState();
+    FixedClock fixed(At(2024, 6, 7, 9, 5, 3));
+    ScopedWorkDir dir;
+    SeedLogAfterJunk(dir.path(), 0, log);
+    std::string err;
+    {
+        Failing failing(std::forward<Args>(args)...);
+        err = CallReporting({"new"});
+    }
+    const std::string after = ReadFile(dir.path() / "log" / "vuzodarovaza.log");
+    EXPECT_TRUE(after == log) << after.size() << " bytes, not " << log.size() << "; beginning " << after.substr(0, 12);
+    EXPECT_NE(err.find("vuzodarovaza.log: " + std::string(std::strerror(error))), std::string::npos) << err;
+    EXPECT_EQ(LinesAfterTheReport(err), kStamp + "new\n");
+}
+
 }  // namespace
 
 // A log just longer than the read bound, of few long lines, where the kept
@@ -1033,20 +1054,45 @@ TEST_F(SharedLog, ALongLogWhoseRewriteFailsAtItsStartIsLeftAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetProcessState();
-        FixedClock fixed(At(2024, 6, 7, 9, 5, 3));
-        ScopedWorkDir dir;
-        SeedLogAfterJunk(dir.path(), 0, c.log);
         ASSERT_GT(c.log.size(), kLogReadLimit);
-        const auto file = dir.path() / "log" / "vuzodarovaza.log";
-        std::string err;
-        {
-            FailingWritesAtTheStart failing;
-            err = CallReporting({"new"});
-        }
-        EXPECT_TRUE(ReadFile(file) == c.log) << std::filesystem::file_size(file) << " bytes, not " << c.log.size();
-        EXPECT_NE(err.find("vuzodarovaza.log: " + std::string(std::strerror(EIO))), std::string::npos) << err;
-        EXPECT_EQ(LinesAfterTheReport(err), kStamp + "new\n");
+        ExpectAFailedLineLeavesTheLog<FailingWritesAtTheStart>(c.log, EIO);
+    }
+}
+
+// A log of exactly the read bound, of fewer than 500 lines, is read whole:
+// the next line is appended, and its first line stays.
+TEST_F(SharedLog, ALogOfExactlyTheReadBoundIsAppendedTo) {
+    ScopedWorkDir dir;
+    const auto file = dir.path() / "log" / "vuzodarovaza.log";
+    SeedLogAfterJunk(dir.path(), 0, LinesOfTheBound());
+    ASSERT_EQ(std::filesystem::file_size(file), kLogReadLimit);
+    TMyLog log;
+    EXPECT_TRUE(log.AddLine("new"));
+    const std::string after = ReadFile(file);
+    EXPECT_TRUE(after == LinesOfTheBound() + "new\n")
+        << after.size() << " bytes, beginning " << after.substr(0, 12);
+}
+
+// A log one byte past the read bound, read whole with the byte before the
+// bound, whose rewrite fails part way through its writes (after some bytes
+// went over the start of the file): every old byte is written back, and the
+// file is as it was, whether the new line is longer than the line it drops
+// (the part beyond the old end written first) or shorter.
+TEST_F(SharedLog, ALogOneBytePastTheBoundWhoseRewriteFailsPartWayIsWrittenBack) {
+    struct Case {
+        const char* name;
+        std::string log;
+    } cases[] = {
+        {"the new line longer than the line it drops", "a\n" + LineOfLength(OldLine(1), kLogReadLimit - 7) + "old 2\n"},
+        {"the new line shorter than the line it drops",
+         LineOfLength(OldLine(0), 200) + LineOfLength(OldLine(1), kLogReadLimit - 205) + "old 2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.log.size(), kLogReadLimit + 1);
+        // 5000 bytes written: past any part beyond the old end, and a few
+        // thousand over the start of the file; then the writes fail.
+        ExpectAFailedLineLeavesTheLog<FailingLogWrites>(c.log, ENOSPC, std::size_t{5000}, ENOSPC);
     }
 }
 

@@ -130,7 +130,8 @@ TEST(EdfImport, KeepsAtMost30000SamplesPerLead) {
 }
 
 // Sex and birth date from the forms of the patient field.  The file is
-// recorded on 1 February 2000.
+// recorded on 1 February 2000 unless the case says otherwise.  A year of
+// four digits is kept whole beside the record's two digits.
 TEST(EdfImport, PatientField) {
     constexpr int kNone = 0;  // no birth date taken
     struct Case {
@@ -139,6 +140,7 @@ TEST(EdfImport, PatientField) {
         int year;
         int month = 0;
         int day = 0;
+        const char* recorded = "01.02.00";
     } cases[] = {
         {"X M 01.02.1950 Name", "М", 1950, 2, 1},
         {"X F 02-Jan-1951 Name", "Ж", 1951, 1, 2},
@@ -163,6 +165,19 @@ TEST(EdfImport, PatientField) {
         {"X F 31-FEB-2012 X", "Ж", kNone},
         {"X F 02-FEB-2000 X", "Ж", kNone},
         {"X F 15-JAN-2030 X", "Ж", kNone},
+        {"X F 29-FEB-2000 X", "Ж", 2000, 2, 29, "01.03.00"},  // 2000 is a leap year
+        {"X F 29-FEB-1900 X", "Ж", kNone},                   // 1900 is none
+        // A year of two digits, its century unknown: the sex alone.
+        {"X M 02-JAN-51 Name", "М", kNone},
+        {"X F 02.01.51 Name", "Ж", kNone},
+        // A year a hundred years back is kept whole, up to 125 years before
+        // the recording.
+        {"X M 15-JUN-1922 X", "М", 1922, 6, 15},
+        {"X M 01-JAN-1900 X", "М", 1900, 1, 1},
+        {"X M 01-FEB-1875 X", "М", 1875, 2, 1},
+        {"X M 31-JAN-1875 X", "М", kNone},
+        {"X F 07-JUN-1899 X", "Ж", 1899, 6, 7, "07.06.24"},
+        {"X F 06-JUN-1899 X", "Ж", kNone, 0, 0, "07.06.24"},
         // Not the EDF+ form and no "_" between other characters: neither.
         {"", "", kNone},
         {"_", "", kNone},
@@ -172,16 +187,29 @@ TEST(EdfImport, PatientField) {
         {"X M 7-Foo-1930", "", kNone},               // not a month name
         {"X M 01.02.99999 Name", "", kNone},          // no four-digit year
         {"x m 01.02.1950 name", "", kNone},           // the sex letter is a capital
-        // The "_" way, where the parts carry a sex: part 4 or a one-character
-        // part.
+        // The "_" way, where the part read as the sex is a letter the export
+        // writes ("M", "Ж" as its Windows-1251 byte or in UTF-8) and the
+        // part read as the date a date or nothing: part 4 and part 5, or a
+        // one-character part and the part after it.
         {"aa_bb_cc_M", "М", 2000, 1, 1},
-        {"aa_bb_cc_F_05.06.1977", "Ж", 1977, 6, 5},
-        {"aa_F_01.02.1960", "Ж", 1960, 2, 1},         // no part 5: the one-letter part and the one after it
-        {"aa_bb_cc_M_xx", "М", 2000, 1, 1},           // part 5 without a year
-        {"a_bb_cc_M", "Ж", 2000, 1, 1},               // the first one-letter part gives the sex
-        {"aa bb_cc_F_05.06.1977", "Ж", 1977, 6, 5},
-        {"aa_bb_cc_F_31.02.1977", "Ж", kNone},        // no date
-        {"aa_F_45", "Ж", kNone},                      // no date without a year either
+        {"aa_bb_cc_\xC6_05.06.1977", "Ж", 1977, 6, 5},
+        {"aa_\xC6_01.02.1960", "Ж", 1960, 2, 1},         // no part 5: the one-letter part and the one after it
+        {"aa_bb_cc_xx_M_01.02.1960", "М", 1960, 2, 1},   // part 5 without a year
+        {"aa_\xC6_01.02.1960_M", "Ж", 1960, 2, 1},       // the first one-letter part gives the sex
+        {"aa bb_cc_M_05.06.1977", "М", 1977, 6, 5},
+        {"aa_bb_cc_\xD0\x96_31.02.1977", "Ж", kNone},    // no date
+        {"PETROV P S_ M _15.06.1950_", "М", 1950, 6, 15},  // the letter between blanks
+        {"_M_15.06.1920_", "М", 1920, 6, 15},
+        // Parts read otherwise are a name: neither sex nor birth date,
+        // whatever their number.
+        {"Ivanov_Ivan_Ivanovich_1950", "", kNone},
+        {"X M 02-JNU-1951 Anna_Maria_Petrova_Jr", "", kNone},
+        {"Ivanova_Maria_Petrovna", "", kNone},
+        {"aa_bb_cc_F_05.06.1977", "", kNone},     // "F" is no letter of the export
+        {"aa_bb_cc_M_xx", "", kNone},             // after the letter neither a date nor nothing
+        {"a_bb_cc_M", "", kNone},                 // the first one-letter part is no sex letter
+        {"aa_\xC6_45", "", kNone},                // no year: no date
+        {"Ivanov_\xD0\x9C_15.06.1950_", "", kNone},  // the Cyrillic "М" is no letter of the export
         {"X F 02-JAN-1951_Anna", "", kNone},          // three blank-separated parts, no sex part
         {"X W 02-JAN-1951 Anna_Petrova", "", kNone},  // no sex letter
         {"X F 02-JNU-1951 Anna_Petrova", "", kNone},  // no month name
@@ -189,6 +217,7 @@ TEST(EdfImport, PatientField) {
         // The system's own export, with a patient and without one.
         {"PETROV P S_M_15.06.1950_", "М", 1950, 6, 15},
         {"IVANOV IVAN_\xC6_15.06.1950_", "Ж", 1950, 6, 15},
+        {"IVANOV IVAN_\xD0\x96_15.06.1950_", "Ж", 1950, 6, 15},  // "Ж" in UTF-8
         {" _M_01012001__", "М", 1, 12, 1},
     };
     for (const Case& c : cases) {
@@ -196,9 +225,15 @@ TEST(EdfImport, PatientField) {
         EdfFile f = TwelveLeadEdf(250, 1);
         f.signals.resize(1);
         f.patient = c.field;
+        f.start_date = c.recorded;
         const ImportResult r = ImportBytes(BuildEdf(f));
         EXPECT_EQ(SexLetter(*r.patient), c.sex);
         EXPECT_EQ(r.patient->GetBirthYearYY(), c.year % 100);
+        if (c.year >= 1000) {
+            EXPECT_EQ(r.patient->GetBirthYear(), c.year);
+        } else {
+            EXPECT_EQ(r.patient->BirthYear, 0);
+        }
         EXPECT_EQ(r.patient->BirthMonth, c.month);
         EXPECT_EQ(r.patient->BirthDay, c.day);
         EXPECT_EQ(r.birth_date, c.year == kNone ? -1 : EncodeDate(c.year, c.month, c.day));
@@ -319,14 +354,19 @@ TEST_F(EdfImportLog, PatientFieldPartNotTaken) {
         "EDF patient field not in the form \"code sex birthdate name\"; no sex and no birth date taken";
     const std::string kNoDate = "EDF patient field: the birth date is no date; no birth date taken";
     const std::string kAfter = "EDF patient field: the birth date lies after the recording date; no birth date taken";
+    const std::string kOldest =
+        "EDF patient field: the birth date lies more than 125 years before the recording date; no birth date taken";
+    const std::string kTwoDigits =
+        "EDF patient field: the birth year has two digits, its century unknown; no birth date taken";
     struct Case {
         const char* field;
         const std::string* line;  // nullptr: none
     } cases[] = {
         {"Ivanova Maria 2012", &kNeither}, {"X M", &kNeither},           {"X F 31-FEB-2012 X", &kNoDate},
-        {"aa_F_31.02.1977", &kNoDate},     {"X F 15-JAN-2030 X", &kAfter}, {"", nullptr},
+        {"aa_M_31.02.1977", &kNoDate},     {"X F 15-JAN-2030 X", &kAfter}, {"", nullptr},
         {"_", nullptr},                    {"X", nullptr},               {"X X X X", nullptr},
-        {"X F 15-JAN-1930 X", nullptr},
+        {"X F 15-JAN-1930 X", nullptr},    {"X M 31-JAN-1875 X", &kOldest}, {"X M 02-JAN-51 Name", &kTwoDigits},
+        {"Ivanov_Ivan_Ivanovich_1950", &kNeither},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
