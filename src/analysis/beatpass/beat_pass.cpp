@@ -6,7 +6,8 @@
 //   3. MeanRrInterval from the group means;
 //   4. the classification sweeps with removal;
 //   5. the beat-to-beat baseline slopes;
-//   6. per group: fusion, isoline reference and shape test of every beat,
+//   6. per group: fusion, isoline reference and shape test of every beat
+//      (a beat left without a fused onset fused again after its shape test),
 //      reference beats again, width and amplitude outliers, and in groups of
 //      fewer than six leads the removal of squeezed excluded beats;
 //   7. the classification sweeps without removal;
@@ -58,6 +59,18 @@ bool FirstGroupLoop() {
     return true;
 }
 
+// A beat that the fusion left without an onset (no leading lead's onset lay
+// clear of the previous beat's fused end: the detection had walked it back
+// into the close preceding complex) is fused again once the shape test has
+// located its QRS in every lead afresh, and then gets its isoline references.
+// A beat without a fused onset would stand at position 0, before every other
+// beat of the list.
+void FuseAgainAfterShapeTest(int16_t group, int16_t cycle) {
+    if (WA().beatpass.FusedQrsOnset[group][cycle] != 0) return;
+    FusePointAcrossLeads(group, cycle);
+    ChooseIsolineReference(0, group, cycle);
+}
+
 // Fusion and shape tests of every beat, once all groups are classified.
 void SecondGroupLoop() {
     WorkArea& wa = WA();
@@ -66,6 +79,7 @@ void SecondGroupLoop() {
             FusePointAcrossLeads(g, c);
             ChooseIsolineReference(0, g, c);
             CheckBeatShapes(g, c);
+            FuseAgainAfterShapeTest(g, c);
         }
         OrderLeadBeats(g);
         MarkWidthAndAmplitudeOutliers(g);

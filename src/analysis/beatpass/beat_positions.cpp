@@ -65,24 +65,36 @@ int32_t SingleLeadPosition(int lead, int c, PointKind kind) {
     return 0;
 }
 
+// The lead's onset of beat c, 0 when it has none or, with `after_previous`,
+// when it does not lie after the lead's own main peak of beat c - 1: an
+// onset walk that ran back across a close preceding complex (a wide complex
+// after a short interval) has found that complex's onset, not this beat's.
+int32_t OnsetOfBeat(int lead, int c, bool after_previous) {
+    const CandidateTables& t = WA().lead_complexes;
+    const int32_t onset = t.LeadQrsOnset[lead][c];
+    if (onset <= 0) return 0;
+    if (after_previous && c > 1 && onset <= t.LeadMainPeak[lead][c - 1]) return 0;
+    return onset;
+}
+
 // Position of beat c in a group of several leads: the QRS onset of the
 // candidate lead that agrees best with the others.  The strongest
 // ChannelsPerGroup - LeadQuorum3 leads are always candidates; the weaker ones
-// only while no candidate had an onset.
-int32_t ConsensusPosition(int16_t group, int c) {
+// only while no candidate had an onset.  With `after_previous` only onsets
+// past their lead's previous main peak count.
+int32_t ConsensusPosition(int16_t group, int c, bool after_previous) {
     const WorkArea& wa = WA();
-    const CandidateTables& t = wa.lead_complexes;
     const int channels = wa.layout.ChannelsPerGroup;
     const int always = channels - wa.params.LeadQuorum3;
     int32_t position = 0;
     long long best_spread = 0;
     for (int k = 1; k <= always || (k <= channels && position == 0); ++k) {
         const int candidate = wa.ranking.LeadOrderByHS0[group][k];
-        const int32_t onset = t.LeadQrsOnset[candidate][c];
+        const int32_t onset = OnsetOfBeat(candidate, c, after_previous);
         if (onset <= 0) continue;
         long long spread = 0;
         for (int s = 1; s <= channels; ++s) {
-            const int32_t other = t.LeadQrsOnset[LeadOfSlot(group, s)][c];
+            const int32_t other = OnsetOfBeat(LeadOfSlot(group, s), c, after_previous);
             if (other > 0) spread += std::llabs(static_cast<long long>(onset) - other);
         }
         if (position == 0 || spread < best_spread) {
@@ -91,6 +103,14 @@ int32_t ConsensusPosition(int16_t group, int c) {
         }
     }
     return position;
+}
+
+// The beat list stays in time order: the position comes from the onsets
+// that lie past their leads' previous main peaks, and from every onset only
+// where no lead has such an onset.
+int32_t GroupPosition(int16_t group, int c) {
+    const int32_t position = ConsensusPosition(group, c, true);
+    return position > 0 ? position : ConsensusPosition(group, c, false);
 }
 
 }  // namespace
@@ -110,7 +130,7 @@ void SetBeatPositionsAndIntervals(int16_t group) {
     int32_t previous = kRecordEdgeMargin;
     int32_t position = 0;
     for (int c = 1; c <= n; ++c) {
-        position = single ? SingleLeadPosition(leading, c, kind) : ConsensusPosition(group, c);
+        position = single ? SingleLeadPosition(leading, c, kind) : GroupPosition(group, c);
         if (position < 1 || previous < 1) {
             previous = 0;
             continue;

@@ -951,3 +951,66 @@ TEST_F(DefaultSetReadings, PreexcitedFibrillationIsUrgent) {
         EXPECT_EQ(doc["decision"]["cito"], std::string(c.level) == "7" ? "true" : "false");
     }
 }
+
+namespace {
+
+// The numbers of an RR text after its first (the first is where the first
+// beat stands, the others the intervals between consecutive beats).
+std::vector<long> RrNumbers(const std::string& text) {
+    std::vector<long> out;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t comma = text.find(',', from);
+        out.push_back(std::stol(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from)));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    if (!out.empty()) out.erase(out.begin());
+    return out;
+}
+
+}  // namespace
+
+// Atrial fibrillation with a complete left bundle-branch block, its RR
+// drawn uniformly within 0.135 s of the mean, recorded in lead groups.
+// After a short interval the wide complex follows the previous one closely:
+// in these draws the beat list placed a beat at the onset of the complex
+// before it (a fastest rate of 375 to 5000 per minute, the recording then
+// read as unreadable), or the fusion left a beat without an onset (an RR
+// text with a negative interval).  Every interval of both RR texts is
+// positive; in two groups of six leads (mean about 143 per minute) the
+// fastest rate is one a heart reaches and the answer reads the
+// fibrillation.  Three groups of four leads are refused further on; their
+// RR texts are still in time order.
+TEST_F(DefaultSetReadings, FastFibrillationWithLeftBundleBranchBlockKeepsItsBeatsInTimeOrder) {
+    struct Case {
+        LeadGroups groups;
+        uint32_t seed;
+        double mean_rr_s;
+        bool read;  // the answer reads the rhythm
+    };
+    const Case cases[] = {
+        {LeadGroups::kTwoOfSix, 10, 0.42, true},     {LeadGroups::kTwoOfSix, 51, 0.42, true},
+        {LeadGroups::kTwoOfSix, 165, 0.42, true},    {LeadGroups::kTwoOfSix, 210, 0.42, true},
+        {LeadGroups::kThreeOfFour, 27, 0.465, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE("seed " + std::to_string(k.seed));
+        SyntheticEcgOptions o = LeftBundleBranchBlock(k.seed);
+        o.atrial.rhythm = AtrialRhythm::kFibrillation;
+        o.atrial.fibrillation_rr_mean_s = k.mean_rr_s;
+        o.atrial.fibrillation_rr_spread_s = 0.135;
+        ResetProcessState();
+        const ordered_json doc = AnswerToEdf(EdfInGroups(o, k.groups));
+        for (const char* member : {"rrIntervals", "rrIntervals2"}) {
+            const std::vector<long> rr = RrNumbers(doc[member].get<std::string>());
+            EXPECT_GT(rr.size(), 15u) << member;
+            for (long v : rr) EXPECT_GT(v, 0) << member << ": " << doc[member];
+        }
+        if (!k.read) continue;
+        EXPECT_LE(WA().meas.Measurements.Values[0][tpar::ecg_field::kHighestRate], 300.0f);
+        ExpectLines(Lines(doc), {"-Фибрилляция предсердий", "-Полная блокада левой ножки пучка Гиса"},
+                    {"непригодна", kUndetermined});
+        EXPECT_EQ(doc["decision"]["regRec"]["code"], "");
+    }
+}

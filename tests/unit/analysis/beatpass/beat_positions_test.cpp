@@ -159,3 +159,35 @@ TEST_F(BeatPositions, PointKindOfASingleLead) {
         EXPECT_EQ(Rr(3), 5000 - 20 - (k.expected_first + 200)) << k.name;
     }
 }
+
+// A wide complex after a short interval: the onset walk of some leads ran
+// back across the close preceding complex and reports that complex's onset
+// for this beat.  Beat 1 starts at 1000 in four leads and peaks at 1020 in
+// each; beat 2 truly starts at about 1075.  An onset that does not lie past
+// its lead's previous main peak is no candidate for the beat's position and
+// no measure of the others' spread, so beat 2 is placed at its own onset.
+// Only where every lead's onset lies inside the previous complex do they all
+// count, as before.
+TEST_F(BeatPositions, OnsetsInsideThePreviousComplexDoNotPlaceTheBeat) {
+    struct Case {
+        const char* name;
+        std::vector<int> second;  // onsets of beat 2 in leads 1..4
+        int rr;                   // beat 1 to beat 2
+    };
+    const Case cases[] = {
+        {"two leading leads walked back to the previous onset", {1002, 1003, 1076, 1075}, 1076 - 1000},
+        {"one leading lead walked back", {1002, 1074, 1076, 1075}, 1074 - 1000},
+        {"an onset right at the previous peak is inside", {1020, 1074, 1076, 1075}, 1074 - 1000},
+        {"every lead inside the previous complex", {1002, 1003, 1010, 1015}, 1003 - 1000},
+        {"every onset past the previous peak", {1070, 1074, 1076, 1075}, 1074 - 1000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        Onsets({1, 2, 3, 4}, {{1000, 1000, 1000, 1000}, k.second, {1200, 1200, 1200, 1200}});
+        for (int16_t lead = 1; lead <= 4; ++lead) WA().lead_complexes.LeadMainPeak[lead][1] = 1020;
+        SetBeatPositionsAndIntervals(1);
+        EXPECT_EQ(Rr(1), k.rr);
+        EXPECT_EQ(Rr(2), 1200 - (1000 + k.rr));
+    }
+}
