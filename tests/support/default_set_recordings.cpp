@@ -114,4 +114,24 @@ std::string Joined(const std::vector<std::string>& lines) {
     return s;
 }
 
+SyntheticEcgOptions SinusAt(uint32_t seed, double bpm) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    o.heart_rate_bpm = bpm;
+    return o;
+}
+
+SyntheticEcgOptions WithFibrillation(SyntheticEcgOptions o, double rr_mean_s, double rr_spread_s) {
+    o.atrial.rhythm = AtrialRhythm::kFibrillation;
+    o.atrial.fibrillation_rr_mean_s = rr_mean_s;
+    o.atrial.fibrillation_rr_spread_s = rr_spread_s;
+    return o;
+}
+
+SyntheticEcgOptions WithFlutter(SyntheticEcgOptions o, int ratio) {
+    o.atrial.rhythm = AtrialRhythm::kFlutter;
+    o.atrial.flutter_rate_per_min = 300;
+    o.atrial.conduction = {ratio};
+    return o;
+}
+
 }  // namespace ecg::test

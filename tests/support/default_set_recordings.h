@@ -56,6 +56,15 @@ enum class LeadGroups { kOne, kTwoOfSix, kThreeOfFour };
 // place the signals at their leads whatever the groups.
 std::vector<uint8_t> EdfInGroups(const SyntheticEcgOptions& o, LeadGroups groups, bool chest_first = false);
 
+// A normal recording (as `PlainRecording`) at `bpm` per minute.
+SyntheticEcgOptions SinusAt(uint32_t seed, double bpm);
+
+// `o` in atrial fibrillation, its RR intervals uniform in mean +- spread.
+SyntheticEcgOptions WithFibrillation(SyntheticEcgOptions o, double rr_mean_s, double rr_spread_s);
+
+// `o` in atrial flutter at 300 per minute, conducted `ratio`:1.
+SyntheticEcgOptions WithFlutter(SyntheticEcgOptions o, int ratio);
+
 // Whether one of the lines holds `part`.
 bool Holds(const std::vector<std::string>& lines, const std::string& part);
 

@@ -18,4 +18,12 @@ std::string ShortAnswer(const std::string& item) {
     return ProcessShortRequest(TByteArray(item.begin(), item.end())).value_or("");
 }
 
+std::vector<std::string> ConclusionLines(const nlohmann::ordered_json& doc) {
+    std::vector<std::string> out;
+    for (const char* part : {"abnormalities", "exludedAbnormalities"})
+        for (const auto& [key, value] : doc["decision"][part].items())
+            if (key.rfind("abnormality", 0) == 0) out.push_back(value.get<std::string>());
+    return out;
+}
+
 }  // namespace ecg::test

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace ecg::test {
 
 // A list request of the given item documents, in order (ProcessListECG).
@@ -12,5 +14,8 @@ std::string ListAnswer(const std::vector<std::string>& items);
 
 // One item document (ProcessShortECG).
 std::string ShortAnswer(const std::string& item);
+
+// The lines of an answer's conclusion: its findings, then those to exclude.
+std::vector<std::string> ConclusionLines(const nlohmann::ordered_json& doc);
 
 }  // namespace ecg::test

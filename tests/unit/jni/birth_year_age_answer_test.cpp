@@ -33,15 +33,6 @@ ordered_json Answer(const std::string& patient_field, double rate) {
     return answer.empty() ? ordered_json() : ordered_json::parse(answer);
 }
 
-// The lines of the conclusion: its findings and those to exclude.
-std::vector<std::string> Lines(const ordered_json& doc) {
-    std::vector<std::string> out;
-    for (const char* part : {"abnormalities", "exludedAbnormalities"})
-        for (const auto& [key, value] : doc["decision"][part].items())
-            if (key.rfind("abnormality", 0) == 0) out.push_back(value.get<std::string>());
-    return out;
-}
-
 class BirthYearAge : public DefaultTablesTest {};
 
 }  // namespace
@@ -65,7 +56,7 @@ TEST_F(BirthYearAge, ABirthAHundredYearsBackGivesAnAdultsReading) {
         const ordered_json control = Answer(kControl, rate);
         ASSERT_TRUE(control.contains("decision")) << control.dump().substr(0, 400);
         EXPECT_EQ(control["anamnesis"]["age"], "49");
-        const std::vector<std::string> control_lines = Lines(control);
+        const std::vector<std::string> control_lines = ConclusionLines(control);
         if (rate == 120.0) {
             EXPECT_TRUE(Holds(control_lines, "-Синусовая тахикардия")) << Joined(control_lines);
             EXPECT_EQ(control["commonRec"]["code"], "2");
@@ -77,7 +68,7 @@ TEST_F(BirthYearAge, ABirthAHundredYearsBackGivesAnAdultsReading) {
             const ordered_json doc = Answer(c.field, rate);
             ASSERT_TRUE(doc.contains("decision")) << doc.dump().substr(0, 400);
             EXPECT_EQ(doc["anamnesis"]["age"], c.age);
-            EXPECT_EQ(Lines(doc), control_lines) << Joined(Lines(doc));
+            EXPECT_EQ(ConclusionLines(doc), control_lines) << Joined(ConclusionLines(doc));
             EXPECT_EQ(doc["commonRec"], control["commonRec"]);
             EXPECT_EQ(doc["decision"]["cito"], control["decision"]["cito"]);
         }
@@ -92,7 +83,7 @@ TEST_F(BirthYearAge, ABirthMoreThan125YearsBackGivesNoBirthDate) {
     const ordered_json doc = Answer("X M 06-JUN-1899 X", 120.0);
     ASSERT_TRUE(doc.contains("decision")) << doc.dump().substr(0, 400);
     EXPECT_EQ(doc["anamnesis"], none["anamnesis"]);
-    EXPECT_EQ(Lines(doc), Lines(none));
+    EXPECT_EQ(ConclusionLines(doc), ConclusionLines(none));
     EXPECT_EQ(doc["commonRec"], none["commonRec"]);
     const std::string log = ReadFile(dir_.path() / "log" / "vuzodarovaza.log");
     EXPECT_NE(log.find("EDF patient field: the birth date lies more than 125 years before the recording date; no "

@@ -15,6 +15,7 @@
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
 #include "support/process_state.h"
+#include "support/request_answers.h"
 #include "support/synthetic_ecg.h"
 #include "support/synthetic_edf.h"
 #include "support/temp_dir.h"
@@ -36,18 +37,10 @@ ordered_json Answer(const SyntheticEcgOptions& o, const std::vector<int>& leads)
     return AnswerToEdf(EdfOfLeads(o, leads));
 }
 
-SyntheticEcgOptions Slow() {
-    SyntheticEcgOptions o = PlainRecording(34);
-    o.heart_rate_bpm = 38;
-    return o;
-}
+SyntheticEcgOptions Slow() { return SinusAt(34, 38); }
 
 // Sinus tachycardia, a statement of class 2.
-SyntheticEcgOptions Fast() {
-    SyntheticEcgOptions o = PlainRecording(37);
-    o.heart_rate_bpm = 110;
-    return o;
-}
+SyntheticEcgOptions Fast() { return SinusAt(37, 110); }
 
 // A ventricular beat after every sinus beat.
 SyntheticEcgOptions Bigeminy() {
@@ -84,15 +77,6 @@ constexpr int kAvl = 5;
 const std::string kLimited = "Заключение ограничено анализом ритма (менее 12 отведений)";
 const std::string kUndetermined = "-Ритм не определён";
 
-// The lines of the conclusion: its findings and those to exclude.
-std::vector<std::string> Lines(const ordered_json& doc) {
-    std::vector<std::string> out;
-    for (const char* part : {"abnormalities", "exludedAbnormalities"})
-        for (const auto& [key, value] : doc["decision"][part].items())
-            if (key.rfind("abnormality", 0) == 0) out.push_back(value.get<std::string>());
-    return out;
-}
-
 // Each of `must` stands in a line of the conclusion, none of `must_not`.
 void ExpectLines(const std::vector<std::string>& lines, const std::vector<std::string>& must,
                  const std::vector<std::string>& must_not) {
@@ -116,7 +100,7 @@ struct LinesCase {
 ordered_json AnswerWithLines(const LinesCase& c) {
     ResetProcessState();
     ordered_json doc = Answer(c.options, c.leads);
-    ExpectLines(Lines(doc), c.must, c.must_not);
+    ExpectLines(ConclusionLines(doc), c.must, c.must_not);
     return doc;
 }
 
@@ -132,7 +116,7 @@ TEST_F(DefaultSetReadings, AnteriorFascicularBlockIsNamed) {
     o.frontal_axis_deg = -55.0;
     o.frontal.q = -0.20;
     const ordered_json doc = Answer(o, AllLeads());
-    const auto lines = Lines(doc);
+    const auto lines = ConclusionLines(doc);
     // The recording is what it is meant to be, as measured.
     const Tpar& m = WA().meas.Measurements;
     EXPECT_LE(m.Values[0][tpar::ecg_field::kAxis], -45.0f);
@@ -159,7 +143,7 @@ TEST_F(DefaultSetReadings, FlutterWavesOnTheStAreNoEarlyRepolarisationBesideInju
     o.atrial.flutter_mv[1] = -0.22;
     o.atrial.flutter_av_s = 0.15;
     const ordered_json doc = Answer(o, AllLeads());
-    const auto lines = Lines(doc);
+    const auto lines = ConclusionLines(doc);
     const Tpar& m = WA().meas.Measurements;
     for (int lead : {2, 3}) EXPECT_GE(m.Values[lead][tpar::lead_field::kSt], 1.0f) << lead;
     EXPECT_TRUE(Holds(lines, "-Синусовый ритм")) << Joined(lines);
@@ -187,9 +171,9 @@ TEST_F(DefaultSetReadings, PossibleFascicularBlockKeepsTheAxisDeviation) {
     std::vector<std::string> main;
     for (const auto& [key, value] : doc["decision"]["abnormalities"].items())
         if (key.rfind("abnormality", 0) == 0) main.push_back(value.get<std::string>());
-    EXPECT_TRUE(Holds(main, "-Отклонение электрической оси сердца влево")) << Joined(Lines(doc));
-    EXPECT_FALSE(Holds(main, "Блокада передней ветви")) << Joined(Lines(doc));
-    EXPECT_TRUE(Holds(Lines(doc), "Блокада передней ветви левой ножки пучка Гиса")) << Joined(Lines(doc));
+    EXPECT_TRUE(Holds(main, "-Отклонение электрической оси сердца влево")) << Joined(ConclusionLines(doc));
+    EXPECT_FALSE(Holds(main, "Блокада передней ветви")) << Joined(ConclusionLines(doc));
+    EXPECT_TRUE(Holds(ConclusionLines(doc), "Блокада передней ветви левой ножки пучка Гиса")) << Joined(ConclusionLines(doc));
 }
 
 // A recording of fewer than twelve leads (each signal under its own label;
@@ -224,7 +208,7 @@ TEST_F(DefaultSetReadings, FewerLeadsAreReadForTheRhythmAlone) {
     }
     // The same slow rhythm in twelve leads: the bradycardia without the line.
     ResetProcessState();
-    const auto lines = Lines(Answer(Slow(), AllLeads()));
+    const auto lines = ConclusionLines(Answer(Slow(), AllLeads()));
     EXPECT_TRUE(Holds(lines, "-Синусовая брадикардия")) << Joined(lines);
     EXPECT_FALSE(Holds(lines, kLimited)) << Joined(lines);
 }
@@ -264,7 +248,7 @@ TEST_F(DefaultSetReadings, FewerLeadsNeverReadNormal) {
         SCOPED_TRACE(c.name);
         ResetProcessState();
         const ordered_json doc = Answer(c.options, c.leads);
-        const auto lines = Lines(doc);
+        const auto lines = ConclusionLines(doc);
         EXPECT_TRUE(Holds(lines, c.names)) << Joined(lines);
         EXPECT_EQ(doc["commonRec"]["code"], c.level);
         EXPECT_EQ(doc["commonRec"]["text"], c.advice);
@@ -399,7 +383,7 @@ TEST_F(DefaultSetReadings, TwoPhaseIIPWithTheLargerPositivePartIsSinus) {
         EXPECT_EQ(m.LeadCodes[2][tpar::lead_code::kPPhase], 4);
         EXPECT_GT(m.Values[2][tpar::lead_field::kPPositive], m.Values[2][tpar::lead_field::kPNegative]);
         EXPECT_GT(m.Values[2][tpar::lead_field::kPNegative], 0.0f);
-        ExpectLines(Lines(doc), c.must, c.must_not);
+        ExpectLines(ConclusionLines(doc), c.must, c.must_not);
         EXPECT_EQ(doc["commonRec"]["code"], c.level);
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
@@ -414,7 +398,7 @@ TEST_F(DefaultSetReadings, PNegativeInIIsNoSinusRhythm) {
     const Tpar& m = WA().meas.Measurements;
     EXPECT_EQ(m.LeadCodes[1][tpar::lead_code::kPPhase], 3);
     for (int lead : {2, 3, 6}) EXPECT_EQ(m.LeadCodes[lead][tpar::lead_code::kPPhase], 2) << lead;
-    ExpectLines(Lines(doc), {kUndetermined}, {"Синусов", "Вариант нормы"});
+    ExpectLines(ConclusionLines(doc), {kUndetermined}, {"Синусов", "Вариант нормы"});
     EXPECT_EQ(doc["commonRec"]["code"], "1");
     EXPECT_EQ(doc["decision"]["cito"], "false");
 }
@@ -429,7 +413,7 @@ TEST_F(DefaultSetReadings, ExchangedArmElectrodesAskForAnotherRecording) {
     const Tpar& m = WA().meas.Measurements;
     EXPECT_EQ(m.LeadCodes[1][tpar::lead_code::kPPhase], 3);
     EXPECT_GT(m.Values[1][tpar::lead_field::kS], m.Values[1][tpar::lead_field::kR]);
-    ExpectLines(Lines(doc), {kUndetermined}, {"Синусов", "Отклонение электрической оси"});
+    ExpectLines(ConclusionLines(doc), {kUndetermined}, {"Синусов", "Отклонение электрической оси"});
     EXPECT_EQ(doc["decision"]["regRec"]["text"], "Перепутаны электроды на руках");
     EXPECT_EQ(doc["commonRec"]["code"], "8");
     EXPECT_EQ(doc["commonRec"]["text"], "Рекомендация по доснятию ");
@@ -457,7 +441,7 @@ TEST_F(DefaultSetReadings, NormalSinusRhythmKeepsItsAnswer) {
         SCOPED_TRACE(c.name);
         ResetProcessState();
         const ordered_json doc = Answer(c.options, AllLeads());
-        const auto lines = Lines(doc);
+        const auto lines = ConclusionLines(doc);
         EXPECT_EQ(lines, std::vector<std::string>{c.must.front() + " уд/мин."}) << Joined(lines);
         EXPECT_EQ(doc["commonRec"]["code"], c.level);
         EXPECT_EQ(doc["decision"]["cito"], "false");
@@ -493,13 +477,7 @@ SyntheticEcgOptions CompleteBlockWideEscape() {
 }
 
 // Atrial fibrillation with a ventricular response of about 180 per minute.
-SyntheticEcgOptions FibrillationAt180() {
-    SyntheticEcgOptions o = PlainRecording(47);
-    o.atrial.rhythm = AtrialRhythm::kFibrillation;
-    o.atrial.fibrillation_rr_mean_s = 0.34;
-    o.atrial.fibrillation_rr_spread_s = 0.06;
-    return o;
-}
+SyntheticEcgOptions FibrillationAt180() { return WithFibrillation(PlainRecording(47), 0.34, 0.06); }
 
 // What a reading of the complexes would name: conduction, axis, voltage,
 // hypertrophy, QT, ST, T waves, Q waves, infarction and injury.
@@ -559,7 +537,7 @@ TEST_F(DefaultSetReadings, NoiseIsReadAsUnreadable) {
         ResetProcessState();
         const ordered_json doc = Answer(o, AllLeads());
         EXPECT_GT(WA().meas.Measurements.Values[0][tpar::ecg_field::kHighestRate], 300.0f);
-        EXPECT_EQ(Lines(doc), std::vector<std::string>{}) << Joined(Lines(doc));
+        EXPECT_EQ(ConclusionLines(doc), std::vector<std::string>{}) << Joined(ConclusionLines(doc));
         EXPECT_EQ(doc["commonRec"]["code"], "8");
         EXPECT_EQ(doc["commonRec"]["text"], "Рекомендация по доснятию ");
         EXPECT_EQ(doc["decision"]["regRec"]["code"], "124");
@@ -576,10 +554,7 @@ TEST_F(DefaultSetReadings, NoiseIsReadAsUnreadable) {
 // conduction passes), and a normal sinus rhythm under noise or a baseline
 // wander.
 TEST_F(DefaultSetReadings, FastFibrillationAndDisturbedSinusRhythmKeepTheirReading) {
-    SyntheticEcgOptions af180 = PlainRecording(41);
-    af180.atrial.rhythm = AtrialRhythm::kFibrillation;
-    af180.atrial.fibrillation_rr_mean_s = 60.0 / 180;
-    af180.atrial.fibrillation_rr_spread_s = 0.03;
+    const SyntheticEcgOptions af180 = WithFibrillation(PlainRecording(41), 60.0 / 180, 0.03);
     SyntheticEcgOptions af215 = PlainRecording(42);
     af215.atrial.rhythm = AtrialRhythm::kFibrillation;
     af215.rr_s = {0.25, 0.31, 0.26, 0.30, 0.24, 0.32, 0.27, 0.29};
@@ -651,14 +626,14 @@ TEST_F(DefaultSetReadings, PericarditisWithTwoPhasePInTheLimbLeadsIsSinus) {
         EXPECT_GT(m.Values[lead][tpar::lead_field::kPNegative], 0.0f);
     }
     EXPECT_LT(m.Values[4][tpar::lead_field::kSt], 0.0f);
-    ExpectLines(Lines(doc), {"-Синусовый ритм с ЧСС  96", kInjury}, {kUndetermined});
+    ExpectLines(ConclusionLines(doc), {"-Синусовый ритм с ЧСС  96", kInjury}, {kUndetermined});
     EXPECT_EQ(doc["commonRec"]["code"], "7");
     EXPECT_EQ(doc["decision"]["cito"], "true");
 
     ResetProcessState();
     const ordered_json turned = Answer(AcutePericarditis(120.0), AllLeads());
     EXPECT_EQ(WA().meas.Measurements.LeadCodes[1][tpar::lead_code::kPPhase], 3);
-    ExpectLines(Lines(turned), {kUndetermined, kInjury}, {"Синусов"});
+    ExpectLines(ConclusionLines(turned), {kUndetermined, kInjury}, {"Синусов"});
     EXPECT_EQ(turned["commonRec"]["code"], "7");
     EXPECT_EQ(turned["decision"]["cito"], "true");
 }
@@ -694,22 +669,13 @@ float RrVariation(const Tpar& m) {
 // aVF, a QRS of about 0.20 s that hides every other flutter wave, so that
 // the analysis finds neither flutter nor P waves.
 SyntheticEcgOptions FlutterTwoToOneWithRbbb() {
-    SyntheticEcgOptions o = RightBundleBranchBlock(48);
+    SyntheticEcgOptions o = WithFlutter(RightBundleBranchBlock(48), 2);
     o.qrs_scale = 2.0;
-    o.atrial.rhythm = AtrialRhythm::kFlutter;
-    o.atrial.flutter_rate_per_min = 300;
-    o.atrial.conduction = {2};
     return o;
 }
 
 // The same flutter through a narrow QRS.
-SyntheticEcgOptions FlutterTwoToOne() {
-    SyntheticEcgOptions o = PlainRecording(48);
-    o.atrial.rhythm = AtrialRhythm::kFlutter;
-    o.atrial.flutter_rate_per_min = 300;
-    o.atrial.conduction = {2};
-    return o;
-}
+SyntheticEcgOptions FlutterTwoToOne() { return WithFlutter(PlainRecording(48), 2); }
 
 // Ventricular pacing at 105 per minute: a stimulus artefact of 0.5 mV
 // before every wide ventricular complex, no conducted P wave.
@@ -733,13 +699,7 @@ SyntheticEcgOptions VentricularTachycardiaAt(double bpm) {
 
 // Atrial fibrillation through a complete left bundle-branch block at about
 // 120 per minute.
-SyntheticEcgOptions FibrillationWithLbbbAt120() {
-    SyntheticEcgOptions o = LeftBundleBranchBlock(50);
-    o.atrial.rhythm = AtrialRhythm::kFibrillation;
-    o.atrial.fibrillation_rr_mean_s = 0.5;
-    o.atrial.fibrillation_rr_spread_s = 0.08;
-    return o;
-}
+SyntheticEcgOptions FibrillationWithLbbbAt120() { return WithFibrillation(LeftBundleBranchBlock(50), 0.5, 0.08); }
 
 }  // namespace
 
@@ -781,7 +741,7 @@ TEST_F(DefaultSetReadings, SinusArrhythmiaWantsAnRrVariationOfTwelveHundredths) 
         // The regular rhythms are the ones a rate ratio of 1.15 took for an arrhythmia.
         if (!c.varies)
             EXPECT_GE(m.Values[0][tpar::ecg_field::kHighestRate], 1.15f * m.Values[0][tpar::ecg_field::kLowestRate]);
-        ExpectLines(Lines(doc), c.must, c.must_not);
+        ExpectLines(ConclusionLines(doc), c.must, c.must_not);
         EXPECT_EQ(doc["commonRec"]["code"], c.level);
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
@@ -862,14 +822,6 @@ SyntheticEcgOptions PreexcitedFibrillation() {
     return o;
 }
 
-// Atrial fibrillation of the given seed, its RR uniform in mean +- spread.
-SyntheticEcgOptions Fibrillation(SyntheticEcgOptions o, double rr_mean_s, double rr_spread_s) {
-    o.atrial.rhythm = AtrialRhythm::kFibrillation;
-    o.atrial.fibrillation_rr_mean_s = rr_mean_s;
-    o.atrial.fibrillation_rr_spread_s = rr_spread_s;
-    return o;
-}
-
 const std::string kAccessoryPathway = "(возможно проведение по дополнительному пути)";
 const std::string kUnreadable = "непригодна";
 
@@ -889,7 +841,7 @@ TEST_F(DefaultSetReadings, NoiseIsNeverReadAsARhythm) {
             o.noise_uv = uv;
             ResetProcessState();
             const ordered_json doc = Answer(o, AllLeads());
-            const auto lines = Lines(doc);
+            const auto lines = ConclusionLines(doc);
             EXPECT_FALSE(Holds(lines, "ритм")) << Joined(lines);
             EXPECT_FALSE(Holds(lines, "Фибрилляция")) << Joined(lines);
             const std::string level = doc["commonRec"]["code"];
@@ -938,9 +890,9 @@ TEST_F(DefaultSetReadings, PreexcitedFibrillationIsUrgent) {
         {"pre-excited fibrillation", PreexcitedFibrillation(), AllLeads(), {kFibrillation, kAccessoryPathway},
          {kUnreadable, kUndetermined, "Синусов"}, "7"},
         {"fibrillation with a left bundle-branch block at 120 per minute",
-         Fibrillation(LeftBundleBranchBlock(48), 0.5, 0.09), AllLeads(),
+         WithFibrillation(LeftBundleBranchBlock(48), 0.5, 0.09), AllLeads(),
          {kFibrillation, "-Полная блокада левой ножки пучка Гиса"}, {kAccessoryPathway, kUnreadable}, "5"},
-        {"narrow fibrillation at 190 per minute", Fibrillation(PlainRecording(49), 60.0 / 190, 0.03), AllLeads(),
+        {"narrow fibrillation at 190 per minute", WithFibrillation(PlainRecording(49), 60.0 / 190, 0.03), AllLeads(),
          {kFibrillation}, {kAccessoryPathway, kUnreadable}, "5"},
     };
     for (const LinesCase& c : cases) {
@@ -1009,7 +961,7 @@ TEST_F(DefaultSetReadings, FastFibrillationWithLeftBundleBranchBlockKeepsItsBeat
         }
         if (!k.read) continue;
         EXPECT_LE(WA().meas.Measurements.Values[0][tpar::ecg_field::kHighestRate], 300.0f);
-        ExpectLines(Lines(doc), {"-Фибрилляция предсердий", "-Полная блокада левой ножки пучка Гиса"},
+        ExpectLines(ConclusionLines(doc), {"-Фибрилляция предсердий", "-Полная блокада левой ножки пучка Гиса"},
                     {"непригодна", kUndetermined});
         EXPECT_EQ(doc["decision"]["regRec"]["code"], "");
     }

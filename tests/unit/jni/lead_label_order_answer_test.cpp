@@ -525,19 +525,12 @@ TEST_F(LeadLabelOrderAnswer, SignalsBesideTheTwelveLeadsAreLeftOut) {
 namespace {
 
 // A sinus bradycardia at 38 per minute (a statement of class 3).
-SyntheticEcgOptions SlowSinus() {
-    SyntheticEcgOptions o = PlainRecording(34);
-    o.heart_rate_bpm = 38;
-    return o;
-}
+SyntheticEcgOptions SlowSinus() { return SinusAt(34, 38); }
 
 // Atrial flutter at 300 per minute conducted 2:1, its waves of 0.3 mV
 // largest in II, III, aVF and V1 (read as flutter off the twelve leads).
 SyntheticEcgOptions FlutterTwoToOne() {
-    SyntheticEcgOptions o = PlainRecording(40);
-    o.atrial.rhythm = AtrialRhythm::kFlutter;
-    o.atrial.flutter_rate_per_min = 300;
-    o.atrial.conduction = {2};
+    SyntheticEcgOptions o = WithFlutter(PlainRecording(40), 2);
     const double mv = 0.3;
     o.atrial.flutter_mv = {0.15 * mv, -mv, 0.75 * mv, 0.3 * mv, 0.2 * mv, 0.15 * mv, 0.15 * mv, 0.1 * mv};
     return o;
