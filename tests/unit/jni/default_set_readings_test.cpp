@@ -3,6 +3,7 @@
 // comparisons of two recordings are in series_dynamics_test.cpp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -825,13 +826,22 @@ SyntheticEcgOptions PreexcitedFibrillation() {
 const std::string kAccessoryPathway = "(возможно проведение по дополнительному пути)";
 const std::string kUnreadable = "непригодна";
 
+// The largest R wave of the measured leads, mm: what the gate of an
+// unreadable recording reads beside a fastest rate above 300 per minute.
+float LargestR(const Tpar& m) {
+    float r = 0.0f;
+    for (int lead = 1; lead <= 12; ++lead) r = std::max(r, m.Values[lead][tpar::lead_field::kR]);
+    return r;
+}
+
 }  // namespace
 
 // Gaussian noise of 200, 300 and 400 microvolts on twelve leads, five draws
 // each, is never read as a rhythm: the analysis refuses it (level 0) or the
 // answer asks for another recording (statement 124, level 8) with no line
-// of a finding, also where one draw of 300 microvolts measures a QRS
-// duration (its QT is not measured).
+// of a finding.  The averaged peaks of one draw of 300 microvolts measure a
+// QRS of 0.17 s and a QT of 0.24 s; no lead of any draw holds an R wave of
+// 1 mV, the complex that the gate wants beside a fastest rate above 300.
 TEST_F(DefaultSetReadings, NoiseIsNeverReadAsARhythm) {
     for (double uv : {200.0, 300.0, 400.0})
         for (uint32_t seed = 11; seed <= 15; ++seed) {
@@ -849,14 +859,16 @@ TEST_F(DefaultSetReadings, NoiseIsNeverReadAsARhythm) {
             if (level == "8") {
                 EXPECT_EQ(lines, std::vector<std::string>{}) << Joined(lines);
                 EXPECT_EQ(doc["decision"]["regRec"]["code"], "124");
+                EXPECT_GT(WA().meas.Measurements.Values[0][tpar::ecg_field::kHighestRate], 300.0f);
+                EXPECT_LT(LargestR(WA().meas.Measurements), 10.0f);
             }
             EXPECT_EQ(doc["decision"]["cito"], "false");
         }
 }
 
 // Ventricular ectopy in sinus rhythm with one pair of complexes 0.19 s
-// apart: its complexes are measured (a QRS of 0.07-0.08 s, a QT of 0.34 s),
-// so it is read as it stands, on twelve leads and on lead II alone, and
+// apart: its complexes are measured (a QRS of 0.07-0.08 s, a QT of 0.34 s,
+// an R wave of 1.2 mV or more), so it is read as it stands, on twelve leads and on lead II alone, and
 // nothing asks for another recording.  Lead II alone measures the pair as
 // a fastest rate above 300 per minute; the twelve leads measure 300.
 TEST_F(DefaultSetReadings, OneShortPairOfComplexesIsReadWhereTheComplexesAreMeasured) {
@@ -873,6 +885,7 @@ TEST_F(DefaultSetReadings, OneShortPairOfComplexesIsReadWhereTheComplexesAreMeas
         EXPECT_GE(m.Values[0][tpar::ecg_field::kHighestRate], c.leads.size() == 1 ? 301.0f : 300.0f);
         EXPECT_GT(m.Values[0][tpar::ecg_field::kQrs], 0.0f);
         EXPECT_GT(m.Values[0][tpar::ecg_field::kQt], 0.0f);
+        EXPECT_GE(LargestR(m), 10.0f);
         EXPECT_EQ(doc["commonRec"]["code"], c.level);
         EXPECT_EQ(doc["decision"]["regRec"]["code"], "");
         EXPECT_EQ(doc["decision"]["cito"], "false");
@@ -880,10 +893,11 @@ TEST_F(DefaultSetReadings, OneShortPairOfComplexesIsReadWhereTheComplexesAreMeas
 }
 
 // Pre-excited atrial fibrillation (a wide QRS, a fastest rate above 300 per
-// minute) reads fibrillation, urgent, with possible conduction over an
-// accessory pathway.  Fibrillation with a left bundle-branch block at about
-// 120 per minute (fastest below 150) and a narrow one at 190 per minute keep
-// their reading and level 5.
+// minute, an R wave of 1.6 mV) reads fibrillation, urgent, with possible
+// conduction over an accessory pathway.  Fibrillation with a left
+// bundle-branch block at about 120 per minute (fastest below 150) and a
+// narrow one at 190 per minute keep their reading and level 5.  Each holds
+// an R wave of 1 mV or more, a complex the unreadable gate sees.
 TEST_F(DefaultSetReadings, PreexcitedFibrillationIsUrgent) {
     const char* const kFibrillation = "-Фибрилляция предсердий (тахисистолическая форма)";
     const LinesCase cases[] = {
@@ -898,6 +912,7 @@ TEST_F(DefaultSetReadings, PreexcitedFibrillationIsUrgent) {
     for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.name);
         const ordered_json doc = AnswerWithLines(c);
+        EXPECT_GE(LargestR(WA().meas.Measurements), 10.0f);
         EXPECT_EQ(doc["commonRec"]["code"], c.level);
         EXPECT_EQ(doc["decision"]["regRec"]["code"], "");
         EXPECT_EQ(doc["decision"]["cito"], std::string(c.level) == "7" ? "true" : "false");
