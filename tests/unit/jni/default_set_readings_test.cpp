@@ -740,8 +740,9 @@ TEST_F(DefaultSetReadings, SinusArrhythmiaWantsAnRrVariationOfTwelveHundredths) 
         ASSERT_GT(m.Values[0][tpar::ecg_field::kLowestRate], 0.0f);
         EXPECT_EQ(RrVariation(m) >= 0.12f, c.varies) << RrVariation(m);
         // The regular rhythms are the ones a rate ratio of 1.15 took for an arrhythmia.
-        if (!c.varies)
+        if (!c.varies) {
             EXPECT_GE(m.Values[0][tpar::ecg_field::kHighestRate], 1.15f * m.Values[0][tpar::ecg_field::kLowestRate]);
+        }
         ExpectLines(ConclusionLines(doc), c.must, c.must_not);
         EXPECT_EQ(doc["commonRec"]["code"], c.level);
         EXPECT_EQ(doc["decision"]["cito"], "false");
@@ -785,8 +786,9 @@ TEST_F(DefaultSetReadings, WideQrsTachycardiaIsNamedByWhatIsMeasured) {
             EXPECT_EQ(doc["decision"]["cito"], std::string(c.level) == "7" ? "true" : "false");
         }
         // The short comment opens with the code of the rhythm.
-        if (c.short_comment != nullptr)
+        if (c.short_comment != nullptr) {
             EXPECT_EQ(doc["shortComment"].get<std::string>().rfind(c.short_comment, 0), 0u) << doc["shortComment"];
+        }
     }
 }
 

@@ -266,7 +266,9 @@ TEST_F(DefaultTables, NothingIsReadBesideAnUnreadableRecording) {
         for (int place = 1; place <= 127; ++place) {
             const int c = CA().tables.StatementTables.StatementOrder[place];
             if (c < 1) break;
-            if (c != kUnreadable) EXPECT_LE(status[c], 1) << "statement " << c;
+            if (c != kUnreadable) {
+                EXPECT_LE(status[c], 1) << "statement " << c;
+            }
         }
         ++tried;
     }
