@@ -161,10 +161,12 @@ void CreateDiagnJSON(AnswerRequest& request, std::string& answer) {
     WriteLog("rohmineCodes: " + two_digit_codes);
 
     std::string rr;
-    FormatRRIntervals(WA().beatpass.FusedQrsOnset[1], WA().cycles.CycleCount[1], rr);
+    FormatRRIntervals(WA().beatpass.FusedQrsOnset[1], WA().beatpass.CycleRrIntervals[1], WA().cycles.CycleCount[1],
+                      rr);
     doc["rrIntervals"] = rr;
     if (names_earlier && !request.rrIntervalsPrevious.empty()) doc["rrIntervals_previous"] = request.rrIntervalsPrevious;
-    FormatRRIntervals(WA().beatpass.FusedQrsOnset[2], WA().cycles.CycleCount[2], request.rrIntervals2Text);
+    FormatRRIntervals(WA().beatpass.FusedQrsOnset[2], WA().beatpass.CycleRrIntervals[2], WA().cycles.CycleCount[2],
+                      request.rrIntervals2Text);
     if (!request.rrIntervals2Text.empty()) doc["rrIntervals2"] = request.rrIntervals2Text;
     const std::string comment = request.current.GetCommentText();
     if (!comment.empty()) doc["shortComment"] = comment;

@@ -124,8 +124,12 @@ nlohmann::ordered_json BuildSeriesDynamicDecision(uint8_t dynamicsCode);
 std::string AnswerShortDate(TDateTime t);
 
 // The RR text of one lead group from its fused QRS onsets (samples at 250
-// per second, cycles 1..cycleCount).  Leaves `out` empty.
-void FormatRRIntervals(const CheckedArray<int32_t, 1, kMaxCycles>& fusedOnsets, int16_t cycleCount,
+// per second, cycles 1..cycleCount); a cycle without a fused onset (0)
+// stands its RR interval of `rrIntervals` (the group's CycleRrIntervals,
+// element c - 1 ending at cycle c; none counts as 0) after the cycle before
+// it.  Leaves `out` empty.
+void FormatRRIntervals(const CheckedArray<int32_t, 1, kMaxCycles>& fusedOnsets,
+                       const CheckedArray<int16_t, 0, kMaxCycles>& rrIntervals, int16_t cycleCount,
                        std::string& out);
 
 // The answer's text of a JSON tree: "{ " members joined by ", " " }", each

@@ -2,6 +2,20 @@
 // then the interval from each onset to the next, all in milliseconds,
 // separated by "," without blanks.  Onsets are samples at 250 per second, so
 // a millisecond value is samples x 1000 / 250, which rounds exactly (x 4).
+//
+// A beat can stand in the list without a fused onset: when none of the
+// group's leading leads gives a reference onset (with a left bundle-branch
+// block the wide R of V5, V6 and aVL peaks more than 30 samples after its
+// onset, and after a short interval the other leads' onsets lie inside the
+// previous complex's fused end) the fusion leaves it at 0 and the T-wave
+// stage excludes the beat.  Read as a position, 0 would put the beat before
+// the first one: the text would show a negative interval and then one as
+// long as the recording so far.  Such a beat stands where the beat list
+// placed it instead, its own RR interval (CycleRrIntervals, onset of the
+// previous beat to this one; for the first beat the stretch from the start
+// of the record) after the position of the beat before it, or at that
+// position when the list holds no interval into it.
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -20,16 +34,19 @@ int32_t SamplesToMilliseconds(int64_t samples) {
 
 }  // namespace
 
-void FormatRRIntervals(const CheckedArray<int32_t, 1, kMaxCycles>& fusedOnsets, int16_t cycleCount,
+void FormatRRIntervals(const CheckedArray<int32_t, 1, kMaxCycles>& fusedOnsets,
+                       const CheckedArray<int16_t, 0, kMaxCycles>& rrIntervals, int16_t cycleCount,
                        std::string& out) {
     std::string text;
+    int64_t previous = 0;  // position of the cycle before, samples (0: the start of the record)
     for (int c = 1; c <= cycleCount; ++c) {
+        int64_t position = fusedOnsets[c];
+        if (position <= 0) position = previous + std::max<int16_t>(rrIntervals[c - 1], 0);
         // The first number is where the first cycle starts, the others are
         // the intervals that end at each later cycle.
-        const int64_t samples = c == 1 ? static_cast<int64_t>(fusedOnsets[c])
-                                       : static_cast<int64_t>(fusedOnsets[c]) - fusedOnsets[c - 1];
         if (c > 1) text += ',';
-        text += std::to_string(SamplesToMilliseconds(samples));
+        text += std::to_string(SamplesToMilliseconds(position - previous));
+        previous = position;
     }
     out = std::move(text);
 }

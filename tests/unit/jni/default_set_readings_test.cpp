@@ -946,11 +946,13 @@ std::vector<long> RrNumbers(const std::string& text) {
 // in these draws the beat list placed a beat at the onset of the complex
 // before it (a fastest rate of 375 to 5000 per minute, the recording then
 // read as unreadable), or the fusion left a beat without an onset (an RR
-// text with a negative interval).  Every interval of both RR texts is
-// positive; in two groups of six leads (mean about 143 per minute) the
-// fastest rate is one a heart reaches and the answer reads the
-// fibrillation.  Three groups of four leads are refused further on; their
-// RR texts are still in time order.
+// text with a negative interval followed by one as long as the record so
+// far: the wide R of V5, V6 and aVL peaks too late after its onset to give
+// the fusion a reference, and the beat now stands at its own RR interval).
+// Every interval of both RR texts is positive; in two groups of six leads
+// (mean about 143 per minute) the fastest rate is one a heart reaches and
+// the answer reads the fibrillation.  Three groups of four leads are
+// refused further on; their RR texts are still in time order.
 TEST_F(DefaultSetReadings, FastFibrillationWithLeftBundleBranchBlockKeepsItsBeatsInTimeOrder) {
     struct Case {
         LeadGroups groups;
@@ -961,7 +963,8 @@ TEST_F(DefaultSetReadings, FastFibrillationWithLeftBundleBranchBlockKeepsItsBeat
     const Case cases[] = {
         {LeadGroups::kTwoOfSix, 10, 0.42, true},     {LeadGroups::kTwoOfSix, 51, 0.42, true},
         {LeadGroups::kTwoOfSix, 165, 0.42, true},    {LeadGroups::kTwoOfSix, 210, 0.42, true},
-        {LeadGroups::kThreeOfFour, 27, 0.465, false},
+        {LeadGroups::kTwoOfSix, 92, 0.42, true},     {LeadGroups::kThreeOfFour, 27, 0.465, false},
+        {LeadGroups::kThreeOfFour, 105, 0.44, false}, {LeadGroups::kThreeOfFour, 183, 0.44, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE("seed " + std::to_string(k.seed));

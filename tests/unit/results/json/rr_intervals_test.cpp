@@ -18,6 +18,16 @@ CheckedArray<int32_t, 1, kMaxCycles> Onsets(const std::vector<int32_t>& samples)
     return onsets;
 }
 
+// The group's RR table: element 0 the stretch before cycle 1, element c the
+// interval from cycle c to cycle c + 1.
+CheckedArray<int16_t, 0, kMaxCycles> Intervals(const std::vector<int16_t>& samples) {
+    CheckedArray<int16_t, 0, kMaxCycles> rr;
+    for (std::size_t i = 0; i < samples.size(); ++i) rr[static_cast<long long>(i)] = samples[i];
+    return rr;
+}
+
+const CheckedArray<int16_t, 0, kMaxCycles> kNoIntervals{};
+
 }  // namespace
 
 TEST(RrIntervals, FirstPositionThenIntervalsInMilliseconds) {
@@ -36,7 +46,7 @@ TEST(RrIntervals, FirstPositionThenIntervalsInMilliseconds) {
     };
     for (const auto& c : cases) {
         std::string text = "stale";
-        FormatRRIntervals(Onsets(c.onsets), c.count, text);
+        FormatRRIntervals(Onsets(c.onsets), kNoIntervals, c.count, text);
         EXPECT_EQ(text, c.expected) << c.name;
     }
 }
@@ -46,13 +56,40 @@ TEST(RrIntervals, FullGroupAndCountBeyondTheCycleTable) {
     for (int c = 1; c <= kMaxCycles; ++c) samples.push_back(100 * c);
     const auto onsets = Onsets(samples);
     std::string text;
-    FormatRRIntervals(onsets, static_cast<int16_t>(kMaxCycles), text);
+    FormatRRIntervals(onsets, kNoIntervals, static_cast<int16_t>(kMaxCycles), text);
     std::string expected = "400";
     for (int c = 2; c <= kMaxCycles; ++c) expected += ",400";
     EXPECT_EQ(text, expected);
 
     // A count past the table is a range error; the target keeps its text.
     text = "kept";
-    EXPECT_THROW(FormatRRIntervals(onsets, static_cast<int16_t>(kMaxCycles + 1), text), RangeError);
+    EXPECT_THROW(FormatRRIntervals(onsets, kNoIntervals, static_cast<int16_t>(kMaxCycles + 1), text), RangeError);
     EXPECT_EQ(text, "kept");
+}
+
+// A beat that the fusion left without an onset (0) stands its own RR
+// interval after the beat before it; a first beat without one stands the
+// stretch before it from the start of the record.  Beats with an onset keep
+// their onset, so the intervals around the missing one still add up to the
+// distance of their fused onsets.  Without an interval to place it by, the
+// beat stands at the position of the beat before it.
+TEST(RrIntervals, ABeatWithoutAFusedOnsetStandsItsOwnIntervalAfterTheBeatBefore) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> onsets;  // fused QRS onsets, samples; 0 = none
+        std::vector<int16_t> rr;      // the group's RR table from element 0, samples
+        std::string expected;
+    } cases[] = {
+        {"a middle beat after a short interval", {647, 0, 794, 935}, {640, 60, 94, 120}, "2588,240,348,564"},
+        {"two missing beats in a row", {400, 0, 0, 700}, {395, 100, 110, 95}, "1600,400,440,360"},
+        {"the first beat", {0, 300, 420}, {110, 190, 120}, "440,760,480"},
+        {"the last beat", {300, 420, 0}, {290, 120, 130}, "1200,480,520"},
+        {"every onset present: the table is not read", {300, 420, 560}, {1, 1, 1}, "1200,480,560"},
+        {"no interval into the missing beat", {300, 0, 560}, {290, 0, 140}, "1200,0,1040"},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        FormatRRIntervals(Onsets(c.onsets), Intervals(c.rr), static_cast<int16_t>(c.onsets.size()), text);
+        EXPECT_EQ(text, c.expected) << c.name;
+    }
 }
