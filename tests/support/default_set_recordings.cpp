@@ -134,4 +134,77 @@ SyntheticEcgOptions WithFlutter(SyntheticEcgOptions o, int ratio) {
     return o;
 }
 
+SyntheticEcgOptions VentricularTachycardia() {
+    SyntheticEcgOptions o = PlainRecording(44);
+    o.pvc_qrs_scale = 2.1;
+    SetAvDissociation(o, 60.0 / 78, 0.45, BeatKind::kPvc, 60.0 / 170, 0.62, 9.6);
+    return o;
+}
+
+SyntheticEcgOptions CompleteBlockWideEscape() {
+    SyntheticEcgOptions o = PlainRecording(45);
+    for (std::size_t v = 0; v < 3; ++v) o.pvc.chest[v] = {0, 0, -1.0, 0, 0.3};
+    SetAvDissociation(o, 0.8, 0.5, BeatKind::kPvc, 60.0 / 34, 0.9, 9.6);
+    return o;
+}
+
+SyntheticEcgOptions FibrillationAt180() { return WithFibrillation(PlainRecording(47), 0.34, 0.06); }
+
+SyntheticEcgOptions RegularLbbbTachycardia(double bpm) {
+    SyntheticEcgOptions o = LeftBundleBranchBlock(46);
+    o.heart_rate_bpm = bpm;
+    if (bpm >= 150) o.pq_s = 0.10;
+    return o;
+}
+
+SyntheticEcgOptions FlutterTwoToOneWithRbbb() {
+    SyntheticEcgOptions o = WithFlutter(RightBundleBranchBlock(48), 2);
+    o.qrs_scale = 2.0;
+    return o;
+}
+
+SyntheticEcgOptions FlutterTwoToOne() { return WithFlutter(PlainRecording(48), 2); }
+
+SyntheticEcgOptions VentricularPacingAt105() {
+    SyntheticEcgOptions o = PlainRecording(49);
+    o.pacing = true;
+    o.pacing_uv = 500;
+    o.pvc_qrs_scale = 2.0;
+    o.beats.assign(20, BeatPlan{BeatKind::kPvc, 60.0 / 105});
+    return o;
+}
+
+SyntheticEcgOptions VentricularTachycardiaAt(double bpm) {
+    SyntheticEcgOptions o = PlainRecording(44);
+    o.pvc_qrs_scale = 2.1;
+    SetAvDissociation(o, 60.0 / 78, 0.45, BeatKind::kPvc, 60.0 / bpm, 0.62, 9.6);
+    return o;
+}
+
+SyntheticEcgOptions FibrillationWithLbbbAt120() { return WithFibrillation(LeftBundleBranchBlock(50), 0.5, 0.08); }
+
+SyntheticEcgOptions VentricularEctopyWithOneShortPair() {
+    SyntheticEcgOptions o = PlainRecording(51);
+    using K = BeatKind;
+    const std::pair<K, double> beats[] = {
+        {K::kNormal, 0.56}, {K::kNormal, 0.56}, {K::kNormal, 0.56}, {K::kPvc, 0.40},     {K::kNormal, 0.72},
+        {K::kNormal, 0.56}, {K::kNormal, 0.56}, {K::kPvc, 0.40},    {K::kAberrant, 0.19}, {K::kNormal, 0.80},
+        {K::kNormal, 0.56}, {K::kPvc, 0.37},    {K::kPvc, 0.37},    {K::kPvc, 0.37},     {K::kNormal, 0.75},
+        {K::kNormal, 0.56}, {K::kNormal, 0.56}, {K::kPvc, 0.40},    {K::kNormal, 0.72},  {K::kNormal, 0.56}};
+    for (const auto& [kind, rr] : beats) o.beats.push_back(BeatPlan{kind, rr});
+    return o;
+}
+
+SyntheticEcgOptions PreexcitedFibrillation() {
+    SyntheticEcgOptions o = PlainRecording(64);
+    o.atrial.rhythm = AtrialRhythm::kFibrillation;
+    o.rr_s = {0.18, 0.26, 0.21, 0.30, 0.20, 0.24, 0.19, 0.28, 0.22, 0.27};
+    o.qrs_scale = 1.9;
+    o.delta_s = 0.05;
+    o.lead_i.delta = 0.25;
+    o.lead_ii.delta = 0.4;
+    for (WaveAmplitudes& v : o.chest) v.delta = 0.3;
+    return o;
+}
+
 }  // namespace ecg::test

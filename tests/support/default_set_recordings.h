@@ -65,6 +65,56 @@ SyntheticEcgOptions WithFibrillation(SyntheticEcgOptions o, double rr_mean_s, do
 // `o` in atrial flutter at 300 per minute, conducted `ratio`:1.
 SyntheticEcgOptions WithFlutter(SyntheticEcgOptions o, int ratio);
 
+// A sustained monomorphic ventricular tachycardia at 170 per minute (QRS
+// about 0.16 s) with sinus P waves at 78 per minute that conduct none of
+// the complexes (AV dissociation).
+SyntheticEcgOptions VentricularTachycardia();
+
+// Complete AV block: sinus P waves at 75 per minute, none conducted, and a
+// wide ventricular escape rhythm at 34 per minute whose complexes are QS in
+// V1..V3.
+SyntheticEcgOptions CompleteBlockWideEscape();
+
+// Atrial fibrillation with a ventricular response of about 180 per minute.
+SyntheticEcgOptions FibrillationAt180();
+
+// Sinus tachycardia with a complete left bundle-branch block, every RR
+// interval the same; at 150 per minute the P wave (PQ 0.10 s) stands at the
+// end of the preceding T wave.
+SyntheticEcgOptions RegularLbbbTachycardia(double bpm);
+
+// Atrial flutter at 300 per minute conducted 2:1 (150 per minute) through a
+// complete right bundle-branch block: negative flutter waves in II, III and
+// aVF, a QRS of about 0.20 s that hides every other flutter wave, so that
+// the analysis finds neither flutter nor P waves.
+SyntheticEcgOptions FlutterTwoToOneWithRbbb();
+
+// The same flutter through a narrow QRS.
+SyntheticEcgOptions FlutterTwoToOne();
+
+// Ventricular pacing at 105 per minute: a stimulus artefact of 0.5 mV
+// before every wide ventricular complex, no conducted P wave.
+SyntheticEcgOptions VentricularPacingAt105();
+
+// A sustained ventricular tachycardia at the given rate with sinus P waves
+// at 78 per minute that conduct none of the complexes.
+SyntheticEcgOptions VentricularTachycardiaAt(double bpm);
+
+// Atrial fibrillation through a complete left bundle-branch block at about
+// 120 per minute.
+SyntheticEcgOptions FibrillationWithLbbbAt120();
+
+// Sinus rhythm at 107 per minute with frequent ventricular ectopy: single
+// extrasystoles, a run of three at 162 per minute (non-sustained
+// ventricular tachycardia), and one extrasystole followed 0.19 s later by
+// an aberrant beat, the one pair of complexes closer than 0.2 s.
+SyntheticEcgOptions VentricularEctopyWithOneShortPair();
+
+// Atrial fibrillation conducted over an accessory pathway: irregular RR
+// from 0.18 to 0.30 s (a mean of 0.235 s), wide complexes (a QRS stretched
+// 1.9 times) with a delta slur of 0.05 s.
+SyntheticEcgOptions PreexcitedFibrillation();
+
 // Whether one of the lines holds `part`.
 bool Holds(const std::vector<std::string>& lines, const std::string& part);
 

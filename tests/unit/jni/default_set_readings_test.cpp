@@ -16,6 +16,7 @@
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
 #include "support/process_state.h"
+#include "support/reading_cases.h"
 #include "support/request_answers.h"
 #include "support/synthetic_ecg.h"
 #include "support/synthetic_edf.h"
@@ -26,17 +27,6 @@ using namespace ecg::test;
 using nlohmann::ordered_json;
 
 namespace {
-
-ordered_json AnswerToEdf(const std::vector<uint8_t>& edf) {
-    const std::string item = ItemDocument(edf, "07.06.2024 10:15:00", 1);
-    const auto answer = ProcessShortRequest(TByteArray(item.begin(), item.end()));
-    if (!answer) return ordered_json();
-    return ordered_json::parse(*answer);
-}
-
-ordered_json Answer(const SyntheticEcgOptions& o, const std::vector<int>& leads) {
-    return AnswerToEdf(EdfOfLeads(o, leads));
-}
 
 SyntheticEcgOptions Slow() { return SinusAt(34, 38); }
 
@@ -75,36 +65,6 @@ SyntheticEcgOptions PericarditisLike() {
 }
 
 constexpr int kAvl = 5;
-const std::string kLimited = "Заключение ограничено анализом ритма (менее 12 отведений)";
-const std::string kUndetermined = "-Ритм не определён";
-
-// Each of `must` stands in a line of the conclusion, none of `must_not`.
-void ExpectLines(const std::vector<std::string>& lines, const std::vector<std::string>& must,
-                 const std::vector<std::string>& must_not) {
-    for (const std::string& m : must) EXPECT_TRUE(Holds(lines, m)) << m << Joined(lines);
-    for (const std::string& n : must_not) EXPECT_FALSE(Holds(lines, n)) << n << Joined(lines);
-}
-
-// A recording read through the given leads, the lines its conclusion must
-// and must not hold, and where given the level and the short comment.
-struct LinesCase {
-    const char* name;
-    SyntheticEcgOptions options;
-    std::vector<int> leads;
-    std::vector<std::string> must, must_not;
-    const char* level = nullptr;
-    const char* short_comment = nullptr;
-};
-
-// The answer to the case's recording, from a fresh process state, its lines
-// checked.
-ordered_json AnswerWithLines(const LinesCase& c) {
-    ResetProcessState();
-    ordered_json doc = Answer(c.options, c.leads);
-    ExpectLines(ConclusionLines(doc), c.must, c.must_not);
-    return doc;
-}
-
 class DefaultSetReadings : public DefaultTablesTest {};
 
 }  // namespace
@@ -457,35 +417,6 @@ SyntheticEcgOptions AtRate(SyntheticEcgOptions o, double bpm) {
     return o;
 }
 
-// A sustained monomorphic ventricular tachycardia at 170 per minute (QRS
-// about 0.16 s) with sinus P waves at 78 per minute that conduct none of
-// the complexes (AV dissociation).
-SyntheticEcgOptions VentricularTachycardia() {
-    SyntheticEcgOptions o = PlainRecording(44);
-    o.pvc_qrs_scale = 2.1;
-    SetAvDissociation(o, 60.0 / 78, 0.45, BeatKind::kPvc, 60.0 / 170, 0.62, 9.6);
-    return o;
-}
-
-// Complete AV block: sinus P waves at 75 per minute, none conducted, and a
-// wide ventricular escape rhythm at 34 per minute whose complexes are QS in
-// V1..V3.
-SyntheticEcgOptions CompleteBlockWideEscape() {
-    SyntheticEcgOptions o = PlainRecording(45);
-    for (std::size_t v = 0; v < 3; ++v) o.pvc.chest[v] = {0, 0, -1.0, 0, 0.3};
-    SetAvDissociation(o, 0.8, 0.5, BeatKind::kPvc, 60.0 / 34, 0.9, 9.6);
-    return o;
-}
-
-// Atrial fibrillation with a ventricular response of about 180 per minute.
-SyntheticEcgOptions FibrillationAt180() { return WithFibrillation(PlainRecording(47), 0.34, 0.06); }
-
-// What a reading of the complexes would name: conduction, axis, voltage,
-// hypertrophy, QT, ST, T waves, Q waves, infarction and injury.
-const std::vector<std::string> kComplexFindings = {"проводимости", "ножки", "WPW", "Отклонение", "вольтаж", "Гипертрофия",
-                                                   "QT", "ST", "зубцы Т", "Рубцовые", "Инфаркт", "повреждение",
-                                                   "Реципрокные"};
-
 }  // namespace
 
 // A wide-QRS rhythm that no atrial rhythm drives: the tachycardia is named
@@ -649,59 +580,6 @@ SyntheticEcgOptions WithRr(uint32_t seed, std::vector<double> rr_s) {
     return o;
 }
 
-// Sinus tachycardia with a complete left bundle-branch block, every RR
-// interval the same; at 150 per minute the P wave (PQ 0.10 s) stands at the
-// end of the preceding T wave.
-SyntheticEcgOptions RegularLbbbTachycardia(double bpm) {
-    SyntheticEcgOptions o = LeftBundleBranchBlock(46);
-    o.heart_rate_bpm = bpm;
-    if (bpm >= 150) o.pq_s = 0.10;
-    return o;
-}
-
-// The longest RR less the shortest, seconds, as the lowest and highest rates
-// give them.
-float RrVariation(const Tpar& m) {
-    return 60.0f / m.Values[0][tpar::ecg_field::kLowestRate] - 60.0f / m.Values[0][tpar::ecg_field::kHighestRate];
-}
-
-// Atrial flutter at 300 per minute conducted 2:1 (150 per minute) through a
-// complete right bundle-branch block: negative flutter waves in II, III and
-// aVF, a QRS of about 0.20 s that hides every other flutter wave, so that
-// the analysis finds neither flutter nor P waves.
-SyntheticEcgOptions FlutterTwoToOneWithRbbb() {
-    SyntheticEcgOptions o = WithFlutter(RightBundleBranchBlock(48), 2);
-    o.qrs_scale = 2.0;
-    return o;
-}
-
-// The same flutter through a narrow QRS.
-SyntheticEcgOptions FlutterTwoToOne() { return WithFlutter(PlainRecording(48), 2); }
-
-// Ventricular pacing at 105 per minute: a stimulus artefact of 0.5 mV
-// before every wide ventricular complex, no conducted P wave.
-SyntheticEcgOptions VentricularPacingAt105() {
-    SyntheticEcgOptions o = PlainRecording(49);
-    o.pacing = true;
-    o.pacing_uv = 500;
-    o.pvc_qrs_scale = 2.0;
-    o.beats.assign(20, BeatPlan{BeatKind::kPvc, 60.0 / 105});
-    return o;
-}
-
-// A sustained ventricular tachycardia at the given rate with sinus P waves
-// at 78 per minute that conduct none of the complexes.
-SyntheticEcgOptions VentricularTachycardiaAt(double bpm) {
-    SyntheticEcgOptions o = PlainRecording(44);
-    o.pvc_qrs_scale = 2.1;
-    SetAvDissociation(o, 60.0 / 78, 0.45, BeatKind::kPvc, 60.0 / bpm, 0.62, 9.6);
-    return o;
-}
-
-// Atrial fibrillation through a complete left bundle-branch block at about
-// 120 per minute.
-SyntheticEcgOptions FibrillationWithLbbbAt120() { return WithFibrillation(LeftBundleBranchBlock(50), 0.5, 0.08); }
-
 }  // namespace
 
 // Sinus arrhythmia is an RR (P-P) variation of 0.12 s or more.  A regular
@@ -792,52 +670,6 @@ TEST_F(DefaultSetReadings, WideQrsTachycardiaIsNamedByWhatIsMeasured) {
     }
 }
 
-namespace {
-
-// Sinus rhythm at 107 per minute with frequent ventricular ectopy: single
-// extrasystoles, a run of three at 162 per minute (non-sustained
-// ventricular tachycardia), and one extrasystole followed 0.19 s later by
-// an aberrant beat, the one pair of complexes closer than 0.2 s.
-SyntheticEcgOptions VentricularEctopyWithOneShortPair() {
-    SyntheticEcgOptions o = PlainRecording(51);
-    using K = BeatKind;
-    const std::pair<K, double> beats[] = {
-        {K::kNormal, 0.56}, {K::kNormal, 0.56}, {K::kNormal, 0.56}, {K::kPvc, 0.40},     {K::kNormal, 0.72},
-        {K::kNormal, 0.56}, {K::kNormal, 0.56}, {K::kPvc, 0.40},    {K::kAberrant, 0.19}, {K::kNormal, 0.80},
-        {K::kNormal, 0.56}, {K::kPvc, 0.37},    {K::kPvc, 0.37},    {K::kPvc, 0.37},     {K::kNormal, 0.75},
-        {K::kNormal, 0.56}, {K::kNormal, 0.56}, {K::kPvc, 0.40},    {K::kNormal, 0.72},  {K::kNormal, 0.56}};
-    for (const auto& [kind, rr] : beats) o.beats.push_back(BeatPlan{kind, rr});
-    return o;
-}
-
-// Atrial fibrillation conducted over an accessory pathway: irregular RR
-// from 0.18 to 0.30 s (a mean of 0.235 s), wide complexes (a QRS stretched
-// 1.9 times) with a delta slur of 0.05 s.
-SyntheticEcgOptions PreexcitedFibrillation() {
-    SyntheticEcgOptions o = PlainRecording(64);
-    o.atrial.rhythm = AtrialRhythm::kFibrillation;
-    o.rr_s = {0.18, 0.26, 0.21, 0.30, 0.20, 0.24, 0.19, 0.28, 0.22, 0.27};
-    o.qrs_scale = 1.9;
-    o.delta_s = 0.05;
-    o.lead_i.delta = 0.25;
-    o.lead_ii.delta = 0.4;
-    for (WaveAmplitudes& v : o.chest) v.delta = 0.3;
-    return o;
-}
-
-const std::string kAccessoryPathway = "(возможно проведение по дополнительному пути)";
-const std::string kUnreadable = "непригодна";
-
-// The largest R wave of the measured leads, mm: what the gate of an
-// unreadable recording reads beside a fastest rate above 300 per minute.
-float LargestR(const Tpar& m) {
-    float r = 0.0f;
-    for (int lead = 1; lead <= 12; ++lead) r = std::max(r, m.Values[lead][tpar::lead_field::kR]);
-    return r;
-}
-
-}  // namespace
-
 // Gaussian noise of 200, 300 and 400 microvolts on twelve leads, five draws
 // each, is never read as a rhythm: the analysis refuses it (level 0) or the
 // answer asks for another recording (statement 124, level 8) with no line
@@ -920,25 +752,6 @@ TEST_F(DefaultSetReadings, PreexcitedFibrillationIsUrgent) {
         EXPECT_EQ(doc["decision"]["cito"], std::string(c.level) == "7" ? "true" : "false");
     }
 }
-
-namespace {
-
-// The numbers of an RR text after its first (the first is where the first
-// beat stands, the others the intervals between consecutive beats).
-std::vector<long> RrNumbers(const std::string& text) {
-    std::vector<long> out;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        const std::size_t comma = text.find(',', from);
-        out.push_back(std::stol(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from)));
-        if (comma == std::string::npos) break;
-        from = comma + 1;
-    }
-    if (!out.empty()) out.erase(out.begin());
-    return out;
-}
-
-}  // namespace
 
 // Atrial fibrillation with a complete left bundle-branch block, its RR
 // drawn uniformly within 0.135 s of the mean, recorded in lead groups.

@@ -529,7 +529,7 @@ SyntheticEcgOptions SlowSinus() { return SinusAt(34, 38); }
 
 // Atrial flutter at 300 per minute conducted 2:1, its waves of 0.3 mV
 // largest in II, III, aVF and V1 (read as flutter off the twelve leads).
-SyntheticEcgOptions FlutterTwoToOne() {
+SyntheticEcgOptions LargeWaveFlutterTwoToOne() {
     SyntheticEcgOptions o = WithFlutter(PlainRecording(40), 2);
     const double mv = 0.3;
     o.atrial.flutter_mv = {0.15 * mv, -mv, 0.75 * mv, 0.3 * mv, 0.2 * mv, 0.15 * mv, 0.15 * mv, 0.1 * mv};
@@ -591,7 +591,7 @@ TEST_F(LeadLabelOrderAnswer, PlacedLeadsKeepTheirOwnNumbers) {
         {"aVR first, \"ch1\" and \"ch2\" for II and III", SlowSinus(), kAvrFirst,
          [](int lead) { return lead == 2 || lead == 3 ? "ch" + std::to_string(lead - 1) : LeadLabel(lead); },
          "(I, AVR, AVL, AVF, V1, V2, V3, V4, V5, V6)", {"Нижнепредсердный"}},
-        {"eight signals III, aVR, aVL, aVF, V1-V4", FlutterTwoToOne(), {3, 4, 5, 6, 7, 8, 9, 10}, nullptr,
+        {"eight signals III, aVR, aVL, aVF, V1-V4", LargeWaveFlutterTwoToOne(), {3, 4, 5, 6, 7, 8, 9, 10}, nullptr,
          "(III, AVR, AVL, AVF, V1, V2, V3, V4)", {"Желудочковый", "АВ-соединения"}},
         {"three signals II, V1, V5", SinusWithNegativePInV1(), {2, 7, 11}, nullptr, "(II, V1, V5)",
          {"Нижнепредсердный"}},
