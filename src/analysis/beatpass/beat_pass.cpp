@@ -59,18 +59,6 @@ bool FirstGroupLoop() {
     return true;
 }
 
-// A beat that the fusion left without an onset (no leading lead's onset lay
-// clear of the previous beat's fused end: the detection had walked it back
-// into the close preceding complex) is fused again once the shape test has
-// located its QRS in every lead afresh, and then gets its isoline references.
-// A beat without a fused onset would stand at position 0, before every other
-// beat of the list.
-void FuseAgainAfterShapeTest(int16_t group, int16_t cycle) {
-    if (WA().beatpass.FusedQrsOnset[group][cycle] != 0) return;
-    FusePointAcrossLeads(group, cycle);
-    ChooseIsolineReference(0, group, cycle);
-}
-
 // Fusion and shape tests of every beat, once all groups are classified.
 void SecondGroupLoop() {
     WorkArea& wa = WA();
@@ -115,6 +103,12 @@ bool ThirdGroupLoop() {
 }
 
 }  // namespace
+
+void FuseAgainAfterShapeTest(int16_t group, int16_t cycle) {
+    if (WA().beatpass.FusedQrsOnset[group][cycle] != 0) return;
+    FusePointAcrossLeads(group, cycle);
+    ChooseIsolineReference(0, group, cycle);
+}
 
 void PrepareGroupBeats() {
     WorkArea& wa = WA();

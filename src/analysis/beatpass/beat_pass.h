@@ -29,6 +29,14 @@ inline bool ShorterThanEdgeShare(int16_t interval, int16_t group_mean) {
     return interval < static_cast<long double>(group_mean) * 0.93;
 }
 
+// A beat that the fusion left without an onset (no leading lead's onset lay
+// clear of the previous beat's fused end: the detection had walked it back
+// into the close preceding complex) is fused again once the shape test has
+// located its QRS in every lead afresh, and then gets its isoline references.
+// A beat without a fused onset would stand at position 0, before every other
+// beat of the list.
+void FuseAgainAfterShapeTest(int16_t group, int16_t cycle);
+
 // ---------------------------------------------------------------------------
 // Beat tables and their row moves.
 

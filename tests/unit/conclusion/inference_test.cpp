@@ -335,6 +335,16 @@ TEST_F(Inference, UnreadableRecordingClosesTheConclusionWithTheReRecordingLevel)
     Add(60, "Блокада", 2);
     EXPECT_EQ(Run(), (Lines{"1", "-Блокада", "0", "3", "9", "1", "Повторите запись", "0"}));
     EXPECT_EQ(Level(), 8);
+    EXPECT_TRUE(ResultsReadNoEcg(CA().ecg.result.CurrentStatementResults));
+}
+
+// Statement 124 of another class (a QRS finding) is established as any
+// finding: the ECG is read, and a series compares it as any other.
+TEST_F(Inference, Statement124OfAnotherClassLeavesTheEcgRead) {
+    Add(124, "Изменения QRS", 3);
+    Run();
+    EXPECT_EQ(CA().ecg.result.CurrentStatementResults.Status[124], 4);
+    EXPECT_FALSE(ResultsReadNoEcg(CA().ecg.result.CurrentStatementResults));
 }
 
 TEST_F(Inference, StatementResultsKeptForTheComparison) {

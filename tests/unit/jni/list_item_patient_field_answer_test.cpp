@@ -74,6 +74,8 @@ TEST_F(ListItemPatientField, AnItemThatNamesNoSexOrBirthDateAnswersAsAlone) {
     } cases[] = {
         {"after a girl of 12", "X F 15-JAN-2012 X"},
         {"after a man of 94", "X M 15-MAR-1930 X"},
+        // Born in the year whose last two digits are those of no birth date.
+        {"after a man born in 1900", "X M 15-MAR-1900 X"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

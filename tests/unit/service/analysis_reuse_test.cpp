@@ -93,6 +93,7 @@ std::vector<uint8_t> PatientImage(const TPacientInfo& p) {
     AppendBytes(out, p.EcgId);
     AppendBytes(out, p.BirthDay);
     AppendBytes(out, p.BirthMonth);
+    AppendBytes(out, p.BirthYear);
     AppendBytes(out, p.PatientRecord);
     AppendBytes(out, p.EcgDateTime);
     AppendBytes(out, p.EcgExtra1);
@@ -458,10 +459,14 @@ TEST_F(AnalysisReuseTest, AnImportTakenAgainLeavesWhatTheTextDoesNotWrite) {
         const char* name;
         const char* patient_field;
         int reused;
+        int birth_year;  // what GetBirthYear gives after either import
     };
     const std::vector<Case> cases = {
-        {"sex and birth date given", "X M 15.06.1950 X", 1},
-        {"neither given", "X", 0},
+        {"sex and birth date given", "X M 15.06.1950 X", 1, 1950},
+        // The four-digit year: its last two digits alone would read 2022.
+        {"born in 1922", "X M 15.06.1922 X", 1, 1922},
+        // A field that names none leaves the year the other item set.
+        {"neither given", "X", 0, 1977},
     };
     // Another item's sex, birth date and recording, as the same patient
     // object may hold them before the text is imported again.
@@ -500,6 +505,8 @@ TEST_F(AnalysisReuseTest, AnImportTakenAgainLeavesWhatTheTextDoesNotWrite) {
         EXPECT_EQ(reuse.ImportsReused(), c.reused);
         EXPECT_TRUE(PatientImage(kept) == PatientImage(plain));
         EXPECT_EQ(kept_birth, plain_birth);
+        EXPECT_EQ(plain.GetBirthYear(), c.birth_year);
+        EXPECT_EQ(kept.GetBirthYear(), c.birth_year);
     }
 }
 

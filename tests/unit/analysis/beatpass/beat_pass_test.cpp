@@ -3,10 +3,12 @@
 // conclusion channel 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_stages.h"
+#include "analysis/beatpass/beat_pass.h"
 #include "analysis/work_area.h"
 #include "base/phrase_table.h"
 #include "support/process_state.h"
@@ -149,3 +151,36 @@ TEST_F(BeatPass, EveryGroupOfAGroupedLayoutGetsItsBeatsAndTheMeanOfTheGroupMeans
     }
     EXPECT_EQ(wa.cycles.MeanRrInterval, 125);
 }
+
+// A beat the first fusion left without an onset is fused again after the
+// shape test, and gets the isoline references of its new onset: cleared
+// after the pass, beat 5 of a clean recording gets back the onset and the
+// references it had.  A beat with an onset is left as it stands.
+TEST_F(BeatPass, ABeatLeftWithoutAFusedOnsetIsFusedAgainWithItsIsolineReferences) {
+    LoadIntoWorkArea(GenerateSyntheticEcg({}));
+    PrepareGroupBeats();
+    WorkArea& wa = WA();
+    ASSERT_EQ(wa.run.AbortFlag, 0);
+    constexpr int16_t kBeat = 5;
+    const int32_t onset = wa.beatpass.FusedQrsOnset[1][kBeat];
+    ASSERT_GT(onset, 0);
+    std::vector<int32_t> references;
+    for (int lead = 1; lead <= 12; ++lead) references.push_back(wa.beatpass.LeadIsolineReference[lead][kBeat]);
+    ASSERT_GT(*std::max_element(references.begin(), references.end()), 0);
+
+    wa.beatpass.FusedQrsOnset[1][kBeat] = 0;
+    for (int lead = 1; lead <= 12; ++lead) wa.beatpass.LeadIsolineReference[lead][kBeat] = 0;
+    FuseAgainAfterShapeTest(1, kBeat);
+    EXPECT_EQ(wa.beatpass.FusedQrsOnset[1][kBeat], onset);
+    for (int lead = 1; lead <= 12; ++lead)
+        EXPECT_EQ(wa.beatpass.LeadIsolineReference[lead][kBeat], references[static_cast<std::size_t>(lead - 1)])
+            << lead;
+
+    // An onset in place: nothing is fused or chosen again.
+    wa.beatpass.FusedQrsOnset[1][kBeat] = onset + 3;
+    wa.beatpass.LeadIsolineReference[1][kBeat] = 0;
+    FuseAgainAfterShapeTest(1, kBeat);
+    EXPECT_EQ(wa.beatpass.FusedQrsOnset[1][kBeat], onset + 3);
+    EXPECT_EQ(wa.beatpass.LeadIsolineReference[1][kBeat], 0);
+}
+

@@ -102,6 +102,30 @@ TEST_F(RateFinishing, SingleChannelVoteAtFiftyNeedsMoreThanThreeVotesPer10s) {
     }
 }
 
+// One channel that records lead II: the P wave judged is that of lead II,
+// the lead the channel records, not that of lead I.  Three votes at 50 per
+// minute count only beside a P wave above 2 mm in the recorded lead.
+TEST_F(RateFinishing, SingleChannelVoteJudgesThePOfTheRecordedLead) {
+    struct Case {
+        const char* name;
+        float p_lead_i, p_lead_ii;
+        int16_t total;
+    };
+    for (const Case& c : {Case{"tall P in II", 0.0f, 2.5f, 3}, Case{"tall P only in I", 2.5f, 1.0f, 0}}) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        SetRhythmLayout(1);
+        WA().layout.LeadOrder[1] = 2;
+        calls = 0;
+        Vote(3);
+        Regular(8, 300);
+        Row(1)[tpar::lead_field::kPPositive] = c.p_lead_i;
+        Row(2)[tpar::lead_field::kPPositive] = c.p_lead_ii;
+        VoteSlowRhythmPWaves();
+        EXPECT_EQ(WA().final_stage.PVoteTotal, c.total);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The pause check of class 7.
 

@@ -200,6 +200,22 @@ TEST_F(AnswerDocument, ComparedWithAnEarlierEcg) {
     EXPECT_TRUE(Logged("rohmineCodes: 29"));
 }
 
+// A beat without a fused QRS onset stands at its own group's RR interval
+// after the beat before it: each group's text reads its own intervals.
+TEST_F(AnswerDocument, EachGroupsRrTextReadsItsOwnIntervals) {
+    auto& bp = WA().beatpass;
+    bp.FusedQrsOnset[1][2] = 0;
+    bp.CycleRrIntervals[1][1] = 40;
+    bp.CycleRrIntervals[2][1] = 150;
+    bp.FusedQrsOnset[2][1] = 100;
+    bp.FusedQrsOnset[2][2] = 0;
+    bp.FusedQrsOnset[2][3] = 500;
+    WA().cycles.CycleCount[2] = 3;
+    const OJson doc = OJson::parse(Answer());
+    EXPECT_EQ(doc["rrIntervals"], "696,160,1376");
+    EXPECT_EQ(doc["rrIntervals2"], "400,600,1000");
+}
+
 TEST_F(AnswerDocument, PresenceOfTheConditionalMembers) {
     const std::vector<std::string> always_first = {"anamnesis", "mainParameters", "parametersTable", "FullParam",
                                                    "decision"};
