@@ -155,8 +155,7 @@ void AnalyseEarlierEcg(TCGMProcessor& proc, int32_t days) {
         StageTimer timer(RequestStage::kConclusion);
         InferConclusion();
     }
-    FormatRRIntervals(wa.beatpass.FusedQrsOnset[1], wa.beatpass.CycleRrIntervals[1], wa.cycles.CycleCount[1],
-                      proc.RrIntervalsPrevious);
+    proc.RrIntervalsPrevious = GroupRrText(1);
     if (earlier.SeriesItemNumber > 0) {
         const auto k = static_cast<std::size_t>(earlier.SeriesItemNumber - 1);
         if (k >= proc.Snapshots.size())

@@ -160,13 +160,9 @@ void CreateDiagnJSON(AnswerRequest& request, std::string& answer) {
     doc["rohmineCodes"] = two_digit_codes;
     WriteLog("rohmineCodes: " + two_digit_codes);
 
-    std::string rr;
-    FormatRRIntervals(WA().beatpass.FusedQrsOnset[1], WA().beatpass.CycleRrIntervals[1], WA().cycles.CycleCount[1],
-                      rr);
-    doc["rrIntervals"] = rr;
+    doc["rrIntervals"] = GroupRrText(1);
     if (names_earlier && !request.rrIntervalsPrevious.empty()) doc["rrIntervals_previous"] = request.rrIntervalsPrevious;
-    FormatRRIntervals(WA().beatpass.FusedQrsOnset[2], WA().beatpass.CycleRrIntervals[2], WA().cycles.CycleCount[2],
-                      request.rrIntervals2Text);
+    request.rrIntervals2Text = GroupRrText(2);
     if (!request.rrIntervals2Text.empty()) doc["rrIntervals2"] = request.rrIntervals2Text;
     const std::string comment = request.current.GetCommentText();
     if (!comment.empty()) doc["shortComment"] = comment;

@@ -132,6 +132,10 @@ void FormatRRIntervals(const CheckedArray<int32_t, 1, kMaxCycles>& fusedOnsets,
                        const CheckedArray<int16_t, 0, kMaxCycles>& rrIntervals, int16_t cycleCount,
                        std::string& out);
 
+// The RR text of lead group `group` of the ECG in the work area: its fused
+// QRS onsets with its own RR intervals (FormatRRIntervals).
+std::string GroupRrText(int16_t group);
+
 // The answer's text of a JSON tree: "{ " members joined by ", " " }", each
 // member "name" : value, "{}" for an empty object, arrays as "[ " .. " ]";
 // strings with the JSON escapes, "/" and non-ASCII characters raw (a byte

@@ -19,6 +19,7 @@
 #include <string>
 #include <utility>
 
+#include "analysis/work_area.h"
 #include "base/rounding.h"
 #include "results/json/json_answer.h"
 
@@ -49,6 +50,14 @@ void FormatRRIntervals(const CheckedArray<int32_t, 1, kMaxCycles>& fusedOnsets,
         previous = position;
     }
     out = std::move(text);
+}
+
+std::string GroupRrText(int16_t group) {
+    const WorkArea& wa = WA();
+    std::string text;
+    FormatRRIntervals(wa.beatpass.FusedQrsOnset[group], wa.beatpass.CycleRrIntervals[group], wa.cycles.CycleCount[group],
+                      text);
+    return text;
 }
 
 }  // namespace ecg

@@ -282,12 +282,8 @@ void CreateDiagnXML(XmlDocumentRequest& request, TByteArray& result) {
     AddTextItems(items, source, request);
     root.children.push_back(std::move(itemsElement));
 
-    const WorkArea& wa = WA();
-    std::string rr;
-    FormatRRIntervals(wa.beatpass.FusedQrsOnset[1], wa.beatpass.CycleRrIntervals[1], wa.cycles.CycleCount[1], rr);
-    root.Add("RRIntervals", rr);
-    FormatRRIntervals(wa.beatpass.FusedQrsOnset[2], wa.beatpass.CycleRrIntervals[2], wa.cycles.CycleCount[2],
-                      request.rrIntervals2Text);
+    root.Add("RRIntervals", GroupRrText(1));
+    request.rrIntervals2Text = GroupRrText(2);
     if (!request.rrIntervals2Text.empty()) root.Add("RRIntervals2", request.rrIntervals2Text);
     if (AnswerNamesEarlierEcg() && !request.rrIntervalsPrevious.empty())
         root.Add("RRIntervals_previous", request.rrIntervalsPrevious);
