@@ -1,0 +1,94 @@
+// P waves that do not lead the QRS at one PQ make no sinus rhythm and no
+// pre-excitation: a wide-QRS tachycardia whose atria beat on their own reads
+// as the wide-QRS tachycardia, urgent, with nothing read off its complexes.
+// A sinus rhythm and a pre-excitation, whose P waves lead every QRS at one
+// PQ, keep their reading.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/default_set_recordings.h"
+#include "support/default_tables_test.h"
+#include "support/dissociation_recordings.h"
+#include "support/reading_cases.h"
+
+using namespace ecg;
+using namespace ecg::test;
+using nlohmann::ordered_json;
+
+namespace {
+
+const std::string kWide = "-Тахикардический ритм с широкими комплексами QRS (желудочковая тахикардия не исключена) с ЧСС ";
+
+class DissociatedPAnswer : public DefaultTablesTest {};
+
+void ExpectLevel(const ordered_json& doc, const std::string& level) {
+    EXPECT_EQ(doc["commonRec"]["code"], level);
+    EXPECT_EQ(doc["decision"]["cito"], level == "7" ? "true" : "false");
+}
+
+}  // namespace
+
+// Ventricular tachycardia at 140 per minute with a QRS of 0.15-0.16 s and
+// sinus P waves at 75 per minute conducting none of the complexes, at the
+// three sample rates: the averaged P wave stands upright in I and II, but
+// the P waves found before the complexes agree on no PQ (the PQ of the ECG
+// is 0).  A rhythm whose P waves precede every QRS at a PQ changing from
+// 0.06 to 0.16 s beat to beat at 120 per minute gives a PQ of the ECG with
+// the PQ of the cycles spread over more than 0.04 s.  Neither is sinus.
+TEST_F(DissociatedPAnswer, WideTachycardiaWithoutASteadyPqIsNotSinus) {
+    std::vector<std::string> none = {"Синусов", "WPW", "Фибрилляция", "Трепетание", kUndetermined};
+    none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
+    const LinesCase cases[] = {
+        {"ventricular tachycardia at 140 per minute, 250 per second", DissociatedTachycardia(9, 250, 140, 2.2, 0.65),
+         AllLeads(), {kWide}, none, "7"},
+        {"ventricular tachycardia at 140 per minute, 250 per second, another draw",
+         DissociatedTachycardia(12, 250, 140, 2.2, 0.65), AllLeads(), {kWide}, none, "7"},
+        {"ventricular tachycardia at 140 per minute, 500 per second", DissociatedTachycardia(16, 500, 140, 2.2, 0.25),
+         AllLeads(), {kWide}, none, "7"},
+        {"ventricular tachycardia at 140 per minute, 1000 per second", DissociatedTachycardia(19, 1000, 140, 2.1, 0.25),
+         AllLeads(), {kWide}, none, "7"},
+        {"P waves before every QRS at a changing PQ, 120 per minute", IsorhythmicDissociation(11, 120, 2.0), AllLeads(),
+         {kWide}, none, "7"},
+        {"P waves before every QRS at a changing PQ, 120 per minute, another draw", IsorhythmicDissociation(53, 120, 2.0),
+         AllLeads(), {kWide}, none, "7"},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectLevel(AnswerWithLines(c), c.level);
+    }
+}
+
+// P waves that lead every QRS at one PQ keep their reading: a sinus
+// tachycardia through a left bundle-branch block at 120 and 150 per minute
+// (its P wave at the end of the T wave), a pre-excitation at 70 per minute,
+// a normal sinus rhythm and a first-degree AV block.  The ventricular
+// tachycardias at 130 and 170 per minute read as before.
+TEST_F(DissociatedPAnswer, PWavesAtASteadyPqKeepTheirReading) {
+    SyntheticEcgOptions first_degree = PlainRecording();
+    first_degree.pq_s = 0.30;
+    const std::vector<std::string> no_wide = {"широкими комплексами", kUndetermined};
+    const LinesCase cases[] = {
+        {"sinus tachycardia, left bundle-branch block, 120 per minute", RegularLbbbTachycardia(120), AllLeads(),
+         {"-Синусовый ритм с ЧСС ", "-Синусовая тахикардия", "-Полная блокада левой ножки пучка Гиса"}, no_wide, "5"},
+        {"sinus tachycardia, left bundle-branch block, 150 per minute", RegularLbbbTachycardia(150), AllLeads(),
+         {"-Синусовый ритм с ЧСС ", "-Синусовая тахикардия", "-Полная блокада левой ножки пучка Гиса"}, no_wide, "5"},
+        {"pre-excitation at 70 per minute", PreExcitationPatternAt(70), AllLeads(),
+         {"-Синусовый ритм с ЧСС  70", "-Феномен WPW"}, no_wide},
+        {"normal sinus rhythm", PlainRecording(), AllLeads(), {"-Синусовый ритм с ЧСС  72"}, no_wide, "1"},
+        {"first-degree AV block", first_degree, AllLeads(), {"-Синусовый ритм с ЧСС  72", "-АВ-блокада I степени"},
+         no_wide, "2"},
+        {"ventricular tachycardia at 130 per minute", VentricularTachycardiaAt(130), AllLeads(), {kWide},
+         {"Синусов", "WPW"}, "7"},
+        {"ventricular tachycardia at 170 per minute", VentricularTachycardiaAt(170), AllLeads(), {kWide},
+         {"Синусов", "WPW"}, "7"},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        if (c.level != nullptr) ExpectLevel(doc, c.level);
+    }
+}
