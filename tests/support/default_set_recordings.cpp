@@ -114,6 +114,13 @@ std::string Joined(const std::vector<std::string>& lines) {
     return s;
 }
 
+SyntheticEcgOptions NoiseOnly(uint32_t seed, double uv) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    o.max_beats = 0;
+    o.noise_uv = uv;
+    return o;
+}
+
 SyntheticEcgOptions SinusAt(uint32_t seed, double bpm) {
     SyntheticEcgOptions o = PlainRecording(seed);
     o.heart_rate_bpm = bpm;

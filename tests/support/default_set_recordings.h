@@ -56,6 +56,9 @@ enum class LeadGroups { kOne, kTwoOfSix, kThreeOfFour };
 // place the signals at their leads whatever the groups.
 std::vector<uint8_t> EdfInGroups(const SyntheticEcgOptions& o, LeadGroups groups, bool chest_first = false);
 
+// Gaussian noise of `uv` microvolts on every lead and no beat.
+SyntheticEcgOptions NoiseOnly(uint32_t seed, double uv);
+
 // A normal recording (as `PlainRecording`) at `bpm` per minute.
 SyntheticEcgOptions SinusAt(uint32_t seed, double bpm);
 

@@ -57,15 +57,20 @@ float LargestR(const Tpar& m) {
     return r;
 }
 
-std::vector<long> RrNumbers(const std::string& text) {
+std::vector<long> NumbersOf(const std::string& text, char separator) {
     std::vector<long> out;
     std::size_t from = 0;
     while (from < text.size()) {
-        const std::size_t comma = text.find(',', from);
-        out.push_back(std::stol(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from)));
-        if (comma == std::string::npos) break;
-        from = comma + 1;
+        const std::size_t at = text.find(separator, from);
+        out.push_back(std::stol(text.substr(from, at == std::string::npos ? std::string::npos : at - from)));
+        if (at == std::string::npos) break;
+        from = at + 1;
     }
+    return out;
+}
+
+std::vector<long> RrNumbers(const std::string& text) {
+    std::vector<long> out = NumbersOf(text, ',');
     if (!out.empty()) out.erase(out.begin());
     return out;
 }

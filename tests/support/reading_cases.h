@@ -57,6 +57,9 @@ float RrVariation(const Tpar& m);
 // unreadable recording reads beside a fastest rate above 300 per minute.
 float LargestR(const Tpar& m);
 
+// The whole numbers of a text that `separator` divides ("96-133-170").
+std::vector<long> NumbersOf(const std::string& text, char separator);
+
 // The numbers of an RR text after its first (the first is where the first
 // beat stands, the others the intervals between consecutive beats).
 std::vector<long> RrNumbers(const std::string& text);

@@ -680,11 +680,8 @@ TEST_F(DefaultSetReadings, NoiseIsNeverReadAsARhythm) {
     for (double uv : {200.0, 300.0, 400.0})
         for (uint32_t seed = 11; seed <= 15; ++seed) {
             SCOPED_TRACE(std::to_string(uv) + " uV, seed " + std::to_string(seed));
-            SyntheticEcgOptions o = PlainRecording(seed);
-            o.max_beats = 0;
-            o.noise_uv = uv;
             ResetProcessState();
-            const ordered_json doc = Answer(o, AllLeads());
+            const ordered_json doc = Answer(NoiseOnly(seed, uv), AllLeads());
             const auto lines = ConclusionLines(doc);
             EXPECT_FALSE(Holds(lines, "ритм")) << Joined(lines);
             EXPECT_FALSE(Holds(lines, "Фибрилляция")) << Joined(lines);

@@ -243,13 +243,15 @@ TEST_F(DefaultTables, StatementTestVectors) {
 
 // Every statement of one ECG, established by its own test vector, is
 // excluded once the same measurements carry a fastest ventricular rate above
-// 300 per minute with no QRS duration measured (noise taken for complexes):
-// the recording holds no ECG to read, and the one statement left stands in
-// the closing group (124), asking for it to be repeated.
+// 300 per minute in the statement's rate text (lead I's row) with no lead
+// holding an R wave of 1 mV (noise taken for complexes): the recording holds
+// no ECG to read, and the one statement left stands in the closing group
+// (124), asking for it to be repeated.
 TEST_F(DefaultTables, NothingIsReadBesideAnUnreadableRecording) {
     using nlohmann::json;
     constexpr int kUnreadable = 124;
     constexpr float kImpossibleRate = 350.0f;
+    constexpr float kNoiseR = 9.9f;  // mm: below the R wave of 1 mV
     const auto set = CompiledSource();
     int tried = 0;
     for (const json& v : set.tests) {
@@ -258,8 +260,11 @@ TEST_F(DefaultTables, NothingIsReadBesideAnUnreadableRecording) {
         SCOPED_TRACE("statement " + std::to_string(n) + ": " + v["name"].get<std::string>());
         LoadWithVector(v);
         if (HasFatalFailure()) return;
-        WA().meas.Measurements.Values[0][tpar::ecg_field::kHighestRate] = kImpossibleRate;
-        WA().meas.Measurements.Values[0][tpar::ecg_field::kQrs] = 0.0f;
+        Tpar& m = WA().meas.Measurements;
+        m.Values[0][tpar::ecg_field::kHighestRate] = kImpossibleRate;
+        m.Values[1][tpar::ecg_field::kHighestRate] = kImpossibleRate;
+        for (int lead = 1; lead <= 12; ++lead)
+            m.Values[lead][tpar::lead_field::kR] = std::min(m.Values[lead][tpar::lead_field::kR], kNoiseR);
         InferConclusion();
         const auto& status = CA().ecg.findings.FindingFlags.V7;
         EXPECT_GE(status[kUnreadable], 4);
