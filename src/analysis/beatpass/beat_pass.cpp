@@ -16,13 +16,15 @@
 //      irregularity, the rhythm-code check of single-lead groups, missed
 //      complexes, and the count capped at 300;
 //   9. mean RR and heart rates;
-//  10. isoline-slope classes.
+//  10. isoline-slope classes;
+//  11. the mark of a fast rhythm of wide complexes.
 // Groups are finished one at a time inside a loop: group 1 is detected and
 // tested before group 2 is detected.
 #include "analysis/analysis_refusal.h"
 #include "analysis/analysis_stages.h"
 #include "analysis/beatpass/beat_pass.h"
 #include "analysis/beatpass/beat_pass_operations.h"
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/detection/r_peak_detection.h"
 #include "analysis/qrs/qrs_geometry.h"
 #include "analysis/work_area.h"
@@ -128,6 +130,7 @@ void PrepareGroupBeats() {
     SetMeanRrAndHeartRates();
     if (Refused()) return;
     MarkIsolineSlopeClasses();
+    MarkFastWideRhythm();
 }
 
 }  // namespace ecg

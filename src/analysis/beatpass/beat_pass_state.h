@@ -68,6 +68,9 @@ struct BeatPassResults {
     int16_t SavedMeanRrInterval = 0;  // the early mean RR, samples
     int32_t NormalMeanRrInterval = 0; // mean RR over pairs of normal beats, samples
     uint8_t RrIrregular = 0;       // the rhythm is irregular
+    // 1: a fast rhythm of wide, repeating complexes (fast_wide_rhythm.h),
+    // which the checks for too few normal complexes let through.
+    uint8_t FastWideRhythm = 0;
 };
 
 }  // namespace ecg

@@ -126,6 +126,7 @@ void ResetBeatPassState() {
     r.MaxHeartRate = 1000;  // no shortest interval found yet
     r.MeanRrHeartRate = 0;
     r.RrIrregular = 0;
+    r.FastWideRhythm = 0;
     r.NormalMeanRrInterval = 0;
     b.VentricularEctopyCode = 0;
     wa.cycles.MeanRrInterval = 0;

@@ -2,7 +2,9 @@
 //   1. every group needs normal referenced cycles, whose mean T interval
 //      gives the default offset of point 18;
 //   2. the leads II and V2..V6, on which the measurement relies, need at
-//      least two delineated cycles per 10 s of record;
+//      least two delineated cycles per 10 s of record (not in a fast rhythm
+//      of wide complexes, whose T waves run into the next complex: it is
+//      read on the beats the detection found);
 //   3. the cycle reference is placed inside the 200-sample averaged cycle;
 //   4. the cycles for averaging are chosen;
 //   5. in groups of up to four leads the cycles are classified by rhythm
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "analysis/analysis_refusal.h"
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/delineation/delineation.h"
 #include "analysis/delineation/typical_cycles.h"
 #include "analysis/work_area.h"
@@ -81,7 +84,7 @@ bool CheckMainLeads(int16_t group) {
         int n = 0;
         for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c)
             if (wa.points.DelineationFailed[lead][c] == kDelineated) ++n;
-        if (n < needed && MainLead(lead) &&
+        if (n < needed && MainLead(lead) && !FastWideRhythm() &&
             Refuse(Phrase(kPhraseFewNormalInLead) + Cp1251FieldToString(wa.layout.LeadNames[lead]),
                    RefusalCheck::kFewDelineatedCycles, group, lead))
             return true;

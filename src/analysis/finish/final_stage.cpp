@@ -11,7 +11,8 @@
 //      mode the lead rows are the cycle-0 records instead);
 //   6. the leads whose averaged cycle failed delineation: from the third on
 //      a line each in conclusion channel 0, and the refusal of the ECG
-//      unless the layout mode is 4;
+//      unless the layout mode is 4 or the rhythm is a fast one of wide
+//      complexes;
 //   7. the beat height of a single-channel recording;
 //   8. extra waves and T humps agreed across the leads of every cycle;
 //   9. premature cycles relabelled from the RR tests;
@@ -45,6 +46,7 @@
 #include <utility>
 
 #include "analysis/analysis_refusal.h"
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/analysis_stages.h"
 #include "analysis/ectopy/ectopy.h"
 #include "analysis/finish/final_stage_steps.h"
@@ -129,9 +131,11 @@ void CopyCycleZeroRecords() {
 }
 
 // One line per lead from the third whose averaged cycle failed; false when
-// the ECG is refused.
+// the ECG is refused.  A fast rhythm of wide complexes is read on its beats
+// however many averaged cycles failed.
 bool AcceptFailedLeads() {
     WorkArea& wa = WA();
+    if (FastWideRhythm()) return true;
     int count = 0;
     for (int i = 1; i <= wa.layout.LeadCount; ++i) {
         const int16_t lead = wa.layout.LeadOrder[i];

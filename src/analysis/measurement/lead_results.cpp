@@ -2,7 +2,8 @@
 // lead row of Measurements is settled from the averaged cycle, the lead's
 // summary cycle (cycle 0 of CycleMeasures) and its individual cycles, and
 // the per-lead codes 2..6, 8, 9 and 11..15 are set by votes over the cycles
-// and by thresholds on the row.  A flat lead refuses the ECG.
+// and by thresholds on the row.  A flat lead refuses the ECG, unless the
+// rhythm is a fast one of wide complexes.
 //
 // Steps for each lead, in LeadOrder within each group:
 //   1. the summary or the averaged cycle's values (a flat lead refuses);
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "analysis/analysis_refusal.h"
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/measurement/measurement_operations.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
@@ -78,7 +80,7 @@ bool TakeSummaryOrAveraged(const LeadContext& l, Row& f) {
     if (l.averaged_failed) {
         const bool flat = z[cycle_field::kR] == 0.0f && z[cycle_field::kS] == 0.0f;
         const bool may_refuse = !wa.run.VerificationMode && wa.layout.LeadLayoutMode != kLayoutWithoutRefusal &&
-                                l.lead != kLeadI && l.lead != kLeadIII && l.lead != kLeadAVL;
+                                l.lead != kLeadI && l.lead != kLeadIII && l.lead != kLeadAVL && !FastWideRhythm();
         if (flat && may_refuse) {
             ConclWriteLn(ONEECG, Phrase(kPhraseLeadUnclear) + Cp1251FieldToString(wa.layout.LeadNames[l.lead]));
             RefuseAnalysis(RefusalCheck::kFlatAveragedCycle, 0, l.lead);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "analysis/analysis_refusal.h"
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/pwave/characteristic_p_steps.h"
 #include "analysis/pwave/pwave.h"
 #include "analysis/work_area.h"
@@ -267,6 +268,12 @@ bool SelectCyclesInWork() {
         if (static_cast<float>(counted) < minimum) counted = CountEnergy(g, false, e);
         pw.SelectedCycleCount[g] = counted;
         if (counted == 0 || (counted == 1 && wa.run.PacemakerMode == 0 && wa.selection.CycleDeviationClass == 0)) {
+            // A fast rhythm of wide complexes leaves no P wave to search:
+            // the group keeps no cycle in work.
+            if (FastWideRhythm()) {
+                pw.SelectedCycleCount[g] = 0;
+                continue;
+            }
             Refuse(static_cast<int16_t>(g));
             return false;
         }

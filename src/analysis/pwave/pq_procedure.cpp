@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "analysis/analysis_refusal.h"
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/pwave/characteristic_p_steps.h"
 #include "analysis/pwave/pq_procedure.h"
 #include "analysis/pwave/pwave.h"
@@ -185,7 +186,7 @@ bool ReviewWeakPEvidence(int agreeing) {
             wespq < Extended(0.1) * channels;
         if (absent) {
             pw.dpq0 = 0.0f;
-            if (static_cast<Real>(set_apart) > Extended(0.5) * n) {
+            if (static_cast<Real>(set_apart) > Extended(0.5) * n && !FastWideRhythm()) {
                 ConclWriteLn(ONEECG, Phrase(kPhraseFewNormalComplexes));
                 RefuseAnalysis(RefusalCheck::kNoPWaveFewCycles, 1, lead);
                 return false;

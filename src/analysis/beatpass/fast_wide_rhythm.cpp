@@ -1,0 +1,54 @@
+#include "analysis/beatpass/fast_wide_rhythm.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "analysis/work_area.h"
+
+namespace ecg {
+namespace {
+
+constexpr int16_t kLongestFastRr = 100;  // samples: 150 per minute at 250 samples per second
+constexpr int32_t kWideQrs = 30;         // samples: 0.12 s
+
+// The fused QRS widths of the group's beats that have both points, samples.
+std::vector<int32_t> FusedWidths(int16_t group) {
+    const WorkArea& wa = WA();
+    std::vector<int32_t> widths;
+    for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
+        const int32_t onset = wa.beatpass.FusedQrsOnset[group][c];
+        const int32_t end = wa.beatpass.FusedQrsEnd[group][c];
+        if (onset > 0 && end > onset) widths.push_back(end - onset);
+    }
+    return widths;
+}
+
+bool GroupIsFastAndWide(int16_t group) {
+    const WorkArea& wa = WA();
+    const int16_t mean_rr = wa.beatpass.GroupMeanRrInterval[group];
+    if (mean_rr <= 0 || mean_rr > kLongestFastRr) return false;
+    std::vector<int32_t> widths = FusedWidths(group);
+    // Half the beats or more measured: counts compared as 2n >= count.
+    if (widths.empty() || 2 * static_cast<int32_t>(widths.size()) < wa.cycles.CycleCount[group]) return false;
+    std::sort(widths.begin(), widths.end());
+    const int32_t median = widths[widths.size() / 2];
+    if (median < kWideQrs) return false;
+    // Within a fifth of the median: 5 |w - m| <= m, in integers.
+    const auto close = std::count_if(widths.begin(), widths.end(),
+                                     [median](int32_t w) { return 5 * std::abs(w - median) <= median; });
+    return 4 * close >= 3 * static_cast<std::ptrdiff_t>(widths.size());
+}
+
+}  // namespace
+
+void MarkFastWideRhythm() {
+    WorkArea& wa = WA();
+    bool all = wa.layout.GroupCount > 0;
+    for (int16_t g = 1; g <= wa.layout.GroupCount && all; ++g) all = GroupIsFastAndWide(g);
+    wa.beatresults.FastWideRhythm = all ? 1 : 0;
+}
+
+bool FastWideRhythm() { return WA().beatresults.FastWideRhythm != 0; }
+
+}  // namespace ecg

@@ -1,0 +1,30 @@
+// The fast rhythm of wide complexes: a ventricular tachycardia, or a
+// fibrillation conducted with wide complexes, whose beats the detection
+// finds at 150 per minute or more.
+//
+// At such rates the T wave of one beat runs into the next complex and no
+// P wave stands before it: the cycle-by-cycle delineation fails on most
+// beats of the main leads, the averaged cycles of some leads come out flat,
+// and the P-wave search finds no cycle to work in.  The checks that refuse
+// an ECG for too few normal complexes (the delineation's main-lead count,
+// the P-wave cycles, the final stage's unclear leads) let such a recording
+// through, so that it is read on the beats the detection found; the rhythm
+// then carries the reading, nothing else is read off its complexes (the
+// default tables' ventricular_rhythm rule).  Noise taken for complexes
+// gives beats of every width and is not such a rhythm.
+#pragma once
+
+namespace ecg {
+
+// Sets BeatPassResults::FastWideRhythm at the end of the beat pass: every
+// lead group beats at 150 per minute or more (its mean RR at most 100
+// samples), at least half its beats have a fused QRS onset and end, the
+// median of their widths is 0.12 s (30 samples) or more, and at least three
+// in four of those widths lie within a fifth of the median (one complex
+// repeating from beat to beat).
+void MarkFastWideRhythm();
+
+// The mark of the ECG being analysed (false before the beat pass ran).
+bool FastWideRhythm();
+
+}  // namespace ecg

@@ -1,0 +1,100 @@
+// A fast rhythm of wide complexes is read on the beats the detection found:
+// a ventricular tachycardia at 250 per minute, whose T waves run into the
+// next complex so that the main leads keep too few delineated cycles and
+// the averaged cycle of V5 comes out flat, is answered as a wide-QRS
+// tachycardia, urgent, with nothing read off its complexes.  A sinus
+// tachycardia with a left bundle-branch block at 150 per minute and
+// fibrillation with a right bundle-branch block at 170 per minute keep their
+// readings; noise is not marked, and keeps its refusal or its request for
+// another recording.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/work_area.h"
+#include "support/default_set_recordings.h"
+#include "support/default_tables_test.h"
+#include "support/fast_wide_rhythm_recordings.h"
+#include "support/reading_cases.h"
+#include "support/request_answers.h"
+
+using namespace ecg;
+using namespace ecg::test;
+using nlohmann::ordered_json;
+
+namespace {
+
+class FastWideRhythmAnswer : public DefaultTablesTest {};
+
+const std::string kWide = "-Тахикардический ритм с широкими комплексами QRS (желудочковая тахикардия не исключена) с ЧСС ";
+
+std::vector<std::string> NothingButTheRhythm() {
+    std::vector<std::string> out = {"Синусов", "Фибрилляция", "Трепетание", kUndetermined, kUnreadable,
+                                    "Мало нормальных", "Трудно разобраться"};
+    out.insert(out.end(), kComplexFindings.begin(), kComplexFindings.end());
+    return out;
+}
+
+}  // namespace
+
+// Ventricular tachycardias with dissociated sinus P waves at 85 per minute:
+// the one at 250 per minute drawn at 250 samples per second was refused
+// ("Мало нормальных комплексов в отведении V5", then "Трудно разобраться с
+// отв.V5"); those at 200 and 220 per minute are read as they were.
+TEST_F(FastWideRhythmAnswer, FastVentricularTachycardiaIsReadAsAWideQrsTachycardia) {
+    const LinesCase cases[] = {
+        {"250 per minute", DissociatedVentricularTachycardia(250, 85, 250, 0.21, 0.62), AllLeads(), {kWide},
+         NothingButTheRhythm(), "7"},
+        {"220 per minute", DissociatedVentricularTachycardia(220, 85, 500, 0.45, 0.62), AllLeads(), {kWide},
+         NothingButTheRhythm(), "7"},
+        {"200 per minute", DissociatedVentricularTachycardia(200, 85, 500, 0.45, 0.62), AllLeads(), {kWide},
+         NothingButTheRhythm(), "7"},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        EXPECT_EQ(WA().run.AbortFlag, 0);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        EXPECT_EQ(doc["shortComment"].get<std::string>().rfind("ШИР QRS", 0), 0u) << doc["shortComment"];
+    }
+}
+
+// Noise gives beats of every width and is never marked; the wide-complex
+// rhythms read today keep their readings, not urgent.
+TEST_F(FastWideRhythmAnswer, OtherRecordingsKeepTheirAnswers) {
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        std::vector<std::string> levels;  // the levels the answer may have
+        bool noise = false;
+    };
+    std::vector<Case> cases = {
+        {"sinus tachycardia with a left bundle-branch block at 150 per minute", RegularLbbbTachycardia(150), {"5"}},
+        {"fibrillation with a right bundle-branch block at 170 per minute",
+         WithFibrillation(RightBundleBranchBlock(52), 60.0 / 170, 0.06), {"5"}},
+    };
+    for (uint32_t seed = 11; seed <= 15; ++seed) {
+        SyntheticEcgOptions o = PlainRecording(seed);
+        o.max_beats = 0;
+        o.noise_uv = 400;
+        cases.push_back({"noise of 400 microvolts", o, {"0", "8"}, true});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(c.options.seed));
+        ResetProcessState();
+        const ordered_json doc = Answer(c.options, AllLeads());
+        if (c.noise) {
+            EXPECT_EQ(WA().beatresults.FastWideRhythm, 0);
+        }
+        const std::string level = doc["commonRec"]["code"];
+        EXPECT_NE(std::find(c.levels.begin(), c.levels.end(), level), c.levels.end()) << level;
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_FALSE(Holds(ConclusionLines(doc), kWide)) << Joined(ConclusionLines(doc));
+    }
+}
