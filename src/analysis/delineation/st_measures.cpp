@@ -7,10 +7,10 @@
 //   4. ST elevation right after the QRS;
 //   5. the flat part of the ST segment, on a 5-sample grid;
 //   6. a flat part near the QRS end gives the ST level and slope;
-//   7. without one: the level near the QRS end or at the bend, the slope and
-//      the bend of the segment, the T onset searched where it is missing,
-//      and the shape of a segment that rises and bends down or falls and
-//      bends up;
+//   7. without one: the level near the QRS end or at the bend (a bend only
+//      where the T apex stands clear of it), the slope and the bend of the
+//      segment, the T onset searched where it is missing, and the shape of a
+//      segment that rises and bends down or falls and bends up;
 //   8. the S depth against the ST level, and the ST-elevation mark before a
 //      tall T wave.
 #include <cmath>
@@ -29,6 +29,7 @@ constexpr double kBendDrop = 0.14;     // units per sample: a T slope this much 
 constexpr double kSteepTLimb = 0.62;   // units per sample: a T limb at least this steep is always one
 constexpr double kFlatTLimb = 0.55;    // units per sample: a flatter one makes the midpoint a bend
 constexpr int kFlatReach = 35;         // samples after the QRS end within which a flat part counts
+constexpr int kBendChord = 6;          // samples (24 ms): each of the two chords of the bend after the QRS end
 
 class StMeasures {
 public:
@@ -159,10 +160,16 @@ int32_t StMeasures::FlatPart() const {
 void StMeasures::NoFlatPart() {
     const int wp = c_.polarity;
     // 7a: the level just after the QRS end where the segment bends there.
+    // The bend is one of the ST segment only where the T apex stands at least
+    // a chord beyond it: nearer, the two chords lie on the T wave itself,
+    // rising out of the QRS and rounding into its apex (a fast rate, whose
+    // short QT leaves no ST segment after a wide QRS), and the level they
+    // give is a height of the T wave, not of the segment; the level at the
+    // QRS end stands.
     if (p_[14] == 0) {
-        const int32_t b = c_.NearestValued(p_[13] + 6);
-        const int32_t cc = c_.NearestValued(b + 6);
-        if (b < cc && p_[13] < b) {
+        const int32_t b = c_.NearestValued(p_[13] + kBendChord);
+        const int32_t cc = c_.NearestValued(b + kBendChord);
+        if (b < cc && p_[13] < b && p_[16] - cc >= kBendChord) {
             const float a2 = c_.AngleBetween(b, cc), a1 = c_.AngleBetween(p_[13], b);
             if ((p_[12] > 0 && a1 > 3 && a2 < a1) || (p_[12] == 0 && a1 < -3 && a1 < a2))
                 measures_[12] = static_cast<float>(c_.Height(b));

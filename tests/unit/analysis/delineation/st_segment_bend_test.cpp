@@ -1,0 +1,90 @@
+// The ST level read at a bend of the segment just after the QRS end, on
+// one-lead signals drawn as broken lines (every sample valued, isoline at
+// 0), with the QRS end (point 13), the S trough (point 12) and the T apex
+// (point 16) set as the earlier ST-T phases leave them.  The two 6-sample
+// chords after the QRS end that bend give the ST level at their joint only
+// where the T apex stands at least one chord beyond them; a T wave that
+// rises straight out of the QRS and rounds into its apex sooner is no ST
+// segment, and the level at the QRS end stands.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "analysis/delineation/st_t_stage.h"
+#include "analysis/work_area.h"
+#include "support/polyline.h"
+#include "support/process_state.h"
+
+using namespace ecg;
+using namespace ecg::test;
+
+namespace {
+
+constexpr int kLength = 400;
+constexpr int kQrsEnd = 150;
+
+class StSegmentBendTest : public ProcessStateTest {
+protected:
+    void SetUp() override {
+        ProcessStateTest::SetUp();
+        WorkArea& wa = WA();
+        wa.time.SampleCount = kLength;
+        wa.cycles.CycleCount[1] = 1;
+        wa.cycle_work.IsolineRefPos = 99;
+    }
+    // The ST level (field 12, signal units) of lead 1 drawn through
+    // `corners`, with the S trough at `s_trough` (0: none), the T apex at
+    // `t_apex` and the levels of the QRS end and the T apex as drawn.
+    float StLevel(const std::vector<std::pair<int, int>>& corners, int s_trough, int t_apex) {
+        WorkArea& wa = WA();
+        for (int x = 1; x <= kLength; ++x)
+            wa.delin.DelineationSignal[1][x] = wa.sig.AnalysisSignal[1][x] = PolylineValue(corners, x);
+        wa.delin.DelineationHasValue[1] = 1;
+        auto& p = wa.cycle_work.CyclePoints;
+        p[12] = s_trough;
+        p[13] = kQrsEnd;
+        p[16] = t_apex;
+        wa.stage_values.CyclePointAmplitudes[13] = PolylineValue(corners, kQrsEnd);
+        wa.stage_values.CyclePointAmplitudes[16] = PolylineValue(corners, t_apex);
+        StTCycle c(1, 1, 1);
+        MeasureStSegment(c);
+        return wa.cycle_work.CycleParams[cycle_field::kSt];
+    }
+};
+
+}  // namespace
+
+TEST_F(StSegmentBendTest, TheBendGivesTheStLevelOnlyClearOfTheTApex) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> corners;
+        int s_trough, t_apex;
+        float st;
+    };
+    const Case cases[] = {
+        // An upright T rising from the QRS end at 0 and rounding into its
+        // apex 13 samples later: the chords end one sample before the apex.
+        {"upright T apex 13 samples after the QRS end",
+         {{1, 0}, {140, -40}, {150, 0}, {156, 18}, {163, 30}, {210, 0}}, 140, 163, 0.0f},
+        {"upright T apex 17 samples after the QRS end",
+         {{1, 0}, {140, -40}, {150, 0}, {156, 18}, {167, 30}, {210, 0}}, 140, 167, 0.0f},
+        {"upright T apex 18 samples after the QRS end: a chord clear",
+         {{1, 0}, {140, -40}, {150, 0}, {156, 18}, {168, 30}, {210, 0}}, 140, 168, 18.0f},
+        // The same below the isoline: no S trough, the segment falls into an
+        // inverted T.
+        {"inverted T apex 13 samples after the QRS end",
+         {{1, 0}, {150, 0}, {156, -18}, {163, -30}, {210, 0}}, 0, 163, 0.0f},
+        {"inverted T apex 18 samples after the QRS end",
+         {{1, 0}, {150, 0}, {156, -18}, {168, -30}, {210, 0}}, 0, 168, -18.0f},
+        // A convex ST elevation: the segment climbs from a raised J point,
+        // bends and rises slowly into a T apex 45 samples on.
+        {"convex elevation before a distant T apex",
+         {{1, 0}, {140, -40}, {150, 10}, {156, 22}, {162, 25}, {195, 50}, {240, 0}}, 140, 195, 22.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        EXPECT_EQ(StLevel(k.corners, k.s_trough, k.t_apex), k.st);
+    }
+}
