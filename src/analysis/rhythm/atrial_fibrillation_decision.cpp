@@ -9,7 +9,8 @@
 //   - the P-wave scoring: every usable cycle is scored lead by lead, a
 //     missing or changed P wave adding to the fibrillation evidence Merc, a
 //     clear stable P wave adding to the P-wave evidence MercN;
-//   - the decision on the scoring totals, its corrections and the flags.
+//   - the decision on the scoring totals, its corrections and the flags;
+//   - no fibrillation where the beats repeat their intervals.
 // Sizes are millimetres, PQ seconds, intervals samples.
 //
 // Precision: a product with an exact factor (10, 1.5, 2.5, 0.75, 1.25 and the
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_analysis.h"
 #include "analysis/work_area.h"
@@ -37,6 +39,10 @@ namespace {
 using Real = long double;
 
 bool IsChestV2ToV5(int16_t lead) { return lead >= 8 && lead <= 11; }
+
+// Recordings of this many leads or fewer weigh the P waves of too few leads
+// to read a fibrillation from beats that repeat two intervals.
+constexpr int kFewLeadCount = 2;
 
 uint8_t& Flag(int f) { return WA().final_stage.RhythmFlags[f]; }
 bool FlagSet(int f) { return WA().final_stage.RhythmFlags[f] > 0; }
@@ -113,6 +119,29 @@ void JudgeAtrialWaves() {
     } else if (p_energy < Extended(3.0) || (p_energy < Extended(5.0) && wa.layout.LeadCount == 12) ||
                (aas > p.AtrialSumLimit1 && wa.layout.LeadCount >= 6) || aas > p.AtrialSumLimit3) {
         Flag(kPossibleFlutter) = 1;
+    }
+}
+
+// Fibrillation is an irregularity of the beats themselves.  Beats that
+// repeat one interval make no fibrillation, whatever the P waves show: where
+// the atrial-wave search measured waves at a flutter rate, the rhythm is a
+// regular flutter, however fast or small the waves; else the other rhythm
+// rules name it.  The P waves of one
+// or two leads are too few to tell a fibrillation from beats that repeat two
+// intervals (the pairs of a bigeminy, or beats the detection missed at
+// regular places), so such a recording reads no fibrillation there either.
+void WithholdFibrillationFromRepeatingBeats() {
+    if (!FlagSet(kFibrillation)) return;
+    const WorkArea& wa = WA();
+    const BeatRepetition repetition = JudgeBeatRepetition();
+    const bool few_leads = wa.layout.LeadCount <= kFewLeadCount;
+    if (repetition == BeatRepetition::kOneInterval) {
+        Flag(kFibrillation) = 0;
+        // Atrial waves measured (a summed amplitude above 2) faster than an
+        // atrial tachycardia, as the flutter rules above take them.
+        if (wa.atrial.AtrialAmplitudeSum > 2 && wa.atrial.AtrialRate > 200) Flag(kFlutterRegular) = 1;
+    } else if (repetition == BeatRepetition::kTwoIntervals && few_leads) {
+        Flag(kFibrillation) = 0;
     }
 }
 
@@ -451,6 +480,7 @@ void SetFlagsFromScoring(const PWaveScore& t, bool result, int noise1) {
         Flag(rate > 200 ? kPossibleFlutter : kAtrialTachycardia) = 1;
         Flag(kWanderingPacemaker) = 0;
     }
+    WithholdFibrillationFromRepeatingBeats();
     if (Flag(kFibrillation) == 1 && (aas > 6 || w > 0)) {
         Flag(kMobitz1) = 0;
         Flag(kWenckebachRuns) = 0;
@@ -470,7 +500,10 @@ void DecideAtrialFibrillationAndFlutter() {
     ctx.Me = 0;
     ctx.MeN = 0;
     ctx.Voln = 0;
-    if (ScoringSkipped()) return;
+    if (ScoringSkipped()) {
+        WithholdFibrillationFromRepeatingBeats();
+        return;
+    }
     const PWaveScore totals = ScorePWaves();
     ctx.MercTotal = totals.TotalMerc;
     ctx.MercNTotal = totals.TotalMercN;

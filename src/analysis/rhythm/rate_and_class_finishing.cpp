@@ -2,7 +2,8 @@
 //   1.-5. the longest and shortest RR interval that the cycle statuses leave
 //      usable (ectopic cycles only in the rhythms where they do not break
 //      the sinus rhythm), the mean of the intervals usable both ways, and
-//      from them the heart rate, the highest and the lowest rate;
+//      from them the heart rate, the highest and the lowest rate (both the
+//      heart rate where the beats repeat one interval);
 //   6. the arrhythmia class from the spread of the usable intervals;
 //   7. possible flutter from T-wave humps halfway between the P waves of a
 //      fast rhythm;
@@ -11,6 +12,7 @@
 // wide, so that three groups of 60 s cannot overflow it.
 #include <cmath>
 
+#include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_classes.h"
 #include "analysis/work_area.h"
@@ -86,6 +88,15 @@ void FinishRates() {
     } else {
         rates.MaxHeartRate = ToInt16(RoundHalfEven(15000.0 / rh.RhythmShortestRr));
         rates.MinHeartRate = ToInt16(RoundHalfEven(15000.0 / rh.RhythmLongestRr));
+    }
+    // Beats that repeat one interval have one rate, the heart rate, and no
+    // longest interval of their own: the spread of their RR intervals is that
+    // of a fiducial that a flutter wave or the notch of a wide complex moves.
+    if (rates.MaxHeartRate != rates.MinHeartRate && rates.HeartRate > 0 &&
+        JudgeBeatRepetition() == BeatRepetition::kOneInterval) {
+        rates.MaxHeartRate = rates.HeartRate;
+        rates.MinHeartRate = rates.HeartRate;
+        rh.MaxRR = 0;
     }
 }
 

@@ -105,13 +105,15 @@ TEST_F(DemandingRecordings, FlutterIsNamedRegularFlutter) {
     }
 }
 
-// Fast flutter with small waves is fibrillation (class 9, no atrial rate in
-// the record).  The atrial-wave decision takes flutter-like waves whose
-// typical height stays below 15 signal units (0.15 mV) for fibrillation
-// once their rate passes 330 per minute, and any waves above 360 per minute
-// in an adult: here the waves of 0.1 mV at 340 per minute measure 12 to 14
-// units at 333..349 per minute (2:1), and at 3:1 the rate comes out at 395.
-TEST_F(DemandingRecordings, FastFlutterWithSmallWavesIsFibrillation) {
+// Fast flutter with small waves conducted at one ratio.  The atrial-wave
+// decision takes flutter-like waves whose typical height stays below 15
+// signal units (0.15 mV) for fibrillation once their rate passes 330 per
+// minute, and any waves above 360 per minute in an adult: here the waves of
+// 0.1 mV at 340 per minute measure 12 to 14 units at 333..349 per minute
+// (2:1), and at 3:1 the rate comes out at 395.  The beats repeat one
+// interval, which no fibrillation does: the rhythm is a regular flutter
+// (class 12) with the measured atrial rate.
+TEST_F(DemandingRecordings, FastFlutterWithSmallWavesAtOneRatioIsRegularFlutter) {
     struct Case {
         int conduction;
         double av_s;
@@ -122,8 +124,8 @@ TEST_F(DemandingRecordings, FastFlutterWithSmallWavesIsFibrillation) {
         ASSERT_EQ(WA().run.AbortFlag, 0);
         const int rate = WA().atrial.AtrialRate, height = WA().atrial.AtrialAmplitudeMax;
         EXPECT_TRUE((rate > 330 && height < 15) || rate > 360) << rate << "/min, " << height << " units";
-        EXPECT_EQ(Rec().EcgCodes[ec::kRhythmClass], rf::kFibrillation);
-        EXPECT_EQ(Rec().Values[0][ef::kAtrialRate], 0.0f);
+        EXPECT_EQ(Rec().EcgCodes[ec::kRhythmClass], rf::kFlutterRegular);
+        EXPECT_EQ(Rec().Values[0][ef::kAtrialRate], static_cast<float>(rate));
     }
 }
 

@@ -1,0 +1,84 @@
+// The repetition of the beat intervals.  The group's RR intervals run from
+// one consensus QRS onset to the next; a flutter wave that merges with the
+// onset in some leads, or the notch of a wide complex, moves that fiducial by
+// up to a tenth or more of the interval while the beats themselves keep
+// their time.  So the repetition is read on each recorded lead's main peaks
+// instead, and the steadiest lead decides: a regular rhythm is regular in
+// the lead whose peak no wave moves.  A lead that misses the peak of a beat
+// gives no series.
+//
+// An interval series is sorted and cut into classes: a class holds the
+// intervals that exceed its shortest by at most 6 % of it, and by at least
+// 6 samples (24 ms) (the sampling step and noise move a
+// peak by a sample or two).  One class is a strictly regular rhythm; two,
+// each holding at least two intervals, a rhythm that repeats two intervals.
+// Intervals are samples at 250 per second.
+#include "analysis/rhythm/beat_repetition.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "analysis/work_area.h"
+
+namespace ecg {
+namespace {
+
+// Fewer intervals than this show no repetition (a record of three or four
+// beats is regular by chance as often as not).
+constexpr int kMinRepeatIntervals = 5;
+// Width of an interval class: a share of its shortest interval, per cent,
+// and at least a number of samples.
+constexpr int kClassWidthPercent = 6;
+constexpr int kClassWidthMin = 6;
+// Intervals each of two classes must hold.
+constexpr int kMinClassMembers = 2;
+
+// The repetition of one series of intervals.
+BeatRepetition RepetitionOf(std::vector<int> rr) {
+    if (static_cast<int>(rr.size()) < kMinRepeatIntervals) return BeatRepetition::kUneven;
+    std::sort(rr.begin(), rr.end());
+    std::vector<int> members;
+    int first = rr.front();
+    members.push_back(0);
+    for (int v : rr) {
+        const int width = std::max(kClassWidthMin, first * kClassWidthPercent / 100);
+        if (v - first > width) {
+            first = v;
+            members.push_back(0);
+        }
+        ++members.back();
+    }
+    if (members.size() == 1) return BeatRepetition::kOneInterval;
+    if (members.size() == 2 && members.front() >= kMinClassMembers && members.back() >= kMinClassMembers)
+        return BeatRepetition::kTwoIntervals;
+    return BeatRepetition::kUneven;
+}
+
+// The intervals between the lead's main peaks of the group's beats; none
+// where a beat has no peak in the lead.
+std::vector<int> PeakIntervals(int g, int16_t lead) {
+    const WorkArea& wa = WA();
+    std::vector<int> rr;
+    const auto& peaks = wa.lead_complexes.LeadMainPeak[lead];
+    for (int c = 1; c <= wa.cycles.CycleCount[g] - 1; ++c) {
+        if (peaks[c] <= 0 || peaks[c + 1] <= peaks[c]) return {};
+        rr.push_back(peaks[c + 1] - peaks[c]);
+    }
+    return rr;
+}
+
+}  // namespace
+
+BeatRepetition JudgeBeatRepetition() {
+    const WorkArea& wa = WA();
+    BeatRepetition record = BeatRepetition::kOneInterval;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        BeatRepetition best = BeatRepetition::kUneven;
+        for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
+            best = std::max(best, RepetitionOf(PeakIntervals(g, LeadOfSlot(g, k))));
+        record = std::min(record, best);
+    }
+    return wa.layout.GroupCount >= 1 ? record : BeatRepetition::kUneven;
+}
+
+}  // namespace ecg
