@@ -58,6 +58,11 @@ void RefuseAnalysis(RefusalCheck check, int16_t group, int16_t lead) {
     wa.refusal.Refused = RefusalRecord{check, group, lead};
 }
 
+bool RefusesWithoutLine(RefusalCheck check) {
+    return check == RefusalCheck::kNoQrsFound || check == RefusalCheck::kFewNormalBeats ||
+           check == RefusalCheck::kNoMeanRr;
+}
+
 std::string AnalysisRefusalText() {
     const AnalysisRefusal& r = WA().refusal;
     std::string text = CheckText(r.Refused);

@@ -55,6 +55,10 @@ static_assert(std::has_unique_object_representations_v<AnalysisRefusal>, "no pad
 // `lead` (0 where the check is not of one).
 void RefuseAnalysis(RefusalCheck check, int16_t group = 0, int16_t lead = 0);
 
+// Whether the check refuses without a message line of its own: no QRS
+// complex found, too few normal beats, no mean RR interval.
+bool RefusesWithoutLine(RefusalCheck check);
+
 // What refused the ECG, in words, from the record above ("no QRS complex
 // found in lead group 1 ..."); names the preparation's refusal too.
 std::string AnalysisRefusalText();

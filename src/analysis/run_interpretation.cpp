@@ -67,6 +67,11 @@ void RunInterpretation() {
     }
 
     if (Refused() && wa.layout.LeadLayoutMode != kLayoutModeWithoutRefusalText) {
+        // A recording of fewer than twelve leads is refused only where none
+        // of its leads shows complexes to measure: the answer says so where
+        // the check itself wrote no line.
+        if (wa.layout.LeadCount < kLeadCount && RefusesWithoutLine(wa.refusal.Refused.Check))
+            ConclWriteLn(ONEECG, Phrase(kPhraseFewNormalComplexes));
         ConclWriteMarker(ONEECG, concl_marker::kStatus);
         ConclWriteLn(ONEECG, Phrase(kPhraseRefusal));
     }

@@ -430,13 +430,15 @@ void ImportSamples(const TEDFImportHelper& helper, EdfPayload& payload, TPacient
     }
 }
 
-// Leads III, aVR, aVL and aVF of a recording of the eight independent leads,
-// from I and II as imported, sample by sample in 10-microvolt units:
+// The limb leads `derived` (of III, aVR, aVL and aVF) of a recording of the
+// eight independent leads, from I and II as imported, sample by sample in
+// 10-microvolt units:
 //   III = II - I, aVR = -(I + II) / 2, aVL = I - II / 2, aVF = II - I / 2,
-// rounded half to even like every imported sample.  A value that does not
-// fit 16 bits fails the import, or is stored as 0 at 500 and 1000 samples
-// per second, as the imported samples are.
-void DeriveLimbLeads(const TKxECGInfo& info, TPacientInfo& patient) {
+// rounded half to even like every imported sample; a limb lead the file
+// holds keeps its recorded samples.  A value that does not fit 16 bits
+// fails the import, or is stored as 0 at 500 and 1000 samples per second,
+// as the imported samples are.
+void DeriveLimbLeads(const TKxECGInfo& info, const std::vector<int>& derived, TPacientInfo& patient) {
     constexpr int kI = 1, kII = 2, kIII = 3, kAvr = 4, kAvl = 5, kAvf = 6;
     const bool skip_failed = info.SampleRate == 500 || info.SampleRate == 1000;
     LeadSamples& raw = *patient.RawSignal;
@@ -445,8 +447,9 @@ void DeriveLimbLeads(const TKxECGInfo& info, TPacientInfo& patient) {
         const struct {
             int lead;
             double twice;  // twice the derived value
-        } derived[] = {{kIII, 2 * (two - one)}, {kAvr, -(one + two)}, {kAvl, 2 * one - two}, {kAvf, 2 * two - one}};
-        for (const auto& d : derived) {
+        } formulas[] = {{kIII, 2 * (two - one)}, {kAvr, -(one + two)}, {kAvl, 2 * one - two}, {kAvf, 2 * two - one}};
+        for (const auto& d : formulas) {
+            if (std::find(derived.begin(), derived.end(), d.lead) == derived.end()) continue;
             int16_t v;
             if (ScaleSample(d.twice, 1.0, 2.0, v))
                 raw[d.lead][i] = v;
@@ -456,6 +459,32 @@ void DeriveLimbLeads(const TKxECGInfo& info, TPacientInfo& patient) {
                 SampleRangeError(d.lead, i);
         }
     }
+}
+
+// Names joined as a list is written: "III", "aVR and aVF", "III, aVR, aVL
+// and aVF".
+std::string Listed(const std::vector<std::string>& names) {
+    std::string list;
+    for (std::size_t k = 0; k < names.size(); ++k)
+        list += (k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + names[k];
+    return list;
+}
+
+// The line on a recording of the eight independent leads completed to
+// twelve: the limb leads the file holds beside I and II, and those derived
+// ("EDF leads I, II, III and V1-V6 stored without aVR, aVL and aVF; ...,
+// aVR, aVL and aVF derived from I and II").
+std::string DerivedLimbLeadsLine(const TEDFImportHelper& helper) {
+    static constexpr const char* kLimbNames[] = {"I", "II", "III", "aVR", "aVL", "aVF"};
+    const std::vector<int> derived = helper.Placement().LeadsDerived();
+    std::vector<std::string> held = {"I", "II"}, made;
+    for (int lead = 3; lead <= 6; ++lead) {
+        const bool is_derived = std::find(derived.begin(), derived.end(), lead) != derived.end();
+        (is_derived ? made : held).push_back(kLimbNames[lead - 1]);
+    }
+    held.push_back("V1-V6");
+    return "EDF leads " + Listed(held) + " stored without " + Listed(made) +
+           "; each signal placed at the lead its label names, " + Listed(made) + " derived from I and II";
 }
 
 // The label fields of the ECG signals as the file stores them.
@@ -511,9 +540,7 @@ std::string SignalsOfSlots(const TEDFImportHelper& helper, const std::vector<int
 // their own, and so are signals left out, each with the reason.
 void LogLabelPlacement(const TEDFImportHelper& helper) {
     const std::string stored = " (stored: " + StoredLabels(helper) + ")";
-    if (helper.LimbLeadsDerived())
-        WriteLog("EDF leads I, II and V1-V6 stored without III, aVR, aVL and aVF; each signal placed at the lead its "
-                 "label names, III, aVR, aVL and aVF derived from I and II" + stored);
+    if (helper.LimbLeadsDerived()) WriteLog(DerivedLimbLeadsLine(helper) + stored);
     if (!helper.SlotsPlacedByOrder().empty())
         WriteLog("EDF signals whose label names no lead, or a lead another label names too, placed by order at the "
                  "leads left: " + SignalsOfSlots(helper, helper.SlotsPlacedByOrder(), true) + "; every other signal "
@@ -560,7 +587,7 @@ void Import(EdfPayload& payload, TPacientInfo& patient, TDateTime& edfBirthDate)
     patient.LeadGroupCount = info.RecordGroupCount;
     WriteLog("kxECGObj.GroupsCount=" + std::to_string(info.RecordGroupCount));
     ImportSamples(helper, payload, patient);
-    if (helper.LimbLeadsDerived()) DeriveLimbLeads(info, patient);
+    if (helper.LimbLeadsDerived()) DeriveLimbLeads(info, helper.Placement().LeadsDerived(), patient);
     for (int ch = 1; ch <= info.RecordLeadCount; ++ch) patient.ChannelLeadCodes[ch] = ecg.GetLeadCode(ch);
 }
 

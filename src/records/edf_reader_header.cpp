@@ -554,9 +554,9 @@ void TEDFImportHelper::CheckGroupRates() const {
 }
 
 void TEDFImportHelper::CreateRecord(bool withSamples) {
-    // The eight independent leads are read as one group of twelve, the four
-    // derived leads left without a signal of their own; fewer leads placed
-    // are read as one group of those leads.
+    // The eight independent leads are read as one group of twelve, the limb
+    // leads to be derived left without a signal of their own; fewer leads
+    // placed are read as one group of those leads.
     if (limb_leads_derived_ || placed_leads_only_) group_count_ = 1;
     const int leads = placement_.Channels();
     CreateEcg();

@@ -343,9 +343,9 @@ std::vector<int> LeadPlacement::LeadsPlaced() const {
 // positions, and more than twelve signals are not placed at all.
 //
 // The shape then follows: leads 1..n placed once each with none left out,
-// or all twelve placed: channels by lead; the eight independent leads and
-// no other: twelve channels, the four others derived; any other set of
-// leads placed: one group of those leads.
+// or all twelve placed: channels by lead; the eight independent leads among
+// fewer than twelve: twelve channels, each limb lead not placed derived;
+// any other set of leads placed: one group of those leads.
 LeadPlacement PlaceLabelLeads(std::span<const int32_t> labelLeads, int groups) {
     LeadPlacement p = EmptyPlacement(labelLeads);
     const LeadTimes times = TimesNamed(labelLeads);
@@ -355,10 +355,6 @@ LeadPlacement PlaceLabelLeads(std::span<const int32_t> labelLeads, int groups) {
     const auto left_out = [&] {
         return std::any_of(p.slots.begin(), p.slots.end(), [](const PlacedSlot& s) { return s.lead == 0; });
     };
-    const auto placed_independent_only = [&] {
-        return std::all_of(p.slots.begin(), p.slots.end(),
-                           [](const PlacedSlot& s) { return s.lead == 0 || IsIndependentLead(s.lead); });
-    };
     const auto first_leads = [&](int count) {
         for (int lead = 1; lead <= kPlacementLeads; ++lead)
             if ((times.at(static_cast<std::size_t>(lead)) == 1) != (lead <= count)) return false;
@@ -366,11 +362,7 @@ LeadPlacement PlaceLabelLeads(std::span<const int32_t> labelLeads, int groups) {
     };
     if ((n == kPlacementLeads || n == kIndependentLeads) && any_named) {
         PlaceTwelveOrEight(p, times, groups);
-        if (n == kIndependentLeads && !left_out() &&
-            std::all_of(p.slots.begin(), p.slots.end(), [](const PlacedSlot& s) { return IsIndependentLead(s.lead); }))
-            p.shape = RecordShape::kDerivedLimb;
-        else
-            p.shape = n == kPlacementLeads && !left_out() ? RecordShape::kLabels : RecordShape::kPlacedLeads;
+        p.shape = n == kPlacementLeads && !left_out() ? RecordShape::kLabels : RecordShape::kPlacedLeads;
     } else if (all_once && n <= kPlacementLeads) {
         PlaceFirstNamed(p);
         p.shape = first_leads(n) ? RecordShape::kLabels : RecordShape::kPlacedLeads;
@@ -379,7 +371,7 @@ LeadPlacement PlaceLabelLeads(std::span<const int32_t> labelLeads, int groups) {
         if (PlacesAll(p, AnyLead)) {
             p.shape = RecordShape::kLabels;
         } else if (PlacesAll(p, IsIndependentLead)) {
-            p.shape = placed_independent_only() ? RecordShape::kDerivedLimb : RecordShape::kPlacedLeads;
+            p.shape = RecordShape::kPlacedLeads;
         } else if (n > kPlacementLeads) {
             for (PlacedSlot& s : p.slots) Place(s, 0, SlotReading::kLeftOut);
             p.shape = RecordShape::kNotPlaced;
@@ -389,8 +381,20 @@ LeadPlacement PlaceLabelLeads(std::span<const int32_t> labelLeads, int groups) {
             p.shape = RecordShape::kPositions;
         }
     }
+    // Fewer leads than twelve that hold I, II and V1..V6 are read as the
+    // twelve, whatever limb leads they hold beside them.
+    if (p.shape == RecordShape::kPlacedLeads && PlacesAll(p, IsIndependentLead)) p.shape = RecordShape::kDerivedLimb;
     AssignChannels(p);
     return p;
+}
+
+std::vector<int> LeadPlacement::LeadsDerived() const {
+    std::vector<int> derived;
+    if (shape != RecordShape::kDerivedLimb) return derived;
+    const std::vector<int> placed = LeadsPlaced();
+    for (int lead = 1; lead <= kPlacementLeads; ++lead)
+        if (!IsIndependentLead(lead) && !std::binary_search(placed.begin(), placed.end(), lead)) derived.push_back(lead);
+    return derived;
 }
 
 LeadPlacement PlaceLeads(std::span<const std::string> labels, int groups) {

@@ -77,8 +77,10 @@ enum class RecordShape : uint8_t {
     kLabels,        // the labels name leads 1..n once each (n = leads placed):
                     // channel = lead; channel k's code is the lead of the k-th
                     // placed slot in stored order; the group count kept
-    kDerivedLimb,   // I, II, V1..V6 placed: twelve channels = leads, one group,
-                    // III, aVR, aVL and aVF derived from I and II
+    kDerivedLimb,   // I, II, V1..V6 placed, not all twelve leads: twelve
+                    // channels = leads, one group; of III, aVR, aVL and aVF
+                    // those placed read as recorded, the others derived
+                    // from I and II
     kPlacedLeads,   // fewer than twelve leads other than 1..n: one group of
                     // the leads placed in lead order, channel k's code the
                     // k-th lead
@@ -100,6 +102,9 @@ struct LeadPlacement {
     std::vector<int> SlotsRead(SlotReading reading) const;
     // The leads placed, in lead order.
     std::vector<int> LeadsPlaced() const;
+    // The limb leads derived from I and II (kDerivedLimb: those no slot is
+    // placed at), in lead order; none for any other shape.
+    std::vector<int> LeadsDerived() const;
 };
 
 // Places the ECG signals whose label fields are `labels` (stored order) in a

@@ -3,6 +3,7 @@
 // lead by lead the characteristic P wave and the P values of the lead.
 // This file holds the procedure and its first steps: the T-bound P waves,
 // the clearing of the results and the cycles in work.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -90,18 +91,44 @@ void ClearPFields(int16_t lead, int c) {
 }
 
 // Per-cycle working values of the cycles-in-work step: the number of leads
-// that take part and the P energy (sum of their total P amplitudes).
+// that take part, the P energy (sum of their total P amplitudes) and the
+// number of leads a cycle needs to count.
 struct CycleEnergy {
     CheckedArray<int16_t, 1, kMaxCycles> leads;
     CheckedArray<float, 1, kMaxCycles> energy;
+    CheckedArray<int16_t, 1, kMaxCycles> quorum;
 };
 
-// Whether a lead of the group takes part in the P energy of cycle c: the
-// precordial gate of V2..V5, and a delineated cycle.
+// Whether the precordial gate lets a lead of the group show the P wave of
+// cycle c: V2..V5 only where the P wave stands clear of the expected QT of
+// the beat before.
+bool LeadOpenForEnergy(int g, int16_t lead, int c) {
+    return WA().layout.LayoutLeadCount < 6 || ChestLeadShowsP(g, lead, c);
+}
+
+// Whether a lead of the group takes part in the P energy of cycle c: open
+// at the precordial gate, and a delineated cycle.
 bool LeadCountsForEnergy(int g, int16_t lead, int c) {
+    return LeadOpenForEnergy(g, lead, c) && WA().points.DelineationFailed[lead][c] == 0;
+}
+
+// The leads cycle c needs to count: LeadQuorum6, but never more than the
+// group's leads the gate leaves open (at least one).  Of twelve leads the
+// gate closes at most four and eight stay open; of a group of six or seven
+// leads that holds V2..V5 it may leave two or three, and a quorum above
+// them would refuse every fast or long-PQ rhythm for the layout alone.
+int16_t CycleQuorum(int g, int c) {
     const WorkArea& wa = WA();
-    if (wa.layout.LayoutLeadCount >= 6 && !ChestLeadShowsP(g, lead, c)) return false;
-    return wa.points.DelineationFailed[lead][c] == 0;
+    int16_t open = 0;
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
+        if (LeadOpenForEnergy(g, LeadOfSlot(g, k), c)) open = ToInt16(open + 1);
+    return std::max<int16_t>(1, std::min(wa.params.LeadQuorum6, open));
+}
+
+// Whether cycle c has the leads to count.
+bool EnoughLeads(int g, int c, const CycleEnergy& e) {
+    const WorkArea& wa = WA();
+    return e.leads[c] >= e.quorum[c] || (g == 2 && wa.layout.GroupCount == 2 && e.leads[c] >= 2);
 }
 
 // P energy of the group's examined cycles; returns the number of cycles with
@@ -111,8 +138,10 @@ int16_t CountEnergy(int g, bool rhythm_rule, CycleEnergy& e) {
     WorkArea& wa = WA();
     e.leads.Fill(0);
     e.energy.Fill(0.0f);
+    e.quorum.Fill(0);
     int16_t counted = 0;
     for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
+        e.quorum[c] = CycleQuorum(g, c);
         if (wa.cycles.CycleStatus[g][c] >= kExcludedCycle || wa.points.CycleReference[g][c] <= 0 ||
             wa.selection.AveragingCandidate[g][c] == 0)
             continue;
@@ -124,8 +153,7 @@ int16_t CountEnergy(int g, bool rhythm_rule, CycleEnergy& e) {
             e.leads[c] = ToInt16(e.leads[c] + 1);
             e.energy[c] += wa.points.CycleMeasures[l][c][cycle_field::kP];
         }
-        if (e.leads[c] >= wa.params.LeadQuorum6 || (g == 2 && wa.layout.GroupCount == 2 && e.leads[c] >= 2))
-            counted = ToInt16(counted + 1);
+        if (EnoughLeads(g, c, e)) counted = ToInt16(counted + 1);
     }
     return counted;
 }
@@ -134,7 +162,7 @@ int16_t CountEnergy(int g, bool rhythm_rule, CycleEnergy& e) {
 bool CountedCycle(int g, int c, const CycleEnergy& e) {
     const WorkArea& wa = WA();
     if (wa.cycles.CycleStatus[g][c] == kExcludedCycle) return false;
-    return e.leads[c] >= wa.params.LeadQuorum6 || (g == 2 && wa.layout.GroupCount == 2 && e.leads[c] >= 2);
+    return EnoughLeads(g, c, e);
 }
 
 // The one cycle whose P energy stands 1.25 times above every other counted

@@ -134,13 +134,63 @@ TEST(EdfLeadLabels, EightIndependentLeadsReadAsTwelve) {
     }
 }
 
+// I, II and V1..V6 stored with some of the other limb leads (nine, ten or
+// eleven signals, in any order) are read as the twelve leads: each limb
+// lead the file holds as recorded (here a trace no derivation gives, so
+// that a derived lead cannot pass for it), each one it does not hold derived
+// from I and II within one unit of the control's own, every other lead as
+// stored.
+TEST(EdfLeadLabels, IndependentLeadsWithSomeLimbLeadsReadAsTwelve) {
+    const EdfFile control = ControlEdf(500, 2);
+    const ImportResult want = ImportBytes(BuildEdf(control));
+    struct Case {
+        const char* name;
+        std::vector<int> stored;
+        std::vector<int> derived;
+    } cases[] = {
+        {"nine: I, II, III, V1-V6", {1, 2, 3, 7, 8, 9, 10, 11, 12}, {4, 5, 6}},
+        {"nine: aVF, chest leads first", {7, 8, 9, 10, 11, 12, 1, 2, 6}, {3, 4, 5}},
+        {"ten: III, aVL, shuffled", {5, 9, 1, 12, 7, 3, 2, 10, 8, 11}, {4, 6}},
+        {"eleven: no aVR", {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12}, {4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EdfFile f = LeadsOf(control, c.stored);
+        // A held limb lead carries V3's trace scaled by -1: no sum of I and
+        // II gives it.
+        for (std::size_t s = 0; s < f.signals.size(); ++s) {
+            if (c.stored[s] < 3 || c.stored[s] > 6) continue;
+            f.signals[s].samples = control.signals[8].samples;
+            for (int16_t& v : f.signals[s].samples) v = static_cast<int16_t>(-v);
+        }
+        const auto h = ReadEdfLayout(BuildEdf(f));
+        EXPECT_TRUE(h->LimbLeadsDerived());
+        EXPECT_EQ(h->Placement().LeadsDerived(), c.derived);
+
+        const ImportResult got = ImportBytes(BuildEdf(f));
+        const TPacientInfo& p = *got.patient;
+        ASSERT_EQ(p.ChannelCount, 12);
+        EXPECT_EQ(p.LeadGroupCount, 1);
+        ASSERT_EQ(p.ImportedSampleCount, want.patient->ImportedSampleCount);
+        for (int ch = 1; ch <= 12; ++ch) EXPECT_EQ(p.ChannelLeadCodes[ch], ch);
+        for (std::size_t s = 0; s < f.signals.size(); ++s) ExpectLeadHolds(p, c.stored[s], f.signals[s], 1000);
+        for (const int lead : c.derived) {
+            int worst = 0;
+            for (int i = 1; i <= p.ImportedSampleCount; ++i)
+                worst = std::max(worst, std::abs((*p.RawSignal)[lead][i] - (*want.patient->RawSignal)[lead][i]));
+            EXPECT_LE(worst, 1) << Name(lead);
+        }
+    }
+}
+
 // Eight signals are the eight independent leads only where they are placed
 // at I, II and V1..V6, by their labels or by their positions in a known
 // order (a lead named twice, or labels that name no lead); eight placed at
 // other leads, or some left out (their positions disagree with the order
 // of the others), are read as the leads placed, in one group in the order
 // of their leads, each channel under the lead code of its own lead.  Nine
-// signals whose labels name nine leads are read as those leads alike.
+// signals whose labels name nine leads, V6 not among them, are read as
+// those leads alike.
 TEST(EdfLeadLabels, EightSignalsAreReadAsTheLeadsPlaced) {
     const EdfFile control = ControlEdf(500, 2);
     struct Case {
@@ -155,7 +205,7 @@ TEST(EdfLeadLabels, EightSignalsAreReadAsTheLeadsPlaced) {
         {"V6 twice, I labelled \"X\"", {1, 2, 7, 8, 9, 10, 12, 12}, {1, 2, 7, 8, 9, 10, 11, 12}, true, nullptr,
          {0}},
         {"III in place of V6", {1, 2, 3, 7, 8, 9, 10, 11}, {1, 2, 3, 4, 5, 6, 7, 8}, false},
-        {"nine signals", {1, 2, 3, 7, 8, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, false},
+        {"nine signals without V6", {1, 2, 3, 7, 8, 9, 10, 11, 4}, {1, 2, 3, 5, 6, 7, 8, 9, 4}, false},
         {"III labelled \"ch3\"", {1, 2, 3, 7, 8, 9, 10, 11}, {1, 2, 0, 3, 4, 5, 6, 7}, false,
          [](int lead) { return lead == 3 ? std::string("ch3") : LeadLabel(lead); }},
         {"III labelled \"Lead 3\"", {1, 2, 3, 7, 8, 9, 10, 11}, {1, 2, 3, 4, 5, 6, 7, 8}, false,
@@ -257,10 +307,10 @@ TEST(EdfLeadLabels, LabelFormsPlaceTheLeads) {
     }
 }
 
-// Twelve signals whose labels name all leads but one: that signal is read at
-// the lead of its position in the order the others follow (the standard
-// order) in one, two or three lead groups; stored in no known order (V6
-// first, I last) it is left out in every group count, the eleven leads
+// Twelve signals whose labels name all leads but one (V2): that signal is
+// read at the lead of its position in the order the others follow (the
+// standard order) in one, two or three lead groups; stored in no known order
+// (V6 first, I last) it is left out in every group count, the eleven leads
 // placed read in one group in the order of their leads.
 TEST(EdfLeadLabels, TheLeadLeftIsFilledOnlyByItsPosition) {
     const EdfFile control = TwelveLeadEdf(250, 2);
@@ -268,9 +318,9 @@ TEST(EdfLeadLabels, TheLeadLeftIsFilledOnlyByItsPosition) {
         SCOPED_TRACE(recording);
         EdfFile f = LeadsOf(control, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
         f.recording = recording;
-        f.signals[4].label = "ECG X-Ref";  // aVL
+        f.signals[7].label = "ECG X-Ref";  // V2
         const auto h = ReadEdfLayout(BuildEdf(f));
-        EXPECT_EQ(h->SlotsPlacedByOrder(), std::vector<int>{5});
+        EXPECT_EQ(h->SlotsPlacedByOrder(), std::vector<int>{8});
         EXPECT_TRUE(h->SlotsLeftOut().empty());
         const ImportResult r = ImportBytes(BuildEdf(f));
         for (int lead = 1; lead <= 12; ++lead)
@@ -279,12 +329,12 @@ TEST(EdfLeadLabels, TheLeadLeftIsFilledOnlyByItsPosition) {
         std::swap(f.signals[0], f.signals[11]);
         const auto swapped = ReadEdfLayout(BuildEdf(f));
         EXPECT_TRUE(swapped->SlotsPlacedByOrder().empty());
-        EXPECT_EQ(swapped->SlotsLeftOut(), std::vector<int>{5});
+        EXPECT_EQ(swapped->SlotsLeftOut(), std::vector<int>{8});
         const ImportResult left = ImportBytes(BuildEdf(f));
         ASSERT_EQ(left.patient->ChannelCount, 11);
         EXPECT_EQ(left.patient->LeadGroupCount, 1);
         ExpectLeadHolds(*left.patient, 1, f.signals[11], 500);
-        ExpectLeadHolds(*left.patient, 5, f.signals[5], 500);
+        ExpectLeadHolds(*left.patient, 8, f.signals[8], 500);
         ExpectLeadHolds(*left.patient, 11, f.signals[0], 500);
     }
 }
@@ -317,6 +367,7 @@ protected:
 // lead it is read as, on a line of their own.
 TEST_F(EdfLabelLog, OneLineOnTheLabelPlacement) {
     const std::string kDerived = "EDF leads I, II and V1-V6 stored without III, aVR, aVL and aVF";
+    const std::string kDerivedFrom = " derived from I and II";
     const std::string kReordered = "EDF leads stored in another order than their positions";
     const std::string kPositions = "the positions are used";
     const std::string kPlaced = "leads placed, each signal under its own lead: ";
@@ -362,6 +413,15 @@ TEST_F(EdfLabelLog, OneLineOnTheLabelPlacement) {
         {"chest first, labels \"Lead_V1\", \"Lead_V4R\" for V4", kChestFirst,
          [](int lead) { return lead == 10 ? std::string("Lead_V4R") : "Lead_" + Name(lead); }, "", "",
          "signal 4 \"Lead_V4R\" as V4; "},
+        {"nine leads: III beside the eight", {1, 2, 3, 7, 8, 9, 10, 11, 12}, [](int lead) { return LeadLabel(lead); },
+         "EDF leads I, II, III and V1-V6 stored without aVR, aVL and aVF; each signal placed at the lead its label "
+         "names, aVR, aVL and aVF derived from I and II",
+         "(stored: ECG I-Ref, ECG II-Ref, ECG III-Ref, ECG V1-Ref, ECG V2-Ref, ECG V3-Ref, ECG V4-Ref, ECG V5-Ref, "
+         "ECG V6-Ref)"},
+        {"eleven leads: no aVR", {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12}, [](int lead) { return Name(lead); },
+         "EDF leads I, II, III, aVL, aVF and V1-V6 stored without aVR; each signal placed at the lead its label "
+         "names, aVR derived from I and II",
+         "(stored: I, II, III, aVL, aVF, V1, V2, V3, V4, V5, V6)"},
         {"eight leads, \"ECG V2R\" for V2", {7, 8, 9, 10, 11, 12, 1, 2},
          [](int lead) { return lead == 8 ? std::string("ECG V2R") : LeadLabel(lead); }, kDerived,
          "(stored: ECG V1-Ref, ECG V2R, ECG V3-Ref, ECG V4-Ref, ECG V5-Ref, ECG V6-Ref, ECG I-Ref, ECG II-Ref)",
@@ -374,7 +434,7 @@ TEST_F(EdfLabelLog, OneLineOnTheLabelPlacement) {
         const std::vector<std::string> lines = ImportLines(f);
         std::vector<std::string> placement, by_order;
         for (const std::string& l : lines) {
-            if (l.find(kDerived) != std::string::npos || l.find(kReordered) != std::string::npos ||
+            if (l.find(kDerivedFrom) != std::string::npos || l.find(kReordered) != std::string::npos ||
                 l.find(kPositions) != std::string::npos || l.find(kPlaced) != std::string::npos)
                 placement.push_back(l);
             if (l.find(kByOrder) != std::string::npos) by_order.push_back(l);

@@ -62,16 +62,16 @@ TEST(EdfReader, LeadGroupLayouts) {
         ExpectLeadHolds(*r.patient, 5, f.signals[4], 500);
         // Of those twelve signals in no known order, one whose label is
         // unknown is left out: one group of the eleven leads placed, in the
-        // order of their leads (aVF at channel 5, V6 at 11), each channel
+        // order of their leads (V3 at channel 8, V6 at 11), each channel
         // under the code of its own lead.
-        f.signals[4].label = "ECG X-Ref";  // was aVL
+        f.signals[7].label = "ECG X-Ref";  // was V2
         const ImportResult left = ImportBytes(BuildEdf(f));
         EXPECT_EQ(left.patient->LeadGroupCount, 1);
         EXPECT_EQ(left.patient->LeadsPerGroup, 11);
         ASSERT_EQ(left.patient->ChannelCount, 11);
-        for (int ch = 1; ch <= 11; ++ch) EXPECT_EQ(left.patient->ChannelLeadCodes[ch], ch < 5 ? ch : ch + 1);
+        for (int ch = 1; ch <= 11; ++ch) EXPECT_EQ(left.patient->ChannelLeadCodes[ch], ch < 8 ? ch : ch + 1);
         ExpectLeadHolds(*left.patient, 1, f.signals[11], 500);
-        ExpectLeadHolds(*left.patient, 5, f.signals[5], 500);
+        ExpectLeadHolds(*left.patient, 8, f.signals[8], 500);
         ExpectLeadHolds(*left.patient, 11, f.signals[0], 500);
     }
     {   // Three groups of fewer signals: an unknown label places nothing.

@@ -158,8 +158,21 @@ TEST(LeadPlacement, LabelSetsPlaceTheirSignals) {
         {"three: II, V1, V5", EcgLabels({2, 7, 11}), 1, {2, 7, 11}, {}, RecordShape::kPlacedLeads, {2, 7, 11}},
         {"three: V5, II, V1", EcgLabels({11, 2, 7}), 1, {11, 2, 7}, {}, RecordShape::kPlacedLeads, {2, 7, 11}},
         {"three: I, II, III", EcgLabels({1, 2, 3}), 1, {1, 2, 3}, {}, RecordShape::kLabels, {1, 2, 3}},
+        {"nine: I, II, III, V1-V5, aVR", EcgLabels({1, 2, 3, 7, 8, 9, 10, 11, 4}), 1, {1, 2, 3, 7, 8, 9, 10, 11, 4},
+         {}, RecordShape::kPlacedLeads, {1, 2, 3, 4, 7, 8, 9, 10, 11}},
+        // I, II and V1..V6 among fewer than twelve leads: twelve channels,
+        // whatever limb leads stand beside them.
         {"nine: I, II, III, V1-V6", EcgLabels({1, 2, 3, 7, 8, 9, 10, 11, 12}), 1, {1, 2, 3, 7, 8, 9, 10, 11, 12}, {},
-         RecordShape::kPlacedLeads, {1, 2, 3, 7, 8, 9, 10, 11, 12}},
+         RecordShape::kDerivedLimb, Range(1, 12)},
+        {"eleven: no aVR", EcgLabels({1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12}), 1, {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12},
+         {}, RecordShape::kDerivedLimb, Range(1, 12)},
+        {"ten: V1-V6, aVF, I, aVL, II", EcgLabels({7, 8, 9, 10, 11, 12, 6, 1, 5, 2}), 2,
+         {7, 8, 9, 10, 11, 12, 6, 1, 5, 2}, {}, RecordShape::kDerivedLimb, Range(1, 12)},
+        {"twelve in no known order, aVL unnamed",
+         {"ECG V6", "ECG II", "ECG III", "ECG aVR", "X", "ECG aVF", "ECG V1", "ECG V2", "ECG V3", "ECG V4", "ECG V5",
+          "ECG I"},
+         1, {12, 2, 3, 4, 0, 6, 7, 8, 9, 10, 11, 1}, {L, L, L, L, X, L, L, L, L, L, L, L}, RecordShape::kDerivedLimb,
+         Range(1, 12)},
         // Signals beside the twelve leads, or beside the eight independent
         // ones, are left out.
         {"twelve and \"Resp\"", [] { auto l = EcgLabels(Range(1, 12)); l.push_back("Resp"); return l; }(), 1,
@@ -250,4 +263,27 @@ TEST(LeadPlacement, EverySignalLeftOutHasItsReason) {
     EXPECT_EQ(twelve.Slot(1).because, LeftOutBecause::kNamedTwiceNoOrder);
     EXPECT_EQ(twelve.Slot(2).because, LeftOutBecause::kNoLeadNoOrder);
     EXPECT_EQ(twelve.Slot(4).because, LeftOutBecause::kNotLeftOut);
+}
+
+// The limb leads derived from I and II: those the recording of I, II and
+// V1..V6 does not hold; none where the twelve are held, or I, II and V1..V6
+// are not.
+TEST(LeadPlacement, LeadsDerivedAreTheLimbLeadsNotHeld) {
+    struct Case {
+        const char* name;
+        std::vector<int> stored;
+        std::vector<int> derived;
+    } cases[] = {
+        {"eight independent", {1, 2, 7, 8, 9, 10, 11, 12}, {3, 4, 5, 6}},
+        {"nine: III", {1, 2, 3, 7, 8, 9, 10, 11, 12}, {4, 5, 6}},
+        {"nine: aVF, chest leads first", {7, 8, 9, 10, 11, 12, 1, 2, 6}, {3, 4, 5}},
+        {"eleven: no aVR", {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12}, {4}},
+        {"twelve", Range(1, 12), {}},
+        {"eleven: no V6", Range(1, 11), {}},
+        {"three: II, V1, V5", {2, 7, 11}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlaceLeads(EcgLabels(c.stored), 1).LeadsDerived(), c.derived);
+    }
 }
