@@ -80,13 +80,6 @@ std::vector<uint8_t> EdfWithOtherPositions(const SyntheticEcgOptions& o, const S
     return BuildEdf(f);
 }
 
-std::string Abnormalities(const ordered_json& doc) {
-    std::string lines;
-    for (const auto& [key, value] : doc["decision"]["abnormalities"].items())
-        if (key.rfind("abnormality", 0) == 0) lines += value.get<std::string>() + "\n";
-    return lines;
-}
-
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -118,8 +111,7 @@ TEST_F(LeftOutSignalsAnswer, RightSidedAndPosteriorLeadsAreNeverReadAsTheTwelve)
     const SyntheticEcgOptions lvh = LeftVentricularHypertrophy();
     const ordered_json twelve =
         ordered_json::parse(ShortAnswer(ItemDocument(EdfOfLeads(lvh, AllLeads()), kRecorded, 1)));
-    ASSERT_NE(Abnormalities(twelve).find("Гипертрофия левого желудочка"), std::string::npos)
-        << Abnormalities(twelve);
+    ASSERT_TRUE(Holds(ConclusionLines(twelve), "Гипертрофия левого желудочка")) << Joined(ConclusionLines(twelve));
     struct Case {
         const char* name;
         SyntheticEcgOptions other;
@@ -137,10 +129,10 @@ TEST_F(LeftOutSignalsAnswer, RightSidedAndPosteriorLeadsAreNeverReadAsTheTwelve)
         ASSERT_FALSE(answer.empty());
         EXPECT_EQ(answer.find("НОРМА"), std::string::npos) << answer;
         const ordered_json doc = ordered_json::parse(answer);
-        const std::string lines = Abnormalities(doc);
-        EXPECT_EQ(doc["commonRec"]["code"], "8") << lines;
-        EXPECT_NE(lines.find(kLimited), std::string::npos) << lines;
-        EXPECT_EQ(Count(lines, "\n"), 2u) << lines;  // the rhythm and the line on the fewer leads
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_EQ(doc["commonRec"]["code"], "8") << Joined(lines);
+        EXPECT_TRUE(Holds(lines, kLimited)) << Joined(lines);
+        EXPECT_EQ(lines.size(), 2u) << Joined(lines);  // the rhythm and the line on the fewer leads
         EXPECT_EQ(answer, ShortAnswer(ItemDocument(EdfOfLeads(lvh, c.placed), kRecorded, 1)));
         EXPECT_EQ(Count(log, kLeftOut), 1u) << log;
         std::string listed;

@@ -36,20 +36,6 @@ EdfFile Stored(const EdfFile& control, const std::vector<int>& leads, const std:
     return f;
 }
 
-// The two imports hold the same leads under the same codes, sample for
-// sample.
-void ExpectSameLeads(const TPacientInfo& got, const TPacientInfo& want) {
-    ASSERT_EQ(got.ChannelCount, want.ChannelCount);
-    ASSERT_EQ(got.ImportedSampleCount, want.ImportedSampleCount);
-    for (int ch = 1; ch <= want.ChannelCount; ++ch) {
-        EXPECT_EQ(got.ChannelLeadCodes[ch], want.ChannelLeadCodes[ch]) << "channel " << ch;
-        int differing = 0;
-        for (int i = 1; i <= want.ImportedSampleCount; ++i)
-            differing += (*got.RawSignal)[ch][i] != (*want.RawSignal)[ch][i];
-        EXPECT_EQ(differing, 0) << "channel " << ch;
-    }
-}
-
 }  // namespace
 
 // Every form of the label grammar, stored in the standard order and chest
@@ -148,14 +134,8 @@ TEST(EdfLabelForms, OtherChestPositionsAreLeftOut) {
         for (const int slot : c.left_out)
             EXPECT_EQ(h->Placement().Slot(slot).because, LeftOutBecause::kOtherChestPosition) << "slot " << slot;
         const ImportResult r = ImportBytes(bytes);
-        const TPacientInfo& p = *r.patient;
-        ASSERT_EQ(p.ChannelCount, static_cast<int>(c.leads.size()));
-        EXPECT_EQ(p.LeadGroupCount, 1);
-        for (int ch = 1; ch <= p.ChannelCount; ++ch) {
-            const int lead = c.leads[static_cast<std::size_t>(ch - 1)];
-            EXPECT_EQ(p.ChannelLeadCodes[ch], lead) << "channel " << ch;
-            ExpectLeadHolds(p, ch, control.signals[static_cast<std::size_t>(lead - 1)], 1000);
-        }
+        EXPECT_EQ(r.patient->LeadGroupCount, 1);
+        ExpectPlacedLeads(*r.patient, control, c.leads, 1000);
     }
 }
 

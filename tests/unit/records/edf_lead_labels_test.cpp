@@ -422,14 +422,8 @@ TEST(EdfLeadLabels, FewerLeadsPlacedKeepTheirOwnLeadCodes) {
         for (std::size_t s = 0; s < c.labels.size(); ++s)
             if (!c.labels[s].empty()) f.signals[s].label = c.labels[s];
         const ImportResult r = ImportBytes(BuildEdf(f));
-        const TPacientInfo& p = *r.patient;
-        ASSERT_EQ(p.ChannelCount, static_cast<int>(c.leads.size()));
-        EXPECT_EQ(p.LeadGroupCount, 1);
-        for (int ch = 1; ch <= p.ChannelCount; ++ch) {
-            const int lead = c.leads[static_cast<std::size_t>(ch - 1)];
-            EXPECT_EQ(p.ChannelLeadCodes[ch], lead) << "channel " << ch;
-            ExpectLeadHolds(p, ch, control.signals[static_cast<std::size_t>(lead - 1)], 1000);
-        }
+        EXPECT_EQ(r.patient->LeadGroupCount, 1);
+        ExpectPlacedLeads(*r.patient, control, c.leads, 1000);
     }
 }
 
@@ -470,16 +464,6 @@ TEST(EdfLeadLabels, SignalsBesideTheTwelveLeadsAreLeftOut) {
         const auto h = ReadEdfLayout(bytes);
         EXPECT_EQ(h->SlotsLeftOut(), c.left_out);
         EXPECT_EQ(h->GetEcg()->Info().RecordLeadCount, 12);
-        const ImportResult got = ImportBytes(bytes);
-        const TPacientInfo& p = *got.patient;
-        ASSERT_EQ(p.ChannelCount, 12);
-        EXPECT_EQ(p.SignalSampleRate, want.patient->SignalSampleRate);
-        ASSERT_EQ(p.ImportedSampleCount, want.patient->ImportedSampleCount);
-        for (int lead = 1; lead <= 12; ++lead) {
-            int differing = 0;
-            for (int i = 1; i <= p.ImportedSampleCount; ++i)
-                differing += (*p.RawSignal)[lead][i] != (*want.patient->RawSignal)[lead][i];
-            EXPECT_EQ(differing, 0) << Name(lead);
-        }
+        ExpectSameLeads(*ImportBytes(bytes).patient, *want.patient, false);
     }
 }

@@ -83,18 +83,7 @@ TEST(EdfLeftOutFields, OddFieldsOfASignalLeftOutLeaveTheTwelveLeadsRead) {
         const auto h = ReadEdfLayout(bytes);
         EXPECT_EQ(h->FieldsNotRead(), c.not_read);
         EXPECT_EQ(h->GetEcg()->Info().SampleRate, 500);
-        const ImportResult got = ImportBytes(bytes);
-        const TPacientInfo& p = *got.patient;
-        ASSERT_EQ(p.ChannelCount, 12);
-        EXPECT_EQ(p.SignalSampleRate, want.patient->SignalSampleRate);
-        ASSERT_EQ(p.ImportedSampleCount, want.patient->ImportedSampleCount);
-        for (int lead = 1; lead <= 12; ++lead) {
-            EXPECT_EQ(p.ChannelLeadCodes[lead], lead);
-            int differing = 0;
-            for (int i = 1; i <= p.ImportedSampleCount; ++i)
-                differing += (*p.RawSignal)[lead][i] != (*want.patient->RawSignal)[lead][i];
-            EXPECT_EQ(differing, 0) << "lead " << lead;
-        }
+        ExpectSameLeads(*ImportBytes(bytes).patient, *want.patient);
     }
 }
 
