@@ -345,7 +345,8 @@ void TEDFImportHelper::ReadSignalHeaders(std::span<const uint8_t> text) {
         if (!v) continue;
         digital_min_ = RoundHalfEven(*v);
         if (IsSignalRead(i))
-            CheckDigitalLimit(digital_min_, SignalFieldText(text, ns, kDigitalMin, i), SignalName("digital minimum", i));
+            CheckDigitalLimit(digital_min_, SignalFieldText(text, ns, kDigitalMin, i),
+                              SignalName("digital minimum", i));
         ranges[static_cast<std::size_t>(i - 1)].digital_min = digital_min_;
     }
     digital_max_ = 0;

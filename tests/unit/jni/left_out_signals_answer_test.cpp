@@ -107,7 +107,8 @@ protected:
 // of the same recording read the hypertrophy.
 TEST_F(LeftOutSignalsAnswer, RightSidedAndPosteriorLeadsAreNeverReadAsTheTwelve) {
     const std::string kLeftOut = "EDF signals left out, read as no lead: ";
-    const std::string kWhy = "(its label names a chest lead at another position than V1-V6, read as none of the twelve)";
+    const std::string kWhy =
+        "(its label names a chest lead at another position than V1-V6, read as none of the twelve)";
     const SyntheticEcgOptions lvh = LeftVentricularHypertrophy();
     const ordered_json twelve =
         ordered_json::parse(ShortAnswer(ItemDocument(EdfOfLeads(lvh, AllLeads()), kRecorded, 1)));
