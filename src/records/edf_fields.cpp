@@ -9,14 +9,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The field's text for a message: printable ASCII as it stands, any other
-// byte as "?", so that a message never carries raw binary.
-std::string Quoted(std::string_view text) {
-    std::string s = "\"";
-    for (const char c : text) s += (c >= 0x20 && c < 0x7F) ? c : '?';
-    return s + "\"";
-}
-
 // sign? digits ("." digits?)? | sign? "." digits, then (e|E sign? digits)?
 bool IsDecimalText(std::string_view t) {
     std::size_t i = 0;
@@ -39,6 +31,12 @@ bool IsDecimalText(std::string_view t) {
 }
 
 }  // namespace
+
+std::string QuotedEdfText(std::string_view text) {
+    std::string s = "\"";
+    for (const char c : text) s += (c >= 0x20 && c < 0x7F) ? c : '?';
+    return s + "\"";
+}
 
 std::string_view TrimEdf(std::string_view text) {
     std::size_t b = 0, e = text.size();
@@ -66,7 +64,7 @@ bool TryParseEdfInteger(std::string_view text, int32_t& out) {
 
 int32_t ParseEdfInteger(std::string_view text, const std::string& field) {
     int32_t v;
-    if (!TryParseEdfInteger(text, v)) throw EdfFormatError(field, Quoted(text) + " is an invalid integer");
+    if (!TryParseEdfInteger(text, v)) throw EdfFormatError(field, QuotedEdfText(text) + " is an invalid integer");
     return v;
 }
 
@@ -83,7 +81,7 @@ bool TryParseEdfDecimal(std::string_view text, double& out) {
 
 double ParseEdfDecimal(std::string_view text, const std::string& field) {
     double v = 0;
-    if (!TryParseEdfDecimal(text, v)) throw EdfFormatError(field, Quoted(text) + " is an invalid float");
+    if (!TryParseEdfDecimal(text, v)) throw EdfFormatError(field, QuotedEdfText(text) + " is an invalid float");
     return v;
 }
 

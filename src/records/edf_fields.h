@@ -32,6 +32,11 @@ private:
 // ends.
 std::string_view TrimEdf(std::string_view text);
 
+// A field's text in quotes for a message or a log line: printable ASCII as
+// it stands, any other byte as "?", so that the text never carries raw
+// binary.
+std::string QuotedEdfText(std::string_view text);
+
 // Decimal integer text: an optional sign and digits only, within 32 bits.
 bool TryParseEdfInteger(std::string_view text, int32_t& out);
 // As above; otherwise fails with "\"<text>\" is an invalid integer".

@@ -508,6 +508,8 @@ const char* LeftOutText(LeftOutBecause because) {
         return "its label names a lead a signal stored before it names";
     case LeftOutBecause::kNoGroupLead:
         return "its label names no lead of the three lead groups";
+    case LeftOutBecause::kOtherChestPosition:
+        return "its label names a chest lead at another position than V1-V6, read as none of the twelve";
     case LeftOutBecause::kNotLeftOut:
         break;
     }
@@ -537,7 +539,8 @@ std::string SignalsOfSlots(const TEDFImportHelper& helper, const std::vector<int
 // twelve, fewer leads than twelve each read under its own lead, labels that
 // name other leads than the positions read, or labels that name no lead.
 // Signals placed at their position in a known order are listed on a line of
-// their own, and so are signals left out, each with the reason.
+// their own, and so are signals left out, each with the reason, and the
+// header fields of signals left out that were not read.
 void LogLabelPlacement(const TEDFImportHelper& helper) {
     const std::string stored = " (stored: " + StoredLabels(helper) + ")";
     if (helper.LimbLeadsDerived()) WriteLog(DerivedLimbLeadsLine(helper) + stored);
@@ -549,6 +552,12 @@ void LogLabelPlacement(const TEDFImportHelper& helper) {
     if (!helper.SlotsLeftOut().empty())
         WriteLog("EDF signals left out, read as no lead: " +
                  SignalsOfSlots(helper, helper.SlotsLeftOut(), false, true) + stored);
+    if (!helper.FieldsNotRead().empty()) {
+        std::string fields;
+        for (const std::string& f : helper.FieldsNotRead()) fields += (fields.empty() ? "" : ", ") + f;
+        WriteLog("EDF header fields of signals left out not read, no number or outside 32 bits (they scale no "
+                 "lead): " + fields);
+    }
     if (helper.PlacedLeadsOnly()) {
         std::vector<int> placed;
         for (int slot = 1; slot <= static_cast<int>(helper.GetLabelTexts().size()); ++slot)

@@ -238,7 +238,12 @@ public:
     // The label fields of the ECG signals as stored (trimmed), by channel
     // slot.
     const std::vector<std::string>& GetLabelTexts() const { return label_texts_; }
-    // The lead each of them names (1..12), by channel slot; 0 for none.
+    // The header fields of signals left out that are not read, being no
+    // number or outside 32 bits (the ranges of a signal that scales no lead):
+    // "signal 13 \"Resp\" physical minimum \"-1E20\"", in header order.
+    const std::vector<std::string>& FieldsNotRead() const { return fields_not_read_; }
+    // The lead each of them names (1..12), by channel slot; 0 for none,
+    // kOtherChestLead for a chest lead at another position than V1..V6.
     const std::vector<int32_t>& GetLabelLeads() const { return label_leads_; }
 
     // Writer (edf_writer.cpp): the recording read, written back out as an
@@ -291,12 +296,13 @@ private:
     std::vector<std::string> labels_;
     std::vector<std::string> aux_list_;
     std::vector<int32_t> samples_per_record_;
+    std::vector<std::string> fields_not_read_;
     std::vector<int32_t> samples_per_second_;
     int32_t group_count_ = 1;
     std::array<std::array<int32_t, 12>, 3> channel_orders_{};
     bool leads_reordered_by_labels_ = false;
     std::vector<std::string> label_texts_;  // by channel slot
-    std::vector<int32_t> label_leads_;      // lead each slot's label names, 0 for none
+    std::vector<int32_t> label_leads_;      // lead each slot's label names (PlacementLeadOfLabel)
     std::vector<int> slot_signals_;         // signal of each slot
     std::vector<int32_t> slot_leads_;       // lead each slot is read as, 0 for none
     std::vector<int> slots_placed_by_order_;

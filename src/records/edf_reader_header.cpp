@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 #include "base/rounding.h"
 #include "records/edf_reader.h"
@@ -70,11 +71,6 @@ double BoundedDecimal(std::string_view text, const std::string& field) {
     if (!(std::fabs(v) < 2147483647.0))
         throw EdfFormatError(field, "EDF " + field + " " + std::string(text) + " lies outside the 32-bit range");
     return v;
-}
-
-// A decimal field rounded half to even; a value outside 32 bits fails.
-int32_t RoundedDecimal(std::string_view text, const std::string& field) {
-    return RoundHalfEven(BoundedDecimal(text, field));
 }
 
 // Units of 10 microvolts in one unit of a physical dimension, as the
@@ -306,48 +302,80 @@ void TEDFImportHelper::ReadSignalHeaders(std::span<const uint8_t> text) {
     // digital ones rounded, as the 16-bit samples they bound.  The
     // header-wide values keep the last physical and digital minimum and the
     // first non-zero maxima of the ECG signals.
+    //
+    // A signal left out (an annotation signal too) is checked only as far as
+    // the data records need it: its samples per data record, which lay the
+    // records out, must be a whole number of 0 or more.  Its ranges scale
+    // nothing; a range field that is no number or lies outside 32 bits is
+    // noted (FieldsNotRead) and counts in no header-wide value.
     struct Ranges {
         double physical_min = 0, physical_max = 0;
         int32_t digital_min = 0, digital_max = 0;
     };
     std::vector<Ranges> ranges(static_cast<std::size_t>(ns));
+    fields_not_read_.clear();
+    const auto label_of = [&](int i) { return QuotedEdfText(SignalFieldText(text, ns, kLabel, i)); };
+    const auto range_field = [&](SignalField f, const char* name, int i) -> std::optional<double> {
+        const std::string_view t = SignalFieldText(text, ns, f, i);
+        if (IsSignalRead(i)) return BoundedDecimal(t, SignalName(name, i));
+        double v = 0;
+        if (TryParseEdfDecimal(t, v) && std::fabs(v) < 2147483647.0) return v;
+        fields_not_read_.push_back("signal " + std::to_string(i) + " " + label_of(i) + " " + name + " " +
+                                   QuotedEdfText(t));
+        return std::nullopt;
+    };
     for (int i = 1; i <= ns; ++i) {
-        const double v = BoundedDecimal(SignalFieldText(text, ns, kPhysicalMin, i), SignalName("physical minimum", i));
-        physical_min_ = RoundHalfEven(v);
-        ranges[static_cast<std::size_t>(i - 1)].physical_min = v;
+        const std::optional<double> v = range_field(kPhysicalMin, "physical minimum", i);
+        if (!v) continue;
+        physical_min_ = RoundHalfEven(*v);
+        ranges[static_cast<std::size_t>(i - 1)].physical_min = *v;
     }
     physical_max_ = 0;
     bool any_physical_max = false;  // an ECG signal's physical maximum is not 0
     for (int i = 1; i <= ns; ++i) {
         if (IsAnnotation(i)) continue;
-        const double v = BoundedDecimal(SignalFieldText(text, ns, kPhysicalMax, i), SignalName("physical maximum", i));
-        if (physical_max_ == 0) physical_max_ = RoundHalfEven(v);
-        any_physical_max = any_physical_max || v != 0;
-        ranges[static_cast<std::size_t>(i - 1)].physical_max = v;
+        const std::optional<double> v = range_field(kPhysicalMax, "physical maximum", i);
+        if (!v) continue;
+        if (physical_max_ == 0) physical_max_ = RoundHalfEven(*v);
+        any_physical_max = any_physical_max || *v != 0;
+        ranges[static_cast<std::size_t>(i - 1)].physical_max = *v;
     }
     for (int i = 1; i <= ns; ++i) {
-        const std::string field = SignalName("digital minimum", i);
-        const std::string_view limit = SignalFieldText(text, ns, kDigitalMin, i);
-        digital_min_ = RoundedDecimal(limit, field);
-        if (IsSignalRead(i)) CheckDigitalLimit(digital_min_, limit, field);
+        const std::optional<double> v = range_field(kDigitalMin, "digital minimum", i);
+        if (!v) continue;
+        digital_min_ = RoundHalfEven(*v);
+        if (IsSignalRead(i))
+            CheckDigitalLimit(digital_min_, SignalFieldText(text, ns, kDigitalMin, i),
+                              SignalName("digital minimum", i));
         ranges[static_cast<std::size_t>(i - 1)].digital_min = digital_min_;
     }
     digital_max_ = 0;
     for (int i = 1; i <= ns; ++i) {
         if (IsAnnotation(i)) continue;
-        const std::string field = SignalName("digital maximum", i);
-        const std::string_view limit = SignalFieldText(text, ns, kDigitalMax, i);
-        const int32_t v = RoundedDecimal(limit, field);
-        if (IsSignalRead(i)) CheckDigitalLimit(v, limit, field);
-        if (digital_max_ == 0) digital_max_ = v;
-        ranges[static_cast<std::size_t>(i - 1)].digital_max = v;
+        const std::optional<double> v = range_field(kDigitalMax, "digital maximum", i);
+        if (!v) continue;
+        const int32_t rounded = RoundHalfEven(*v);
+        if (IsSignalRead(i))
+            CheckDigitalLimit(rounded, SignalFieldText(text, ns, kDigitalMax, i), SignalName("digital maximum", i));
+        if (digital_max_ == 0) digital_max_ = rounded;
+        ranges[static_cast<std::size_t>(i - 1)].digital_max = rounded;
     }
     samples_per_record_.clear();
     for (int i = 1; i <= ns; ++i) {
         const std::string field = SignalName("samples per data record", i);
-        const int32_t n = ParseEdfInteger(SignalFieldText(text, ns, kSamplesPerRecord, i), field);
-        if (n < 1)
-            throw EdfFormatError(field, "EDF " + field + " is " + std::to_string(n) + "; at least 1 is needed");
+        const std::string_view t = SignalFieldText(text, ns, kSamplesPerRecord, i);
+        if (IsSignalRead(i)) {
+            const int32_t n = ParseEdfInteger(t, field);
+            if (n < 1)
+                throw EdfFormatError(field, "EDF " + field + " is " + std::to_string(n) + "; at least 1 is needed");
+            samples_per_record_.push_back(n);
+            continue;
+        }
+        int32_t n = 0;
+        if (!TryParseEdfInteger(t, n) || n < 0)
+            throw EdfFormatError(field, "EDF " + field + " " + label_of(i) + ", a signal left out, is " +
+                                            QuotedEdfText(t) +
+                                            ": no count of samples, so the data records cannot be laid out");
         samples_per_record_.push_back(n);
     }
     if (!any_physical_max)
@@ -401,13 +429,16 @@ void TEDFImportHelper::ReadLeadLabels(std::span<const uint8_t> text) {
         const std::string_view field = SignalFieldText(text, signal_count_, kLabel, i);
         label_texts_.emplace_back(field);
         slot_signals_.push_back(i);
-        label_leads_.push_back(LeadOfLabel(field));
+        label_leads_.push_back(PlacementLeadOfLabel(field));
     }
     placement_ = PlaceLabelLeads(label_leads_, group_count_);
     if (placement_.shape == RecordShape::kNotPlaced)
         throw EdfFormatError("signals", "EDF file holds " + std::to_string(label_leads_.size()) +
                                             " ECG signals: more than 12 are read only where their labels place "
                                             "the twelve leads or the eight independent ones");
+    if (placement_.Channels() == 0)
+        throw EdfFormatError("signals", "EDF file holds no signal read as one of the twelve leads: every label "
+                                        "names a chest lead at another position than V1-V6");
     slot_leads_.clear();
     for (const PlacedSlot& slot : placement_.slots) slot_leads_.push_back(slot.lead);
     slots_placed_by_order_ = placement_.SlotsRead(SlotReading::kKnownOrder);
@@ -588,7 +619,7 @@ void TEDFImportHelper::CreateRecord(bool withSamples) {
 void TEDFImportHelper::AssignLeadCodes() {
     const std::size_t slots = std::min(label_leads_.size(), static_cast<std::size_t>(kMaxEcgSignals));
     for (std::size_t slot = 0; slot < slots; ++slot)
-        if (label_leads_[slot] != 0) channel_orders_[2][slot] = label_leads_[slot];
+        if (label_leads_[slot] > 0) channel_orders_[2][slot] = label_leads_[slot];
     std::array<int32_t, kMaxEcgSignals>& order = channel_orders_[static_cast<std::size_t>(group_count_ - 1)];
     const std::array<int32_t, kMaxEcgSignals> positions = order;
     const bool by_position = placement_.shape == RecordShape::kPositions;
@@ -601,7 +632,7 @@ void TEDFImportHelper::AssignLeadCodes() {
     // Whether a label names a lead other than the one its signal is read as.
     labels_overruled_ = false;
     for (const PlacedSlot& s : placement_.slots)
-        labels_overruled_ = labels_overruled_ || (s.label_lead != 0 && s.lead != 0 && s.label_lead != s.lead);
+        labels_overruled_ = labels_overruled_ || (s.label_lead > 0 && s.lead != 0 && s.label_lead != s.lead);
     const int channels = ecg_->Info().RecordLeadCount;
     for (int ch = 1; ch <= channels; ++ch) {
         ecg_->SetLeadCode(ch, placement_.channel_leads.at(static_cast<std::size_t>(ch - 1)));

@@ -47,37 +47,57 @@ unsigned char Cyrillic1251(std::string_view s) {
     return 0;
 }
 
-// Whether three Windows-1251 bytes spell the Cyrillic "ЭКГ" in either case.
-bool IsCyrillicEcgWord(unsigned char e, unsigned char k, unsigned char g) {
-    return (e | 0x20) == 0xFD && (k | 0x20) == 0xEA && (g | 0x20) == 0xE3;
+// Three Cyrillic letters given by their lower-case Windows-1251 bytes.
+using CyrillicWord = std::array<unsigned char, 3>;
+constexpr CyrillicWord kCyrillicEcg = {0xFD, 0xEA, 0xE3};   // "экг"
+constexpr CyrillicWord kCyrillicLead = {0xEE, 0xF2, 0xE2};  // "отв", short for "отведение"
+
+// Bytes of the Cyrillic word `word` at the start of `s` in either case,
+// written in Windows-1251 (3) or in UTF-8 (6); 0 when `s` does not begin
+// with it.  Upper and lower case differ by 0x20 in Windows-1251.
+std::size_t CyrillicWordAt(std::string_view s, const CyrillicWord& word) {
+    const auto matches = [&](unsigned char a, unsigned char b, unsigned char c) {
+        return (a | 0x20) == word[0] && (b | 0x20) == word[1] && (c | 0x20) == word[2];
+    };
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    if (s.size() >= 3 && matches(at(0), at(1), at(2))) return 3;
+    if (s.size() >= 6 &&
+        matches(Cyrillic1251(s.substr(0, 2)), Cyrillic1251(s.substr(2, 2)), Cyrillic1251(s.substr(4, 2))))
+        return 6;
+    return 0;
 }
 
-// The type word at the start of a trimmed field: its length in bytes, and
-// whether it is "Lead" (after which the limb leads may be numbered); 0 when
-// the field begins with none.
-struct TypeWord {
+// The type word ("ECG", "EKG", "ЭКГ") at the start of a trimmed field: its
+// length in bytes, 0 when the field begins with none.
+std::size_t TypeWordAt(std::string_view s) {
+    const std::string lowered = Lowered(s.substr(0, 3));
+    if (lowered == "ecg" || lowered == "ekg") return 3;
+    return CyrillicWordAt(s, kCyrillicEcg);
+}
+
+// The lead word ("Lead", "Chan", "Отв") at the start of `s`: its length in
+// bytes, and whether it is "Lead" (after which the limb leads may be
+// numbered); 0 when `s` begins with none.
+struct LeadWord {
     std::size_t size = 0;
-    bool lead_word = false;
+    bool numbers_limb_leads = false;
 };
 
-TypeWord TypeWordAt(std::string_view s) {
+LeadWord LeadWordAt(std::string_view s) {
     const std::string lowered = Lowered(s.substr(0, 4));
-    if (lowered.starts_with("ecg") || lowered.starts_with("ekg")) return {3, false};
     if (lowered == "lead") return {4, true};
-    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    if (s.size() >= 3 && IsCyrillicEcgWord(at(0), at(1), at(2))) return {3, false};
-    if (s.size() >= 6 &&
-        IsCyrillicEcgWord(Cyrillic1251(s.substr(0, 2)), Cyrillic1251(s.substr(2, 2)), Cyrillic1251(s.substr(4, 2))))
-        return {6, false};
-    return {};
+    if (lowered == "chan") return {4, false};
+    return {CyrillicWordAt(s, kCyrillicLead), false};
 }
+
+bool IsBlankByte(unsigned char c) { return c == ' ' || c == '\t' || c == 0xA0; }
 
 // Bytes of the separator at the start of `s` (blank, tab, no-break space in
 // Windows-1251 or UTF-8, ':', '.', '/', '-', '_'); 0 for none.
 std::size_t SeparatorBytes(std::string_view s) {
     if (s.empty()) return 0;
     const auto c = static_cast<unsigned char>(s[0]);
-    if (c == ' ' || c == '\t' || c == 0xA0 || c == ':' || c == '.' || c == '/' || c == '-' || c == '_') return 1;
+    if (IsBlankByte(c) || c == ':' || c == '.' || c == '/' || c == '-' || c == '_') return 1;
     if (c == 0xC2 && s.size() >= 2 && static_cast<unsigned char>(s[1]) == 0xA0) return 2;
     return 0;
 }
@@ -87,42 +107,107 @@ std::string_view WithoutSeparators(std::string_view s) {
     return s;
 }
 
-// Blanks (and no-break spaces) at the end of `s` dropped.
-std::string_view WithoutTrailingBlanks(std::string_view s) {
-    while (!s.empty()) {
-        const auto c = static_cast<unsigned char>(s.back());
-        if (c == ' ' || c == '\t' || c == 0xA0) {
-            s.remove_suffix(1);
-            if (c == 0xA0 && !s.empty() && static_cast<unsigned char>(s.back()) == 0xC2) s.remove_suffix(1);
-        } else {
-            break;
-        }
-    }
+// Bytes of the separator at the end of `s`, as SeparatorBytes reads them (a
+// UTF-8 no-break space whole, both its bytes); 0 for none.
+std::size_t TrailingSeparatorBytes(std::string_view s) {
+    if (s.size() >= 2 && SeparatorBytes(s.substr(s.size() - 2)) == 2) return 2;
+    return s.empty() ? 0 : SeparatorBytes(s.substr(s.size() - 1));
+}
+
+std::string_view WithoutTrailingSeparators(std::string_view s) {
+    for (std::size_t n = TrailingSeparatorBytes(s); n != 0; n = TrailingSeparatorBytes(s)) s.remove_suffix(n);
     return s;
 }
 
-// The lead name part without a reference or unit suffix: "(mV)" with or
-// without blanks before it, or "Ref" behind a run of blanks, '-' or '/'
-// (at least one of them), in any case.
-std::string_view WithoutSuffix(std::string_view s) {
-    const std::string lowered = Lowered(s);
-    if (lowered.ends_with("(mv)")) return WithoutTrailingBlanks(s.substr(0, s.size() - 4));
-    if (!lowered.ends_with("ref")) return s;
-    std::string_view rest = s.substr(0, s.size() - 3);
-    const std::size_t before = rest.size();
-    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '-' || rest.back() == '/'))
-        rest.remove_suffix(1);
-    return rest.size() == before ? s : rest;
+// Bytes of the reference word at the end of lower-case `s`: "ref" or any
+// longer beginning of "reference"; 0 for none.
+std::size_t ReferenceWordBytes(std::string_view s) {
+    constexpr std::string_view kReference = "reference";
+    for (std::size_t n = kReference.size(); n >= 3; --n)
+        if (s.ends_with(kReference.substr(0, n))) return n;
+    return 0;
 }
 
-int LeadOfName(std::string_view name, bool numbered) {
-    const std::string lowered = Lowered(name);
+// Bytes of the unit word at the end of lower-case `s`: millivolts or
+// microvolts (the micro sign in UTF-8, the Greek mu, the micro sign in
+// Latin-1: the longer forms first, so that a UTF-8 sign is taken whole),
+// bare or in parentheses or brackets; 0 for none.
+std::size_t UnitWordBytes(std::string_view s) {
+    static constexpr std::string_view kUnits[] = {"mv", "uv", "\xc2\xb5v", "\xce\xbcv", "\xb5v"};
+    for (const std::string_view unit : kUnits) {
+        for (const auto& [open, close] : {std::pair{'(', ')'}, std::pair{'[', ']'}}) {
+            const std::string enclosed = open + std::string(unit) + close;
+            if (s.ends_with(enclosed)) return enclosed.size();
+        }
+        if (s.ends_with(unit)) return unit.size();
+    }
+    return 0;
+}
+
+// The lead name part without its suffix: separators at the end, a
+// reference word and a unit word (each once, in either order) taken off.
+std::string_view WithoutSuffix(std::string_view s) {
+    bool reference = false, unit = false;
+    for (;;) {
+        s = WithoutTrailingSeparators(s);
+        const std::string lowered = Lowered(s);
+        if (const std::size_t n = ReferenceWordBytes(lowered); !reference && n != 0) {
+            s.remove_suffix(n);
+            reference = true;
+        } else if (const std::size_t m = UnitWordBytes(lowered); !unit && m != 0) {
+            s.remove_suffix(m);
+            unit = true;
+        } else {
+            return s;
+        }
+    }
+}
+
+// The lead name of a field, in lower case, with the blanks between a chest
+// lead's "V" and its number dropped ("v 1" is "v1"); and whether a lead
+// word that numbers the limb leads stands before it.
+struct LeadNamePart {
+    std::string name;
+    bool numbered = false;
+};
+
+LeadNamePart NamePartOf(std::string_view field) {
+    std::string_view s = TrimEdf(field);
+    if (const std::size_t word = TypeWordAt(s); word != 0) s = WithoutSeparators(s.substr(word));
+    const LeadWord lead_word = LeadWordAt(s);
+    if (lead_word.size != 0) s = WithoutSeparators(s.substr(lead_word.size));
+    std::string name = Lowered(WithoutSuffix(s));
+    if (name.starts_with('v')) {
+        std::string_view digits = std::string_view(name).substr(1);
+        while (!digits.empty() && (IsBlankByte(static_cast<unsigned char>(digits[0])) ||
+                                   digits.starts_with("\xc2\xa0")))
+            digits.remove_prefix(digits.starts_with("\xc2\xa0") ? 2 : 1);
+        name = "v" + std::string(digits);
+    }
+    return {name, lead_word.numbers_limb_leads};
+}
+
+int LeadOfName(const std::string& lowered, bool numbered) {
     for (const NamedLead& l : kLeadNames)
         if (lowered == l.name) return l.lead;
     if (numbered)
         for (const NamedLead& l : kNumberedLeads)
             if (lowered == l.name) return l.lead;
     return 0;
+}
+
+// Whether a lower-case lead name is a chest lead at another position than
+// V1..V6: "v", a number of one or two digits and an optional "r" (V1R..V9R
+// on the right of the chest, V7..V9 on the back).
+bool IsOtherChestPosition(const std::string& lowered) {
+    std::string_view s(lowered);
+    if (!s.starts_with('v')) return false;
+    s.remove_prefix(1);
+    if (s.ends_with('r')) s.remove_suffix(1);
+    if (s.empty() || s.size() > 2 || s.front() == '0' ||
+        !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    return !(lowered.size() == 2 && s.front() <= '6');
 }
 
 // I, II and V1..V6: the leads from which the other four follow.
@@ -175,18 +260,21 @@ const KnownOrder* KnownOrderFollowed(const std::vector<PlacedSlot>& slots, int g
     return followed;
 }
 
-using LeadTimes = std::array<int, kPlacementLeads + 1>;  // by lead, index 0 for labels naming none
+// By lead, index 0 for labels naming none; a label naming another chest
+// position is counted under neither.
+using LeadTimes = std::array<int, kPlacementLeads + 1>;
 
 LeadTimes TimesNamed(std::span<const int32_t> labelLeads) {
     LeadTimes times{};
-    for (const int32_t lead : labelLeads) ++times.at(static_cast<std::size_t>(lead));
+    for (const int32_t lead : labelLeads)
+        if (lead != kOtherChestLead) ++times.at(static_cast<std::size_t>(lead));
     return times;
 }
 
 LeadPlacement EmptyPlacement(std::span<const int32_t> labelLeads) {
     LeadPlacement p;
     for (const int32_t lead : labelLeads) {
-        if (lead < 0 || lead > kPlacementLeads) ThrowIndexError(lead, 0, kPlacementLeads);
+        if (lead != kOtherChestLead && (lead < 0 || lead > kPlacementLeads)) ThrowIndexError(lead, 0, kPlacementLeads);
         p.slots.push_back({0, SlotReading::kLeftOut, LeftOutBecause::kNotLeftOut, lead, 0});
     }
     return p;
@@ -203,14 +291,19 @@ void LeaveOut(PlacedSlot& s, LeftOutBecause because) {
     s.because = because;
 }
 
+// A signal whose label names a chest lead at another position than V1..V6
+// is read as none of the twelve, whatever its position.
+bool NamesOtherChestPosition(const PlacedSlot& s) { return s.label_lead == kOtherChestLead; }
+
 // Twelve or eight signals of which a label names a lead.  A signal whose
 // label names a lead no other label names goes to that lead; a signal left
 // goes to the lead of its position in the one known order every placed
-// signal follows, where that lead is left; any other is left out.
+// signal follows, where that lead is left, unless its label names another
+// chest position; any other is left out.
 void PlaceTwelveOrEight(LeadPlacement& p, const LeadTimes& times, int groups) {
     std::array<bool, kPlacementLeads + 1> taken{};
     for (PlacedSlot& s : p.slots) {
-        if (s.label_lead == 0 || times.at(static_cast<std::size_t>(s.label_lead)) != 1) continue;
+        if (s.label_lead <= 0 || times.at(static_cast<std::size_t>(s.label_lead)) != 1) continue;
         Place(s, s.label_lead, SlotReading::kLabel);
         taken.at(static_cast<std::size_t>(s.label_lead)) = true;
     }
@@ -218,6 +311,10 @@ void PlaceTwelveOrEight(LeadPlacement& p, const LeadTimes& times, int groups) {
     for (std::size_t slot = 0; slot < p.slots.size(); ++slot) {
         PlacedSlot& s = p.slots[slot];
         if (s.lead != 0) continue;
+        if (NamesOtherChestPosition(s)) {
+            LeaveOut(s, LeftOutBecause::kOtherChestPosition);
+            continue;
+        }
         const int32_t lead = order != nullptr ? order->leads.at(slot) : 0;
         if (lead != 0 && !taken.at(static_cast<std::size_t>(lead))) {
             Place(s, lead, SlotReading::kKnownOrder);
@@ -234,7 +331,9 @@ void PlaceTwelveOrEight(LeadPlacement& p, const LeadTimes& times, int groups) {
 void PlaceFirstNamed(LeadPlacement& p) {
     std::array<bool, kPlacementLeads + 1> taken{};
     for (PlacedSlot& s : p.slots) {
-        if (s.label_lead == 0) {
+        if (NamesOtherChestPosition(s)) {
+            LeaveOut(s, LeftOutBecause::kOtherChestPosition);
+        } else if (s.label_lead == 0) {
             LeaveOut(s, LeftOutBecause::kNoLead);
         } else if (taken.at(static_cast<std::size_t>(s.label_lead))) {
             LeaveOut(s, LeftOutBecause::kNamedBefore);
@@ -245,9 +344,16 @@ void PlaceFirstNamed(LeadPlacement& p) {
     }
 }
 
+// Each signal at the lead of its position (three groups: of its label),
+// but for one whose label names another chest position: left out.
 void PlaceByPosition(LeadPlacement& p, int groups) {
     for (std::size_t slot = 0; slot < p.slots.size(); ++slot) {
         PlacedSlot& s = p.slots[slot];
+        s.because = LeftOutBecause::kNotLeftOut;
+        if (NamesOtherChestPosition(s)) {
+            LeaveOut(s, LeftOutBecause::kOtherChestPosition);
+            continue;
+        }
         const int32_t lead = groups == 3 ? s.label_lead : (groups == 2 ? kTwoGroupRow : kStandardRow).at(slot);
         if (lead == 0)
             LeaveOut(s, LeftOutBecause::kNoGroupLead);
@@ -308,11 +414,14 @@ void AssignChannels(LeadPlacement& p) {
 }  // namespace
 
 int LeadOfLabel(std::string_view field) {
-    std::string_view s = TrimEdf(field);
-    const TypeWord word = TypeWordAt(s);
-    if (word.size != 0) s = WithoutSeparators(s.substr(word.size));
-    s = WithoutTrailingBlanks(WithoutSuffix(s));
-    return LeadOfName(s, word.lead_word);
+    const LeadNamePart part = NamePartOf(field);
+    return LeadOfName(part.name, part.numbered);
+}
+
+int PlacementLeadOfLabel(std::string_view field) {
+    const LeadNamePart part = NamePartOf(field);
+    if (const int lead = LeadOfName(part.name, part.numbered); lead != 0) return lead;
+    return IsOtherChestPosition(part.name) ? kOtherChestLead : 0;
 }
 
 const PlacedSlot& LeadPlacement::Slot(int slot) const {
@@ -337,10 +446,12 @@ std::vector<int> LeadPlacement::LeadsPlaced() const {
 
 // Twelve or eight signals of which a label names a lead are placed by their
 // labels and the known orders.  Any other count is placed by its labels
-// where every label names a lead, no two the same, or where the labels
-// place the twelve leads or the eight independent ones (each lead at the
-// first signal that names it, every other signal left out); else by the
-// positions, and more than twelve signals are not placed at all.
+// where every label names a lead, no two the same, or another chest
+// position, or where the labels place the twelve leads or the eight
+// independent ones (each lead at the first signal that names it, every
+// other signal left out); else by the positions, and more than twelve
+// signals are not placed at all.  A signal whose label names another chest
+// position is left out in every case.
 //
 // The shape then follows: leads 1..n placed once each with none left out,
 // or all twelve placed: channels by lead; the eight independent leads among
@@ -350,7 +461,8 @@ LeadPlacement PlaceLabelLeads(std::span<const int32_t> labelLeads, int groups) {
     LeadPlacement p = EmptyPlacement(labelLeads);
     const LeadTimes times = TimesNamed(labelLeads);
     const auto n = static_cast<int>(labelLeads.size());
-    const bool any_named = times[0] < n;
+    const auto other_positions = static_cast<int>(std::count(labelLeads.begin(), labelLeads.end(), kOtherChestLead));
+    const bool any_named = times[0] + other_positions < n;
     const bool all_once = times[0] == 0 && std::all_of(times.begin() + 1, times.end(), [](int t) { return t <= 1; });
     const auto left_out = [&] {
         return std::any_of(p.slots.begin(), p.slots.end(), [](const PlacedSlot& s) { return s.lead == 0; });
@@ -376,9 +488,8 @@ LeadPlacement PlaceLabelLeads(std::span<const int32_t> labelLeads, int groups) {
             for (PlacedSlot& s : p.slots) Place(s, 0, SlotReading::kLeftOut);
             p.shape = RecordShape::kNotPlaced;
         } else {
-            for (PlacedSlot& s : p.slots) s.because = LeftOutBecause::kNotLeftOut;
             PlaceByPosition(p, groups);
-            p.shape = RecordShape::kPositions;
+            p.shape = other_positions == 0 ? RecordShape::kPositions : RecordShape::kPlacedLeads;
         }
     }
     // Fewer leads than twelve that hold I, II and V1..V6 are read as the
@@ -399,7 +510,7 @@ std::vector<int> LeadPlacement::LeadsDerived() const {
 
 LeadPlacement PlaceLeads(std::span<const std::string> labels, int groups) {
     std::vector<int32_t> leads;
-    for (const std::string& l : labels) leads.push_back(LeadOfLabel(l));
+    for (const std::string& l : labels) leads.push_back(PlacementLeadOfLabel(l));
     return PlaceLabelLeads(leads, groups);
 }
 

@@ -3,19 +3,33 @@
 // reason for each) from which the record's channels and lead codes follow.
 //
 // A label names a lead in the form
-//   [type word] [separators] lead name [suffix]
-// type word   "ECG", "EKG", "Lead", or the Cyrillic "ЭКГ" (in Windows-1251 or
-//             in UTF-8), in any case; or nothing
+//   [type word] [separators] [lead word] [separators] lead name [suffix]
+// type word   "ECG", "EKG", or the Cyrillic "ЭКГ" (in Windows-1251 or in
+//             UTF-8), in any case; or nothing
+// lead word   "Lead", "Chan", or the Cyrillic "Отв" (in Windows-1251 or in
+//             UTF-8), in any case; or nothing
 // separators  any run of blank, tab, no-break space (0xA0, or C2 A0 in
-//             UTF-8), ':', '.', '/', '-', '_'; none needed after the word
-//             ("ECGV1")
-// lead name   I, II, III, aVR, aVL, aVF (also R, L, F), V1..V6; "D I" .. "DIII"
+//             UTF-8), ':', '.', '/', '-', '_'; none needed after a word
+//             ("ECGV1", "LeadV1")
+// lead name   I, II, III, aVR, aVL, aVF (also R, L, F), V1..V6 (also with
+//             blanks between the V and the digit: "V 1"); "D I" .. "DIII"
 //             (Einthoven's notation) and the modified limb leads "MLI",
-//             "MLII", "MLIII" for I, II, III; after "Lead" also 1, 2, 3; any
-//             case
-// suffix      "-Ref", "/Ref", " Ref" (with any run of separators before
-//             "Ref"), "(mV)" with or without a blank before it; any case
-// Anything else names no lead: "µ I", "Resp", "ECG V4R", "ECG 3".
+//             "MLII", "MLIII" for I, II, III; after "Lead" also 1, 2, 3;
+//             any case
+// suffix      a reference word, a unit word, each at most once and in
+//             either order, joined to the name or behind any run of
+//             separators, and separators after them ("V1-", "V1.",
+//             "V1-Ref(mV)", "V1 mV Ref"); any case.  The reference word is
+//             "Ref" or any longer beginning of "Reference" (as the 16-byte
+//             field cuts it: "ECG V1-Referen"); the unit word is "mV", "uV"
+//             or "µV" (the micro sign in Latin-1 or UTF-8, or the Greek mu),
+//             bare or in parentheses or brackets ("(mV)", "[mV]").
+// Anything else names none of the twelve leads: "µ I", "Resp", "ECG 3", a
+// bipolar derivation of two leads ("ECG V2-V1", "ECG V1-A1").  Of those, a
+// chest lead at another position than V1..V6 (the right-sided V1R..V9R, the
+// posterior V7..V9: "V", a number and an optional "R", in the same forms)
+// is told apart: its signal is never read as one of the twelve, not even at
+// the lead of its position.
 //
 // Slots number the ECG signals (annotation signals are not slots) in stored
 // order, from 1.
@@ -37,8 +51,15 @@ inline constexpr int kPlacementLeads = 12;
 // is 256 + 256 x 24 bytes.
 inline constexpr int kMaxEdfSignals = 24;
 
+// What a label names beside the twelve leads: a chest lead at another
+// position than V1..V6 (right-sided, posterior).
+inline constexpr int kOtherChestLead = -1;
+
 // The lead a label field names (1 I .. 12 V6), 0 for none.
 int LeadOfLabel(std::string_view field);
+// The same, kOtherChestLead for a chest lead at another position than
+// V1..V6: what the placement takes from a label.
+int PlacementLeadOfLabel(std::string_view field);
 
 // How one slot is read.
 enum class SlotReading : uint8_t {
@@ -61,13 +82,16 @@ enum class LeftOutBecause : uint8_t {
     kNamedBefore,       // beside the leads placed, its lead is named by a
                         // signal stored before it
     kNoGroupLead,       // three groups: its label names no lead
+    kOtherChestPosition, // its label names a chest lead at another position
+                         // than V1..V6: never read as one of the twelve
 };
 
 struct PlacedSlot {
     int lead = 0;  // 1..12, 0 when left out
     SlotReading reading = SlotReading::kLeftOut;
     LeftOutBecause because = LeftOutBecause::kNotLeftOut;
-    int label_lead = 0;  // the lead its label names, 0 for none
+    int label_lead = 0;  // the lead its label names, 0 for none,
+                         // kOtherChestLead for another chest position
     int channel = 0;     // the record's channel it feeds (1..), 0 for none
 };
 
@@ -110,7 +134,7 @@ struct LeadPlacement {
 // Places the ECG signals whose label fields are `labels` (stored order) in a
 // recording of `groups` lead groups (1..3).
 LeadPlacement PlaceLeads(std::span<const std::string> labels, int groups);
-// The same from the lead each label names (0 for none).
+// The same from what each label names (PlacementLeadOfLabel).
 LeadPlacement PlaceLabelLeads(std::span<const int32_t> labelLeads, int groups);
 
 // "I" .. "V6" as the log writes them ("AVR").

@@ -40,10 +40,10 @@ std::vector<uint8_t> BuildEdf(const EdfFile& f) {
     for (const auto& s : f.signals) Put(out, s.label, 16);
     for (const auto& s : f.signals) Put(out, s.transducer, 80);
     for (const auto& s : f.signals) Put(out, s.annotation ? "" : s.dimension, 8);
-    for (const auto& s : f.signals) Put(out, s.annotation ? "-1" : s.physical_min, 8);
-    for (const auto& s : f.signals) Put(out, s.annotation ? "1" : s.physical_max, 8);
-    for (const auto& s : f.signals) Put(out, s.annotation ? "-32768" : s.digital_min, 8);
-    for (const auto& s : f.signals) Put(out, s.annotation ? "32767" : s.digital_max, 8);
+    for (const auto& s : f.signals) Put(out, s.physical_min, 8);
+    for (const auto& s : f.signals) Put(out, s.physical_max, 8);
+    for (const auto& s : f.signals) Put(out, s.digital_min, 8);
+    for (const auto& s : f.signals) Put(out, s.digital_max, 8);
     for (std::size_t i = 0; i < ns; ++i) Put(out, "", 80);
     for (const auto& s : f.signals)
         Put(out, s.samples_per_record_text.empty() ? std::to_string(s.samples_per_record) : s.samples_per_record_text,
@@ -114,6 +114,10 @@ void InsertAnnotationSignal(EdfFile& file, std::size_t position, int samples_per
     EdfSignal a;
     a.label = "EDF Annotations";
     a.annotation = true;
+    a.physical_min = "-1";
+    a.physical_max = "1";
+    a.digital_min = "-32768";
+    a.digital_max = "32767";
     a.samples_per_record = samples_per_record;
     file.signals.insert(file.signals.begin() + static_cast<std::ptrdiff_t>(position), a);
     file.reserved = "EDF+C";

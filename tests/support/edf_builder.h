@@ -54,7 +54,8 @@ std::vector<int16_t> SyntheticLead(int lead, int count, int rate);
 EdfFile TwelveLeadEdf(int samples_per_record, int records, int seconds = 1);
 
 // Makes the file EDF+ by inserting an annotation signal ("EDF Annotations")
-// at signal position `position` (0 = first).
+// at signal position `position` (0 = first), its ranges those EDF+ writes
+// (physical -1..1, digital -32768..32767).
 void InsertAnnotationSignal(EdfFile& file, std::size_t position, int samples_per_record = 30);
 
 // Inserts at signal position `position` (0 = first) a signal that is none

@@ -54,4 +54,34 @@ inline void ExpectLeadHolds(const TPacientInfo& p, int lead, const EdfSignal& s,
             << "lead " << lead << " sample " << i;
 }
 
+// The two imports hold the same channels at the same rate, sample for
+// sample, and where `sameCodes` under the same lead codes (a file stored in
+// another order may code its channels otherwise).
+inline void ExpectSameLeads(const TPacientInfo& got, const TPacientInfo& want, bool sameCodes = true) {
+    ASSERT_EQ(got.ChannelCount, want.ChannelCount);
+    EXPECT_EQ(got.SignalSampleRate, want.SignalSampleRate);
+    ASSERT_EQ(got.ImportedSampleCount, want.ImportedSampleCount);
+    for (int ch = 1; ch <= want.ChannelCount; ++ch) {
+        if (sameCodes) {
+            EXPECT_EQ(got.ChannelLeadCodes[ch], want.ChannelLeadCodes[ch]) << "channel " << ch;
+        }
+        int differing = 0;
+        for (int i = 1; i <= want.ImportedSampleCount; ++i)
+            differing += (*got.RawSignal)[ch][i] != (*want.RawSignal)[ch][i];
+        EXPECT_EQ(differing, 0) << "channel " << ch;
+    }
+}
+
+// Channel k of the import holds, under its own lead code, the signal of
+// lead leads[k - 1] (1 I .. 12 V6) of `control` (stored as ExpectLeadHolds
+// reads it), its first `count` samples.
+inline void ExpectPlacedLeads(const TPacientInfo& p, const EdfFile& control, const std::vector<int>& leads, int count) {
+    ASSERT_EQ(p.ChannelCount, static_cast<int>(leads.size()));
+    for (int ch = 1; ch <= p.ChannelCount; ++ch) {
+        const int lead = leads[static_cast<std::size_t>(ch - 1)];
+        EXPECT_EQ(p.ChannelLeadCodes[ch], lead) << "channel " << ch;
+        ExpectLeadHolds(p, ch, control.signals[static_cast<std::size_t>(lead - 1)], count);
+    }
+}
+
 }  // namespace ecg::test

@@ -175,12 +175,12 @@ TEST_F(LeadLabelOrderAnswer, OddLabelsPlaceAChestFirstRecording) {
         std::string (*label)(int lead);
         const char* by_order;  // the signals listed on the log line; "" for no line
     } cases[] = {
-        {"\"ECG V4R\" for V4",
-         [](int lead) { return lead == 10 ? std::string("ECG V4R") : std::string("ECG ") + kLeadNames[lead - 1]; },
-         "signal 4 \"ECG V4R\" as V4"},
-        {"\"ECG V1R\" for V1",
-         [](int lead) { return lead == 7 ? std::string("ECG V1R") : std::string("ECG ") + kLeadNames[lead - 1]; },
-         "signal 1 \"ECG V1R\" as V1"},
+        {"\"ECG 10\" for V4",
+         [](int lead) { return lead == 10 ? std::string("ECG 10") : std::string("ECG ") + kLeadNames[lead - 1]; },
+         "signal 4 \"ECG 10\" as V4"},
+        {"\"ECG 7\" for V1",
+         [](int lead) { return lead == 7 ? std::string("ECG 7") : std::string("ECG ") + kLeadNames[lead - 1]; },
+         "signal 1 \"ECG 7\" as V1"},
         {"\"ch2\" for II",
          [](int lead) { return lead == 2 ? std::string("ch2") : std::string("ECG ") + kLeadNames[lead - 1]; },
          "signal 8 \"ch2\" as II"},
@@ -249,13 +249,13 @@ TEST_F(LeadLabelOrderAnswer, EightLeadRecordingAnswersTheTwelveLeadConclusion) {
 }
 
 // The same stored chest leads first with one of the eight labelled as no
-// lead ("ECG V2R" on V2, "ch2" on II): that signal is read at the lead of
+// lead ("ECG 8" on V2, "ch2" on II): that signal is read at the lead of
 // its position in that order, and the answer is the twelve-lead conclusion.
 TEST_F(LeadLabelOrderAnswer, EightLeadRecordingWithAnOddLabelAnswersTheTwelveLeadConclusion) {
     const std::string kByOrder = "placed by order at the leads left: ";
     const ordered_json twelve = ordered_json::parse(Short(Item(AnteriorStElevation(), false)));
     const std::vector<int> stored = {7, 8, 9, 10, 11, 12, 1, 2};
-    for (const auto& [odd, label] : {std::pair{8, "ECG V2R"}, std::pair{2, "ch2"}}) {
+    for (const auto& [odd, label] : {std::pair{8, "ECG 8"}, std::pair{2, "ch2"}}) {
         SCOPED_TRACE(label);
         EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(AnteriorStElevation()));
         std::vector<EdfSignal> kept;
@@ -348,7 +348,7 @@ TEST_F(LeadLabelOrderAnswer, SignalsNoLabelPlacesFollowTheOrderOfThePlacedOnes) 
          "others follow), signal 6 \"ch6\" (its label names no lead", &kLeftOut},
         {"eight shuffled, \"ECG V2R\" for V2", AnteriorStElevation(), {9, 1, 12, 7, 2, 10, 8, 11},
          [](int lead) { return lead == 8 ? std::string("ECG V2R") : LeadLabel(lead); }, {1, 2, 7, 9, 10, 11, 12},
-         "signal 7 \"ECG V2R\" (its label names no lead", &kLeftOut},
+         "signal 7 \"ECG V2R\" (its label names a chest lead at another position than V1-V6", &kLeftOut},
         {"eight signals, \"DIII\" for III", LeftBundleBranchBlock(), {1, 2, 3, 7, 8, 9, 10, 11},
          [](int lead) { return lead == 3 ? std::string("DIII") : LeadLabel(lead); }, {1, 2, 3, 7, 8, 9, 10, 11}, "",
          nullptr},
@@ -493,11 +493,12 @@ TEST_F(LeadLabelOrderAnswer, SignalsBesideTheTwelveLeadsAreLeftOut) {
         {"\"Resp\" last, 50 per second", {{"Resp", 12, 50}},
          "signal 13 \"Resp\" (its label names none of the twelve leads)"},
         {"\"ECG V4R\" among the chest leads", {{"ECG V4R", 9, 0}},
-         "signal 10 \"ECG V4R\" (its label names none of the twelve leads)"},
+         "signal 10 \"ECG V4R\" (its label names a chest lead at another position than V1-V6, read as none of "
+         "the twelve)"},
         {"a second annotation signal", {{"EDF Annotations", 12, 60}, {"EDF Annotations", 3, 60}}, ""},
         {"fifteen signals", {{"Resp", 0, 25}, {"ECG V4R", 13, 0}, {"EDF Annotations", 14, 60}},
-         "signal 1 \"Resp\" (its label names none of the twelve leads), signal 14 \"ECG V4R\" (its label names "
-         "none of the twelve leads)"},
+         "signal 1 \"Resp\" (its label names none of the twelve leads), signal 14 \"ECG V4R\" (its label names a "
+         "chest lead at another position than V1-V6, read as none of the twelve)"},
     };
     for (const auto& [recording, options] :
          {std::pair{"anterior ST elevation", AnteriorStElevation()}, std::pair{"left bundle-branch block", LeftBundleBranchBlock()}}) {

@@ -219,6 +219,8 @@ TEST(EdfImport, PatientField) {
         {"IVANOV IVAN_\xC6_15.06.1950_", "Ж", 1950, 6, 15},
         {"IVANOV IVAN_\xD0\x96_15.06.1950_", "Ж", 1950, 6, 15},  // "Ж" in UTF-8
         {" _M_01012001__", "М", 1, 12, 1},
+        // Five parts, a one-letter initial before the sex: part 4 and part 5.
+        {"Ivanov_I_P_M_15.06.1950", "М", 1950, 6, 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);

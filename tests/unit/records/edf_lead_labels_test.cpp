@@ -92,8 +92,8 @@ TEST(EdfLeadLabels, EightIndependentLeadsReadAsTwelve) {
          [](int lead) { return lead % 2 ? "Lead " + Name(lead) : Cased(Name(lead), false); }},
         // Labels that name no lead: each such signal is read at the lead of
         // its position in the known order the others follow.
-        {"V2 labelled \"ECG V2R\"", {7, 8, 9, 10, 11, 12, 1, 2}, 500, "G", -1,
-         [](int lead) { return lead == 8 ? std::string("ECG V2R") : LeadLabel(lead); }},
+        {"V2 labelled \"ECG 8\"", {7, 8, 9, 10, 11, 12, 1, 2}, 500, "G", -1,
+         [](int lead) { return lead == 8 ? std::string("ECG 8") : LeadLabel(lead); }},
         {"II labelled \"MLII\"", {1, 2, 7, 8, 9, 10, 11, 12}, 500, "G", -1,
          [](int lead) { return lead == 2 ? std::string("MLII") : LeadLabel(lead); }},
         {"V1 and V4 labelled \"X\"", {1, 2, 7, 8, 9, 10, 11, 12}, 500, "G", -1,
@@ -242,8 +242,8 @@ TEST(EdfLeadLabels, EightSignalsAreReadAsTheLeadsPlaced) {
 }
 
 // A chest-first file whose labels are written in another form than
-// "ECG V1-Ref" is placed by its labels.  A label that names no lead ("MLII",
-// "V4R"), or a lead another label names too, leaves its signal to the lead
+// "ECG V1-Ref" is placed by its labels.  A label that names no lead ("ch2",
+// "ECG 10"), or a lead another label names too, leaves its signal to the lead
 // of its position in the chest-first order the others follow, every other
 // signal at the lead its label names; labels that name no lead at all leave
 // the positions in force.
@@ -273,11 +273,11 @@ TEST(EdfLeadLabels, LabelFormsPlaceTheLeads) {
          [](int lead) { return lead == 2 || lead == 3 ? "ECG" + Name(lead) : LeadLabel(lead); }, {}},
         {"MLII for II", [](int lead) { return lead == 2 ? std::string("MLII") : Name(lead); }, {}},
         {"ch2 for II", [](int lead) { return lead == 2 ? std::string("ch2") : Name(lead); }, {8}},
-        {"ECG V4R for V4", [](int lead) { return lead == 10 ? std::string("ECG V4R") : LeadLabel(lead); }, {4}},
-        {"ECG V1R for V1", [](int lead) { return lead == 7 ? std::string("ECG V1R") : LeadLabel(lead); }, {1}},
+        {"ECG 10 for V4", [](int lead) { return lead == 10 ? std::string("ECG 10") : LeadLabel(lead); }, {4}},
+        {"ECG 7 for V1", [](int lead) { return lead == 7 ? std::string("ECG 7") : LeadLabel(lead); }, {1}},
         {"a second I for II", [](int lead) { return lead == 2 ? std::string("ECG I ") : LeadLabel(lead); }, {7, 8},
          true},
-        {"Lead_V4R for V4", [](int lead) { return lead == 10 ? std::string("Lead_V4R") : "Lead_" + Name(lead); },
+        {"Lead_10 for V4", [](int lead) { return lead == 10 ? std::string("Lead_10") : "Lead_" + Name(lead); },
          {4}},
         {"ЭКГ V1 in Windows-1251", [](int lead) { return "\xdd\xca\xc3 " + Name(lead) + "-Ref"; }, {}},
         {"ЭКГ V1 in UTF-8", [](int lead) { return "\xd0\xad\xd0\x9a\xd0\x93 " + Name(lead); }, {}},
@@ -410,9 +410,9 @@ TEST_F(EdfLabelLog, OneLineOnTheLabelPlacement) {
          [](int lead) { return lead == 2 ? std::string("MLII") : LeadLabel(lead); }, kReordered,
          "(stored: ECG V1-Ref, ECG V2-Ref, ECG V3-Ref, ECG V4-Ref, ECG V5-Ref, ECG V6-Ref, ECG I-Ref, MLII, "
          "ECG III-Ref, ECG aVR-Ref, ECG aVL-Ref, ECG aVF-Ref)"},
-        {"chest first, labels \"Lead_V1\", \"Lead_V4R\" for V4", kChestFirst,
-         [](int lead) { return lead == 10 ? std::string("Lead_V4R") : "Lead_" + Name(lead); }, "", "",
-         "signal 4 \"Lead_V4R\" as V4; "},
+        {"chest first, labels \"Lead_V1\", \"Lead_10\" for V4", kChestFirst,
+         [](int lead) { return lead == 10 ? std::string("Lead_10") : "Lead_" + Name(lead); }, "", "",
+         "signal 4 \"Lead_10\" as V4; "},
         {"nine leads: III beside the eight", {1, 2, 3, 7, 8, 9, 10, 11, 12}, [](int lead) { return LeadLabel(lead); },
          "EDF leads I, II, III and V1-V6 stored without aVR, aVL and aVF; each signal placed at the lead its label "
          "names, aVR, aVL and aVF derived from I and II",
@@ -422,10 +422,10 @@ TEST_F(EdfLabelLog, OneLineOnTheLabelPlacement) {
          "EDF leads I, II, III, aVL, aVF and V1-V6 stored without aVR; each signal placed at the lead its label "
          "names, aVR derived from I and II",
          "(stored: I, II, III, aVL, aVF, V1, V2, V3, V4, V5, V6)"},
-        {"eight leads, \"ECG V2R\" for V2", {7, 8, 9, 10, 11, 12, 1, 2},
-         [](int lead) { return lead == 8 ? std::string("ECG V2R") : LeadLabel(lead); }, kDerived,
-         "(stored: ECG V1-Ref, ECG V2R, ECG V3-Ref, ECG V4-Ref, ECG V5-Ref, ECG V6-Ref, ECG I-Ref, ECG II-Ref)",
-         "signal 2 \"ECG V2R\" as V2; "},
+        {"eight leads, \"ECG 8\" for V2", {7, 8, 9, 10, 11, 12, 1, 2},
+         [](int lead) { return lead == 8 ? std::string("ECG 8") : LeadLabel(lead); }, kDerived,
+         "(stored: ECG V1-Ref, ECG 8, ECG V3-Ref, ECG V4-Ref, ECG V5-Ref, ECG V6-Ref, ECG I-Ref, ECG II-Ref)",
+         "signal 2 \"ECG 8\" as V2; "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -482,14 +482,8 @@ TEST(EdfLeadLabels, FewerLeadsPlacedKeepTheirOwnLeadCodes) {
         for (std::size_t s = 0; s < c.labels.size(); ++s)
             if (!c.labels[s].empty()) f.signals[s].label = c.labels[s];
         const ImportResult r = ImportBytes(BuildEdf(f));
-        const TPacientInfo& p = *r.patient;
-        ASSERT_EQ(p.ChannelCount, static_cast<int>(c.leads.size()));
-        EXPECT_EQ(p.LeadGroupCount, 1);
-        for (int ch = 1; ch <= p.ChannelCount; ++ch) {
-            const int lead = c.leads[static_cast<std::size_t>(ch - 1)];
-            EXPECT_EQ(p.ChannelLeadCodes[ch], lead) << "channel " << ch;
-            ExpectLeadHolds(p, ch, control.signals[static_cast<std::size_t>(lead - 1)], 1000);
-        }
+        EXPECT_EQ(r.patient->LeadGroupCount, 1);
+        ExpectPlacedLeads(*r.patient, control, c.leads, 1000);
     }
 }
 
@@ -530,16 +524,6 @@ TEST(EdfLeadLabels, SignalsBesideTheTwelveLeadsAreLeftOut) {
         const auto h = ReadEdfLayout(bytes);
         EXPECT_EQ(h->SlotsLeftOut(), c.left_out);
         EXPECT_EQ(h->GetEcg()->Info().RecordLeadCount, 12);
-        const ImportResult got = ImportBytes(bytes);
-        const TPacientInfo& p = *got.patient;
-        ASSERT_EQ(p.ChannelCount, 12);
-        EXPECT_EQ(p.SignalSampleRate, want.patient->SignalSampleRate);
-        ASSERT_EQ(p.ImportedSampleCount, want.patient->ImportedSampleCount);
-        for (int lead = 1; lead <= 12; ++lead) {
-            int differing = 0;
-            for (int i = 1; i <= p.ImportedSampleCount; ++i)
-                differing += (*p.RawSignal)[lead][i] != (*want.patient->RawSignal)[lead][i];
-            EXPECT_EQ(differing, 0) << Name(lead);
-        }
+        ExpectSameLeads(*ImportBytes(bytes).patient, *want.patient, false);
     }
 }

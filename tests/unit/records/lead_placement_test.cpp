@@ -77,6 +77,11 @@ TEST(LeadOfLabel, LabelFormsNameTheirLead) {
         {"ECG aVR", 4},
         {"ECG AVL-Ref", 5},
         {"ECG F", 6},
+        {"L", 5},       // R, L, F as some devices write the augmented leads
+        {"ECG R", 4},
+        {"V1\xc2\xa0", 7},        // a trailing no-break space in UTF-8
+        {"V1\xc2\xa0(mV)", 7},
+        {"ECG V1\xc2\xa0-\xc2\xa0Ref", 7},
         {"Lead V6", 12},
         {"Lead_V6", 12},
         {"MLI", 1},
@@ -103,10 +108,99 @@ TEST(LeadOfLabel, LabelFormsNameTheirLead) {
         {"Lead 4", 0},
         {"X V1", 0},
         {"ECG V1 X", 0},
+        {"ECG V2-V1", 0},  // a bipolar derivation of two leads
+        {"ECG V1-A1", 0},
+        {"ECG V1-Re", 0},  // no reference word: "Ref" at least
+        {"ECG V1 mV mV", 0},
+        {"Chan 1", 0},     // numbered limb leads only after "Lead"
         {"EDF Annotations", 0},
         {"", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(LeadOfLabel(c.label), c.lead) << '"' << c.label << '"';
+}
+
+namespace {
+
+// The forms devices write a label in, each with "%" where the lead's name
+// stands; the field keeps the first 16 bytes, as the EDF header does.
+std::string LabelInForm(const std::string& form, const char* name) {
+    std::string label = form;
+    label.replace(label.find('%'), 1, name);
+    return label.substr(0, 16);
+}
+
+}  // namespace
+
+// Every lead named in every form devices and converters write: a lead word
+// after the type word or alone ("Lead", "Chan", the Cyrillic "Отв."), a
+// reference and a unit word in any combination and order, joined or after
+// separators, the reference word cut by the 16-byte field, a trailing
+// separator or period.
+TEST(LeadOfLabel, DeviceLabelFormsNameEveryLead) {
+    const char* const forms[] = {
+        "ECG Lead %",
+        "ECG Chan %",
+        "Chan %",
+        "ECG:Chan_%",
+        "ECG % [mV]",
+        "ECG % mV",
+        "ECG %.",
+        "ECG %-",
+        "% -",
+        "%-Ref(mV)",
+        "%(mV)-Ref",
+        "% mV Ref",
+        "% [uV]-Ref",
+        "%Ref",
+        "%_Ref",
+        "%REFERENCE",
+        "ECG %-Reference",             // cut to "ECG V1-Referenc", "ECG aVR-Referenc"
+        "ECG %-Refer",
+        "ECG % \xc2\xb5V",             // µ in UTF-8
+        "ECG %(\xb5V)",                // µ in Latin-1
+        "ECG %[\xce\xbcV]",            // the Greek mu
+        "\xce\xf2\xe2. %",             // Отв. in Windows-1251
+        "\xd0\x9e\xd1\x82\xd0\xb2. %",  // Отв. in UTF-8
+        "\xce\xd2\xc2 %",              // ОТВ in Windows-1251
+        "\xdd\xca\xc3 \xee\xf2\xe2.%",  // ЭКГ отв. in Windows-1251
+        "ECG Lead %-Ref",
+        "EKG Lead_%_mV",
+    };
+    for (const char* form : forms) {
+        for (int lead = 1; lead <= 12; ++lead) {
+            const std::string label = LabelInForm(form, kNames[lead - 1]);
+            EXPECT_EQ(LeadOfLabel(label), lead) << '"' << label << '"';
+            EXPECT_EQ(PlacementLeadOfLabel(label), lead) << '"' << label << '"';
+        }
+    }
+    // A blank between the V and the number of a chest lead.
+    for (const char* form : {"ECG V %", "V %", "ECG V\xc2\xa0%-Ref", "Lead V  %"}) {
+        for (int lead = 7; lead <= 12; ++lead) {
+            const std::string label = LabelInForm(form, kNames[lead - 1] + 1);
+            EXPECT_EQ(LeadOfLabel(label), lead) << '"' << label << '"';
+        }
+    }
+}
+
+// A chest lead at another position than V1..V6 (right-sided, posterior) is
+// told apart from a label that names nothing: the placement never reads it
+// as one of the twelve.
+TEST(LeadOfLabel, OtherChestPositionsAreToldApart) {
+    struct Case {
+        const char* label;
+        int lead;
+    } cases[] = {
+        {"ECG V4R", kOtherChestLead}, {"V1R", kOtherChestLead},      {"ECG V3R-Ref", kOtherChestLead},
+        {"Lead_V6R", kOtherChestLead}, {"ECG V 4R", kOtherChestLead}, {"V9R (mV)", kOtherChestLead},
+        {"ECG V7", kOtherChestLead},  {"ECG V8-Ref", kOtherChestLead}, {"v9", kOtherChestLead},
+        {"ECG V4", 10},               {"ECG V6.", 12},                {"ECG V0", 0},
+        {"ECG VR", 0},                {"ECG V4X", 0},                 {"Resp", 0},
+        {"ECG V2-V1", 0},             {"ECG V4R-V4", 0},              {"X V4R", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlacementLeadOfLabel(c.label), c.lead) << '"' << c.label << '"';
+        EXPECT_EQ(LeadOfLabel(c.label), c.lead > 0 ? c.lead : 0) << '"' << c.label << '"';
+    }
 }
 
 // Label sets placed: the lead of every slot, how it is read, the record's
@@ -201,6 +295,38 @@ TEST(LeadPlacement, LabelSetsPlaceTheirSignals) {
         {"thirteen naming no lead",
          {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"}, 1,
          std::vector<int>(13, 0), std::vector<SlotReading>(13, X), RecordShape::kNotPlaced, {}},
+        // A label naming a chest lead at another position than V1..V6 is
+        // never placed by order or by position: left out, the recording
+        // read as the leads placed.
+        {"right-sided V3R-V6R in the slots of V3-V6",
+         {"ECG I", "ECG II", "ECG III", "ECG aVR", "ECG aVL", "ECG aVF", "ECG V1", "ECG V2", "ECG V3R", "ECG V4R",
+          "ECG V5R", "ECG V6R"},
+         1, {1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0}, {L, L, L, L, L, L, L, L, X, X, X, X}, RecordShape::kPlacedLeads,
+         Range(1, 8)},
+        {"posterior V7-V9 in the slots of V4-V6",
+         {"ECG I", "ECG II", "ECG III", "ECG aVR", "ECG aVL", "ECG aVF", "ECG V1", "ECG V2", "ECG V3", "ECG V7",
+          "ECG V8", "ECG V9"},
+         2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0}, {L, L, L, L, L, L, L, L, L, X, X, X}, RecordShape::kPlacedLeads,
+         Range(1, 9)},
+        {"chest first, \"ECG V4R\" for V4",
+         {"ECG V1", "ECG V2", "ECG V3", "ECG V4R", "ECG V5", "ECG V6", "ECG I", "ECG II", "ECG III", "ECG aVR",
+          "ECG aVL", "ECG aVF"},
+         1, {7, 8, 9, 0, 11, 12, 1, 2, 3, 4, 5, 6}, {L, L, L, X, L, L, L, L, L, L, L, L}, RecordShape::kPlacedLeads,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}},
+        {"eight, \"ECG V2R\" for V2", {"ECG I", "ECG II", "ECG V1", "ECG V2R", "ECG V3", "ECG V4", "ECG V5", "ECG V6"},
+         1, {1, 2, 7, 0, 9, 10, 11, 12}, {L, L, L, X, L, L, L, L}, RecordShape::kPlacedLeads, {1, 2, 7, 9, 10, 11, 12}},
+        {"four: II, V1, V5, V4R", {"ECG II", "ECG V1", "ECG V5", "ECG V4R"}, 1, {2, 7, 11, 0}, {L, L, L, X},
+         RecordShape::kPlacedLeads, {2, 7, 11}},
+        {"unnamed by position, V4R last",
+         {"ch0", "ch1", "ch2", "ch3", "ch4", "ch5", "ch6", "ch7", "ch8", "ch9", "ch10", "ECG V4R"}, 1,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0}, {P, P, P, P, P, P, P, P, P, P, P, X}, RecordShape::kPlacedLeads,
+         Range(1, 11)},
+        {"unnamed by position in two groups, V3R at V3",
+         {"ch0", "ch1", "ch2", "ch3", "ch4", "ECG V3R", "ch6", "ch7", "ch8", "ch9", "ch10", "ch11"}, 2,
+         {1, 2, 3, 7, 8, 0, 4, 5, 6, 10, 11, 12}, {P, P, P, P, P, X, P, P, P, P, P, P}, RecordShape::kPlacedLeads,
+         {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12}},
+        {"only other chest positions", {"ECG V7", "ECG V8", "ECG V9"}, 1, {0, 0, 0}, {X, X, X},
+         RecordShape::kPlacedLeads, {}},
         // The positions decide where the labels place nothing.
         {"no label names a lead", {"ch0", "ch1", "ch2", "ch3", "ch4", "ch5", "ch6", "ch7", "ch8", "ch9", "ch10", "ch11"},
          2, kTwoGroupOrder, std::vector<SlotReading>(12, P), RecordShape::kPositions, kTwoGroupOrder},
@@ -263,6 +389,20 @@ TEST(LeadPlacement, EverySignalLeftOutHasItsReason) {
     EXPECT_EQ(twelve.Slot(1).because, LeftOutBecause::kNamedTwiceNoOrder);
     EXPECT_EQ(twelve.Slot(2).because, LeftOutBecause::kNoLeadNoOrder);
     EXPECT_EQ(twelve.Slot(4).because, LeftOutBecause::kNotLeftOut);
+
+    for (const int groups : {1, 2, 3}) {
+        SCOPED_TRACE(groups);
+        std::vector<std::string> right_sided = EcgLabels(Range(1, 12));
+        right_sided[9] = "ECG V4R";
+        const LeadPlacement in_twelve = PlaceLeads(right_sided, groups);
+        EXPECT_EQ(in_twelve.Slot(10).because, LeftOutBecause::kOtherChestPosition);
+        right_sided.push_back("ECG V5R");
+        right_sided[9] = "ECG V4";
+        EXPECT_EQ(PlaceLeads(right_sided, groups).Slot(13).because, LeftOutBecause::kOtherChestPosition);
+        const LeadPlacement by_position =
+            PlaceLeads(std::vector<std::string>{"ch1", "ch2", "ECG V3R", "ch4"}, groups);
+        EXPECT_EQ(by_position.Slot(3).because, LeftOutBecause::kOtherChestPosition);
+    }
 }
 
 // The limb leads derived from I and II: those the recording of I, II and
