@@ -1,7 +1,8 @@
 // Cycle list of a lead group, second half of the R-peak detection: the
 // complexes of the two leading leads are merged in time order, a cycle is
 // opened wherever enough leads of the group have a complex at the same place,
-// cycles that the leading leads missed but other leads see are added, and
+// cycles that the leading leads missed but other leads see are added (in a
+// group of two leads, also those one leading lead clearly sees alone), and
 // complexes that belong to no cycle are dropped.  The anchors and the refill
 // of missing complexes follow (cycle_refill.cpp).
 #include <algorithm>
@@ -18,6 +19,11 @@ namespace {
 constexpr long double kStrongShare = 0.45;
 // An orphan complex in a gap longer than this many mean intervals opens a cycle.
 constexpr long double kLongGap = 1.7;
+// In a group of two leads the other lead's vote is the only one, and a lead
+// of small complexes misses some of them: a complex of a leading lead whose
+// main deflection reaches this share of the lead's reference is a beat
+// whether or not the other lead saw it.
+constexpr long double kClearShare = 0.7;
 
 int Count(int lead) { return WA().lead_complexes.LeadCandidateCount[lead]; }
 
@@ -225,9 +231,24 @@ void InsertCycle(int group, int32_t cur) {
     }
 }
 
+// Whether entry k of a leading lead is as clear as the lead's own beats: the
+// deflection that dominates the lead's references (its R where the R
+// reference is the larger, else its S) reaches the clear share of that
+// reference.  A wave of the other direction, such as an inverted T wave after
+// an upright complex, never counts however large.
+bool ClearComplex(int lead, int k) {
+    const WorkArea& wa = WA();
+    const int32_t hr0 = wa.refs.HR0[lead], hs0 = wa.refs.HS0[lead];
+    const bool r_dominant = hr0 >= hs0;
+    const int32_t reference = r_dominant ? hr0 : hs0;
+    const int32_t height = r_dominant ? wa.lead_complexes.BeatHR[lead][k] : wa.lead_complexes.BeatHS[lead][k];
+    return reference > 0 && height >= kClearShare * reference;
+}
+
 // Complexes of the leading ranks that no cycle took.  One that
 // enough other leads see opens a cycle; with just enough, or when it is a
-// complex of A, it needs a gap that is too long.
+// complex of A, it needs a gap that is too long.  In a group of two leads a
+// clear complex of A or B opens a cycle by itself.
 void AddOrphanCycles(int group, const LeadingLeads& ll) {
     WorkArea& wa = WA();
     const int quorum = wa.params.LeadQuorum4;
@@ -238,6 +259,7 @@ void AddOrphanCycles(int group, const LeadingLeads& ll) {
             const int32_t cur = MergePos(L, j);
             const int votes = VotesNear(group, L, cur);
             bool open = votes > quorum;
+            if (!open && wa.layout.ChannelsPerGroup == 2 && (L == ll.A || L == ll.B)) open = ClearComplex(L, j);
             if (!open && ((L == ll.A && (votes > 0 || wa.layout.LayoutLeadCount < 12)) || votes == quorum))
                 open = InLongGap(wa.lead_complexes.LeadMainPeak[L][j]);
             if (open && wa.cycles.CycleCount[group] < kMaxCycles) InsertCycle(group, cur);

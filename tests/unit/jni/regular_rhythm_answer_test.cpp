@@ -83,11 +83,10 @@ TEST_F(RegularRhythmAnswers, StrictlyRegularRhythmIsNeverFibrillation) {
     }
 }
 
-// One or two leads whose beats repeat two intervals: a ventricular bigeminy
-// as aVR alone (the coupling interval and the pause in turn), and a sinus
-// rhythm at 70 per minute as I and II whose every third complex the
-// detection of II misses, so that the cycle list keeps intervals of one and
-// two sinus intervals.  Neither is read as fibrillation.
+// One or two leads whose beats repeat: a ventricular bigeminy as aVR alone
+// (the coupling interval and the pause in turn), and a sinus rhythm at 70
+// per minute as I and II whose every third complex the detection of II
+// misses (the complexes of I fill them).  Neither is read as fibrillation.
 TEST_F(RegularRhythmAnswers, RepeatingBeatsOfOneOrTwoLeadsAreNoFibrillation) {
     const LinesCase cases[] = {
         {"ventricular bigeminy as aVR alone", VentricularBigeminy(35), {4},

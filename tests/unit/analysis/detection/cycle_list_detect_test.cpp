@@ -150,3 +150,47 @@ TEST(CycleList, RefillWindow) {
     wa.cycles.CyclePosition[5] = 5990;
     EXPECT_EQ(window(0, 0, 0, 0).second, 5996);
 }
+
+TEST(CycleList, ClearComplexOfOneLeadOfTwoIsABeat) {
+    // Two leads, cycles every 500 samples: lead 1 sees every beat, lead 2
+    // misses every third, so that the gaps of lead 2 inflate the mean
+    // interval past the gap test.  A complex of lead 1 is a beat where its R
+    // reaches 0.7 of lead 1's R reference (99); an inverted wave (S 90, no R)
+    // or a small one (R 60) is not.  With four leads the vote stays needed.
+    struct Case {
+        const char* name;
+        int16_t hr, hs;  // R height and S depth of lead 1's unseen complexes
+        int channels;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"two leads, R as large as the reference", 100, 10, 2, true},
+        {"two leads, R at 0.7 of the reference", 70, 10, 2, true},
+        {"two leads, R below 0.7 of the reference", 60, 10, 2, false},
+        {"two leads, an inverted wave", 0, 90, 2, false},
+        {"four leads, R as large as the reference", 100, 10, 4, false},
+    };
+    std::vector<int32_t> all, seen;
+    for (int32_t p = 500; p <= 5500; p += 500) {
+        all.push_back(p);
+        if (p % 1500 != 0) seen.push_back(p);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFourLeadCandidates({all, seen, seen, seen}, static_cast<uint8_t>(c.channels));
+        WorkArea& wa = WA();
+        wa.layout.ChannelsPerGroup = c.channels;
+        SetupAnalysisParameters();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (all[i] % 1500 != 0) continue;
+            wa.lead_complexes.BeatHR[1][static_cast<int>(i) + 1] = c.hr;
+            wa.lead_complexes.BeatHS[1][static_cast<int>(i) + 1] = c.hs;
+        }
+        RScanState state;
+        state.Pass = 1;
+        detection::BuildCycleList(state, 1, c.channels);
+        std::vector<int32_t> cycles;
+        for (int k = 1; k <= wa.cycles.CycleCount[1]; ++k) cycles.push_back(wa.cycles.CyclePosition[k]);
+        EXPECT_EQ(cycles, c.opens ? all : seen);
+    }
+}

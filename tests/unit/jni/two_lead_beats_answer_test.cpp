@@ -1,0 +1,108 @@
+// Recordings of two leads whose one lead shows small complexes that its own
+// detection finds only in part: every beat the other lead clearly shows is
+// read, so a sinus rhythm keeps its rate and gains no extrasystole, and real
+// extrasystoles and runs stay read.  The same recording on twelve leads and
+// on one lead are the controls.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/work_area.h"
+#include "support/default_set_recordings.h"
+#include "support/default_tables_test.h"
+#include "support/reading_cases.h"
+#include "support/regular_rhythm_recordings.h"
+#include "support/request_answers.h"
+#include "support/two_lead_recordings.h"
+
+using namespace ecg;
+using namespace ecg::test;
+using nlohmann::ordered_json;
+
+namespace {
+
+const std::string kSinusAt70 = "-Синусовый ритм с ЧСС  70 уд/мин.";
+const std::string kBradycardia = "брадикардия";
+const std::string kExtrasystole = "экстрасистол";
+const std::string kFibrillation = "Фибрилляция";
+const std::string kVentricularBigeminy = "-Желудочковая экстрасистолия (бигеминия)";
+
+class TwoLeadBeatsAnswer : public DefaultTablesTest {};
+
+}  // namespace
+
+// The sinus rhythm at 70 per minute with a right axis (QS 1.2 mV in I, a QRS
+// of 0.16 mV in II that the detection of II finds in 7 or 8 of the 11 beats)
+// through II and a lead of large complexes: all 11 beats make cycles, and
+// the answer is the rhythm line at 70 per minute and the rhythm-only line,
+// nothing else (before: 49 per minute, a bradycardia and a supraventricular
+// bigeminy from the beats lost out of every three).
+TEST_F(TwoLeadBeatsAnswer, SinusRhythmWithOneLeadOfSmallComplexesKeepsEveryBeat) {
+    const SyntheticEcgOptions o = RightAxisSinusAt70();
+    const int beats = static_cast<int>(GenerateSyntheticEcg(o).beats.size());
+    const std::vector<std::vector<int>> pairs = {{1, 2}, {2, 3}, {2, 6}, {2, 11}};
+    for (const std::vector<int>& leads : pairs) {
+        SCOPED_TRACE(std::to_string(leads[0]) + " and " + std::to_string(leads[1]));
+        const ordered_json doc = Answer(o, leads);
+        EXPECT_EQ(WA().cycles.CycleCount[1], beats);
+        EXPECT_EQ(ConclusionLines(doc), (std::vector<std::string>{kSinusAt70, kLimited}));
+        EXPECT_EQ(doc["commonRec"]["code"], "8");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
+// The same recording on twelve leads (the rhythm and the right axis), on I
+// alone (the rhythm-only reading), and on II alone: none reads a
+// bradycardia, an extrasystole or fibrillation.
+TEST_F(TwoLeadBeatsAnswer, SameRecordingOnTwelveAndOnOneLead) {
+    const LinesCase cases[] = {
+        {"twelve leads", RightAxisSinusAt70(), AllLeads(), {kSinusAt70, "-Отклонение электрической оси сердца вправо"},
+         {kBradycardia, kExtrasystole, kFibrillation}, "2"},
+        {"I alone", RightAxisSinusAt70(), {1}, {kSinusAt70, kLimited}, {kBradycardia, kExtrasystole, kFibrillation},
+         "8"},
+        {"II alone", RightAxisSinusAt70(), {2}, {}, {kBradycardia, kExtrasystole, kFibrillation}},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        if (c.level != nullptr) EXPECT_EQ(doc["commonRec"]["code"], c.level);
+    }
+}
+
+// Two leads with real extrasystoles keep them: the ventricular or the
+// supraventricular early beats of the right-axis recording through I and II
+// (before: refused, or read as fibrillation), a ventricular bigeminy through
+// I and II and through III and aVR (before: 33 per minute, the bigeminy
+// lost), the run of three ventricular beats at 162 per minute through II and
+// III (before: read as a pair); the wide escape rhythm of a complete block,
+// whose inverted T wave in III is as deep as its QRS is tall, gains no
+// extrasystole.
+TEST_F(TwoLeadBeatsAnswer, TwoLeadsKeepTheirExtrasystoles) {
+    const LinesCase cases[] = {
+        {"right axis, two ventricular extrasystoles, I and II", RightAxisWithTwoEarlyBeats(BeatKind::kPvc), {1, 2},
+         {"-Синусовый ритм с ЧСС  75 уд/мин.", "-Желудочковая экстрасистолия", kLimited},
+         {kFibrillation, "Наджелудочковая", "Мало нормальных"}, "3"},
+        {"right axis, two supraventricular extrasystoles, I and II", RightAxisWithTwoEarlyBeats(BeatKind::kPac),
+         {1, 2}, {"-Синусовый ритм с ЧСС  75 уд/мин.", "-Наджелудочковая экстрасистолия", kLimited},
+         {kFibrillation, "Желудочковая"}, "2"},
+        {"ventricular bigeminy, I and II", VentricularBigeminy(36), {1, 2},
+         {"-Синусовый ритм с ЧСС  67 уд/мин.", kVentricularBigeminy, kLimited}, {kFibrillation, kBradycardia}, "3"},
+        {"ventricular bigeminy, III and aVR", VentricularBigeminy(35), {3, 4},
+         {"-Синусовый ритм с ЧСС  67 уд/мин.", kVentricularBigeminy, kLimited}, {kFibrillation, kBradycardia}, "3"},
+        {"ventricular ectopy with a run of three, II and III", VentricularEctopyWithOneShortPair(), {2, 3},
+         {"-Желудочковая экстрасистолия", "-Эпизод желудочкового ритма (пробежка неустойчивой желудочковой тахикардии)",
+          kLimited},
+         {kFibrillation}, "6"},
+        {"complete block, wide escape, II and III", CompleteBlockWideEscape(), {2, 3},
+         {"-Желудочковый ритм (идиовентрикулярный) с ЧСС  34 уд/мин.", "-АВ-блокада III степени", kLimited},
+         {kExtrasystole}, "7"},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level);
+    }
+}
