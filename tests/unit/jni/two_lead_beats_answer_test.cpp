@@ -68,7 +68,9 @@ TEST_F(TwoLeadBeatsAnswer, SameRecordingOnTwelveAndOnOneLead) {
     for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.name);
         const ordered_json doc = AnswerWithLines(c);
-        if (c.level != nullptr) EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        if (c.level != nullptr) {
+            EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        }
     }
 }
 
