@@ -31,13 +31,20 @@ bool GroupIsFastAndWide(int16_t group) {
     std::vector<int32_t> widths = FusedWidths(group);
     // Half the beats or more measured: counts compared as 2n >= count.
     if (widths.empty() || 2 * static_cast<int32_t>(widths.size()) < wa.cycles.CycleCount[group]) return false;
+    const auto n = static_cast<std::ptrdiff_t>(widths.size());
+    // Nine in ten widths or more wide: noise gives narrow ones among them.
+    const auto wide = std::count_if(widths.begin(), widths.end(), [](int32_t w) { return w >= kWideQrs; });
+    if (10 * wide < 9 * n) return false;
     std::sort(widths.begin(), widths.end());
     const int32_t median = widths[widths.size() / 2];
     if (median < kWideQrs) return false;
-    // Within a fifth of the median: 5 |w - m| <= m, in integers.
-    const auto close = std::count_if(widths.begin(), widths.end(),
-                                     [median](int32_t w) { return 5 * std::abs(w - median) <= median; });
-    return 4 * close >= 3 * static_cast<std::ptrdiff_t>(widths.size());
+    // Within a fifth below the median to a half above it, in integers
+    // 5w >= 4m and 2w <= 3m: a P wave or the preceding T wave fused onto
+    // the edge of a complex lengthens its width, never shortens it.
+    const auto close = std::count_if(widths.begin(), widths.end(), [median](int32_t w) {
+        return 5 * w >= 4 * median && 2 * w <= 3 * median;
+    });
+    return 4 * close >= 3 * n;
 }
 
 }  // namespace

@@ -11,17 +11,20 @@
 // through, so that it is read on the beats the detection found; the rhythm
 // then carries the reading, nothing else is read off its complexes (the
 // default tables' ventricular_rhythm rule).  Noise taken for complexes
-// gives beats of every width and is not such a rhythm.
+// gives beats of every width, narrow ones among them, and is not such a
+// rhythm.
 #pragma once
 
 namespace ecg {
 
 // Sets BeatPassResults::FastWideRhythm at the end of the beat pass: every
 // lead group beats at 150 per minute or more (its mean RR at most 100
-// samples), at least half its beats have a fused QRS onset and end, the
-// median of their widths is 0.12 s (30 samples) or more, and at least three
-// in four of those widths lie within a fifth of the median (one complex
-// repeating from beat to beat).
+// samples), at least half its beats have a fused QRS onset and end, nine in
+// ten of their widths or more and their median are 0.12 s (30 samples) or
+// more, and at least three in four of those widths lie from a fifth below
+// the median to a half above it (one complex repeating from beat to beat,
+// some lengthened by a dissociated P wave or the preceding T wave fused
+// onto its onset or end).
 void MarkFastWideRhythm();
 
 // The mark of the ECG being analysed (false before the beat pass ran).

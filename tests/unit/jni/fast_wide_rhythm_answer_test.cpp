@@ -2,7 +2,9 @@
 // a ventricular tachycardia at 250 per minute, whose T waves run into the
 // next complex so that the main leads keep too few delineated cycles and
 // the averaged cycle of V5 comes out flat, is answered as a wide-QRS
-// tachycardia, urgent, with nothing read off its complexes.  A sinus
+// tachycardia, urgent, with nothing read off its complexes, and so are the
+// tachycardias of 235-250 per minute whose widths some fused P or T waves
+// lengthen, and pre-excited fibrillation at random intervals.  A sinus
 // tachycardia with a left bundle-branch block at 150 per minute and
 // fibrillation with a right bundle-branch block at 170 per minute keep their
 // readings; noise is not marked, and keeps its refusal or its request for
@@ -39,6 +41,24 @@ std::vector<std::string> NothingButTheRhythm() {
     return out;
 }
 
+// What neither a wide-QRS tachycardia nor pre-excited fibrillation may read
+// beside its rhythm: a premature beat or ventricular run told among its
+// complexes, an atrial enlargement, a migration, or any finding of the
+// complexes.
+std::vector<std::string> NoBeatOrComplexFindings() {
+    std::vector<std::string> out = {"экстрасистолия", "Эпизод", "увеличения", "Миграция", kUndetermined,
+                                    kUnreadable, "Мало нормальных", "Трудно разобраться", "Синусов"};
+    out.insert(out.end(), kComplexFindings.begin(), kComplexFindings.end());
+    return out;
+}
+
+// The recording as drawn, with its noise and the seed of its noise.
+SyntheticEcgOptions Drawn(SyntheticEcgOptions o, double noise_uv, uint32_t seed) {
+    o.noise_uv = noise_uv;
+    o.seed = seed;
+    return o;
+}
+
 }  // namespace
 
 // Ventricular tachycardias with dissociated sinus P waves at 85 per minute:
@@ -62,6 +82,57 @@ TEST_F(FastWideRhythmAnswer, FastVentricularTachycardiaIsReadAsAWideQrsTachycard
         EXPECT_EQ(doc["commonRec"]["code"], c.level);
         EXPECT_EQ(doc["decision"]["cito"], "true");
         EXPECT_EQ(doc["shortComment"].get<std::string>().rfind("ШИР QRS", 0), 0u) << doc["shortComment"];
+    }
+}
+
+// Ventricular tachycardias at 235 to 250 per minute with sinus P waves at 85
+// or 90 per minute, at 250 and 500 samples per second, noise of 5 and
+// 15 microvolts, and pre-excited fibrillation at random RR intervals of 0.18
+// to 0.29 s: read on the beats the detection found, urgent, with nothing but
+// the rhythm.  A dissociated P wave or the preceding T wave fused onto the
+// edge of some complexes spreads their widths (0.16 s, some 0.25 s) past a
+// fifth about the median: such a tachycardia was refused for too few normal
+// complexes ("Мало нормальных комплексов" in V5, or for no cycle to find the
+// P wave in).  Others were read with supraventricular or ventricular
+// extrasystoles told among the complexes, and pre-excited fibrillation with
+// ventricular extrasystoles and runs, a non-specific conduction delay,
+// non-specific ST-T changes and a long QT.
+TEST_F(FastWideRhythmAnswer, FastWideRhythmVariantsReadTheRhythmAlone) {
+    const std::vector<std::string> fibrillation = {"-Фибрилляция предсердий", kAccessoryPathway};
+    const LinesCase cases[] = {
+        {"250 per minute, P at 85, refused for the P-wave cycles",
+         Drawn(DissociatedVentricularTachycardia(250, 85, 500, 0.4, 0.5), 5, 107), AllLeads(), {kWide},
+         NoBeatOrComplexFindings(), "7"},
+        {"250 per minute, P at 90, refused for the P-wave cycles",
+         Drawn(DissociatedVentricularTachycardia(250, 90, 500, 0.1, 0.3), 5, 107), AllLeads(), {kWide},
+         NoBeatOrComplexFindings(), "7"},
+        {"241 per minute, P at 85, 15 uV, refused for V5",
+         Drawn(DissociatedVentricularTachycardia(241, 85, 500, 0.8, 0.4), 15, 107), AllLeads(), {kWide},
+         NoBeatOrComplexFindings(), "7"},
+        {"235 per minute, P at 85, supraventricular extrasystoles",
+         Drawn(DissociatedVentricularTachycardia(235, 85, 500, 0.70, 0.38), 5, 102), AllLeads(), {kWide},
+         NoBeatOrComplexFindings(), "7"},
+        {"250 per minute at 250 per second, P at 85, ventricular trigeminy",
+         Drawn(DissociatedVentricularTachycardia(250, 85, 250, 0.79, 0.36), 5, 111), AllLeads(), {kWide},
+         NoBeatOrComplexFindings(), "7"},
+        {"248 per minute at 250 per second, P at 85, 15 uV, supraventricular extrasystoles",
+         Drawn(DissociatedVentricularTachycardia(248, 85, 250, 0.41, 0.10), 15, 314), AllLeads(), {kWide},
+         NoBeatOrComplexFindings(), "7"},
+        {"pre-excited fibrillation, seed 500", PreexcitedFibrillationAtRandom(500, 500), AllLeads(), fibrillation,
+         NoBeatOrComplexFindings(), "7"},
+        {"pre-excited fibrillation, seed 501", PreexcitedFibrillationAtRandom(501, 250), AllLeads(), fibrillation,
+         NoBeatOrComplexFindings(), "7"},
+        {"pre-excited fibrillation, seed 502", PreexcitedFibrillationAtRandom(502, 500), AllLeads(), fibrillation,
+         NoBeatOrComplexFindings(), "7"},
+        {"pre-excited fibrillation, seed 503", PreexcitedFibrillationAtRandom(503, 250), AllLeads(), fibrillation,
+         NoBeatOrComplexFindings(), "7"},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        EXPECT_EQ(WA().run.AbortFlag, 0);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        EXPECT_EQ(doc["decision"]["cito"], "true");
     }
 }
 
