@@ -11,8 +11,11 @@
 //      where the T apex stands clear of it), the slope and the bend of the
 //      segment, the T onset searched where it is missing, and the shape of a
 //      segment that rises and bends down or falls and bends up;
-//   8. the S depth against the ST level, and the ST-elevation mark before a
+//   8. a T wave that rises straight out of the QRS into an apex close after
+//      its end: the ST level less the T wave's own height there;
+//   9. the S depth against the ST level, and the ST-elevation mark before a
 //      tall T wave.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -30,6 +33,13 @@ constexpr double kSteepTLimb = 0.62;   // units per sample: a T limb at least th
 constexpr double kFlatTLimb = 0.55;    // units per sample: a flatter one makes the midpoint a bend
 constexpr int kFlatReach = 35;         // samples after the QRS end within which a flat part counts
 constexpr int kBendChord = 6;          // samples (24 ms): each of the two chords of the bend after the QRS end
+// Samples (24 ms): a T apex no farther than one bend chord after the QRS
+// end, reached by a rise that never turns back, leaves no ST segment.
+constexpr int kNearTApex = kBendChord;
+// The falling limb of a T wave that stands alone comes back, as far after its
+// apex as the QRS end lies before it, to within a quarter of the level at
+// the QRS end; a raised segment under the T wave leaves it lower.
+constexpr int kRaisedShare = 4;
 
 class StMeasures {
 public:
@@ -50,6 +60,8 @@ private:
     void THeight();
     int32_t FlatPart() const;
     void NoFlatPart();
+    int32_t NearTApex(int wp) const;
+    void TRiseFromQrs();
     void Final();
 
     StTCycle& c_;
@@ -87,6 +99,7 @@ void StMeasures::Run() {
             NoFlatPart();
         }
     }
+    TRiseFromQrs();
     Final();
 }
 
@@ -227,7 +240,55 @@ void StMeasures::NoFlatPart() {
     }
 }
 
-// Step 8.
+// The T apex close after the QRS end, 0 when there is none: the sample that
+// a rise from the QRS end (or the rise into it) reaches without turning
+// back, no farther than kNearTApex from it, which stands above (`wp` +1) or
+// below (-1) every sample up to the end of the T region, on the side of a T
+// apex the ST-T points placed.  A bump on a raised segment fails: the T apex
+// stands beyond it; so does a trough of a depressed segment before an
+// upright T wave.
+int32_t StMeasures::NearTApex(int wp) const {
+    int32_t x = p_[13];
+    for (;;) {
+        const int32_t next = NextValid(x + 1);
+        if (next == 0 || next - p_[13] > kNearTApex || wp * (delineation_[next] - delineation_[x]) <= 0) break;
+        x = next;
+    }
+    if (p_[16] != 0 && wp * c_.Height(p_[16]) <= 0) return 0;
+    if (x == p_[13]) {
+        const int32_t before = c_.NearestValued(p_[13] - 1);
+        if (before >= p_[13] || wp * (delineation_[p_[13]] - delineation_[before]) <= 0) return 0;
+    }
+    const int32_t end = c_.work.WindowRight;
+    if (end <= x) return 0;
+    for (int32_t y = NextValid(x + 1); y != 0 && y <= end; y = NextValid(y + 1))
+        if (wp * (delineation_[y] - delineation_[x]) >= 0) return 0;
+    return x;
+}
+
+// Step 8.  Where the QRS end lies on the rise of a T wave whose apex follows
+// it closely (a short QT after a wide QRS at a fast rate: the T wave begins
+// inside the QRS), no ST segment lies between them and the level at the QRS
+// end is mostly the T wave's own height.  A T wave stands about symmetric on
+// its apex: the level its falling limb reaches as far after the apex as the
+// QRS end lies before it is that height.  Where it comes back to within a
+// quarter of the level at the QRS end, only the excess over it is an ST
+// level; where it falls further, a raised segment lies under the T wave and
+// the level stands.  The ST level keeps its sign and never grows.
+void StMeasures::TRiseFromQrs() {
+    const int32_t j = c_.Height(p_[13]);
+    if (j == 0) return;
+    const int wp = j > 0 ? 1 : -1;
+    const int32_t apex = NearTApex(wp);
+    if (apex == 0) return;
+    const int32_t mirror = apex == p_[13] ? apex : c_.NearestValued(2LL * apex - p_[13]);
+    if (mirror < apex) return;
+    const int32_t excess = std::max(0, wp * (j - c_.Height(mirror)));
+    if (kRaisedShare * excess > wp * j) return;
+    if (excess < wp * measures_[12]) measures_[12] = static_cast<float>(wp * excess);
+}
+
+// Step 9.
 void StMeasures::Final() {
     if (measures_[9] + measures_[12] < 5 && c_.shape_codes[14] != kStElevation) {
         measures_[10] = measures_[8];

@@ -2,7 +2,8 @@
 // per minute, drawn without ST elevation, reads the fibrillation and its
 // block and no ST elevation: where the short QT of the fast rate lets the T
 // wave rise straight out of the wide QRS, the level the T wave reaches just
-// after the QRS end is no ST level.  An ST elevation drawn into the
+// after the QRS end is no ST level, nor, where the T wave begins inside the
+// QRS and peaks just after it, the level at the QRS end.  An ST elevation drawn into the
 // complexes keeps its acute injury, in sinus rhythm and in the fast
 // fibrillation with a block alike, and a fast fibrillation with a narrow QRS
 // keeps its reading.
@@ -82,6 +83,35 @@ TEST_F(FibrillationBlockStAnswer, FastFibrillationWithABlockReadsNoStElevation) 
 // the fibrillation through a right bundle-branch block at 170 per minute.
 // A fibrillation at 215 per minute with a narrow QRS reads the fibrillation
 // and no injury.
+// The T waves of the right bundle-branch block at 170 per minute drawn 10
+// and 20 ms earlier still (T apex about 0.11-0.12 s after the R apex at an
+// RR of 0.26 s): they begin inside the QRS and peak just after its end,
+// where the signal stands 1-3 mm above the isoline in the averaged cycle
+// and in most single cycles.  Each draw read acute lateral injury, urgent.
+TEST_F(FibrillationBlockStAnswer, TWavesBegunInsideTheQrsReadNoStElevation) {
+    struct Case {
+        const char* name;
+        uint32_t seed;
+        double t_delay_s;
+    };
+    const Case cases[] = {
+        {"T waves 10 ms earlier", 17, -0.05},
+        {"T waves 10 ms earlier, another draw", 23, -0.05},
+        {"T waves 10 ms earlier, a third draw", 35, -0.05},
+        {"T waves 20 ms earlier", 0, -0.06},
+        {"T waves 20 ms earlier, another draw", 9, -0.06},
+        {"T waves 20 ms earlier, a third draw", 20, -0.06},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SyntheticEcgOptions o = FastFibrillationWithBlock(BundleBranchBlock::kRight, k.seed, 170, 0.26, 0.55);
+        o.t_delay_s = k.t_delay_s;
+        const LinesCase c{k.name, o, AllLeads(), {kFibrillation, kRbbb},
+                          {kInjury, kStElevation, kUndetermined, kUnreadable}};
+        ExpectLevel(AnswerWithLines(c), "5");
+    }
+}
+
 TEST_F(FibrillationBlockStAnswer, DrawnStElevationKeepsItsInjury) {
     SyntheticEcgOptions anterior_in_fibrillation =
         FastFibrillationWithBlock(BundleBranchBlock::kRight, 2, 170, 0.26, 0.55);

@@ -5,7 +5,10 @@
 // chords after the QRS end that bend give the ST level at their joint only
 // where the T apex stands at least one chord beyond them; a T wave that
 // rises straight out of the QRS and rounds into its apex sooner is no ST
-// segment, and the level at the QRS end stands.
+// segment, and the level at the QRS end stands.  Where that apex lies no
+// more than a chord after the QRS end, the level at the QRS end is the T
+// wave's own height, and only what its falling limb leaves below it is an
+// ST level.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -32,6 +35,7 @@ protected:
         wa.time.SampleCount = kLength;
         wa.cycles.CycleCount[1] = 1;
         wa.cycle_work.IsolineRefPos = 99;
+        wa.cycle_work.WindowRight = kLength - 10;
     }
     // The ST level (field 12, signal units) of lead 1 drawn through
     // `corners`, with the S trough at `s_trough` (0: none), the T apex at
@@ -81,6 +85,38 @@ TEST_F(StSegmentBendTest, TheBendGivesTheStLevelOnlyClearOfTheTApex) {
         // bends and rises slowly into a T apex 45 samples on.
         {"convex elevation before a distant T apex",
          {{1, 0}, {140, -40}, {150, 10}, {156, 22}, {162, 25}, {195, 50}, {240, 0}}, 140, 195, 22.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        EXPECT_EQ(StLevel(k.corners, k.s_trough, k.t_apex), k.st);
+    }
+}
+
+TEST_F(StSegmentBendTest, TheRiseOfATWaveBegunInsideTheQrsIsNoStLevel) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> corners;
+        int s_trough, t_apex;
+        float st;
+    };
+    const Case cases[] = {
+        // The S wave turns straight into a T wave whose apex stands 4
+        // samples after the QRS end; its falling limb is as steep.
+        {"upright T apex 4 samples after the QRS end",
+         {{1, 0}, {140, -40}, {150, 24}, {154, 30}, {158, 24}, {200, 0}}, 140, 154, 0.0f},
+        {"inverted T apex 4 samples after the QRS end",
+         {{1, 0}, {150, -24}, {154, -30}, {158, -24}, {200, 0}}, 0, 154, 0.0f},
+        // The falling limb drops 10 units below the level at the QRS end:
+        // a raised segment under the T wave, its level stands.
+        {"a raised segment under a T apex 4 samples on",
+         {{1, 0}, {140, -40}, {150, 24}, {154, 30}, {158, 14}, {200, 0}}, 140, 154, 24.0f},
+        // A bump of a raised segment before the T apex, and a trough of a
+        // depressed one before an upright T wave: the T apex lies beyond.
+        {"a bump on a raised segment",
+         {{1, 0}, {140, -40}, {150, 20}, {153, 22}, {156, 20}, {190, 50}, {230, 0}}, 140, 190, 20.0f},
+        {"a trough of a depressed segment before an upright T wave",
+         {{1, 0}, {140, 60}, {150, -15}, {153, -17}, {156, -15}, {190, 30}, {230, 0}}, 0, 190, -15.0f},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
