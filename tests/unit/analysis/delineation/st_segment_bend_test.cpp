@@ -27,6 +27,15 @@ namespace {
 constexpr int kLength = 400;
 constexpr int kQrsEnd = 150;
 
+// A lead drawn through `corners` with its S trough (0: none) and T apex, and
+// the ST level it must give, signal units.
+struct BendCase {
+    const char* name;
+    std::vector<std::pair<int, int>> corners;
+    int s_trough, t_apex;
+    float st;
+};
+
 class StSegmentBendTest : public ProcessStateTest {
 protected:
     void SetUp() override {
@@ -55,18 +64,20 @@ protected:
         MeasureStSegment(c);
         return wa.cycle_work.CycleParams[cycle_field::kSt];
     }
+    template <std::size_t N>
+    void ExpectStLevels(const BendCase (&cases)[N]) {
+        for (const BendCase& k : cases) {
+            SCOPED_TRACE(k.name);
+            SetUp();
+            EXPECT_EQ(StLevel(k.corners, k.s_trough, k.t_apex), k.st);
+        }
+    }
 };
 
 }  // namespace
 
 TEST_F(StSegmentBendTest, TheBendGivesTheStLevelOnlyClearOfTheTApex) {
-    struct Case {
-        const char* name;
-        std::vector<std::pair<int, int>> corners;
-        int s_trough, t_apex;
-        float st;
-    };
-    const Case cases[] = {
+    const BendCase cases[] = {
         // An upright T rising from the QRS end at 0 and rounding into its
         // apex 13 samples later: the chords end one sample before the apex.
         {"upright T apex 13 samples after the QRS end",
@@ -86,21 +97,11 @@ TEST_F(StSegmentBendTest, TheBendGivesTheStLevelOnlyClearOfTheTApex) {
         {"convex elevation before a distant T apex",
          {{1, 0}, {140, -40}, {150, 10}, {156, 22}, {162, 25}, {195, 50}, {240, 0}}, 140, 195, 22.0f},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        SetUp();
-        EXPECT_EQ(StLevel(k.corners, k.s_trough, k.t_apex), k.st);
-    }
+    ExpectStLevels(cases);
 }
 
 TEST_F(StSegmentBendTest, TheRiseOfATWaveBegunInsideTheQrsIsNoStLevel) {
-    struct Case {
-        const char* name;
-        std::vector<std::pair<int, int>> corners;
-        int s_trough, t_apex;
-        float st;
-    };
-    const Case cases[] = {
+    const BendCase cases[] = {
         // The S wave turns straight into a T wave whose apex stands 4
         // samples after the QRS end; its falling limb is as steep.
         {"upright T apex 4 samples after the QRS end",
@@ -118,9 +119,5 @@ TEST_F(StSegmentBendTest, TheRiseOfATWaveBegunInsideTheQrsIsNoStLevel) {
         {"a trough of a depressed segment before an upright T wave",
          {{1, 0}, {140, 60}, {150, -15}, {153, -17}, {156, -15}, {190, 30}, {230, 0}}, 0, 190, -15.0f},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        SetUp();
-        EXPECT_EQ(StLevel(k.corners, k.s_trough, k.t_apex), k.st);
-    }
+    ExpectStLevels(cases);
 }
