@@ -47,7 +47,7 @@ std::string CheckText(const RefusalRecord& r) {
         case RefusalCheck::kNoPWaveFewCycles:
             return "no P wave, and most cycles set apart in " + LeadText(lead);
         case RefusalCheck::kDenseArtefacts:
-            return "stimulus artefacts too dense to bridge: they would take more than an eighth of the record";
+            return "stimulus artefacts too dense to bridge: they would take more than a quarter of the record";
     }
     return "check " + std::to_string(static_cast<int>(r.Check));
 }

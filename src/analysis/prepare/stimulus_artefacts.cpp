@@ -18,7 +18,7 @@ namespace ecg {
 namespace {
 
 // Bridged samples above this share of the record leave the artefacts in.
-constexpr int32_t kLeftInShareDivisor = 8;
+constexpr int32_t kLeftInShareDivisor = 4;
 
 // The input signals at the rate of the recording.
 LeadSignals& InputAtRate() {
@@ -114,6 +114,7 @@ void RemoveStimulusArtefacts() {
     const int32_t widest = WidestSpike();
     const int channels = wa.layout.ChannelsPerGroup;
     if (n < 4 * widest + 4 || channels < 1) return;
+    std::fill(cover.begin(), cover.begin() + n, int16_t{0});  // samples 1..n
     for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
         for (int k = 1; k <= channels; ++k) MarkLeadSpikes(input[LeadOfSlot(g, k)], cover, n, widest);
         int32_t spikes = 0, bridged = 0;

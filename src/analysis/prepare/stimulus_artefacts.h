@@ -28,9 +28,10 @@ inline constexpr int32_t kArtefactSpikeLeast = 30;
 // artefact stands on a quiet signal).  An artefact is a spike that more
 // than half of the group's leads hold at the same samples.  Writes
 // PreparationState::ArtefactSpikeCount (spikes bridged over all groups) and
-// ArtefactSpikesLeftIn (artefacts too dense to bridge: they would take more
-// than an eighth of the record, and are left as they are).  Uses
-// OneLeadBuffer as its scratch and leaves it 0.
+// ArtefactSpikesLeftIn (artefacts too dense to bridge: the lines would take
+// more than a quarter of the group's record, which is left as it is).  Uses
+// samples 1..LoadedSampleCount of OneLeadBuffer as its scratch (cleared
+// first) and leaves them 0.
 void RemoveStimulusArtefacts();
 
 }  // namespace ecg
