@@ -46,6 +46,8 @@ std::string CheckText(const RefusalRecord& r) {
             return "no cycle of " + GroupText(group) + " to find the characteristic P wave in";
         case RefusalCheck::kNoPWaveFewCycles:
             return "no P wave, and most cycles set apart in " + LeadText(lead);
+        case RefusalCheck::kDenseArtefacts:
+            return "stimulus artefacts too dense to bridge: they would take more than a quarter of the record";
     }
     return "check " + std::to_string(static_cast<int>(r.Check));
 }

@@ -32,6 +32,7 @@ enum class RefusalCheck : int16_t {
     kUnclearLeads,        // final stage: more than two leads whose averaged cycle failed
     kNoPWaveCycles,       // P wave: no cycle of a group to find the characteristic P in
     kNoPWaveFewCycles,    // PQ: no P wave, and most cycles of the one lead group set apart
+    kDenseArtefacts,      // interpretation: stimulus artefacts too dense to bridge (signal preparation)
 };
 
 // One refusal: the check and where it was made.

@@ -48,8 +48,14 @@ void RunInterpretation() {
     wa.refusal.Refused = RefusalRecord{};
     wa.run.AbortFlag = 0;
     ClearMeasurementRecord(wa.meas.Measurements);
+    // Stimulus artefacts left in the signal would be read as waves and
+    // complexes: such a recording is not read.
+    if (wa.prep.ArtefactSpikesLeftIn) {
+        RefuseAnalysis(RefusalCheck::kDenseArtefacts);
+        ConclWriteLn(ONEECG, Phrase(kPhraseFewNormalComplexes));
+    }
 
-    {
+    if (!Refused()) {
         StageTimer timer(RequestStage::kBeatPass);
         PrepareGroupBeats();
     }

@@ -10,8 +10,10 @@ namespace ecg {
 // Layout mode under which a refusal writes no refusal lines (no loader sets it).
 inline constexpr uint8_t kLayoutModeWithoutRefusalText = 4;
 
-// Marks a new conclusion in channel 0, clears the measurement record, runs
-// the four stages in order while none refuses, and after a refusal writes
+// Marks a new conclusion in channel 0, clears the measurement record,
+// refuses an ECG whose stimulus artefacts the preparation left in the
+// signal (the few-normal-complexes line in channel 0), runs the four stages
+// in order while none refuses, and after a refusal writes
 // the refusal lines into channel 0.  The conclusion's state of the ECG is
 // reset by the caller (ResetConclusionForEcg).  On return
 // AbortFlag tells whether the ECG was refused.  Range failures inside the

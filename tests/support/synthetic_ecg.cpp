@@ -150,6 +150,18 @@ void DrawPacing(std::vector<double>& out, const std::vector<BeatAnnotation>& bea
             if (n >= 1 && n <= static_cast<int>(out.size())) out[static_cast<std::size_t>(n - 1)] += o.pacing_uv;
 }
 
+// The artefact spikes, microvolts, at each sample of a lead.
+std::vector<double> ArtefactTrain(std::size_t n, const SyntheticEcgOptions& o) {
+    std::vector<double> out(n, 0.0);
+    if (o.artefact_interval_s <= 0 || o.artefact_uv == 0) return out;
+    for (double t = o.artefact_first_s; t < o.duration_s; t += o.artefact_interval_s) {
+        const int first = SampleAt(t, o.sample_rate);
+        for (int k = first; k < first + o.artefact_width; ++k)
+            if (k >= 1 && k <= static_cast<int>(n)) out[static_cast<std::size_t>(k - 1)] = o.artefact_uv;
+    }
+    return out;
+}
+
 int16_t ToUnits(double microvolts) {
     const double units = std::nearbyint(microvolts * kUnitsPerMicrovolt);
     if (units < -32768 || units > 32767) throw std::range_error("synthetic sample outside 16 bits");
@@ -196,15 +208,17 @@ SyntheticEcg GenerateSyntheticEcg(const SyntheticEcgOptions& o) {
 
     const std::vector<double>& I = drawn[0];
     const std::vector<double>& II = drawn[1];
+    const std::vector<double> artefact = ArtefactTrain(n, o);
     for (auto& lead : ecg.leads) lead.resize(n);
     for (std::size_t s = 0; s < n; ++s) {
-        ecg.leads[kLeadI][s] = ToUnits(I[s]);
-        ecg.leads[kLeadII][s] = ToUnits(II[s]);
-        ecg.leads[kLeadIII][s] = ToUnits(II[s] - I[s]);
-        ecg.leads[kLeadAVR][s] = ToUnits(-(I[s] + II[s]) / 2);
-        ecg.leads[kLeadAVL][s] = ToUnits(I[s] - II[s] / 2);
-        ecg.leads[kLeadAVF][s] = ToUnits(II[s] - I[s] / 2);
-        for (std::size_t v = 0; v < 6; ++v) ecg.leads[kLeadV1 + v][s] = ToUnits(drawn[2 + v][s]);
+        const double a = artefact[s];
+        ecg.leads[kLeadI][s] = ToUnits(I[s] + a);
+        ecg.leads[kLeadII][s] = ToUnits(II[s] + a);
+        ecg.leads[kLeadIII][s] = ToUnits(II[s] - I[s] + a);
+        ecg.leads[kLeadAVR][s] = ToUnits(-(I[s] + II[s]) / 2 + a);
+        ecg.leads[kLeadAVL][s] = ToUnits(I[s] - II[s] / 2 + a);
+        ecg.leads[kLeadAVF][s] = ToUnits(II[s] - I[s] / 2 + a);
+        for (std::size_t v = 0; v < 6; ++v) ecg.leads[kLeadV1 + v][s] = ToUnits(drawn[2 + v][s] + a);
     }
     ecg.known = synthetic::Known(ecg, beats);
     return ecg;

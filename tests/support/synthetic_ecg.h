@@ -1,6 +1,7 @@
 // Synthetic 12-lead ECG for the tests: beat by beat P, QRS and T waves at
 // known positions, in the leads' own amplitudes, with optional noise,
-// baseline wander, 50 Hz mains interference and pacing spikes; beats of
+// baseline wander, 50 Hz mains interference, pacing spikes and a train of
+// spikes that no beat starts; beats of
 // several kinds in one recording, flutter and fibrillation waves, and the
 // annotations and global values a measurement can be held against.
 //
@@ -212,6 +213,15 @@ struct SyntheticEcgOptions {
     double pacing_uv = 2000.0;
     double pacing_width_s = 0.002;
     double pacing_lead_s = 0.010;
+
+    // A stimulator's artefact that no beat starts: a spike of artefact_uv
+    // and artefact_width samples every artefact_interval_s from
+    // artefact_first_s, added alike to every one of the twelve leads
+    // (0: none).
+    double artefact_interval_s = 0;
+    double artefact_uv = 0;
+    int artefact_width = 2;
+    double artefact_first_s = 0.05;
 };
 
 // A wave of one lead and beat: onset, apex and end (sample numbers, 0 when

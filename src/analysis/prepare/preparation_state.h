@@ -27,6 +27,11 @@ struct PreparationState {
     // 500 (every even sample the rounded mean of its neighbours); false for
     // any other recording.
     bool InterpolatedInput = false;
+    // Stimulus artefacts of a recording not marked as paced: true where
+    // they stand too densely to be bridged and are left in the signal.
+    bool ArtefactSpikesLeftIn = false;
+    // Artefact spikes bridged before the beats were found.
+    int16_t ArtefactSpikeCount = 0;
     // The lead-layout record of the patient object being prepared.
     Otved CurrentLeadSetup;
 };

@@ -24,7 +24,9 @@ inline constexpr long double kPairSpread = 3.75;
 // switch of the patient record, recognises a stepped test signal (250 per
 // second: TestSignalFlag) and an interpolated 500-per-second recording
 // (InterpolatedInput: VerificationMode and TestSignalFlag cleared,
-// "Roh=true" logged), brings 1000 and 500 samples per second down to 250
+// "Roh=true" logged), bridges the stimulus artefacts of a recording not
+// marked as paced at its input rate (RemoveStimulusArtefacts), brings 1000
+// and 500 samples per second down to 250
 // (pairwise means; with a pacemaker the member of a pair that keeps a
 // pacing spike), and then group by group removes the mains interference of
 // a paced recording, builds the analysis signal with the load-time R peaks,
