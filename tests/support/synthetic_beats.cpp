@@ -231,7 +231,8 @@ BeatModel Model(const Placed& b, const SyntheticEcgOptions& o, bool atrial_waves
     qrs.push_back(QrsPulse(kQ, k, w, &WaveAmplitudes::q, v));
     qrs.push_back(QrsPulse(kR, k, w, &WaveAmplitudes::r, v));
     qrs.push_back(QrsPulse(kS, k, w, &WaveAmplitudes::s, v));
-    for (const auto& [shape, member] : {std::pair{kNotch, &WaveAmplitudes::notch}, std::pair{kR2, &WaveAmplitudes::r2}}) {
+    const WaveShape notch{o.notch_delay_s > 0 ? o.notch_delay_s / k : kNotch.centre, kNotch.sigma};
+    for (const auto& [shape, member] : {std::pair{notch, &WaveAmplitudes::notch}, std::pair{kR2, &WaveAmplitudes::r2}}) {
         Pulse p = QrsPulse(shape, k, w, member, v);
         if (AnyNonZero(p.mv)) qrs.push_back(p);
     }

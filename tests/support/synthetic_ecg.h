@@ -71,7 +71,7 @@ enum class TForm {
 struct WaveAmplitudes {
     double p = 0, q = 0, r = 0, s = 0, t = 0;
     double r2 = 0;        // R' after the S wave
-    double notch = 0;     // second hump 24 ms (times the QRS scale) after the R apex
+    double notch = 0;     // second hump 24 ms (times the QRS scale) after the R apex, or notch_delay_s
     double delta = 0;     // pre-excitation slur rising into the R apex
     double st = 0;        // ST level at the J point
     double st_slope = 0;  // ST slope from the J point, millivolts per second
@@ -161,6 +161,11 @@ struct SyntheticEcgOptions {
     }};
     // Stretches the QRS (1.0: about 95 ms from Q onset to S end).
     double qrs_scale = 1.0;
+    // The notch hump's centre after the R apex, seconds (0: 24 ms times the
+    // QRS scale).  60 to 90 ms with the R and the hump of about equal height
+    // draws the M-shaped R of a left bundle-branch block, a deep dip between
+    // two apexes.
+    double notch_delay_s = 0;
     // Multiplies every QRS amplitude (low voltage below 1, high above).
     double qrs_voltage = 1.0;
     // P onset to QRS onset, seconds (0: the P centre 160 ms before the R

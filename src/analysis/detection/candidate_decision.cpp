@@ -111,10 +111,21 @@ bool FarFromPrevious(const Facts& f, const PreviousCandidate& prev) {
     return f.a - prev.end >= 60 && f.p - prev.peak >= 88;
 }
 
-// A wide complex that repeats the previous one.
+// A wide complex that repeats the previous one.  A candidate that begins
+// before the previous complex has ended, its apex within 30 samples (120 ms)
+// of the previous apex, repeats nothing: it is the second hump of the same
+// complex (the M-shaped R of a bundle-branch block, two apexes 60 to 90 ms
+// apart split at the notch between them), and no ventricle conducts twice
+// within one QRS.  It is judged as any candidate close to the previous
+// complex: one of the two stays.
+bool SecondHumpOfPrevious(const Facts& f, const PreviousCandidate& prev) {
+    return f.a < prev.end && f.p - prev.peak < 30;
+}
+
 void AcceptRepeatedWideComplex(ScanContext& cx, const Facts& f, const PreviousCandidate& prev) {
     Candidate& c = cx.c;
     if (!(f.t - f.a > 30 && prev.trough - prev.onset > 30 && !FarFromPrevious(f, prev))) return;
+    if (SecondHumpOfPrevious(f, prev)) return;
     if (std::abs(cx.x(prev.peak) - cx.x(f.p)) < 20 && std::abs(cx.x(prev.trough) - cx.x(f.t)) < 20 && f.A > 50 &&
         f.C > 20)
         c.accept = true;
