@@ -36,4 +36,11 @@ void ResetProcessState() {
 
 std::vector<std::string> ConclusionChannel0() { return TConclLogger::GetInstance().Lines(ONEECG); }
 
+void OneCycleRecordTest::SetUp() {
+    ProcessStateTest::SetUp();
+    WorkArea& wa = WA();
+    wa.time.SampleCount = kLength;
+    wa.cycles.CycleCount[1] = 1;
+}
+
 }  // namespace ecg::test

@@ -31,4 +31,13 @@ protected:
     void TearDown() override { ResetProcessState(); }
 };
 
+// Fixture of the tests of one cycle's delineation on drawn leads: the
+// process state reset, a record of `kLength` samples holding one cycle of
+// group 1.
+class OneCycleRecordTest : public ProcessStateTest {
+protected:
+    static constexpr int kLength = 400;
+    void SetUp() override;
+};
+
 }  // namespace ecg::test

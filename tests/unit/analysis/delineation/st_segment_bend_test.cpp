@@ -24,7 +24,6 @@ using namespace ecg::test;
 
 namespace {
 
-constexpr int kLength = 400;
 constexpr int kQrsEnd = 150;
 
 // A lead drawn through `corners` with its S trough (0: none) and T apex, and
@@ -36,13 +35,11 @@ struct BendCase {
     float st;
 };
 
-class StSegmentBendTest : public ProcessStateTest {
+class StSegmentBendTest : public OneCycleRecordTest {
 protected:
     void SetUp() override {
-        ProcessStateTest::SetUp();
+        OneCycleRecordTest::SetUp();
         WorkArea& wa = WA();
-        wa.time.SampleCount = kLength;
-        wa.cycles.CycleCount[1] = 1;
         wa.cycle_work.IsolineRefPos = 99;
         wa.cycle_work.WindowRight = kLength - 10;
     }

@@ -20,15 +20,12 @@ using namespace ecg::test;
 
 namespace {
 
-constexpr int kLength = 400;
 
-class StTStageTest : public ProcessStateTest {
+class StTStageTest : public OneCycleRecordTest {
 protected:
     void SetUp() override {
-        ProcessStateTest::SetUp();
+        OneCycleRecordTest::SetUp();
         WorkArea& wa = WA();
-        wa.time.SampleCount = kLength;
-        wa.cycles.CycleCount[1] = 1;
         wa.cycles.MeanRrInterval = 200;
         wa.beatresults.HeartRate = 75;
         wa.twave.TypicalQt = 100;  // far from the cycle's QT: no QT-based ST start

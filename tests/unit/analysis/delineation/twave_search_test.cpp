@@ -21,15 +21,12 @@ using namespace ecg::test;
 
 namespace {
 
-constexpr int kLength = 400;
 
-class TWaveSearchTest : public ProcessStateTest {
+class TWaveSearchTest : public OneCycleRecordTest {
 protected:
     void SetUp() override {
-        ProcessStateTest::SetUp();
+        OneCycleRecordTest::SetUp();
         WorkArea& wa = WA();
-        wa.time.SampleCount = kLength;
-        wa.cycles.CycleCount[1] = 1;
         wa.cycles.MeanRrInterval = 200;
         wa.beatresults.HeartRate = 75;
         wa.cycle_work.IsolineRefPos = 99;
