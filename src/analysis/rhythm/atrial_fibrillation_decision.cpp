@@ -64,6 +64,26 @@ RateSpread BeatPassSpread() {
     return s;
 }
 
+// A mean RR of this many samples or fewer (100 per minute and faster).
+constexpr int16_t kLongestFastMeanRr = 150;
+
+// The irregularity that the fibrillation decision reads.  The RR statistics
+// mark a rhythm irregular where neighbouring intervals differ by more than
+// 248 ms or the shortest falls below 70 % of the longest; a fibrillation
+// conducted at a fast mean rate fills a narrower band (at 150 per minute RR
+// intervals of 0.33-0.47 s meet neither bound).  There the beats are irregular where the
+// arrhythmia mark holds (the extremes spread), the beats' own intervals
+// repeat no one or two values (beat_repetition.h), and no P wave stands at a
+// steady PQ before the QRS (no PQ of the ECG): an irregular ventricular
+// response without P waves.
+bool IrregularForFibrillation() {
+    const WorkArea& wa = WA();
+    if (wa.beatresults.RrIrregular != 0) return true;
+    const int16_t mean_rr = wa.cycles.MeanRrInterval;
+    return mean_rr > 0 && mean_rr <= kLongestFastMeanRr && wa.rhythm.ArrhythmiaMark == 1 && wa.pwave.dpq0 == 0.0f &&
+           UnevenBeatsShown();
+}
+
 // The recorded lead of a single-channel recording's group.
 int16_t SingleChannelLead(int g) { return LeadOfSlot(g, 1); }
 
@@ -363,7 +383,7 @@ bool FibrillationByPWaves(const PWaveScore& t, int noise1) {
     const RhythmState& r = wa.rhythm;
     const int amerc = r.Amerc;
     const int ar = r.ArrhythmiaMark;
-    const bool irregular = wa.beatresults.RrIrregular != 0;
+    const bool irregular = IrregularForFibrillation();
     const int aas = wa.atrial.AtrialAmplitudeSum;
     const int rate = wa.atrial.AtrialRate;
     const int16_t mean_rr = wa.cycles.MeanRrInterval;
@@ -423,7 +443,7 @@ void SetFlagsFromScoring(const PWaveScore& t, bool result, int noise1) {
     const RhythmState& r = wa.rhythm;
     const RhythmContext& ctx = wa.rhythm_ctx;
     const int amerc = r.Amerc;
-    const bool irregular = wa.beatresults.RrIrregular != 0;
+    const bool irregular = IrregularForFibrillation();
     const int aas = wa.atrial.AtrialAmplitudeSum;
     const int aamax = wa.atrial.AtrialAmplitudeMax;
     const int rate = wa.atrial.AtrialRate;

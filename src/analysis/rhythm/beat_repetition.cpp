@@ -81,4 +81,16 @@ BeatRepetition JudgeBeatRepetition() {
     return wa.layout.GroupCount >= 1 ? record : BeatRepetition::kUneven;
 }
 
+bool UnevenBeatsShown() {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 1) return false;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        bool series = false;
+        for (int k = 1; k <= wa.layout.ChannelsPerGroup && !series; ++k)
+            series = static_cast<int>(PeakIntervals(g, LeadOfSlot(g, k)).size()) >= kMinRepeatIntervals;
+        if (!series) return false;
+    }
+    return JudgeBeatRepetition() == BeatRepetition::kUneven;
+}
+
 }  // namespace ecg

@@ -15,4 +15,10 @@ enum class BeatRepetition {
 // intervals, or whose every lead misses a peak, shows none.
 BeatRepetition JudgeBeatRepetition();
 
+// Irregularity shown on the beats themselves: every lead group gives at
+// least one lead's series of five intervals or more, and the repetition
+// judged on them is uneven.  A group without such a series shows nothing,
+// and so the beats are not shown uneven.
+bool UnevenBeatsShown();
+
 }  // namespace ecg

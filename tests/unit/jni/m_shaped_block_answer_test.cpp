@@ -29,13 +29,16 @@ class MShapedBlockAnswer : public DefaultTablesTest {};
 
 // Draws whose leading lead splits some complex at its notch: RR intervals
 // of 0.33-0.47 s (a mean of about 150 per minute) and 0.33-0.60 s (about
-// 135 per minute).
+// 135 per minute).  Seeds 13, 20 and 28 at 0.47 s leave no P wave in any
+// lead's averaged cycle and no baseline swing between the beats: there the
+// fibrillation rests on the irregularity of the beats alone, whose RR
+// intervals stay above 70 % of the longest.
 struct Draw {
     double rr_max_s;
     uint32_t seed;
 };
-constexpr Draw kDraws[] = {{0.47, 2}, {0.47, 7}, {0.47, 10}, {0.47, 12}, {0.47, 14},
-                           {0.60, 12}, {0.60, 14}, {0.60, 17}, {0.60, 19}};
+constexpr Draw kDraws[] = {{0.47, 2},  {0.47, 7},  {0.47, 10}, {0.47, 12}, {0.47, 13}, {0.47, 14},
+                           {0.47, 20}, {0.47, 28}, {0.60, 12}, {0.60, 14}, {0.60, 17}, {0.60, 19}};
 
 }  // namespace
 
