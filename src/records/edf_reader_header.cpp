@@ -483,6 +483,11 @@ void TEDFImportHelper::CheckRecordLayout(std::size_t streamSize) {
                                                            std::to_string(announced_record_count_) + " is negative");
     record_bytes_ = 0;
     for (const int32_t n : samples_per_record_) record_bytes_ += 2LL * n;
+    // Signals left out may hold no sample in a record; where no signal holds
+    // one, a data record has no bytes to lay out.
+    if (record_bytes_ == 0)
+        throw EdfFormatError("samples per data record",
+                             "EDF samples per data record are 0 in every signal: a data record holds no sample");
     const long long data_bytes = size - header_bytes_;
     const long long complete = data_bytes / record_bytes_;
     const long long records =

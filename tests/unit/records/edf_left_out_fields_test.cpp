@@ -7,6 +7,9 @@
 // twelve-lead file alone, sample for sample, at their own rate.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -111,4 +114,18 @@ TEST(EdfLeftOutFields, SamplesPerRecordThatLayNoRecordOutRefuseTheFile) {
                       "\", a signal left out, is \"" + c.samples +
                       "\": no count of samples, so the data records cannot be laid out");
     }
+}
+
+// Signals that all hold no sample in a data record lay out a record of no
+// bytes: the file is refused with the field, never divided by that size.
+// The file is the fuzz target's finding, kept in its seed corpus: eight
+// signals of 0 samples per data record, none of them read as a lead.
+TEST(EdfLeftOutFields, DataRecordsOfNoSampleRefuseTheFile) {
+    const auto path = std::filesystem::path(CARDIO_SOURCE_DIR) / "fuzz" / "corpus" / "edf" /
+                      "regression_no_sample_records.edf";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(ImportFailure(bytes), "ERROR edfimporthelper EDF samples per data record are 0 in every signal: a data "
+                                    "record holds no sample");
 }
