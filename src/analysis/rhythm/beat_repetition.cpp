@@ -16,7 +16,7 @@
 // at different points of their complexes (the wide QRS in some beats, its
 // tall T wave in others): each pair of successive intervals runs from one
 // sinus beat to the next, the coupling no longer than the pause, and the
-// pairs' sums fall into one class.
+// sums of five pairs or more fall into one class.
 // Intervals are samples at 250 per second.
 #include "analysis/rhythm/beat_repetition.h"
 
@@ -28,8 +28,8 @@
 namespace ecg {
 namespace {
 
-// Fewer intervals than this show no repetition (a record of three or four
-// beats is regular by chance as often as not).
+// Fewer intervals, or pairs of intervals, than this show no repetition (a
+// record of three or four beats is regular by chance as often as not).
 constexpr int kMinRepeatIntervals = 5;
 // Width of an interval class: a share of its shortest interval, per cent,
 // and at least a number of samples.
