@@ -29,6 +29,18 @@ SyntheticEcgOptions VentricularBigeminy(uint32_t seed) {
     return o;
 }
 
+SyntheticEcgOptions VentricularBigeminyWithTallT() {
+    SyntheticEcgOptions o = PlainRecording(35);
+    o.sample_rate = 500;
+    o.first_r_s = 0.348;
+    o.beats = WithVentricularBeats(0.75, 0.458, 1, 1, 40);
+    o.pvc.i = {0, 0, 0.24, 0, -0.30};
+    o.pvc.i.notch = 0.32;
+    o.pvc.ii = {0, 0, 0.36, 0, -0.45};
+    o.pvc.ii.notch = 0.48;
+    return o;
+}
+
 SyntheticEcgOptions RightAxisSinusAt70() {
     SyntheticEcgOptions o = SinusAt(11, 70);
     o.frontal_axis_deg = 157.0;

@@ -35,6 +35,13 @@ SyntheticEcgOptions FlutterFourToOneAt70();
 // (coupling 0.50 s, sinus interval 0.90 s): 67 beats per minute.
 SyntheticEcgOptions VentricularBigeminy(uint32_t seed);
 
+// Sinus rhythm at 80 per minute (0.75 s) with a ventricular extrasystole
+// after every sinus beat (coupling 0.458 s), 500 samples per second: the
+// ectopic complexes notched, without an S wave, and discordant T waves of
+// 0.38 mV in aVR, where the complex and its T wave stand about as tall and
+// the detection of aVR finds some ectopic beats at their T wave.
+SyntheticEcgOptions VentricularBigeminyWithTallT();
+
 // Sinus rhythm at 70 per minute with a frontal axis of +157 degrees: a QS of
 // 1.2 mV in I, a QRS of 0.16 mV in II whose complexes the detection of II
 // finds only in part.

@@ -12,6 +12,11 @@
 // 6 samples (24 ms) (the sampling step and noise move a
 // peak by a sample or two).  One class is a strictly regular rhythm; two,
 // each holding at least two intervals, a rhythm that repeats two intervals.
+// A bigeminy repeats two intervals also where its ectopic beats are found
+// at different points of their complexes (the wide QRS in some beats, its
+// tall T wave in others): each pair of successive intervals runs from one
+// sinus beat to the next, the coupling no longer than the pause, and the
+// sums of five pairs or more fall into one class.
 // Intervals are samples at 250 per second.
 #include "analysis/rhythm/beat_repetition.h"
 
@@ -23,8 +28,8 @@
 namespace ecg {
 namespace {
 
-// Fewer intervals than this show no repetition (a record of three or four
-// beats is regular by chance as often as not).
+// Fewer intervals, or pairs of intervals, than this show no repetition (a
+// record of three or four beats is regular by chance as often as not).
 constexpr int kMinRepeatIntervals = 5;
 // Width of an interval class: a share of its shortest interval, per cent,
 // and at least a number of samples.
@@ -33,23 +38,50 @@ constexpr int kClassWidthMin = 6;
 // Intervals each of two classes must hold.
 constexpr int kMinClassMembers = 2;
 
-// The repetition of one series of intervals.
-BeatRepetition RepetitionOf(std::vector<int> rr) {
-    if (static_cast<int>(rr.size()) < kMinRepeatIntervals) return BeatRepetition::kUneven;
+// The width of a class whose shortest interval is `first`.
+int ClassWidth(int first) { return std::max(kClassWidthMin, first * kClassWidthPercent / 100); }
+
+// The members of each class of a series of intervals, shortest class first.
+std::vector<int> ClassMembers(std::vector<int> rr) {
     std::sort(rr.begin(), rr.end());
     std::vector<int> members;
     int first = rr.front();
     members.push_back(0);
     for (int v : rr) {
-        const int width = std::max(kClassWidthMin, first * kClassWidthPercent / 100);
-        if (v - first > width) {
+        if (v - first > ClassWidth(first)) {
             first = v;
             members.push_back(0);
         }
         ++members.back();
     }
+    return members;
+}
+
+// Whether the successive pairs of intervals, from the first interval or
+// from the second, sum to one value, no pair's first interval longer than
+// its second by more than a class width: every other beat keeps one
+// interval, whatever point of the beats between them was found.
+bool PairsRepeatOneSum(const std::vector<int>& rr) {
+    for (std::size_t from = 0; from <= 1; ++from) {
+        std::vector<int> sums;
+        bool coupled = true;
+        for (std::size_t i = from; i + 1 < rr.size() && coupled; i += 2) {
+            coupled = rr[i] - rr[i + 1] <= ClassWidth(rr[i + 1]);
+            sums.push_back(rr[i] + rr[i + 1]);
+        }
+        if (coupled && static_cast<int>(sums.size()) >= kMinRepeatIntervals && ClassMembers(sums).size() == 1)
+            return true;
+    }
+    return false;
+}
+
+// The repetition of one series of intervals, in their order.
+BeatRepetition RepetitionOf(const std::vector<int>& rr) {
+    if (static_cast<int>(rr.size()) < kMinRepeatIntervals) return BeatRepetition::kUneven;
+    const std::vector<int> members = ClassMembers(rr);
     if (members.size() == 1) return BeatRepetition::kOneInterval;
-    if (members.size() == 2 && members.front() >= kMinClassMembers && members.back() >= kMinClassMembers)
+    if ((members.size() == 2 && members.front() >= kMinClassMembers && members.back() >= kMinClassMembers) ||
+        PairsRepeatOneSum(rr))
         return BeatRepetition::kTwoIntervals;
     return BeatRepetition::kUneven;
 }

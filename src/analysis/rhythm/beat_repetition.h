@@ -6,7 +6,8 @@ namespace ecg {
 
 enum class BeatRepetition {
     kUneven,        // the intervals follow no one or two values: the beats are irregular
-    kTwoIntervals,  // two values, each at least twice: a bigeminy's pairs, or beats missed at regular places
+    kTwoIntervals,  // two values, each at least twice: a bigeminy's pairs, or beats missed at regular places;
+                    // or successive pairs of one sum, the first no longer than the second
     kOneInterval,   // one value: a strictly regular rhythm
 };
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -177,4 +178,31 @@ TEST_F(AnalysisRefusalLog, ThePreparationsRefusalIsNamedWhereItDiffers) {
     EXPECT_EQ(AnalysisRefusalText(), kNoQrs);
     set(refusal.Preparation, RefusalCheck::kNone, 0);
     EXPECT_EQ(AnalysisRefusalText(), kNoQrs);
+}
+
+// The checks that refuse without a message line of their own, for which the
+// runner writes "few normal complexes" into the answer of a recording of
+// fewer than twelve leads: no QRS found, too few normal beats and no mean RR
+// interval; every other check writes its own line.
+TEST_F(AnalysisRefusalLog, ChecksThatRefuseWithoutALineOfTheirOwn) {
+    using C = RefusalCheck;
+    const std::pair<C, bool> checks[] = {
+        {C::kNone, false},
+        {C::kLeadLayout, false},
+        {C::kNoQrsFound, true},
+        {C::kFewComplexes, false},
+        {C::kLowQrsAmplitude, false},
+        {C::kFewNormalBeats, true},
+        {C::kNoMeanRr, true},
+        {C::kNoReferencedCycle, false},
+        {C::kFewDelineatedCycles, false},
+        {C::kNoLeadingLead, false},
+        {C::kFlatAveragedCycle, false},
+        {C::kUnclearLeads, false},
+        {C::kNoPWaveCycles, false},
+        {C::kNoPWaveFewCycles, false},
+        {C::kDenseArtefacts, false},
+    };
+    for (const auto& [check, without_line] : checks)
+        EXPECT_EQ(RefusesWithoutLine(check), without_line) << static_cast<int>(check);
 }

@@ -84,13 +84,17 @@ TEST_F(RegularRhythmAnswers, StrictlyRegularRhythmIsNeverFibrillation) {
 }
 
 // One or two leads whose beats repeat: a ventricular bigeminy as aVR alone
-// (the coupling interval and the pause in turn), and a sinus rhythm at 70
+// (the coupling interval and the pause in turn, or, where the ectopic beats
+// are found at their QRS in some and at their T wave in others, pairs of
+// intervals that sum to the sinus interval), and a sinus rhythm at 70
 // per minute as I and II whose every third complex the detection of II
 // misses (the complexes of I fill them).  Neither is read as fibrillation.
 TEST_F(RegularRhythmAnswers, RepeatingBeatsOfOneOrTwoLeadsAreNoFibrillation) {
     const LinesCase cases[] = {
         {"ventricular bigeminy as aVR alone", VentricularBigeminy(35), {4},
          {kUndetermined, "-Желудочковая экстрасистолия (бигеминия)", kLimited}, {kFibrillation}, "3"},
+        {"ventricular bigeminy at 80 per minute as aVR alone, tall ectopic T waves", VentricularBigeminyWithTallT(), {4},
+         {kUndetermined, "-Желудочковая экстрасистолия", kLimited}, {kFibrillation}, "3"},
         {"sinus rhythm at 70 per minute, axis +157 degrees, as I and II", RightAxisSinusAt70(), {1, 2},
          {"-Синусовый ритм", kLimited}, {kFibrillation, "Пауза"}},
     };

@@ -109,6 +109,13 @@ TEST_F(StSegmentBendTest, TheRiseOfATWaveBegunInsideTheQrsIsNoStLevel) {
         // a raised segment under the T wave, its level stands.
         {"a raised segment under a T apex 4 samples on",
          {{1, 0}, {140, -40}, {150, 24}, {154, 30}, {158, 14}, {200, 0}}, 140, 154, 24.0f},
+        // The bound: a falling limb 6 units (a quarter of 24) below the level
+        // at the QRS end is the T wave's own, and only the 6 are an ST level;
+        // 7 units below, a raised segment lies under the T wave.
+        {"a falling limb a quarter below the level at the QRS end",
+         {{1, 0}, {140, -40}, {150, 24}, {154, 30}, {158, 18}, {200, 0}}, 140, 154, 6.0f},
+        {"a raised segment a little more than a quarter under the T wave",
+         {{1, 0}, {140, -40}, {150, 24}, {154, 30}, {158, 17}, {200, 0}}, 140, 154, 24.0f},
         // A bump of a raised segment before the T apex, and a trough of a
         // depressed one before an upright T wave: the T apex lies beyond.
         {"a bump on a raised segment",

@@ -239,6 +239,49 @@ TEST_F(RateFinishing, BigeminyLeavesNoQualifyingInterval) {
     EXPECT_EQ(WA().beatresults.MaxHeartRate, 0);
 }
 
+// The rate range against the repetition of the beats' own intervals, every
+// lead's main peaks one RR interval apart as the fiducials are, or steady
+// where a wave moves the fiducials: beats that repeat one interval read the
+// heart rate alone and no longest interval, while beats that repeat two
+// intervals (beats missed at regular places, a bigeminy's pairs) and uneven
+// beats keep the range their intervals span.
+TEST_F(RateFinishing, OnlyBeatsOfOneIntervalLoseTheirRange) {
+    struct Case {
+        const char* name;
+        std::vector<int16_t> rr;  // RR[0..10], samples
+        int16_t fastest, slowest, max_rr;
+        int16_t peak_rr = 0;  // the main peaks' one interval (0: the RR intervals)
+    };
+    const Case cases[] = {
+        {"one interval on the peaks, the fiducials spread", {200, 200, 190, 210, 195, 205, 200, 190, 210, 200, 200},
+         75, 75, 0, 200},
+        {"two intervals: every other beat missed", {200, 200, 400, 200, 400, 200, 400, 200, 400, 200, 400},
+         75, 38, 400},
+        {"two intervals: a bigeminy's pairs", {130, 130, 270, 130, 270, 130, 270, 130, 270, 130, 270},
+         115, 56, 270},
+        {"uneven", {200, 200, 130, 245, 170, 220, 150, 190, 235, 140, 210}, 115, 61, 245},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        SetRhythmLayout(12);
+        SetGroupCycles(1, std::vector<uint8_t>(10, 0), c.rr);
+        SetMeanRr(200);
+        WorkArea& wa = WA();
+        for (int16_t lead = 1; lead <= 12; ++lead) {
+            int peak = 100;
+            for (int cycle = 1; cycle <= 10; ++cycle) {
+                wa.lead_complexes.LeadMainPeak[lead][cycle] = peak;
+                peak += c.peak_rr > 0 ? c.peak_rr : c.rr[static_cast<std::size_t>(cycle)];
+            }
+        }
+        FinishRatesAndRhythmClass();
+        EXPECT_EQ(wa.beatresults.MaxHeartRate, c.fastest);
+        EXPECT_EQ(wa.beatresults.MinHeartRate, c.slowest);
+        EXPECT_EQ(wa.rhythm.MaxRR, c.max_rr);
+    }
+}
+
 TEST_F(RateFinishing, EctopyMarksWithIntervals200And250) {
     // Sh + 45 < Lo, Sh at 0.8 x Lo: the factor 0.8 is the double nearest
     // 0.8, slightly above it, so in a 10-s record Sh < 0.8 x Lo holds and the

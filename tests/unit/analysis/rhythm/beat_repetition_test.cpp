@@ -65,21 +65,50 @@ TEST_F(BeatRepetitionTest, IntervalClassesOfTheSteadiestLead) {
         {"spread by 6 samples at 100 (the class width)", {At({100, 106, 103, 100, 104, 106})}, R::kOneInterval},
         {"spread by 7 samples at 100", {At({100, 107, 103, 100, 104, 105})}, R::kUneven},
         {"spread by 6 % at 200 (12 samples)", {At({200, 212, 206, 200, 204, 212})}, R::kOneInterval},
+        // At 200 per minute 6 % is 4 samples: the least width of 6 holds a
+        // jitter of two samples either way in one class.
+        {"spread by 6 samples at 75 (the least width)", {At({75, 81, 77, 75, 81, 78})}, R::kOneInterval},
+        {"spread by 7 samples at 75", {At({75, 82, 77, 75, 82, 78})}, R::kTwoIntervals},
         // The onset fiducial a flutter wave moves: 114 then 86 in the first
         // lead, the second lead's peaks steady.
         {"one lead moved, the other steady",
          {At({100, 100, 114, 86, 100, 106, 94, 100}), At({100, 100, 100, 100, 100, 100, 100, 100})},
          R::kOneInterval},
+        {"the steady lead first, the moved one last",
+         {At({100, 100, 100, 100, 100, 100, 100, 100}), At({100, 100, 114, 86, 100, 106, 94, 100})},
+         R::kOneInterval},
+        {"the steady lead between two moved ones",
+         {At({100, 114, 86, 100, 100, 106, 94, 100}), At({100, 100, 100, 100, 100, 100, 100, 100}),
+          At({100, 100, 114, 86, 100, 106, 94, 100})},
+         R::kOneInterval},
         {"both leads moved", {At({100, 100, 114, 86, 100, 100}), At({100, 106, 94, 100, 114, 86})}, R::kUneven},
         {"bigeminy: coupling and pause in turn", {At(Repeat({125, 325}, 5))}, R::kTwoIntervals},
         {"beats missed at regular places", {At({214, 430, 213, 429, 215, 428, 215})}, R::kTwoIntervals},
         {"one premature beat: a class of one", {At({200, 200, 200, 130, 270, 200, 200})}, R::kUneven},
+        // A bigeminy at 80 per minute whose ectopic beat is found now at its
+        // QRS, now at its T wave: each pair of intervals sums to the sinus
+        // beats' interval, from the first interval or from the second.
+        {"ectopic beats found at two points", {At({174, 201, 174, 201, 176, 199, 96, 279, 174, 201, 95, 280})},
+         R::kTwoIntervals},
+        {"ectopic beats found at two points, from the second interval",
+         {At({260, 96, 279, 174, 201, 174, 201, 176, 199, 96, 279})}, R::kTwoIntervals},
+        {"pairs summing to values 7 % apart", {At({174, 201, 174, 201, 176, 199, 96, 279, 174, 227, 95, 280})},
+         R::kUneven},
+        {"ectopic beats found at their T wave, halfway between the sinus beats",
+         {At({109, 266, 188, 187, 112, 263, 110, 265, 188, 186, 189})}, R::kTwoIntervals},
+        {"four pairs only", {At({174, 201, 96, 279, 174, 201, 95, 280, 150})}, R::kUneven},
+        // Fibrillation whose pairs from the second interval sum to 361-380
+        // samples by chance: a longer interval comes first in two of them.
+        {"fibrillation, pair sums in one class", {At({216, 126, 235, 135, 230, 218, 143, 233, 147, 157, 217})},
+         R::kUneven},
         {"three classes", {At({200, 200, 130, 130, 270, 270})}, R::kUneven},
         {"fibrillation", {At(uneven)}, R::kUneven},
         {"four intervals only", {At({200, 200, 200, 200})}, R::kUneven},
         {"five intervals", {At({200, 200, 200, 200, 200})}, R::kOneInterval},
         // A lead that misses a peak gives no series: the other lead decides.
         {"a peak missed in one lead", {{100, 300, 0, 700, 900, 1100, 1300}, At(Repeat({200}, 6))}, R::kOneInterval},
+        {"a peak missed in the last lead", {At(Repeat({200}, 6)), {100, 300, 0, 700, 900, 1100, 1300}},
+         R::kOneInterval},
         {"a peak missed in every lead", {{100, 300, 0, 700, 900, 1100, 1300}}, R::kUneven},
     };
     for (const Case& c : cases) {
@@ -152,5 +181,47 @@ TEST_F(BeatRepetitionTest, FibrillationOnlyBetweenUnevenBeats) {
         SetFlagsFromScoring(PWaveScore{1.0f, 0.0f, 1, 0, 0}, true, 0);
         for (int f : c.set) EXPECT_EQ(wa.final_stage.RhythmFlags[f], 1) << "flag " << f;
         for (int f : c.clear) EXPECT_EQ(wa.final_stage.RhythmFlags[f], 0) << "flag " << f;
+    }
+}
+
+// Fibrillation flagged from the arrhythmia mark with a narrow PQ spread
+// (mean RR 150 samples), on beats that repeat one interval: the flag is
+// withdrawn, and a regular flutter is named only where the atrial waves
+// measured run faster than 200 per minute.  Slower waves are an atrial
+// tachycardia's, and waves measured without a rate (a sinus rhythm's P
+// waves) are no flutter.
+TEST_F(BeatRepetitionTest, RegularFlutterOnlyFromWavesAtAFlutterRate) {
+    using namespace tpar::rhythm_flag;
+    struct Case {
+        const char* name;
+        int sum, rate;  // the atrial waves' summed amplitude and rate per minute
+        uint8_t flutter;
+    };
+    const Case cases[] = {
+        {"waves at 250 per minute", 5, 250, 1},
+        {"waves at 201 per minute", 5, 201, 1},
+        {"waves at 200 per minute", 5, 200, 0},
+        {"waves at 150 per minute", 5, 150, 0},
+        {"waves without a rate", 5, 0, 0},
+        {"waves of a summed amplitude 2 at 250 per minute", 2, 250, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        Peaks(std::vector<std::vector<int>>(12, At(Repeat({150}, 12))));
+        WorkArea& wa = WA();
+        wa.time.RecordLengthFactor = 1.0f;
+        wa.patient.PatientAge = 40;
+        wa.cycles.MeanRrInterval = 150;
+        wa.beatresults.NormalMeanRrInterval = 150;
+        wa.rhythm_ctx.ci0 = 10;
+        wa.rhythm.ArrhythmiaMark = 1;
+        wa.pwave.wespq = 0.3f;
+        wa.atrial.AtrialAmplitudeSum = c.sum;
+        wa.atrial.AtrialAmplitudeMax = 8;
+        wa.atrial.AtrialRate = c.rate;
+        SetFlagsFromScoring(PWaveScore{}, false, 0);
+        EXPECT_EQ(wa.final_stage.RhythmFlags[kFibrillation], 0);
+        EXPECT_EQ(wa.final_stage.RhythmFlags[kFlutterRegular], c.flutter);
     }
 }

@@ -54,6 +54,11 @@ TEST_F(FastIrregularFibrillation, UnevenBeatsWithoutPWavesAtAFastMeanRate) {
         uint8_t arrhythmia_mark;
         float pq;  // the PQ of the ECG, s
         uint8_t fibrillation;
+        // Cycles with a flat stretch where a P wave would stand, and the
+        // PQ spread: with such cycles and a spread PQ the scoring's
+        // irregular rows decide, and the arrhythmia mark with them.
+        int flat_cycles = 0;
+        float wespq = 0.0f;
     };
     const Case cases[] = {
         {"uneven, mean RR 100, no PQ", uneven, 100, 1, 0.0f, 1},
@@ -61,6 +66,8 @@ TEST_F(FastIrregularFibrillation, UnevenBeatsWithoutPWavesAtAFastMeanRate) {
         {"uneven, mean RR 151", uneven, 151, 1, 0.0f, 0},
         {"uneven, a PQ of 0.16 s", uneven, 100, 1, 0.16f, 0},
         {"uneven, no arrhythmia mark", uneven, 100, 0, 0.0f, 0},
+        {"uneven, flat stretches, a spread PQ", uneven, 100, 1, 0.0f, 1, 1, 1.0f},
+        {"uneven, flat stretches, a spread PQ, no arrhythmia mark", uneven, 100, 0, 0.0f, 0, 1, 1.0f},
         {"one interval", regular, 100, 1, 0.0f, 0},
         {"two intervals in turn", pairs, 100, 1, 0.0f, 0},
         {"four intervals only", {105, 84, 116, 92}, 100, 1, 0.0f, 0},
@@ -78,8 +85,10 @@ TEST_F(FastIrregularFibrillation, UnevenBeatsWithoutPWavesAtAFastMeanRate) {
         wa.rhythm.ArrhythmiaMark = c.arrhythmia_mark;
         wa.rhythm_ctx.ci0 = 10;
         wa.pwave.dpq0 = c.pq;
-        const PWaveScore none;
-        SetFlagsFromScoring(none, FibrillationByPWaves(none, 0), 0);
+        wa.pwave.wespq = c.wespq;
+        PWaveScore score;
+        score.Voln = c.flat_cycles;
+        SetFlagsFromScoring(score, FibrillationByPWaves(score, 0), 0);
         EXPECT_EQ(wa.final_stage.RhythmFlags[tpar::rhythm_flag::kFibrillation], c.fibrillation);
     }
 }
