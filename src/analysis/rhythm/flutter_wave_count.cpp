@@ -1,19 +1,19 @@
 // Flutter read from the count of atrial waves between the complexes.
 //
-// A flutter conducted 3:1, 4:1 or at a varying ratio puts one of its waves
-// before every QRS at a steady distance: the P-wave search of the averaged
-// cycle takes that wave for a P wave in several leads, the atrial-wave
-// decision then gives the atrial waves no weight (their P waves outweigh a
-// fifth of the atrial amplitude sum), and the regular beats spare the
-// recording the P-wave scoring, so that the rhythm would read as sinus with
-// the flutter waves measured as its P wave, PQ, QT and ST.  A sinus P wave
-// comes once a beat: atrial waves that the atrial-wave search measured at a
-// flutter rate, 250 to 350 per minute, standing on average at least 2.7
-// times between two complexes (three waves or more per beat, so never the
-// P and T waves of a sinus tachycardia taken for two waves a beat), of a
-// height that the flutter rules take for flutter waves, are the flutter.
-// It is regular where the beats repeat one interval (one conduction ratio)
-// and irregular where the ratio varies.
+// A flutter conducted 2:1, 3:1, 4:1 or at a varying ratio may put one of
+// its waves before every QRS at a steady distance: the P-wave search of the
+// averaged cycle takes that wave for a P wave in several leads, the
+// atrial-wave decision then gives the atrial waves no weight (their P waves
+// outweigh a fifth of the atrial amplitude sum) or only a possible flutter,
+// and the regular beats spare the recording the P-wave scoring, so that the
+// rhythm would read as sinus with the flutter waves measured as its P wave,
+// PQ, QT and ST (an elevated ST of acute injury among them).  A P wave is
+// conducted once a beat: atrial waves that the atrial-wave search measured
+// at regular intervals at a flutter rate, 250 to 350 per minute, standing
+// on average 1.9 times or more between two complexes, of a height that the
+// flutter rules take for flutter waves, are the flutter.  It is regular
+// where the beats repeat one interval (one conduction ratio) and irregular
+// where the ratio varies.
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm_analysis.h"
 #include "analysis/work_area.h"
@@ -27,8 +27,9 @@ namespace {
 inline constexpr int kSlowestFlutterRate = 250;   // atrial waves per minute
 inline constexpr int kFastestFlutterRate = 350;   // atrial waves per minute
 // Atrial waves per conducted beat, on average, in tenths, from which the
-// waves cannot be a P wave and the T wave of each beat (2.7).
-inline constexpr int kFewestWavesPerBeatTenths = 27;
+// waves are no P wave conducted once a beat: 1.9, a 2:1 conduction whose
+// atrial rate is measured within 5 %.
+inline constexpr int kFewestWavesPerBeatTenths = 19;
 // The summed and the largest atrial wave height (signal units of 10 µV)
 // above which the flutter rules weigh the waves at all and take them for
 // flutter rather than fibrillation waves.

@@ -26,7 +26,7 @@ void RebaseFastRate();
 // Flags 3, 4, 9..14 from the atrial waves and the P-wave scoring.
 void DecideAtrialFibrillationAndFlutter();
 // Flutter (flag 12 or 13) where no fibrillation or flutter is set and the
-// atrial waves stand at a flutter rate, three or more a beat on average.
+// atrial waves stand at a flutter rate, two or more a beat on average.
 void ReadFlutterFromAtrialWaveCount();
 
 // Totals of the P-wave scoring over the usable cycles of all groups.  Each

@@ -1,4 +1,4 @@
-// Flutter conducted 3:1 or at a varying ratio reads as the flutter: the
+// Flutter conducted 2:1, 3:1 or at a varying ratio reads as the flutter: the
 // wave that stands before every QRS where a P wave would is no sinus P
 // wave, and nothing is read off the flutter waves (no P-wave enlargement,
 // AV block, QT, ST elevation, Q-wave scar or early repolarisation).  Sinus
@@ -21,6 +21,7 @@ using nlohmann::ordered_json;
 namespace {
 
 const std::string kRegular3To1 = "-Трепетание предсердий (правильная форма) с проведением 3:1";
+const std::string kRegular2To1 = "-Трепетание предсердий (правильная форма) с проведением 2:1";
 const std::string kIrregular = "-Трепетание предсердий (неправильная форма)";
 const std::string kWide = "-Тахикардический ритм с широкими комплексами QRS";
 
@@ -36,9 +37,12 @@ class FlutterWaveCountAnswers : public DefaultTablesTest {};
 // Flutter at 270 per minute conducted 3:1 (90 per minute) at 1000 samples
 // per second, one flutter wave 0.20-0.28 s before each R apex: read before
 // as a sinus rhythm with a first-degree AV block, both atrial enlargements,
-// a long QT, acute inferior injury (urgent) and an anteroseptal scar.  And
-// flutter at 300 per minute conducted 2, 4, 3, 2 and 4:1 in turn at 250 per
-// second, irregular flutter.
+// a long QT, acute inferior injury (urgent) and an anteroseptal scar.
+// Flutter at 260 per minute conducted 2:1 (130 per minute), a wave 0.16 s
+// before each R apex: read before as a sinus rhythm with a possible flutter,
+// both atrial enlargements and acute inferior injury, urgent.  And flutter
+// at 300 per minute conducted 2, 4, 3, 2 and 4:1 in turn at 250 per second,
+// irregular flutter.
 TEST_F(FlutterWaveCountAnswers, FlutterSeveralWavesToABeatReadsFlutter) {
     std::vector<std::string> regular_not = kFalseFindings;
     regular_not.push_back(kIrregular);
@@ -49,6 +53,8 @@ TEST_F(FlutterWaveCountAnswers, FlutterSeveralWavesToABeatReadsFlutter) {
          AllLeads(), {kRegular3To1}, regular_not, "5"},
         {"270 per minute 3:1, chest waves, F to R 0.28 s", FlutterRecording(1000, 270, {3}, 0.28, kChestFlutterWaves),
          AllLeads(), {kRegular3To1}, regular_not, "5"},
+        {"260 per minute 2:1, F to R 0.16 s", FlutterRecording(500, 260, {2}, 0.16), AllLeads(), {kRegular2To1},
+         regular_not, "5"},
         {"300 per minute at 2, 4, 3, 2, 4:1", FlutterRecording(250, 300, {2, 4, 3, 2, 4}, 0.20), AllLeads(),
          {kIrregular}, kFalseFindings, "5"},
     };
