@@ -42,10 +42,13 @@ class FlutterWaveCountAnswers : public DefaultTablesTest {};
 // before each R apex: read before as a sinus rhythm with a possible flutter,
 // both atrial enlargements and acute inferior injury, urgent.  And flutter
 // at 300 per minute conducted 2, 4, 3, 2 and 4:1 in turn at 250 per second,
-// irregular flutter.
+// irregular flutter, named before with the 3:1 ratio of its mean rates.
 TEST_F(FlutterWaveCountAnswers, FlutterSeveralWavesToABeatReadsFlutter) {
     std::vector<std::string> regular_not = kFalseFindings;
     regular_not.push_back(kIrregular);
+    // A varying conduction has no one ratio.
+    std::vector<std::string> irregular_not = kFalseFindings;
+    irregular_not.push_back("с проведением");
     const LinesCase cases[] = {
         {"270 per minute 3:1, F to R 0.20 s", FlutterRecording(1000, 270, {3}, 0.20), AllLeads(), {kRegular3To1},
          regular_not, "5"},
@@ -56,7 +59,7 @@ TEST_F(FlutterWaveCountAnswers, FlutterSeveralWavesToABeatReadsFlutter) {
         {"260 per minute 2:1, F to R 0.16 s", FlutterRecording(500, 260, {2}, 0.16), AllLeads(), {kRegular2To1},
          regular_not, "5"},
         {"300 per minute at 2, 4, 3, 2, 4:1", FlutterRecording(250, 300, {2, 4, 3, 2, 4}, 0.20), AllLeads(),
-         {kIrregular}, kFalseFindings, "5"},
+         {kIrregular}, irregular_not, "5"},
     };
     for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.name);
