@@ -1,0 +1,77 @@
+// A regular wide-complex tachycardia whose complexes no P wave leads at a
+// steady PQ reads as the wide-QRS tachycardia, urgent, with its own rate:
+// P waves of an independent atrial rhythm that fall at random before its
+// complexes, of changing form as they merge with the QRS and T waves, are
+// no wandering atrial pacemaker, and a capture or a fusion beat among the
+// complexes does not undo the reading.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/default_set_recordings.h"
+#include "support/default_tables_test.h"
+#include "support/fast_wide_rhythm_recordings.h"
+#include "support/reading_cases.h"
+#include "support/request_answers.h"
+
+using namespace ecg;
+using namespace ecg::test;
+using nlohmann::ordered_json;
+
+namespace {
+
+class VentricularTachycardiaAnswer : public DefaultTablesTest {};
+
+const std::string kWide = "-Тахикардический ритм с широкими комплексами QRS (желудочковая тахикардия не исключена) с ЧСС ";
+
+// What such a tachycardia may not read: a supraventricular rhythm, a
+// refusal or statement 124, or a finding of its complexes.
+std::vector<std::string> NothingButTheWideRhythm() {
+    std::vector<std::string> out = {"Миграция", "Синусов", "WPW", "Фибрилляция", "Трепетание", "АВ-соединения",
+                                    "Наджелудочков", kUndetermined, kUnreadable, "Мало нормальных",
+                                    "Трудно разобраться"};
+    out.insert(out.end(), kComplexFindings.begin(), kComplexFindings.end());
+    return out;
+}
+
+// The QRS duration of the answer's main parameters, seconds.
+double AnswerQrs(const ordered_json& doc) { return std::stod(doc["mainParameters"]["qrs"]["value"].get<std::string>()); }
+
+}  // namespace
+
+// Ventricular tachycardias with dissociated sinus P waves at 88 per minute:
+// at 150 per minute, plain and with one capture and one fusion beat, and at
+// 280 per minute.  The P waves that fall before some complexes, each merged
+// differently with the QRS or T wave, were read as a wandering pacemaker
+// ("-Миграция водителя ритма с ЧСС 150 уд/мин.", "... 280 ..."), with a
+// conduction delay, an axis deviation and an ST elevation read off the
+// complexes (acute injury: urgent for a wrong reason).
+TEST_F(VentricularTachycardiaAnswer, WanderingPWavesLeaveAFastWideRhythmAWideQrsTachycardia) {
+    const LinesCase cases[] = {
+        {"150 per minute, P at 88 per minute", DissociatedVentricularTachycardia(150, 88, 500, 0.3, 0.5), AllLeads(),
+         {kWide}, NothingButTheWideRhythm(), "7"},
+        {"150 per minute, a capture and a fusion beat, 500 per second",
+         VentricularTachycardiaWithCaptureAndFusion(150, 88, 500, 3.0, 6.5), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+        {"150 per minute, a capture and a fusion beat, 250 per second",
+         VentricularTachycardiaWithCaptureAndFusion(150, 88, 250, 2.0, 5.5), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+        {"280 per minute, P at 85 per minute", DissociatedVentricularTachycardia(280, 85, 500, 0.3, 0.5), AllLeads(),
+         {kWide}, NothingButTheWideRhythm(), "7"},
+        {"140 per minute, P at 88 per minute", DissociatedVentricularTachycardia(140, 88, 500, 0.1, 0.4), AllLeads(),
+         {kWide}, NothingButTheWideRhythm(), "7"},
+        {"300 per minute, P at 85 per minute", DissociatedVentricularTachycardia(300, 85, 500, 0.3, 0.5), AllLeads(),
+         {kWide}, NothingButTheWideRhythm(), "7"},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        // The drawn complexes are about 0.16 s wide.
+        EXPECT_GE(AnswerQrs(doc), 0.14);
+    }
+}
