@@ -34,6 +34,19 @@ void ReplaceComplexAt(SyntheticEcgOptions& o, double t_s, BeatKind kind) {
 
 }  // namespace
 
+SyntheticEcgOptions LeftBundleFormVentricularTachycardia(double bpm, double p_bpm, int sample_rate) {
+    SyntheticEcgOptions o = DissociatedVentricularTachycardia(bpm, p_bpm, sample_rate, 0.3, 0.5);
+    o.pvc = LeadWaves{{0, 0, 0.45, -0.10, -0.20},
+                      {0, 0, 1.40, -0.10, -0.50},
+                      {{{0, 0, 0.15, -1.50, 0.60},
+                        {0, 0, 0.15, -1.80, 0.70},
+                        {0, 0, 0.20, -1.20, 0.50},
+                        {0, 0, 0.25, -0.30, 0.20},
+                        {0, 0, 0.90, -0.10, -0.40},
+                        {0, 0, 1.10, -0.10, -0.45}}}};
+    return o;
+}
+
 SyntheticEcgOptions VentricularTachycardiaWithCaptureAndFusion(double bpm, double p_bpm, int sample_rate,
                                                                double capture_s, double fusion_s) {
     SyntheticEcgOptions o = DissociatedVentricularTachycardia(bpm, p_bpm, sample_rate, 0.3, 0.5);

@@ -16,6 +16,11 @@ namespace ecg::test {
 SyntheticEcgOptions DissociatedVentricularTachycardia(double bpm, double p_bpm, int sample_rate, double first_p_s,
                                                       double first_r_s);
 
+// The same tachycardia with complexes of a left bundle-branch form: a deep
+// QS-like S wave in V1-V4 followed by an upright T wave, a broad monophasic
+// R in I, II, V5 and V6 followed by an inverted T wave.
+SyntheticEcgOptions LeftBundleFormVentricularTachycardia(double bpm, double p_bpm, int sample_rate);
+
 // The same tachycardia with one sinus P wave conducted to a normal complex
 // (a capture beat) in place of the complex at `capture_s` or the first after
 // it, and one complex of half the ventricular width more than the normal one

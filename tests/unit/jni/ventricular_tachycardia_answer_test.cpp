@@ -75,3 +75,29 @@ TEST_F(VentricularTachycardiaAnswer, WanderingPWavesLeaveAFastWideRhythmAWideQrs
         EXPECT_GE(AnswerQrs(doc), 0.14);
     }
 }
+
+// A ventricular tachycardia of a left bundle-branch form at 220 per minute
+// with P waves at 85 per minute: no averaged cycle can be made, and the
+// single cycles' QRS walks stop where the downstroke of the broad R meets
+// the T wave, so the QRS was measured 0.10 s for complexes drawn 0.16 s
+// wide, and the rhythm read "-Ритм из АВ-соединения с ЧСС 220 уд/мин.", level
+// 5, with an incomplete left bundle-branch block.  The complexes the beat
+// pass fused over the leads are wide: the QRS is at least their width.  At
+// 200 and 140 per minute the same complexes keep their reading.
+TEST_F(VentricularTachycardiaAnswer, WideComplexesMeasuredNarrowStayWide) {
+    const LinesCase cases[] = {
+        {"220 per minute", LeftBundleFormVentricularTachycardia(220, 85, 500), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+        {"200 per minute", LeftBundleFormVentricularTachycardia(200, 85, 500), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+        {"140 per minute", LeftBundleFormVentricularTachycardia(140, 75, 500), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        EXPECT_GE(AnswerQrs(doc), 0.12);
+    }
+}
