@@ -83,10 +83,18 @@ TEST_F(VentricularTachycardiaAnswer, WanderingPWavesLeaveAFastWideRhythmAWideQrs
 // wide, and the rhythm read "-Ритм из АВ-соединения с ЧСС 220 уд/мин.", level
 // 5, with an incomplete left bundle-branch block.  The complexes the beat
 // pass fused over the leads are wide: the QRS is at least their width.  At
-// 200 and 140 per minute the same complexes keep their reading.
+// 260 and 280 per minute (P waves at 75 per minute) the T wave of each
+// complex stands before the next at one interval and was taken for a sinus P
+// wave at a steady PQ: "-Синусовый ритм с ЧСС 280 уд/мин. / -Синусовая
+// тахикардия", level 2.  At 200 and 140 per minute the same complexes keep
+// their reading.
 TEST_F(VentricularTachycardiaAnswer, WideComplexesMeasuredNarrowStayWide) {
     const LinesCase cases[] = {
         {"220 per minute", LeftBundleFormVentricularTachycardia(220, 85, 500), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+        {"280 per minute", LeftBundleFormVentricularTachycardia(280, 75, 500), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+        {"260 per minute", LeftBundleFormVentricularTachycardia(260, 75, 500), AllLeads(), {kWide},
          NothingButTheWideRhythm(), "7"},
         {"200 per minute", LeftBundleFormVentricularTachycardia(200, 85, 500), AllLeads(), {kWide},
          NothingButTheWideRhythm(), "7"},
