@@ -59,7 +59,7 @@ SyntheticEcgOptions VentricularTachycardiaWithCaptureAndFusion(double bpm, doubl
 SyntheticEcgOptions VentricularFlutterAt(double bpm, int sample_rate) {
     SyntheticEcgOptions o = PlainRecording(46);
     o.sample_rate = sample_rate;
-    o.pvc_qrs_scale = 2.6;
+    o.pvc_qrs_scale = 2.3;
     o.beats.assign(static_cast<std::size_t>(9.4 * bpm / 60.0), BeatPlan{BeatKind::kPvc, 60.0 / bpm});
     return o;
 }

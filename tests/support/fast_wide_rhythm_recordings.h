@@ -29,8 +29,8 @@ SyntheticEcgOptions LeftBundleFormVentricularTachycardia(double bpm, double p_bp
 SyntheticEcgOptions VentricularTachycardiaWithCaptureAndFusion(double bpm, double p_bpm, int sample_rate,
                                                                double capture_s, double fusion_s);
 
-// Ventricular flutter at `bpm` per minute: complexes stretched 2.6 times
-// (about 0.25 s) whose T waves run straight into the next complex, a
+// Ventricular flutter at `bpm` per minute: complexes stretched 2.3 times
+// (about 0.17 s) whose T waves run straight into the next complex, a
 // sine-like wave without an isoelectric line, no P wave.
 SyntheticEcgOptions VentricularFlutterAt(double bpm, int sample_rate);
 

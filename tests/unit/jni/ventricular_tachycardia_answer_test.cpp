@@ -48,7 +48,9 @@ double AnswerQrs(const ordered_json& doc) { return std::stod(doc["mainParameters
 // differently with the QRS or T wave, were read as a wandering pacemaker
 // ("-Миграция водителя ритма с ЧСС 150 уд/мин.", "... 280 ..."), with a
 // conduction delay, an axis deviation and an ST elevation read off the
-// complexes (acute injury: urgent for a wrong reason).
+// complexes (acute injury: urgent for a wrong reason).  The tachycardias at
+// 140 and 300 per minute and a ventricular flutter at 300 per minute read as
+// they did.
 TEST_F(VentricularTachycardiaAnswer, WanderingPWavesLeaveAFastWideRhythmAWideQrsTachycardia) {
     const LinesCase cases[] = {
         {"150 per minute, P at 88 per minute", DissociatedVentricularTachycardia(150, 88, 500, 0.3, 0.5), AllLeads(),
@@ -65,6 +67,8 @@ TEST_F(VentricularTachycardiaAnswer, WanderingPWavesLeaveAFastWideRhythmAWideQrs
          {kWide}, NothingButTheWideRhythm(), "7"},
         {"300 per minute, P at 85 per minute", DissociatedVentricularTachycardia(300, 85, 500, 0.3, 0.5), AllLeads(),
          {kWide}, NothingButTheWideRhythm(), "7"},
+        {"ventricular flutter at 300 per minute", VentricularFlutterAt(300, 500), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
     };
     for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.name);
