@@ -1,5 +1,6 @@
 #include "support/fast_wide_rhythm_recordings.h"
 
+#include <cstddef>
 #include <random>
 
 #include "support/default_set_recordings.h"
@@ -12,6 +13,54 @@ SyntheticEcgOptions DissociatedVentricularTachycardia(double bpm, double p_bpm, 
     o.sample_rate = sample_rate;
     o.pvc_qrs_scale = 2.1;
     SetAvDissociation(o, 60.0 / p_bpm, first_p_s, BeatKind::kPvc, 60.0 / bpm, first_r_s, 9.6);
+    return o;
+}
+
+namespace {
+
+// The complex of the beat sequence at time t or the first after it (the
+// first entry stands at first_r_s, each later one its rr_s after the one
+// before), replaced by one of `kind`.
+void ReplaceComplexAt(SyntheticEcgOptions& o, double t_s, BeatKind kind) {
+    double t = o.first_r_s;
+    for (std::size_t i = 0; i < o.beats.size(); ++i) {
+        if (i > 0) t += o.beats[i].rr_s;
+        if (o.beats[i].kind == BeatKind::kPvc && t >= t_s) {
+            o.beats[i].kind = kind;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+SyntheticEcgOptions LeftBundleFormVentricularTachycardia(double bpm, double p_bpm, int sample_rate) {
+    SyntheticEcgOptions o = DissociatedVentricularTachycardia(bpm, p_bpm, sample_rate, 0.3, 0.5);
+    o.pvc = LeadWaves{{0, 0, 0.45, -0.10, -0.20},
+                      {0, 0, 1.40, -0.10, -0.50},
+                      {{{0, 0, 0.15, -1.50, 0.60},
+                        {0, 0, 0.15, -1.80, 0.70},
+                        {0, 0, 0.20, -1.20, 0.50},
+                        {0, 0, 0.25, -0.30, 0.20},
+                        {0, 0, 0.90, -0.10, -0.40},
+                        {0, 0, 1.10, -0.10, -0.45}}}};
+    return o;
+}
+
+SyntheticEcgOptions VentricularTachycardiaWithCaptureAndFusion(double bpm, double p_bpm, int sample_rate,
+                                                               double capture_s, double fusion_s) {
+    SyntheticEcgOptions o = DissociatedVentricularTachycardia(bpm, p_bpm, sample_rate, 0.3, 0.5);
+    o.aberrant_qrs_scale = 1.5;
+    ReplaceComplexAt(o, capture_s, BeatKind::kNormal);
+    ReplaceComplexAt(o, fusion_s, BeatKind::kAberrant);
+    return o;
+}
+
+SyntheticEcgOptions VentricularFlutterAt(double bpm, int sample_rate) {
+    SyntheticEcgOptions o = PlainRecording(46);
+    o.sample_rate = sample_rate;
+    o.pvc_qrs_scale = 2.3;
+    o.beats.assign(static_cast<std::size_t>(9.4 * bpm / 60.0), BeatPlan{BeatKind::kPvc, 60.0 / bpm});
     return o;
 }
 

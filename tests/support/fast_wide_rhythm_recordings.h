@@ -16,6 +16,24 @@ namespace ecg::test {
 SyntheticEcgOptions DissociatedVentricularTachycardia(double bpm, double p_bpm, int sample_rate, double first_p_s,
                                                       double first_r_s);
 
+// The same tachycardia with complexes of a left bundle-branch form: a deep
+// QS-like S wave in V1-V4 followed by an upright T wave, a broad monophasic
+// R in I, II, V5 and V6 followed by an inverted T wave.
+SyntheticEcgOptions LeftBundleFormVentricularTachycardia(double bpm, double p_bpm, int sample_rate);
+
+// The same tachycardia with one sinus P wave conducted to a normal complex
+// (a capture beat) in place of the complex at `capture_s` or the first after
+// it, and one complex of half the ventricular width more than the normal one
+// (a fusion beat, QRS stretched 1.5 times) in place of the first complex at
+// or after `fusion_s`.
+SyntheticEcgOptions VentricularTachycardiaWithCaptureAndFusion(double bpm, double p_bpm, int sample_rate,
+                                                               double capture_s, double fusion_s);
+
+// Ventricular flutter at `bpm` per minute: complexes stretched 2.3 times
+// (about 0.17 s) whose T waves run straight into the next complex, a
+// sine-like wave without an isoelectric line, no P wave.
+SyntheticEcgOptions VentricularFlutterAt(double bpm, int sample_rate);
+
 // Atrial fibrillation conducted over an accessory pathway (fully
 // pre-excited complexes, a QRS stretched 1.9 times with a delta slur) at
 // sixty RR intervals drawn uniform in 0.18..0.29 s (a mean of about 255 per

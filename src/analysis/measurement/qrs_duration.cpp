@@ -7,10 +7,26 @@
 // is refined over the leads that lie strictly above the threshold and near
 // the mean.  V1 and V2 with an R R' form may then raise the result.
 //
+// In a fast rhythm of wide complexes no averaged cycle can be made (the T
+// wave of each complex runs into the next one): the lead rows hold the
+// values of single cycles, whose QRS end the walk places where the
+// downstroke of a wide monophasic complex meets the next wave, short of the
+// complex's end.  A duration measured so below 0.12 s is raised to the
+// median width of the complex that the beat pass fused over the leads of
+// each group, the width the rhythm was found wide on (a fused end may lie
+// in the T wave: a duration measured wide is kept, and a fused width of
+// 0.24 s or more, which no single complex has, is no duration).
+//
 // Steps, in order: the longest lead (and the one longest before it), the
 // adult choice, the threshold passes with their mean and refinement, the
-// result into row 0 field 28, the raise by V1 and V2, and the clearing of
-// the R-S time (lead field 22) of leads clearly shorter than the result.
+// result into row 0 field 28, the raise by V1 and V2, the raise to the fused
+// width in a fast rhythm of wide complexes, and the clearing of the R-S time
+// (lead field 22) of leads clearly shorter than the result.
+#include <algorithm>
+#include <vector>
+
+#include "analysis/analysis_limits.h"
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/measurement/global_measurement_steps.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
@@ -33,6 +49,10 @@ inline constexpr long double kAtrialWaveLimit = 1.5;   // mm: V1/V2 atrial waves
 inline constexpr long double kRefineAbove = 0.04;      // s above the mean: a lead without R R' form is skipped
 inline constexpr long double kRefineBelow = 0.02;      // s below the mean: a lead is skipped
 inline constexpr long double kRSClearMargin = 0.04;    // s below the result: the lead's R-S time is cleared
+// s: a complex of a fast wide rhythm is not narrower; single precision as
+// the duration it is compared with (a duration of 0.12 s stored as a float
+// lies just below the decimal and is wide).
+inline constexpr float kWideQrs = 0.12f;
 inline constexpr int kAdultAge = 15;
 inline constexpr int16_t kSecondRForm = 5;  // per-lead code 6 of a complex with a second R wave
 inline constexpr int16_t kNotchedForm = 6;  // per-lead code 6 of the other two-peaked form
@@ -150,6 +170,26 @@ double AverageQrs(int16_t excluded) {
     return RoundHalfEven(100.0 * refined_sum / refined_count + 0.1) / 100.0;
 }
 
+// The smallest over the groups of the median fused QRS width of the
+// group's beats that have both points, seconds (0 where a group has none).
+float FusedQrsWidth() {
+    const WorkArea& wa = WA();
+    float narrowest = 0.0f;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
+        std::vector<int32_t> widths;
+        for (int16_t c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
+            const int32_t onset = wa.beatpass.FusedQrsOnset[g][c];
+            const int32_t end = wa.beatpass.FusedQrsEnd[g][c];
+            if (onset > 0 && end > onset) widths.push_back(end - onset);
+        }
+        if (widths.empty()) return 0.0f;
+        std::sort(widths.begin(), widths.end());
+        const float median = static_cast<float>(widths[widths.size() / 2]) / static_cast<float>(kAnalysisRate);
+        if (g == 1 || median < narrowest) narrowest = median;
+    }
+    return narrowest;
+}
+
 }  // namespace
 
 void MeasureQrsDuration() {
@@ -179,6 +219,12 @@ void MeasureQrsDuration() {
         if ((form == kSecondRForm || form == kNotchedForm) && !FibrillationOrFlutter() &&
             m.Values[lead][lead_field::kQrs] > m.Values[0][ecg_field::kQrs])
             m.Values[0][ecg_field::kQrs] = m.Values[lead][lead_field::kQrs];
+    }
+
+    if (FastWideRhythm() && m.Values[0][ecg_field::kQrs] < kWideQrs) {
+        const float fused = FusedQrsWidth();
+        // A fused width of 0.24 s or more spans more than one complex.
+        if (fused > m.Values[0][ecg_field::kQrs] && fused < kLongestQrsSingle) m.Values[0][ecg_field::kQrs] = fused;
     }
 
     const long double limit = static_cast<long double>(static_cast<float>(result)) - kRSClearMargin;

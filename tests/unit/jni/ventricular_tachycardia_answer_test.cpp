@@ -1,0 +1,115 @@
+// A regular wide-complex tachycardia whose complexes no P wave leads at a
+// steady PQ reads as the wide-QRS tachycardia, urgent, with its own rate:
+// P waves of an independent atrial rhythm that fall at random before its
+// complexes, of changing form as they merge with the QRS and T waves, are
+// no wandering atrial pacemaker, and a capture or a fusion beat among the
+// complexes does not undo the reading.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/default_set_recordings.h"
+#include "support/default_tables_test.h"
+#include "support/fast_wide_rhythm_recordings.h"
+#include "support/reading_cases.h"
+#include "support/request_answers.h"
+
+using namespace ecg;
+using namespace ecg::test;
+using nlohmann::ordered_json;
+
+namespace {
+
+class VentricularTachycardiaAnswer : public DefaultTablesTest {};
+
+const std::string kWide = "-Тахикардический ритм с широкими комплексами QRS (желудочковая тахикардия не исключена) с ЧСС ";
+
+// What such a tachycardia may not read: a supraventricular rhythm, a
+// refusal or statement 124, or a finding of its complexes.
+std::vector<std::string> NothingButTheWideRhythm() {
+    std::vector<std::string> out = {"Миграция", "Синусов", "WPW", "Фибрилляция", "Трепетание", "АВ-соединения",
+                                    "Наджелудочков", kUndetermined, kUnreadable, "Мало нормальных",
+                                    "Трудно разобраться"};
+    out.insert(out.end(), kComplexFindings.begin(), kComplexFindings.end());
+    return out;
+}
+
+// The QRS duration of the answer's main parameters, seconds.
+double AnswerQrs(const ordered_json& doc) { return std::stod(doc["mainParameters"]["qrs"]["value"].get<std::string>()); }
+
+}  // namespace
+
+// Ventricular tachycardias with dissociated sinus P waves at 88 per minute:
+// at 150 per minute, plain and with one capture and one fusion beat, and at
+// 280 per minute.  The P waves that fall before some complexes, each merged
+// differently with the QRS or T wave, were read as a wandering pacemaker
+// ("-Миграция водителя ритма с ЧСС 150 уд/мин.", "... 280 ..."), with a
+// conduction delay, an axis deviation and an ST elevation read off the
+// complexes (acute injury: urgent for a wrong reason).  The tachycardias at
+// 140 and 300 per minute and a ventricular flutter at 300 per minute read as
+// they did.
+TEST_F(VentricularTachycardiaAnswer, WanderingPWavesLeaveAFastWideRhythmAWideQrsTachycardia) {
+    const LinesCase cases[] = {
+        {"150 per minute, P at 88 per minute", DissociatedVentricularTachycardia(150, 88, 500, 0.3, 0.5), AllLeads(),
+         {kWide}, NothingButTheWideRhythm(), "7"},
+        {"150 per minute, a capture and a fusion beat, 500 per second",
+         VentricularTachycardiaWithCaptureAndFusion(150, 88, 500, 3.0, 6.5), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+        {"150 per minute, a capture and a fusion beat, 250 per second",
+         VentricularTachycardiaWithCaptureAndFusion(150, 88, 250, 2.0, 5.5), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+        {"280 per minute, P at 85 per minute", DissociatedVentricularTachycardia(280, 85, 500, 0.3, 0.5), AllLeads(),
+         {kWide}, NothingButTheWideRhythm(), "7"},
+        {"140 per minute, P at 88 per minute", DissociatedVentricularTachycardia(140, 88, 500, 0.1, 0.4), AllLeads(),
+         {kWide}, NothingButTheWideRhythm(), "7"},
+        {"300 per minute, P at 85 per minute", DissociatedVentricularTachycardia(300, 85, 500, 0.3, 0.5), AllLeads(),
+         {kWide}, NothingButTheWideRhythm(), "7"},
+        {"ventricular flutter at 300 per minute", VentricularFlutterAt(300, 500), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        // The drawn complexes are about 0.16 s wide.
+        EXPECT_GE(AnswerQrs(doc), 0.14);
+    }
+}
+
+// A ventricular tachycardia of a left bundle-branch form at 220 per minute
+// with P waves at 85 per minute: no averaged cycle can be made, and the
+// single cycles' QRS walks stop where the downstroke of the broad R meets
+// the T wave, so the QRS was measured 0.10 s for complexes drawn 0.16 s
+// wide, and the rhythm read "-Ритм из АВ-соединения с ЧСС 220 уд/мин.", level
+// 5, with an incomplete left bundle-branch block.  The complexes the beat
+// pass fused over the leads are wide: the QRS is at least their width.  At
+// 260 and 280 per minute (P waves at 75 per minute) the T wave of each
+// complex stands before the next at one interval and was taken for a sinus P
+// wave at a steady PQ: "-Синусовый ритм с ЧСС 280 уд/мин. / -Синусовая
+// тахикардия", level 2.  At 200 and 140 per minute the same complexes keep
+// their reading.
+TEST_F(VentricularTachycardiaAnswer, WideComplexesMeasuredNarrowStayWide) {
+    const LinesCase cases[] = {
+        {"220 per minute", LeftBundleFormVentricularTachycardia(220, 85, 500), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+        {"280 per minute", LeftBundleFormVentricularTachycardia(280, 75, 500), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+        {"260 per minute", LeftBundleFormVentricularTachycardia(260, 75, 500), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+        {"200 per minute", LeftBundleFormVentricularTachycardia(200, 85, 500), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+        {"140 per minute", LeftBundleFormVentricularTachycardia(140, 75, 500), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        EXPECT_GE(AnswerQrs(doc), 0.12);
+    }
+}
