@@ -145,6 +145,10 @@ TEST_F(StimulusArtefactAnswers, OrdinaryRecordingsHaveNothingBridged) {
     SyntheticEcgOptions narrow = at1000, notched = PlainRecording(6);
     narrow.qrs_scale = 0.45;
     narrow.qrs_voltage = 3.0;
+    SyntheticEcgOptions narrow500 = narrow, narrow250 = narrow;
+    narrow500.sample_rate = 500;
+    narrow250.sample_rate = 250;
+    narrow500.qrs_voltage = narrow250.qrs_voltage = 4.0;
     notched.sample_rate = 1000;
     notched.lead_ii.notch = 0.5;
     for (WaveAmplitudes& v : notched.chest) v.notch = 0.4;
@@ -161,6 +165,8 @@ TEST_F(StimulusArtefactAnswers, OrdinaryRecordingsHaveNothingBridged) {
         {"ventricular ectopy with one short pair", VentricularEctopyWithOneShortPair()},
         {"noise of 300 uV", noise},
         {"a QRS of 43 ms and R of 4 mV, 1000 per second", narrow},
+        {"a QRS of 43 ms and R of 5 mV, 500 per second", narrow500},
+        {"a QRS of 43 ms and R of 5 mV, 250 per second", narrow250},
         {"notched complexes, 1000 per second", notched},
     };
     for (const auto& [name, options] : cases) {
