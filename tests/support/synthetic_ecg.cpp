@@ -154,10 +154,14 @@ void DrawPacing(std::vector<double>& out, const std::vector<BeatAnnotation>& bea
 std::vector<double> ArtefactTrain(std::size_t n, const SyntheticEcgOptions& o) {
     std::vector<double> out(n, 0.0);
     if (o.artefact_interval_s <= 0 || o.artefact_uv == 0) return out;
+    std::vector<double> profile = o.artefact_profile;
+    if (profile.empty()) profile.assign(static_cast<std::size_t>(std::max(0, o.artefact_width)), 1.0);
     for (double t = o.artefact_first_s; t < o.duration_s; t += o.artefact_interval_s) {
         const int first = SampleAt(t, o.sample_rate);
-        for (int k = first; k < first + o.artefact_width; ++k)
-            if (k >= 1 && k <= static_cast<int>(n)) out[static_cast<std::size_t>(k - 1)] = o.artefact_uv;
+        for (std::size_t j = 0; j < profile.size(); ++j) {
+            const int k = first + static_cast<int>(j);
+            if (k >= 1 && k <= static_cast<int>(n)) out[static_cast<std::size_t>(k - 1)] = o.artefact_uv * profile[j];
+        }
     }
     return out;
 }
@@ -211,14 +215,15 @@ SyntheticEcg GenerateSyntheticEcg(const SyntheticEcgOptions& o) {
     const std::vector<double> artefact = ArtefactTrain(n, o);
     for (auto& lead : ecg.leads) lead.resize(n);
     for (std::size_t s = 0; s < n; ++s) {
-        const double a = artefact[s];
-        ecg.leads[kLeadI][s] = ToUnits(I[s] + a);
-        ecg.leads[kLeadII][s] = ToUnits(II[s] + a);
-        ecg.leads[kLeadIII][s] = ToUnits(II[s] - I[s] + a);
-        ecg.leads[kLeadAVR][s] = ToUnits(-(I[s] + II[s]) / 2 + a);
-        ecg.leads[kLeadAVL][s] = ToUnits(I[s] - II[s] / 2 + a);
-        ecg.leads[kLeadAVF][s] = ToUnits(II[s] - I[s] / 2 + a);
-        for (std::size_t v = 0; v < 6; ++v) ecg.leads[kLeadV1 + v][s] = ToUnits(drawn[2 + v][s] + a);
+        const auto a = [&](int lead) { return artefact[s] * o.artefact_lead_scale[static_cast<std::size_t>(lead)]; };
+        ecg.leads[kLeadI][s] = ToUnits(I[s] + a(kLeadI));
+        ecg.leads[kLeadII][s] = ToUnits(II[s] + a(kLeadII));
+        ecg.leads[kLeadIII][s] = ToUnits(II[s] - I[s] + a(kLeadIII));
+        ecg.leads[kLeadAVR][s] = ToUnits(-(I[s] + II[s]) / 2 + a(kLeadAVR));
+        ecg.leads[kLeadAVL][s] = ToUnits(I[s] - II[s] / 2 + a(kLeadAVL));
+        ecg.leads[kLeadAVF][s] = ToUnits(II[s] - I[s] / 2 + a(kLeadAVF));
+        for (std::size_t v = 0; v < 6; ++v)
+            ecg.leads[kLeadV1 + v][s] = ToUnits(drawn[2 + v][s] + a(kLeadV1 + static_cast<int>(v)));
     }
     ecg.known = synthetic::Known(ecg, beats);
     return ecg;

@@ -227,6 +227,12 @@ struct SyntheticEcgOptions {
     double artefact_uv = 0;
     int artefact_width = 2;
     double artefact_first_s = 0.05;
+    // The spike's samples as shares of artefact_uv, in order (a tapering
+    // spike: {1, 1, 0.4}); empty: artefact_width samples of the full height.
+    std::vector<double> artefact_profile;
+    // The spike in each lead (I, II, III, aVR, aVL, aVF, V1..V6) times this:
+    // 0 leaves a lead without it, -1 turns it over.
+    std::array<double, 12> artefact_lead_scale{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 };
 
 // A wave of one lead and beat: onset, apex and end (sample numbers, 0 when

@@ -28,9 +28,9 @@ LeadSignals& InputAtRate() {
     return wa.sig.InputSignal250;
 }
 
-// Samples of the widest artefact spike at the input rate (2 at 250 per second).
-int32_t WidestSpike() {
-    return std::max(1, RoundHalfEven(static_cast<double>(kArtefactSpikeSeconds * WA().time.InputSampleRate)));
+// Samples of `seconds` at the input rate, at least one.
+int32_t SamplesAtInputRate(long double seconds) {
+    return std::max(1, RoundHalfEven(static_cast<double>(seconds * WA().time.InputSampleRate)));
 }
 
 // Largest one-sample step of x over from..to (both steps' samples inside).
@@ -57,17 +57,18 @@ bool IsSpike(const OneLeadSignal& x, int32_t i, int32_t w, int32_t margin) {
     }
     if (largest < kArtefactSpikeLeast || 3 * least < largest) return false;
     if (2 * std::abs(x[i] - xa) < largest || 2 * std::abs(x[b - 1] - xb) < largest) return false;
-    if (4 * std::abs(xb - xa) > largest) return false;
+    if (2 * std::abs(xb - xa) > largest) return false;
     return 4 * LargestStep(x, a - margin, a) <= largest && 4 * LargestStep(x, b, b + margin) <= largest;
 }
 
-// Marks the spikes of one lead in the count of `cover`.
-void MarkLeadSpikes(const OneLeadSignal& x, OneLeadSignal& cover, int32_t n, int32_t widest) {
-    const int32_t first = widest + 2, last = n - 2 * widest - 1;
+// Marks the spikes of one lead, at most `widest` samples each with
+// `quiet` samples on either side, in the count of `cover`.
+void MarkLeadSpikes(const OneLeadSignal& x, OneLeadSignal& cover, int32_t n, int32_t widest, int32_t quiet) {
+    const int32_t first = quiet + 2, last = n - widest - quiet - 1;
     for (int32_t i = first; i <= last; ++i) {
         if (2 * std::abs(x[i] - x[i - 1]) < kArtefactSpikeLeast) continue;
         for (int32_t w = 1; w <= widest; ++w) {
-            if (!IsSpike(x, i, w, widest)) continue;
+            if (!IsSpike(x, i, w, quiet)) continue;
             for (int32_t k = i; k < i + w; ++k) cover[k] = ToInt16(cover[k] + 1);
             i += w;
             break;
@@ -111,12 +112,13 @@ void RemoveStimulusArtefacts() {
     LeadSignals& input = InputAtRate();
     OneLeadSignal& cover = wa.sig.OneLeadBuffer;
     const int32_t n = std::min<int32_t>(wa.time.LoadedSampleCount, kMaxSamples);
-    const int32_t widest = WidestSpike();
+    const int32_t widest = SamplesAtInputRate(kArtefactSpikeSeconds);
+    const int32_t quiet = SamplesAtInputRate(kArtefactQuietSeconds);
     const int channels = wa.layout.ChannelsPerGroup;
-    if (n < 4 * widest + 4 || channels < 1) return;
+    if (n < 2 * widest + 2 * quiet + 4 || channels < 1) return;
     std::fill(cover.begin(), cover.begin() + n, int16_t{0});  // samples 1..n
     for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
-        for (int k = 1; k <= channels; ++k) MarkLeadSpikes(input[LeadOfSlot(g, k)], cover, n, widest);
+        for (int k = 1; k <= channels; ++k) MarkLeadSpikes(input[LeadOfSlot(g, k)], cover, n, widest, quiet);
         int32_t spikes = 0, bridged = 0;
         ForEachArtefact(cover, n, channels, [&](int32_t from, int32_t to) {
             ++spikes;

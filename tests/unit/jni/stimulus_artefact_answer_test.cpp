@@ -5,6 +5,7 @@
 // pacing-spike stage.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,60 @@ TEST_F(StimulusArtefactAnswers, SpikeTrainsOverANormalEcgReadTheEcgBeneath) {
     }
 }
 
+// Trains of spikes 10 to 12 ms wide, 80 to 120 ms apart, of 2 to 5 mV, at
+// each input rate: rectangular, tapering (a sample of part height at the
+// end, or a falling top), in nine leads of twelve, or turned over in the
+// limb leads.  Each is bridged as the 8 ms ones are: the ECG beneath is
+// read, sinus rhythm at level 1, no cito, nothing read off the spikes.
+TEST_F(StimulusArtefactAnswers, SpikeTrainsUpToTwelveMillisecondsWideReadTheEcgBeneath) {
+    struct Case {
+        const char* name;
+        int rate;
+        double interval_s, uv;
+        std::vector<double> profile;  // the spike's samples, shares of uv
+        std::array<double, 12> leads{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    };
+    const auto flat = [](int samples) { return std::vector<double>(static_cast<std::size_t>(samples), 1.0); };
+    const auto falling = [](int samples, double last) {
+        std::vector<double> p;
+        for (int j = 0; j < samples; ++j) p.push_back(1.0 - (1.0 - last) * j / (samples - 1));
+        return p;
+    };
+    const Case cases[] = {
+        {"10 ms, 100 ms, 5 mV, 1000 per second", 1000, 0.10, 5000, flat(10)},
+        {"12 ms, 80 ms, 2 mV, 1000 per second", 1000, 0.08, 2000, flat(12)},
+        {"12 ms falling to 0.6, 120 ms, 3 mV, 1000 per second", 1000, 0.12, 3000, falling(12, 0.6)},
+        {"10 ms, 120 ms, 4 mV, 500 per second", 500, 0.12, 4000, flat(5)},
+        {"12 ms, 80 ms, 5 mV, 500 per second", 500, 0.08, 5000, flat(6)},
+        {"12 ms falling to 0.6, 100 ms, 2 mV, 500 per second", 500, 0.10, 2000, falling(6, 0.6)},
+        {"10 ms ending at 0.6, 100 ms, 3 mV, 250 per second", 250, 0.10, 3000, {1, 1, 0.6}},
+        {"12 ms, 80 ms, 5 mV, 250 per second", 250, 0.08, 5000, flat(3)},
+        {"12 ms, 100 ms, 4 mV, in nine leads", 500, 0.10, 4000, flat(6), {1, 1, 1, 0, 0, 1, 0, 1, 1, 1, 1, 1}},
+        {"8 ms, 100 ms, 4 mV, 500 per second", 500, 0.10, 4000, flat(4)},
+        {"8 ms, 120 ms, 2 mV, 1000 per second", 1000, 0.12, 2000, flat(8)},
+        {"12 ms, 100 ms, 2 mV, turned over in the limb leads", 500, 0.10, 2000, flat(6),
+         {-1, -1, -1, -1, -1, -1, 1, 1, 1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions spiked = WithArtefacts(c.rate, c.interval_s, c.uv);
+        spiked.artefact_profile = c.profile;
+        spiked.artefact_lead_scale = c.leads;
+        SyntheticEcgOptions plain = spiked;
+        plain.artefact_uv = 0;
+        ResetProcessState();
+        const std::vector<std::string> beneath = ConclusionLines(Answer(plain, AllLeads()));
+        ResetProcessState();
+        const ordered_json doc = Answer(spiked, AllLeads());
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_EQ(lines, beneath) << Joined(lines);
+        ExpectLines(lines, {"-Синусовый ритм с ЧСС "}, kReadOffSpikes);
+        EXPECT_EQ(doc["commonRec"]["code"], "1");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_GE(WA().prep.ArtefactSpikeCount, static_cast<int>(0.8 * 9.95 / c.interval_s));
+    }
+}
+
 // Ordinary recordings hold no artefact: nothing is bridged in a normal ECG
 // at each input rate, in wide, fast, ectopic or elevated complexes, in
 // fibrillation or in noise.
@@ -87,6 +142,16 @@ TEST_F(StimulusArtefactAnswers, OrdinaryRecordingsHaveNothingBridged) {
     SyntheticEcgOptions at250 = PlainRecording(2), at1000 = PlainRecording(3);
     at250.sample_rate = 250;
     at1000.sample_rate = 1000;
+    SyntheticEcgOptions narrow = at1000, notched = PlainRecording(6);
+    narrow.qrs_scale = 0.45;
+    narrow.qrs_voltage = 3.0;
+    SyntheticEcgOptions narrow500 = narrow, narrow250 = narrow;
+    narrow500.sample_rate = 500;
+    narrow250.sample_rate = 250;
+    narrow500.qrs_voltage = narrow250.qrs_voltage = 4.0;
+    notched.sample_rate = 1000;
+    notched.lead_ii.notch = 0.5;
+    for (WaveAmplitudes& v : notched.chest) v.notch = 0.4;
     const std::pair<const char*, SyntheticEcgOptions> cases[] = {
         {"normal, 500 per second", PlainRecording(1)},
         {"normal, 250 per second", at250},
@@ -99,6 +164,10 @@ TEST_F(StimulusArtefactAnswers, OrdinaryRecordingsHaveNothingBridged) {
         {"pre-excited fibrillation", PreexcitedFibrillation()},
         {"ventricular ectopy with one short pair", VentricularEctopyWithOneShortPair()},
         {"noise of 300 uV", noise},
+        {"a QRS of 43 ms and R of 4 mV, 1000 per second", narrow},
+        {"a QRS of 43 ms and R of 5 mV, 500 per second", narrow500},
+        {"a QRS of 43 ms and R of 5 mV, 250 per second", narrow250},
+        {"notched complexes, 1000 per second", notched},
     };
     for (const auto& [name, options] : cases) {
         SCOPED_TRACE(name);
