@@ -133,6 +133,9 @@ void SetFourLeadCandidates(const std::vector<std::vector<int32_t>>& peaks, uint8
             wa.lead_complexes.LeadQrsEnd[lead][k] = p[i] + 10;
             wa.lead_complexes.BeatHR[lead][k] = 100;
             wa.lead_complexes.BeatHS[lead][k] = 10;
+            wa.lead_complexes.BeatWidth[lead][k] = 18;
+            wa.lead_complexes.BeatPeakWidth40[lead][k] = 6;
+            wa.lead_complexes.BeatTroughWidth40[lead][k] = 3;
         }
         wa.refs.HR0[lead] = 100 - lead;  // ranks follow the slot order
         wa.refs.HS0[lead] = 10;

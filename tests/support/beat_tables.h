@@ -44,8 +44,9 @@ void SetReferences(int16_t lead, const BeatShape& shape);
 
 // One group of four leads (leads 1..4 in slot order, SampleCount 6000,
 // layout mode 5) whose R-peak candidates are given as peak positions per
-// lead; every complex is R-dominant, 100 units high, onset 8 samples before
-// the peak, end 10 after; lead ranks follow the slot order.
+// lead; every complex is R-dominant, 100 units high with an S of 10, onset
+// 8 samples before the peak, end 10 after (a width of 18), its R 6 samples
+// wide at 40 % and its S 3; lead ranks follow the slot order.
 void SetFourLeadCandidates(const std::vector<std::vector<int32_t>>& peaks, uint8_t layout_lead_count = 4);
 
 }  // namespace ecg::test

@@ -2,11 +2,14 @@
 // complexes of the two leading leads are merged in time order, a cycle is
 // opened wherever enough leads of the group have a complex at the same place,
 // cycles that the leading leads missed but other leads see are added (in a
-// group of two leads, also those one leading lead clearly sees alone), and
+// group of two leads, also those one leading lead sees alone where they look
+// like that lead's own beats or the other lead's signal shows them), and
 // complexes that belong to no cycle are dropped.  The anchors and the refill
 // of missing complexes follow (cycle_refill.cpp).
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "analysis/detection/detection_internal.h"
 #include "analysis/work_area.h"
@@ -20,10 +23,29 @@ constexpr long double kStrongShare = 0.45;
 // An orphan complex in a gap longer than this many mean intervals opens a cycle.
 constexpr long double kLongGap = 1.7;
 // In a group of two leads the other lead's vote is the only one, and a lead
-// of small complexes misses some of them: a complex of a leading lead whose
-// main deflection reaches this share of the lead's reference is a beat
-// whether or not the other lead saw it.
+// of small complexes misses some of them: a complex of a leading lead that
+// looks like the lead's own beats (those the other lead saw too) is a beat
+// whether or not the other lead saw it.  Its main deflection lies between
+// this share of the own beats' median and its inverse ...
 constexpr long double kClearShare = 0.7;
+// ... its other deflection within half the own beats' median of it, or
+// within this share of their main deflection where that is more ...
+constexpr long double kOtherDeflectionShare = 0.5;
+constexpr long double kOtherDeflectionSlack = 0.05;
+// ... its width (onset to end) and the width of its main deflection at 40 %
+// within a quarter of the own beats' medians, or within 3 samples (12 ms) and
+// 1 sample (4 ms) where those are more.
+constexpr long double kWidthShare = 0.25;
+constexpr int32_t kWidthSlack = 3;        // samples
+constexpr int32_t kPeakWidthSlack = 1;    // samples
+// Fewer own beats than this leave the lead without a known beat form.
+constexpr int kMinOwnBeats = 3;
+// A complex of another form (a ventricular extrasystole) is a beat where
+// the other lead, whose detection missed it, shows it: its signal swings
+// over the complex's onset to end by this share of its own beats' amplitude.
+// A bump of electrode motion in one lead leaves the other at its baseline,
+// or on a P or T wave that stays well below this share.
+constexpr long double kOtherLeadShare = 0.4;
 
 int Count(int lead) { return WA().lead_complexes.LeadCandidateCount[lead]; }
 
@@ -231,27 +253,113 @@ void InsertCycle(int group, int32_t cur) {
     }
 }
 
-// Whether entry k of a leading lead is as clear as the lead's own beats: the
-// deflection that dominates the lead's references (its R where the R
-// reference is the larger, else its S) reaches the clear share of that
-// reference.  A wave of the other direction, such as an inverted T wave after
-// an upright complex, never counts however large.
-bool ClearComplex(int lead, int k) {
+// The form of a lead's own beats: the medians of its complexes that a cycle
+// took (those the other lead saw too), before any complex of its own opens
+// one.
+struct OwnBeatForm {
+    bool known = false;
+    int32_t r = 0, s = 0;               // R height and S depth
+    int32_t width = 0;                  // onset to end, samples
+    int32_t peak40 = 0, trough40 = 0;   // widths of the R and the S at 40 %, samples
+    int32_t amplitude = 0;              // peak to trough
+};
+
+int32_t Median(std::vector<int32_t> v) {
+    std::sort(v.begin(), v.end());
+    return v[(v.size() - 1) / 2];
+}
+
+// Where the other lead saw fewer than kMinOwnBeats of the lead's complexes,
+// all of them stand for its beats.
+OwnBeatForm OwnBeats(int lead) {
+    const CandidateTables& t = WA().lead_complexes;
+    int seen = 0;
+    for (int i = 1; i <= Count(lead); ++i)
+        if (t.CandidateCycle[lead][i] != 0) ++seen;
+    std::vector<int32_t> r, s, width, peak40, trough40, amplitude;
+    for (int i = 1; i <= Count(lead); ++i) {
+        if (t.CandidateCycle[lead][i] == 0 && seen >= kMinOwnBeats) continue;
+        r.push_back(t.BeatHR[lead][i]);
+        s.push_back(t.BeatHS[lead][i]);
+        width.push_back(t.BeatWidth[lead][i]);
+        peak40.push_back(t.BeatPeakWidth40[lead][i]);
+        trough40.push_back(t.BeatTroughWidth40[lead][i]);
+        amplitude.push_back(t.BeatAmplitude[lead][i]);
+    }
+    OwnBeatForm f;
+    if (static_cast<int>(r.size()) < kMinOwnBeats) return f;
+    f = {true, Median(r), Median(s), Median(width), Median(peak40), Median(trough40), Median(amplitude)};
+    return f;
+}
+
+// The swing of a lead's signal over the span of entry k of lead `of`:
+// what the lead shows at a complex of the other lead.
+int32_t SwingOver(int lead, int of, int k) {
     const WorkArea& wa = WA();
-    const int32_t hr0 = wa.refs.HR0[lead], hs0 = wa.refs.HS0[lead];
-    const bool r_dominant = hr0 >= hs0;
-    const int32_t reference = r_dominant ? hr0 : hs0;
-    const int32_t height = r_dominant ? wa.lead_complexes.BeatHR[lead][k] : wa.lead_complexes.BeatHS[lead][k];
-    return reference > 0 && height >= kClearShare * reference;
+    const int32_t from = std::max<int32_t>(1, wa.lead_complexes.LeadQrsOnset[of][k]);
+    const int32_t to = std::min<int32_t>(wa.time.SampleCount, wa.lead_complexes.LeadQrsEnd[of][k]);
+    if (to < from) return 0;
+    int32_t low = wa.sig.AnalysisSignal[lead][from], high = low;
+    for (int32_t n = from + 1; n <= to; ++n) {
+        low = std::min<int32_t>(low, wa.sig.AnalysisSignal[lead][n]);
+        high = std::max<int32_t>(high, wa.sig.AnalysisSignal[lead][n]);
+    }
+    return high - low;
+}
+
+bool Near(long double value, long double reference, long double share, long double slack) {
+    return std::abs(value - reference) <= std::max(share * reference, slack);
+}
+
+// Whether entry k of a leading lead looks like the lead's own beats: the
+// deflection that dominates them (the R where their R is the larger, else
+// the S) as large, the other deflection, the width and the width of the
+// main deflection alike.  A wave of the other direction, such as an inverted
+// T wave after an upright complex, never counts however large; neither does
+// a smooth bump of electrode motion, which lacks the complex's second
+// deflection or its width.
+bool LooksLikeOwnBeats(int lead, int k, const OwnBeatForm& own) {
+    if (!own.known) return false;
+    const CandidateTables& t = WA().lead_complexes;
+    const bool r_dominant = own.r >= own.s;
+    const long double main = r_dominant ? t.BeatHR[lead][k] : t.BeatHS[lead][k];
+    const long double other = r_dominant ? t.BeatHS[lead][k] : t.BeatHR[lead][k];
+    const long double main_ref = r_dominant ? own.r : own.s;
+    const long double other_ref = r_dominant ? own.s : own.r;
+    const long double main_width = r_dominant ? t.BeatPeakWidth40[lead][k] : t.BeatTroughWidth40[lead][k];
+    const long double main_width_ref = r_dominant ? own.peak40 : own.trough40;
+    return main_ref > 0 && main >= kClearShare * main_ref && kClearShare * main <= main_ref &&
+           Near(other, other_ref, kOtherDeflectionShare, kOtherDeflectionSlack * main_ref) &&
+           Near(t.BeatWidth[lead][k], own.width, kWidthShare, kWidthSlack) &&
+           Near(main_width, main_width_ref, kWidthShare, kPeakWidthSlack);
+}
+
+// The other lead of a group of two.
+int OtherOfTwo(int group, int lead) {
+    const int first = LeadOfSlot(group, 1);
+    return first == lead ? LeadOfSlot(group, 2) : first;
+}
+
+// Whether the other lead of two shows entry k of `lead` as a complex: its
+// swing over the entry's span reaches the share of its own beats' amplitude.
+bool OtherLeadShowsComplex(int other, const OwnBeatForm& other_own, int lead, int k) {
+    return other_own.known && other_own.amplitude > 0 &&
+           SwingOver(other, lead, k) >= kOtherLeadShare * other_own.amplitude;
 }
 
 // Complexes of the leading ranks that no cycle took.  One that
 // enough other leads see opens a cycle; with just enough, or when it is a
 // complex of A, it needs a gap that is too long.  In a group of two leads a
-// clear complex of A or B opens a cycle by itself.
+// complex of A or B opens a cycle by itself where it looks like that lead's
+// own beats, or where the other lead shows it though its detection missed it.
 void AddOrphanCycles(int group, const LeadingLeads& ll) {
     WorkArea& wa = WA();
     const int quorum = wa.params.LeadQuorum4;
+    const bool two = wa.layout.ChannelsPerGroup == 2;
+    // The beat forms of the two leads, taken before any orphan opens a cycle.
+    const int first = LeadOfSlot(group, 1), second = two ? LeadOfSlot(group, 2) : first;
+    const OwnBeatForm own_first = two ? OwnBeats(first) : OwnBeatForm{};
+    const OwnBeatForm own_second = two ? OwnBeats(second) : OwnBeatForm{};
     for (int s = 1; s <= wa.params.LeadQuorum8; ++s) {
         const int L = wa.ranking.LeadOrderByHS0[group][s];
         for (int j = 1; j <= Count(L); ++j) {
@@ -259,7 +367,11 @@ void AddOrphanCycles(int group, const LeadingLeads& ll) {
             const int32_t cur = MergePos(L, j);
             const int votes = VotesNear(group, L, cur);
             bool open = votes > quorum;
-            if (!open && wa.layout.ChannelsPerGroup == 2 && (L == ll.A || L == ll.B)) open = ClearComplex(L, j);
+            if (!open && two && (L == ll.A || L == ll.B)) {
+                const bool is_first = L == first;
+                open = LooksLikeOwnBeats(L, j, is_first ? own_first : own_second) ||
+                       OtherLeadShowsComplex(OtherOfTwo(group, L), is_first ? own_second : own_first, L, j);
+            }
             if (!open && ((L == ll.A && (votes > 0 || wa.layout.LayoutLeadCount < 12)) || votes == quorum))
                 open = InLongGap(wa.lead_complexes.LeadMainPeak[L][j]);
             if (open && wa.cycles.CycleCount[group] < kMaxCycles) InsertCycle(group, cur);

@@ -54,6 +54,37 @@ TEST_F(TwoLeadBeatsAnswer, SinusRhythmWithOneLeadOfSmallComplexesKeepsEveryBeat)
     }
 }
 
+// Sinus rhythm at 75 per minute, 13 beats, read through I and II with three
+// bumps of electrode motion (20 to 80 ms, 1 to 1.5 mV, upward or downward)
+// in diastole of one lead only: no bump opens a beat, whether it is larger
+// than the lead's R waves (I) or of their size (II); the answer is the
+// rhythm line at 75 per minute and the rhythm-only line, nothing else
+// (before: up to 15 beats, supraventricular or ventricular extrasystoles).
+TEST_F(TwoLeadBeatsAnswer, MotionBumpsInOneLeadOpenNoBeat) {
+    SyntheticEcgOptions o = SinusAt(11, 75);
+    o.first_r_s = 0.22;
+    o.end_margin_s = 0.15;
+    const int beats = static_cast<int>(GenerateSyntheticEcg(o).beats.size());
+    ASSERT_EQ(beats, 13);
+    struct Case {
+        int lead;
+        double width_s, mv;
+    };
+    const Case cases[] = {{kLeadI, 0.02, 1.0},  {kLeadI, 0.05, 1.5},  {kLeadI, 0.08, -1.0}, {kLeadII, 0.02, 1.5},
+                          {kLeadII, 0.04, 1.0}, {kLeadII, 0.06, 1.5}, {kLeadII, 0.08, 1.0}, {kLeadII, 0.06, -1.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lead == kLeadI ? "I" : "II") + ", " + std::to_string(c.width_s) + " s, " +
+                     std::to_string(c.mv) + " mV");
+        ResetProcessState();
+        const ordered_json doc = AnswerToEdf(TwoLeadsWithMotionBumps(
+            o, c.lead, {{2, 0.50, c.width_s, c.mv}, {6, 0.45, c.width_s, c.mv}, {9, 0.55, c.width_s, c.mv}}));
+        EXPECT_EQ(WA().cycles.CycleCount[1], beats);
+        EXPECT_EQ(ConclusionLines(doc), (std::vector<std::string>{"-Синусовый ритм с ЧСС  75 уд/мин.", kLimited}));
+        EXPECT_EQ(doc["commonRec"]["code"], "8");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
 // The same recording on twelve leads (the rhythm and the right axis), on I
 // alone (the rhythm-only reading), and on II alone: none reads a
 // bradycardia, an extrasystole or fibrillation.

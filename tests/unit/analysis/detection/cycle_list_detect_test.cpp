@@ -194,3 +194,51 @@ TEST(CycleList, ClearComplexOfOneLeadOfTwoIsABeat) {
         EXPECT_EQ(cycles, c.opens ? all : seen);
     }
 }
+
+TEST(CycleList, ComplexOfOneLeadOfTwoOpensACycleOnlyInItsBeatsForm) {
+    // Two leads as above: lead 2 misses every third beat of lead 1, whose
+    // own beats (those lead 2 saw too) are 100 high with an S of 10, 18
+    // samples wide and 6 wide at 40 % of the R.  An unseen complex of lead 1
+    // opens a cycle where it looks like them; a bump of electrode motion of
+    // the size (no S, or narrow, or broad at its apex) or one far taller
+    // than the lead's beats does not.
+    struct Case {
+        const char* name;
+        int16_t hr, hs, width, peak40;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"the lead's beat form", 95, 9, 17, 6, true},
+        {"the form at the bounds of its tolerances", 70, 15, 22, 7, true},
+        {"no S wave", 100, 0, 18, 6, false},
+        {"narrow", 100, 10, 9, 3, false},
+        {"broad at its apex", 100, 10, 20, 11, false},
+        {"far taller", 160, 10, 18, 6, false},
+    };
+    std::vector<int32_t> all, seen;
+    for (int32_t p = 500; p <= 5500; p += 500) {
+        all.push_back(p);
+        if (p % 1500 != 0) seen.push_back(p);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFourLeadCandidates({all, seen, seen, seen}, 2);
+        WorkArea& wa = WA();
+        wa.layout.ChannelsPerGroup = 2;
+        SetupAnalysisParameters();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (all[i] % 1500 != 0) continue;
+            const int k = static_cast<int>(i) + 1;
+            wa.lead_complexes.BeatHR[1][k] = c.hr;
+            wa.lead_complexes.BeatHS[1][k] = c.hs;
+            wa.lead_complexes.BeatWidth[1][k] = c.width;
+            wa.lead_complexes.BeatPeakWidth40[1][k] = c.peak40;
+        }
+        RScanState state;
+        state.Pass = 1;
+        detection::BuildCycleList(state, 1, 2);
+        std::vector<int32_t> cycles;
+        for (int k = 1; k <= wa.cycles.CycleCount[1]; ++k) cycles.push_back(wa.cycles.CyclePosition[k]);
+        EXPECT_EQ(cycles, c.opens ? all : seen);
+    }
+}
