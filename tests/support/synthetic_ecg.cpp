@@ -217,7 +217,9 @@ void DrawMuscleNoise(std::array<std::vector<double>, kDrawnLeads>& drawn, const 
     if (o.muscle_uv <= 0 || n == 0) return;
     std::mt19937 rng(o.muscle_seed ^ 0x6a09e667u);
     const double fs = o.sample_rate;
-    const std::vector<double> ra = MuscleSource(n, fs, rng), la = MuscleSource(n, fs, rng), ll = MuscleSource(n, fs, rng);
+    const std::vector<double> ra = MuscleSource(n, fs, rng);
+    const std::vector<double> la = MuscleSource(n, fs, rng);
+    const std::vector<double> ll = MuscleSource(n, fs, rng);
     std::array<std::vector<double>, kDrawnLeads> noise;
     noise[0].resize(n), noise[1].resize(n);
     double squares = 0;

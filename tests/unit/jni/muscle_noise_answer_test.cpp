@@ -46,8 +46,6 @@ std::vector<std::string> RhythmReadings() {
             "Эпизод", "ЧСС", kAccessoryPathway};
 }
 
-// Urgent claims: the pathway, the wide-QRS tachycardia, a ventricular run,
-// an injury.
 }  // namespace
 
 // Twelve leads of muscle noise at 0.4 to 1.0 mV, no heart: refused (level 0)
