@@ -166,6 +166,82 @@ std::vector<double> ArtefactTrain(std::size_t n, const SyntheticEcgOptions& o) {
     return out;
 }
 
+// One second-order section of a recursive filter, run over the samples in
+// place (direct form I, the coefficients normalised by a0).
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+    void Run(std::vector<double>& x) const {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& v : x) {
+            const double y = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = v, y2 = y1, y1 = y;
+            v = y;
+        }
+    }
+};
+
+// Butterworth sections (Q of 1/sqrt 2) of a high or a low pass at hz.
+Biquad ButterworthSection(double hz, double fs, bool high) {
+    const double w = 2 * kPi * hz / fs, alpha = std::sin(w) / std::sqrt(2.0), c = std::cos(w);
+    const double a0 = 1 + alpha;
+    const double b1 = high ? -(1 + c) : 1 - c;
+    const double b0 = high ? (1 + c) / 2 : (1 - c) / 2;
+    return {b0 / a0, b1 / a0, b0 / a0, -2 * c / a0, (1 - alpha) / a0};
+}
+
+constexpr double kMuscleLowHz = 20.0, kMuscleHighHz = 150.0;
+constexpr double kBurstHz = 2.0;        // the bursts' envelope changes over some tenths of a second
+constexpr double kBurstSpread = 0.5;    // standard deviation of the envelope's logarithm
+
+// One electrode's muscle noise of unit scale: white noise through a fourth-
+// order band pass of 20..150 Hz (its upper edge kept below the half rate),
+// times a log-normal envelope that swells and fades.
+std::vector<double> MuscleSource(std::size_t n, double fs, std::mt19937& rng) {
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::vector<double> x(n), envelope(n);
+    for (double& v : x) v = normal(rng);
+    for (double& v : envelope) v = normal(rng);
+    const Biquad high = ButterworthSection(kMuscleLowHz, fs, true);
+    const Biquad low = ButterworthSection(std::min(kMuscleHighHz, 0.45 * fs), fs, false);
+    const Biquad slow = ButterworthSection(kBurstHz, fs, false);
+    for (int pass = 0; pass < 2; ++pass) high.Run(x), low.Run(x), slow.Run(envelope);
+    double sum = 0, squares = 0;
+    for (double v : envelope) sum += v, squares += v * v;
+    const double mean = n > 0 ? sum / static_cast<double>(n) : 0.0;
+    const double sd = n > 0 ? std::sqrt(std::max(squares / static_cast<double>(n) - mean * mean, 1e-12)) : 1.0;
+    for (std::size_t s = 0; s < n; ++s) x[s] *= std::exp(kBurstSpread * (envelope[s] - mean) / sd);
+    return x;
+}
+
+// Muscle noise added to the drawn leads I, II, V1..V6 (microvolts), from the
+// limb and chest electrodes' own draws, scaled so that leads I and II carry
+// muscle_uv RMS together.
+void DrawMuscleNoise(std::array<std::vector<double>, kDrawnLeads>& drawn, const SyntheticEcgOptions& o) {
+    const std::size_t n = drawn[0].size();
+    if (o.muscle_uv <= 0 || n == 0) return;
+    std::mt19937 rng(o.muscle_seed ^ 0x6a09e667u);
+    const double fs = o.sample_rate;
+    const std::vector<double> ra = MuscleSource(n, fs, rng);
+    const std::vector<double> la = MuscleSource(n, fs, rng);
+    const std::vector<double> ll = MuscleSource(n, fs, rng);
+    std::array<std::vector<double>, kDrawnLeads> noise;
+    noise[0].resize(n), noise[1].resize(n);
+    double squares = 0;
+    for (std::size_t s = 0; s < n; ++s) {
+        noise[0][s] = la[s] - ra[s];
+        noise[1][s] = ll[s] - ra[s];
+        squares += noise[0][s] * noise[0][s] + noise[1][s] * noise[1][s];
+    }
+    for (std::size_t v = 2; v < kDrawnLeads; ++v) {
+        noise[v] = MuscleSource(n, fs, rng);
+        for (std::size_t s = 0; s < n; ++s)
+            noise[v][s] = o.muscle_chest_share * noise[v][s] - (ra[s] + la[s] + ll[s]) / 3;
+    }
+    const double scale = o.muscle_uv / std::sqrt(squares / (2.0 * static_cast<double>(n)));
+    for (std::size_t d = 0; d < kDrawnLeads; ++d)
+        for (std::size_t s = 0; s < n; ++s) drawn[d][s] += scale * noise[d][s];
+}
+
 int16_t ToUnits(double microvolts) {
     const double units = std::nearbyint(microvolts * kUnitsPerMicrovolt);
     if (units < -32768 || units > 32767) throw std::range_error("synthetic sample outside 16 bits");
@@ -209,6 +285,7 @@ SyntheticEcg GenerateSyntheticEcg(const SyntheticEcgOptions& o) {
         DrawDisturbances(drawn[i], o, rng);
         if (o.pacing) DrawPacing(drawn[i], ecg.beats, o);
     }
+    DrawMuscleNoise(drawn, o);
 
     const std::vector<double>& I = drawn[0];
     const std::vector<double>& II = drawn[1];

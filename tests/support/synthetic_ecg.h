@@ -1,9 +1,9 @@
 // Synthetic 12-lead ECG for the tests: beat by beat P, QRS and T waves at
 // known positions, in the leads' own amplitudes, with optional noise,
-// baseline wander, 50 Hz mains interference, pacing spikes and a train of
-// spikes that no beat starts; beats of
-// several kinds in one recording, flutter and fibrillation waves, and the
-// annotations and global values a measurement can be held against.
+// skeletal-muscle noise, baseline wander, 50 Hz mains interference, pacing
+// spikes and a train of spikes that no beat starts; beats of several kinds
+// in one recording, flutter and fibrillation waves, and the annotations and
+// global values a measurement can be held against.
 //
 // Each wave is a pulse of Gaussian flanks (the rising and the falling flank
 // may have widths of their own).  A beat is placed by its ventricular time:
@@ -218,6 +218,20 @@ struct SyntheticEcgOptions {
     double pacing_uv = 2000.0;
     double pacing_width_s = 0.002;
     double pacing_lead_s = 0.010;
+
+    // Skeletal-muscle noise (0 = off): broadband 20..150 Hz (to the half
+    // rate where that is lower) whose level swells and fades in bursts of a
+    // few tenths of a second, drawn at the electrodes, so that the limb leads
+    // carry it stronger than the chest ones.  Each limb electrode (right arm,
+    // left arm, left leg) draws its own; every chest electrode its own at
+    // muscle_chest_share of a limb electrode's level; a chest lead is its
+    // electrode less the mean of the limb electrodes.  muscle_uv is the RMS
+    // of lead I (and of II) over the record.  Drawn from muscle_seed apart
+    // from every other draw, so that the same heart can be drawn under
+    // several noises.
+    double muscle_uv = 0;
+    double muscle_chest_share = 0.5;
+    uint32_t muscle_seed = 1;
 
     // A stimulator's artefact that no beat starts: a spike of artefact_uv
     // and artefact_width samples every artefact_interval_s from

@@ -1,7 +1,9 @@
 #include "analysis/beatpass/fast_wide_rhythm.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "analysis/work_area.h"
@@ -11,6 +13,9 @@ namespace {
 
 constexpr int16_t kLongestFastRr = 100;  // samples: 150 per minute at 250 samples per second
 constexpr int32_t kWideQrs = 30;         // samples: 0.12 s
+// The cosine between a beat's lead vector and the group's median one at or
+// above which the beat shows the group's complex.
+constexpr double kSameComplexCosine = 0.7;
 
 // The fused QRS widths of the group's beats that have both points, samples.
 std::vector<int32_t> FusedWidths(int16_t group) {
@@ -22,6 +27,68 @@ std::vector<int32_t> FusedWidths(int16_t group) {
         if (onset > 0 && end > onset) widths.push_back(end - onset);
     }
     return widths;
+}
+
+// The beat has a fused QRS onset and an end after it.
+bool Measured(int16_t group, int16_t c) {
+    const BeatPassTables& b = WA().beatpass;
+    return b.FusedQrsOnset[group][c] > 0 && b.FusedQrsEnd[group][c] > b.FusedQrsOnset[group][c];
+}
+
+// The lead vector of a beat: in each lead of the group, the largest
+// departure of the analysis signal between the fused QRS onset and end from
+// its value at the onset, with its sign, in signal units (blanked samples
+// left out).
+std::vector<double> LeadVector(int16_t group, int16_t c) {
+    const WorkArea& wa = WA();
+    const int32_t onset = wa.beatpass.FusedQrsOnset[group][c];
+    const int32_t end = std::min(wa.beatpass.FusedQrsEnd[group][c], wa.time.SampleCount);
+    std::vector<double> vector;
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+        const int16_t lead = LeadOfSlot(group, k);
+        const int16_t base = wa.sig.AnalysisSignal[lead][onset];
+        int32_t largest = 0;
+        for (int32_t i = onset; i <= end && base != kNoSample; ++i) {
+            const int16_t v = wa.sig.AnalysisSignal[lead][i];
+            if (v != kNoSample && std::abs(v - base) > std::abs(largest)) largest = v - base;
+        }
+        vector.push_back(static_cast<double>(largest));
+    }
+    return vector;
+}
+
+// One complex repeating as a heart's does: the same deflection, of the same
+// sign and a like size, at the same beat in the group's leads, from beat to
+// beat.  At least three in four of the measured beats have a lead vector
+// whose cosine with the group's median vector (each lead's median) is 0.7
+// or more.  A ventricular tachycardia or pre-excited fibrillation shows its
+// complex in nearly every beat; the peaks of muscle noise stand in each
+// electrode's signal on their own, of either sign, and few beats match.
+bool ComplexRepeats(int16_t group) {
+    const WorkArea& wa = WA();
+    std::vector<std::vector<double>> vectors;
+    for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c)
+        if (Measured(group, c)) vectors.push_back(LeadVector(group, c));
+    if (vectors.empty()) return false;
+    const std::size_t leads = vectors.front().size();
+    std::vector<double> median(leads, 0.0);
+    for (std::size_t k = 0; k < leads; ++k) {
+        std::vector<double> values;
+        for (const std::vector<double>& v : vectors) values.push_back(v[k]);
+        std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+        median[k] = values[values.size() / 2];
+    }
+    std::ptrdiff_t like = 0;
+    for (const std::vector<double>& v : vectors) {
+        double dot = 0, own = 0, typical = 0;
+        for (std::size_t k = 0; k < leads; ++k) {
+            dot += v[k] * median[k];
+            own += v[k] * v[k];
+            typical += median[k] * median[k];
+        }
+        if (own > 0 && typical > 0 && dot >= kSameComplexCosine * std::sqrt(own * typical)) ++like;
+    }
+    return 4 * like >= 3 * static_cast<std::ptrdiff_t>(vectors.size());
 }
 
 bool GroupIsFastAndWide(int16_t group) {
@@ -44,7 +111,7 @@ bool GroupIsFastAndWide(int16_t group) {
     const auto close = std::count_if(widths.begin(), widths.end(), [median](int32_t w) {
         return 5 * w >= 4 * median && 2 * w <= 3 * median;
     });
-    return 4 * close >= 3 * n;
+    return 4 * close >= 3 * n && ComplexRepeats(group);
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 // then carries the reading, nothing else is read off its complexes (the
 // default tables' ventricular_rhythm rule).  Noise taken for complexes
 // gives beats of every width, narrow ones among them, and is not such a
-// rhythm.
+// rhythm; nor are the peaks of muscle noise, however wide and fast: each
+// electrode's noise peaks on its own, of either sign, so that no complex
+// repeats in the leads from beat to beat as a heart's does.
 #pragma once
 
 namespace ecg {
@@ -24,7 +26,11 @@ namespace ecg {
 // more, and at least three in four of those widths lie from a fifth below
 // the median to a half above it (one complex repeating from beat to beat,
 // some lengthened by a dissociated P wave or the preceding T wave fused
-// onto its onset or end).
+// onto its onset or end), and at least three in four of those beats show
+// the group's complex: their lead vector (in each lead of the group the
+// largest departure from the value at the fused onset, with its sign,
+// between the fused onset and end) has a cosine of 0.7 or more with the
+// median vector (each lead's median over the beats).
 void MarkFastWideRhythm();
 
 // The mark of the ECG being analysed (false before the beat pass ran).

@@ -1,0 +1,207 @@
+// The mark of a fast rhythm of wide complexes on hand-filled beat tables:
+// its bounds of rate and width, the spread of widths about their median,
+// the complex repeating in the leads from beat to beat, and every lead group
+// deciding.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/beatpass/fast_wide_rhythm.h"
+#include "analysis/work_area.h"
+#include "support/beat_tables.h"
+
+using namespace ecg;
+using namespace ecg::test;
+
+namespace {
+
+constexpr int16_t kBeats = 40;
+constexpr int16_t kFastRr = 60;     // samples: 250 per minute
+constexpr int32_t kFirstOnset = 100;
+constexpr int32_t kVtWidth = 40;    // samples: 0.16 s
+
+// The group's beats every `rr` samples, beat c of width widths[c - 1]; in
+// every lead a triangular deflection from the fused onset to the fused end
+// whose apex departs heights[c - 1][k - 1] from the isoline.
+void DrawGroup(int16_t group, int16_t rr, const std::vector<int32_t>& widths,
+               const std::vector<std::vector<int16_t>>& heights) {
+    WorkArea& wa = WA();
+    SetRegularRhythm(group, kBeats, rr);
+    for (int16_t c = 1; c <= kBeats; ++c) {
+        const int32_t onset = kFirstOnset + rr * (c - 1);
+        const int32_t width = widths[static_cast<std::size_t>(c - 1)];
+        wa.beatpass.FusedQrsOnset[group][c] = onset;
+        wa.beatpass.FusedQrsEnd[group][c] = onset + width;
+        for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+            const int16_t lead = LeadOfSlot(group, k);
+            const int height = heights[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(k - 1)];
+            for (int32_t i = 0; i <= width; ++i) {
+                const int32_t rise = i <= width / 2 ? i : width - i;
+                wa.sig.AnalysisSignal[lead][onset + i] = static_cast<int16_t>(height * 2 * rise / width);
+            }
+        }
+    }
+}
+
+// Each lead's own complex: of either sign and its own size.
+std::vector<int16_t> OwnComplex(int channels) {
+    std::vector<int16_t> h;
+    for (int k = 1; k <= channels; ++k) h.push_back(static_cast<int16_t>((k % 2 == 1 ? 1 : -1) * (60 + 15 * k)));
+    return h;
+}
+
+// The same complex in every beat.
+std::vector<std::vector<int16_t>> Repeating(int channels) {
+    return std::vector<std::vector<int16_t>>(kBeats, OwnComplex(channels));
+}
+
+// Deflections of a sign and a size drawn for each lead and beat on their own,
+// as the peaks of noise stand.
+std::vector<std::vector<int16_t>> Scattered(int channels) {
+    std::vector<std::vector<int16_t>> out;
+    uint32_t state = 12345;
+    for (int c = 0; c < kBeats; ++c) {
+        std::vector<int16_t> h;
+        for (int k = 0; k < channels; ++k) {
+            state = state * 1103515245u + 12345u;
+            const int size = 40 + static_cast<int>((state >> 16) % 120);
+            h.push_back(static_cast<int16_t>((state >> 30) % 2 == 0 ? size : -size));
+        }
+        out.push_back(h);
+    }
+    return out;
+}
+
+void ClearFusedPoints() {
+    WorkArea& wa = WA();
+    wa.beatpass.FusedQrsOnset.Fill(CheckedArray<int32_t, 1, kMaxCycles>{});
+    wa.beatpass.FusedQrsEnd.Fill(CheckedArray<int32_t, 1, kMaxCycles>{});
+    wa.beatresults.FastWideRhythm = 0;
+}
+
+// One group of twelve leads, as drawn, marked or not.
+bool MarkedOneGroup(int16_t rr, const std::vector<int32_t>& widths, const std::vector<std::vector<int16_t>>& heights) {
+    ResetBeatTables(12);
+    ClearFusedPoints();
+    DrawGroup(1, rr, widths, heights);
+    MarkFastWideRhythm();
+    return FastWideRhythm();
+}
+
+std::vector<int32_t> Widths(int32_t width) { return std::vector<int32_t>(kBeats, width); }
+
+// 29 beats of `most` samples and 11 of `rest`: the median is `most`, and
+// three in four of the widths lie about it only where `rest` does.
+std::vector<int32_t> WidthsWithEleven(int32_t most, int32_t rest) {
+    std::vector<int32_t> w(kBeats, most);
+    for (int c = 0; c < 11; ++c) w[static_cast<std::size_t>(3 * c + 1)] = rest;
+    return w;
+}
+
+}  // namespace
+
+// The rate bound (a mean RR of 100 samples, 150 per minute) and the wide
+// bound (0.12 s, 30 samples, the median and nine widths in ten): a row on
+// each side.
+TEST(MarkFastWideRhythm, RateAndWidthBounds) {
+    struct Case {
+        const char* name;
+        int16_t rr;
+        int32_t width;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"250 per minute, 0.16 s", kFastRr, kVtWidth, true},
+        {"RR 100, 150 per minute", 100, kVtWidth, true},
+        {"RR 101", 101, kVtWidth, false},
+        {"QRS exactly 0.12 s", kFastRr, 30, true},
+        {"QRS 29 samples", kFastRr, 29, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MarkedOneGroup(c.rr, Widths(c.width), Repeating(12)), c.marked);
+    }
+}
+
+// Widths close to the median lie from a fifth below it to a half above it
+// (5w >= 4m, 2w <= 3m); with eleven of forty outside, fewer than three in
+// four are close and the detections are no one repeating complex.
+TEST(MarkFastWideRhythm, WidthsCloseToTheirMedian) {
+    struct Case {
+        const char* name;
+        int32_t most, rest;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"eleven at 1.5 times the median", 40, 60, true},
+        {"eleven just above 1.5 times the median", 40, 61, false},
+        {"eleven at 0.8 times the median", 40, 32, true},
+        {"eleven just below 0.8 times the median", 40, 31, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MarkedOneGroup(kFastRr, WidthsWithEleven(c.most, c.rest), Repeating(12)), c.marked);
+    }
+}
+
+// The complex repeats where three beats in four or more have a lead vector
+// within a cosine of 0.7 of the median one: a row on each side of the share,
+// and of the cosine (a beat with one lead of twelve of the other sign,
+// cosine 5/6, is the complex; with two, 2/3, it is not).  Detections of
+// noise, every lead's deflection of a sign and size of its own, are not
+// marked however regular and wide.
+TEST(MarkFastWideRhythm, OneComplexRepeatsInTheLeads) {
+    // Equal sizes: flipping k leads of twelve gives a cosine of (12 - 2k) / 12.
+    const std::vector<int16_t> alike = {100, -100, 100, -100, 100, -100, 100, -100, 100, -100, 100, -100};
+    auto with_flipped = [&](int beats, int leads) {
+        std::vector<std::vector<int16_t>> h(kBeats, alike);
+        for (int c = 0; c < beats; ++c)
+            for (int k = 0; k < leads; ++k) h[static_cast<std::size_t>(2 * c)][static_cast<std::size_t>(k)] *= -1;
+        return h;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int16_t>> heights;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"every beat alike", Repeating(12), true},
+        {"ten beats of forty inverted", with_flipped(10, 12), true},
+        {"eleven beats of forty inverted", with_flipped(11, 12), false},
+        {"fifteen beats with one lead inverted", with_flipped(15, 1), true},
+        {"fifteen beats with two leads inverted", with_flipped(15, 2), false},
+        {"scattered deflections", Scattered(12), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MarkedOneGroup(kFastRr, Widths(kVtWidth), c.heights), c.marked);
+    }
+}
+
+// Every lead group decides: a recording in two groups of four leads is
+// marked only where both show the fast repeating wide complex, whichever
+// group holds the noise.
+TEST(MarkFastWideRhythm, EveryGroupDecides) {
+    struct Case {
+        const char* name;
+        bool first_noise, second_noise;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"both groups a tachycardia", false, false, true},
+        {"noise in the first group", true, false, false},
+        {"noise in the second group", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetBeatTablesThreeGroups();
+        WA().layout.GroupCount = 2;
+        ClearFusedPoints();
+        DrawGroup(1, kFastRr, Widths(kVtWidth), c.first_noise ? Scattered(4) : Repeating(4));
+        DrawGroup(2, kFastRr, Widths(kVtWidth), c.second_noise ? Scattered(4) : Repeating(4));
+        MarkFastWideRhythm();
+        EXPECT_EQ(FastWideRhythm(), c.marked);
+    }
+}

@@ -1,0 +1,77 @@
+// Skeletal-muscle noise is no rhythm and makes no urgent claim.  Its peaks,
+// broadband and bursty, stand in each electrode's own signal at instants of
+// their own: detected as complexes at 150 per minute or more, some measured
+// wide, they are no complex that repeats from beat to beat as a heart's
+// does, and the fast rhythm of wide complexes is not marked on them.  Twelve
+// leads of such noise alone are refused or unreadable, never a rhythm.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/work_area.h"
+#include "support/default_set_recordings.h"
+#include "support/default_tables_test.h"
+#include "support/reading_cases.h"
+#include "support/request_answers.h"
+
+using namespace ecg;
+using namespace ecg::test;
+using nlohmann::ordered_json;
+
+namespace {
+
+class MuscleNoiseAnswer : public DefaultTablesTest {};
+
+// Twelve leads of muscle noise alone at 500 samples per second, `uv`
+// microvolts RMS in leads I and II, the chest electrodes at `chest_share` of
+// a limb electrode's level, drawn from `seed`.
+SyntheticEcgOptions MuscleNoiseAlone(double uv, double chest_share, uint32_t seed) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    o.max_beats = 0;
+    o.sample_rate = 500;
+    o.muscle_uv = uv;
+    o.muscle_chest_share = chest_share;
+    o.muscle_seed = seed;
+    return o;
+}
+
+// What a reading of a rhythm names: any rhythm, a beat or a run told among
+// the complexes, a rate.
+std::vector<std::string> RhythmReadings() {
+    return {"ритм", "Ритм", "Синусов", "Фибрилляция", "Трепетание", "Тахикарди", "тахикарди", "экстрасистол",
+            "Эпизод", "ЧСС", kAccessoryPathway};
+}
+
+}  // namespace
+
+// Twelve leads of muscle noise at 0.4 to 1.0 mV, no heart: refused (level 0)
+// or unreadable (level 8), no rhythm, not urgent.  The draws of 0.6 and
+// 0.8 mV detect peaks at 180 to 250 per minute, most of them measured 0.14
+// to 0.20 s wide and within the spread the mark allows about their median:
+// they were marked as a fast rhythm of wide complexes, which lets a refusal
+// for too few normal complexes through; their lead vectors match the
+// median one in far fewer than three beats in four.
+TEST_F(MuscleNoiseAnswer, MuscleNoiseAloneIsRefusedOrUnreadable) {
+    struct Case {
+        double uv, chest_share;
+        uint32_t seed;
+    };
+    const Case cases[] = {{400, 0.5, 1}, {600, 0.5, 12}, {800, 0.5, 7}, {800, 0.5, 12},
+                          {600, 1.0, 12}, {800, 1.0, 4},  {1000, 0.5, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.uv) + " uV, chest " + std::to_string(c.chest_share) + ", seed " +
+                     std::to_string(c.seed));
+        ResetProcessState();
+        const ordered_json doc = Answer(MuscleNoiseAlone(c.uv, c.chest_share, c.seed), AllLeads());
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {}, RhythmReadings());
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 0);
+        const std::string level = doc["commonRec"]["code"];
+        EXPECT_TRUE(level == "0" || level == "8") << level << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
