@@ -90,11 +90,34 @@ void RecordEarlierLeads(const TPacientInfo& earlier) {
 
 // The preparation of one ECG's signals (or, with a processor that keeps
 // repeated work, the preparation made before from the same inputs).
-void PrepareEcg(TCGMProcessor& proc, TPacientInfo& patient, bool previous_ecg) {
+void PrepareOnce(TCGMProcessor& proc, TPacientInfo& patient, bool previous_ecg) {
     if (proc.Reuse)
         proc.Reuse->Prepare(patient, previous_ecg, true, proc.TestSignalFlag, proc.DebugLog);
     else
         PrepareSignals(patient, previous_ecg, true, proc.TestSignalFlag, proc.DebugLog);
+}
+
+// The preparation of one ECG.  An ECG not marked as paced whose stimulus
+// artefacts lead every complex is a paced ECG: it is marked as the
+// pacemaker switch marks one and prepared again, so that it is analysed
+// and answered as when it is sent marked, the second preparation starting
+// from the layout, switches and patient state the first one started from.
+void PrepareEcg(TCGMProcessor& proc, TPacientInfo& patient, bool previous_ecg) {
+    auto& wa = WA();
+    const LeadLayoutState layout = wa.layout;
+    const RunFlags run = wa.run;
+    const PatientInputs patient_state = wa.patient;
+    const bool test_signal = proc.TestSignalFlag;
+    PrepareOnce(proc, patient, previous_ecg);
+    if (!wa.prep.PacingWithoutFlag) return;
+    WriteLog("pacing spikes lead every QRS complex of an ECG not marked as paced: analysed as paced");
+    patient.AnalysisPatientRecord.SetDiagnosisCode1(Ishod::kPacemakerDiagnosis);
+    wa.layout = layout;
+    wa.run = run;
+    wa.run.PacemakerMode = 1;
+    wa.patient = patient_state;
+    proc.TestSignalFlag = test_signal;
+    PrepareOnce(proc, patient, previous_ecg);
 }
 
 // The interpretation of one prepared ECG: the conclusion's state of the ECG

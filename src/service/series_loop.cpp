@@ -88,6 +88,9 @@ void ProcessItem(TCGMProcessor& proc, int16_t i) {
     }
 
     RunAnalysis(proc);
+    // An ECG whose stimuli the analysis found without the mark was marked
+    // paced by it.
+    if (IsPacedItem(*proc.CurrentPatient)) proc.SeriesItemPaced.at(idx) = 1;
     StoreAnalysisSnapshot(snap, kSnapshotCodeText | kSnapshotCyclePositions);
     // A recording read as holding no ECG (noise taken for complexes) is
     // passed over as a refused one: nothing of it is compared with.

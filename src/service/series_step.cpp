@@ -180,7 +180,9 @@ void ProcessSeriesItem(int16_t n, TCGMProcessor& proc) {
 
     proc.CurrentPatient->SetEcgId(item_number);
     LoadECGDataORVEX(proc, ItemAt(proc.Items, n), *proc.CurrentPatient);
-    const bool paced = IsPacedItem(*proc.CurrentPatient);
+    // Paced when marked, or when the item's own analysis found its stimuli
+    // without the mark.
+    const bool paced = IsPacedItem(*proc.CurrentPatient) || ItemAt(proc.SeriesItemPaced, n) != 0;
     ItemAt(proc.SeriesItemPaced, n) = paced ? 1 : 0;
     const int previous = PreviousAnalysedItem(n, proc);
     if (previous < 0) {

@@ -148,6 +148,7 @@ BeatAnnotation Annotate(const BeatModel& b, const SyntheticEcgOptions& o) {
     double on = 0, end = 0;
     if (b.has_p && Span(b, Group::kP, -1, on, end)) {
         a.p_onset = SampleAt(on, rate);
+        if (o.pacing && o.atrial_pacing_lead_s > 0) a.atrial_spike = SampleAt(on - o.atrial_pacing_lead_s, rate);
         a.p_peak = SampleAt(b.r + b.p_centre, rate);
         a.p_end = SampleAt(end, rate);
     }

@@ -146,8 +146,9 @@ void DrawDisturbances(std::vector<double>& out, const SyntheticEcgOptions& o, st
 void DrawPacing(std::vector<double>& out, const std::vector<BeatAnnotation>& beats, const SyntheticEcgOptions& o) {
     const int width = std::max(1, static_cast<int>(std::lround(o.pacing_width_s * o.sample_rate)));
     for (const BeatAnnotation& b : beats)
-        for (int n = b.spike; n < b.spike + width && b.spike > 0; ++n)
-            if (n >= 1 && n <= static_cast<int>(out.size())) out[static_cast<std::size_t>(n - 1)] += o.pacing_uv;
+        for (int spike : {b.atrial_spike, b.spike})
+            for (int n = spike; n < spike + width && spike > 0; ++n)
+                if (n >= 1 && n <= static_cast<int>(out.size())) out[static_cast<std::size_t>(n - 1)] += o.pacing_uv;
 }
 
 // The artefact spikes, microvolts, at each sample of a lead.

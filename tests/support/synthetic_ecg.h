@@ -218,6 +218,9 @@ struct SyntheticEcgOptions {
     double pacing_uv = 2000.0;
     double pacing_width_s = 0.002;
     double pacing_lead_s = 0.010;
+    // Dual-chamber pacing: with pacing set, an atrial spike of the same
+    // height and width this long before every P onset as well (0: none).
+    double atrial_pacing_lead_s = 0;
 
     // Skeletal-muscle noise (0 = off): broadband 20..150 Hz (to the half
     // rate where that is lower) whose level swells and fades in bursts of a
@@ -283,7 +286,8 @@ struct BeatAnnotation {
     int p_onset = 0, p_peak = 0, p_end = 0;
     int qrs_onset = 0, r_peak = 0, qrs_end = 0;
     int t_peak = 0, t_end = 0;
-    int spike = 0;  // pacing spike start (0 without pacing)
+    int spike = 0;         // pacing spike start (0 without pacing)
+    int atrial_spike = 0;  // atrial pacing spike start (0 without dual-chamber pacing)
     BeatKind kind = BeatKind::kNormal;
     std::array<LeadAnnotation, 12> leads{};  // I, II, III, aVR, aVL, aVF, V1..V6
     bool conducted() const { return kind != BeatKind::kBlockedP; }

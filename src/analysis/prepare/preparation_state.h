@@ -18,6 +18,9 @@
 namespace ecg {
 
 inline constexpr int kMaxLeadSpikes = 300;  // spikes one lead may list in one detection pass
+// Artefact spikes listed per group: an atrial and a ventricular stimulus for
+// each of the most cycles a group holds.
+inline constexpr int kMaxListedArtefacts = 2 * kMaxCycles;
 
 // ---------------------------------------------------------------------------
 // Input kind and lead setup of the ECG being prepared.  Rewritten by every
@@ -32,6 +35,13 @@ struct PreparationState {
     bool ArtefactSpikesLeftIn = false;
     // Artefact spikes bridged before the beats were found.
     int16_t ArtefactSpikeCount = 0;
+    // First sample (at 250 per second) of each artefact bridged in a group,
+    // in time order, and how many are listed (at most kMaxListedArtefacts).
+    CheckedArray<CheckedArray<int32_t, 1, kMaxListedArtefacts>, 1, kMaxGroups> ArtefactSpikeAt;
+    PerGroup<int16_t> ArtefactSpikesListed;
+    // The bridged artefacts of every group lead each of its QRS complexes
+    // at one delay: pacing stimuli in a recording not marked as paced.
+    bool PacingWithoutFlag = false;
     // The lead-layout record of the patient object being prepared.
     Otved CurrentLeadSetup;
 };

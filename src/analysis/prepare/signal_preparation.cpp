@@ -11,6 +11,7 @@
 #include "analysis/prepare/lead_layout.h"
 #include "analysis/prepare/mains_filters.h"
 #include "analysis/prepare/stimulus_artefacts.h"
+#include "analysis/prepare/unflagged_pacing.h"
 #include "analysis/work_area.h"
 #include "base/log.h"
 #include "base/checked_copy.h"
@@ -323,6 +324,7 @@ void PrepareSignals(TPacientInfo& p, bool previousEcg, bool applyFilters, bool& 
         if (wa.time.InputSampleRate == 1000) HalveTo500();
         for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
             if (!PrepareGroup(g)) return;
+        if (!wa.run.PacemakerMode) FindPacingWithoutFlag();
         p.StorePreparedSignals(wa.sig.GroupSignalCopy);
     }
     if (debugLog) WriteLog("filter fineshed");

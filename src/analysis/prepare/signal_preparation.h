@@ -30,7 +30,9 @@ inline constexpr long double kPairSpread = 3.75;
 // (pairwise means; with a pacemaker the member of a pair that keeps a
 // pacing spike), and then group by group removes the mains interference of
 // a paced recording, builds the analysis signal with the load-time R peaks,
-// processes the 500-per-second form and restores the QRS complexes.  Last
+// processes the 500-per-second form and restores the QRS complexes.  In a
+// recording not marked as paced it then asks whether the bridged artefacts
+// are pacing stimuli (FindPacingWithoutFlag).  Last
 // the prepared signal (GroupSignalCopy) goes back to the patient object and
 // "filter fineshed" is logged when the processor's DebugLog is set.
 // With applyFilters false nothing is reduced or built after the pacemaker

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "analysis/prepare/unflagged_pacing.h"
 #include "analysis/work_area.h"
 #include "base/rounding.h"
 
@@ -129,6 +130,7 @@ void RemoveStimulusArtefacts() {
         } else if (spikes > 0) {
             ForEachArtefact(cover, n, channels, [&](int32_t from, int32_t to) {
                 for (int k = 1; k <= channels; ++k) Bridge(input[LeadOfSlot(g, k)], from, to);
+                ListArtefactSpike(g, from);
             });
             prep.ArtefactSpikeCount = ToInt16(prep.ArtefactSpikeCount + spikes);
         }

@@ -627,9 +627,10 @@ TEST_F(DefaultSetReadings, SinusArrhythmiaWantsAnRrVariationOfTwelveHundredths) 
 
 // A wide-QRS tachycardia is named by what the analysis measures, wide
 // complexes at a fast rate, and not by a mechanism it has not seen: a
-// flutter at 2:1 through a right bundle-branch block and a paced rhythm
-// sent without the pacemaker flag read as a ventricular tachycardia does,
-// urgent by itself with nothing read off the complexes.  A narrow flutter,
+// flutter at 2:1 through a right bundle-branch block reads as a ventricular
+// tachycardia does, urgent by itself with nothing read off the complexes.
+// A paced rhythm sent without the pacemaker flag, its stimuli found before
+// every complex, is the paced ECG it is.  A narrow flutter,
 // fibrillation through a bundle-branch block and a sinus tachycardia with
 // one keep their reading; the escape of complete AV block keeps its name.
 TEST_F(DefaultSetReadings, WideQrsTachycardiaIsNamedByWhatIsMeasured) {
@@ -641,8 +642,8 @@ TEST_F(DefaultSetReadings, WideQrsTachycardiaIsNamedByWhatIsMeasured) {
     const LinesCase cases[] = {
         {"flutter 2:1 at 150 per minute, right bundle-branch block", FlutterTwoToOneWithRbbb(), AllLeads(), {kWide},
          no_mechanism, "7", "ШИР QRS"},
-        {"ventricular pacing at 105 per minute, no pacemaker flag", VentricularPacingAt105(), AllLeads(), {kWide},
-         no_mechanism, "7", "ШИР QRS"},
+        {"ventricular pacing at 105 per minute, no pacemaker flag", VentricularPacingAt105(), AllLeads(),
+         {"Ритм электрокардиостимулятора"}, no_wide, "0"},
         {"ventricular tachycardia at 130 per minute", VentricularTachycardiaAt(130), AllLeads(), {kWide}, no_mechanism,
          "7", "ШИР QRS"},
         {"ventricular tachycardia at 170 per minute", VentricularTachycardiaAt(170), AllLeads(), {kWide}, no_mechanism,

@@ -178,18 +178,18 @@ TEST_F(StimulusArtefactAnswers, OrdinaryRecordingsHaveNothingBridged) {
     }
 }
 
-// A paced ECG sent without the pacemaker flag loses its spikes, one before
-// each complex, and keeps its wide complexes: the wide-QRS tachycardia,
-// urgent.  With the flag the spikes stay for the pacing-spike stage: the
-// answer is the paced refusal, and with a train of artefacts beside them
-// (more spikes than a pacemaker gives) a refusal all the same.
+// A paced ECG sent without the pacemaker flag has its spikes, one before
+// each complex, found by the artefact stage: it is analysed as paced, the
+// paced refusal.  With the flag the spikes stay for the pacing-spike stage:
+// the answer is the paced refusal, and with a train of artefacts beside
+// them (more spikes than a pacemaker gives) a refusal all the same.
 TEST_F(StimulusArtefactAnswers, PacedEcgsKeepTheirReadings) {
     ResetProcessState();
     const ordered_json unflagged = Answer(VentricularPacingAt105(), AllLeads());
-    ExpectLines(ConclusionLines(unflagged), {"-Тахикардический ритм с широкими комплексами QRS"}, {"Синусов"});
-    EXPECT_EQ(unflagged["commonRec"]["code"], "7");
-    EXPECT_EQ(unflagged["decision"]["cito"], "true");
-    EXPECT_GE(WA().prep.ArtefactSpikeCount, 15);
+    ExpectLines(ConclusionLines(unflagged), {"Ритм электрокардиостимулятора"}, {"Синусов", "широкими"});
+    EXPECT_EQ(unflagged["commonRec"]["code"], "0");
+    EXPECT_EQ(unflagged["decision"]["cito"], "false");
+    EXPECT_TRUE(WA().run.PacemakerMode);
 
     for (double artefact_uv : {0.0, 2000.0}) {
         SCOPED_TRACE(artefact_uv);
