@@ -422,6 +422,10 @@ TEST_F(EdfLabelLog, OneLineOnTheLabelPlacement) {
          "EDF leads I, II, III, aVL, aVF and V1-V6 stored without aVR; each signal placed at the lead its label "
          "names, aVR derived from I and II",
          "(stored: I, II, III, aVL, aVF, V1, V2, V3, V4, V5, V6)"},
+        {"three leads: I, II, V2", {1, 2, 8}, [](int lead) { return Name(lead); },
+         "EDF leads I, II and V2 stored without III, aVR, aVL and aVF; each signal placed at the lead its label "
+         "names, III, aVR, aVL and aVF derived from I and II",
+         "(stored: I, II, V2)"},
         {"eight leads, \"ECG 8\" for V2", {7, 8, 9, 10, 11, 12, 1, 2},
          [](int lead) { return lead == 8 ? std::string("ECG 8") : LeadLabel(lead); }, kDerived,
          "(stored: ECG V1-Ref, ECG 8, ECG V3-Ref, ECG V4-Ref, ECG V5-Ref, ECG V6-Ref, ECG I-Ref, ECG II-Ref)",
