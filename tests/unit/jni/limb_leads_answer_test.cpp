@@ -27,7 +27,6 @@ const std::string kInjury = "-Острое повреждение миокард
 const std::string kInferior = "нижней обл.";
 // Walls that need chest leads.
 const std::vector<std::string> kChestWalls = {"передн", "боков", "перегор", "верхушечн"};
-const std::string kWithoutV1V6 = "Заключение сформировано без отведений V1-V6 (менее 12 отведений)";
 const std::string kWithoutV4 = "Заключение сформировано без отведения V4 (менее 12 отведений)";
 const std::string kWithoutV3V6 = "Заключение сформировано без отведений V3-V6 (менее 12 отведений)";
 const std::string kWithoutV4V6 = "Заключение сформировано без отведений V4-V6 (менее 12 отведений)";
@@ -89,8 +88,8 @@ TEST_F(LimbLeadsAnswer, InferiorInjuryIsReadWhicheverChestLeadsAreMissing) {
         {"V4R in V4's slot", WithV4R(o), kWithoutV4},
         {"V3R-V6R in V3-V6's slots", WithV3RToV6R(o), kWithoutV3V6},
         {"V7-V9 in V4-V6's slots", WithV7ToV9(o), kWithoutV4V6},
-        {"the six limb leads", EdfOfLeads(o, {1, 2, 3, 4, 5, 6}), kWithoutV1V6},
-        {"I and II", EdfOfLeads(o, {1, 2}), kWithoutV1V6},
+        {"the six limb leads", EdfOfLeads(o, {1, 2, 3, 4, 5, 6}), kWithoutChestLeads},
+        {"I and II", EdfOfLeads(o, {1, 2}), kWithoutChestLeads},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,8 +112,8 @@ TEST_F(LimbLeadsAnswer, InferiorInjuryIsReadWhicheverChestLeadsAreMissing) {
 TEST_F(LimbLeadsAnswer, NormalRecordingOfTheLimbLeadsNeverReadsNormal) {
     const SyntheticEcgOptions o = PlainRecording();
     const FileCase cases[] = {
-        {"I and II", EdfOfLeads(o, {1, 2}), kWithoutV1V6},
-        {"the six limb leads", EdfOfLeads(o, {1, 2, 3, 4, 5, 6}), kWithoutV1V6},
+        {"I and II", EdfOfLeads(o, {1, 2}), kWithoutChestLeads},
+        {"the six limb leads", EdfOfLeads(o, {1, 2, 3, 4, 5, 6}), kWithoutChestLeads},
         {"V4R in V4's slot", WithV4R(o), kWithoutV4},
     };
     for (const FileCase& c : cases) {
