@@ -139,6 +139,11 @@ struct FindingState {
     decltype(Sled::PhraseFlags) SingleEcgPhraseFlags;
     // Work space of ReportedFindingFlags.
     Sled ReportedFlags;
+    // Per finding of kinds 1..7, 1 where a recording of the limb leads and
+    // some chest leads shows neither that it holds nor that it does not: it
+    // rests on a lead the recording lacks (shown_leads.h).  Written by the
+    // single-ECG walk beside FindingFlags, cleared with them.
+    Sled NotShown;
 };
 
 // Walls and branches of every statement, by statement code.  Written by the
@@ -173,6 +178,9 @@ struct RuleStack {
     // older values); the callers copy them into the row's lead slots.
     RowLeads ConditionLeads;
     uint8_t ConditionLeadCount = 0;  // 0..3
+    // 1 when the last decision of a row, rule or lead quantifier rests on a
+    // lead the recording lacks (shown_leads.h): its result shows nothing.
+    uint8_t DecisionNotShown = 0;
 };
 
 // Per absorbing statement and wall, the branch of an absorbed statement

@@ -18,6 +18,7 @@
 #include "conclusion/tables/condition_evaluators.h"
 #include "conclusion/tables/decision_tables.h"
 #include "conclusion/tables/fixed_rows.h"
+#include "conclusion/tables/shown_leads.h"
 
 namespace ecg {
 namespace {
@@ -42,6 +43,15 @@ constexpr const char* kNoTablesText = " Таблицы решающих прав
 constexpr const char* kPacedText = " Ритм электрокардиостимулятора, автоматическое заключение не сформировано ";
 // The line of a recording of fewer than twelve leads, read for its rhythm alone.
 constexpr const char* kRhythmOnlyText = " Заключение ограничено анализом ритма (менее 12 отведений) ";
+// The line of a recording of the six limb leads and some chest leads, read
+// with the leads it holds: the chest leads it lacks, one (" Заключение
+// сформировано без отведения V4 (менее 12 отведений) ") or more, runs of
+// consecutive leads joined (" Заключение сформировано без отведений V1, V3-V6
+// (менее 12 отведений) ").
+constexpr const char* kWithoutLeadText = " Заключение сформировано без отведения ";
+constexpr const char* kWithoutLeadsText = " Заключение сформировано без отведений ";
+constexpr const char* kFewerLeadsTail = " (менее 12 отведений) ";
+constexpr int kFirstChestLead = 7;
 constexpr const char* kRefusalCode = "отказ";
 // The heading of the section to exclude stands 25 blanks in.
 constexpr int kExcludeIndent = 25;
@@ -156,6 +166,31 @@ void ResetSelection() {
 
 bool FewerThanTwelveLeads() { return WA().layout.LeadCount < kTwelveLeads; }
 
+// A recording of fewer than twelve leads that holds the six limb leads is
+// read with the leads it holds (shown_leads.h); any other recording of
+// fewer leads for its rhythm alone.
+bool ReadWithItsLeads() { return FewerThanTwelveLeads() && ReadsLimbLeadRecording(); }
+
+// The line naming the chest leads that a recording read with its leads
+// lacks.
+std::string WithoutChestLeadsLine() {
+    std::vector<std::string> runs;
+    int missing = 0;
+    for (int lead = kFirstChestLead; lead <= kTwelveLeads; ++lead) {
+        if (LeadRecorded(ToInt16(lead))) continue;
+        ++missing;
+        int last = lead;
+        while (last < kTwelveLeads && !LeadRecorded(ToInt16(last + 1))) ++last;
+        missing += last - lead;
+        const std::string first = "V" + std::to_string(lead - kFirstChestLead + 1);
+        runs.push_back(last == lead ? first : first + "-V" + std::to_string(last - kFirstChestLead + 1));
+        lead = last;
+    }
+    std::string line = missing == 1 ? kWithoutLeadText : kWithoutLeadsText;
+    for (std::size_t k = 0; k < runs.size(); ++k) line += (k == 0 ? "" : ", ") + runs[k];
+    return line + kFewerLeadsTail;
+}
+
 // A recording of fewer than twelve leads keeps its rhythm statements alone:
 // the others are cleared with their walls, before the results are kept for
 // a comparison.
@@ -179,6 +214,12 @@ bool DecidedAlone(const Row& row) {
     return row.Group >= kFirstCurrentGroup && row.Group <= kLastCurrentGroup && row.LeadMode != kInsideRuleLeadMode;
 }
 
+// Keeps beside row `number` of `kind` whether its last decision showed
+// nothing (shown_leads.h).
+void KeepNotShown(int kind, int number) {
+    SetFindingNotShown(kind, number, ReadsLimbLeadRecording() && CA().ecg.rules.DecisionNotShown != 0);
+}
+
 // The condition rows of the current ECG, each under its lead quantifier,
 // then every inter-lead row.
 void EvaluateSingleConditions() {
@@ -191,6 +232,7 @@ void EvaluateSingleConditions() {
         ecg.current.CodeConditionPtr = ToInt16(r);
         EvalInLeads(f.V1[row.Number], 1, ToInt16(row.LeadMode), ToInt16(row.MinLeads), row.TestLeads);
         KeepLeads(ecg.findings.CodeConditionLeads[row.Number]);
+        KeepNotShown(1, row.Number);
     }
     for (int r = 1; r <= t.TableRowCounts[2]; ++r) {
         const Usl2& row = t.ThresholdConditions[r];
@@ -198,6 +240,7 @@ void EvaluateSingleConditions() {
         ecg.current.ThresholdConditionPtr = ToInt16(r);
         EvalInLeads(f.V2[row.Number], 2, ToInt16(row.LeadMode), ToInt16(row.MinLeads), row.TestLeads);
         KeepLeads(ecg.findings.ThresholdConditionLeads[row.Number]);
+        KeepNotShown(2, row.Number);
     }
     for (int r = 1; r <= t.TableRowCounts[3]; ++r) {
         const Usl3& row = t.ArithmeticConditions[r];
@@ -205,10 +248,12 @@ void EvaluateSingleConditions() {
         ecg.current.ArithmeticConditionPtr = ToInt16(r);
         EvalInLeads(f.V3[row.Number], 3, ToInt16(row.LeadMode), ToInt16(row.MinLeads), row.TestLeads);
         KeepLeads(ecg.findings.ArithmeticConditionLeads[row.Number]);
+        KeepNotShown(3, row.Number);
     }
     for (int r = 1; r <= t.TableRowCounts[4]; ++r) {
         ecg.current.InterLeadConditionPtr = ToInt16(r);
         EvalInterLeadCondition(f.V4[t.InterLeadConditions[r].Number]);
+        KeepNotShown(4, t.InterLeadConditions[r].Number);
     }
 }
 
@@ -430,7 +475,7 @@ void EvaluateTables() {
     if (StackOverflowed()) return;
     EvaluatePhrases();
     ApplyStatementRules();
-    if (FewerThanTwelveLeads()) KeepRhythmStatementsOnly();
+    if (FewerThanTwelveLeads() && !ReadsLimbLeadRecording()) KeepRhythmStatementsOnly();
     KeepStatementResults();
 }
 
@@ -502,7 +547,7 @@ void InferConclusion() {
     SelectMainStatements();
     if (FewerThanTwelveLeads()) {
         Line(kFindingMark);
-        Line(kRhythmOnlyText);
+        Line(ReadWithItsLeads() ? WithoutChestLeadsLine() : kRhythmOnlyText);
     }
     if (ecg.selection.PossibleStatementsSeen != 0) SelectPossibleStatements();
     // The norm needs all twelve leads: a recording of fewer is never read

@@ -5,14 +5,16 @@
 // fascicles, pre-excitation, Q, ST, T, QT, voltage, electrodes) needs the
 // leads its criteria name.  The conclusion of such a recording keeps these
 // statements alone, and so does its comparison with an earlier ECG, in
-// either order.
+// either order; a recording that holds the six limb leads is read instead
+// with the leads it holds (shown_leads.h).
 #pragma once
 
 #include "conclusion/tables/fixed_rows.h"
 
 namespace ecg {
 
-// A recording of fewer leads than this is read for its rhythm alone.
+// A recording of fewer leads than this is read for its rhythm alone, or
+// with the leads it holds where it holds the six limb leads.
 inline constexpr int kTwelveLeads = 12;
 
 inline constexpr int kRhythmStatements[] = {

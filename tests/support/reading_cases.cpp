@@ -26,6 +26,7 @@ ordered_json Answer(const SyntheticEcgOptions& o, const std::vector<int>& leads)
 }
 
 const std::string kLimited = "Заключение ограничено анализом ритма (менее 12 отведений)";
+const std::string kWithoutChestLeads = "Заключение сформировано без отведений V1-V6 (менее 12 отведений)";
 const std::string kUndetermined = "-Ритм не определён";
 const std::string kAccessoryPathway = "(возможно проведение по дополнительному пути)";
 const std::string kUnreadable = "непригодна";

@@ -22,6 +22,7 @@ nlohmann::ordered_json AnswerToEdf(const std::vector<uint8_t>& edf);
 nlohmann::ordered_json Answer(const SyntheticEcgOptions& o, const std::vector<int>& leads);
 
 extern const std::string kLimited;            // the line of a rhythm-only reading
+extern const std::string kWithoutChestLeads;  // the line of the limb leads alone, read with them
 extern const std::string kUndetermined;       // the rhythm the analysis cannot name
 extern const std::string kAccessoryPathway;   // the phrase of conduction over a pathway
 extern const std::string kUnreadable;         // a part of statement 124's text

@@ -77,6 +77,16 @@ float RMinusS(int16_t x) { return Row(x)[kR] - Row(x)[kS]; }
 int32_t Degrees(double radians) { return RoundHalfEven(radians * 180.0 / std::numbers::pi); }
 
 // SI-SII-SIII: deep and wide enough S waves in I, II and III.
+// Whether the layout's leads include I, II, III, aVR, aVL and aVF.
+bool HoldsEveryLimbLead(const LeadLayoutState& layout) {
+    for (int16_t lead = kI; lead <= kAVF; ++lead) {
+        bool held = false;
+        for (int slot = 1; slot <= layout.LeadCount && !held; ++slot) held = layout.LeadOrder[slot] == lead;
+        if (!held) return false;
+    }
+    return true;
+}
+
 bool STypePattern() {
     const auto& i = Row(kI);
     const auto& ii = Row(kII);
@@ -249,7 +259,9 @@ void MeasureElectricalAxis() {
     Tpar& m = wa.meas.Measurements;
 
     const bool four_lead = layout.ChannelsPerGroup == 4 && layout.LeadOrder[1] == kAVL && layout.LeadOrder[2] == kAVF;
-    const bool twelve_lead = !four_lead && layout.LeadCount == 12;
+    // The frontal axis rests on the limb leads alone: a recording of fewer
+    // leads that holds all six is measured as twelve leads are.
+    const bool twelve_lead = !four_lead && (layout.LeadCount == 12 || HoldsEveryLimbLead(layout));
     if (!four_lead && !twelve_lead) return;
 
     int32_t angle = 0;
@@ -280,7 +292,7 @@ void MeasureElectricalAxis() {
         s_type = STypePattern();
         if (s_type) axis_class = kSType;
     }
-    if (!s_type) axis_class = ClassByAngle(angle, layout.LeadCount == 12);
+    if (!s_type) axis_class = ClassByAngle(angle, twelve_lead);
 
     m.EcgCodes[ecg_code::kAxisClass] = axis_class;
     m.Values[0][ecg_field::kAxis] = static_cast<float>(angle);

@@ -4,20 +4,31 @@
 #include "conclusion/dynamics/change_statements.h"
 #include "conclusion/rhythm_statements.h"
 #include "conclusion/rules/rule_rows.h"
+#include "conclusion/tables/shown_leads.h"
 
 namespace ecg::comparison {
 namespace {
 
+// Statement status from which a statement is established (possible or
+// present).
+constexpr uint8_t kEstablishedStatus = 2;
+
 // Whether the comparison reads statement s.  Where either ECG has fewer than
-// twelve leads it reads the rhythm statements alone, in both ECGs: any other
+// twelve leads it reads the rhythm statements, in both ECGs: any other
 // statement of a single conclusion counts as absent in both, so neither a
 // change row nor a statement of the comparison is drawn from a finding that
-// one of the two recordings cannot show.  The comparison's own statements
-// are read as they stand.
+// one of the two recordings cannot show.  A current ECG of the six limb
+// leads and some chest leads compared with an earlier one of twelve leads
+// also reads every statement its own leads show present (shown_leads.h),
+// which the twelve leads before could show as well; a statement it does not
+// read is never named as gone, since the leads it lacks may hold it.  The
+// comparison's own statements are read as they stand.
 bool Compared(int s) {
     if (WA().layout.LeadCount >= kTwelveLeads && WA().earlier.PreviousLeadCount >= kTwelveLeads) return true;
     const Usl7& st = CA().tables.Statements[s];
-    return IsRhythmStatement(s, st.Severity) || st.StatementKind == kStatementKindDynamics;
+    if (IsRhythmStatement(s, st.Severity) || st.StatementKind == kStatementKindDynamics) return true;
+    return WA().earlier.PreviousLeadCount >= kTwelveLeads && HoldsLimbLeadsOfFewer() &&
+           CA().ecg.findings.NotShown.V7[s] == 0 && CA().ecg.findings.FindingFlags.V7[s] >= kEstablishedStatus;
 }
 
 }  // namespace

@@ -13,6 +13,12 @@
 //
 // In the dynamics bank a rule of lead mode 0 also gathers, from its holding
 // terms, the leads in which those terms held, up to three.
+//
+// On a recording of the limb leads and some chest leads (shown_leads.h) a
+// term that shows nothing is passed over: a rule of every term is false at
+// a false term, a rule of any term true at a true one, and otherwise, with
+// a term passed over, the rule shows nothing (result 0, DecisionNotShown 1).
+// A negated term that shows nothing still shows nothing.
 #include <cstdint>
 
 #include "base/checked.h"
@@ -21,6 +27,7 @@
 #include "conclusion/rules/rule_engine.h"
 #include "conclusion/rules/rule_rows.h"
 #include "conclusion/tables/condition_evaluators.h"
+#include "conclusion/tables/shown_leads.h"
 
 namespace ecg {
 namespace {
@@ -78,10 +85,12 @@ template <typename Row, typename Evaluator>
 void ConditionTerm(uint8_t& v, int kind, int32_t row, int16_t& currentPtr, const Row& r, Evaluator evaluate,
                    int16_t lead) {
     currentPtr = ToInt16(row);
-    if (r.LeadMode == kRuleLeadMode)
+    if (r.LeadMode == kRuleLeadMode) {
         evaluate(v, lead);
-    else
+    } else {
         v = StoredFinding(kind, row);
+        CA().ecg.rules.DecisionNotShown = StoredFindingNotShown(kind, row);
+    }
 }
 
 // The leads a holding term brings: the lead slots of its row, for the kinds
@@ -124,10 +133,12 @@ void DecideOverCompanions(uint8_t& v, Usl5& nested, int16_t lead) {
         const int16_t companion = CompanionLead(lead, k);
         if (companion != 0) nested.TestLeads[++written] = companion;
     }
-    if (written > 0)
+    if (written > 0) {
         EvalInLeads(v, 5, kCompanionMode, ToInt16(nested.MinLeads), nested.TestLeads);
-    else
+    } else {
         v = 0;
+        CA().ecg.rules.DecisionNotShown = 0;
+    }
 }
 
 // The value of the nested rule `row`, named by term `term` of the rule
@@ -155,8 +166,10 @@ bool NestedRuleTerm(uint8_t& v, int32_t row, int term, int32_t number, int16_t l
         EvalRule(v, lead, 0);
     else if (nested.LeadMode == kCompanionMode)
         DecideOverCompanions(v, nested, lead);
-    else
+    else {
         v = StoredFinding(5, row);
+        stack.DecisionNotShown = StoredFindingNotShown(5, row);
+    }
 
     currentRule = stack.RuleStackRule[stack.RuleStackDepth];
     --stack.RuleStackDepth;
@@ -171,6 +184,11 @@ void EvalRule(uint8_t& result, int16_t lead, int16_t startTerm) {
     const Usl5* rule = &CompositeRuleRow(current.CompositeRulePtr);
     uint8_t v = 0;
     result = AsksAnyTerm(*rule) ? 0 : 1;
+    uint8_t& not_shown = CA().ecg.rules.DecisionNotShown;
+    const bool limb_lead_recording = ReadsLimbLeadRecording();
+    bool passed_over = false;  // a term that shows nothing was passed over
+    bool term_not_shown = false;
+    not_shown = 0;
 
     int i = 1;
     while (i <= kRuleTerms && rule->TermKinds[i] > 0) {
@@ -198,17 +216,34 @@ void EvalRule(uint8_t& result, int16_t lead, int16_t startTerm) {
         case 7:
         case 10:
             v = StoredFinding(kind, row);
+            not_shown = StoredFindingNotShown(kind, row);
             break;
         case 5:
-            if (!NestedRuleTerm(v, row, i, rule->Number, lead)) return;
+            if (!NestedRuleTerm(v, row, i, rule->Number, lead)) {
+                not_shown = 0;
+                return;
+            }
             // The interrupted rule is taken back from the stack by its number.
             rule = &CompositeRuleRow(current.CompositeRulePtr);
             break;
         default:
+            not_shown = term_not_shown ? 1 : 0;
             break;  // names nothing: the value before it stands
         }
+        term_not_shown = limb_lead_recording && not_shown != 0;
         const bool negated = rule->TermNegated[i] > 0;
         if (negated) v = v == 0 ? 1 : 0;
+        if (term_not_shown) {
+            if (rule->Combination == kFirstTerm || startTerm > 0) {
+                result = 0;
+                not_shown = 1;
+                return;
+            }
+            passed_over = true;
+            ++i;
+            continue;
+        }
+        not_shown = 0;
 
         if (InDynamicsBank() && rule->LeadMode == kWholeEcgMode && !negated && v != 0)
             GatherTermLeads(rule->Number, kind, row);
@@ -230,21 +265,31 @@ void EvalRule(uint8_t& result, int16_t lead, int16_t startTerm) {
         if (startTerm > 0) return;
         ++i;
     }
+    if (passed_over) {
+        result = 0;
+        not_shown = 1;
+    }
 }
 
 void EvalCountRule(uint8_t& result) {
     const Usl6& rule = CountRuleRow(CA().ecg.current.CountRulePtr);
     result = 0;
     int count = 0;
+    int not_shown = 0;  // findings that show nothing (shown_leads.h)
     for (int j = 1; j <= kCountRuleTerms; ++j) {
         const int32_t kind = rule.TermKinds[j];
         if (!NamesFinding(kind)) continue;
         if (StoredFinding(kind, rule.TermRows[j]) != 0) ++count;
+        else if (StoredFindingNotShown(kind, rule.TermRows[j]) != 0) ++not_shown;
         if (count >= rule.MinTrue) {
             result = 1;
+            CA().ecg.rules.DecisionNotShown = 0;
             return;
         }
     }
+    // Short of the minimum that the findings not shown could make up: the
+    // rule shows nothing.
+    CA().ecg.rules.DecisionNotShown = not_shown > 0 && count + not_shown >= rule.MinTrue ? 1 : 0;
 }
 
 }  // namespace ecg

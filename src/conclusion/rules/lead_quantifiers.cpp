@@ -17,6 +17,14 @@
 // 0.49 x m.  It counts only leads in which the row's value is exactly 1, so a
 // stored result of an earlier share (a lead count of 2 or more) does not
 // count.  The leads in which the row held are kept, up to three.
+//
+// On a recording of the limb leads and some chest leads (shown_leads.h) the
+// leads not recorded count for nothing: the one lead not recorded, every
+// lead with none failing and one not recorded, and a share whose holding
+// leads fall short of the minimum that the leads not recorded could make
+// up, show nothing (result 0, DecisionNotShown 1); so does a decision in a
+// recorded lead that shows nothing.  A share holds there only where its
+// holding leads reach the minimum.
 #include <cstdint>
 
 #include "analysis/work_area.h"
@@ -24,6 +32,7 @@
 #include "conclusion/conclusion_area.h"
 #include "conclusion/rules/rule_engine.h"
 #include "conclusion/tables/condition_evaluators.h"
+#include "conclusion/tables/shown_leads.h"
 
 namespace ecg {
 namespace {
@@ -38,6 +47,7 @@ constexpr int kTwelveLeads = 12;
 
 // The row of `kind` that its current-row reference designates, in `lead`.
 void DecideInLead(uint8_t& value, int kind, int16_t lead) {
+    CA().ecg.rules.DecisionNotShown = 0;
     switch (kind) {
     case 1: EvalCodeCondition(value, lead); break;
     case 2: EvalThresholdCondition(value, lead); break;
@@ -67,6 +77,7 @@ void KeepOnlyLead(int16_t lead) {
 void EvalInLeads(uint8_t& result, int kind, int16_t leadMode, int16_t minimum, Ott leads) {
     RuleStack& s = CA().ecg.rules;
     s.ConditionLeadCount = 0;
+    const bool limb_lead_recording = ReadsLimbLeadRecording();
 
     if (leadMode < kOneLeadMode) {
         DecideInLead(result, kind, 0);
@@ -80,6 +91,7 @@ void EvalInLeads(uint8_t& result, int kind, int16_t leadMode, int16_t minimum, O
             KeepOnlyLead(lead);
         } else {
             result = 0;
+            s.DecisionNotShown = limb_lead_recording ? 1 : 0;
         }
         return;
     }
@@ -88,6 +100,7 @@ void EvalInLeads(uint8_t& result, int kind, int16_t leadMode, int16_t minimum, O
     result = 0;  // counts the leads in which the row held
     int skipped = 0;
     uint8_t value = 0;
+    bool failed = false;
     for (int j = 1; j <= kLeadListLength && leads[j] > 0; ++j) {
         const int16_t lead = ToInt16(leads[j]);
         if (IsLeadAvailable(kind, lead) == 0) {
@@ -95,6 +108,10 @@ void EvalInLeads(uint8_t& result, int kind, int16_t leadMode, int16_t minimum, O
             continue;
         }
         DecideInLead(value, kind, lead);
+        if (limb_lead_recording && s.DecisionNotShown != 0) {
+            ++skipped;
+            continue;
+        }
         if (share) {
             if (value == 1) {
                 ++result;
@@ -102,6 +119,7 @@ void EvalInLeads(uint8_t& result, int kind, int16_t leadMode, int16_t minimum, O
             }
         } else if (value == 0) {
             result = 0;
+            failed = true;
             break;
         } else {
             ++result;
@@ -109,6 +127,21 @@ void EvalInLeads(uint8_t& result, int kind, int16_t leadMode, int16_t minimum, O
         }
     }
 
+    s.DecisionNotShown = 0;
+    if (limb_lead_recording) {
+        // A lead not recorded shows nothing: every lead holds where none
+        // failed and all were recorded, a share where its holding leads
+        // reach the minimum.
+        const bool shown = share ? result >= minimum || result + skipped < minimum : failed || skipped == 0;
+        if (!shown) {
+            result = 0;
+            s.DecisionNotShown = 1;
+            return;
+        }
+        if (share && result < minimum) result = 0;
+        if (!share && result > 1) result = 1;
+        return;
+    }
     if (!share) {
         if (2 * result < skipped) result = 0;
         if (result > 1) result = 1;

@@ -15,7 +15,12 @@
 // in which it held.  A rule of lead mode 9 is a per-lead rule: its first term
 // must hold in one of its leads and, counting the leads the ECG lacks as
 // holding, in a second one; or else its second term in another lead of the
-// ECG.
+// ECG.  On a recording of the limb leads and some chest leads
+// (shown_leads.h) a lead it lacks, or one whose term shows nothing, holds
+// nothing: the rule holds where two leads hold its first term, or one its
+// first and another its second; short of that, with such a lead, it shows
+// nothing.  Every rule's and statement's flag of showing nothing is kept
+// beside its finding.
 #include <cstdint>
 
 #include "analysis/work_area.h"
@@ -26,6 +31,7 @@
 #include "conclusion/rules/statement_evaluation.h"
 #include "conclusion/tables/condition_evaluators.h"
 #include "conclusion/tables/fixed_rows.h"
+#include "conclusion/tables/shown_leads.h"
 
 namespace ecg {
 namespace {
@@ -63,6 +69,8 @@ bool InLeadOrder(int32_t lead) {
 // first term from slot 1, those of the second term from slot 2.
 uint8_t DecidePerLeadRule(const Usl5& rule) {
     RowLeads& slots = CA().ecg.findings.CompositeRuleLeads[rule.Number];
+    const bool limb_lead_recording = ReadsLimbLeadRecording();
+    uint8_t& not_shown = CA().ecg.rules.DecisionNotShown;
     int trueLeads = 0;
     int unavailable = 0;
     for (int j = 1; j <= kLeadListLength; ++j) {
@@ -74,10 +82,22 @@ uint8_t DecidePerLeadRule(const Usl5& rule) {
         }
         uint8_t v = 0;
         EvalRule(v, ToInt16(lead), 1);
+        if (limb_lead_recording && not_shown != 0) {
+            ++unavailable;
+            continue;
+        }
         if (v != 0 && ++trueLeads <= kRowLeadSlots) slots[trueLeads] = ToByte(lead);
     }
+    not_shown = 0;
+    if (limb_lead_recording) {
+        if (trueLeads > 1) return 1;
+        if (trueLeads == 0) {
+            not_shown = unavailable > 0 ? 1 : 0;
+            return 0;
+        }
+    }
     if (trueLeads == 0) return 0;
-    if (trueLeads + unavailable > 1) return 1;
+    if (!limb_lead_recording && trueLeads + unavailable > 1) return 1;
 
     // One lead held the first term and none was missing: the second term
     // must hold in another lead of the ECG.
@@ -87,8 +107,10 @@ uint8_t DecidePerLeadRule(const Usl5& rule) {
         if (lead < 1 || lead > 12 || lead == slots[1] || !InLeadOrder(lead)) continue;
         uint8_t v = 0;
         EvalRule(v, ToInt16(lead), 2);
+        if (limb_lead_recording && not_shown != 0) v = 0;
         if (v != 0 && ++place <= kRowLeadSlots) slots[place] = ToByte(lead);
     }
+    not_shown = limb_lead_recording && place == 1 && unavailable > 0 ? 1 : 0;
     return place > 1 ? 1 : 0;
 }
 
@@ -100,9 +122,11 @@ void DecideCompositeRule(int32_t n) {
     uint8_t& result = f.FindingFlags.V5[rule.Number];
     if (rule.LeadMode == kPerLeadMode) {
         result = DecidePerLeadRule(rule);
+        SetFindingNotShown(kCompositeRuleKind, rule.Number, CA().ecg.rules.DecisionNotShown != 0);
         return;
     }
     EvalInLeads(result, kCompositeRuleKind, ToInt16(rule.LeadMode), ToInt16(rule.MinLeads), rule.TestLeads);
+    SetFindingNotShown(kCompositeRuleKind, rule.Number, ReadsLimbLeadRecording() && CA().ecg.rules.DecisionNotShown != 0);
     // The kept leads go to the rule's slots.  A rule decided over the whole
     // ECG keeps lead 0, which names no lead: it leaves the slots as the
     // evaluation filled them (a dynamics-bank rule gathers its terms' leads
@@ -117,6 +141,7 @@ void DecideCountRule(int32_t n) {
     CA().ecg.current.CountRulePtr = ToInt16(n);
     const Usl6& rule = CountRuleRow(n);
     EvalCountRule(CA().ecg.findings.FindingFlags.V6[rule.Number]);
+    SetFindingNotShown(kCountRuleKind, rule.Number, ReadsLimbLeadRecording() && CA().ecg.rules.DecisionNotShown != 0);
 }
 
 }  // namespace

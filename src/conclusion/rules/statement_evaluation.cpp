@@ -19,6 +19,15 @@
 //                   taken away are dropped, weakened walls weaken their
 //                   branches; no branch left: absent.
 //
+// On a recording of the limb leads and some chest leads (shown_leads.h) a
+// term that shows nothing is passed over: a branch whose term shows nothing
+// does not hold and names no wall; an exception that shows nothing leaves
+// its branch showing nothing where it would cancel it, and weakens it where
+// it would weaken it; a check term that shows nothing leaves the statement
+// showing nothing where it would exclude it, and weakens it where it would
+// weaken it.  A statement that no branch establishes while a branch shows
+// nothing shows nothing itself (NotShown.V7).
+//
 // Walls of the statement (StatementLocalisation): 0 not involved, 1
 // involved, 2 taken from the statement (a candidate while the branches are
 // looked at), 3 possibly involved (only during this evaluation).  Branch
@@ -32,6 +41,7 @@
 #include "base/checked.h"
 #include "conclusion/conclusion_area.h"
 #include "conclusion/rules/rule_rows.h"
+#include "conclusion/tables/shown_leads.h"
 
 namespace ecg {
 namespace {
@@ -79,11 +89,16 @@ bool TermHolds(int32_t kind, int32_t row) {
     return StoredFinding(kind, row) != 0;
 }
 
+// A term that shows nothing on a recording of the limb leads and some chest
+// leads.
+bool TermNotShown(int32_t kind, int32_t row) { return StoredFindingNotShown(kind, row) != 0; }
+
 struct StatementView {
     const Usl7& s;
     uint8_t& status;
     CheckedArray<uint8_t, 1, kHeartWalls>& walls;
     CheckedArray<uint8_t, 1, kStatementBranches>& branches;
+    bool not_shown = false;  // a branch, exception or check showed nothing
 };
 
 // Flags the branches whose terms hold and marks their walls as candidates.
@@ -92,6 +107,7 @@ void LookAtBranches(StatementView& v) {
         v.branches[i] = kBranchOff;
         const int32_t kind = v.s.BranchKinds[i];
         if (kind <= 0 || kind == kStatementKindTerm) continue;
+        if (TermNotShown(kind, v.s.BranchRows[i])) v.not_shown = true;
         if (!TermHolds(kind, v.s.BranchRows[i])) continue;
         v.branches[i] = kBranchHolds;
         const int32_t wall = v.s.BranchWalls[i];
@@ -106,19 +122,28 @@ void ApplyExceptions(StatementView& v) {
     for (int i = 1; i <= kStatementBranches; ++i) {
         if (v.branches[i] == kBranchOff) continue;
         int outcome = v.s.BranchFlags[i] != 0 ? kWeakened : kStanding;
+        bool cancel_not_shown = false;  // an exception that shows nothing would cancel it
         const int32_t wall = v.s.BranchWalls[i];
         // A branch without a wall is not gated.
         if (gated && wall != 0 && CA().ecg.findings.DynamicsWallGate[wall] == 0) v.branches[i] = kBranchOff;
         for (int j = 1; j <= kBranchExceptions; ++j) {
             const int32_t kind = v.s.ExceptionKinds[i][j];
             if (kind < 1) break;
-            if (!TermHolds(kind, v.s.ExceptionRows[i][j])) continue;
+            const bool not_shown = TermNotShown(kind, v.s.ExceptionRows[i][j]);
+            if (!not_shown && !TermHolds(kind, v.s.ExceptionRows[i][j])) continue;
             if (v.s.ExceptionFlags[i][j] != 0) {
                 outcome = kWeakened;
+            } else if (not_shown) {
+                cancel_not_shown = true;
             } else {
                 outcome = kCancelled;
+                cancel_not_shown = false;
                 break;
             }
+        }
+        if (cancel_not_shown) {
+            outcome = kCancelled;
+            v.not_shown = true;
         }
         if (outcome == kCancelled) {
             v.branches[i] = kBranchOff;
@@ -160,12 +185,14 @@ void StatusFromBranches(StatementView& v) {
 int ApplyCheckTerms(StatementView& v) {
     int outcome = v.s.StatementKind == kAtMostPossible ? kWeakened : kStanding;
     StatementState& st = CA().ecg.statements;
+    bool exclude_not_shown = false;  // a check that shows nothing would exclude it
     for (int j = 1; j <= kStatementChecks; ++j) {
         const int32_t kind = v.s.CheckKinds[j];
         if (kind < 1) break;
         const int32_t row = v.s.CheckRows[j];
         const uint8_t flag = v.s.CheckFlags[j];
-        bool holds = TermHolds(kind, row);
+        const bool not_shown = TermNotShown(kind, row);
+        bool holds = TermHolds(kind, row) || not_shown;
         if (holds && kind == kStatementKindTerm) {
             const uint8_t other = CA().ecg.findings.FindingFlags.V7[row];
             if (other != kPossible && other != kPresent && v.s.BranchWalls[1] != 0) {
@@ -184,6 +211,18 @@ int ApplyCheckTerms(StatementView& v) {
             outcome = kWeakened;
             continue;
         }
+        if (not_shown) {
+            exclude_not_shown = true;
+            continue;
+        }
+        for (int w = 1; w <= kHeartWalls; ++w)
+            if (v.walls[w] != kWallNone) v.walls[w] = kWallTaken;
+        for (int i = 1; i <= kStatementBranches; ++i) v.branches[i] = kBranchOff;
+        return kCancelled;
+    }
+    if (exclude_not_shown) {
+        // Whether the statement stands shows nothing: it is not written.
+        v.not_shown = true;
         for (int w = 1; w <= kHeartWalls; ++w)
             if (v.walls[w] != kWallNone) v.walls[w] = kWallTaken;
         for (int i = 1; i <= kStatementBranches; ++i) v.branches[i] = kBranchOff;
@@ -230,11 +269,14 @@ void EvaluateStatement(int32_t row) {
     v.status = kNotEstablished;
 
     LookAtBranches(v);
-    if (v.status == kNotEstablished) return;
-    ApplyExceptions(v);
-    StatusFromBranches(v);
-    if (v.status < kPossible) return;
-    SettleResult(v, ApplyCheckTerms(v));
+    if (v.status != kNotEstablished) {
+        ApplyExceptions(v);
+        StatusFromBranches(v);
+        if (v.status >= kPossible) SettleResult(v, ApplyCheckTerms(v));
+    }
+    // Established, the statement is shown; else it shows nothing where a
+    // term passed over could have established it.
+    SetFindingNotShown(kStatementKindTerm, code, v.not_shown && v.status < kPossible);
 }
 
 }  // namespace ecg

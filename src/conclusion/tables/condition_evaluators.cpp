@@ -6,6 +6,7 @@
 #include "base/checked.h"
 #include "conclusion/conclusion_area.h"
 #include "conclusion/tables/fixed_rows.h"
+#include "conclusion/tables/shown_leads.h"
 
 namespace ecg {
 namespace {
@@ -112,6 +113,31 @@ float SpanSum(const Tpar& rec, int first, int last) {
     return sum;
 }
 
+// A whole-ECG row of the current ECG (lead 0) over a column measured on a
+// lead the recording lacks shows nothing; the decision's flag says so.
+bool WholeEcgRowNotShown(int32_t group, int16_t lead, int32_t first, int32_t second) {
+    const bool not_shown = group < kEarlierEcgGroup && lead == 0 &&
+                           (WholeEcgColumnNotShown(first) || WholeEcgColumnNotShown(second));
+    CA().ecg.rules.DecisionNotShown = not_shown ? 1 : 0;
+    return not_shown;
+}
+
+// An inter-lead row over a lead the recording of the limb leads lacks: its
+// two leads and the leads whose spans it adds.
+bool InterLeadRowNotShown(const Usl4& row) {
+    if (!ReadsLimbLeadRecording()) return false;
+    const auto lacks = [](int first, int last) {
+        for (int l = first; l <= last; ++l)
+            if (!LeadRecorded(ToInt16(l))) return true;
+        return false;
+    };
+    for (int k = 1; k <= 2; ++k)
+        if (row.Leads[k] > 0 && lacks(row.Leads[k], row.Leads[k])) return true;
+    if (row.Number >= kRowsPlusV6First && row.Number <= kRowsPlusV6Last) return lacks(kLeadV6, kLeadV6);
+    if (row.Number == kRowPlusChestLeads) return lacks(kLeadV2, kLeadV6);
+    if (row.Number == kRowPlusLeadsFrom3) return lacks(kLeadIII, kLeadV6);
+    return false;
+}
 
 }  // namespace
 
@@ -147,6 +173,7 @@ void CompareWithTolerance(uint8_t& result, int relation, int /*param*/, float va
 void EvalCodeCondition(uint8_t& result, int16_t lead) {
     CheckLead(lead);
     const Usl1& row = CA().tables.CodeConditions[CA().ecg.current.CodeConditionPtr];
+    CA().ecg.rules.DecisionNotShown = 0;
     const Tpar& rec = RecordOfGroup(row.Group);
     const bool inverted = row.Sense == kSenseNoneMatches;
     result = inverted ? 1 : 0;
@@ -176,6 +203,10 @@ void EvalCodeCondition(uint8_t& result, int16_t lead) {
 void EvalThresholdCondition(uint8_t& result, int16_t lead) {
     CheckLead(lead);
     const Usl2& row = CA().tables.ThresholdConditions[CA().ecg.current.ThresholdConditionPtr];
+    if (WholeEcgRowNotShown(row.Group, lead, row.Param, row.Param)) {
+        result = 0;
+        return;
+    }
     const float value = RecordOfGroup(row.Group).Values[lead][row.Param];
     CompareWithTolerance(result, row.Relation, row.Param, value, row.Threshold, row.Tolerance);
 }
@@ -183,6 +214,10 @@ void EvalThresholdCondition(uint8_t& result, int16_t lead) {
 void EvalArithmeticCondition(uint8_t& result, int16_t lead) {
     CheckLead(lead);
     const Usl3& row = CA().tables.ArithmeticConditions[CA().ecg.current.ArithmeticConditionPtr];
+    if (WholeEcgRowNotShown(row.Group, lead, row.Params[1], row.Params[2])) {
+        result = 0;
+        return;
+    }
     const auto& values = RecordOfGroup(row.Group).Values[lead];
     Combined c;
     if (!Combine(row.Operation, row.Relation, values[row.Params[1]], values[row.Params[2]], row.Threshold, c)) {
@@ -194,6 +229,7 @@ void EvalArithmeticCondition(uint8_t& result, int16_t lead) {
 
 void EvalDynamicsCondition(uint8_t& result, int16_t lead) {
     CheckLead(lead);
+    CA().ecg.rules.DecisionNotShown = 0;
     const Usl9& row = CA().tables.ComparisonConditions[CA().ecg.current.ComparisonConditionPtr];
     const MeasurementRecords& m = WA().meas;
     const float a = m.Measurements.Values[lead][row.Param];
@@ -208,6 +244,12 @@ void EvalDynamicsCondition(uint8_t& result, int16_t lead) {
 
 void EvalInterLeadCondition(uint8_t& result) {
     const Usl4& row = CA().tables.InterLeadConditions[CA().ecg.current.InterLeadConditionPtr];
+    if (InterLeadRowNotShown(row)) {
+        CA().ecg.rules.DecisionNotShown = 1;
+        result = 0;
+        return;
+    }
+    CA().ecg.rules.DecisionNotShown = 0;
     const Tpar& rec = WA().meas.Measurements;
     const auto& first = rec.Values[row.Leads[1]];
     const auto& second = rec.Values[row.Leads[2]];

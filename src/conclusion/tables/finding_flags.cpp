@@ -45,6 +45,7 @@ void ClearFindingFlags() {
     // walk must not read the walls of an earlier comparison.
     Zero(f.DynamicsWallGate);
     f.SingleEcgRulesKept = 0;
+    f.NotShown = Sled{};
 }
 
 void ClearDynamicsFindingFlags() {

@@ -154,18 +154,22 @@ TEST_F(Inference, NormalVariantAloneIsFollowedByTheNorm) {
     EXPECT_EQ(CA().ecg.result.CoreConclusion.Codes[1], 44);
 }
 
-// A recording of fewer than twelve leads keeps its statements of the rate,
-// rhythm, ectopy, pauses and AV conduction (41 sinus rhythm, 29 bradycardia,
-// 34 ventricular extrasystoles, 54 complete AV block); those that need
-// particular leads (125 axis, 23 hypertrophy, 14 ST elevation by wall, 24
-// bundle-branch block) are not written nor kept for a comparison, and one
-// line says the conclusion is limited to the rhythm.
+// A recording of fewer than twelve leads that lacks a limb lead keeps its
+// statements of the rate, rhythm, ectopy, pauses and AV conduction (41 sinus
+// rhythm, 29 bradycardia, 34 ventricular extrasystoles, 54 complete AV
+// block); those that need particular leads (125 axis, 23 hypertrophy, 14 ST
+// elevation by wall, 24 bundle-branch block) are not written nor kept for a
+// comparison, and one line says the conclusion is limited to the rhythm.
+// Eleven leads that hold the six limb leads (I..V5) keep every statement
+// their rules establish, and the line names the chest lead not read.
 TEST_F(Inference, FewerThanTwelveLeadsKeepTheRhythmStatementsAlone) {
     const auto statements = [this](int leads) {
         ResetProcessState();
         SetUp();
         placed_ = 0;
         WA().layout.LeadCount = static_cast<uint8_t>(leads);
+        // Leads II..V6, then I: the first `leads` of them lack lead I.
+        for (int slot = 1; slot <= 12; ++slot) WA().layout.LeadOrder[slot] = static_cast<int16_t>(slot % 12 + 1);
         Add(41, "Ритм", 1, "R");
         Add(29, "Брадикардия", 2, "B");
         Add(34, "Экстрасистолия", 3, "E");
@@ -188,6 +192,13 @@ TEST_F(Inference, FewerThanTwelveLeadsKeepTheRhythmStatementsAlone) {
         for (int c : {125, 23, 14, 24}) EXPECT_EQ(kept.Status[c], 0) << c;
         EXPECT_EQ(kept.Localisation[14][3], 0) << "the wall of the ST elevation";
     }
+    statements(11);
+    for (int slot = 1; slot <= 12; ++slot) WA().layout.LeadOrder[slot] = static_cast<int16_t>(slot);
+    const Lines limb = Run();
+    EXPECT_EQ(std::count(limb.begin(), limb.end(), limited), 0);
+    EXPECT_EQ(std::count(limb.begin(), limb.end(), " Заключение сформировано без отведения V6 (менее 12 отведений) "), 1);
+    EXPECT_EQ(std::count(limb.begin(), limb.end(), " Норма "), 0);
+    EXPECT_EQ(CodeList(), "R,B,E,AV,A,H,ST,BB");
     statements(12);
     const Lines all = Run();
     EXPECT_EQ(std::count(all.begin(), all.end(), limited), 0);

@@ -14,6 +14,7 @@
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
 #include "support/edf_builder.h"
+#include "support/other_chest_leads.h"
 #include "support/reading_cases.h"
 #include "support/request_answers.h"
 #include "support/synthetic_ecg.h"
@@ -35,49 +36,6 @@ SyntheticEcgOptions LeftVentricularHypertrophy() {
     o.chest[0].s = -1.6;
     o.chest[4].r = 2.4;
     return o;
-}
-
-// The same recording as the chest leads at other positions show it, drawn
-// in the slots of V3..V6: the right-sided V3R..V6R, small rS complexes like
-// V1's shrinking to the right; the posterior V7..V9 (in the slots of
-// V4..V6), V6's complex lower behind the heart.
-SyntheticEcgOptions AsRightSidedLeads(SyntheticEcgOptions o) {
-    const WaveAmplitudes v1 = o.chest[0];
-    const double scale[] = {0.8, 0.6, 0.5, 0.4};
-    for (std::size_t k = 0; k < 4; ++k) {
-        WaveAmplitudes& w = o.chest[2 + k];
-        w = v1;
-        w.r *= scale[k];
-        w.s *= scale[k];
-        w.t *= scale[k];
-    }
-    return o;
-}
-
-SyntheticEcgOptions AsPosteriorLeads(SyntheticEcgOptions o) {
-    const WaveAmplitudes v6 = o.chest[5];
-    const double scale[] = {0.7, 0.55, 0.45};
-    for (std::size_t k = 0; k < 3; ++k) {
-        WaveAmplitudes& w = o.chest[3 + k];
-        w = v6;
-        w.q = -0.1;
-        w.r *= scale[k];
-        w.t *= scale[k];
-    }
-    return o;
-}
-
-// The twelve signals of `o` of which those from slot `first` (from 0) on are
-// taken from `other` and labelled `labels`.
-std::vector<uint8_t> EdfWithOtherPositions(const SyntheticEcgOptions& o, const SyntheticEcgOptions& other,
-                                           std::size_t first, const std::vector<std::string>& labels) {
-    EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
-    const EdfFile g = SyntheticEcgToEdf(GenerateSyntheticEcg(other));
-    for (std::size_t k = 0; k < labels.size(); ++k) {
-        f.signals[first + k] = g.signals[first + k];
-        f.signals[first + k].label = labels[k];
-    }
-    return BuildEdf(f);
 }
 
 std::size_t Count(const std::string& text, const std::string& part) {
@@ -103,8 +61,10 @@ protected:
 // the slots of V3..V6, or posterior leads V7..V9 in those of V4..V6: those
 // signals are left out (one log line names them and why), never read as
 // V3..V6, so no "НОРМА" is read off them; the recording answers as its
-// leads placed alone, the rhythm only, level 8.  The twelve standard leads
-// of the same recording read the hypertrophy.
+// leads placed alone, read with those leads: the rhythm and the line naming
+// the chest leads not read, level 8 (the hypertrophy's voltage needs V5 and
+// V6).  The twelve standard leads of the same recording read the
+// hypertrophy.
 TEST_F(LeftOutSignalsAnswer, RightSidedAndPosteriorLeadsAreNeverReadAsTheTwelve) {
     const std::string kLeftOut = "EDF signals left out, read as no lead: ";
     const std::string kWhy =
@@ -119,10 +79,12 @@ TEST_F(LeftOutSignalsAnswer, RightSidedAndPosteriorLeadsAreNeverReadAsTheTwelve)
         std::size_t first;
         std::vector<std::string> labels;
         std::vector<int> placed;
+        const char* line;  // the line on the chest leads not read
     } cases[] = {
         {"right-sided V3R-V6R", AsRightSidedLeads(lvh), 8, {"ECG V3R", "ECG V4R", "ECG V5R", "ECG V6R"},
-         {1, 2, 3, 4, 5, 6, 7, 8}},
-        {"posterior V7-V9", AsPosteriorLeads(lvh), 9, {"ECG V7", "ECG V8", "ECG V9"}, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+         {1, 2, 3, 4, 5, 6, 7, 8}, "Заключение сформировано без отведений V3-V6 (менее 12 отведений)"},
+        {"posterior V7-V9", AsPosteriorLeads(lvh), 9, {"ECG V7", "ECG V8", "ECG V9"}, {1, 2, 3, 4, 5, 6, 7, 8, 9},
+         "Заключение сформировано без отведений V4-V6 (менее 12 отведений)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,7 +94,8 @@ TEST_F(LeftOutSignalsAnswer, RightSidedAndPosteriorLeadsAreNeverReadAsTheTwelve)
         const ordered_json doc = ordered_json::parse(answer);
         const std::vector<std::string> lines = ConclusionLines(doc);
         EXPECT_EQ(doc["commonRec"]["code"], "8") << Joined(lines);
-        EXPECT_TRUE(Holds(lines, kLimited)) << Joined(lines);
+        EXPECT_TRUE(Holds(lines, c.line)) << Joined(lines);
+        EXPECT_FALSE(Holds(lines, "Гипертрофия")) << Joined(lines);
         EXPECT_EQ(lines.size(), 2u) << Joined(lines);  // the rhythm and the line on the fewer leads
         EXPECT_EQ(answer, ShortAnswer(ItemDocument(EdfOfLeads(lvh, c.placed), kRecorded, 1)));
         EXPECT_EQ(Count(log, kLeftOut), 1u) << log;

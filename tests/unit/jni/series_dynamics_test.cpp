@@ -329,3 +329,26 @@ TEST_F(SeriesDynamics, RecordingsInLeadGroupsKeepTheirBaseComparison) {
             EXPECT_EQ(series, one_group) << Joined(series) << Joined(one_group);
     }
 }
+
+// A recording of the six limb leads compared with an earlier one of twelve
+// leads compares what both show: an acute inferior injury that the limb
+// leads show is new against a normal twelve-lead ECG (urgent dynamics); an
+// anterior ST elevation of the twelve leads is not read as gone from limb
+// leads that cannot show the anterior wall.
+TEST_F(SeriesDynamics, LimbLeadRecordingIsComparedForWhatBothShow) {
+    SyntheticEcgOptions inferior = Normal();
+    inferior.lead_i.st = -0.09;
+    inferior.lead_ii.st = 0.18;
+    inferior.lead_ii.t = 0.45;
+    const std::vector<int> limb = {1, 2, 3, 4, 5, 6};
+    ResetProcessState();
+    const ordered_json injury = Pair(Normal(), inferior, AllLeads(), limb);
+    const auto injury_lines = Abnormalities(injury);
+    EXPECT_TRUE(Holds(injury_lines, "Острое повреждение миокарда")) << Joined(injury_lines);
+    EXPECT_EQ(injury["dynamicRec"]["code"], "7") << Joined(injury_lines);
+    ResetProcessState();
+    const ordered_json gone = Pair(AnteriorStElevation(), Normal(), AllLeads(), limb);
+    const auto gone_lines = Abnormalities(gone);
+    for (const std::string& n : {"ST", " обл.", "Острое повреждение", "Не регистрируется"})
+        EXPECT_FALSE(Holds(gone_lines, n)) << n << Joined(gone_lines);
+}

@@ -166,8 +166,10 @@ TEST_F(ElectricalAxis, SISIISIIIKeepsItsAngle) {
     EXPECT_EQ(Code(2), 7);
 }
 
+// Six leads other than the limb leads (V1..V6) give neither form: the axis
+// is left alone.  The six limb leads alone are measured as twelve leads are.
 TEST_F(ElectricalAxis, LayoutsWithoutEitherFormAreLeftAlone) {
-    Prepare(6);
+    Prepare(6, {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6});
     WA().layout.LeadCount = 6;
     SetDipole(60);
     Row(0)[16] = 33.0f;
@@ -175,6 +177,14 @@ TEST_F(ElectricalAxis, LayoutsWithoutEitherFormAreLeftAlone) {
     EXPECT_EQ(Row(0)[16], 33.0f);
     EXPECT_EQ(Code(2), 0);
     EXPECT_EQ(Code(12), 1);
+
+    Prepare(6);
+    WA().layout.LeadCount = 6;
+    SetDipole(60);
+    Row(0)[16] = 33.0f;
+    MeasureElectricalAxis();
+    EXPECT_EQ(Angle(), 60);
+    EXPECT_EQ(Code(2), 4);
 }
 
 // R and S of V1..V6.

@@ -123,7 +123,11 @@ TEST_F(LeadQuantifiers, EveryListedLeadOfThoseRecorded) {
 TEST_F(LeadQuantifiers, AShareReachesTheMinimumAndItsProportions) {
     struct Case {
         const char* name;
-        bool twelveLeadEcg;       // else the six limb leads alone
+        bool twelveLeadEcg;       // else I, II, III, aVR, aVL alone: a recording of
+                                  // fewer leads that lacks a limb lead, whose
+                                  // missing leads count towards a share (a
+                                  // recording of all six limb leads reads the
+                                  // leads it holds: limb_lead_reading_test.cpp)
         std::vector<int> earlier; // leads of the earlier ECG (dynamics bank), empty: single bank
         std::vector<int> trueLeads;
         Ott list;
@@ -142,7 +146,7 @@ TEST_F(LeadQuantifiers, AShareReachesTheMinimumAndItsProportions) {
          {1, 2}, LeadList({1, 2, 3, 10, 11, 12, 4}), 4, 2},
         {"minimum 3, 2 missing, 1 true: 1 < 0.35 x 3", false, {}, {1}, limbAndV1V2, 3, 0},
         {"minimum 3, 2 missing, 2 true", false, {}, {1, 2}, limbAndV1V2, 3, 2},
-        {"minimum 10, 6 missing, 4 true on six leads: 4 >= 0.35 x 10", false, {}, {1, 2, 3, 4}, all, 10, 4},
+        {"minimum 10, 7 missing, 4 true on five leads: 4 >= 0.35 x 10", false, {}, {1, 2, 3, 4}, all, 10, 4},
         {"minimum 10, 6 missing, 4 true on twelve leads: 4 < 0.49 x 10", true, earlierLimbLeads,
          {1, 2, 3, 4}, all, 10, 0},
         {"minimum 10, 6 missing, 5 true on twelve leads", true, earlierLimbLeads, {1, 2, 3, 4, 5}, all, 10, 5},
@@ -155,7 +159,7 @@ TEST_F(LeadQuantifiers, AShareReachesTheMinimumAndItsProportions) {
         if (c.twelveLeadEcg)
             SetEcgLeads(kTwelveLeads);
         else
-            SetEcgLeads({1, 2, 3, 4, 5, 6});
+            SetEcgLeads({1, 2, 3, 4, 5});
         if (!c.earlier.empty()) {
             SelectBank(Bank::kDynamics);
             SetEarlierEcgLeads(c.earlier);
