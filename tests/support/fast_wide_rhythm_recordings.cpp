@@ -34,6 +34,37 @@ void ReplaceComplexAt(SyntheticEcgOptions& o, double t_s, BeatKind kind) {
 
 }  // namespace
 
+SyntheticEcgOptions DissociatedVentricularTachycardiaWithEarlyT(double bpm, double p_bpm, int sample_rate,
+                                                                double first_p_s) {
+    SyntheticEcgOptions o = DissociatedVentricularTachycardia(bpm, p_bpm, sample_rate, first_p_s, 0.5);
+    o.t_delay_s = -0.09;
+    return o;
+}
+
+SyntheticEcgOptions NotchedVentricularTachycardiaWithEarlyT(double bpm, double p_bpm, int sample_rate,
+                                                            double first_p_s) {
+    SyntheticEcgOptions o = DissociatedVentricularTachycardia(bpm, p_bpm, sample_rate, first_p_s, 0.5);
+    o.t_delay_s = -0.06;
+    o.notch_delay_s = 0.05;
+    // First hump (r), second hump (notch) and T wave of each lead, mV.
+    const auto set = [](WaveAmplitudes& a, double r, double notch, double t) {
+        a.q = 0;
+        a.s = 0;
+        a.r = r;
+        a.notch = notch;
+        a.t = t;
+    };
+    set(o.pvc.i, 0.15, 0.42, -0.25);
+    set(o.pvc.ii, 1.15, 1.30, -0.50);
+    set(o.pvc.chest[0], -0.82, -1.45, 0.55);
+    set(o.pvc.chest[1], -1.20, -1.80, 0.60);
+    set(o.pvc.chest[2], -0.95, -1.20, 0.30);
+    set(o.pvc.chest[3], -0.08, 0.13, -0.19);
+    set(o.pvc.chest[4], 0.43, 0.88, -0.44);
+    set(o.pvc.chest[5], 0.62, 1.08, -0.48);
+    return o;
+}
+
 SyntheticEcgOptions LeftBundleFormVentricularTachycardia(double bpm, double p_bpm, int sample_rate) {
     SyntheticEcgOptions o = DissociatedVentricularTachycardia(bpm, p_bpm, sample_rate, 0.3, 0.5);
     o.pvc = LeadWaves{{0, 0, 0.45, -0.10, -0.20},

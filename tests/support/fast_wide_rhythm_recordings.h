@@ -16,6 +16,19 @@ namespace ecg::test {
 SyntheticEcgOptions DissociatedVentricularTachycardia(double bpm, double p_bpm, int sample_rate, double first_p_s,
                                                       double first_r_s);
 
+// The same tachycardia with its T waves ended 90 ms earlier: a short
+// stretch of baseline before each complex, in which a P wave stands clear
+// of the T wave before some complexes only, at nearly one PQ (0.07-0.14 s).
+SyntheticEcgOptions DissociatedVentricularTachycardiaWithEarlyT(double bpm, double p_bpm, int sample_rate,
+                                                                double first_p_s);
+
+// The tachycardia with early T waves (ended 60 ms earlier) and notched
+// complexes: a first hump rising slowly from the onset, a shallow notch and
+// a taller second hump 50 ms after it (upright in I, II, V5 and V6, a
+// notched QS in V1-V3), an inverted T wave in I, II, V4-V6.
+SyntheticEcgOptions NotchedVentricularTachycardiaWithEarlyT(double bpm, double p_bpm, int sample_rate,
+                                                            double first_p_s);
+
 // The same tachycardia with complexes of a left bundle-branch form: a deep
 // QS-like S wave in V1-V4 followed by an upright T wave, a broad monophasic
 // R in I, II, V5 and V6 followed by an inverted T wave.

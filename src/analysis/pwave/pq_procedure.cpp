@@ -3,8 +3,10 @@
 // strong cycles into row 0 of Measurements ("PQmin", "PQmax").  An ECG of at
 // most four leads with weak P evidence and mostly unusable cycles is
 // refused.  The steps are listed in pq_procedure.h.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "analysis/analysis_refusal.h"
 #include "analysis/beatpass/fast_wide_rhythm.h"
@@ -24,6 +26,9 @@ using namespace tpar;
 namespace {
 
 using Real = long double;
+
+constexpr int16_t kLongestRrAt130 = 115;  // samples: 130 per minute at 250 samples per second
+constexpr int32_t kWideQrs = 30;          // samples: 0.12 s
 
 // Visits the leads of all groups in slot order.
 template <typename Visit>
@@ -108,6 +113,54 @@ void FormPqRange(float m2) {
         row0[ecg_field::kSmallestPq] = pw.Pqmi2;
         row0[ecg_field::kLargestPq] = pw.Pqma2;
     }
+}
+
+// A rhythm of wide complexes at 130 per minute or more in every group: its
+// mean RR at most 115 samples and the median width of the complexes the
+// beat pass fused over the leads 0.12 s or more.
+bool WideComplexesAt130() {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount <= 0) return false;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        const int16_t mean_rr = wa.beatpass.GroupMeanRrInterval[g];
+        if (mean_rr <= 0 || mean_rr > kLongestRrAt130) return false;
+        std::vector<int32_t> widths;
+        for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
+            const int32_t onset = wa.beatpass.FusedQrsOnset[g][c];
+            const int32_t end = wa.beatpass.FusedQrsEnd[g][c];
+            if (onset > 0 && end > onset) widths.push_back(end - onset);
+        }
+        if (widths.empty()) return false;
+        std::sort(widths.begin(), widths.end());
+        if (widths[widths.size() / 2] < kWideQrs) return false;
+    }
+    return true;
+}
+
+// P waves of an independent atrial rhythm before the complexes of a fast
+// wide-complex rhythm: one stands clear of the T waves before a complex
+// only now and then, and those found fall within the short stretch between
+// the end of the T wave and the next complex, at nearly one PQ.  A
+// conducted rhythm, with a bundle-branch block or pre-excitation, shows its
+// P wave before nearly every complex.  Where fewer than two in three of the
+// cycles that are not excluded have a P wave before them, the P waves lead
+// no complex at a steady PQ: the ECG has no PQ (dpq0 0).  True when it
+// cleared dpq0.
+bool ClearPqOfDissociatedPWaves() {
+    WorkArea& wa = WA();
+    PWaveState& pw = wa.pwave;
+    if (!(pw.dpq0 > 0.0f) || !WideComplexesAt130()) return false;
+    int cycles = 0, led = 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
+            if (!(wa.cycles.CycleStatus[g][c] < kExcludedCycle)) continue;
+            ++cycles;
+            if (pw.CyclePq[g][c] > 0.0f) ++led;
+        }
+    }
+    if (cycles == 0 || 3 * led >= 2 * cycles) return false;
+    pw.dpq0 = 0.0f;
+    return true;
 }
 
 // dpq0 re-estimated from the cycle whose PQ most other cycles share; the
@@ -303,6 +356,7 @@ void An_pq() {
     FormPqRange(FormFinalWeight(agreeing));
     if (!ReviewWeakPEvidence(agreeing)) return;
     if (RejectPqTooLongForRr()) return;
+    if (ClearPqOfDissociatedPWaves()) return;
     if (WA().pwave.dpq0 == 0.0f) EstimateFromTpHumps();
 }
 

@@ -11,6 +11,8 @@
 //     the rules that declare the PQ absent, and the refusal of an ECG of at
 //     most four leads;
 //   - RejectPqTooLongForRr;
+//   - in a wide-complex rhythm at 130 per minute or more, no PQ where P
+//     waves stand before fewer than two in three of its cycles;
 //   - with no PQ left, the estimate from the humps of the T-P segment.
 #pragma once
 

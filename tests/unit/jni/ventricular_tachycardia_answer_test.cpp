@@ -80,6 +80,35 @@ TEST_F(VentricularTachycardiaAnswer, WanderingPWavesLeaveAFastWideRhythmAWideQrs
     }
 }
 
+// Ventricular tachycardias at 140 per minute whose T waves end before the
+// next complex, with P waves at 73 and 78 per minute conducting none: a P
+// wave stands clear of the T wave before one complex in three or so, always
+// in the short stretch before the complex, so the P waves found there agree
+// on a PQ of 0.07-0.13 s.  They were read as a sinus rhythm ("-Синусовый
+// ритм с ЧСС 140 уд/мин. / -Синусовая тахикардия", with "-Феномен WPW" for
+// the notched complexes whose first hump rises slowly, a conduction delay
+// for the plain ones), level 5.  A conducted rhythm shows its P wave before
+// nearly every complex.
+TEST_F(VentricularTachycardiaAnswer, PWavesBeforeSomeComplexesMakeNoSinusRhythm) {
+    const LinesCase cases[] = {
+        {"P at 78 per minute", DissociatedVentricularTachycardiaWithEarlyT(140, 78, 500, 0.3), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+        {"P at 73 per minute", DissociatedVentricularTachycardiaWithEarlyT(140, 73.2, 500, 0.42), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+        {"notched complexes, P at 73 per minute", NotchedVentricularTachycardiaWithEarlyT(140, 73.2, 500, 0.2),
+         AllLeads(), {kWide}, NothingButTheWideRhythm(), "7"},
+        {"notched complexes, P at 78 per minute", NotchedVentricularTachycardiaWithEarlyT(140, 78, 500, 0.56),
+         AllLeads(), {kWide}, NothingButTheWideRhythm(), "7"},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        EXPECT_GE(AnswerQrs(doc), 0.12);
+    }
+}
+
 // A ventricular tachycardia of a left bundle-branch form at 220 per minute
 // with P waves at 85 per minute: no averaged cycle can be made, and the
 // single cycles' QRS walks stop where the downstroke of the broad R meets
