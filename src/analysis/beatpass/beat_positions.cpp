@@ -66,18 +66,14 @@ int32_t SingleLeadPosition(int lead, int c, PointKind kind) {
 }
 
 // The lead's onset of beat c, 0 when it has none or, with `after_previous`,
-// when it lies at or before the lead's own main peak of beat c - 1 or before
-// the end of that lead's complex of beat c - 1: an onset walk that ran back
-// across a close preceding complex (a wide complex after a short interval)
-// has found that complex's onset, or a point inside it, not this beat's; no
-// ventricle conducts twice within one QRS.
+// when it does not lie after the lead's own main peak of beat c - 1: an
+// onset walk that ran back across a close preceding complex (a wide complex
+// after a short interval) has found that complex's onset, not this beat's.
 int32_t OnsetOfBeat(int lead, int c, bool after_previous) {
     const CandidateTables& t = WA().lead_complexes;
     const int32_t onset = t.LeadQrsOnset[lead][c];
     if (onset <= 0) return 0;
-    if (after_previous && c > 1 &&
-        (onset <= t.LeadMainPeak[lead][c - 1] || onset < t.LeadQrsEnd[lead][c - 1]))
-        return 0;
+    if (after_previous && c > 1 && onset <= t.LeadMainPeak[lead][c - 1]) return 0;
     return onset;
 }
 
