@@ -75,3 +75,42 @@ TEST_F(MuscleNoiseAnswer, MuscleNoiseAloneIsRefusedOrUnreadable) {
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
+
+// A sinus rhythm at 75 and 100 per minute and a left bundle-branch block at
+// 75 per minute under muscle noise of 0.3 to 0.45 mV read the sinus rhythm:
+// no fibrillation, no pathway phrase, not urgent.  The noise peaks detected
+// between the beats split some RR intervals into shorter ones (down to
+// 0.2 s, a fastest rate of 260 to 290 per minute) while the beats keep one
+// interval; read as an irregularity they made a fibrillation of wide
+// complexes at a fastest rate no conduction over the bundle branches gives.
+TEST_F(MuscleNoiseAnswer, RhythmUnderMuscleNoiseMakesNoFibrillationOrPathway) {
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        double uv;
+        uint32_t muscle_seed;
+    };
+    const auto lbbb = [](uint32_t seed) {
+        SyntheticEcgOptions o = LeftBundleBranchBlock(seed);
+        o.heart_rate_bpm = 75;
+        return o;
+    };
+    const Case cases[] = {{"sinus 75, 450 uV, noise 2", SinusAt(22, 75), 450, 2},
+                          {"sinus 75, 450 uV, noise 7", SinusAt(27, 75), 450, 7},
+                          {"sinus 75, 450 uV, noise 10", SinusAt(30, 75), 450, 10},
+                          {"sinus 100, 450 uV, noise 2", SinusAt(22, 100), 450, 2},
+                          {"LBBB 75, 300 uV, noise 3", lbbb(3), 300, 3},
+                          {"LBBB 75, 450 uV, noise 8", lbbb(8), 450, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        SyntheticEcgOptions o = c.options;
+        o.muscle_uv = c.uv;
+        o.muscle_seed = c.muscle_seed;
+        const ordered_json doc = Answer(o, AllLeads());
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {"-Синусов"}, {"Фибрилляция", kAccessoryPathway, "Тахикардический ритм"});
+        EXPECT_NE(doc["commonRec"]["code"], "7") << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
