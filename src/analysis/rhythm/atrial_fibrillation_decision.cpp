@@ -162,6 +162,9 @@ void WithholdFibrillationFromRepeatingBeats() {
         if (wa.atrial.AtrialAmplitudeSum > 2 && wa.atrial.AtrialRate > 200) Flag(kFlutterRegular) = 1;
     } else if (repetition == BeatRepetition::kTwoIntervals && few_leads) {
         Flag(kFibrillation) = 0;
+    } else if (RegularBeatsAmongExtraDetections()) {
+        // Noise peaks detected between the beats of a regular rhythm.
+        Flag(kFibrillation) = 0;
     }
 }
 

@@ -99,6 +99,48 @@ std::vector<int> PeakIntervals(int g, int16_t lead) {
     return rr;
 }
 
+// The step of a regular rhythm among extra detections: the interval at
+// three quarters of the sorted series (the extra detections split intervals
+// into shorter ones), and its tolerance, a tenth of it: the noise moves a
+// fused onset by some tens of milliseconds.
+constexpr int kStepQuantileNum = 3;
+constexpr int kStepQuantileDen = 4;
+constexpr int kStepTolerancePercent = 10;
+
+// The group's regular chain among extra detections (see
+// RegularBeatsAmongExtraDetections).
+bool GroupRegularAmongExtras(int g) {
+    const WorkArea& wa = WA();
+    std::vector<int> times{0};
+    for (int k = 1; k <= wa.cycles.CycleCount[g] - 1; ++k) {
+        const int rr = wa.beatpass.CycleRrIntervals[g][k];
+        if (rr <= 0) return false;
+        times.push_back(times.back() + rr);
+    }
+    const int n = static_cast<int>(times.size()) - 1;
+    if (n < kMinRepeatIntervals) return false;
+    std::vector<int> rr;
+    for (int i = 1; i <= n; ++i) rr.push_back(times[i] - times[i - 1]);
+    std::sort(rr.begin(), rr.end());
+    const int step = rr[static_cast<std::size_t>(n * kStepQuantileNum / kStepQuantileDen)];
+    const int tolerance = step * kStepTolerancePercent / 100;
+    // beats[j]: the most detections of a chain that starts within one step
+    // of the first detection and ends at detection j; 0 where none does.
+    std::vector<int> beats(times.size(), 0);
+    for (int j = 0; j <= n; ++j) {
+        if (times[j] - times[0] <= step + tolerance) beats[j] = 1;
+        for (int i = 0; i < j; ++i) {
+            const int gap = times[j] - times[i];
+            if (beats[i] > 0 && gap >= step - tolerance && gap <= step + tolerance)
+                beats[j] = std::max(beats[j], beats[i] + 1);
+        }
+    }
+    int best = 0;
+    for (int j = 0; j <= n; ++j)
+        if (times[n] - times[j] <= step + tolerance) best = std::max(best, beats[j]);
+    return best - 1 >= kMinRepeatIntervals && 2 * best >= n + 1 && best < n + 1;
+}
+
 }  // namespace
 
 BeatRepetition JudgeBeatRepetition() {
@@ -123,6 +165,14 @@ bool UnevenBeatsShown() {
         if (!series) return false;
     }
     return JudgeBeatRepetition() == BeatRepetition::kUneven;
+}
+
+bool RegularBeatsAmongExtraDetections() {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 1) return false;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g)
+        if (!GroupRegularAmongExtras(g)) return false;
+    return true;
 }
 
 }  // namespace ecg

@@ -22,4 +22,13 @@ BeatRepetition JudgeBeatRepetition();
 // and so the beats are not shown uneven.
 bool UnevenBeatsShown();
 
+// A regular rhythm among extra detections: in every lead group a chain of
+// the group's detections, from the record's first interval to its last,
+// steps at one interval from beat to beat (within a tenth of it), holds
+// half the detections or more and at least five intervals, and leaves
+// detections out between its beats.  Peaks of noise detected between the
+// beats of a regular rhythm split its intervals at random; a fibrillation's
+// own intervals do not step at one interval when some are left out.
+bool RegularBeatsAmongExtraDetections();
+
 }  // namespace ecg
