@@ -4,10 +4,7 @@
 // P0 .. P8 below are WorkQrsPoint0 .. WorkQrsPoint8; P4 (main peak) and P5
 // (bottom of the main fall) come from the main scan.  The steps:
 //   1. left-flank walk: from the main peak down to its left foot, tracing back
-//      an earlier wave that a steep stretch of the flank passes; its strides
-//      over a slow flank start never cross a hump standing above the walk
-//      position (a separate wave ending before the complex, such as a
-//      flutter wave): there the walk stops and its foot is the onset;
+//      an earlier wave that a steep stretch of the flank passes;
 //   2. the foot test: a main peak that rises less than 2 (or less than 5 and
 //      gently) from a foot on the isoline is the onset itself (a QS start);
 //   3. walk over a preceding downward deflection (a q wave seen from its end);
@@ -31,104 +28,52 @@ namespace {
 QrsLocalizationResults& Points() { return WA().qrs; }
 float Isoline() { return WA().scratch.IsolineLevel; }
 
-// Height above the walk position, units, of a sample within the longest
-// stride of the left-flank walk that makes the samples before it a separate
-// wave: the flank of a complex falls towards its foot, so a stride down it
-// crosses no sample this far above the position it starts from.
-constexpr int32_t kHumpAbovePosition = 6;
-// The longest stride of the left-flank walk, samples.
-constexpr int32_t kLongestFlankStride = 10;
-// A position higher above the lowest sample of the stride's span than this
-// many times the crest stands above it lies on the complex's own upstroke,
-// below a shoulder or notch of it, not at the foot between a separate wave
-// and the complex.
-constexpr int32_t kShoulderRatio = 2;
-// The main peak stands at least this many times as high above the position
-// as the hump's crest: a small wave before a large complex (among peaks of
-// like size, as in noise, none is told apart).
-constexpr int32_t kMainPeakOverHump = 5;
-
-// The longest stride's span (from p - kLongestFlankStride, not before the
-// window's start, to p - 1) holds a crest more than kHumpAbovePosition above
-// p, small against the main peak, and p stands near the span's lowest
-// sample: a wave that ends before the complex, such as the upstroke of a
-// flutter wave just before the QRS, whose foot is no QRS onset.
-bool HumpBeforePosition(int32_t start, int32_t p) {
-    int32_t crest = W(p), low = W(p);
-    for (int32_t m = p - kLongestFlankStride < start ? start : p - kLongestFlankStride; m <= p - 1; ++m) {
-        if (W(m) > crest) crest = W(m);
-        if (W(m) < low) low = W(m);
-    }
-    const int32_t above = crest - W(p);
-    return above > kHumpAbovePosition && W(p) - low <= kShoulderRatio * above &&
-           W(Points().WorkQrsPoint4) - W(p) >= kMainPeakOverHump * above;
-}
-
-// Left-flank walk from the sample before the main peak.  True when it
-// stopped at the foot of a hump that one of its strides would have crossed.
-bool WalkLeftFlank(QrsScan& scan, int32_t& p) {
+// Left-flank walk from the sample before the main peak.
+void WalkLeftFlank(QrsScan& scan, int32_t& p) {
     const int32_t start = scan.start;
     const QrsLocalizationResults& r = Points();
     for (;;) {
         EvaluateIsolineLevel(scan, p, 0.0f, -32000.0f);
-        if (p - 4 < start) return false;
+        if (p - 4 < start) return;
         if (W(p - 1) < W(p) - 1) { p -= 1; continue; }
         if (W(p - 2) < W(p) - 2) { p -= 2; continue; }
         if (W(p - 3) < W(p) - 3) { p -= 3; continue; }
         if (W(p - 4) < W(p) - 3) { p -= 3; continue; }
-        if (p - 5 < start) return false;
+        if (p - 5 < start) return;
         if (WithinOfIsoline(W(p), 7.0f) && WithinOfIsoline(W(p - 2), 7.0f) && WithinOfIsoline(W(p - 5), 7.0f))
-            return false;
-        // The strides of 5 and 10 pass a slow start of the flank, never a
-        // hump above the position (the steep stretches below still trace
-        // an earlier wave of the complex back).
-        const bool hump = HumpBeforePosition(start, p);
-        if (W(p - 5) < W(p) - 4) {
-            if (hump) return true;
-            p -= 5;
-            continue;
-        }
-        if (p - 7 < start) return false;
-        if (W(p - 6) < W(p) - 10) {
-            if (hump) return true;
-            p -= 5;
-            continue;
-        }
+            return;
+        if (W(p - 5) < W(p) - 4) { p -= 5; continue; }
+        if (p - 7 < start) return;
+        if (W(p - 6) < W(p) - 10) { p -= 5; continue; }
         if (W(p - 7) <= W(p) - 20) {
             // A steep stretch: an earlier wave may peak in between.
             TraceBackOnWorkLead(7, p);
             if (r.WorkQrsPoint2 > 0) continue;
         }
-        if (p - 12 < start) return false;
-        if (W(p - 10) < W(p) - 10) {
-            if (hump) return true;
-            p -= 5;
-            continue;
-        }
-        if (p - 15 < start) return false;
+        if (p - 12 < start) return;
+        if (W(p - 10) < W(p) - 10) { p -= 5; continue; }
+        if (p - 15 < start) return;
         if (W(p - 15) <= W(p - 5) - 40) {
             TraceBackOnWorkLead(15, p);
             if (r.WorkQrsPoint2 > 0) continue;
         }
-        if (p - 20 < start) return false;
+        if (p - 20 < start) return;
         if (W(p - 20) <= W(p - 10) - 40) {
             TraceBackOnWorkLead(20, p);
             if (r.WorkQrsPoint2 > 0) continue;
         }
         if (WithinOfIsoline(W(p - 10), 12.0f) && WithinOfIsoline(W(p - 7), 12.0f) &&
             WithinOfIsoline(W(p - 5), 12.0f))
-            return false;
+            return;
         if (W(p - 15) < W(p) - 15 && (W(p - 15) < W(p - 10) - 10 || W(p - 15) < W(p - 5) - 20)) {
-            if (hump) return true;
             p -= 10;
             continue;
         }
         if (W(p - 15) < W(p) - 5 && (W(p - 15) < W(p - 10) - 20 || W(p - 15) < W(p - 5) - 12)) {
-            if (hump) return true;
             p -= 10;
             continue;
         }
-        return false;
+        return;
     }
 }
 
@@ -360,7 +305,7 @@ void SearchQrsOnset(QrsScan& scan) {
     QrsLocalizationResults& r = Points();
     const int32_t p4 = r.WorkQrsPoint4;
     int32_t p = p4 - 1 < scan.start ? p4 : p4 - 1;
-    const bool at_hump = WalkLeftFlank(scan, p);
+    WalkLeftFlank(scan, p);
 
     // The foot test: a main peak hardly above a foot on the isoline.
     const int32_t a = W(p4) - W(p);
@@ -372,12 +317,6 @@ void SearchQrsOnset(QrsScan& scan) {
         return;
     }
     r.WorkQrsPoint1 = p;
-    // The foot before a hump that ends before the complex is the onset: the
-    // wave beyond it is no deflection of the QRS.
-    if (at_hump) {
-        r.WorkQrsPoint0 = p;
-        return;
-    }
 
     WalkOverPrecedingDeflection(scan, p);
     const int32_t h = W(p) - W(r.WorkQrsPoint1);

@@ -351,38 +351,6 @@ TEST_F(QrsLocalization, EarlierWaveDroppedUnderFiftyUnits) {
     }
 }
 
-// A flutter wave just before the complex (lead II, 250 per second): its
-// trough 40 below its crest 22 to 14 samples before the R apex, its upstroke
-// steep, its crest 11 above the R wave's foot, which the signal reaches by a
-// slow fall 7 samples before the apex.  The left-flank walk stops at that
-// foot: its strides over a slow flank start never cross a hump standing above
-// the position they start from, so the onset stays within 3 samples of the
-// foot and the flutter wave is no part of the QRS, with or without a line
-// and a fused onset on the trough.  (Before, the walk strode over the crest
-// and down the upstroke: onset on the trough, 15 samples early.)
-TEST_F(QrsLocalization, FlutterWaveBeforeTheFootIsNoPartOfTheQrs) {
-    const int foot = kO;
-    const std::vector<Knot> knots = {{foot - 20, 2},  {foot - 15, -5}, {foot - 13, 2},  {foot - 10, 20},
-                                     {foot - 7, 33},  {foot - 5, 27},  {foot - 3, 28},  {foot, 22},
-                                     {foot + 1, 26},  {foot + 3, 60},  {foot + 7, 152}, {foot + 11, 60},
-                                     {foot + 14, -20}, {foot + 20, 0}};
-    for (bool line : {true, false}) {
-        for (int32_t fused : {foot - 15, 0}) {
-            ResetProcessState();
-            Draw(knots);
-            if (line)
-                SetLine(foot - 40, 10, 0.0f);
-            else
-                ClearLine();
-            const Points p = Locate(foot - 35, foot + 40, fused);
-            SCOPED_TRACE(std::string(line ? "with line" : "without line") + " fused " + std::to_string(fused) +
-                         ": " + Show(p));
-            EXPECT_EQ(p[4], foot + 7);
-            EXPECT_LE(std::abs(p[0] - foot), 3);
-        }
-    }
-}
-
 // An onset on a raised shelf after a steep step.  Only a missing line lets the
 // final check move the onset back to the foot of the steep rise; the averaged
 // cycle's flat line (slope 0, length 5) on the shelf does not.
