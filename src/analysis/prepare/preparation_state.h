@@ -32,6 +32,11 @@ struct PreparationState {
     bool ArtefactSpikesLeftIn = false;
     // Artefact spikes bridged before the beats were found.
     int16_t ArtefactSpikeCount = 0;
+    // Narrow spikes that stay in the signal after the bridging, in the lead
+    // group holding the most, and whether they stand faster than any heart
+    // beats (a recording that is then not read).
+    int16_t SpikesLeftInCount = 0;
+    bool SpikeTrainLeftIn = false;
     // The lead-layout record of the patient object being prepared.
     Otved CurrentLeadSetup;
 };
