@@ -48,6 +48,9 @@ std::string CheckText(const RefusalRecord& r) {
             return "no P wave, and most cycles set apart in " + LeadText(lead);
         case RefusalCheck::kDenseArtefacts:
             return "stimulus artefacts too dense to bridge: they would take more than a quarter of the record";
+        case RefusalCheck::kSpikeTrainLeftIn:
+            return "a train of narrow spikes, alike in most leads of a group, left in the signal faster than 300 per "
+                   "minute";
     }
     return "check " + std::to_string(static_cast<int>(r.Check));
 }

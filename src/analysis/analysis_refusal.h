@@ -33,6 +33,7 @@ enum class RefusalCheck : int16_t {
     kNoPWaveCycles,       // P wave: no cycle of a group to find the characteristic P in
     kNoPWaveFewCycles,    // PQ: no P wave, and most cycles of the one lead group set apart
     kDenseArtefacts,      // interpretation: stimulus artefacts too dense to bridge (signal preparation)
+    kSpikeTrainLeftIn,    // interpretation: narrow spikes left in the signal faster than any heart rate
 };
 
 // One refusal: the check and where it was made.

@@ -53,6 +53,10 @@ void RunInterpretation() {
     if (wa.prep.ArtefactSpikesLeftIn) {
         RefuseAnalysis(RefusalCheck::kDenseArtefacts);
         ConclWriteLn(ONEECG, Phrase(kPhraseFewNormalComplexes));
+    } else if (wa.prep.SpikeTrainLeftIn) {
+        // So are narrow spikes left in it faster than any heart beats.
+        RefuseAnalysis(RefusalCheck::kSpikeTrainLeftIn);
+        ConclWriteLn(ONEECG, Phrase(kPhraseFewNormalComplexes));
     }
 
     if (!Refused()) {

@@ -42,6 +42,11 @@ struct PreparationState {
     // The bridged artefacts of every group lead each of its QRS complexes
     // at one delay: pacing stimuli in a recording not marked as paced.
     bool PacingWithoutFlag = false;
+    // Narrow spikes that stay in the signal after the bridging, in the lead
+    // group holding the most, and whether they stand faster than any heart
+    // beats (a recording that is then not read).
+    int16_t SpikesLeftInCount = 0;
+    bool SpikeTrainLeftIn = false;
     // The lead-layout record of the patient object being prepared.
     Otved CurrentLeadSetup;
 };

@@ -10,6 +10,7 @@
 #include "analysis/prepare/group_signal.h"
 #include "analysis/prepare/lead_layout.h"
 #include "analysis/prepare/mains_filters.h"
+#include "analysis/prepare/spike_trains.h"
 #include "analysis/prepare/stimulus_artefacts.h"
 #include "analysis/prepare/unflagged_pacing.h"
 #include "analysis/work_area.h"
@@ -320,7 +321,10 @@ void PrepareSignals(TPacientInfo& p, bool previousEcg, bool applyFilters, bool& 
 
     if (applyFilters) {
         RecogniseTestRecordings(testSignalFlag);
-        if (!wa.run.PacemakerMode) RemoveStimulusArtefacts();
+        if (!wa.run.PacemakerMode) {
+            RemoveStimulusArtefacts();
+            FindSpikeTrainsLeftIn();
+        }
         if (wa.time.InputSampleRate == 1000) HalveTo500();
         for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
             if (!PrepareGroup(g)) return;

@@ -132,6 +132,48 @@ TEST_F(StimulusArtefactAnswers, SpikeTrainsUpToTwelveMillisecondsWideReadTheEcgB
     }
 }
 
+// Trains 80 to 120 ms apart of spikes the bridging does not take: 10 ms at
+// 250 per second with a quarter-height sample at both edges, or with a
+// half-height last sample on the bound of the exit step, and 14 to 16 ms at
+// each input rate.  They stand alike in every lead faster than any heart
+// beats: the recording is refused with its reason, no rhythm is read off
+// the spikes and nothing is urgent.
+TEST_F(StimulusArtefactAnswers, SpikeTrainsLeftInTheSignalAreNotRead) {
+    struct Case {
+        const char* name;
+        int rate;
+        double interval_s, uv;
+        std::vector<double> profile;  // the spike's samples, shares of uv
+    };
+    const auto flat = [](int samples) { return std::vector<double>(static_cast<std::size_t>(samples), 1.0); };
+    const Case cases[] = {
+        {"10 ms with quarter edges, 100 ms, 3 mV, 250 per second", 250, 0.10, 3000, {0.25, 1, 1, 0.25}},
+        {"10 ms with quarter edges, 80 ms, 5 mV, 250 per second", 250, 0.08, 5000, {0.25, 1, 1, 0.25}},
+        {"10 ms with quarter edges, 120 ms, 2 mV, 250 per second", 250, 0.12, 2000, {0.25, 1, 1, 0.25}},
+        {"10 ms ending at half, 100 ms, 4 mV, 250 per second", 250, 0.10, 4000, {1, 1, 0.5}},
+        {"10 ms ending at half, 120 ms, 2 mV, 250 per second", 250, 0.12, 2000, {1, 1, 0.5}},
+        {"16 ms, 100 ms, 3 mV, 250 per second", 250, 0.10, 3000, flat(4)},
+        {"14 ms, 100 ms, 3 mV, 500 per second", 500, 0.10, 3000, flat(7)},
+        {"16 ms, 120 ms, 2 mV, 500 per second", 500, 0.12, 2000, flat(8)},
+        {"14 ms, 80 ms, 5 mV, 1000 per second", 1000, 0.08, 5000, flat(14)},
+        {"16 ms, 100 ms, 4 mV, 1000 per second", 1000, 0.10, 4000, flat(16)},
+    };
+    std::vector<std::string> read_off = kReadOffSpikes;
+    read_off.insert(read_off.end(), {"ритм", "Ритм", "ЧСС"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions spiked = WithArtefacts(c.rate, c.interval_s, c.uv);
+        spiked.artefact_profile = c.profile;
+        ResetProcessState();
+        const ordered_json doc = Answer(spiked, AllLeads());
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {"Мало нормальных комплексов"}, read_off);
+        EXPECT_EQ(doc["commonRec"]["code"], "0");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_EQ(WA().refusal.Refused.Check, RefusalCheck::kSpikeTrainLeftIn);
+    }
+}
+
 // Ordinary recordings hold no artefact: nothing is bridged in a normal ECG
 // at each input rate, in wide, fast, ectopic or elevated complexes, in
 // fibrillation or in noise.
@@ -175,6 +217,20 @@ TEST_F(StimulusArtefactAnswers, OrdinaryRecordingsHaveNothingBridged) {
         Answer(options, AllLeads());
         EXPECT_EQ(WA().prep.ArtefactSpikeCount, 0);
         EXPECT_FALSE(WA().prep.ArtefactSpikesLeftIn);
+        EXPECT_EQ(WA().prep.SpikesLeftInCount, 0);
+        EXPECT_FALSE(WA().prep.SpikeTrainLeftIn);
+    }
+}
+
+// Fast rhythms hold no train of spikes left in: ventricular tachycardia up
+// to 300 per minute is not refused for one.
+TEST_F(StimulusArtefactAnswers, FastRhythmsHoldNoSpikeTrain) {
+    for (int rate : {150, 200, 250, 300}) {
+        SCOPED_TRACE(rate);
+        ResetProcessState();
+        Answer(VentricularTachycardiaAt(rate), AllLeads());
+        EXPECT_FALSE(WA().prep.SpikeTrainLeftIn);
+        EXPECT_NE(WA().refusal.Refused.Check, RefusalCheck::kSpikeTrainLeftIn);
     }
 }
 
