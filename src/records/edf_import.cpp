@@ -470,27 +470,19 @@ std::string Listed(const std::vector<std::string>& names) {
     return list;
 }
 
-// The line on a recording of I and II whose other limb leads are completed:
-// the limb leads the file holds beside I and II, the chest leads it holds,
-// and the limb leads derived ("EDF leads I, II, III and V1-V6 stored without
-// aVR, aVL and aVF; ..., aVR, aVL and aVF derived from I and II"; "EDF leads
-// I and II stored without III, aVR, aVL and aVF; ...").
+// The line on a recording of the eight independent leads completed to
+// twelve: the limb leads the file holds beside I and II, and those derived
+// ("EDF leads I, II, III and V1-V6 stored without aVR, aVL and aVF; ...,
+// aVR, aVL and aVF derived from I and II").
 std::string DerivedLimbLeadsLine(const TEDFImportHelper& helper) {
     static constexpr const char* kLimbNames[] = {"I", "II", "III", "aVR", "aVL", "aVF"};
     const std::vector<int> derived = helper.Placement().LeadsDerived();
-    const std::vector<int> placed = helper.Placement().LeadsPlaced();
     std::vector<std::string> held = {"I", "II"}, made;
     for (int lead = 3; lead <= 6; ++lead) {
         const bool is_derived = std::find(derived.begin(), derived.end(), lead) != derived.end();
         (is_derived ? made : held).push_back(kLimbNames[lead - 1]);
     }
-    const auto chest = static_cast<int>(std::count_if(placed.begin(), placed.end(), [](int l) { return l >= 7; }));
-    if (chest == 6) {
-        held.push_back("V1-V6");
-    } else {
-        for (const int lead : placed)
-            if (lead >= 7) held.push_back(PlacedLeadName(lead));
-    }
+    held.push_back("V1-V6");
     return "EDF leads " + Listed(held) + " stored without " + Listed(made) +
            "; each signal placed at the lead its label names, " + Listed(made) + " derived from I and II";
 }

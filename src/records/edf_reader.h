@@ -194,11 +194,10 @@ public:
     // True when the labels placed every signal, in an order other than the
     // one the signals' positions give for the group count.
     bool LeadsReorderedByLabels() const { return leads_reordered_by_labels_; }
-    // True when the signals place I and II but not all twelve leads, with
-    // V1..V6 or without a limb lead (lead_placement.h): the record holds the
-    // six limb leads and the chest leads placed in one group, the limb leads
-    // no signal feeds (Placement().LeadsDerived()) derived by the import
-    // from I and II.
+    // True when the signals place I, II and V1..V6 but not all twelve leads
+    // (lead_placement.h): the record holds twelve leads in one group, the
+    // limb leads no signal feeds (Placement().LeadsDerived()) derived by the
+    // import from I and II.
     bool LimbLeadsDerived() const { return limb_leads_derived_; }
     // The channel slots (from 1, in stored order) of the signals that the
     // labels did not place, read at the lead of their position in the known

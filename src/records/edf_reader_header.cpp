@@ -590,10 +590,9 @@ void TEDFImportHelper::CheckGroupRates() const {
 }
 
 void TEDFImportHelper::CreateRecord(bool withSamples) {
-    // I and II with limb leads to derive are read as one group of the six
-    // limb leads and the chest leads placed, the limb leads to be derived
-    // left without a signal of their own; fewer leads placed are read as one
-    // group of those leads.
+    // The eight independent leads are read as one group of twelve, the limb
+    // leads to be derived left without a signal of their own; fewer leads
+    // placed are read as one group of those leads.
     if (limb_leads_derived_ || placed_leads_only_) group_count_ = 1;
     const int leads = placement_.Channels();
     CreateEcg();

@@ -215,12 +215,6 @@ constexpr int kIndependentLeads = 8;
 
 bool IsIndependentLead(int lead) { return lead == 1 || lead == 2 || lead >= 7; }
 
-// I, II, III, aVR, aVL, aVF.
-constexpr int kLimbLeads = 6;
-bool IsLimbLead(int lead) { return lead >= 1 && lead <= kLimbLeads; }
-bool IsLeadI(int lead) { return lead == 1; }
-bool IsLeadII(int lead) { return lead == 2; }
-
 // The leads of the channel slots by position: one group slot ch as lead ch;
 // two groups I, II, III, V1, V2, V3, then aVR, aVL, aVF, V4, V5, V6.
 using SlotRow = std::array<int32_t, kPlacementLeads>;
@@ -387,18 +381,10 @@ void AssignChannels(LeadPlacement& p) {
     case RecordShape::kNotPlaced:
         for (PlacedSlot& s : p.slots) s.channel = 0;
         return;
-    case RecordShape::kDerivedLimb: {
-        // The six limb leads on channels 1..6, then the chest leads placed
-        // in lead order: with V1..V6 all placed, channel = lead.
-        const std::vector<int> placed = p.LeadsPlaced();
-        for (int lead = 1; lead <= kPlacementLeads; ++lead)
-            if (IsLimbLead(lead) || std::binary_search(placed.begin(), placed.end(), lead)) p.channel_leads.push_back(lead);
-        for (PlacedSlot& s : p.slots)
-            s.channel = s.lead == 0 ? 0
-                                    : static_cast<int>(std::find(p.channel_leads.begin(), p.channel_leads.end(), s.lead) -
-                                                       p.channel_leads.begin()) + 1;
+    case RecordShape::kDerivedLimb:
+        for (PlacedSlot& s : p.slots) s.channel = s.lead;
+        for (int lead = 1; lead <= kPlacementLeads; ++lead) p.channel_leads.push_back(lead);
         return;
-    }
     case RecordShape::kPlacedLeads: {
         const std::vector<int> leads = p.LeadsPlaced();
         for (PlacedSlot& s : p.slots)
@@ -468,10 +454,9 @@ std::vector<int> LeadPlacement::LeadsPlaced() const {
 // position is left out in every case.
 //
 // The shape then follows: leads 1..n placed once each with none left out,
-// or all twelve placed: channels by lead; I and II among fewer than twelve,
-// with V1..V6 or without a limb lead: the six limb leads, each one not
-// placed derived, and the chest leads placed; any other set of leads placed:
-// one group of those leads.
+// or all twelve placed: channels by lead; the eight independent leads among
+// fewer than twelve: twelve channels, each limb lead not placed derived;
+// any other set of leads placed: one group of those leads.
 LeadPlacement PlaceLabelLeads(std::span<const int32_t> labelLeads, int groups) {
     LeadPlacement p = EmptyPlacement(labelLeads);
     const LeadTimes times = TimesNamed(labelLeads);
@@ -507,15 +492,12 @@ LeadPlacement PlaceLabelLeads(std::span<const int32_t> labelLeads, int groups) {
             p.shape = other_positions == 0 ? RecordShape::kPositions : RecordShape::kPlacedLeads;
         }
     }
-    // Fewer leads than twelve that hold I and II hold every limb lead: those
-    // not placed are derived from I and II.  With V1..V6 they are read as
-    // the twelve, whatever limb leads they hold beside them; with fewer
-    // chest leads, as the six limb leads and the chest leads placed.
-    const bool fewer = p.shape == RecordShape::kPlacedLeads ||
-                       (p.shape == RecordShape::kLabels && p.LeadsPlaced().size() < kPlacementLeads);
-    if (fewer && PlacesAll(p, IsLeadI) && PlacesAll(p, IsLeadII) &&
-        (PlacesAll(p, IsIndependentLead) || !PlacesAll(p, IsLimbLead)))
-        p.shape = RecordShape::kDerivedLimb;
+    // Fewer leads than twelve that hold I, II and V1..V6 are read as the
+    // twelve, whatever limb leads they hold beside them.  I and II with
+    // fewer chest leads derive no limb lead: a lead derived from I and II
+    // repeats their deflections, so the beats are found on the leads
+    // recorded alone (the six limb leads recorded keep channels by lead).
+    if (p.shape == RecordShape::kPlacedLeads && PlacesAll(p, IsIndependentLead)) p.shape = RecordShape::kDerivedLimb;
     AssignChannels(p);
     return p;
 }

@@ -101,16 +101,13 @@ enum class RecordShape : uint8_t {
     kLabels,        // the labels name leads 1..n once each (n = leads placed):
                     // channel = lead; channel k's code is the lead of the k-th
                     // placed slot in stored order; the group count kept
-    kDerivedLimb,   // I and II placed, not all twelve leads, and either
-                    // V1..V6 placed or a limb lead not placed: one group of
-                    // the six limb leads on channels 1..6 and the chest
-                    // leads placed after them in lead order (V1..V6 placed:
-                    // twelve channels = leads); of III, aVR, aVL and aVF
+    kDerivedLimb,   // I, II, V1..V6 placed, not all twelve leads: twelve
+                    // channels = leads, one group; of III, aVR, aVL and aVF
                     // those placed read as recorded, the others derived
                     // from I and II
-    kPlacedLeads,   // fewer than twelve leads other than 1..n, none of the
-                    // limb leads to derive: one group of the leads placed in
-                    // lead order, channel k's code the k-th lead
+    kPlacedLeads,   // fewer than twelve leads other than 1..n: one group of
+                    // the leads placed in lead order, channel k's code the
+                    // k-th lead
     kNotPlaced,     // more signals than leads and the labels place neither the
                     // twelve leads nor the eight independent ones
 };

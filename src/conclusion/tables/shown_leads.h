@@ -1,8 +1,7 @@
 // What a recording of the six limb leads and some of V1..V6 shows.
 //
-// A recording that holds I and II (the other limb leads recorded or derived
-// from them) and any chest leads, but not all twelve leads, is read with the
-// leads it holds.  A row, rule or statement decided over a lead it lacks
+// A recording that holds the six limb leads recorded and any chest leads, but
+// not all twelve leads, is read with the leads it holds.  A row, rule or statement decided over a lead it lacks
 // shows nothing: neither that it holds nor that it does not.  Such a finding
 // is "not shown": its result byte is 0 and its flag in
 // FindingState::NotShown is 1.  The decisions carry the flag as three-valued
@@ -21,7 +20,7 @@
 //                     statement, not shown; a wall is named only by a branch
 //                     that holds
 // A statement not shown is not written; a rule that reads it reads it as not
-// shown.  Any other recording (twelve leads, or fewer without I and II, and
+// shown.  Any other recording (twelve leads, or fewer without a limb lead, and
 // the comparison's bank) never flags a finding: its rows decide as before.
 #pragma once
 

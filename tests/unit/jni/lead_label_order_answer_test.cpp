@@ -359,8 +359,8 @@ TEST_F(LeadLabelOrderAnswer, SignalsNoLabelPlacesFollowTheOrderOfThePlacedOnes) 
         ASSERT_FALSE(answer.empty());
         EXPECT_EQ(answer, Short(ItemOfLeads(c.options, c.placed)));
         if (c.placed.size() < 12) {
-            // Fewer leads holding I and II are read with them: never normal.
-            EXPECT_EQ(answer.find("НОРМА"), std::string::npos) << answer;
+            const ordered_json doc = ordered_json::parse(answer);
+            EXPECT_EQ(doc["commonRec"]["code"], "8") << Abnormalities(doc);
         }
         if (c.line != nullptr) {
             EXPECT_EQ(Count(log, *c.line), 1u) << log;
@@ -449,13 +449,8 @@ TEST_F(LeadLabelOrderAnswer, ModifiedOrNumberedLimbLeadLastIsReadAsItsLead) {
         const auto [answer, log] = AnswerAndLog(
             ItemOfLeads(LeftBundleBranchBlock(), stored, [](int lead) { return lead == 3 ? std::string(odd) : LeadLabel(lead); }));
         EXPECT_EQ(answer, control);
-        // Never the eight independent leads (V6 in its place): III is held,
-        // aVR, aVL and aVF derived.
-        EXPECT_EQ(log.find("V1-V6"), std::string::npos) << log;
-        EXPECT_NE(log.find("stored without aVR, aVL and aVF"), std::string::npos) << log;
-        EXPECT_NE(log.find("EDF leads I, II, III, V1, V2, V3, V4 and V5 stored without aVR, aVL and aVF"),
-                  std::string::npos)
-            << log;
+        EXPECT_EQ(log.find("derived from I and II"), std::string::npos) << log;
+        EXPECT_NE(log.find("signal 8 \"" + std::string(label) + "\" as III"), std::string::npos) << log;
     }
 }
 

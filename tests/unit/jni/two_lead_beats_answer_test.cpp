@@ -29,7 +29,6 @@ const std::string kBradycardia = "брадикардия";
 const std::string kExtrasystole = "экстрасистол";
 const std::string kFibrillation = "Фибрилляция";
 const std::string kVentricularBigeminy = "-Желудочковая экстрасистолия (бигеминия)";
-const std::string kRightAxis = "-Отклонение электрической оси сердца вправо";
 
 class TwoLeadBeatsAnswer : public DefaultTablesTest {};
 
@@ -38,9 +37,8 @@ class TwoLeadBeatsAnswer : public DefaultTablesTest {};
 // The sinus rhythm at 70 per minute with a right axis (QS 1.2 mV in I, a QRS
 // of 0.16 mV in II that the detection of II finds in 7 or 8 of the 11 beats)
 // through II and a lead of large complexes: all 11 beats make cycles, and
-// the answer is the rhythm line at 70 per minute and the rhythm-only line
-// (I and II, which hold the six limb leads: the line on the chest leads not
-// read), nothing else (before: 49 per minute, a bradycardia and a supraventricular
+// the answer is the rhythm line at 70 per minute and the rhythm-only line,
+// nothing else (before: 49 per minute, a bradycardia and a supraventricular
 // bigeminy from the beats lost out of every three).
 TEST_F(TwoLeadBeatsAnswer, SinusRhythmWithOneLeadOfSmallComplexesKeepsEveryBeat) {
     const SyntheticEcgOptions o = RightAxisSinusAt70();
@@ -50,13 +48,8 @@ TEST_F(TwoLeadBeatsAnswer, SinusRhythmWithOneLeadOfSmallComplexesKeepsEveryBeat)
         SCOPED_TRACE(std::to_string(leads[0]) + " and " + std::to_string(leads[1]));
         const ordered_json doc = Answer(o, leads);
         EXPECT_EQ(WA().cycles.CycleCount[1], beats);
-        // I and II hold the six limb leads: read with them, their line in
-        // place of the rhythm-only one.
-        const bool limb = leads == std::vector<int>{1, 2};
-        const std::vector<std::string> limb_lines = {kSinusAt70, kRightAxis, kWithoutChestLeads};
-        const std::vector<std::string> rhythm_lines = {kSinusAt70, kLimited};
-        EXPECT_EQ(ConclusionLines(doc), limb ? limb_lines : rhythm_lines);
-        EXPECT_EQ(doc["commonRec"]["code"], limb ? "2" : "8");
+        EXPECT_EQ(ConclusionLines(doc), (std::vector<std::string>{kSinusAt70, kLimited}));
+        EXPECT_EQ(doc["commonRec"]["code"], "8");
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
@@ -97,7 +90,7 @@ TEST_F(TwoLeadBeatsAnswer, MotionBumpsInOneLeadOpenNoBeat) {
 // bradycardia, an extrasystole or fibrillation.
 TEST_F(TwoLeadBeatsAnswer, SameRecordingOnTwelveAndOnOneLead) {
     const LinesCase cases[] = {
-        {"twelve leads", RightAxisSinusAt70(), AllLeads(), {kSinusAt70, kRightAxis},
+        {"twelve leads", RightAxisSinusAt70(), AllLeads(), {kSinusAt70, "-Отклонение электрической оси сердца вправо"},
          {kBradycardia, kExtrasystole, kFibrillation}, "2"},
         {"I alone", RightAxisSinusAt70(), {1}, {kSinusAt70, kLimited}, {kBradycardia, kExtrasystole, kFibrillation},
          "8"},
@@ -123,14 +116,13 @@ TEST_F(TwoLeadBeatsAnswer, SameRecordingOnTwelveAndOnOneLead) {
 TEST_F(TwoLeadBeatsAnswer, TwoLeadsKeepTheirExtrasystoles) {
     const LinesCase cases[] = {
         {"right axis, two ventricular extrasystoles, I and II", RightAxisWithTwoEarlyBeats(BeatKind::kPvc), {1, 2},
-         {"-Синусовый ритм с ЧСС  75 уд/мин.", "-Желудочковая экстрасистолия", kWithoutChestLeads},
+         {"-Синусовый ритм с ЧСС  75 уд/мин.", "-Желудочковая экстрасистолия", kLimited},
          {kFibrillation, "Наджелудочковая", "Мало нормальных"}, "3"},
         {"right axis, two supraventricular extrasystoles, I and II", RightAxisWithTwoEarlyBeats(BeatKind::kPac),
-         {1, 2}, {"-Синусовый ритм с ЧСС  75 уд/мин.", "-Наджелудочковая экстрасистолия", kWithoutChestLeads},
+         {1, 2}, {"-Синусовый ритм с ЧСС  75 уд/мин.", "-Наджелудочковая экстрасистолия", kLimited},
          {kFibrillation, "Желудочковая"}, "2"},
         {"ventricular bigeminy, I and II", VentricularBigeminy(36), {1, 2},
-         {"-Синусовый ритм с ЧСС  67 уд/мин.", kVentricularBigeminy, kWithoutChestLeads}, {kFibrillation, kBradycardia},
-         "3"},
+         {"-Синусовый ритм с ЧСС  67 уд/мин.", kVentricularBigeminy, kLimited}, {kFibrillation, kBradycardia}, "3"},
         {"ventricular bigeminy, III and aVR", VentricularBigeminy(35), {3, 4},
          {"-Синусовый ритм с ЧСС  67 уд/мин.", kVentricularBigeminy, kLimited}, {kFibrillation, kBradycardia}, "3"},
         {"ventricular ectopy with a run of three, II and III", VentricularEctopyWithOneShortPair(), {2, 3},

@@ -117,9 +117,8 @@ TEST(EdfLabelForms, OtherChestPositionsAreLeftOut) {
          kTwoGroupsRecordingField, {9, 10, 11, 12}, {1, 2, 3, 4, 5, 6, 7, 8}},
         {"posterior", kStandard, {"", "", "", "", "", "", "", "", "", "ECG V7", "ECG V8", "ECG V9"}, "G",
          {10, 11, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
-        // II and III (no I: no limb lead to derive) after the chest leads.
-        {"eight, chest first, V2R", {7, 8, 9, 10, 11, 12, 2, 3}, {"", "ECG V2R"}, "G", {2},
-         {2, 3, 7, 9, 10, 11, 12}},
+        {"eight, chest first, V2R", {7, 8, 9, 10, 11, 12, 1, 2}, {"", "ECG V2R"}, "G", {2},
+         {1, 2, 7, 9, 10, 11, 12}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -204,13 +204,11 @@ TEST(EdfLeadLabels, EightSignalsAreReadAsTheLeadsPlaced) {
         {"V6 twice", {1, 2, 7, 8, 9, 10, 12, 12}, {1, 2, 7, 8, 9, 10, 11, 12}, true},
         {"V6 twice, I labelled \"X\"", {1, 2, 7, 8, 9, 10, 12, 12}, {1, 2, 7, 8, 9, 10, 11, 12}, true, nullptr,
          {0}},
-        // I and II without V6: the six limb leads, then V1..V5 on channels
-        // 7..11.
-        {"III in place of V6", {1, 2, 3, 7, 8, 9, 10, 11}, {1, 2, 3, 7, 8, 9, 10, 11}, true},
-        {"nine signals without V6", {1, 2, 3, 7, 8, 9, 10, 11, 4}, {1, 2, 3, 7, 8, 9, 10, 11, 4}, true},
-        {"III labelled \"ch3\"", {1, 2, 3, 7, 8, 9, 10, 11}, {1, 2, 0, 7, 8, 9, 10, 11}, true,
+        {"III in place of V6", {1, 2, 3, 7, 8, 9, 10, 11}, {1, 2, 3, 4, 5, 6, 7, 8}, false},
+        {"nine signals without V6", {1, 2, 3, 7, 8, 9, 10, 11, 4}, {1, 2, 3, 5, 6, 7, 8, 9, 4}, false},
+        {"III labelled \"ch3\"", {1, 2, 3, 7, 8, 9, 10, 11}, {1, 2, 0, 3, 4, 5, 6, 7}, false,
          [](int lead) { return lead == 3 ? std::string("ch3") : LeadLabel(lead); }},
-        {"III labelled \"Lead 3\"", {1, 2, 3, 7, 8, 9, 10, 11}, {1, 2, 3, 7, 8, 9, 10, 11}, true,
+        {"III labelled \"Lead 3\"", {1, 2, 3, 7, 8, 9, 10, 11}, {1, 2, 3, 4, 5, 6, 7, 8}, false,
          [](int lead) { return lead == 3 ? std::string("Lead 3") : LeadLabel(lead); }},
         {"shuffled, II labelled \"ch2\"", {11, 2, 7, 12, 1, 9, 10, 8}, {6, 0, 2, 7, 1, 4, 5, 3}, false,
          [](int lead) { return lead == 2 ? std::string("ch2") : LeadLabel(lead); }},
@@ -226,11 +224,8 @@ TEST(EdfLeadLabels, EightSignalsAreReadAsTheLeadsPlaced) {
         const auto h = ReadEdfLayout(BuildEdf(f));
         EXPECT_EQ(h->LimbLeadsDerived(), c.derived);
         const ImportResult r = ImportBytes(BuildEdf(f));
-        // Derived: the six limb leads and the chest leads placed, the last
-        // channel the highest; else one channel per signal placed.
         const int channels =
-            c.derived ? *std::max_element(c.channels.begin(), c.channels.end())
-                      : static_cast<int>(std::count_if(c.channels.begin(), c.channels.end(), [](int ch) { return ch != 0; }));
+            c.derived ? 12 : static_cast<int>(std::count_if(c.channels.begin(), c.channels.end(), [](int ch) { return ch != 0; }));
         ASSERT_EQ(r.patient->ChannelCount, channels);
         for (std::size_t s = 0; s < f.signals.size(); ++s) {
             if (c.channels[s] == 0) continue;
@@ -427,10 +422,6 @@ TEST_F(EdfLabelLog, OneLineOnTheLabelPlacement) {
          "EDF leads I, II, III, aVL, aVF and V1-V6 stored without aVR; each signal placed at the lead its label "
          "names, aVR derived from I and II",
          "(stored: I, II, III, aVL, aVF, V1, V2, V3, V4, V5, V6)"},
-        {"three leads: I, II, V2", {1, 2, 8}, [](int lead) { return Name(lead); },
-         "EDF leads I, II and V2 stored without III, aVR, aVL and aVF; each signal placed at the lead its label "
-         "names, III, aVR, aVL and aVF derived from I and II",
-         "(stored: I, II, V2)"},
         {"eight leads, \"ECG 8\" for V2", {7, 8, 9, 10, 11, 12, 1, 2},
          [](int lead) { return lead == 8 ? std::string("ECG 8") : LeadLabel(lead); }, kDerived,
          "(stored: ECG V1-Ref, ECG 8, ECG V3-Ref, ECG V4-Ref, ECG V5-Ref, ECG V6-Ref, ECG I-Ref, ECG II-Ref)",

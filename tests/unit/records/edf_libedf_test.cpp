@@ -84,8 +84,7 @@ TEST(EdfLibedf, FilesWrittenByLibedfReadBack) {
         EXPECT_EQ(p.SignalSampleRate, l.rate);
         EXPECT_EQ(p.SignalSeconds, l.record_seconds * l.records);
         EXPECT_EQ(p.ImportedSampleCount, n);
-        // I, II and III: the six limb leads, aVR, aVL and aVF derived.
-        EXPECT_EQ(p.ChannelCount, l.leads < 6 ? 6 : l.leads);
+        EXPECT_EQ(p.ChannelCount, l.leads);
         EXPECT_EQ(p.LeadGroupCount, 1);  // "Startdate 02-AUG-2024 ..." names no groups
         EXPECT_EQ(p.EcgDateTime, (EcgDateTimeFields{24, 8, 2, 10, 30, 5}));
         for (int lead = 1; lead <= l.leads; ++lead) {

@@ -128,7 +128,7 @@ TEST(EdfReader, LabelsPlaceTheLeads) {
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, true},
         {"two groups in their own order", two, {1, 2, 3, 7, 8, 9, 4, 5, 6, 10, 11, 12},
          {1, 2, 3, 7, 8, 9, 4, 5, 6, 10, 11, 12}, false},
-        {"six limb leads stored III, I, II, aVR, aVL, aVF", "G", {3, 1, 2, 4, 5, 6}, {3, 1, 2, 4, 5, 6}, true},
+        {"three leads stored III, I, II", "G", {3, 1, 2}, {3, 1, 2}, true},
         {"chest leads first, annotation signal between", "G", {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6},
          {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}, true, [](EdfFile& f) { InsertAnnotationSignal(f, 6, 20); }},
         // Twelve signals: a label repeated, or one outside the table, leaves

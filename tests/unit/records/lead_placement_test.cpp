@@ -234,8 +234,8 @@ TEST(LeadPlacement, LabelSetsPlaceTheirSignals) {
         {"last label breaks every order",
          {"ECG I", "ECG II", "X", "ECG aVR", "Y", "ECG aVF", "ECG V1", "ECG V2", "ECG V3", "ECG V4", "ECG V5",
           "ECG aVL"},
-         1, {1, 2, 0, 4, 0, 6, 7, 8, 9, 10, 11, 5}, {L, L, X, L, X, L, L, L, L, L, L, L}, RecordShape::kDerivedLimb,
-         Range(1, 11)},
+         1, {1, 2, 0, 4, 0, 6, 7, 8, 9, 10, 11, 5}, {L, L, X, L, X, L, L, L, L, L, L, L}, RecordShape::kPlacedLeads,
+         {1, 2, 4, 5, 6, 7, 8, 9, 10, 11}},
         // aVR first, I and II named by no label: left out, the ten others
         // each under its own lead.
         {"aVR first, \"ch1\" and \"ch2\"",
@@ -248,19 +248,19 @@ TEST(LeadPlacement, LabelSetsPlaceTheirSignals) {
         {"eight independent, shuffled", EcgLabels({9, 1, 12, 7, 2, 10, 8, 11}), 1, {9, 1, 12, 7, 2, 10, 8, 11}, {},
          RecordShape::kDerivedLimb, Range(1, 12)},
         {"eight, \"MLIII\" last", {"ECG I", "ECG II", "ECG V1", "ECG V2", "ECG V3", "ECG V4", "ECG V5", "MLIII"}, 1,
-         {1, 2, 7, 8, 9, 10, 11, 3}, {}, RecordShape::kDerivedLimb, Range(1, 11)},
+         {1, 2, 7, 8, 9, 10, 11, 3}, {}, RecordShape::kPlacedLeads, {1, 2, 3, 7, 8, 9, 10, 11}},
         {"three: II, V1, V5", EcgLabels({2, 7, 11}), 1, {2, 7, 11}, {}, RecordShape::kPlacedLeads, {2, 7, 11}},
         {"three: V5, II, V1", EcgLabels({11, 2, 7}), 1, {11, 2, 7}, {}, RecordShape::kPlacedLeads, {2, 7, 11}},
-        // I and II with fewer chest leads: the six limb leads, those not
-        // placed derived, then the chest leads placed.
-        {"three: I, II, III", EcgLabels({1, 2, 3}), 1, {1, 2, 3}, {}, RecordShape::kDerivedLimb, Range(1, 6)},
-        {"two: II, I", EcgLabels({2, 1}), 1, {2, 1}, {}, RecordShape::kDerivedLimb, Range(1, 6)},
-        {"four: V2, I, V4, II", EcgLabels({8, 1, 10, 2}), 1, {8, 1, 10, 2}, {}, RecordShape::kDerivedLimb,
-         {1, 2, 3, 4, 5, 6, 8, 10}},
+        {"three: I, II, III", EcgLabels({1, 2, 3}), 1, {1, 2, 3}, {}, RecordShape::kLabels, {1, 2, 3}},
+        // I and II without V1..V6 and without every limb lead: the leads
+        // placed, none derived.  The six limb leads alone: channels by lead.
+        {"two: II, I", EcgLabels({2, 1}), 1, {2, 1}, {}, RecordShape::kLabels, {2, 1}},
+        {"four: V2, I, V4, II", EcgLabels({8, 1, 10, 2}), 1, {8, 1, 10, 2}, {}, RecordShape::kPlacedLeads,
+         {1, 2, 8, 10}},
         {"six limb leads", EcgLabels(Range(1, 6)), 1, Range(1, 6), {}, RecordShape::kLabels, Range(1, 6)},
         {"two: II, III", EcgLabels({2, 3}), 1, {2, 3}, {}, RecordShape::kPlacedLeads, {2, 3}},
         {"nine: I, II, III, V1-V5, aVR", EcgLabels({1, 2, 3, 7, 8, 9, 10, 11, 4}), 1, {1, 2, 3, 7, 8, 9, 10, 11, 4},
-         {}, RecordShape::kDerivedLimb, Range(1, 11)},
+         {}, RecordShape::kPlacedLeads, {1, 2, 3, 4, 7, 8, 9, 10, 11}},
         // I, II and V1..V6 among fewer than twelve leads: twelve channels,
         // whatever limb leads stand beside them.
         {"nine: I, II, III, V1-V6", EcgLabels({1, 2, 3, 7, 8, 9, 10, 11, 12}), 1, {1, 2, 3, 7, 8, 9, 10, 11, 12}, {},
@@ -321,8 +321,7 @@ TEST(LeadPlacement, LabelSetsPlaceTheirSignals) {
          1, {7, 8, 9, 0, 11, 12, 1, 2, 3, 4, 5, 6}, {L, L, L, X, L, L, L, L, L, L, L, L}, RecordShape::kPlacedLeads,
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}},
         {"eight, \"ECG V2R\" for V2", {"ECG I", "ECG II", "ECG V1", "ECG V2R", "ECG V3", "ECG V4", "ECG V5", "ECG V6"},
-         1, {1, 2, 7, 0, 9, 10, 11, 12}, {L, L, L, X, L, L, L, L}, RecordShape::kDerivedLimb,
-         {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12}},
+         1, {1, 2, 7, 0, 9, 10, 11, 12}, {L, L, L, X, L, L, L, L}, RecordShape::kPlacedLeads, {1, 2, 7, 9, 10, 11, 12}},
         {"four: II, V1, V5, V4R", {"ECG II", "ECG V1", "ECG V5", "ECG V4R"}, 1, {2, 7, 11, 0}, {L, L, L, X},
          RecordShape::kPlacedLeads, {2, 7, 11}},
         {"unnamed by position, V4R last",
@@ -365,7 +364,6 @@ TEST(LeadPlacement, SlotsFeedTheChannelOfTheirLead) {
         {"chest leads first", EcgLabels({7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}),
          {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}},
         {"three: V5, II, V1", EcgLabels({11, 2, 7}), {3, 1, 2}},
-        {"four: V2, I, V4, II (the six limb leads first)", EcgLabels({8, 1, 10, 2}), {7, 1, 8, 2}},
         {"eight independent, chest first", EcgLabels({7, 8, 9, 10, 11, 12, 1, 2}), {7, 8, 9, 10, 11, 12, 1, 2}},
         {"aVR first, \"ch1\" and \"ch2\"",
          {"ECG aVR", "ch1", "ch2", "ECG III", "ECG aVL", "ECG aVF", "ECG V1", "ECG V2", "ECG V3", "ECG V4", "ECG V5",

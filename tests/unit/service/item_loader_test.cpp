@@ -20,9 +20,8 @@ using namespace ecg::test;
 
 namespace {
 
-std::vector<uint8_t> Edf(int channels, const std::string& recording = "G", int first = 0) {
+std::vector<uint8_t> Edf(int channels, const std::string& recording = "G") {
     EdfFile f = TwelveLeadEdf(250, 10);
-    f.signals.erase(f.signals.begin(), f.signals.begin() + first);
     f.signals.resize(static_cast<std::size_t>(channels));
     f.recording = recording;
     return BuildEdf(f);
@@ -73,7 +72,6 @@ TEST_F(ItemLoader, LeadGroupsAndLayoutModes) {
         const char* recording;
         int is_group;  // -1: member absent
         int group_mode, channel_mode, layout_mode, leads_per_group;
-        int first = 0;  // the signals from this lead (from 0) on: without I, no limb lead is derived
     } cases[] = {
         {"12 channels, one group", 12, "G", -1, 1, 8, 0, 12},
         {"IsGroup 1 on 12 channels", 12, "G", 1, 2, 8, 0, 6},
@@ -81,15 +79,15 @@ TEST_F(ItemLoader, LeadGroupsAndLayoutModes) {
         {"three groups", 12, "G1(I,II,III,aVR) G2(aVL,aVF,V1,V2) G3(V3,V4,V5,V6)", -1, 3, 8, 2, 4},
         {"three groups, IsGroup 1", 12, "G1(I,II,III,aVR) G2(aVL,aVF,V1,V2) G3(V3,V4,V5,V6)", 1, 2, 8, 0, 6},
         {"6 channels", 6, "G", -1, 1, 6, 1, 6},
-        {"3 channels", 3, "G", -1, 1, 3, 5, 3, 1},
+        {"3 channels", 3, "G", -1, 1, 3, 5, 3},
         {"1 channel", 1, "G", -1, 1, 1, 5, 1},
         // Leads left out: one group by channel count, never the mode before.
         {"11 channels", 11, "G", -1, 1, 11, 0, 11},
-        {"5 channels", 5, "G", -1, 1, 5, 0, 5, 1},
+        {"5 channels", 5, "G", -1, 1, 5, 0, 5},
     };
     for (const auto& c : cases) {
         WA().layout.LeadLayoutMode = 9;
-        LoadECGDataORVEX(proc, Item(Edf(c.channels, c.recording, c.first), [&](nlohmann::json& j) {
+        LoadECGDataORVEX(proc, Item(Edf(c.channels, c.recording), [&](nlohmann::json& j) {
                              if (c.is_group >= 0) j["IsGroup"] = c.is_group;
                          }), *proc.CurrentPatient);
         EXPECT_EQ(proc.GroupMode, c.group_mode) << c.name;

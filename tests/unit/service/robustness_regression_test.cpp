@@ -66,7 +66,7 @@ protected:
 // layout the current item or an earlier request left: laid out as three
 // groups of four, its missing channels named lead 0 in the beat pass.
 TEST_F(Robustness, EarlierEcgWithFewerChannelsBesideAThreeGroupEcg) {
-    for (int channels : {7, 11}) {
+    for (int channels : {5, 11}) {
         SCOPED_TRACE(channels);
         const TByteArray earlier = Item(channels, "G", 1);
         // The current ECG in three lead groups.
@@ -92,9 +92,7 @@ TEST_F(Robustness, EarlierTwoGroupEcgWithLeadsLeftOut) {
         // eleven), or a second group without any recorded lead (whose cycles
         // show no P wave to examine), refuses the earlier ECG; the comparison
         // is dropped.
-        // I, II and III hold the six limb leads (one group, aVR, aVL and
-        // aVF derived): that earlier ECG is read and compared.
-        EXPECT_EQ(CA().carried.DynamicsMode, channels == 3 ? 2 : 0);
+        EXPECT_EQ(CA().carried.DynamicsMode, 0);
         // The same recording as the current ECG.
         EXPECT_NO_THROW(Process(Item(channels, "G", 2, true), nullptr));
     }
