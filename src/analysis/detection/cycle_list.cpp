@@ -64,16 +64,14 @@ int32_t VotePos(const PlacedExtremes& pe, int lead, int k) {
 // larger changes from beat to beat as the baseline moves: placed by its own R
 // and S, the lead's complexes stand at one beat's T wave in some cycles and
 // at the next beat's S in others, so that one complex opens two cycles or
-// two beats fall into one.  Where most complexes of a lead span two beats in
-// this way and both placements occur, every complex of the lead is placed at
-// the extreme most of them take.
-PlacedExtremes FixPlacedExtremes(int group) {
-    const WorkArea& wa = WA();
-    const CandidateTables& t = wa.lead_complexes;
+// two beats fall into one.  Where most complexes of a leading lead span two
+// beats in this way and both placements occur, every complex of the lead is
+// placed at the extreme most of them take.
+PlacedExtremes FixPlacedExtremes(int leadA, int leadB) {
+    const CandidateTables& t = WA().lead_complexes;
     PlacedExtremes pe;
     pe.Fill(kByOwnWaves);
-    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
-        const int l = LeadOfSlot(group, k);
+    for (const int l : {leadA, leadB}) {
         int spanning = 0, atPeak = 0, atTrough = 0;
         for (int i = 1; i <= Count(l); ++i) {
             if (t.LeadPeakRightFoot[l][i] - t.LeadMainPeak[l][i] < kSpanningExtremes) continue;
@@ -371,7 +369,7 @@ void RemoveUnassigned(int group) {
 void BuildCycleList(RScanState& state, int group, int m) {
     WorkArea& wa = WA();
     LeadingLeads ll = ChooseLeadingLeads(group, m);
-    ll.placed = FixPlacedExtremes(group);
+    ll.placed = FixPlacedExtremes(ll.A, ll.B);
     for (int c = 1; c <= kMaxCycles; ++c) {
         wa.cycles.CyclePosition[c] = 0;
         wa.cycles.CycleOnsetAnchor[c] = 0;
