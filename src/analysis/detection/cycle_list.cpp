@@ -29,6 +29,9 @@ constexpr long double kClearShare = 0.7;
 // fast rhythm: 30 samples (120 ms), more than the R apex and S trough of one
 // complex lie apart.
 constexpr int32_t kSpanningExtremes = 30;
+// Outside the leading leads, the placement of a lead's spanning complexes is
+// fixed only where at most this share of them take the other extreme.
+constexpr long double kFewerPlacementShare = 1.0 / 3.0;
 
 // The extreme each complex of a lead is placed at in the cycle list.
 constexpr uint8_t kByOwnWaves = 0;  // by its own R and S
@@ -64,14 +67,16 @@ int32_t VotePos(const PlacedExtremes& pe, int lead, int k) {
 // larger changes from beat to beat as the baseline moves: placed by its own R
 // and S, the lead's complexes stand at one beat's T wave in some cycles and
 // at the next beat's S in others, so that one complex opens two cycles or
-// two beats fall into one.  Where most complexes of a leading lead span two
-// beats in this way and both placements occur, every complex of the lead is
-// placed at the extreme most of them take.
+// two beats fall into one.  Where most complexes of a lead span two beats in
+// this way, every complex of the lead is placed at the extreme most of them
+// take: in a leading lead whenever both placements occur, in another lead
+// only where no more than a third of them take the other one (a lead whose
+// complexes split about evenly keeps its own placements).
 PlacedExtremes FixPlacedExtremes(int leadA, int leadB) {
     const CandidateTables& t = WA().lead_complexes;
     PlacedExtremes pe;
     pe.Fill(kByOwnWaves);
-    for (const int l : {leadA, leadB}) {
+    for (int l = 1; l <= kLeadCount; ++l) {
         int spanning = 0, atPeak = 0, atTrough = 0;
         for (int i = 1; i <= Count(l); ++i) {
             if (t.LeadPeakRightFoot[l][i] - t.LeadMainPeak[l][i] < kSpanningExtremes) continue;
@@ -82,7 +87,10 @@ PlacedExtremes FixPlacedExtremes(int leadA, int leadB) {
                 ++atTrough;
         }
         uint8_t placed = kByOwnWaves;
-        if (2 * spanning > Count(l) && atPeak > 0 && atTrough > 0) placed = atTrough > atPeak ? kAtTrough : kAtPeak;
+        const bool leading = l == leadA || l == leadB;
+        const int fewer = std::min(atPeak, atTrough);
+        if (2 * spanning > Count(l) && fewer > 0 && (leading || fewer <= kFewerPlacementShare * spanning))
+            placed = atTrough > atPeak ? kAtTrough : kAtPeak;
         pe[l] = placed;
     }
     return pe;
