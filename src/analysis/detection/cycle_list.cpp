@@ -47,23 +47,81 @@ constexpr int kMinOwnBeats = 3;
 // or on a P or T wave that stays well below this share.
 constexpr long double kOtherLeadShare = 0.4;
 
+// A complex whose peak and trough lie this far apart spans two beats of a
+// fast rhythm: 30 samples (120 ms), more than the R apex and S trough of one
+// complex lie apart.
+constexpr int32_t kSpanningExtremes = 30;
+// Outside the leading leads, the placement of a lead's spanning complexes is
+// fixed only where at most this share of them take the other extreme.
+constexpr long double kFewerPlacementShare = 1.0 / 3.0;
+
+// The extreme each complex of a lead is placed at in the cycle list.
+constexpr uint8_t kByOwnWaves = 0;  // by its own R and S
+constexpr uint8_t kAtPeak = 1;
+constexpr uint8_t kAtTrough = 2;
+
+// Per lead of the group: kByOwnWaves, kAtPeak or kAtTrough.
+using PlacedExtremes = PerLead<uint8_t>;
+
 int Count(int lead) { return WA().lead_complexes.LeadCandidateCount[lead]; }
 
-// Merge position: the peak of an R-dominant complex, else its trough.
-int32_t MergePos(int lead, int k) {
+// Merge position: the peak of an R-dominant complex, else its trough (the
+// lead's fixed extreme where it has one).
+int32_t MergePos(const PlacedExtremes& pe, int lead, int k) {
     const CandidateTables& t = WA().lead_complexes;
+    const uint8_t placed = pe[lead];
+    if (placed != kByOwnWaves) return placed == kAtPeak ? t.LeadMainPeak[lead][k] : t.LeadPeakRightFoot[lead][k];
     return t.BeatHR[lead][k] >= t.BeatHS[lead][k] ? t.LeadMainPeak[lead][k] : t.LeadPeakRightFoot[lead][k];
 }
 
 // Vote position: as the merge position, but an equal R and S take the trough.
-int32_t VotePos(int lead, int k) {
+int32_t VotePos(const PlacedExtremes& pe, int lead, int k) {
     const CandidateTables& t = WA().lead_complexes;
+    const uint8_t placed = pe[lead];
+    if (placed != kByOwnWaves) return placed == kAtPeak ? t.LeadMainPeak[lead][k] : t.LeadPeakRightFoot[lead][k];
     return t.BeatHR[lead][k] > t.BeatHS[lead][k] ? t.LeadMainPeak[lead][k] : t.LeadPeakRightFoot[lead][k];
+}
+
+// In a fast rhythm of wide complexes with a large T wave (a ventricular
+// tachycardia of left bundle-branch form in V1 and V2), a lead's complex may
+// run from the T wave of one beat (its peak) to the S of the next (its
+// trough).  Its R and S are then of about one size, and which of them is the
+// larger changes from beat to beat as the baseline moves: placed by its own R
+// and S, the lead's complexes stand at one beat's T wave in some cycles and
+// at the next beat's S in others, so that one complex opens two cycles or
+// two beats fall into one.  Where most complexes of a lead span two beats in
+// this way, every complex of the lead is placed at the extreme most of them
+// take: in a leading lead whenever both placements occur, in another lead
+// only where no more than a third of them take the other one (a lead whose
+// complexes split about evenly keeps its own placements).
+PlacedExtremes FixPlacedExtremes(int leadA, int leadB) {
+    const CandidateTables& t = WA().lead_complexes;
+    PlacedExtremes pe;
+    pe.Fill(kByOwnWaves);
+    for (int l = 1; l <= kLeadCount; ++l) {
+        int spanning = 0, atPeak = 0, atTrough = 0;
+        for (int i = 1; i <= Count(l); ++i) {
+            if (t.LeadPeakRightFoot[l][i] - t.LeadMainPeak[l][i] < kSpanningExtremes) continue;
+            ++spanning;
+            if (t.BeatHR[l][i] >= t.BeatHS[l][i])
+                ++atPeak;
+            else
+                ++atTrough;
+        }
+        uint8_t placed = kByOwnWaves;
+        const bool leading = l == leadA || l == leadB;
+        const int fewer = std::min(atPeak, atTrough);
+        if (2 * spanning > Count(l) && fewer > 0 && (leading || fewer <= kFewerPlacementShare * spanning))
+            placed = atTrough > atPeak ? kAtTrough : kAtPeak;
+        pe[l] = placed;
+    }
+    return pe;
 }
 
 struct LeadingLeads {
     int A = 0;  // strong lead with the most complexes
     int B = 0;  // strong lead with the second most (A itself when none)
+    PlacedExtremes placed;  // the extreme each lead's complexes are placed at
 };
 
 // The two leading leads among the strong ones (references above 45 % of
@@ -99,9 +157,11 @@ LeadingLeads ChooseLeadingLeads(int group, int m) {
     return ll;
 }
 
-// The complex the merge chose: its lead, its entry, its position and the
+// The complex the merge chose: the extremes the leads are placed at, its
+// lead, its entry, its position and the
 // position of the same lead's next complex (0 = none).
 struct Chosen {
+    const PlacedExtremes* placed;
     int lead;
     int k;
     int32_t cur;
@@ -114,11 +174,12 @@ struct Chosen {
 bool Matches(int l, int i, const Chosen& ch) {
     const CandidateTables& t = WA().lead_complexes;
     if (t.CandidateCycle[l][i] != 0) return false;
-    const int32_t c = VotePos(l, i);
+    const PlacedExtremes& pe = *ch.placed;
+    const int32_t c = VotePos(pe, l, i);
     const int32_t d = std::abs(c - ch.cur);
     if (d >= kMatchTolerance) return false;
     if (ch.k != Count(ch.lead) && !(d < std::abs(c - ch.next))) return false;
-    if (i != Count(l) && !(d < std::abs(VotePos(l, i + 1) - ch.cur))) return false;
+    if (i != Count(l) && !(d < std::abs(VotePos(pe, l, i + 1) - ch.cur))) return false;
     return true;
 }
 
@@ -160,17 +221,17 @@ void MergeLeadingLeads(int group, const LeadingLeads& ll) {
     while (p <= nA || q <= nB) {
         // The list has room for 300 cycles; the merge stops there.
         if (wa.cycles.CycleCount[group] >= kMaxCycles) break;
-        if (p <= nA) a = MergePos(ll.A, p);
-        if (q <= nB) b = MergePos(ll.B, q);
+        if (p <= nA) a = MergePos(ll.placed, ll.A, p);
+        if (q <= nB) b = MergePos(ll.placed, ll.B, q);
         const bool chooseB = p > nA ? true : q > nB ? false : b < a;
         Chosen ch{};
         if (!chooseB) {
             if (q <= nB && std::abs(a - b) < kMatchTolerance) ++q;
-            ch = {ll.A, p, a, p < nA ? MergePos(ll.A, p + 1) : 0};
+            ch = {&ll.placed, ll.A, p, a, p < nA ? MergePos(ll.placed, ll.A, p + 1) : 0};
             ++p;
         } else {
             if (p <= nA && std::abs(a - b) < kMatchTolerance) ++p;
-            ch = {ll.B, q, b, q < nB ? MergePos(ll.B, q + 1) : 0};
+            ch = {&ll.placed, ll.B, q, b, q < nB ? MergePos(ll.placed, ll.B, q + 1) : 0};
             ++q;
         }
         VoteAndOpen(group, ch);
@@ -364,7 +425,7 @@ void AddOrphanCycles(int group, const LeadingLeads& ll) {
         const int L = wa.ranking.LeadOrderByHS0[group][s];
         for (int j = 1; j <= Count(L); ++j) {
             if (wa.lead_complexes.CandidateCycle[L][j] != 0) continue;
-            const int32_t cur = MergePos(L, j);
+            const int32_t cur = MergePos(ll.placed, L, j);
             const int votes = VotesNear(group, L, cur);
             bool open = votes > quorum;
             if (!open && two && (L == ll.A || L == ll.B)) {
@@ -427,7 +488,8 @@ void RemoveUnassigned(int group) {
 
 void BuildCycleList(RScanState& state, int group, int m) {
     WorkArea& wa = WA();
-    const LeadingLeads ll = ChooseLeadingLeads(group, m);
+    LeadingLeads ll = ChooseLeadingLeads(group, m);
+    ll.placed = FixPlacedExtremes(ll.A, ll.B);
     for (int c = 1; c <= kMaxCycles; ++c) {
         wa.cycles.CyclePosition[c] = 0;
         wa.cycles.CycleOnsetAnchor[c] = 0;

@@ -242,3 +242,38 @@ TEST(CycleList, ComplexOfOneLeadOfTwoOpensACycleOnlyInItsBeatsForm) {
         EXPECT_EQ(cycles, c.opens ? all : seen);
     }
 }
+
+TEST(CycleList, ComplexesSpanningTwoBeatsStayAtOneExtremePerLead) {
+    // A fast rhythm of wide complexes at 75 samples: leads 3 and 4 see each
+    // complex but the first at its apex; in leads 1 and 2 (the leading leads,
+    // as many complexes and stronger references) each entry
+    // runs from a beat's T wave (its peak, 29 samples after the apex) to the
+    // next beat's S (its trough).  Their R and S are of about one size, the
+    // larger changing after the fourth (lead 1) and fifth (lead 2) entry.
+    // Placed by their own R and S, the two leads' entries for one beat stood
+    // 46 samples apart, and the list had a cycle at a T wave beside one at
+    // the next complex.
+    constexpr int32_t kRr = 75, kFirst = 200;
+    std::vector<int32_t> apexes;
+    for (int n = 0; n < 13; ++n) apexes.push_back(kFirst + n * kRr);
+    const std::vector<int32_t> first12(apexes.begin(), apexes.end() - 1), last12(apexes.begin() + 1, apexes.end());
+    SetFourLeadCandidates({first12, first12, last12, last12});
+    CandidateTables& t = WA().lead_complexes;
+    for (int lead = 1; lead <= 2; ++lead) {
+        for (int k = 1; k <= 12; ++k) {
+            t.LeadMainPeak[lead][k] = apexes[static_cast<std::size_t>(k - 1)] + 29;
+            t.LeadPeakRightFoot[lead][k] = apexes[static_cast<std::size_t>(k)];
+            t.LeadQrsOnset[lead][k] = t.LeadMainPeak[lead][k] - 20;
+            t.LeadQrsEnd[lead][k] = t.LeadPeakRightFoot[lead][k] + 10;
+            const bool tall = k <= 3 + lead;
+            t.BeatHR[lead][k] = tall ? 120 : 100;
+            t.BeatHS[lead][k] = tall ? 100 : 120;
+        }
+    }
+    const std::vector<int32_t> cycles = BuildCycles();
+    ASSERT_GE(cycles.size(), 11u);
+    for (std::size_t c = 1; c < cycles.size(); ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(cycles[c] - cycles[c - 1], kRr);
+    }
+}
