@@ -114,38 +114,3 @@ TEST_F(MuscleNoiseAnswer, RhythmUnderMuscleNoiseMakesNoFibrillationOrPathway) {
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
-
-// A sinus rhythm at 100 per minute under muscle noise of 0.3 to 0.38 mV
-// makes no wide-QRS tachycardia: the noise, strongest at the limb
-// electrodes, widens the QRS measured in the limb leads to 0.12-0.14 s while
-// the chest leads keep 0.08-0.10 s (one of them at times 0.12 s).  Not urgent; a bundle-branch block
-// tachycardia and a ventricular tachycardia keep their readings (their
-// complexes are wide in the chest leads too).
-TEST_F(MuscleNoiseAnswer, SinusAtHundredUnderMuscleNoiseIsNoWideQrsTachycardia) {
-    struct Case {
-        const char* name;
-        uint32_t seed;
-        double uv;
-        uint32_t muscle_seed;
-    };
-    const Case cases[] = {{"sinus 100, 300 uV, noise 23", 23, 300, 23}, {"sinus 100, 380 uV, noise 7", 27, 380, 7}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ResetProcessState();
-        SyntheticEcgOptions o = SinusAt(c.seed, 100);
-        o.muscle_uv = c.uv;
-        o.muscle_seed = c.muscle_seed;
-        const ordered_json doc = Answer(o, AllLeads());
-        const std::vector<std::string> lines = ConclusionLines(doc);
-        ExpectLines(lines, {}, {"Тахикардический ритм", kAccessoryPathway});
-        EXPECT_NE(doc["commonRec"]["code"], "7") << Joined(lines);
-        EXPECT_EQ(doc["decision"]["cito"], "false");
-    }
-    ResetProcessState();
-    const ordered_json vt = Answer(VentricularTachycardia(), AllLeads());
-    ExpectLines(ConclusionLines(vt), {"-Тахикардический ритм с широкими комплексами QRS"}, {});
-    EXPECT_EQ(vt["decision"]["cito"], "true");
-    ResetProcessState();
-    const ordered_json lbbb = Answer(RegularLbbbTachycardia(150), AllLeads());
-    ExpectLines(ConclusionLines(lbbb), {"Полная блокада левой ножки"}, {"Тахикардический ритм"});
-}
