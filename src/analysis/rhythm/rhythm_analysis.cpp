@@ -356,7 +356,6 @@ void AnalyzeRhythm() {
     if (WA().pwave.dpq0 > 0.0f) FindMigrationEpisodes();
     RebaseFastRate();
     DecideAtrialFibrillationAndFlutter();
-    ReadFlutterFromAtrialWaveCount();
     ApplyPqAndAvBlockRules();
     SetRhythmClassAndAvRatio();
 }
