@@ -25,19 +25,6 @@ constexpr int32_t kLeftInSpikesPerSecond = 5;
 // Least spikes left in per second of record that make a train of them.
 constexpr int32_t kLeftInLeastPerSecond = 1;
 
-// The input signals at the rate of the recording.
-LeadSignals& InputAtRate() {
-    WorkArea& wa = WA();
-    if (wa.time.InputSampleRate == 1000) return wa.sig.InputSignal1000;
-    if (wa.time.InputSampleRate == 500) return wa.sig.InputSignal500;
-    return wa.sig.InputSignal250;
-}
-
-// Samples of `seconds` at the input rate, at least one.
-int32_t SamplesAtInputRate(long double seconds) {
-    return std::max(1, RoundHalfEven(static_cast<double>(seconds * WA().time.InputSampleRate)));
-}
-
 // Largest less smallest sample of x over from..to.
 int32_t Range(const OneLeadSignal& x, int32_t from, int32_t to) {
     int32_t lo = x[from], hi = x[from];

@@ -16,12 +16,7 @@
 #include "base/rounding.h"
 
 namespace ecg {
-namespace {
 
-// Bridged samples above this share of the record leave the artefacts in.
-constexpr int32_t kLeftInShareDivisor = 4;
-
-// The input signals at the rate of the recording.
 LeadSignals& InputAtRate() {
     WorkArea& wa = WA();
     if (wa.time.InputSampleRate == 1000) return wa.sig.InputSignal1000;
@@ -29,10 +24,14 @@ LeadSignals& InputAtRate() {
     return wa.sig.InputSignal250;
 }
 
-// Samples of `seconds` at the input rate, at least one.
 int32_t SamplesAtInputRate(long double seconds) {
     return std::max(1, RoundHalfEven(static_cast<double>(seconds * WA().time.InputSampleRate)));
 }
+
+namespace {
+
+// Bridged samples above this share of the record leave the artefacts in.
+constexpr int32_t kLeftInShareDivisor = 4;
 
 // Largest one-sample step of x over from..to (both steps' samples inside).
 int32_t LargestStep(const OneLeadSignal& x, int32_t from, int32_t to) {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "analysis/analysis_limits.h"
+
 namespace ecg {
 
 // Widest artefact spike, seconds: a QRS complex lasts 40 ms or more.
@@ -36,5 +38,11 @@ inline constexpr int32_t kArtefactSpikeLeast = 30;
 // samples 1..LoadedSampleCount of OneLeadBuffer as its scratch (cleared
 // before the first group and after each) and leaves them 0.
 void RemoveStimulusArtefacts();
+
+// The input signals at the rate of the recording (250, 500 or 1000 per
+// second), which the artefact stages work on.
+LeadSignals& InputAtRate();
+// Samples of `seconds` at the input rate, at least one.
+int32_t SamplesAtInputRate(long double seconds);
 
 }  // namespace ecg
