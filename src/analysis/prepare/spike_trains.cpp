@@ -59,7 +59,17 @@ void MarkLeadSpikes(const OneLeadSignal& x, OneLeadSignal& cover, int32_t n, int
     for (int32_t a = first; a <= last; ++a) {
         // A spike leaves the level of a by a step of some size.
         if (4 * std::abs(x[a + 1] - x[a]) < kArtefactSpikeLeast) continue;
+        // No sample of a spike departs from the line of its ends by more
+        // than its farthest from x[a] plus the end's own step, and the ends
+        // lie within half its height of each other: widths whose bound falls
+        // short of the height a spike needs, or of the quiet before it, or
+        // whose end steps farther than any sample inside, make none.
+        const int32_t before = Range(x, a - quiet, a);
+        int32_t reach = 0;
         for (int32_t w = 1; w <= widest; ++w) {
+            reach = std::max(reach, std::abs(x[a + w] - x[a]));
+            const int32_t end = std::abs(x[a + w + 1] - x[a]);
+            if (end > reach || reach + end < kArtefactSpikeLeast || reach + end < 4 * before) continue;
             if (!IsLeftInSpike(x, a, a + w + 1, quiet)) continue;
             for (int32_t k = a + 1; k <= a + w; ++k) cover[k] = ToInt16(cover[k] + 1);
             a += w;
