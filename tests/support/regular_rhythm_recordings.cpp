@@ -41,6 +41,18 @@ SyntheticEcgOptions VentricularBigeminyWithTallT() {
     return o;
 }
 
+SyntheticEcgOptions VentricularBigeminyWithDeepEctopicQrs() {
+    SyntheticEcgOptions o = VentricularBigeminyWithTallT();
+    o.beats = WithVentricularBeats(0.75, 0.38, 1, 1, 40);
+    o.t_delay_s = 0.06;
+    o.pvc_qrs_scale = 2.6;
+    o.pvc.i.r = 0.60;
+    o.pvc.i.notch = 0.78;
+    o.pvc.ii.r = 0.95;
+    o.pvc.ii.notch = 1.20;
+    return o;
+}
+
 SyntheticEcgOptions RightAxisSinusAt70() {
     SyntheticEcgOptions o = SinusAt(11, 70);
     o.frontal_axis_deg = 157.0;

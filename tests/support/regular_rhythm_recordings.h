@@ -42,6 +42,13 @@ SyntheticEcgOptions VentricularBigeminy(uint32_t seed);
 // the detection of aVR finds some ectopic beats at their T wave.
 SyntheticEcgOptions VentricularBigeminyWithTallT();
 
+// Sinus rhythm at 80 per minute with a ventricular extrasystole after every
+// sinus beat (coupling 0.38 s, QT 60 ms longer), 500 samples per second: wide
+// notched ectopic complexes about 1 mV deep in aVR, as deep as the sinus
+// complexes there, each starting on the end of the preceding sinus T wave
+// (negative in aVR), and their discordant T waves of 0.38 mV.
+SyntheticEcgOptions VentricularBigeminyWithDeepEctopicQrs();
+
 // Sinus rhythm at 70 per minute with a frontal axis of +157 degrees: a QS of
 // 1.2 mV in I, a QRS of 0.16 mV in II whose complexes the detection of II
 // finds only in part.

@@ -158,11 +158,31 @@ void ReplaceOrRejectClose(ScanContext& cx, const Facts& f, const PreviousCandida
     }
 }
 
+// A wide premature ventricular complex of a single lead: a fall about as deep
+// as the previous complex and steep, its trough at least 360 ms after the
+// previous trough.  Coming early, it starts on the end of the previous T wave,
+// whose slope the onset walk follows back, so it is wide and near the
+// previous complex; a T wave is shallower or falls more slowly.  Without the
+// other leads nothing else would find it, and its own T wave would be taken
+// for the beat.
+constexpr long double kEctopicDepthShare = 1.3;    // previous amplitude over the least ectopic amplitude
+constexpr int16_t kMinEctopicDrop = 40;            // steepest 5-to-10-sample drop, signal units
+constexpr int32_t kMinEctopicTroughDistance = 90;  // samples (360 ms)
+
+bool WidePrematureVentricularComplex(const ScanContext& cx, const Facts& f, const PreviousCandidate& prev) {
+    return f.single && cx.c.cls == 0 && f.D >= kMinEctopicDrop && f.A >= prev.amplitude / kEctopicDepthShare &&
+           f.t - prev.trough >= kMinEctopicTroughDistance;
+}
+
 // A candidate near the previous complex.
 void DecideNearPrevious(ScanContext& cx, const Facts& f, const PreviousCandidate& prev) {
     Candidate& c = cx.c;
     const long double A = f.A;
     const int32_t width = f.t - f.a;
+    if (WidePrematureVentricularComplex(cx, f, prev)) {
+        c.accept = true;
+        return;
+    }
     // Too small or too wide, unless steep or sharp.
     if (!((f.D >= 65 && A >= prev.amplitude / Extended(1.4)) || f.C >= 65 ||
           (f.C >= 45 && Extended(1.5) * prev.width >= width))) {

@@ -89,12 +89,18 @@ TEST_F(RegularRhythmAnswers, StrictlyRegularRhythmIsNeverFibrillation) {
 // intervals that sum to the sinus interval), and a sinus rhythm at 70
 // per minute as I and II whose every third complex the detection of II
 // misses (the complexes of I fill them).  Neither is read as fibrillation.
+// Ectopic complexes as deep as the sinus ones that start on the end of the
+// sinus T wave are found at their QRS, not at their T wave, so the bigeminy
+// is read.
 TEST_F(RegularRhythmAnswers, RepeatingBeatsOfOneOrTwoLeadsAreNoFibrillation) {
     const LinesCase cases[] = {
         {"ventricular bigeminy as aVR alone", VentricularBigeminy(35), {4},
          {kUndetermined, "-Желудочковая экстрасистолия (бигеминия)", kLimited}, {kFibrillation}, "3"},
         {"ventricular bigeminy at 80 per minute as aVR alone, tall ectopic T waves", VentricularBigeminyWithTallT(), {4},
          {kUndetermined, "-Желудочковая экстрасистолия", kLimited}, {kFibrillation}, "3"},
+        {"ventricular bigeminy at 80 per minute as aVR alone, deep ectopic complexes on the sinus T",
+         VentricularBigeminyWithDeepEctopicQrs(), {4},
+         {kUndetermined, "-Желудочковая экстрасистолия (бигеминия)", kLimited}, {kFibrillation}, "3"},
         {"sinus rhythm at 70 per minute, axis +157 degrees, as I and II", RightAxisSinusAt70(), {1, 2},
          {"-Синусовый ритм", kLimited}, {kFibrillation, "Пауза"}},
     };

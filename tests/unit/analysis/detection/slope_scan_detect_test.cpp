@@ -287,3 +287,38 @@ TEST(SlopeScan, TallDeflectionAtTheStartOfTheRecordDoesNotReadBeforeIt) {
     EXPECT_NO_THROW(st = Scan(kScanDetect, {}));
     EXPECT_EQ(st.CandidateCount, 0);
 }
+
+// A single lead as aVR shows a ventricular bigeminy: a narrow negative sinus
+// complex and its negative T wave, then, on the end of that T wave, a wide
+// ectopic complex as deep as the sinus one, falling steeply, and its
+// positive T wave.  The onset walk follows the T wave's return back, so the
+// ectopic complex is wide and near the sinus complex; it is still recorded,
+// at its own fall, and its T wave is not.  A fall half as deep stays
+// rejected as too wide.
+TEST(SlopeScan, WidePrematureComplexOfASingleLeadIsRecordedAtItsFall) {
+    struct Row {
+        int depth;
+        int expected_count;
+    };
+    const Row rows[] = {{92, 2}, {46, 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.depth);
+        DrawWorkLead({{92, 0},
+                      {100, 0},
+                      {108, -90},
+                      {115, 0},
+                      {150, -40},
+                      {176, 0},
+                      {180, -r.depth / 9},
+                      {190, -r.depth * 2 / 3},
+                      {202, -r.depth},
+                      {215, 0},
+                      {255, 36},
+                      {280, 0}},
+                     400);
+        const RScanState st = Scan(kScanDetect, {1, 0, 0, 1});
+        ASSERT_EQ(st.CandidateCount, r.expected_count);
+        EXPECT_EQ(Peak(1), 100);
+        if (r.expected_count == 2) EXPECT_EQ(Peak(2), 176);
+    }
+}
