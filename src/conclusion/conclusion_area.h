@@ -410,6 +410,14 @@ struct CarriedConclusionState {
     // current ECG is interpreted against an analysed earlier ECG, else 0.
     int16_t DynamicsMode = 0;
     din_ PreviousStatementResults;
+    // What the earlier ECG's leads could read, kept with its statement
+    // results after its own conclusion: 1 in PreviousReadWithItsLeads when it
+    // is a recording of the six limb leads and some chest leads read with the
+    // leads it holds (shown_leads.h), and the statements it could not read
+    // (V7 of its FindingState::NotShown).  Results taken from a snapshot
+    // alone keep none of this (0).
+    uint8_t PreviousReadWithItsLeads = 0;
+    CheckedArray<uint8_t, 1, kStatementCount> PreviousNotShown;
     stat_rez SeriesStatementCounts;
     int16_t SeriesEcgCount = 0;  // items of the request
     int16_t SeriesPosition = 0;  // index of the series item being processed

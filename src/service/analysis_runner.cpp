@@ -12,6 +12,7 @@
 #include "base/text_encoding.h"
 #include "conclusion/conclusion_area.h"
 #include "conclusion/inference.h"
+#include "conclusion/tables/shown_leads.h"
 #include "records/series_snapshot.h"
 #include "results/json/json_answer.h"
 #include "service/analysis_reuse.h"
@@ -186,6 +187,8 @@ void AnalyseEarlierEcg(TCGMProcessor& proc, int32_t days) {
         proc.Snapshots[k].dp_din1 = concl.ecg.result.CurrentStatementResults;
     }
     concl.carried.PreviousStatementResults = concl.ecg.result.CurrentStatementResults;
+    concl.carried.PreviousReadWithItsLeads = ReadsLimbLeadRecording() ? 1 : 0;
+    concl.carried.PreviousNotShown = concl.ecg.findings.NotShown.V7;
     // An earlier ECG whose rules overflowed the rule stack has no conclusion
     // to compare with.
     concl.carried.DynamicsMode = wa.run.AbortFlag || concl.ecg.rules.StackOverflowed != 0 ? 0 : 2;

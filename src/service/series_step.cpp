@@ -35,10 +35,13 @@ stat_rez StatisticsBefore(int n, const TCGMProcessor& proc) {
 }
 
 // Measurements and statement results of an earlier item, from its snapshot,
-// as the earlier ECG of the comparison.
+// as the earlier ECG of the comparison.  The snapshot keeps no mark of what
+// the item's leads could not read: its results are compared as those of a
+// recording of fewer leads are.
 void TakeEarlierResults(const TDinamicParams& snap) {
     WA().meas.PreviousMeasurements = snap.dp_tpr;
     CA().carried.PreviousStatementResults = snap.dp_din1;
+    CA().carried.PreviousReadWithItsLeads = 0;
 }
 
 // The leads of the earlier ECG from its layout, over every slot its analysis

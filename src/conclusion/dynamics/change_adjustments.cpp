@@ -148,7 +148,8 @@ void CheckWallStatement(int s) {
         for (int k = 1; k <= kStatementBranches; ++k) {
             const int32_t w = st.BranchWalls[k];
             if (w < 1 || w > kHeartWalls || walls[w] == 0) continue;
-            if (!WallSeenIn(w, Work().CurrentLeadPresent) || !WallSeenIn(w, WA().earlier.PreviousLeadPresent))
+            if (!WallSeenIn(w, Work().CurrentLeadPresent) || !WallSeenIn(w, WA().earlier.PreviousLeadPresent) ||
+                EarlierLacksWall(w))
                 walls[w] = 0;
         }
         bool kept = false;

@@ -58,10 +58,16 @@ int WallLead(int wall, int k);
 // 1 when some lead of `wall` is 1 in `present`.
 bool WallSeenIn(int wall, const LeadPresence& present);
 
+// Whether a current ECG of twelve leads is compared with an earlier one read
+// with its leads (shown_leads.h) that lacks a lead of `wall`: a wall whose
+// findings the earlier ECG could not read.
+bool EarlierLacksWall(int wall);
+
 // Status of statement s 1..127 in the current ECG, and in the earlier ECG.
 // Where either ECG has fewer than twelve leads, a statement of a single
 // conclusion outside the rhythm statements (rhythm_statements.h) reads 0 in
-// both.
+// both, but for a recording read with its leads beside one of twelve leads
+// (comparison_terms.cpp).
 uint8_t Status(int s);
 uint8_t EarlierStatus(int s);
 void SetStatus(int s, uint8_t v);

@@ -140,6 +140,7 @@ void DecideVisibility() {
             const int lead = WallLead(wall, k);
             visible = lead != 0 && w.CurrentLeadPresent[lead] == 1 && earlier.PreviousLeadPresent[lead] == 1;
         }
+        if (EarlierLacksWall(wall)) visible = false;
         w.WallVisible[wall] = visible ? 1 : 0;
     }
     FindingState& f = CA().ecg.findings;

@@ -13,6 +13,30 @@ namespace {
 // present).
 constexpr uint8_t kEstablishedStatus = 2;
 
+// Whether the earlier ECG was read with the leads it holds (a recording of
+// the six limb leads and some chest leads, shown_leads.h) and the current one
+// holds all twelve leads: every statement the current ECG reads, the earlier
+// one either read or could not read.
+bool EarlierReadWithItsLeads() {
+    return WA().layout.LeadCount >= kTwelveLeads && CA().carried.PreviousReadWithItsLeads != 0;
+}
+
+// Whether the earlier ECG read with its leads could read statement s as the
+// current ECG has it.  Established before, it was read.  A statement the
+// current ECG localises was read where one of its walls was seen through
+// every lead of the wall before; else it was read unless it was decided over
+// a lead the earlier ECG lacked.
+bool EarlierCouldRead(int s) {
+    if (CA().carried.PreviousStatementResults.Status[s] >= kEstablishedStatus) return true;
+    bool localised = false;
+    for (int w = 1; w <= kHeartWalls; ++w) {
+        if (CA().ecg.statements.StatementLocalisation[s][w] == 0) continue;
+        localised = true;
+        if (!EarlierLacksWall(w)) return true;
+    }
+    return !localised && CA().carried.PreviousNotShown[s] == 0;
+}
+
 // Whether the comparison reads statement s.  Where either ECG has fewer than
 // twelve leads it reads the rhythm statements, in both ECGs: any other
 // statement of a single conclusion counts as absent in both, so neither a
@@ -21,12 +45,17 @@ constexpr uint8_t kEstablishedStatus = 2;
 // leads and some chest leads compared with an earlier one of twelve leads
 // also reads every statement its own leads show present (shown_leads.h),
 // which the twelve leads before could show as well; a statement it does not
-// read is never named as gone, since the leads it lacks may hold it.  The
-// comparison's own statements are read as they stand.
+// read is never named as gone, since the leads it lacks may hold it.  A
+// current ECG of twelve leads compared with an earlier one read with its
+// leads reads every statement: the earlier status of one the earlier ECG
+// could not read is taken as the current one (EarlierStatus), so it is
+// neither new nor gone.  The comparison's own statements are read as they
+// stand.
 bool Compared(int s) {
     if (WA().layout.LeadCount >= kTwelveLeads && WA().earlier.PreviousLeadCount >= kTwelveLeads) return true;
     const Usl7& st = CA().tables.Statements[s];
     if (IsRhythmStatement(s, st.Severity) || st.StatementKind == kStatementKindDynamics) return true;
+    if (EarlierReadWithItsLeads()) return true;
     return WA().earlier.PreviousLeadCount >= kTwelveLeads && HoldsLimbLeadsOfFewer() &&
            CA().ecg.findings.NotShown.V7[s] == 0 && CA().ecg.findings.FindingFlags.V7[s] >= kEstablishedStatus;
 }
@@ -47,6 +76,16 @@ bool WallSeenIn(int wall, const LeadPresence& present) {
     return false;
 }
 
+bool EarlierLacksWall(int wall) {
+    if (!EarlierReadWithItsLeads()) return false;
+    const LeadPresence& before = WA().earlier.PreviousLeadPresent;
+    for (int k = 1; k <= kWallLeadSlots; ++k) {
+        const int lead = WallLead(wall, k);
+        if (lead != 0 && before[lead] != 1) return true;
+    }
+    return false;
+}
+
 uint8_t Status(int s) {
     const uint8_t status = CA().ecg.findings.FindingFlags.V7[s];
     return Compared(s) ? status : 0;
@@ -54,6 +93,9 @@ uint8_t Status(int s) {
 
 uint8_t EarlierStatus(int s) {
     const uint8_t status = CA().carried.PreviousStatementResults.Status[s];
+    if (EarlierReadWithItsLeads() && CA().tables.Statements[s].StatementKind != kStatementKindDynamics &&
+        !EarlierCouldRead(s))
+        return Status(s);
     return Compared(s) ? status : 0;
 }
 

@@ -15,6 +15,7 @@
 #include "jni/request_entry.h"
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
+#include "support/other_chest_leads.h"
 #include "support/process_state.h"
 #include "support/synthetic_ecg.h"
 #include "support/synthetic_edf.h"
@@ -249,6 +250,9 @@ TEST_F(SeriesDynamics, FewerLeadsAreComparedForTheRhythmAlone) {
          {"Заключение ограничено анализом ритма"}, {"без динамики"}},
         {"V2 of a normal ECG, then an anterior ST elevation", Normal(), AnteriorStElevation(), {kV2}, AllLeads(), 0,
          7, {"-Острое повреждение миокарда с подъёмом сегмента ST"}, {"без динамики"}},
+        {"V1-V6 of a normal ECG, then an anterior ST elevation", Normal(), AnteriorStElevation(),
+         {7, 8, 9, 10, 11, 12}, AllLeads(), 0, 7, {"-Острое повреждение миокарда с подъёмом сегмента ST"},
+         {"без динамики"}},
         {"II of a normal ECG, then II at 38 per minute", Normal(), slow, {kII}, {kII}, 2, 3,
          {"-Синусовая брадикардия"}, {"-Отмеч. появление Синусовая брадикардия"}},
         {"II of a normal ECG, then II of a 2:1 AV block", Normal(), Named("block_2to1"), {kII}, {kII}, 7, 7,
@@ -351,4 +355,110 @@ TEST_F(SeriesDynamics, LimbLeadRecordingIsComparedForWhatBothShow) {
     const auto gone_lines = Abnormalities(gone);
     for (const std::string& n : {"ST", " обл.", "Острое повреждение", "Не регистрируется"})
         EXPECT_FALSE(Holds(gone_lines, n)) << n << Joined(gone_lines);
+}
+
+
+namespace {
+
+// Acute inferior injury: the ST raised at J in II, III and aVF, depressed in
+// I and aVL.
+SyntheticEcgOptions InferiorInjury() {
+    SyntheticEcgOptions o = Normal();
+    o.lead_i.st = -0.09;
+    o.lead_ii.st = 0.18;
+    o.lead_ii.t = 0.45;
+    return o;
+}
+
+// The answer of a list request of two recordings, as files, four days apart.
+ordered_json PairOfFiles(const std::vector<uint8_t>& earlier, const std::vector<uint8_t>& now) {
+    nlohmann::json request;
+    request["ItemsCount"] = 2;
+    request["Item0"] = ItemDocument(earlier, "01.06.2024 09:00:00", 1);
+    request["Item1"] = ItemDocument(now, "05.06.2024 09:00:00", 2);
+    const std::string text = request.dump();
+    const auto answer = ProcessListRequest(TByteArray(text.begin(), text.end()));
+    if (!answer) return ordered_json();
+    return ordered_json::parse(*answer);
+}
+
+}  // namespace
+
+// An earlier recording of the six limb leads (alone, with V1 and V2, or with
+// V4R in V4's slot) compared with a twelve-lead recording compares what both
+// show.  A finding the earlier leads could read compares as against an
+// earlier ECG of twelve leads, word for word: an inferior injury is new
+// (urgent), an RBBB new where V1 and V2 were recorded, an inferior injury of
+// the limb leads gone; the rhythm is compared.  A finding they could not read
+// is neither new nor gone: an anterior ST elevation after the limb leads
+// alone, an RBBB after limb leads without V1 and V2; after V1 and V2 the
+// elevation they show is new in the anteroseptal wall, never in the anterior
+// wall, whose V3 was not recorded.
+TEST_F(SeriesDynamics, EarlierLimbLeadRecordingIsComparedForWhatBothShow) {
+    SyntheticEcgOptions slow = Normal();
+    slow.heart_rate_bpm = 38;
+    const std::vector<int> limb = {1, 2, 3, 4, 5, 6};
+    const std::vector<int> limb_v1_v2 = {1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<uint8_t> with_v4r =
+        EdfWithOtherPositions(Normal(), AsRightSidedLeads(Normal()), 9, {"ECG V4R"});
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> earlier;
+        SyntheticEcgOptions earlier_options, now;
+        bool as_twelve;  // the comparison reads as against the earlier ECG as twelve leads
+        int code;
+        std::vector<std::string> must, series_must, never;
+    };
+    // The ST segment, walls, injuries, the repolarisation, the blocks.
+    const std::vector<std::string> lead_changes = {"ST", " обл.", "Острое повреждение", "реполяризации", "блокада"};
+    const Case cases[] = {
+        {"six limb leads, then an inferior injury", EdfOfLeads(Normal(), limb), Normal(), InferiorInjury(), true, 7,
+         {"-Отмеч. появление Острое повреждение миокарда с подъёмом сегмента ST", "-Острое повреждение миокарда"},
+         {"Острое повреждение миокарда нижней обл."}, {"передн"}},
+        {"limb leads, V1 and V2, then an inferior injury", EdfOfLeads(Normal(), limb_v1_v2), Normal(),
+         InferiorInjury(), true, 7, {"-Отмеч. появление Острое повреждение миокарда с подъёмом сегмента ST"},
+         {"Острое повреждение миокарда нижней обл."}, {"передн"}},
+        {"V4R in V4's slot, then an inferior injury", with_v4r, Normal(), InferiorInjury(), true, 7,
+         {"-Отмеч. появление Острое повреждение миокарда с подъёмом сегмента ST"},
+         {"Острое повреждение миокарда нижней обл."}, {"передн"}},
+        {"an inferior injury of the six limb leads, then a normal ECG", EdfOfLeads(InferiorInjury(), limb),
+         InferiorInjury(), Normal(), true, 1,
+         {"-Не регистрируется Острое повреждение миокарда с подъёмом сегмента ST",
+          "-Улучшение процессов реполяризации"},
+         {"-Улучшение процессов реполяризации нижней обл."}, {"появление"}},
+        {"limb leads, V1 and V2, then an RBBB", EdfOfLeads(Normal(), limb_v1_v2), Normal(),
+         RightBundleBranchBlock(), true, 3, {"-Отмеч. появление Полная блокада правой ножки пучка Гиса"}, {}, {}},
+        {"six limb leads, then sinus bradycardia", EdfOfLeads(Normal(), limb), Normal(), slow, true, 2,
+         {"-Отмеч. появление Синусовая брадикардия"}, {}, lead_changes},
+        {"six limb leads, then an anterior ST elevation", EdfOfLeads(Normal(), limb), Normal(),
+         AnteriorStElevation(), false, 0, {"без динамики"}, {}, lead_changes},
+        {"six limb leads, then an RBBB", EdfOfLeads(Normal(), limb), Normal(), RightBundleBranchBlock(), false, 0,
+         {"без динамики"}, {}, lead_changes},
+        {"limb leads, V1 and V2, then an anterior ST elevation", EdfOfLeads(Normal(), limb_v1_v2), Normal(),
+         AnteriorStElevation(), false, 7, {"-Острое повреждение миокарда"},
+         {"Острое повреждение миокарда передне-перегород. обл."}, {"передней", "Не регистрируется"}},
+        {"an inferior injury of the six limb leads, then the same on twelve leads",
+         EdfOfLeads(InferiorInjury(), limb), InferiorInjury(), InferiorInjury(), false, 0, {"без динамики"}, {},
+         lead_changes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        const ordered_json doc = PairOfFiles(c.earlier, EdfOfLeads(c.now, AllLeads()));
+        ASSERT_TRUE(doc.contains("dynamicRec"));
+        const auto lines = Abnormalities(doc);
+        const auto series = SeriesLines(doc);
+        for (const std::string& m : c.must) EXPECT_TRUE(Holds(lines, m)) << m << Joined(lines);
+        for (const std::string& m : c.series_must) EXPECT_TRUE(Holds(series, m)) << m << Joined(series);
+        for (const std::string& n : c.never) {
+            EXPECT_FALSE(Holds(lines, n)) << n << Joined(lines);
+            EXPECT_FALSE(Holds(series, n)) << n << Joined(series);
+        }
+        EXPECT_EQ(doc["dynamicRec"]["code"], std::to_string(c.code)) << Joined(lines);
+        EXPECT_EQ(doc["dynamicDecision"]["cito"], c.code == 7 ? "true" : "false");
+        if (!c.as_twelve) continue;
+        ResetProcessState();
+        const ordered_json twelve = Pair(c.earlier_options, c.now);
+        EXPECT_EQ(lines, Abnormalities(twelve)) << Joined(lines) << Joined(Abnormalities(twelve));
+    }
 }
