@@ -46,7 +46,11 @@ constexpr int16_t kMinEndStretch = 86;
 constexpr int32_t kLongerLeadIn = 5;
 
 // Each lead's median lead-in (main peak less QRS onset) over the group's
-// beats, samples; -1 where the lead has no beat with both points.
+// beats, samples; -1 where the lead has no beat with both points, and in
+// every lead where fewer than half of the group's leads have a steady
+// lead-in (three in four of its lead-ins within kLongerLeadIn of the
+// median): the peaks of noise begin at no steady distance before their
+// peaks, and a longer lead-in there tells nothing.
 using LeadIns = CheckedArray<int32_t, 1, kLeadCount>;
 
 // Point kinds of a single-lead group.
@@ -85,11 +89,12 @@ int32_t SingleLeadPosition(int lead, int c, PointKind kind) {
     return 0;
 }
 
-// The median lead-in of each lead of the group over beats 1..count.
+// The typical lead-in of each lead of the group over beats 1..count.
 LeadIns TypicalLeadIns(int16_t group, int count) {
     const WorkArea& wa = WA();
     const CandidateTables& t = wa.lead_complexes;
     LeadIns typical;
+    int measured = 0, steady_leads = 0;
     for (int s = 1; s <= wa.layout.ChannelsPerGroup; ++s) {
         const int lead = LeadOfSlot(group, s);
         std::vector<int32_t> lead_ins;
@@ -101,8 +106,16 @@ LeadIns TypicalLeadIns(int16_t group, int count) {
         if (lead_ins.empty()) continue;
         const auto middle = lead_ins.begin() + static_cast<std::ptrdiff_t>(lead_ins.size() / 2);
         std::nth_element(lead_ins.begin(), middle, lead_ins.end());
-        typical[lead] = *middle;
+        const int32_t median = *middle;
+        const auto steady = std::count_if(lead_ins.begin(), lead_ins.end(), [median](int32_t lead_in) {
+            return std::abs(lead_in - median) <= kLongerLeadIn;
+        });
+        typical[lead] = median;
+        ++measured;
+        if (4 * steady >= 3 * static_cast<std::ptrdiff_t>(lead_ins.size())) ++steady_leads;
     }
+    if (2 * steady_leads < measured)
+        for (int s = 1; s <= wa.layout.ChannelsPerGroup; ++s) typical[LeadOfSlot(group, s)] = -1;
     return typical;
 }
 
