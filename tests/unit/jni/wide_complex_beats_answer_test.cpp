@@ -65,3 +65,21 @@ TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbClaimsNoPathway) {
             Answer(FastFibrillationWithBlock(BundleBranchBlock::kLeft, d.seed, d.mean_bpm, 0.24, 0.60), AllLeads()));
     }
 }
+
+// Draws of the same fibrillation whose beat list holds every interval at
+// 0.24 s or more, but whose fused QRS onset of one beat the fusion took at
+// the wide R's peak, 12 samples late, before an interval of 0.24 s: the RR
+// text read 0.19 s there (before: "...,368,192,392,...").
+TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbHasNoRrTextUnderTwoComplexes) {
+    struct Draw {
+        uint32_t seed;
+        double mean_bpm;
+    };
+    const Draw draws[] = {{7, 150.0}, {13, 170.0}, {17, 170.0}};
+    for (const Draw& d : draws) {
+        SCOPED_TRACE("seed " + std::to_string(d.seed) + " at " + std::to_string(d.mean_bpm));
+        ResetProcessState();
+        ExpectOneBeatPerComplex(
+            Answer(FastFibrillationWithBlock(BundleBranchBlock::kLeft, d.seed, d.mean_bpm, 0.24, 0.60), AllLeads()));
+    }
+}
