@@ -12,10 +12,21 @@
 // entry 0 is the stretch from the 20-sample start margin to the first beat,
 // entry CycleCount the stretch from the last beat to the end margin.  A beat
 // without a position ends the chain: no later beat gets an interval.  The
-// group mean RR is the rounded mean of the inner intervals.  A first beat
+// group mean RR is the rounded mean of the inner intervals.
+//
+// A lead's onset that lies before the end of its own previous complex and
+// further before its main peak than that lead's complexes usually begin
+// places no beat: after a short interval the onset walk of a wide complex
+// runs back into the previous complex (its ST segment or the T wave that
+// rises out of it) and would put the beat early.  Complexes that meet
+// without a baseline between them (a ventricular flutter) have their
+// onsets at the previous complexes' ends, at their usual distance from the
+// peaks, and keep them.  A first beat
 // within the start margin or a last beat within 86 samples of the end margin
 // is excluded, and an edge stretch shorter than 0.93 x the mean counts as none.
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "analysis/beatpass/beat_pass.h"
 #include "analysis/beatpass/beat_pass_operations.h"
@@ -28,6 +39,19 @@ namespace {
 // A last beat whose stretch to the end margin is shorter than this is
 // excluded, samples.
 constexpr int16_t kMinEndStretch = 86;
+
+// An onset inside the lead's previous complex is ignored when it lies more
+// than this much further before its main peak than the lead's median, 20 ms
+// at 250 per second.
+constexpr int32_t kLongerLeadIn = 5;
+
+// Each lead's median lead-in (main peak less QRS onset) over the group's
+// beats, samples; -1 where the lead has no beat with both points, and in
+// every lead where fewer than half of the group's leads have a steady
+// lead-in (three in four of its lead-ins within kLongerLeadIn of the
+// median): the peaks of noise begin at no steady distance before their
+// peaks, and a longer lead-in there tells nothing.
+using LeadIns = CheckedArray<int32_t, 1, kLeadCount>;
 
 // Point kinds of a single-lead group.
 enum class PointKind { QrsOnset, MainPeak, RightFoot };
@@ -65,16 +89,52 @@ int32_t SingleLeadPosition(int lead, int c, PointKind kind) {
     return 0;
 }
 
+// The typical lead-in of each lead of the group over beats 1..count.
+LeadIns TypicalLeadIns(int16_t group, int count) {
+    const WorkArea& wa = WA();
+    const CandidateTables& t = wa.lead_complexes;
+    LeadIns typical;
+    int measured = 0, steady_leads = 0;
+    for (int s = 1; s <= wa.layout.ChannelsPerGroup; ++s) {
+        const int lead = LeadOfSlot(group, s);
+        std::vector<int32_t> lead_ins;
+        for (int c = 1; c <= count; ++c) {
+            const int32_t onset = t.LeadQrsOnset[lead][c];
+            if (onset > 0 && t.LeadMainPeak[lead][c] >= onset) lead_ins.push_back(t.LeadMainPeak[lead][c] - onset);
+        }
+        typical[lead] = -1;
+        if (lead_ins.empty()) continue;
+        const auto middle = lead_ins.begin() + static_cast<std::ptrdiff_t>(lead_ins.size() / 2);
+        std::nth_element(lead_ins.begin(), middle, lead_ins.end());
+        const int32_t median = *middle;
+        const auto steady = std::count_if(lead_ins.begin(), lead_ins.end(), [median](int32_t lead_in) {
+            return std::abs(lead_in - median) <= kLongerLeadIn;
+        });
+        typical[lead] = median;
+        ++measured;
+        if (4 * steady >= 3 * static_cast<std::ptrdiff_t>(lead_ins.size())) ++steady_leads;
+    }
+    if (2 * steady_leads < measured)
+        for (int s = 1; s <= wa.layout.ChannelsPerGroup; ++s) typical[LeadOfSlot(group, s)] = -1;
+    return typical;
+}
+
 // The lead's onset of beat c, 0 when it has none or, with `after_previous`,
-// when it does not lie after the lead's own main peak of beat c - 1: an
-// onset walk that ran back across a close preceding complex (a wide complex
-// after a short interval) has found that complex's onset, not this beat's.
-int32_t OnsetOfBeat(int lead, int c, bool after_previous) {
+// when it does not lie after the lead's own main peak of beat c - 1, or when
+// it lies before the end of the lead's complex of beat c - 1 with a lead-in
+// longer than the lead's typical one by more than kLongerLeadIn: an onset
+// walk that ran back across or into a close preceding complex (a wide
+// complex after a short interval) has found that complex's onset or a point
+// inside it, not this beat's.
+int32_t OnsetOfBeat(int lead, int c, bool after_previous, const LeadIns& typical) {
     const CandidateTables& t = WA().lead_complexes;
     const int32_t onset = t.LeadQrsOnset[lead][c];
     if (onset <= 0) return 0;
-    if (after_previous && c > 1 && onset <= t.LeadMainPeak[lead][c - 1]) return 0;
-    return onset;
+    if (!after_previous || c <= 1) return onset;
+    if (onset <= t.LeadMainPeak[lead][c - 1]) return 0;
+    const bool inside_previous = onset < t.LeadQrsEnd[lead][c - 1];
+    const bool long_lead_in = typical[lead] >= 0 && t.LeadMainPeak[lead][c] - onset > typical[lead] + kLongerLeadIn;
+    return inside_previous && long_lead_in ? 0 : onset;
 }
 
 // Position of beat c in a group of several leads: the QRS onset of the
@@ -82,7 +142,7 @@ int32_t OnsetOfBeat(int lead, int c, bool after_previous) {
 // ChannelsPerGroup - LeadQuorum3 leads are always candidates; the weaker ones
 // only while no candidate had an onset.  With `after_previous` only onsets
 // past their lead's previous main peak count.
-int32_t ConsensusPosition(int16_t group, int c, bool after_previous) {
+int32_t ConsensusPosition(int16_t group, int c, bool after_previous, const LeadIns& typical) {
     const WorkArea& wa = WA();
     const int channels = wa.layout.ChannelsPerGroup;
     const int always = channels - wa.params.LeadQuorum3;
@@ -90,11 +150,11 @@ int32_t ConsensusPosition(int16_t group, int c, bool after_previous) {
     long long best_spread = 0;
     for (int k = 1; k <= always || (k <= channels && position == 0); ++k) {
         const int candidate = wa.ranking.LeadOrderByHS0[group][k];
-        const int32_t onset = OnsetOfBeat(candidate, c, after_previous);
+        const int32_t onset = OnsetOfBeat(candidate, c, after_previous, typical);
         if (onset <= 0) continue;
         long long spread = 0;
         for (int s = 1; s <= channels; ++s) {
-            const int32_t other = OnsetOfBeat(LeadOfSlot(group, s), c, after_previous);
+            const int32_t other = OnsetOfBeat(LeadOfSlot(group, s), c, after_previous, typical);
             if (other > 0) spread += std::llabs(static_cast<long long>(onset) - other);
         }
         if (position == 0 || spread < best_spread) {
@@ -106,11 +166,12 @@ int32_t ConsensusPosition(int16_t group, int c, bool after_previous) {
 }
 
 // The beat list stays in time order: the position comes from the onsets
-// that lie past their leads' previous main peaks, and from every onset only
-// where no lead has such an onset.
-int32_t GroupPosition(int16_t group, int c) {
-    const int32_t position = ConsensusPosition(group, c, true);
-    return position > 0 ? position : ConsensusPosition(group, c, false);
+// that lie past their leads' previous main peaks (and out of their previous
+// complexes, OnsetOfBeat), and from every onset only where no lead has such
+// an onset.
+int32_t GroupPosition(int16_t group, int c, const LeadIns& typical) {
+    const int32_t position = ConsensusPosition(group, c, true, typical);
+    return position > 0 ? position : ConsensusPosition(group, c, false, typical);
 }
 
 }  // namespace
@@ -122,6 +183,7 @@ void SetBeatPositionsAndIntervals(int16_t group) {
     const bool single = wa.layout.ChannelsPerGroup == 1;
     const int leading = wa.ranking.LeadOrderByHS0[group][1];
     const PointKind kind = single ? ChoosePointKind(leading, n) : PointKind::QrsOnset;
+    const LeadIns typical = single ? LeadIns{} : TypicalLeadIns(group, n);
 
     b.GroupMeanRrInterval[group] = 0;
     b.FirstGroupMeanRrInterval[group] = 0;
@@ -130,7 +192,7 @@ void SetBeatPositionsAndIntervals(int16_t group) {
     int32_t previous = kRecordEdgeMargin;
     int32_t position = 0;
     for (int c = 1; c <= n; ++c) {
-        position = single ? SingleLeadPosition(leading, c, kind) : GroupPosition(group, c);
+        position = single ? SingleLeadPosition(leading, c, kind) : GroupPosition(group, c, typical);
         if (position < 1 || previous < 1) {
             previous = 0;
             continue;

@@ -15,6 +15,12 @@
 // previous beat to this one; for the first beat the stretch from the start
 // of the record) after the position of the beat before it, or at that
 // position when the list holds no interval into it.
+//
+// A fused onset that the fusion took late in one beat (in the leads of a
+// left bundle-branch block whose wide R begins late) or early in the next
+// can put two beats closer than any two ventricular complexes stand, under
+// 0.2 s, where the beat list holds them 0.2 s or more apart: such a beat
+// too stands its own RR interval of the beat list after the beat before it.
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -28,6 +34,9 @@ namespace {
 
 inline constexpr double kMillisecondsPerSecond = 1000.0;
 inline constexpr double kSamplesPerSecond = 250.0;
+// Two beats' fused onsets closer than this are no interval of two
+// complexes where the beat list holds them this far apart or more: 0.2 s.
+inline constexpr int64_t kShortestRr = 50;
 
 int32_t SamplesToMilliseconds(int64_t samples) {
     return RoundHalfEven(static_cast<double>(samples) * kMillisecondsPerSecond / kSamplesPerSecond);
@@ -42,7 +51,9 @@ void FormatRRIntervals(const CheckedArray<int32_t, 1, kMaxCycles>& fusedOnsets,
     int64_t previous = 0;  // position of the cycle before, samples (0: the start of the record)
     for (int c = 1; c <= cycleCount; ++c) {
         int64_t position = fusedOnsets[c];
-        if (position <= 0) position = previous + std::max<int16_t>(rrIntervals[c - 1], 0);
+        const int16_t listed = rrIntervals[c - 1];
+        if (position <= 0) position = previous + std::max<int16_t>(listed, 0);
+        else if (c > 1 && position - previous < kShortestRr && listed >= kShortestRr) position = previous + listed;
         // The first number is where the first cycle starts, the others are
         // the intervals that end at each later cycle.
         if (c > 1) text += ',';

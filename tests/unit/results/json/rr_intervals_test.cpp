@@ -93,3 +93,26 @@ TEST(RrIntervals, ABeatWithoutAFusedOnsetStandsItsOwnIntervalAfterTheBeatBefore)
         EXPECT_EQ(text, c.expected) << c.name;
     }
 }
+
+// Fused onsets of two beats closer than 0.2 s (50 samples) where the beat
+// list holds the two beats 0.2 s or more apart: the fusion took one onset
+// late or the next one early, and the later beat stands its own RR interval
+// of the beat list after the beat before it.  Where the beat list holds them
+// as close, or the fused onsets lie 0.2 s apart, the fused onsets stand.
+TEST(RrIntervals, FusedOnsetsCloserThanTheBeatListHoldsStandTheListedInterval) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> onsets;  // fused QRS onsets, samples
+        std::vector<int16_t> rr;      // the group's RR table from element 0, samples
+        std::string expected;
+    } cases[] = {
+        {"a late onset before a short interval", {400, 512, 560, 660}, {390, 110, 62, 100}, "1600,448,248,344"},
+        {"the beat list as close", {400, 512, 560}, {390, 110, 48}, "1600,448,192"},
+        {"the fused onsets 0.2 s apart", {400, 450}, {390, 62}, "1600,200"},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        FormatRRIntervals(Onsets(c.onsets), Intervals(c.rr), static_cast<int16_t>(c.onsets.size()), text);
+        EXPECT_EQ(text, c.expected) << c.name;
+    }
+}

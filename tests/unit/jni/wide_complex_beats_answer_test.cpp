@@ -1,0 +1,85 @@
+// Atrial fibrillation through a complete left bundle-branch block at random
+// RR intervals down to 0.24 s (a fastest drawn rate of 250 per minute): each
+// wide complex is one beat placed at its onset, so no interval of the
+// answer's RR text or of its rates is shorter than two beats make.  The
+// fibrillation and the block are read, neither urgent nor over a pathway,
+// every RR interval of the answer is at least 0.2 s and every heart rate of
+// "mainParameters" at most 300 per minute.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/default_set_recordings.h"
+#include "support/default_tables_test.h"
+#include "support/fibrillation_block_recordings.h"
+#include "support/reading_cases.h"
+#include "support/request_answers.h"
+
+using namespace ecg;
+using namespace ecg::test;
+using nlohmann::ordered_json;
+
+namespace {
+
+class WideComplexBeatsAnswer : public DefaultTablesTest {};
+
+const std::string kFibrillation = "-Фибрилляция предсердий (тахисистолическая форма)";
+const std::string kLbbb = "-Полная блокада левой ножки пучка Гиса";
+
+void ExpectOneBeatPerComplex(const ordered_json& doc) {
+    ExpectLines(ConclusionLines(doc), {kFibrillation, kLbbb},
+                {kAccessoryPathway, kUnreadable, kUndetermined, "желудочковая тахикардия"});
+    EXPECT_EQ(doc["commonRec"]["code"], "5");
+    EXPECT_EQ(doc["decision"]["cito"], "false");
+    for (long rr : RrNumbers(doc["rrIntervals"].get<std::string>())) EXPECT_GE(rr, 200) << doc["rrIntervals"];
+    const std::string rates = doc["mainParameters"]["heartRate"]["value"];
+    for (long rate : NumbersOf(rates, '-')) EXPECT_LE(rate, 300) << rates;
+}
+
+}  // namespace
+
+// The generator's fibrillation (RR 0.24-0.60 s skewed to a mean of 130, 150
+// or 170 per minute; the T wave rises straight out of the wide QRS).  After
+// a short interval the onset walk of a complex ran back into the previous
+// complex in several leads, its onset there lying before that lead's end of
+// the previous complex and much further before the lead's main peak than
+// its complexes begin: the beat list placed such a beat up to 14 samples
+// early, an interval of 0.24 s read as 0.19 s.  Before: "(возможно
+// проведение по дополнительному пути)" at a fastest 306-319 per minute,
+// level 7, urgent, the block not named; a fastest rate of 312-349 per
+// minute in "mainParameters"; a wide-QRS tachycardia at 130 per minute.
+TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbClaimsNoPathway) {
+    struct Draw {
+        uint32_t seed;
+        double mean_bpm;
+    };
+    const Draw draws[] = {{18, 130.0}, {1, 150.0},  {17, 150.0}, {1, 170.0},
+                          {12, 170.0}, {15, 170.0}, {16, 170.0}};
+    for (const Draw& d : draws) {
+        SCOPED_TRACE("seed " + std::to_string(d.seed) + " at " + std::to_string(d.mean_bpm));
+        ResetProcessState();
+        ExpectOneBeatPerComplex(
+            Answer(FastFibrillationWithBlock(BundleBranchBlock::kLeft, d.seed, d.mean_bpm, 0.24, 0.60), AllLeads()));
+    }
+}
+
+// Draws of the same fibrillation whose beat list holds every interval at
+// 0.24 s or more, but whose fused QRS onset of one beat the fusion took at
+// the wide R's peak, 12 samples late, before an interval of 0.24 s: the RR
+// text read 0.19 s there (before: "...,368,192,392,...").
+TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbHasNoRrTextUnderTwoComplexes) {
+    struct Draw {
+        uint32_t seed;
+        double mean_bpm;
+    };
+    const Draw draws[] = {{7, 150.0}, {13, 170.0}, {17, 170.0}};
+    for (const Draw& d : draws) {
+        SCOPED_TRACE("seed " + std::to_string(d.seed) + " at " + std::to_string(d.mean_bpm));
+        ResetProcessState();
+        ExpectOneBeatPerComplex(
+            Answer(FastFibrillationWithBlock(BundleBranchBlock::kLeft, d.seed, d.mean_bpm, 0.24, 0.60), AllLeads()));
+    }
+}
