@@ -343,6 +343,12 @@ std::vector<BeatPlan> WithVentricularBeats(double rr_s, double coupling_s, int e
     return out;
 }
 
+namespace {
+
+constexpr double kCoincidentEvents = 0.001;  // s
+
+}  // namespace
+
 void SetAvDissociation(SyntheticEcgOptions& o, double pp_s, double first_p_s, BeatKind ventricular, double rr_s,
                        double first_r_s, double until_s) {
     if (pp_s <= 0 || rr_s <= 0) throw std::invalid_argument("AV dissociation needs an atrial and a ventricular interval");
@@ -353,13 +359,19 @@ void SetAvDissociation(SyntheticEcgOptions& o, double pp_s, double first_p_s, Be
     o.first_r_s = events.front().first;
     o.beats.clear();
     double last = o.first_r_s;
-    for (const auto& [t, kind] : events) {
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const auto& [t, kind] = events[i];
         BeatPlan b;
         b.kind = kind;
-        // The first entry's interval (which sets only its QT) is its own sequence's.
+        // The first entry's interval (which sets only its QT) is its own
+        // sequence's.  An event at the time of the one before (a P wave on
+        // the first complex) follows it at a millisecond, the least interval
+        // drawn, and the next event keeps its own time: the first entry's
+        // own interval there would shift every later event by it.
         const double own = kind == BeatKind::kBlockedP ? pp_s : rr_s;
-        b.rr_s = t == o.first_r_s ? own : t - last;
-        last = t;
+        const bool coincident = i > 0 && t - last <= 0;
+        b.rr_s = i == 0 ? own : coincident ? kCoincidentEvents : t - last;
+        last = coincident ? last + kCoincidentEvents : t;
         o.beats.push_back(b);
     }
 }

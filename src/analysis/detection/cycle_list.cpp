@@ -65,6 +65,12 @@ using PlacedExtremes = PerLead<uint8_t>;
 
 int Count(int lead) { return WA().lead_complexes.LeadCandidateCount[lead]; }
 
+// The middle value (of an even count, the lower of the two middle ones).
+int32_t Median(std::vector<int32_t> v) {
+    std::sort(v.begin(), v.end());
+    return v[(v.size() - 1) / 2];
+}
+
 // Merge position: the peak of an R-dominant complex, else its trough (the
 // lead's fixed extreme where it has one).
 int32_t MergePos(const PlacedExtremes& pe, int lead, int k) {
@@ -274,6 +280,34 @@ int VotesNear(int group, int self, int32_t cur) {
     return votes;
 }
 
+// Where a cycle opened by an orphan complex stands.  An orphan that spans
+// two beats of a fast rhythm of wide complexes (its peak and trough 120 ms
+// apart or more, see FixPlacedExtremes) may be placed at a beat's T wave, up
+// to the tolerance after the beat that the other leads place at its R or S:
+// its cycle stands at the median of its own merge position and those of the
+// complexes that voted for it (in each other lead the one nearest the
+// orphan), at the beat rather than at its T wave.  Any other orphan opens
+// its cycle where it lies.
+int32_t OrphanCyclePosition(int group, const PlacedExtremes& pe, int self, int k) {
+    const WorkArea& wa = WA();
+    const CandidateTables& t = wa.lead_complexes;
+    const int32_t cur = MergePos(pe, self, k);
+    if (t.LeadPeakRightFoot[self][k] - t.LeadMainPeak[self][k] < kSpanningExtremes) return cur;
+    std::vector<int32_t> at{cur};
+    for (int s = 1; s <= wa.layout.ChannelsPerGroup; ++s) {
+        const int l = LeadOfSlot(group, s);
+        if (l == self) continue;
+        int nearest = 0;
+        for (int i = 1; i <= Count(l); ++i) {
+            if (t.CandidateCycle[l][i] != 0) continue;
+            const int32_t d = std::abs(t.LeadMainPeak[l][i] - cur);
+            if (d < kMatchTolerance && (nearest == 0 || d < std::abs(t.LeadMainPeak[l][nearest] - cur))) nearest = i;
+        }
+        if (nearest > 0) at.push_back(MergePos(pe, l, nearest));
+    }
+    return Median(at);
+}
+
 // Whether the complex lies in a gap longer than 1.7 mean intervals (by the
 // intervals as first merged, read at the current cycle numbers).
 bool InLongGap(int32_t peak) {
@@ -324,11 +358,6 @@ struct OwnBeatForm {
     int32_t peak40 = 0, trough40 = 0;   // widths of the R and the S at 40 %, samples
     int32_t amplitude = 0;              // peak to trough
 };
-
-int32_t Median(std::vector<int32_t> v) {
-    std::sort(v.begin(), v.end());
-    return v[(v.size() - 1) / 2];
-}
 
 // Where the other lead saw fewer than kMinOwnBeats of the lead's complexes,
 // all of them stand for its beats.
@@ -435,7 +464,8 @@ void AddOrphanCycles(int group, const LeadingLeads& ll) {
             }
             if (!open && ((L == ll.A && (votes > 0 || wa.layout.LayoutLeadCount < 12)) || votes == quorum))
                 open = InLongGap(wa.lead_complexes.LeadMainPeak[L][j]);
-            if (open && wa.cycles.CycleCount[group] < kMaxCycles) InsertCycle(group, cur);
+            if (open && wa.cycles.CycleCount[group] < kMaxCycles)
+                InsertCycle(group, OrphanCyclePosition(group, ll.placed, L, j));
         }
     }
 }

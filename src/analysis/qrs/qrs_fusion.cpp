@@ -18,7 +18,8 @@
 //   2. the earliest two onsets of the usable leads whose onset lies less than
 //      20 samples before the reference;
 //   3. the reference end: the first of the leading leads with an end less
-//      than 50 samples after its main peak; without one the end stays;
+//      than 50 samples after its main peak and its main peak after the
+//      reference onset; without one the end stays;
 //   4. the latest two ends of the usable leads ending less than 20 samples
 //      after the reference end.
 // FusePointAcrossLeadsOnIsoline (T-wave stage) fuses the onset only, leads
@@ -106,7 +107,7 @@ void FuseOnset(int16_t group, int16_t cycle, int32_t reference) {
 
 // The end part; returns without change when no leading lead gives a
 // reference end.
-void FuseEnd(int16_t group, int16_t cycle) {
+void FuseEnd(int16_t group, int16_t cycle, int32_t reference_onset) {
     WorkArea& wa = WA();
     const CandidateTables& t = wa.lead_complexes;
     auto has_end = [&](int16_t lead) { return Usable(lead, cycle) && t.LeadQrsEnd[lead][cycle] > 0; };
@@ -115,7 +116,10 @@ void FuseEnd(int16_t group, int16_t cycle) {
     bool found = false;
     for (int n = 1; n <= ReferenceSearchBound(false) && !found; ++n) {
         const int16_t lead = wa.ranking.LeadOrderByHS0[group][n];
-        if (has_end(lead) && t.LeadQrsEnd[lead][cycle] < t.LeadMainPeak[lead][cycle] + kReferenceEndAfterPeak) {
+        // A complex whose peak lies before the reference onset is no part
+        // of this QRS (a wave of noise the refill scan took before it).
+        if (has_end(lead) && t.LeadMainPeak[lead][cycle] > reference_onset &&
+            t.LeadQrsEnd[lead][cycle] < t.LeadMainPeak[lead][cycle] + kReferenceEndAfterPeak) {
             reference = t.LeadQrsEnd[lead][cycle];
             found = true;
         }
@@ -169,7 +173,7 @@ void FusePointAcrossLeads(int16_t group, int16_t cycle) {
     }
     if (!found) return;
     FuseOnset(group, cycle, reference);
-    FuseEnd(group, cycle);
+    FuseEnd(group, cycle, reference);
 }
 
 void FusePointAcrossLeadsOnIsoline(int16_t group, int16_t cycle) {

@@ -96,7 +96,13 @@ TEST_F(FastWideRhythmAnswer, FastVentricularTachycardiaIsReadAsAWideQrsTachycard
 // P wave in).  Others were read with supraventricular or ventricular
 // extrasystoles told among the complexes, and pre-excited fibrillation with
 // ventricular extrasystoles and runs, a non-specific conduction delay,
-// non-specific ST-T changes and a long QT.
+// non-specific ST-T changes and a long QT.  In a tachycardia at 230 per
+// minute under 40 microvolts of noise the strongest lead missed one complex
+// and its refill scan took a wave of noise just before it; the end of that
+// wave, ahead of the complex's onset, was taken for the reference QRS end,
+// the beat's QRS was fused 36 ms wide and its peaks moved half a beat
+// early: read as fibrillation with the accessory-pathway phrase
+// ("... с ЧСС 172 - 230 - 349 уд/мин.").
 TEST_F(FastWideRhythmAnswer, FastWideRhythmVariantsReadTheRhythmAlone) {
     const std::vector<std::string> fibrillation = {"-Фибрилляция предсердий", kAccessoryPathway};
     const LinesCase cases[] = {
@@ -117,6 +123,12 @@ TEST_F(FastWideRhythmAnswer, FastWideRhythmVariantsReadTheRhythmAlone) {
          NoBeatOrComplexFindings(), "7"},
         {"248 per minute at 250 per second, P at 85, 15 uV, supraventricular extrasystoles",
          Drawn(DissociatedVentricularTachycardia(248, 85, 250, 0.41, 0.10), 15, 314), AllLeads(), {kWide},
+         NoBeatOrComplexFindings(), "7"},
+        {"230 per minute at 250 per second, P at 85, 40 uV, seed 7, fibrillation",
+         Drawn(DissociatedVentricularTachycardia(230, 85, 250, 0.3, 0.5), 40, 7), AllLeads(), {kWide},
+         NoBeatOrComplexFindings(), "7"},
+        {"230 per minute at 250 per second, P at 85, 40 uV, seed 8",
+         Drawn(DissociatedVentricularTachycardia(230, 85, 250, 0.3, 0.5), 40, 8), AllLeads(), {kWide},
          NoBeatOrComplexFindings(), "7"},
         {"pre-excited fibrillation, seed 500", PreexcitedFibrillationAtRandom(500, 500), AllLeads(), fibrillation,
          NoBeatOrComplexFindings(), "7"},

@@ -50,7 +50,10 @@ double AnswerQrs(const ordered_json& doc) { return std::stod(doc["mainParameters
 // conduction delay, an axis deviation and an ST elevation read off the
 // complexes (acute injury: urgent for a wrong reason).  The tachycardias at
 // 140 and 300 per minute and a ventricular flutter at 300 per minute read as
-// they did.
+// they did.  A P wave drawn at the time of the first complex put a pause of
+// one P-P interval after it (the drawn recording was no tachycardia of one
+// interval and read fibrillation, level 5); drawn as the tachycardia it is,
+// it reads the wide-QRS tachycardia.
 TEST_F(VentricularTachycardiaAnswer, WanderingPWavesLeaveAFastWideRhythmAWideQrsTachycardia) {
     const LinesCase cases[] = {
         {"150 per minute, P at 88 per minute", DissociatedVentricularTachycardia(150, 88, 500, 0.3, 0.5), AllLeads(),
@@ -69,6 +72,12 @@ TEST_F(VentricularTachycardiaAnswer, WanderingPWavesLeaveAFastWideRhythmAWideQrs
          {kWide}, NothingButTheWideRhythm(), "7"},
         {"ventricular flutter at 300 per minute", VentricularFlutterAt(300, 500), AllLeads(), {kWide},
          NothingButTheWideRhythm(), "7"},
+        {"140 per minute, the first P wave on the first complex",
+         DissociatedVentricularTachycardia(140, 88, 500, 0.5, 0.5), AllLeads(), {kWide}, NothingButTheWideRhythm(),
+         "7"},
+        {"140 per minute at 250 per second, the first P wave on the first complex",
+         DissociatedVentricularTachycardia(140, 88, 250, 0.5, 0.5), AllLeads(), {kWide}, NothingButTheWideRhythm(),
+         "7"},
     };
     for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,7 +97,9 @@ TEST_F(VentricularTachycardiaAnswer, WanderingPWavesLeaveAFastWideRhythmAWideQrs
 // ритм с ЧСС 140 уд/мин. / -Синусовая тахикардия", with "-Феномен WPW" for
 // the notched complexes whose first hump rises slowly, a conduction delay
 // for the plain ones), level 5.  A conducted rhythm shows its P wave before
-// nearly every complex.
+// nearly every complex.  With the first P wave on the first complex the
+// notched tachycardia was drawn with a pause after it and read fibrillation
+// with a bundle-branch block, level 5.
 TEST_F(VentricularTachycardiaAnswer, PWavesBeforeSomeComplexesMakeNoSinusRhythm) {
     const LinesCase cases[] = {
         {"P at 78 per minute", DissociatedVentricularTachycardiaWithEarlyT(140, 78, 500, 0.3), AllLeads(), {kWide},
@@ -99,6 +110,9 @@ TEST_F(VentricularTachycardiaAnswer, PWavesBeforeSomeComplexesMakeNoSinusRhythm)
          AllLeads(), {kWide}, NothingButTheWideRhythm(), "7"},
         {"notched complexes, P at 78 per minute", NotchedVentricularTachycardiaWithEarlyT(140, 78, 500, 0.56),
          AllLeads(), {kWide}, NothingButTheWideRhythm(), "7"},
+        {"notched complexes, P at 73 per minute, the first P wave on the first complex",
+         NotchedVentricularTachycardiaWithEarlyT(140, 73.2, 500, 0.5), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
     };
     for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -277,3 +277,37 @@ TEST(CycleList, ComplexesSpanningTwoBeatsStayAtOneExtremePerLead) {
         EXPECT_EQ(cycles[c] - cycles[c - 1], kRr);
     }
 }
+
+TEST(CycleList, OrphanCycleStandsAtTheBeatItsVotersShow) {
+    // A fast rhythm of wide complexes at 75 samples.  The leading leads 1
+    // and 2 miss the second beat (at 275); lead 4 sees it, and lead 3 shows,
+    // beside its complexes of the other beats, a complex that runs from the
+    // second beat's T wave (its peak, 29 samples after the beat) to the third
+    // beat's S.  That complex is an orphan in a long gap with lead 4's vote;
+    // the cycle it opens stood at the T wave, so that the beat's intervals
+    // read 104 and 46 samples for one of 75 and 75.  A narrow orphan (a peak
+    // of noise) keeps its own place.
+    constexpr int32_t kRr = 75, kFirst = 200;
+    std::vector<int32_t> beats, missed, withT;
+    for (int n = 0; n < 13; ++n) {
+        const int32_t at = kFirst + n * kRr;
+        beats.push_back(at);
+        if (n != 1) missed.push_back(at);
+        withT.push_back(n == 1 ? at + 29 : at);
+    }
+    for (const bool spanning : {true, false}) {
+        SCOPED_TRACE(spanning ? "spanning two beats" : "narrow");
+        SetFourLeadCandidates({missed, missed, withT, beats});
+        // Leads 3 and 4 are weak: the leading leads are 1 and 2.
+        WA().refs.HR0[3] = 40;
+        WA().refs.HR0[4] = 40;
+        CandidateTables& t = WA().lead_complexes;
+        if (spanning) t.LeadPeakRightFoot[3][2] = kFirst + 2 * kRr - 4;
+        std::vector<int32_t> expected = beats;
+        if (!spanning) expected[1] = kFirst + kRr + 29;
+        EXPECT_EQ(BuildCycles(), expected);
+        // The cycle takes lead 3's T wave and lead 4's complex of the beat.
+        EXPECT_EQ(t.CandidateCycle[3][2], 2);
+        EXPECT_EQ(t.CandidateCycle[4][2], 2);
+    }
+}
