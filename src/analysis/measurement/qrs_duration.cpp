@@ -17,11 +17,21 @@
 // in the T wave: a duration measured wide is kept, and a fused width of
 // 0.24 s or more, which no single complex has, is no duration).
 //
+// A flutter conducted 2:1 or slower is no such rhythm, however its fused
+// complexes measure: its waves stand between the complexes at the same place
+// before and after every one, and the wave that runs into the edge of a
+// complex (its fast limb up to the QRS onset, or the next one rising from
+// the QRS end) is fused into the complex in every beat alike.  Where the
+// atrial-wave search measured waves at a flutter rate (250 to 350 per
+// minute) at least 1.5 times the heart rate, the lead rows, measured on the
+// averaged cycles, give the duration.
+//
 // Steps, in order: the longest lead (and the one longest before it), the
 // adult choice, the threshold passes with their mean and refinement, the
 // result into row 0 field 28, the raise by V1 and V2, the raise to the fused
-// width in a fast rhythm of wide complexes, and the clearing of the R-S time
-// (lead field 22) of leads clearly shorter than the result.
+// width in a fast rhythm of wide complexes (not in a flutter), and the
+// clearing of the R-S time (lead field 22) of leads clearly shorter than the
+// result.
 #include <algorithm>
 #include <vector>
 
@@ -58,6 +68,14 @@ inline constexpr int16_t kSecondRForm = 5;  // per-lead code 6 of a complex with
 inline constexpr int16_t kNotchedForm = 6;  // per-lead code 6 of the other two-peaked form
 inline constexpr int kThresholdPasses = 8;  // 0.12, 0.11, .., 0.05 s
 
+// Atrial waves of a flutter: their summed typical height above this (signal
+// units), their rate within the band (per minute) and at least the share
+// of the heart rate (2:1 conduction gives 2).
+inline constexpr int16_t kMeasuredAtrialWaves = 2;
+inline constexpr int16_t kLowestFlutterRate = 250;
+inline constexpr int16_t kHighestFlutterRate = 350;
+inline constexpr double kAtrialWavesPerBeat = 1.5;
+
 inline constexpr int16_t kLeadV1 = 7;
 inline constexpr int16_t kLeadV2 = 8;
 
@@ -86,6 +104,17 @@ bool PassesChestRuleForAverage(int16_t lead) {
     const WorkArea& wa = WA();
     if (wa.layout.LayoutLeadCount < 6 || !IsChestLeadV1V2(lead)) return true;
     return wa.meas.Measurements.LeadCodes[lead][lead_code::kQrsShape] == kSecondRForm && !FibrillationOrFlutter();
+}
+
+// Flutter waves measured between the complexes: at a flutter rate, and at
+// least kAtrialWavesPerBeat of them to a beat.
+bool FlutterWavesBetweenComplexes() {
+    const WorkArea& wa = WA();
+    const int16_t rate = wa.atrial.AtrialRate;
+    const int16_t heart_rate = wa.beatresults.HeartRate;
+    return wa.atrial.AtrialAmplitudeSum > kMeasuredAtrialWaves && rate >= kLowestFlutterRate &&
+           rate <= kHighestFlutterRate && heart_rate > 0 &&
+           static_cast<double>(rate) >= kAtrialWavesPerBeat * static_cast<double>(heart_rate);
 }
 
 float QrsSwing(int16_t lead) {
@@ -221,7 +250,7 @@ void MeasureQrsDuration() {
             m.Values[0][ecg_field::kQrs] = m.Values[lead][lead_field::kQrs];
     }
 
-    if (FastWideRhythm() && m.Values[0][ecg_field::kQrs] < kWideQrs) {
+    if (FastWideRhythm() && m.Values[0][ecg_field::kQrs] < kWideQrs && !FlutterWavesBetweenComplexes()) {
         const float fused = FusedQrsWidth();
         // A fused width of 0.24 s or more spans more than one complex.
         if (fused > m.Values[0][ecg_field::kQrs] && fused < kLongestQrsSingle) m.Values[0][ecg_field::kQrs] = fused;

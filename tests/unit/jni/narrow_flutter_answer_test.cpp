@@ -1,0 +1,87 @@
+// A narrow flutter conducted 2:1 is read as a flutter with its narrow QRS:
+// the flutter wave that runs into the edge of each complex is no part of it,
+// so neither a wide-QRS tachycardia nor a conduction delay is read off it,
+// and nothing urgent.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/default_set_recordings.h"
+#include "support/default_tables_test.h"
+#include "support/reading_cases.h"
+#include "support/regular_rhythm_recordings.h"
+#include "support/request_answers.h"
+
+using namespace ecg::test;
+using nlohmann::ordered_json;
+
+namespace {
+
+class NarrowFlutterAnswer : public DefaultTablesTest {};
+
+const std::string kWide = "-Тахикардический ритм с широкими комплексами QRS (желудочковая тахикардия не исключена) с ЧСС ";
+
+// Flutter conducted 2:1 through the default narrow QRS (about 95 ms), the
+// flutter waves `rate` per minute, the start of a wave `av_s` before the
+// conducted R apex.
+SyntheticEcgOptions NarrowFlutter(double rate, double av_s) {
+    SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(11), 2, 1.0, av_s);
+    o.atrial.flutter_rate_per_min = rate;
+    return o;
+}
+
+// The QRS duration of the answer's main parameters, seconds.
+double AnswerQrs(const ordered_json& doc) { return std::stod(doc["mainParameters"]["qrs"]["value"].get<std::string>()); }
+
+}  // namespace
+
+// Flutter 2:1 at 300 per minute whose wave's fast limb ends just
+// before each QRS onset (a wave starting 0.25 to 0.28 s before the R apex)
+// or whose next wave rises from the QRS end.  The complexes the beat pass
+// fused over the leads took that limb in (32 to 37 samples, 0.13 to 0.15 s,
+// in every beat alike), so at 150 per minute they were marked a fast rhythm
+// of wide complexes and the QRS raised to their width: 0.12 to 0.14 s with
+// "-Неспецифическое нарушение внутрижелудочковой проводимости", for lead
+// rows of 0.06 to 0.11 s.  The flutter waves measured between the complexes
+// at twice the heart rate keep the duration of the lead rows.
+TEST_F(NarrowFlutterAnswer, FlutterWaveAtTheComplexEdgeMakesNoWideQrs) {
+    struct Case {
+        const char* name;
+        double rate, av_s;
+    };
+    const Case cases[] = {
+        {"300 per minute, wave 0.25 s before the R apex", 300, 0.25},
+        {"300 per minute, wave 0.26 s before the R apex", 300, 0.26},
+        {"300 per minute, wave 0.27 s before the R apex", 300, 0.27},
+        {"300 per minute, wave 0.28 s before the R apex", 300, 0.28},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LinesCase lines{c.name,
+                              NarrowFlutter(c.rate, c.av_s),
+                              AllLeads(),
+                              {"-Трепетание предсердий"},
+                              {kWide, "проводимости", "ножки", "повреждение", "подъём", "Синусов", kUndetermined}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_LT(AnswerQrs(doc), 0.11);
+    }
+}
+
+// The same flutter through a left bundle-branch block keeps its wide
+// complexes: the wide-QRS tachycardia, urgent, its QRS 0.12 s or more.
+TEST_F(NarrowFlutterAnswer, FlutterThroughABundleBranchBlockStaysWide) {
+    for (const double av_s : {0.24, 0.26, 0.28}) {
+        SCOPED_TRACE(av_s);
+        SyntheticEcgOptions o = WithScaledFlutter(LeftBundleBranchBlock(11), 2, 1.0, av_s);
+        const LinesCase lines{"flutter 2:1 at 300 per minute, left bundle-branch block", o, AllLeads(), {kWide}, {}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        EXPECT_GE(AnswerQrs(doc), 0.12);
+    }
+}
