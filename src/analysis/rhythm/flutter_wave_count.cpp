@@ -64,13 +64,15 @@ inline constexpr double kStepTolerance = 0.1;     // the next wave within a tent
 inline constexpr int kLeastWaveHeight = 4;        // units of the wave signal (40 µV)
 inline constexpr double kLeastHeightShare = 0.5;  // of the window's highest wave
 // Share of the predicted instants that hold a wave, and of the RR windows
-// that hold a wave at all, for a lead to show marching waves; and the least
-// number of predicted instants per window on average (three quarters: most
-// windows hold two successive waves or more, where a short RR of a varying
-// conduction leaves room for one).
+// that hold a wave at all, for a lead to show marching waves; the least
+// number of predicted instants per window with room for two waves (a
+// readable stretch of one interval or more) on average, three quarters; and
+// the least share of such windows among all (a 2:1 beat of a varying
+// conduction leaves room for one wave only).
 inline constexpr double kLeastHeldShare = 0.8;
 inline constexpr double kLeastWavedWindowShare = 0.67;
 inline constexpr double kLeastStepsPerWindow = 0.75;
+inline constexpr double kLeastRoomyWindowShare = 0.4;
 // Across a complex the march goes on in step: the highest waves of two
 // successive RR windows stand a whole number of atrial intervals apart
 // (the interval as the steps held measure it), within this share of one
@@ -93,6 +95,7 @@ inline constexpr int kLeastMarchingLeads = 2;
 // Counts of one lead and polarity over its RR windows.
 struct MarchCount {
     int windows = 0;        // RR windows with a readable stretch
+    int roomy_windows = 0;  // those whose readable stretch spans an interval
     int waved_windows = 0;  // those holding a wave
     int predicted = 0;      // instants one interval on from a wave, readable
     int held = 0;           // of them, those holding a wave
@@ -134,6 +137,7 @@ Apex HighestApex(const MarchWindow& v, int p, int32_t lo, int32_t hi) {
 void CountWindow(const MarchWindow& v, int16_t cycle, int p, double interval, MarchCount& m) {
     if (v.from > v.to) return;
     ++m.windows;
+    if (v.to - v.from >= interval) ++m.roomy_windows;
     const Apex top = HighestApex(v, p, v.from, v.to);
     if (top.height < kLeastWaveHeight) return;
     ++m.waved_windows;
@@ -178,8 +182,8 @@ bool InStepAcrossComplexes(const MarchCount& m, int16_t cycles) {
 
 bool Marches(const MarchCount& m, int16_t cycles) {
     return m.windows > 0 && m.held > 0 && m.waved_windows >= kLeastWavedWindowShare * m.windows &&
-           m.held >= kLeastHeldShare * m.predicted && m.predicted >= kLeastStepsPerWindow * m.windows &&
-           InStepAcrossComplexes(m, cycles);
+           m.roomy_windows >= kLeastRoomyWindowShare * m.windows && m.held >= kLeastHeldShare * m.predicted &&
+           m.predicted >= kLeastStepsPerWindow * m.roomy_windows && InStepAcrossComplexes(m, cycles);
 }
 
 // How far w of the windows differs from itself one atrial interval on:

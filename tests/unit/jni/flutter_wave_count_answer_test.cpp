@@ -47,13 +47,21 @@ class FlutterWaveCountAnswers : public DefaultTablesTest {};
 // an undetermined rhythm with the same findings; with small waves (0.10 mV
 // in II) as a sinus rhythm with a first-degree AV block and a long QT.  And
 // flutter at 300 per minute conducted 2, 4, 3, 2 and 4:1 in turn at 250 per
-// second: irregular flutter, without a ratio.
+// second: irregular flutter, without a ratio.  Flutter at 300 per minute
+// conducted 2:1 and 3:1 in turn (0.40 and 0.60 s), whose 2:1 beats leave
+// room for one wave between the complexes: read before as a sinus
+// tachycardia with supraventricular bigeminy, atrial enlargement and acute
+// injury.
 TEST_F(FlutterWaveCountAnswers, FlutterSeveralWavesToABeatReadsFlutter) {
     std::vector<std::string> regular_not = kFalseFindings;
     regular_not.push_back(kIrregular);
     // A varying conduction has no one ratio.
     std::vector<std::string> irregular_not = kFalseFindings;
     irregular_not.push_back("с проведением");
+    auto seeded = [](SyntheticEcgOptions o, uint32_t seed) {
+        o.seed = seed;
+        return o;
+    };
     const LinesCase cases[] = {
         {"270 per minute 3:1, F to R 0.20 s", FlutterRecording(1000, 270, {3}, 0.20), AllLeads(), {kRegular3To1},
          regular_not, "5"},
@@ -67,6 +75,15 @@ TEST_F(FlutterWaveCountAnswers, FlutterSeveralWavesToABeatReadsFlutter) {
          AllLeads(), {kRegular3To1}, regular_not, "5"},
         {"300 per minute at 2, 4, 3, 2, 4:1", FlutterRecording(250, 300, {2, 4, 3, 2, 4}, 0.20), AllLeads(),
          {kIrregular}, irregular_not, "5"},
+        {"300 per minute at 2, 3:1, small waves",
+         seeded(FlutterRecording(250, 300, {2, 3}, 0.20, kSmallFlutterWaves), 12), AllLeads(), {kIrregular},
+         irregular_not, "5"},
+        {"300 per minute at 2, 3:1, chest waves",
+         seeded(FlutterRecording(250, 300, {2, 3}, 0.20, kChestFlutterWaves), 11), AllLeads(), {kIrregular},
+         irregular_not, "5"},
+        {"300 per minute at 2, 3:1, large waves, F to R 0.26 s",
+         seeded(FlutterRecording(250, 300, {2, 3}, 0.26, kLargeFlutterWaves), 11), AllLeads(), {kIrregular},
+         irregular_not, "5"},
     };
     for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.name);
