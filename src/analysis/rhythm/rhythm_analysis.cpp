@@ -356,6 +356,7 @@ void AnalyzeRhythm() {
     if (WA().pwave.dpq0 > 0.0f) FindMigrationEpisodes();
     RebaseFastRate();
     DecideAtrialFibrillationAndFlutter();
+    ReadFlutterFromAtrialWaveCount();
     ApplyPqAndAvBlockRules();
     SetRhythmClassAndAvRatio();
 }

@@ -3,7 +3,8 @@
 //   2. the RR statistics, repeated while they relabel premature cycles;
 //   3. pacemaker-migration episodes (with a PQ of the ECG);
 //   4. re-basing of a fast rate on its slower cycles;
-//   5. atrial fibrillation and flutter;
+//   5. atrial fibrillation and flutter, and the flutter read from the
+//      atrial waves marching between the complexes;
 //   6. PQ, atrial interval and AV-block rules;
 //   7. rhythm class, atrial rate and AV conduction ratio.
 // Each works on the work area; the counts of stage 2 that the later stages
@@ -24,6 +25,10 @@ void ComputeRrStatistics();
 void RebaseFastRate();
 // Flags 3, 4, 9..14 from the atrial waves and the P-wave scoring.
 void DecideAtrialFibrillationAndFlutter();
+// Flutter (flag 12 or 13) where no fibrillation or flutter is set and the
+// atrial waves stand at a flutter rate, two or more a beat on average, and
+// march through the RR windows at the atrial interval in two leads or more.
+void ReadFlutterFromAtrialWaveCount();
 
 // Totals of the P-wave scoring over the usable cycles of all groups.  Each
 // scored cycle has its fibrillation evidence Merc (missing or

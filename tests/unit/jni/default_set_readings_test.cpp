@@ -93,10 +93,11 @@ TEST_F(DefaultSetReadings, AnteriorFascicularBlockIsNamed) {
 }
 
 // Atrial flutter at 300 per minute, conducted 3:1, whose negative flutter
-// waves stand on the ST segment of II, III and aVF: the analysis reads a
-// sinus rhythm at 100 per minute with the waves as P waves and as a notched,
-// elevated J point.  The inferior elevation is acute injury, and the
-// early-repolarisation pattern is not named beside it for the same leads.
+// waves stand on the ST segment of II, III and aVF and one of them before
+// every QRS, where the P-wave search takes it for a P wave.  Three waves a
+// beat are no sinus P wave: the rhythm reads as the flutter, and its waves
+// are read as no ST elevation, no acute injury and no early-repolarisation
+// pattern.
 TEST_F(DefaultSetReadings, FlutterWavesOnTheStAreNoEarlyRepolarisationBesideInjury) {
     SyntheticEcgOptions o = PlainRecording(15);
     o.atrial.rhythm = AtrialRhythm::kFlutter;
@@ -105,13 +106,10 @@ TEST_F(DefaultSetReadings, FlutterWavesOnTheStAreNoEarlyRepolarisationBesideInju
     o.atrial.flutter_av_s = 0.15;
     const ordered_json doc = Answer(o, AllLeads());
     const auto lines = ConclusionLines(doc);
-    const Tpar& m = WA().meas.Measurements;
-    for (int lead : {2, 3}) EXPECT_GE(m.Values[lead][tpar::lead_field::kSt], 1.0f) << lead;
-    EXPECT_TRUE(Holds(lines, "-Синусовый ритм")) << Joined(lines);
-    const bool injury = Holds(lines, "-Острое повреждение миокарда с подъёмом сегмента ST  нижней обл.");
-    const bool early_repolarisation = Holds(lines, "-Феномен ранней реполяризации желудочков");
-    EXPECT_TRUE(injury) << Joined(lines);
-    EXPECT_FALSE(injury && early_repolarisation) << Joined(lines);
+    EXPECT_TRUE(Holds(lines, "-Трепетание предсердий (правильная форма) с проведением 3:1")) << Joined(lines);
+    for (const char* wrong : {"-Синусовый ритм", "повреждение", "подъём", "-Феномен ранней реполяризации желудочков"})
+        EXPECT_FALSE(Holds(lines, wrong)) << wrong << Joined(lines);
+    EXPECT_EQ(doc["decision"]["cito"], "false");
 }
 
 // Axis -43 degrees (read -42), just above the -45 of the block, with the same

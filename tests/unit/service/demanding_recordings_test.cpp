@@ -129,30 +129,30 @@ TEST_F(DemandingRecordings, FastFlutterWithSmallWavesAtOneRatioIsRegularFlutter)
     }
 }
 
-// Flutter conducted 3:1 is regular flutter or sinus rhythm (class 0),
-// depending on where the flutter waves stand against the QRS.  When one of
-// them takes the place of a P wave before every QRS (flutter wave start to
-// R apex 0.16 to 0.20 s here, up to 0.24 s at 300 per minute), the P-wave
-// search of the averaged cycle finds that P wave in several leads.  The
-// atrial-wave decision weighs the atrial waves only while those leads' P
-// waves add up to less than a fifth of the atrial amplitude sum (in mm
-// against signal units); here they add up to more, no flutter flag is set,
-// and the regular RR spares the recording the P-wave scoring.
+// Flutter conducted 3:1 is regular flutter wherever the flutter waves stand
+// against the QRS.  When one of them takes the place of a P wave before
+// every QRS (flutter wave start to R apex 0.16 to 0.20 s here, up to 0.24 s
+// at 300 per minute), the P-wave search of the averaged cycle finds that P
+// wave in several leads, and the atrial-wave decision, which weighs the
+// atrial waves only while those leads' P waves add up to less than a fifth
+// of the atrial amplitude sum (in mm against signal units), sets no flutter
+// flag.  The atrial waves it measured stand three to a beat, which no P
+// wave does, and the rhythm is read as the flutter from their count.
 TEST_F(DemandingRecordings, FlutterConductedThreeToOneDependsOnTheWaveBeforeTheQrs) {
     struct Case {
         double rate, av_s;
-        int rhythm_class;
+        bool p_waves_found;  // the wave before the QRS taken for a P wave
     } cases[] = {
-        {280, 0.20, rf::kNoFinding}, {300, 0.24, rf::kNoFinding},     {320, 0.20, rf::kNoFinding},
-        {280, 0.24, rf::kFlutterRegular}, {300, 0.28, rf::kFlutterRegular},
+        {280, 0.20, true}, {300, 0.24, true}, {320, 0.20, true}, {280, 0.24, false}, {300, 0.28, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rate << "/min, F to R " << c.av_s << " s");
         Analyse(Flutter(c.rate, 3, 0.20, c.av_s));
         ASSERT_EQ(WA().run.AbortFlag, 0);
-        EXPECT_EQ(Rec().EcgCodes[ec::kRhythmClass], c.rhythm_class);
+        EXPECT_EQ(Rec().EcgCodes[ec::kRhythmClass], rf::kFlutterRegular);
         EXPECT_NEAR(Rec().Values[0][ef::kHeartRate], c.rate / 3, 1.0);
-        if (c.rhythm_class == rf::kNoFinding) {
+        EXPECT_EQ(Rec().EcgCodes[ec::kConductionRatio], 3);
+        if (c.p_waves_found) {
             EXPECT_GE(WA().rhythm.Amerc, 3);
             EXPECT_GE(10.0f * WA().rhythm.AmercPSum, 2.0f * WA().atrial.AtrialAmplitudeSum);
         }

@@ -1,0 +1,167 @@
+// Flutter conducted 2:1, 3:1 or at a varying ratio reads as the flutter: the
+// wave that stands before every QRS where a P wave would is no sinus P
+// wave, and nothing is read off the flutter waves (no P-wave enlargement,
+// AV block, QT, ST elevation, Q-wave scar or early repolarisation).  Sinus
+// rhythms at the rates such a flutter conducts keep their reading.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/default_set_recordings.h"
+#include "support/default_tables_test.h"
+#include "support/flutter_recordings.h"
+#include "support/reading_cases.h"
+
+using namespace ecg::test;
+using nlohmann::ordered_json;
+
+namespace {
+
+const std::string kRegular3To1 = "-Трепетание предсердий (правильная форма) с проведением 3:1";
+const std::string kIrregular = "-Трепетание предсердий (неправильная форма)";
+const std::string kWide = "-Тахикардический ритм с широкими комплексами QRS";
+
+// What a reading of flutter waves taken for P waves, PQ, QT and ST names.
+const std::vector<std::string> kFalseFindings = {"Ритм не определён",
+    "Синусов", "АВ-блокада", "увеличения", "QT", "Рубцовые", "реполяризации", "повреждение", "подъём",
+    "Предсердная тахикардия", "экстрасистолия", "Фибрилляция", kWide};
+
+// Flutter waves of 0.25 mV in II and V1, 0.20-0.25 mV in V2 and V3, and
+// small ones of 0.10 mV in II; millivolts of I, II, V1..V6.
+const std::array<double, 8> kLargeFlutterWaves{0.05, -0.25, 0.25, 0.25, 0.20, 0.10, -0.10, -0.10};
+const std::array<double, 8> kSmallFlutterWaves{0.02, -0.10, 0.08, 0.04, 0.03, 0.02, 0.02, 0.01};
+
+class FlutterWaveCountAnswers : public DefaultTablesTest {};
+
+}  // namespace
+
+// Flutter at 270 per minute conducted 3:1 (90 per minute) at 1000 samples
+// per second, one flutter wave 0.20-0.28 s before each R apex: read before
+// as a sinus rhythm with a first-degree AV block, both atrial enlargements,
+// a long QT, acute inferior injury (urgent) and an anteroseptal scar, or as
+// an undetermined rhythm with the same findings; with small waves (0.10 mV
+// in II) as a sinus rhythm with a first-degree AV block and a long QT.  And
+// flutter at 300 per minute conducted 2, 4, 3, 2 and 4:1 in turn at 250 per
+// second: irregular flutter, without a ratio.  Flutter at 300 per minute
+// conducted 2:1 and 3:1 in turn (0.40 and 0.60 s), whose 2:1 beats leave
+// room for one wave between the complexes: read before as a sinus
+// tachycardia with supraventricular bigeminy, atrial enlargement and acute
+// injury.
+TEST_F(FlutterWaveCountAnswers, FlutterSeveralWavesToABeatReadsFlutter) {
+    std::vector<std::string> regular_not = kFalseFindings;
+    regular_not.push_back(kIrregular);
+    // A varying conduction has no one ratio.
+    std::vector<std::string> irregular_not = kFalseFindings;
+    irregular_not.push_back("с проведением");
+    auto seeded = [](SyntheticEcgOptions o, uint32_t seed) {
+        o.seed = seed;
+        return o;
+    };
+    const LinesCase cases[] = {
+        {"270 per minute 3:1, F to R 0.20 s", FlutterRecording(1000, 270, {3}, 0.20), AllLeads(), {kRegular3To1},
+         regular_not, "5"},
+        {"270 per minute 3:1, chest waves, F to R 0.24 s", FlutterRecording(1000, 270, {3}, 0.24, kChestFlutterWaves),
+         AllLeads(), {kRegular3To1}, regular_not, "5"},
+        {"270 per minute 3:1, chest waves, F to R 0.28 s", FlutterRecording(1000, 270, {3}, 0.28, kChestFlutterWaves),
+         AllLeads(), {kRegular3To1}, regular_not, "5"},
+        {"270 per minute 3:1, large waves, F to R 0.24 s", FlutterRecording(1000, 270, {3}, 0.24, kLargeFlutterWaves),
+         AllLeads(), {kRegular3To1}, regular_not, "5"},
+        {"270 per minute 3:1, small waves, F to R 0.16 s", FlutterRecording(1000, 270, {3}, 0.16, kSmallFlutterWaves),
+         AllLeads(), {kRegular3To1}, regular_not, "5"},
+        {"300 per minute at 2, 4, 3, 2, 4:1", FlutterRecording(250, 300, {2, 4, 3, 2, 4}, 0.20), AllLeads(),
+         {kIrregular}, irregular_not, "5"},
+        {"300 per minute at 2, 3:1, small waves",
+         seeded(FlutterRecording(250, 300, {2, 3}, 0.20, kSmallFlutterWaves), 12), AllLeads(), {kIrregular},
+         irregular_not, "5"},
+        {"300 per minute at 2, 3:1, chest waves",
+         seeded(FlutterRecording(250, 300, {2, 3}, 0.20, kChestFlutterWaves), 11), AllLeads(), {kIrregular},
+         irregular_not, "5"},
+        {"300 per minute at 2, 3:1, large waves, F to R 0.26 s",
+         seeded(FlutterRecording(250, 300, {2, 3}, 0.26, kLargeFlutterWaves), 11), AllLeads(), {kIrregular},
+         irregular_not, "5"},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
+// A sinus recording of a man of 50 at 72 per minute, 500 samples per second,
+// 20 microvolts of noise.
+SyntheticEcgOptions SinusOfAComparison(uint32_t seed) {
+    SyntheticEcgOptions o;
+    o.sample_rate = 500;
+    o.heart_rate_bpm = 72;
+    o.pq_s = 0.16;
+    o.qrs_scale = 0.95;
+    o.frontal_axis_deg = 60.0;
+    o.noise_uv = 20.0;
+    o.seed = seed;
+    return o;
+}
+
+// `o` with a right bundle-branch block: rSR' in V1 and V2, a deep broad S
+// in I, V5 and V6, the QRS stretched 1.45 times.
+SyntheticEcgOptions WithRightBlock(SyntheticEcgOptions o) {
+    o.qrs_scale = 1.45;
+    o.frontal_axis_deg.reset();
+    o.lead_i = {0.08, -0.02, 0.75, -0.50, 0.20};
+    o.lead_ii = {0.15, -0.04, 0.90, -0.40, 0.30};
+    o.chest[0] = {0.06, 0.00, 0.25, -0.60, -0.25};
+    o.chest[0].r2 = 0.90;
+    o.chest[1] = {0.06, 0.00, 0.35, -0.80, -0.15};
+    o.chest[1].r2 = 0.70;
+    o.chest[4] = {0.06, -0.04, 0.80, -0.70, 0.30};
+    o.chest[5] = {0.05, -0.03, 0.50, -0.70, 0.25};
+    return o;
+}
+
+SyntheticEcgOptions Sampled(SyntheticEcgOptions o, int sample_rate, double noise_uv) {
+    o.sample_rate = sample_rate;
+    o.noise_uv = noise_uv;
+    return o;
+}
+
+// Sinus rhythms with a right bundle-branch block at 72 to 100 per minute
+// whose atrial-wave search measures waves at 288 to 306 per minute, three
+// or four a beat, 0.10 to 0.13 mV high, as a flutter's would be: their P and
+// T waves do not march through the cycle at one interval, and the rhythm
+// stays sinus.  Sinus rhythms without the block keep their reading too.
+TEST_F(FlutterWaveCountAnswers, SinusWithRightBundleBranchBlockIsNoFlutter) {
+    const std::vector<std::string> must = {"-Синусовый ритм", "блокада правой ножки пучка Гиса"};
+    const LinesCase cases[] = {
+        {"72 per minute, seed 102", WithRightBlock(SinusOfAComparison(102)), AllLeads(), must, {"Трепетание"}},
+        {"72 per minute, seed 105", WithRightBlock(SinusOfAComparison(105)), AllLeads(), must, {"Трепетание"}},
+        {"72 per minute, seed 109", WithRightBlock(SinusOfAComparison(109)), AllLeads(), must, {"Трепетание"}},
+        {"72 per minute, seed 110", WithRightBlock(SinusOfAComparison(110)), AllLeads(), must, {"Трепетание"}},
+        {"75 per minute", WithRightBlock(Sampled(SinusAt(31, 75), 500, 15)), AllLeads(), must, {"Трепетание"}},
+        {"100 per minute at 250 per second", WithRightBlock(Sampled(SinusAt(32, 100), 250, 15)), AllLeads(), must,
+         {"Трепетание"}},
+        {"100 per minute, 40 microvolts of noise", WithRightBlock(Sampled(SinusAt(33, 100), 500, 40)), AllLeads(),
+         must, {"Трепетание"}},
+        {"no block, seed 105", SinusOfAComparison(105), AllLeads(), {"-Синусовый ритм"}, {"Трепетание"}},
+        {"no block, seed 107", SinusOfAComparison(107), AllLeads(), {"-Синусовый ритм"}, {"Трепетание"}},
+        {"no block, seed 108", SinusOfAComparison(108), AllLeads(), {"-Синусовый ритм"}, {"Трепетание"}},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnswerWithLines(c);
+    }
+}
+
+// Sinus rhythms at 95 to 125 per minute, whose P and T waves an atrial-wave
+// search could count at up to twice the heart rate: sinus, never flutter.
+TEST_F(FlutterWaveCountAnswers, SinusRhythmIsNoFlutter) {
+    for (double bpm : {95.0, 110.0, 125.0}) {
+        SCOPED_TRACE(bpm);
+        const LinesCase c{"sinus", SinusAt(22, bpm), AllLeads(), {"-Синусовый ритм"}, {"Трепетание"}};
+        AnswerWithLines(c);
+    }
+}
