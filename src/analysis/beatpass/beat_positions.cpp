@@ -46,11 +46,14 @@ constexpr int16_t kMinEndStretch = 86;
 constexpr int32_t kLongerLeadIn = 5;
 
 // Each lead's median lead-in (main peak less QRS onset) over the group's
-// beats, samples; -1 where the lead has no beat with both points, and in
-// every lead where fewer than half of the group's leads have a steady
-// lead-in (three in four of its lead-ins within kLongerLeadIn of the
-// median): the peaks of noise begin at no steady distance before their
-// peaks, and a longer lead-in there tells nothing.
+// beats, samples; -1 where the lead has no beat with both points, where
+// its own lead-in is not steady (fewer than three in four of its lead-ins
+// within kLongerLeadIn of the median), and in every lead where fewer than
+// half of the group's leads have a steady lead-in: the peaks of noise begin
+// at no steady distance before their peaks, and a lead whose complexes are
+// found now at one extreme, now at the other (a ventricular tachycardia
+// whose R and S are alike in size) begins them at no steady distance
+// either; a longer lead-in there tells nothing.
 using LeadIns = CheckedArray<int32_t, 1, kLeadCount>;
 
 // Point kinds of a single-lead group.
@@ -110,9 +113,11 @@ LeadIns TypicalLeadIns(int16_t group, int count) {
         const auto steady = std::count_if(lead_ins.begin(), lead_ins.end(), [median](int32_t lead_in) {
             return std::abs(lead_in - median) <= kLongerLeadIn;
         });
-        typical[lead] = median;
         ++measured;
-        if (4 * steady >= 3 * static_cast<std::ptrdiff_t>(lead_ins.size())) ++steady_leads;
+        if (4 * steady >= 3 * static_cast<std::ptrdiff_t>(lead_ins.size())) {
+            typical[lead] = median;
+            ++steady_leads;
+        }
     }
     if (2 * steady_leads < measured)
         for (int s = 1; s <= wa.layout.ChannelsPerGroup; ++s) typical[LeadOfSlot(group, s)] = -1;
