@@ -131,6 +131,7 @@ void PrepareGroupBeats() {
     if (Refused()) return;
     MarkIsolineSlopeClasses();
     MarkFastWideRhythm();
+    MarkRepeatingComplex();
 }
 
 }  // namespace ecg

@@ -71,6 +71,9 @@ struct BeatPassResults {
     // 1: a fast rhythm of wide, repeating complexes (fast_wide_rhythm.h),
     // which the checks for too few normal complexes let through.
     uint8_t FastWideRhythm = 0;
+    // 1: no complex repeats among the beats of any lead group: the
+    // detected complexes are noise peaks (fast_wide_rhythm.h).
+    uint8_t NoRepeatingComplex = 0;
 };
 
 }  // namespace ecg

@@ -16,6 +16,10 @@ constexpr int32_t kWideQrs = 30;         // samples: 0.12 s
 // The cosine between a beat's lead vector and the group's median one at or
 // above which the beat shows the group's complex.
 constexpr double kSameComplexCosine = 0.7;
+// The fewest leads of a group, and the fewest measured beats, whose lead
+// vectors tell whether one complex repeats among the beats.
+constexpr int16_t kFewestLeadsForComplexFamilies = 3;
+constexpr std::ptrdiff_t kFewestBeatsForComplexFamilies = 3;
 
 // The fused QRS widths of the group's beats that have both points, samples.
 std::vector<int32_t> FusedWidths(int16_t group) {
@@ -114,7 +118,52 @@ bool GroupIsFastAndWide(int16_t group) {
     return 4 * close >= 3 * n && ComplexRepeats(group);
 }
 
+// The cosine of two lead vectors is kSameComplexCosine or more.
+bool SameComplex(const std::vector<double>& a, const std::vector<double>& b) {
+    double dot = 0, own_a = 0, own_b = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        dot += a[k] * b[k];
+        own_a += a[k] * a[k];
+        own_b += b[k] * b[k];
+    }
+    return own_a > 0 && own_b > 0 && dot >= kSameComplexCosine * std::sqrt(own_a * own_b);
+}
+
+// One complex repeats among the group's beats: for some measured beat, at
+// least one measured beat in three (itself counted) shows its complex.  A
+// heart's beats do so whatever else stands among them: a sinus rhythm with
+// its extrasystoles, a bigeminy (its normal beats half the count), a
+// fibrillation whose complexes change with the degree of pre-excitation
+// (their families reach half the beats and more).  The peaks of muscle or
+// broadband noise, each electrode's on its own and of either sign, match
+// one another by chance: one beat in ten to one in four.  Groups of fewer
+// than three leads, or with fewer than three measured beats, tell too
+// little and count as repeating.
+bool OneComplexAmongBeats(int16_t group) {
+    const WorkArea& wa = WA();
+    if (wa.layout.ChannelsPerGroup < kFewestLeadsForComplexFamilies) return true;
+    std::vector<std::vector<double>> vectors;
+    for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c)
+        if (Measured(group, c)) vectors.push_back(LeadVector(group, c));
+    const auto n = static_cast<std::ptrdiff_t>(vectors.size());
+    if (n < kFewestBeatsForComplexFamilies) return true;
+    std::ptrdiff_t largest = 0;
+    for (const std::vector<double>& beat : vectors)
+        largest = std::max(largest, std::count_if(vectors.begin(), vectors.end(), [&beat](const std::vector<double>& v) {
+                               return SameComplex(beat, v);
+                           }));
+    // At least one in three: 3 * largest >= n.
+    return 3 * largest >= n;
+}
+
 }  // namespace
+
+void MarkRepeatingComplex() {
+    WorkArea& wa = WA();
+    bool none = wa.layout.GroupCount > 0;
+    for (int16_t g = 1; g <= wa.layout.GroupCount && none; ++g) none = !OneComplexAmongBeats(g);
+    wa.beatresults.NoRepeatingComplex = none ? 1 : 0;
+}
 
 void MarkFastWideRhythm() {
     WorkArea& wa = WA();

@@ -36,4 +36,13 @@ void MarkFastWideRhythm();
 // The mark of the ECG being analysed (false before the beat pass ran).
 bool FastWideRhythm();
 
+// Sets BeatPassResults::NoRepeatingComplex at the end of the beat pass:
+// in every lead group (of three leads or more, with three measured beats or
+// more) no complex repeats among the beats: for no beat does one measured
+// beat in three or more have a lead vector (as for the mark above) whose
+// cosine with its own is 0.7 or more.  The beats of a heart repeat their
+// complex among extrasystoles, in a bigeminy, under pre-excitation that
+// varies; the peaks of noise taken for complexes do not.
+void MarkRepeatingComplex();
+
 }  // namespace ecg

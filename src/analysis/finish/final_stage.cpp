@@ -122,6 +122,21 @@ void ClearStageState() {
     f.CycleSimilarLeads.Fill(int16_t{0});
 }
 
+// Noise peaks taken for complexes: no complex repeats among the beats of
+// any lead group (BeatPassResults::NoRepeatingComplex).  The averaged cycle
+// of such peaks holds no QRS complex and no T wave to measure: the whole
+// ECG's QRS duration, QT and QTc are left unmeasured, so that no width of
+// the peaks reads as a wide complex, and a recording whose leads hold no
+// R wave of a heart's size is answered as one to record again.
+void LeaveNoisePeaksUnmeasured() {
+    WorkArea& wa = WA();
+    if (wa.beatresults.NoRepeatingComplex == 0) return;
+    auto& row0 = wa.meas.Measurements.Values[0];
+    row0[ecg_field::kQrs] = 0.0f;
+    row0[ecg_field::kQt] = 0.0f;
+    row0[ecg_field::kQtc] = 0.0f;
+}
+
 // Verification mode: the lead rows take the cycle-0 records as they stand.
 void CopyCycleZeroRecords() {
     WorkArea& wa = WA();
@@ -241,6 +256,7 @@ void FinishAnalysis() {
     Call("ClassifyHeartRate", ClassifyHeartRate);
     if (wa.run.VerificationMode == 1) Call("ApplyAmplitudeLimits", ApplyAmplitudeLimits);
     Call("MapCycleLabels", MapCycleLabels);
+    LeaveNoisePeaksUnmeasured();
 }
 
 }  // namespace ecg

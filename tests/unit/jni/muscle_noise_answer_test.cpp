@@ -54,14 +54,19 @@ std::vector<std::string> RhythmReadings() {
 // to 0.20 s wide and within the spread the mark allows about their median:
 // they were marked as a fast rhythm of wide complexes, which lets a refusal
 // for too few normal complexes through; their lead vectors match the
-// median one in far fewer than three beats in four.
+// median one in far fewer than three beats in four.  With the chest
+// electrodes as strong as the limb ones, 0.8 and 1.0 mV draws passed every
+// refusal unmarked, their peaks of 1 mV and more past the unreadable gate,
+// and were read as fibrillation with the pathway phrase (cito) or with a
+// ventricular run: no beat's complex recurs in more than one peak in five.
 TEST_F(MuscleNoiseAnswer, MuscleNoiseAloneIsRefusedOrUnreadable) {
     struct Case {
         double uv, chest_share;
         uint32_t seed;
     };
     const Case cases[] = {{400, 0.5, 1}, {600, 0.5, 12}, {800, 0.5, 7}, {800, 0.5, 12},
-                          {600, 1.0, 12}, {800, 1.0, 4},  {1000, 0.5, 5}};
+                          {600, 1.0, 12}, {800, 1.0, 4},  {1000, 0.5, 5}, {800, 1.0, 12},
+                          {1000, 1.0, 6}, {1000, 1.0, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.uv) + " uV, chest " + std::to_string(c.chest_share) + ", seed " +
                      std::to_string(c.seed));

@@ -205,3 +205,50 @@ TEST(MarkFastWideRhythm, EveryGroupDecides) {
         EXPECT_EQ(FastWideRhythm(), c.marked);
     }
 }
+
+// No complex repeats among the beats where, for no beat, one beat in three
+// (itself counted) shows its complex: a row on each side of the bound (13
+// and 14 beats of forty alike), a bigeminy of two complexes, scattered
+// deflections, and every lead group deciding.
+TEST(MarkRepeatingComplex, OneBeatInThreeShowsOneComplex) {
+    // Beats 1..`alike` show one complex, the others the scattered deflections.
+    auto with_alike = [](int alike) {
+        std::vector<std::vector<int16_t>> h = Scattered(12);
+        for (int c = 0; c < alike; ++c) h[static_cast<std::size_t>(c)] = OwnComplex(12);
+        return h;
+    };
+    std::vector<std::vector<int16_t>> bigeminy = Repeating(12);
+    for (int c = 1; c < kBeats; c += 2)
+        for (int16_t& v : bigeminy[static_cast<std::size_t>(c)]) v = static_cast<int16_t>(-v / 2);
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int16_t>> heights;
+        uint8_t none;
+    };
+    const Case cases[] = {
+        {"every beat alike", Repeating(12), 0},
+        {"a bigeminy", bigeminy, 0},
+        {"fourteen beats of forty alike", with_alike(14), 0},
+        {"thirteen beats of forty alike", with_alike(13), 1},
+        {"scattered deflections", Scattered(12), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetBeatTables(12);
+        ClearFusedPoints();
+        DrawGroup(1, kFastRr, Widths(kVtWidth), c.heights);
+        MarkRepeatingComplex();
+        EXPECT_EQ(WA().beatresults.NoRepeatingComplex, c.none);
+    }
+    // Two groups of four leads: marked only where neither shows a complex.
+    for (const bool second_noise : {false, true}) {
+        SCOPED_TRACE(second_noise ? "noise in both groups" : "noise in the first group");
+        ResetBeatTablesThreeGroups();
+        WA().layout.GroupCount = 2;
+        ClearFusedPoints();
+        DrawGroup(1, kFastRr, Widths(kVtWidth), Scattered(4));
+        DrawGroup(2, kFastRr, Widths(kVtWidth), second_noise ? Scattered(4) : Repeating(4));
+        MarkRepeatingComplex();
+        EXPECT_EQ(WA().beatresults.NoRepeatingComplex, second_noise ? 1 : 0);
+    }
+}
