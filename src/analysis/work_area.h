@@ -239,7 +239,8 @@ inline int16_t LeadOfSlot(int group, int k) {
 }
 
 // Channels of a group recorded: ChannelsPerGroup less the limb leads
-// derived from I and II.  The rules of few recorded leads read it.
+// derived from I and II, while the group holds them all.  The final stage
+// reads the P waves, the rhythm and the ectopic beats on these.
 inline int16_t RecordedChannelsPerGroup() {
     const LeadLayoutState& layout = WA().layout;
     return static_cast<int16_t>(layout.ChannelsPerGroup - layout.DerivedLeadCount);

@@ -1,13 +1,14 @@
 // The limb leads a recording of I and II lacks, derived from I and II once
-// the beats are found (Einthoven's and Goldberger's relations):
+// the beats are found, by the relations of the limb leads:
 //   III = II - I,  aVR = -(I + II) / 2,  aVL = I - II / 2,  aVF = II - I / 2.
 //
 // The beat pass runs on the recorded leads alone: a derived lead repeats the
 // deflections of I and II, so a bump in I would show in III, aVR and aVL as
 // well and pass the votes of the detection and the beat tests as if four
 // leads saw it.  The derived leads join the group after the pass, in the
-// slots after the recorded leads, for the T wave, the delineation, the
-// measurements and everything after them.
+// slots after the recorded leads, for the T wave, the delineation and the
+// measurements; the final stage reads the P waves, the rhythm and the
+// ectopic beats on the recorded leads again (final_stage.cpp).
 //
 // For every derived lead and beat of the group:
 //   1. the analysis signal is the relation over I and II, rounded half to
