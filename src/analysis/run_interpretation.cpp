@@ -4,6 +4,7 @@
 
 #include "analysis/analysis_refusal.h"
 #include "analysis/analysis_stages.h"
+#include "analysis/beatpass/beat_pass.h"
 #include "analysis/work_area.h"
 #include "base/conclusion_lines.h"
 #include "base/conclusion_store.h"
@@ -62,6 +63,9 @@ void RunInterpretation() {
     if (!Refused()) {
         StageTimer timer(RequestStage::kBeatPass);
         PrepareGroupBeats();
+        // The beats are found on the recorded leads alone; a recording of I
+        // and II then gains the limb leads it lacks.
+        if (!Refused()) AddDerivedLimbLeads();
     }
     if (!Refused()) {
         StageTimer timer(RequestStage::kTWave);

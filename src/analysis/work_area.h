@@ -52,6 +52,10 @@ struct LeadLayoutState {
     CheckedArray<int16_t, 1, 12> LeadOrder;
     uint8_t LeadCount = 0;        // leads of the ECG: 12 for grouped layouts, else the channel count
     uint8_t LayoutLeadCount = 0;  // copy of LeadCount taken by the lead-layout setup
+    // Limb leads derived from I and II after the beat pass, in the slots after
+    // the recorded leads (beatpass/derived_limb_leads.cpp); 0 from the
+    // lead-layout setup.
+    uint8_t DerivedLeadCount = 0;
     // Short names of the leads in lead-number order ("I" .. "V6", "AVR" in capitals).
     CheckedArray<ShortLeadName, 1, 12> LeadNames;
 };
@@ -232,6 +236,14 @@ void RaiseSampleHighWater(int32_t position);
 inline int16_t LeadOfSlot(int group, int k) {
     const LeadLayoutState& layout = WA().layout;
     return layout.LeadOrder[(group - 1) * layout.ChannelsPerGroup + k];
+}
+
+// Channels of a group recorded: ChannelsPerGroup less the limb leads
+// derived from I and II, while the group holds them all.  The final stage
+// reads the P waves, the rhythm and the ectopic beats on these.
+inline int16_t RecordedChannelsPerGroup() {
+    const LeadLayoutState& layout = WA().layout;
+    return static_cast<int16_t>(layout.ChannelsPerGroup - layout.DerivedLeadCount);
 }
 
 }  // namespace ecg

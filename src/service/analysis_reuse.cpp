@@ -105,13 +105,14 @@ void AppendWithout(std::vector<uint8_t>& out, const T& part, const M&... members
 // number and date of an earlier ECG, from the patient object).  Left out as
 // well are the fields it sets before it reads them, whatever they held: the
 // layout's channels per group (from the patient object's layout), group
-// and lead counts and lead names (the lead-layout setup), the refusal flag
+// and lead counts, derived lead count and lead names (the lead-layout
+// setup), the refusal flag
 // and the patient record (from the patient object).
 void AppendPreparationParts(std::vector<uint8_t>& out) {
     const WorkArea& wa = WA();
     const LeadLayoutState& layout = wa.layout;
     AppendWithout(out, layout, layout.ChannelsPerGroup, layout.GroupCount, layout.LeadCount, layout.LayoutLeadCount,
-                  layout.LeadNames);
+                  layout.DerivedLeadCount, layout.LeadNames);
     AppendWithout(out, wa.run, wa.run.AbortFlag);
     AppendWithout(out, wa.patient, wa.patient.CorePatientRecord);
     AppendBytes(out, wa.persistent_detection);

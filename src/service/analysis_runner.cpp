@@ -78,9 +78,13 @@ void RecordEarlierLeads(const TPacientInfo& earlier) {
     e.PreviousLeadCount = wa.layout.LeadCount;
     e.PreviousLayoutCode = ToByte(earlier.LeadLayout.LayoutMode);
     e.PreviousLeadPresent.Fill(uint8_t{0});  // element 13 included
+    // The slots after the recorded leads of a group grown by limb leads
+    // derived from I and II hold leads the earlier ECG shows.
+    const int recorded_slots = wa.layout.LeadCount - wa.layout.DerivedLeadCount;
     for (int slot = 1; slot <= wa.layout.LeadCount; ++slot) {
         // A slot that no channel filled holds no lead of the earlier ECG.
-        if (wa.layout.ChannelsPerGroup != 12 && earlier.LeadLayout.LeadOrderList[slot] == 0) continue;
+        if (wa.layout.ChannelsPerGroup != 12 && earlier.LeadLayout.LeadOrderList[slot] == 0 && slot <= recorded_slots)
+            continue;
         const int16_t lead = wa.layout.LeadOrder[slot];
         if (lead == 6 && e.PreviousLayoutCode == 6)
             e.PreviousLeadPresent[13] = 1;

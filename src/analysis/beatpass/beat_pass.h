@@ -119,4 +119,10 @@ void MarkIsolineSlopeClasses();
 // QRS of every lead at beat c of group g located again and its shape judged.
 void CheckBeatShapes(int16_t group, int16_t cycle);
 
+// After the pass, a recording of I and II in one group of fewer than twelve
+// leads gains the limb leads it lacks, derived from I and II, in the slots
+// after its recorded leads, with their QRS points located at every beat
+// (derived_limb_leads.cpp); any other recording is left as it is.
+void AddDerivedLimbLeads();
+
 }  // namespace ecg

@@ -1,7 +1,9 @@
 // The steps of the beat shape test shared by its files: the nine QRS points
 // of one lead and cycle as the localization found them, their corrections in
 // small groups, and the measures of the complex.  Used only by
-// beat_shape_test.cpp, beat_shape_corrections.cpp and beat_shape_measures.cpp.
+// beat_shape_test.cpp, beat_shape_corrections.cpp, beat_shape_measures.cpp and
+// derived_limb_leads.cpp (which locates the QRS of a derived lead as the test
+// does).
 //
 // W[x] below is the work lead LeadWorkBuffer[x], which holds the lead's
 // analysis signal while the test runs.

@@ -36,6 +36,8 @@
 //  25. low amplitudes and the heart-rate category;
 //  26. in verification mode, the amplitude limits;
 //  27. the beat labels.
+// Steps 12 (but the averaged cycles delineated again) to 22 read the
+// recorded leads of a group grown by derived limb leads.
 // AbortFlag is looked at after steps 6, 10 and the characteristic P cycles
 // of step 12 only: a refusal of the PQ analysis lets the stage run to its
 // end, and the driver refuses the ECG afterwards.
@@ -79,6 +81,20 @@ void Call(std::string_view name, F&& operation) {
     const auto& hook = BaseProcess().Seams.FinalStageCalls;
     if (hook && hook(name)) return;
     std::forward<F>(operation)();
+}
+
+// The group narrowed to its recorded leads while the P waves, the rhythm
+// and the ectopic beats are read, and grown again by the limb leads derived
+// from I and II (derived_limb_leads.cpp) for the P waves of the averaged
+// cycle and the measurements: a derived lead repeats the deflections of I
+// and II, so a bump in one of them would count as a wave in four leads.
+// With no lead derived the group stays as it is.  Narrowed only from the
+// whole group, whose leads LeadCount counts (leads are derived only in a
+// recording of one group).
+void ReadRecordedLeadsOnly(bool only) {
+    LeadLayoutState& layout = WA().layout;
+    if (layout.DerivedLeadCount == 0) return;
+    layout.ChannelsPerGroup = only ? RecordedChannelsPerGroup() : ToInt16(layout.LeadCount);
 }
 
 CheckedArray<float, 1, 12> LeadTable(const float (&values)[12]) {
@@ -232,11 +248,17 @@ void FinishAnalysis() {
     Call("MeasureQt", MeasureQt);
     TakeMeasuredQt();
 
+    ReadRecordedLeadsOnly(true);
     Call("SelectCharacteristicPCycles", SelectCharacteristicPCycles);
-    if (wa.run.AbortFlag) return;
+    if (wa.run.AbortFlag) {
+        ReadRecordedLeadsOnly(false);
+        return;
+    }
     Call("An_pq", An_pq);
     Call("SelectSimilarCyclesForMigration", SelectSimilarCyclesForMigration);
+    ReadRecordedLeadsOnly(false);
     Call("DelineateAveragedCycle(1)", [] { DelineateAveragedCycle(1); });
+    ReadRecordedLeadsOnly(true);
     Call("AnalysePPIntervals", AnalysePPIntervals);
     Call("ScreenPEnergyAndFlutterHumps", ScreenPEnergyAndFlutterHumps);
     FillMissingPAmplitudes();
@@ -248,6 +270,7 @@ void FinishAnalysis() {
     Call("CheckClass7Pause", CheckClass7Pause);
     Call("SetCodesWithoutEctopy", SetCodesWithoutEctopy);
     Call("FinishRatesAndRhythmClass", FinishRatesAndRhythmClass);
+    ReadRecordedLeadsOnly(false);
     Call("ComputeGlobalMeasurements", ComputeGlobalMeasurements);
     Call("MeasureQt", MeasureQt);
     Call("RoundResults", RoundResults);

@@ -121,6 +121,7 @@ void SetupLeadLayout() {
             break;
     }
     layout.LayoutLeadCount = layout.LeadCount;
+    layout.DerivedLeadCount = 0;
     ClearAbsentGroups();
     SetLeadNames();
 }

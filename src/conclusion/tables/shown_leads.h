@@ -1,7 +1,8 @@
 // What a recording of the six limb leads and some of V1..V6 shows.
 //
-// A recording that holds the six limb leads recorded and any chest leads, but
-// not all twelve leads, is read with the leads it holds.  A row, rule or statement decided over a lead it lacks
+// A recording that holds the six limb leads (recorded, or derived from I and
+// II by the analysis once the beats are found) and any chest leads, but not
+// all twelve leads, is read with the leads it holds.  A row, rule or statement decided over a lead it lacks
 // shows nothing: neither that it holds nor that it does not.  Such a finding
 // is "not shown": its result byte is 0 and its flag in
 // FindingState::NotShown is 1.  The decisions carry the flag as three-valued

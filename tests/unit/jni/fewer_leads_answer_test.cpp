@@ -98,13 +98,18 @@ TEST_F(FewerLeadsAnswer, FewerLeadsWithTheirPWavesInTheTWavesAreRead) {
     const std::vector<int> kSeven = {1, 2, 7, 8, 9, 10, 11};
     const std::vector<std::string> block = {"-Синусовый ритм с ЧСС  90", "-АВ-блокада I степени", kLimited};
     const std::vector<std::string> fast = {"-Синусовый ритм с ЧСС 120", "-Синусовая тахикардия", kLimited};
+    // I and II with V1-V5 read with their leads, the limb leads they lack
+    // derived: the line on V6 in place of the rhythm-only one.
+    const std::string without_v6 = "Заключение сформировано без отведения V6 (менее 12 отведений)";
+    const std::vector<std::string> block_seven = {block[0], block[1], without_v6};
+    const std::vector<std::string> fast_seven = {fast[0], fast[1], without_v6};
     const LinesCase cases[] = {
         {"AV block I: V1-V6", FirstDegreeBlockAt90(), kChest, block, {kFewNormal}, "2"},
-        {"AV block I: I, II, V1-V5", FirstDegreeBlockAt90(), kSeven, block, {kFewNormal}, "2"},
+        {"AV block I: I, II, V1-V5", FirstDegreeBlockAt90(), kSeven, block_seven, {kFewNormal, kLimited}, "2"},
         {"AV block I: II", FirstDegreeBlockAt90(), {2}, block, {kFewNormal}, "2"},
         {"AV block I: V5", FirstDegreeBlockAt90(), {11}, block, {kFewNormal}, "2"},
         {"sinus at 120: V1-V6", SinusAt(11, 120), kChest, fast, {kFewNormal}, "2"},
-        {"sinus at 120: I, II, V1-V5", SinusAt(11, 120), kSeven, fast, {kFewNormal}, "2"},
+        {"sinus at 120: I, II, V1-V5", SinusAt(11, 120), kSeven, fast_seven, {kFewNormal, kLimited}, "2"},
         {"sinus at 120: II", SinusAt(11, 120), {2}, fast, {kFewNormal}, "2"},
         {"sinus at 120: V5", SinusAt(11, 120), {11}, fast, {kFewNormal}, "2"},
     };

@@ -359,8 +359,9 @@ TEST_F(LeadLabelOrderAnswer, SignalsNoLabelPlacesFollowTheOrderOfThePlacedOnes) 
         ASSERT_FALSE(answer.empty());
         EXPECT_EQ(answer, Short(ItemOfLeads(c.options, c.placed)));
         if (c.placed.size() < 12) {
-            const ordered_json doc = ordered_json::parse(answer);
-            EXPECT_EQ(doc["commonRec"]["code"], "8") << Abnormalities(doc);
+            // Fewer leads holding I and II are read with them (the limb
+            // leads they lack derived): never normal.
+            EXPECT_EQ(answer.find("НОРМА"), std::string::npos) << answer;
         }
         if (c.line != nullptr) {
             EXPECT_EQ(Count(log, *c.line), 1u) << log;

@@ -1,7 +1,8 @@
-// Recordings that hold the six limb leads recorded and only some of V1..V6,
-// against the default tables:
-// they read what their leads show, never a statement off a chest lead they
-// lack, never the norm, and one line names the chest leads not read.  Chest
+// Recordings that hold the six limb leads (recorded, or derived from I and
+// II once the beats are found on the leads recorded) and only some of
+// V1..V6, against the default tables: they read what their leads show, never
+// a statement off a chest lead they lack, never the norm, and one line names
+// the chest leads not read.  Chest
 // leads at other positions than V1..V6 (V4R, V3R..V6R, V7..V9) are left out
 // and read as leads not recorded.
 #include <gtest/gtest.h>
@@ -76,8 +77,9 @@ class LimbLeadsAnswer : public DefaultTablesTest {};
 }  // namespace
 
 // An acute inferior injury recorded with V4R in V4's slot, with V3R..V6R in
-// V3..V6's, with V7..V9 in V4..V6's and as the six limb leads alone: every
-// one reads the injury of the inferior wall, urgent
+// V3..V6's, with V7..V9 in V4..V6's, as the six limb leads alone, as I and
+// II alone and as I, II, V1 and V2: every one reads the injury of the
+// inferior wall, urgent
 // (level 7, cito), names no wall that needs a chest lead, and says which
 // chest leads were not read.  The twelve leads read the same injury.
 TEST_F(LimbLeadsAnswer, InferiorInjuryIsReadWhicheverChestLeadsAreMissing) {
@@ -89,6 +91,8 @@ TEST_F(LimbLeadsAnswer, InferiorInjuryIsReadWhicheverChestLeadsAreMissing) {
         {"V3R-V6R in V3-V6's slots", WithV3RToV6R(o), kWithoutV3V6},
         {"V7-V9 in V4-V6's slots", WithV7ToV9(o), kWithoutV4V6},
         {"the six limb leads", EdfOfLeads(o, {1, 2, 3, 4, 5, 6}), kWithoutChestLeads},
+        {"I and II", EdfOfLeads(o, {1, 2}), kWithoutChestLeads},
+        {"I, II, V1 and V2", EdfOfLeads(o, {1, 2, 7, 8}), kWithoutV3V6},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,12 +109,14 @@ TEST_F(LimbLeadsAnswer, InferiorInjuryIsReadWhicheverChestLeadsAreMissing) {
     }
 }
 
-// A normal ECG as the six limb leads and with V4R in V4's slot:
-// never normal, nothing read off a lead it lacks, level 8 (record all twelve
+// A normal ECG as I and II, as I, II, V1 and V2, as the six limb leads and
+// with V4R in V4's slot: never normal, nothing read off a lead it lacks, level 8 (record all twelve
 // leads), the rhythm and the line on the chest leads not read alone.
 TEST_F(LimbLeadsAnswer, NormalRecordingOfTheLimbLeadsNeverReadsNormal) {
     const SyntheticEcgOptions o = PlainRecording();
     const FileCase cases[] = {
+        {"I and II", EdfOfLeads(o, {1, 2}), kWithoutChestLeads},
+        {"I, II, V1 and V2", EdfOfLeads(o, {1, 2, 7, 8}), kWithoutV3V6},
         {"the six limb leads", EdfOfLeads(o, {1, 2, 3, 4, 5, 6}), kWithoutChestLeads},
         {"V4R in V4's slot", WithV4R(o), kWithoutV4},
     };

@@ -102,7 +102,7 @@ TEST_F(RegularRhythmAnswers, RepeatingBeatsOfOneOrTwoLeadsAreNoFibrillation) {
          VentricularBigeminyWithDeepEctopicQrs(), {4},
          {kUndetermined, "-Желудочковая экстрасистолия (бигеминия)", kLimited}, {kFibrillation}, "3"},
         {"sinus rhythm at 70 per minute, axis +157 degrees, as I and II", RightAxisSinusAt70(), {1, 2},
-         {"-Синусовый ритм", kLimited}, {kFibrillation, "Пауза"}},
+         {"-Синусовый ритм", kWithoutChestLeads}, {kFibrillation, "Пауза"}},
     };
     for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,7 +130,7 @@ TEST_F(RegularRhythmAnswers, IrregularRhythmsKeepTheirFibrillation) {
         {"fibrillation as II alone", WithFibrillation(PlainRecording(11), 0.75, 0.25), {2},
          {kNormosystolic, kLimited}, {}, "5"},
         {"fibrillation as I and II", WithFibrillation(PlainRecording(12), 0.75, 0.25), {1, 2},
-         {kNormosystolic, kLimited}, {}, "5"},
+         {kNormosystolic, kWithoutChestLeads}, {}, "5"},
         {"fibrillation as aVR alone", WithFibrillation(PlainRecording(13), 0.75, 0.25), {4},
          {kNormosystolic, kLimited}, {}, "5"},
         {"flutter 4:1 at 70 per minute", FlutterFourToOneAt70(), AllLeads(),

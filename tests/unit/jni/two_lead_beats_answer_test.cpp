@@ -29,6 +29,7 @@ const std::string kBradycardia = "брадикардия";
 const std::string kExtrasystole = "экстрасистол";
 const std::string kFibrillation = "Фибрилляция";
 const std::string kVentricularBigeminy = "-Желудочковая экстрасистолия (бигеминия)";
+const std::string kRightAxis = "-Отклонение электрической оси сердца вправо";
 
 class TwoLeadBeatsAnswer : public DefaultTablesTest {};
 
@@ -37,9 +38,11 @@ class TwoLeadBeatsAnswer : public DefaultTablesTest {};
 // The sinus rhythm at 70 per minute with a right axis (QS 1.2 mV in I, a QRS
 // of 0.16 mV in II that the detection of II finds in 7 or 8 of the 11 beats)
 // through II and a lead of large complexes: all 11 beats make cycles, and
-// the answer is the rhythm line at 70 per minute and the rhythm-only line,
-// nothing else (before: 49 per minute, a bradycardia and a supraventricular
-// bigeminy from the beats lost out of every three).
+// the answer is the rhythm line at 70 per minute and the rhythm-only line
+// (I and II, whose other limb leads are derived once the beats are found:
+// the right axis and the line on the chest leads not read), nothing else
+// (before: 49 per minute, a bradycardia and a supraventricular bigeminy from
+// the beats lost out of every three).
 TEST_F(TwoLeadBeatsAnswer, SinusRhythmWithOneLeadOfSmallComplexesKeepsEveryBeat) {
     const SyntheticEcgOptions o = RightAxisSinusAt70();
     const int beats = static_cast<int>(GenerateSyntheticEcg(o).beats.size());
@@ -48,8 +51,11 @@ TEST_F(TwoLeadBeatsAnswer, SinusRhythmWithOneLeadOfSmallComplexesKeepsEveryBeat)
         SCOPED_TRACE(std::to_string(leads[0]) + " and " + std::to_string(leads[1]));
         const ordered_json doc = Answer(o, leads);
         EXPECT_EQ(WA().cycles.CycleCount[1], beats);
-        EXPECT_EQ(ConclusionLines(doc), (std::vector<std::string>{kSinusAt70, kLimited}));
-        EXPECT_EQ(doc["commonRec"]["code"], "8");
+        const bool limb = leads == std::vector<int>{1, 2};
+        const std::vector<std::string> limb_lines = {kSinusAt70, kRightAxis, kWithoutChestLeads};
+        const std::vector<std::string> rhythm_lines = {kSinusAt70, kLimited};
+        EXPECT_EQ(ConclusionLines(doc), limb ? limb_lines : rhythm_lines);
+        EXPECT_EQ(doc["commonRec"]["code"], limb ? "2" : "8");
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
@@ -57,9 +63,10 @@ TEST_F(TwoLeadBeatsAnswer, SinusRhythmWithOneLeadOfSmallComplexesKeepsEveryBeat)
 // Sinus rhythm at 75 per minute, 13 beats, read through I and II with three
 // bumps of electrode motion (20 to 80 ms, 1 to 1.5 mV, upward or downward)
 // in diastole of one lead only: no bump opens a beat, whether it is larger
-// than the lead's R waves (I) or of their size (II); the answer is the
-// rhythm line at 75 per minute and the rhythm-only line, nothing else
-// (before: up to 15 beats, supraventricular or ventricular extrasystoles).
+// than the lead's R waves (I) or of their size (II), nor in the limb leads
+// derived from I and II; the answer is the rhythm line at 75 per minute and
+// the line on the chest leads not read, nothing else (before: up to 15
+// beats, supraventricular or ventricular extrasystoles).
 TEST_F(TwoLeadBeatsAnswer, MotionBumpsInOneLeadOpenNoBeat) {
     SyntheticEcgOptions o = SinusAt(11, 75);
     o.first_r_s = 0.22;
@@ -79,7 +86,8 @@ TEST_F(TwoLeadBeatsAnswer, MotionBumpsInOneLeadOpenNoBeat) {
         const ordered_json doc = AnswerToEdf(TwoLeadsWithMotionBumps(
             o, c.lead, {{2, 0.50, c.width_s, c.mv}, {6, 0.45, c.width_s, c.mv}, {9, 0.55, c.width_s, c.mv}}));
         EXPECT_EQ(WA().cycles.CycleCount[1], beats);
-        EXPECT_EQ(ConclusionLines(doc), (std::vector<std::string>{"-Синусовый ритм с ЧСС  75 уд/мин.", kLimited}));
+        EXPECT_EQ(ConclusionLines(doc),
+                  (std::vector<std::string>{"-Синусовый ритм с ЧСС  75 уд/мин.", kWithoutChestLeads}));
         EXPECT_EQ(doc["commonRec"]["code"], "8");
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
@@ -116,13 +124,13 @@ TEST_F(TwoLeadBeatsAnswer, SameRecordingOnTwelveAndOnOneLead) {
 TEST_F(TwoLeadBeatsAnswer, TwoLeadsKeepTheirExtrasystoles) {
     const LinesCase cases[] = {
         {"right axis, two ventricular extrasystoles, I and II", RightAxisWithTwoEarlyBeats(BeatKind::kPvc), {1, 2},
-         {"-Синусовый ритм с ЧСС  75 уд/мин.", "-Желудочковая экстрасистолия", kLimited},
+         {"-Синусовый ритм с ЧСС  75 уд/мин.", "-Желудочковая экстрасистолия", kWithoutChestLeads},
          {kFibrillation, "Наджелудочковая", "Мало нормальных"}, "3"},
         {"right axis, two supraventricular extrasystoles, I and II", RightAxisWithTwoEarlyBeats(BeatKind::kPac),
-         {1, 2}, {"-Синусовый ритм с ЧСС  75 уд/мин.", "-Наджелудочковая экстрасистолия", kLimited},
+         {1, 2}, {"-Синусовый ритм с ЧСС  75 уд/мин.", "-Наджелудочковая экстрасистолия", kWithoutChestLeads},
          {kFibrillation, "Желудочковая"}, "2"},
         {"ventricular bigeminy, I and II", VentricularBigeminy(36), {1, 2},
-         {"-Синусовый ритм с ЧСС  67 уд/мин.", kVentricularBigeminy, kLimited}, {kFibrillation, kBradycardia}, "3"},
+         {"-Синусовый ритм с ЧСС  67 уд/мин.", kVentricularBigeminy, kWithoutChestLeads}, {kFibrillation, kBradycardia}, "3"},
         {"ventricular bigeminy, III and aVR", VentricularBigeminy(35), {3, 4},
          {"-Синусовый ритм с ЧСС  67 уд/мин.", kVentricularBigeminy, kLimited}, {kFibrillation, kBradycardia}, "3"},
         {"ventricular ectopy with a run of three, II and III", VentricularEctopyWithOneShortPair(), {2, 3},

@@ -64,18 +64,21 @@ protected:
 // An earlier ECG of 5, 7, 9, 10 or 11 channels (one group; leads left out of
 // a 12-lead recording) is laid out by its own channel count, whatever lead
 // layout the current item or an earlier request left: laid out as three
-// groups of four, its missing channels named lead 0 in the beat pass.
+// groups of four, its missing channels named lead 0 in the beat pass.  (Its
+// five channels I..aVL gain aVF, derived from I and II after the beat pass:
+// six leads.)
 TEST_F(Robustness, EarlierEcgWithFewerChannelsBesideAThreeGroupEcg) {
     for (int channels : {5, 11}) {
         SCOPED_TRACE(channels);
+        const int leads = channels == 5 ? 6 : channels;
         const TByteArray earlier = Item(channels, "G", 1);
         // The current ECG in three lead groups.
         EXPECT_NO_THROW(Process(Item(12, kThreeGroups, 2), &earlier));
-        EXPECT_EQ(WA().earlier.PreviousLeadCount, channels);
+        EXPECT_EQ(WA().earlier.PreviousLeadCount, leads);
         // Two ECGs of that channel count after a request with three groups.
         EXPECT_NO_THROW(Process(Item(12, kThreeGroups, 2), nullptr));
         EXPECT_NO_THROW(Process(Item(channels, "G", 2), &earlier));
-        EXPECT_EQ(WA().earlier.PreviousLeadCount, channels);
+        EXPECT_EQ(WA().earlier.PreviousLeadCount, leads);
     }
 }
 
