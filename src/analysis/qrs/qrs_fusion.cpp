@@ -19,7 +19,8 @@
 //      20 samples before the reference;
 //   3. the reference end: the first of the leading leads with an end less
 //      than 50 samples after its main peak and its main peak after the
-//      reference onset; without one the end stays;
+//      reference onset (at it, where no leading lead's peak lies after
+//      it); without one the end stays;
 //   4. the latest two ends of the usable leads ending less than 20 samples
 //      after the reference end.
 // FusePointAcrossLeadsOnIsoline (T-wave stage) fuses the onset only, leads
@@ -114,14 +115,19 @@ void FuseEnd(int16_t group, int16_t cycle, int32_t reference_onset) {
 
     int32_t reference = 0;
     bool found = false;
-    for (int n = 1; n <= ReferenceSearchBound(false) && !found; ++n) {
-        const int16_t lead = wa.ranking.LeadOrderByHS0[group][n];
-        // A complex whose peak lies before the reference onset is no part
-        // of this QRS (a wave of noise the refill scan took before it).
-        if (has_end(lead) && t.LeadMainPeak[lead][cycle] > reference_onset &&
-            t.LeadQrsEnd[lead][cycle] < t.LeadMainPeak[lead][cycle] + kReferenceEndAfterPeak) {
-            reference = t.LeadQrsEnd[lead][cycle];
-            found = true;
+    // A complex whose peak lies before the reference onset is no part of
+    // this QRS (a wave of noise the refill scan took before it).  One that
+    // peaks at the onset itself (its extreme is its first sample) gives the
+    // end only where no leading lead's complex peaks after the onset.
+    for (int pass = 0; pass < 2 && !found; ++pass) {
+        for (int n = 1; n <= ReferenceSearchBound(false) && !found; ++n) {
+            const int16_t lead = wa.ranking.LeadOrderByHS0[group][n];
+            const int32_t peak = t.LeadMainPeak[lead][cycle];
+            if (has_end(lead) && (peak > reference_onset || (pass == 1 && peak == reference_onset)) &&
+                t.LeadQrsEnd[lead][cycle] < peak + kReferenceEndAfterPeak) {
+                reference = t.LeadQrsEnd[lead][cycle];
+                found = true;
+            }
         }
     }
     if (!found) return;
