@@ -74,6 +74,9 @@ constexpr uint8_t kLayoutWithoutRefusal = 4;
 // units, each limited to 0..80.
 constexpr int kBeatHeightOffset = 20, kBeatHeightCap = 80;
 constexpr float kSamplesPerSecond = 250.0f;
+// The inter-beat swing of a lead under muscle noise, signal units (60
+// microvolts): a quiet lead's swing is 10 to 30 microvolts.
+constexpr int16_t kNoisyLeadLevel = 6;
 
 // Runs one operation or step of the stage unless the test hook takes it.
 template <typename F>
@@ -147,6 +150,29 @@ void ClearStageState() {
 void LeaveNoisePeaksUnmeasured() {
     WorkArea& wa = WA();
     if (wa.beatresults.NoRepeatingComplex == 0) return;
+    auto& row0 = wa.meas.Measurements.Values[0];
+    row0[ecg_field::kQrs] = 0.0f;
+    row0[ecg_field::kQt] = 0.0f;
+    row0[ecg_field::kQtc] = 0.0f;
+}
+
+// Muscle noise over a heart's complexes: the inter-beat swing of most leads
+// (LeadNoiseMeasures::NoiseLevel) is kNoisyLeadLevel or more.  The onset
+// and end walks of the complexes stop at the noise excursions on each side
+// of them, so that a narrow complex is measured 0.12 s wide and more, and
+// the T end walk likewise: the whole ECG's QRS duration, QT and QTc
+// measured under such noise are left unmeasured, so that no wide complex
+// and no long QT is read where the width comes from the noise.
+// A fast rhythm of wide complexes keeps its width: no T-P stretch is
+// measured between its beats.
+void LeaveWidthUnderNoiseUnmeasured() {
+    WorkArea& wa = WA();
+    if (FastWideRhythm() || wa.layout.LeadCount <= 0) return;
+    int noisy = 0;
+    for (int i = 1; i <= wa.layout.LeadCount; ++i)
+        if (wa.noise.NoiseLevel[wa.layout.LeadOrder[i]] >= kNoisyLeadLevel) ++noisy;
+    // Most leads: more than half of them.
+    if (2 * noisy <= wa.layout.LeadCount) return;
     auto& row0 = wa.meas.Measurements.Values[0];
     row0[ecg_field::kQrs] = 0.0f;
     row0[ecg_field::kQt] = 0.0f;
@@ -280,6 +306,7 @@ void FinishAnalysis() {
     if (wa.run.VerificationMode == 1) Call("ApplyAmplitudeLimits", ApplyAmplitudeLimits);
     Call("MapCycleLabels", MapCycleLabels);
     LeaveNoisePeaksUnmeasured();
+    LeaveWidthUnderNoiseUnmeasured();
 }
 
 }  // namespace ecg

@@ -119,3 +119,34 @@ TEST_F(MuscleNoiseAnswer, RhythmUnderMuscleNoiseMakesNoFibrillationOrPathway) {
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
+
+// A sinus rhythm at 100 per minute under muscle noise of 0.35 to 0.45 mV
+// makes no urgent claim and reads no width or interval the noise made.  The
+// noise excursions on each side of a complex hold its onset and end walks
+// past the complex (a clean draw measures the QRS 0.08 s, the noisy ones
+// 0.12 to 0.15 s); where no P wave is found under the noise the wide
+// complexes at 100 per minute were read as a tachycardia of wide complexes
+// (cito).  Under such noise the whole ECG's QRS and QT are left unmeasured:
+// no wide-complex line, no intraventricular delay, no long QT.
+TEST_F(MuscleNoiseAnswer, SinusUnderMuscleNoiseMakesNoWideTachycardia) {
+    struct Case {
+        double uv;
+        uint32_t seed;
+    };
+    const Case cases[] = {{350, 12}, {350, 24}, {400, 1}, {400, 4}, {400, 9},
+                          {400, 19}, {450, 10}, {450, 11}, {450, 15}, {450, 19}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.uv) + " uV, seed " + std::to_string(c.seed));
+        ResetProcessState();
+        SyntheticEcgOptions o = SinusAt(20 + c.seed, 100);
+        o.muscle_uv = c.uv;
+        o.muscle_seed = c.seed;
+        const ordered_json doc = Answer(o, AllLeads());
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {},
+                    {"Тахикардический ритм", "широкими комплексами", kAccessoryPathway, "Фибрилляция",
+                     "внутрижелудочковой проводимости", "Удлинение интервала QT"});
+        EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 0);
+    }
+}
