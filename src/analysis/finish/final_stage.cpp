@@ -141,6 +141,14 @@ void ClearStageState() {
     f.CycleSimilarLeads.Fill(int16_t{0});
 }
 
+// The whole ECG's QRS duration, QT and QTc left unmeasured (0).
+void LeaveQrsAndQtUnmeasured() {
+    auto& row0 = WA().meas.Measurements.Values[0];
+    row0[ecg_field::kQrs] = 0.0f;
+    row0[ecg_field::kQt] = 0.0f;
+    row0[ecg_field::kQtc] = 0.0f;
+}
+
 // Noise peaks taken for complexes: no complex repeats among the beats of
 // any lead group (BeatPassResults::NoRepeatingComplex).  The averaged cycle
 // of such peaks holds no QRS complex and no T wave to measure: the whole
@@ -148,12 +156,7 @@ void ClearStageState() {
 // the peaks reads as a wide complex, and a recording whose leads hold no
 // R wave of a heart's size is answered as one to record again.
 void LeaveNoisePeaksUnmeasured() {
-    WorkArea& wa = WA();
-    if (wa.beatresults.NoRepeatingComplex == 0) return;
-    auto& row0 = wa.meas.Measurements.Values[0];
-    row0[ecg_field::kQrs] = 0.0f;
-    row0[ecg_field::kQt] = 0.0f;
-    row0[ecg_field::kQtc] = 0.0f;
+    if (WA().beatresults.NoRepeatingComplex != 0) LeaveQrsAndQtUnmeasured();
 }
 
 // Muscle noise over a heart's complexes: the inter-beat swing of most leads
@@ -172,11 +175,7 @@ void LeaveWidthUnderNoiseUnmeasured() {
     for (int i = 1; i <= wa.layout.LeadCount; ++i)
         if (wa.noise.NoiseLevel[wa.layout.LeadOrder[i]] >= kNoisyLeadLevel) ++noisy;
     // Most leads: more than half of them.
-    if (2 * noisy <= wa.layout.LeadCount) return;
-    auto& row0 = wa.meas.Measurements.Values[0];
-    row0[ecg_field::kQrs] = 0.0f;
-    row0[ecg_field::kQt] = 0.0f;
-    row0[ecg_field::kQtc] = 0.0f;
+    if (2 * noisy > wa.layout.LeadCount) LeaveQrsAndQtUnmeasured();
 }
 
 // Verification mode: the lead rows take the cycle-0 records as they stand.

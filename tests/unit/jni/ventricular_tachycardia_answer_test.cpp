@@ -6,6 +6,7 @@
 // complexes does not undo the reading.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,18 @@ std::vector<std::string> NothingButTheWideRhythm() {
 
 // The QRS duration of the answer's main parameters, seconds.
 double AnswerQrs(const ordered_json& doc) { return std::stod(doc["mainParameters"]["qrs"]["value"].get<std::string>()); }
+
+// Each case reads its lines at its level, urgent, with a QRS of at least
+// `least_qrs` seconds.
+void ExpectUrgentWideRhythm(std::span<const LinesCase> cases, double least_qrs) {
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        EXPECT_GE(AnswerQrs(doc), least_qrs);
+    }
+}
 
 }  // namespace
 
@@ -79,14 +92,8 @@ TEST_F(VentricularTachycardiaAnswer, WanderingPWavesLeaveAFastWideRhythmAWideQrs
          DissociatedVentricularTachycardia(140, 88, 250, 0.5, 0.5), AllLeads(), {kWide}, NothingButTheWideRhythm(),
          "7"},
     };
-    for (const LinesCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ordered_json doc = AnswerWithLines(c);
-        EXPECT_EQ(doc["commonRec"]["code"], c.level);
-        EXPECT_EQ(doc["decision"]["cito"], "true");
-        // The drawn complexes are about 0.16 s wide.
-        EXPECT_GE(AnswerQrs(doc), 0.14);
-    }
+    // The drawn complexes are about 0.16 s wide.
+    ExpectUrgentWideRhythm(cases, 0.14);
 }
 
 // Ventricular tachycardias at 140 per minute whose T waves end before the
@@ -114,13 +121,7 @@ TEST_F(VentricularTachycardiaAnswer, PWavesBeforeSomeComplexesMakeNoSinusRhythm)
          NotchedVentricularTachycardiaWithEarlyT(140, 73.2, 500, 0.5), AllLeads(), {kWide},
          NothingButTheWideRhythm(), "7"},
     };
-    for (const LinesCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ordered_json doc = AnswerWithLines(c);
-        EXPECT_EQ(doc["commonRec"]["code"], c.level);
-        EXPECT_EQ(doc["decision"]["cito"], "true");
-        EXPECT_GE(AnswerQrs(doc), 0.12);
-    }
+    ExpectUrgentWideRhythm(cases, 0.12);
 }
 
 // A ventricular tachycardia of a left bundle-branch form at 220 per minute
@@ -148,11 +149,5 @@ TEST_F(VentricularTachycardiaAnswer, WideComplexesMeasuredNarrowStayWide) {
         {"140 per minute", LeftBundleFormVentricularTachycardia(140, 75, 500), AllLeads(), {kWide},
          NothingButTheWideRhythm(), "7"},
     };
-    for (const LinesCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ordered_json doc = AnswerWithLines(c);
-        EXPECT_EQ(doc["commonRec"]["code"], c.level);
-        EXPECT_EQ(doc["decision"]["cito"], "true");
-        EXPECT_GE(AnswerQrs(doc), 0.12);
-    }
+    ExpectUrgentWideRhythm(cases, 0.12);
 }
