@@ -33,7 +33,7 @@ double AnswerQrs(const ordered_json& doc) { return std::stod(doc["mainParameters
 
 }  // namespace
 
-// Low flutter waves (0.06 to 0.10 mV in II) at 295 to 300 per minute, one
+// Low flutter waves (0.08 to 0.12 mV in II) at 295 to 300 per minute, one
 // of them 0.14 to 0.15 s before each R apex: every wave the atrial-wave
 // search cut out of a lead borders a blanked complex, so none had a span of
 // its own, and the lead was rejected for waves of irregular span although
