@@ -64,3 +64,30 @@ TEST_F(FlutterTwoToOneAnswer, WavesBesideEveryComplexReadFlutterWithItsRatio) {
         EXPECT_LT(AnswerQrs(doc), 0.11);
     }
 }
+
+// Flutter conducted 2:1 throughout at 280 to 340 per minute, whose beats
+// repeat one interval, but one cycle of which the rhythm analysis took for
+// a supraventricular premature beat (the detection's jitter): read before
+// as an irregular flutter without its ratio.
+TEST_F(FlutterTwoToOneAnswer, BeatsOfOneIntervalReadTheRegularFormWithItsRatio) {
+    auto options = [](uint32_t seed, int sample_rate, double rate, double av_s) {
+        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(seed), 2, 1.0, av_s);
+        o.atrial.flutter_rate_per_min = rate;
+        o.sample_rate = sample_rate;
+        return o;
+    };
+    const std::vector<std::string> must = {"-Трепетание предсердий (правильная форма) с проведением 2:1"};
+    const std::vector<std::string> none = {"неправильная форма", "Синусов", "АВ-соединения", "повреждение",
+                                           "подъём"};
+    const LinesCase cases[] = {
+        {"340 per minute, wave 0.24 s before the R apex", options(11, 250, 340, 0.24), AllLeads(), must, none},
+        {"280 per minute, wave 0.28 s before the R apex", options(13, 250, 280, 0.28), AllLeads(), must, none},
+        {"320 per minute at 500 per second", options(12, 500, 320, 0.24), AllLeads(), must, none},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        EXPECT_EQ(doc["commonRec"]["code"], "5");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
