@@ -87,6 +87,14 @@ bool IrregularForFibrillation() {
 // The recorded lead of a single-channel recording's group.
 int16_t SingleChannelLead(int g) { return LeadOfSlot(g, 1); }
 
+// A flutter's conduction varies where the beats are irregular, or where a
+// cycle was taken for a supraventricular premature beat, unless the beats
+// themselves repeat one interval: then the flutter is conducted at one ratio
+// and the cycle's prematurity is the detection's jitter.
+bool ConductionVaries(bool irregular) {
+    return irregular || (WA().rhythm_ctx.ek1 > 0 && JudgeBeatRepetition() != BeatRepetition::kOneInterval);
+}
+
 // Leads whose averaged P wave the P search found as a run of similar waves.
 void JudgeRunsOfSimilarWaves() {
     const WorkArea& wa = WA();
@@ -132,7 +140,7 @@ void JudgeAtrialWaves() {
     if (flutter_like) {
         if ((wa.patient.PatientAge > 15 && rate > 360) || aamax <= 9 || (aamax < 15 && rate > 330))
             Flag(kFibrillation) = 1;
-        else if (irregular || wa.rhythm_ctx.ek1 > 0)
+        else if (ConductionVaries(irregular))
             Flag(kFlutterIrregular) = 1;
         else
             Flag(kFlutterRegular) = 1;
@@ -484,7 +492,7 @@ void SetFlagsFromScoring(const PWaveScore& t, bool result, int noise1) {
             if (rate > 200) {
                 if (aamax < 9 || (aamax < 15 && rate > 330) || (wa.patient.PatientAge > 15 && rate > 360))
                     Flag(kFibrillation) = 1;
-                else if (irregular || ctx.ek1 > 0)
+                else if (ConductionVaries(irregular))
                     Flag(kFlutterIrregular) = 1;
                 else
                     Flag(kFlutterRegular) = 1;

@@ -15,7 +15,9 @@
 //   reject few typical waves in a slow rhythm (m at most 1.3 x cycles);
 //   reject m at most the cycle count or a wave per 0.8 s;
 //   accept an irregular rhythm with m - 4 at least twice the cycles;
-//   regular rhythm: reject low waves of irregular span and width, then
+//   regular rhythm: reject low waves of irregular span and width (waves
+//     cut by the blanked complexes may show their regularity by their peak
+//     interval instead), then
 //     accept unless quiet stretches appear between consecutive waves after
 //     many T waves (1.9 x quiet pairs above the cycle count);
 //   irregular rhythm: accept when some RR window holds more than two waves
@@ -125,8 +127,36 @@ bool PairAfterTWave(int16_t group, int16_t lead, int32_t j) {
     return false;
 }
 
+// A peak interval within this share of the typical one keeps the march of
+// the waves.
+inline constexpr double kCutWaveIntervalShare = 0.1;
+
+// The waves of the typical span, where a wave that a blanked stretch cuts
+// (its trough walk crossed a complex, so its span is none of its own) counts
+// by its peak interval instead: within a tenth of the typical one.  Where a
+// flutter conducted 2:1 puts two waves in every RR interval, each of them
+// borders a complex and none has a span of its own, while their peaks
+// follow one another at one interval; the P and T waves of a sinus rhythm
+// alternate a shorter and a longer interval.
+int32_t WavesAtTypicalSpacing(int32_t count) {
+    const AtrialWaveLists& w = WA().atrial_lists;
+    const double reach = kCutWaveIntervalShare * w.TypicalPeakInterval;
+    int32_t k = 0;
+    for (int32_t j = 1; j <= count; ++j) {
+        if (w.WaveGapBefore[j] > 0 || w.WaveGapAfter[j] > 0) {
+            const int32_t interval = w.WavePeakInterval[j];
+            if (interval > 0 && std::abs(interval - w.TypicalPeakInterval) <= reach) ++k;
+        } else {
+            const int32_t d = std::abs(w.WaveSpan[j] - w.TypicalWaveSpan);
+            if (w.WaveSpan[j] > 0 && d < 20 && d < static_cast<long double>(w.TypicalWaveSpan) / 3) ++k;
+        }
+    }
+    return k;
+}
+
 // Regular rhythm, low waves: enough waves of the typical span, or else of
-// the typical right width.
+// the typical right width, or else at the typical spacing with the waves
+// cut by the blanked complexes counted by their peak interval.
 bool SpansRegular(int32_t count, int16_t cycles) {
     const AtrialWaveLists& w = WA().atrial_lists;
     const long double needed = static_cast<long double>(cycles) * 1.35;
@@ -139,7 +169,8 @@ bool SpansRegular(int32_t count, int16_t cycles) {
         return k;
     };
     if (near(w.WaveSpan, w.TypicalWaveSpan) >= needed) return true;
-    return near(w.WaveRightWidth, w.TypicalRightWidth) >= needed;
+    if (near(w.WaveRightWidth, w.TypicalRightWidth) >= needed) return true;
+    return WavesAtTypicalSpacing(count) >= needed;
 }
 
 // Quiet stretches: between consecutive waves j, j+1 that follow a complex of

@@ -388,6 +388,43 @@ TEST_F(AtrialWaveDecision, LowWavesOfIrregularSpanAreRejected) {
     EXPECT_TRUE(Decide(40));
 }
 
+// Regular rhythm, low waves each of which borders a blanked complex (two
+// waves to an RR interval, as a flutter conducted 2:1 puts them): their
+// spans and right widths are cut, so each counts by its peak interval, within
+// a tenth of the typical one.  Peaks 50 samples apart are accepted; peaks
+// alternating 44 and 56 samples apart, as the T and P waves of a sinus
+// rhythm stand, are not, nor are waves of irregular span that no complex
+// cuts.
+TEST_F(AtrialWaveDecision, LowWavesCutByTheComplexesCountByTheirPeakInterval) {
+    struct Case {
+        const char* name;
+        int32_t shorter, longer;  // alternating peak intervals
+        bool cut;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"cut, 50 apart", 50, 50, true, true},
+        {"cut, 45 and 55 apart", 45, 55, true, true},
+        {"cut, 44 and 56 apart", 44, 56, true, false},
+        {"not cut, 50 apart", 50, 50, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        Waves(40);
+        AtrialWaveLists& w = WA().atrial_lists;
+        w.TypicalLeftHeight = 19;
+        for (int32_t j = 1; j <= 40; ++j) {
+            // Odd waves follow a complex, even ones precede the next.
+            if (k.cut) (j % 2 == 1 ? w.WaveGapBefore[j] : w.WaveGapAfter[j]) = w.WavePeak[j] + (j % 2 == 1 ? -15 : 15);
+            w.WaveSpan[j] = j % 2 == 1 ? 25 : 75;
+            w.WaveRightWidth[j] = j % 2 == 1 ? 2 : 30;
+            if (j > 1) w.WavePeakInterval[j] = j % 2 == 1 ? k.longer : k.shorter;
+        }
+        EXPECT_EQ(Decide(40), k.accepted);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Apex scan.
 
