@@ -23,6 +23,53 @@ namespace {
 
 constexpr int kMinQDepth = 3;  // units: a shallower Q wave is no Q wave
 
+// The fast limb of a flutter wave after the QRS end: a run of samples that
+// each move at least kLimbStep units the same way (after at most
+// kTopSamples of its rounded top), kLimbHeight units in all,
+// on a level stretch of kLevelSamples samples within kLevelSpread units.
+// Flutter waves count at a rate within the flutter band (per minute) and at
+// least kAtrialWavesPerBeat of them to a beat (2:1 conduction gives 2).
+constexpr int32_t kLimbStep = 2;
+constexpr int32_t kTopSamples = 3;  // samples of the limb's rounded top before the end
+constexpr int32_t kLimbHeight = 10;
+constexpr int32_t kLevelSamples = 4;
+constexpr int32_t kLevelSpread = 2;
+constexpr int16_t kMeasuredAtrialWaves = 2;
+constexpr int16_t kLowestFlutterRate = 250;
+constexpr int16_t kHighestFlutterRate = 350;
+constexpr double kAtrialWavesPerBeat = 1.5;
+constexpr double kSamplesPerMinute = 60.0 * kAnalysisRate;
+
+// Flutter waves measured between the complexes of the recording.
+bool FlutterWavesMeasured(const WorkArea& wa) {
+    const int16_t rate = wa.atrial.AtrialRate;
+    const int16_t mean_rr = wa.cycles.MeanRrInterval;
+    return wa.atrial.AtrialAmplitudeSum > kMeasuredAtrialWaves &&
+           rate >= kLowestFlutterRate && rate <= kHighestFlutterRate && mean_rr > 0 &&
+           static_cast<double>(rate) * mean_rr >= kAtrialWavesPerBeat * kSamplesPerMinute;
+}
+
+// The foot of a flutter wave's fast limb that the QRS end (`end`) was placed
+// on, on the analysis signal: the limb walked back from the end to where its
+// samples stop moving steeply one way, when it is tall enough and the trace
+// before its foot stays level (the wave rises or falls from the plateau
+// after the S wave, not from the QRS).  `end` where there is no such limb;
+// the foot stays after `first`.
+int32_t FootOfFlutterLimb(const StTCycle& c, int32_t first, int32_t end) {
+    const auto& a = c.analysis;
+    // The end may stand on the rounded top of the limb.
+    int32_t top = end;
+    while (top - 1 > first && end - top < kTopSamples && std::abs(a[top] - a[top - 1]) < kLimbStep) --top;
+    const int32_t way = a[top] > a[top - 1] ? 1 : (a[top] < a[top - 1] ? -1 : 0);
+    if (way == 0) return end;
+    int32_t foot = top;
+    while (foot - 1 > first && way * (a[foot] - a[foot - 1]) >= kLimbStep) --foot;
+    if (std::abs(a[top] - a[foot]) < kLimbHeight || foot - kLevelSamples <= first) return end;
+    for (int32_t k = 1; k <= kLevelSamples; ++k)
+        if (std::abs(a[foot - k] - a[foot]) > kLevelSpread) return end;
+    return foot;
+}
+
 class QrsLabels {
 public:
     explicit QrsLabels(StTCycle& c)
@@ -314,9 +361,16 @@ void QrsLabels::Depths() {
     int32_t end = p_[13];
     if (last_turn < p_[13]) {
         const int32_t lim = p_[13] - RoundHalfEven(static_cast<double>(Extended(0.7) * (p_[13] - last_turn)));
-        for (int32_t x = p_[13] - 1; x >= lim; --x) {
-            if (d[x] == kNoSample) continue;
-            const double step = static_cast<double>(d[x] - d[end]) / static_cast<double>(end - x);
+        // In a flutter the end may stand on the fast limb of the wave that
+        // follows the QRS: the duration ends before the limb, and the flat
+        // tail is walked from its foot on the analysis signal.
+        const bool flutter = FlutterWavesMeasured(c_.wa) && p_[9] >= 1 && p_[9] < p_[13];
+        const int32_t foot = flutter ? FootOfFlutterLimb(c_, p_[9], p_[13]) : p_[13];
+        const OneLeadSignal& tail = foot < p_[13] ? c_.analysis : d;
+        end = foot;
+        for (int32_t x = foot - 1; x >= lim; --x) {
+            if (tail[x] == kNoSample) continue;
+            const double step = static_cast<double>(tail[x] - tail[end]) / static_cast<double>(end - x);
             if (!(std::fabs(step) < 3)) break;
             end = x;
         }

@@ -72,6 +72,45 @@ TEST_F(NarrowFlutterAnswer, FlutterWaveAtTheComplexEdgeMakesNoWideQrs) {
     }
 }
 
+// Flutter at 290 to 300 per minute, conducted 2:1 or at a varying ratio,
+// whose wave starts 0.10 to 0.14 s before the R apex: the next wave's fast
+// limb rises (in V1 falls) from the level stretch after the S wave, 20 to
+// 40 ms after the QRS end.  The QRS end of the inferior leads and V1 was
+// placed at the top of that limb (lead rows of 0.12 to 0.14 s for a drawn
+// QRS of about 90 ms), and the duration read 0.12 to 0.14 s with
+// "-Неспецифическое нарушение внутрижелудочковой проводимости".  The
+// duration ends at the foot of the limb.
+TEST_F(NarrowFlutterAnswer, FlutterLimbAfterTheQrsEndIsNoPartOfIt) {
+    struct Case {
+        const char* name;
+        double rate, av_s;
+        std::vector<int> conduction;
+    };
+    const Case cases[] = {
+        {"290 per minute 2:1, wave 0.12 s before the R apex", 290, 0.12, {2}},
+        {"295 per minute 2:1, wave 0.12 s before the R apex", 295, 0.12, {2}},
+        {"300 per minute 2:1, wave 0.12 s before the R apex", 300, 0.12, {2}},
+        {"290 per minute 2:1, wave 0.10 s before the R apex", 290, 0.10, {2}},
+        {"295 per minute 2:1, wave 0.14 s before the R apex", 295, 0.14, {2}},
+        {"290 per minute at 2, 4, 3, 2, 4:1, wave 0.12 s before the R apex", 290, 0.12, {2, 4, 3, 2, 4}},
+        {"290 per minute at 2, 3:1, wave 0.12 s before the R apex", 290, 0.12, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = NarrowFlutter(c.rate, c.av_s);
+        o.atrial.conduction = c.conduction;
+        const LinesCase lines{c.name,
+                              o,
+                              AllLeads(),
+                              {"-Трепетание предсердий"},
+                              {kWide, "проводимости", "ножки", "повреждение", "подъём", "Синусов", kUndetermined}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_LT(AnswerQrs(doc), 0.11);
+    }
+}
+
 // The same flutter through a left bundle-branch block keeps its wide
 // complexes: the wide-QRS tachycardia, urgent, its QRS 0.12 s or more.
 TEST_F(NarrowFlutterAnswer, FlutterThroughABundleBranchBlockStaysWide) {
