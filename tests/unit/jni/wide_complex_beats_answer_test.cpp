@@ -52,22 +52,22 @@ void ExpectOneBeatPerComplex(const ordered_json& doc) {
 // проведение по дополнительному пути)" at a fastest 306-319 per minute,
 // level 7, urgent, the block not named; a fastest rate of 312-349 per
 // minute in "mainParameters"; a wide-QRS tachycardia at 130 per minute.
-// The draws 150/17, 170/1, 170/5, 170/12, 170/15 and 170/16: the leads
-// begin each complex at two distances from their main peaks (the slowly
-// rising first deflection some 50 ms after the others), and the onset that
-// agreed best with the others lay in the late set for one beat and in the
-// early set, or back in the previous T wave, for the next: two beats
-// 38-49 samples apart, an interval of 0.24 s read as 0.15-0.196 s.
-// Before: the pathway phrase at a fastest 306-319 per minute, level 7,
-// urgent, the block not named, or a fastest 312-395 per minute in
-// "mainParameters".
+// The draws 150/17, 150/31, 170/1, 170/5, 170/12, 170/15, 170/16, 170/23
+// and 170/31: the leads begin each complex at two distances from their main
+// peaks (the slowly rising first deflection some 50 ms after the others),
+// and the onset that agreed best with the others lay in the late set for
+// one beat and in the early set, or back in the previous T wave, for the
+// next: two beats 38-49 samples apart, an interval of 0.24 s read as
+// 0.15-0.196 s.  Before: the pathway phrase at a fastest 278-319 per
+// minute, level 7, urgent, the block not named, or a fastest 312-395 per
+// minute in "mainParameters".
 TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbClaimsNoPathway) {
     struct Draw {
         uint32_t seed;
         double mean_bpm;
     };
-    const Draw draws[] = {{18, 130.0}, {1, 150.0},  {17, 150.0}, {1, 170.0},
-                          {5, 170.0},  {12, 170.0}, {15, 170.0}, {16, 170.0}};
+    const Draw draws[] = {{18, 130.0}, {1, 150.0},  {17, 150.0}, {31, 150.0}, {1, 170.0},  {5, 170.0},
+                          {12, 170.0}, {15, 170.0}, {16, 170.0}, {23, 170.0}, {31, 170.0}};
     for (const Draw& d : draws) {
         SCOPED_TRACE("seed " + std::to_string(d.seed) + " at " + std::to_string(d.mean_bpm));
         ResetProcessState();
