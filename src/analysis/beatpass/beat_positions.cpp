@@ -24,6 +24,19 @@
 // peaks, and keep them.  A first beat
 // within the start margin or a last beat within 86 samples of the end margin
 // is excluded, and an edge stretch shorter than 0.93 x the mean counts as none.
+//
+// Two consecutive beats placed under 0.2 s apart are no two ventricular
+// complexes: the leads of a wide complex (a left bundle-branch block) begin
+// it at two distances from their main peaks, those whose first deflection
+// rises slowly some 50 ms after the others, and the onset that agrees
+// best with the others falls now in the early set, now in the late one, or
+// after a short interval the early set runs back into the previous complex's
+// T wave.  Such a pair is placed again from the main peaks, where each lead
+// of a steady lead-in puts its beat at its main peak less its typical
+// lead-in and the beat stands at the middle of those points; the peaks keep
+// their distances from beat to beat whichever set begins first.  The pair
+// takes these positions only where that lengthens the shortest of the
+// intervals around it.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -44,6 +57,10 @@ constexpr int16_t kMinEndStretch = 86;
 // than this much further before its main peak than the lead's median, 20 ms
 // at 250 per second.
 constexpr int32_t kLongerLeadIn = 5;
+
+// Two beats closer than this are no two ventricular complexes, 0.2 s at 250
+// per second.
+constexpr int32_t kShortestTwoBeats = 50;
 
 // Each lead's median lead-in (main peak less QRS onset) over the group's
 // beats, samples; -1 where the lead has no beat with both points, where
@@ -179,6 +196,80 @@ int32_t GroupPosition(int16_t group, int c, const LeadIns& typical) {
     return position > 0 ? position : ConsensusPosition(group, c, false, typical);
 }
 
+// Positions of the group's beats, samples (0: the beat has none).
+using BeatPositions = CheckedArray<int32_t, 1, kMaxCycles>;
+
+// Beat c placed from the main peaks: the middle (the later of two) of the
+// points main peak less typical lead-in over the leads of a steady lead-in
+// that have the beat, 0 where none has it.
+int32_t PeakReferredPosition(int16_t group, int c, const LeadIns& typical) {
+    const WorkArea& wa = WA();
+    const CandidateTables& t = wa.lead_complexes;
+    std::vector<int32_t> points;
+    for (int s = 1; s <= wa.layout.ChannelsPerGroup; ++s) {
+        const int lead = LeadOfSlot(group, s);
+        const int32_t peak = t.LeadMainPeak[lead][c];
+        if (typical[lead] >= 0 && peak > typical[lead]) points.push_back(peak - typical[lead]);
+    }
+    if (points.empty()) return 0;
+    const auto middle = points.begin() + static_cast<std::ptrdiff_t>(points.size() / 2);
+    std::nth_element(points.begin(), middle, points.end());
+    return *middle;
+}
+
+// Whether the leads of a steady lead-in see beats c - 1 and c as two
+// complexes of the heart: more than half of those that have both main peaks
+// hold them within kLongerLeadIn of the middle of their intervals.  Every
+// lead sees the two complexes of a heart one interval apart; the close peaks
+// of noise stand at no common distance.
+bool PeaksKeepOneInterval(int16_t group, int c, const LeadIns& typical) {
+    const WorkArea& wa = WA();
+    const CandidateTables& t = wa.lead_complexes;
+    std::vector<int32_t> intervals;
+    for (int s = 1; s <= wa.layout.ChannelsPerGroup; ++s) {
+        const int lead = LeadOfSlot(group, s);
+        const int32_t earlier = t.LeadMainPeak[lead][c - 1], later = t.LeadMainPeak[lead][c];
+        if (typical[lead] >= 0 && earlier > 0 && later > earlier) intervals.push_back(later - earlier);
+    }
+    if (intervals.empty()) return false;
+    const auto middle = intervals.begin() + static_cast<std::ptrdiff_t>(intervals.size() / 2);
+    std::nth_element(intervals.begin(), middle, intervals.end());
+    const int32_t median = *middle;
+    const auto agreeing = std::count_if(intervals.begin(), intervals.end(), [median](int32_t interval) {
+        return std::abs(interval - median) <= kLongerLeadIn;
+    });
+    return 2 * agreeing > static_cast<std::ptrdiff_t>(intervals.size());
+}
+
+// The shortest of the intervals from beat c - 2 to beat c + 1 with beats
+// c - 1 and c at `earlier` and `later`; the neighbours without a position
+// bound nothing.
+int32_t ShortestAround(const BeatPositions& positions, int c, int n, int32_t earlier, int32_t later) {
+    int32_t shortest = later - earlier;
+    if (c > 2 && positions[c - 2] > 0) shortest = std::min(shortest, earlier - positions[c - 2]);
+    if (c < n && positions[c + 1] > 0) shortest = std::min(shortest, positions[c + 1] - later);
+    return shortest;
+}
+
+// Places each pair of consecutive beats under kShortestTwoBeats apart again
+// from the main peaks, where that lengthens the shortest interval around
+// the pair.
+void SpreadClosePairs(int16_t group, int n, const LeadIns& typical, BeatPositions& positions) {
+    for (int c = 2; c <= n; ++c) {
+        const int32_t earlier = positions[c - 1], later = positions[c];
+        if (earlier < 1 || later < 1 || later - earlier >= kShortestTwoBeats) continue;
+        const int32_t new_earlier = PeakReferredPosition(group, c - 1, typical);
+        const int32_t new_later = PeakReferredPosition(group, c, typical);
+        if (new_earlier < 1 || new_later - new_earlier < kShortestTwoBeats) continue;
+        if (!PeaksKeepOneInterval(group, c, typical)) continue;
+        if (ShortestAround(positions, c, n, new_earlier, new_later) <=
+            ShortestAround(positions, c, n, earlier, later) + kLongerLeadIn)
+            continue;
+        positions[c - 1] = new_earlier;
+        positions[c] = new_later;
+    }
+}
+
 }  // namespace
 
 void SetBeatPositionsAndIntervals(int16_t group) {
@@ -194,10 +285,15 @@ void SetBeatPositionsAndIntervals(int16_t group) {
     b.FirstGroupMeanRrInterval[group] = 0;
     int32_t sum = 0;
     int intervals = 0;
+    BeatPositions positions;
+    for (int c = 1; c <= n; ++c)
+        positions[c] = single ? SingleLeadPosition(leading, c, kind) : GroupPosition(group, c, typical);
+    if (!single) SpreadClosePairs(group, n, typical, positions);
+
     int32_t previous = kRecordEdgeMargin;
     int32_t position = 0;
     for (int c = 1; c <= n; ++c) {
-        position = single ? SingleLeadPosition(leading, c, kind) : GroupPosition(group, c, typical);
+        position = positions[c];
         if (position < 1 || previous < 1) {
             previous = 0;
             continue;

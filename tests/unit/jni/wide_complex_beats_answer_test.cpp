@@ -15,6 +15,7 @@
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
 #include "support/fibrillation_block_recordings.h"
+#include "support/notched_block_recordings.h"
 #include "support/reading_cases.h"
 #include "support/request_answers.h"
 
@@ -51,12 +52,22 @@ void ExpectOneBeatPerComplex(const ordered_json& doc) {
 // проведение по дополнительному пути)" at a fastest 306-319 per minute,
 // level 7, urgent, the block not named; a fastest rate of 312-349 per
 // minute in "mainParameters"; a wide-QRS tachycardia at 130 per minute.
+// The draws 150/17, 150/31, 170/1, 170/5, 170/12, 170/15, 170/16, 170/23
+// and 170/31: the leads begin each complex at two distances from their main
+// peaks (the slowly rising first deflection some 50 ms after the others),
+// and the onset that agreed best with the others lay in the late set for
+// one beat and in the early set, or back in the previous T wave, for the
+// next: two beats 38-49 samples apart, an interval of 0.24 s read as
+// 0.15-0.196 s.  Before: the pathway phrase at a fastest 278-319 per
+// minute, level 7, urgent, the block not named, or a fastest 312-395 per
+// minute in "mainParameters".
 TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbClaimsNoPathway) {
     struct Draw {
         uint32_t seed;
         double mean_bpm;
     };
-    const Draw draws[] = {{18, 130.0}, {1, 150.0}};
+    const Draw draws[] = {{18, 130.0}, {1, 150.0},  {17, 150.0}, {31, 150.0}, {1, 170.0},  {5, 170.0},
+                          {12, 170.0}, {15, 170.0}, {16, 170.0}, {23, 170.0}, {31, 170.0}};
     for (const Draw& d : draws) {
         SCOPED_TRACE("seed " + std::to_string(d.seed) + " at " + std::to_string(d.mean_bpm));
         ResetProcessState();
@@ -80,5 +91,21 @@ TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbHasNoRrTextUnderTwoComple
         ResetProcessState();
         ExpectOneBeatPerComplex(
             Answer(FastFibrillationWithBlock(BundleBranchBlock::kLeft, d.seed, d.mean_bpm, 0.24, 0.60), AllLeads()));
+    }
+}
+
+// The M-shaped left bundle-branch block (two apexes 83 ms apart in I, V5
+// and V6) at RR intervals of 0.24-0.60 s.  Seed 9: the beat list placed two
+// pairs of beats 49 samples apart, their onsets tied between the leads
+// that begin the complex 13 samples late and the others.  Before: "(возможно
+// проведение по дополнительному пути)" at a fastest 306 per minute, level
+// 7, urgent, the block not named.
+TEST_F(WideComplexBeatsAnswer, FastFibrillationWithMShapedLbbbClaimsNoPathway) {
+    for (uint32_t seed : {9u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ResetProcessState();
+        PlacedBeats p = FibrillationWithMShapedLbbb(0.60, seed);
+        p.rr_min_s = 0.24;
+        ExpectOneBeatPerComplex(AnswerToEdf(PlacedBeatsEdf(p)));
     }
 }
