@@ -174,4 +174,9 @@ void MarkFastWideRhythm() {
 
 bool FastWideRhythm() { return WA().beatresults.FastWideRhythm != 0; }
 
+std::vector<double> BeatLeadVector(int16_t group, int16_t cycle) {
+    if (!Measured(group, cycle)) return {};
+    return LeadVector(group, cycle);
+}
+
 }  // namespace ecg

@@ -159,8 +159,8 @@ void LeaveNoisePeaksUnmeasured() {
     if (WA().beatresults.NoRepeatingComplex != 0) LeaveQrsAndQtUnmeasured();
 }
 
-// Muscle noise over a heart's complexes: the inter-beat swing of most leads
-// (LeadNoiseMeasures::NoiseLevel) is kNoisyLeadLevel or more.  The onset
+// Muscle noise over a heart's complexes (MuscleNoiseOverComplexes): the
+// inter-beat swing of most leads is kNoisyLeadLevel or more.  The onset
 // and end walks of the complexes stop at the noise excursions on each side
 // of them, so that a narrow complex is measured 0.12 s wide and more, and
 // the T end walk likewise: the whole ECG's QRS duration, QT and QTc
@@ -169,13 +169,7 @@ void LeaveNoisePeaksUnmeasured() {
 // A fast rhythm of wide complexes keeps its width: no T-P stretch is
 // measured between its beats.
 void LeaveWidthUnderNoiseUnmeasured() {
-    WorkArea& wa = WA();
-    if (FastWideRhythm() || wa.layout.LeadCount <= 0) return;
-    int noisy = 0;
-    for (int i = 1; i <= wa.layout.LeadCount; ++i)
-        if (wa.noise.NoiseLevel[wa.layout.LeadOrder[i]] >= kNoisyLeadLevel) ++noisy;
-    // Most leads: more than half of them.
-    if (2 * noisy > wa.layout.LeadCount) LeaveQrsAndQtUnmeasured();
+    if (!FastWideRhythm() && MuscleNoiseOverComplexes()) LeaveQrsAndQtUnmeasured();
 }
 
 // Verification mode: the lead rows take the cycle-0 records as they stand.
@@ -248,6 +242,16 @@ const CheckedArray<float, 1, 12>& LeadLimitTable2() {
     static const CheckedArray<float, 1, 12> table =
         LeadTable({0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.8f, 1.0f, 1.0f});
     return table;
+}
+
+bool MuscleNoiseOverComplexes() {
+    const WorkArea& wa = WA();
+    if (wa.layout.LeadCount <= 0) return false;
+    int noisy = 0;
+    for (int i = 1; i <= wa.layout.LeadCount; ++i)
+        if (wa.noise.NoiseLevel[wa.layout.LeadOrder[i]] >= kNoisyLeadLevel) ++noisy;
+    // Most leads: more than half of them.
+    return 2 * noisy > wa.layout.LeadCount;
 }
 
 void SetFinalStageCallsForTesting(std::function<bool(std::string_view call)> calls) {
