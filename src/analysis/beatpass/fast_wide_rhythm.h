@@ -53,4 +53,10 @@ void MarkRepeatingComplex();
 // no fused QRS onset or no end after it.
 std::vector<double> BeatLeadVector(int16_t group, int16_t cycle);
 
+// Muscle noise over a heart's complexes: the inter-beat swing of most leads
+// (LeadNoiseMeasures::NoiseLevel, as the T-wave stage leaves it) is 60
+// microvolts or more, where a quiet lead's is 10 to 30.  Read after the
+// T-wave stage.
+bool MuscleNoiseOverComplexes();
+
 }  // namespace ecg

@@ -31,7 +31,6 @@
 #include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/ectopy/ectopy.h"
 #include "analysis/ectopy/reference_cycles.h"
-#include "analysis/finish/final_stage.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_classes.h"
 #include "analysis/work_area.h"

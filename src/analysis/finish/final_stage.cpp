@@ -74,9 +74,6 @@ constexpr uint8_t kLayoutWithoutRefusal = 4;
 // units, each limited to 0..80.
 constexpr int kBeatHeightOffset = 20, kBeatHeightCap = 80;
 constexpr float kSamplesPerSecond = 250.0f;
-// The inter-beat swing of a lead under muscle noise, signal units (60
-// microvolts): a quiet lead's swing is 10 to 30 microvolts.
-constexpr int16_t kNoisyLeadLevel = 6;
 
 // Runs one operation or step of the stage unless the test hook takes it.
 template <typename F>
@@ -160,7 +157,7 @@ void LeaveNoisePeaksUnmeasured() {
 }
 
 // Muscle noise over a heart's complexes (MuscleNoiseOverComplexes): the
-// inter-beat swing of most leads is kNoisyLeadLevel or more.  The onset
+// inter-beat swing of most leads is 60 microvolts or more.  The onset
 // and end walks of the complexes stop at the noise excursions on each side
 // of them, so that a narrow complex is measured 0.12 s wide and more, and
 // the T end walk likewise: the whole ECG's QRS duration, QT and QTc
@@ -242,16 +239,6 @@ const CheckedArray<float, 1, 12>& LeadLimitTable2() {
     static const CheckedArray<float, 1, 12> table =
         LeadTable({0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.8f, 1.0f, 1.0f});
     return table;
-}
-
-bool MuscleNoiseOverComplexes() {
-    const WorkArea& wa = WA();
-    if (wa.layout.LeadCount <= 0) return false;
-    int noisy = 0;
-    for (int i = 1; i <= wa.layout.LeadCount; ++i)
-        if (wa.noise.NoiseLevel[wa.layout.LeadOrder[i]] >= kNoisyLeadLevel) ++noisy;
-    // Most leads: more than half of them.
-    return 2 * noisy > wa.layout.LeadCount;
 }
 
 void SetFinalStageCallsForTesting(std::function<bool(std::string_view call)> calls) {

@@ -16,11 +16,6 @@ namespace ecg {
 const CheckedArray<float, 1, 12>& LeadLimitTable1();
 const CheckedArray<float, 1, 12>& LeadLimitTable2();
 
-// Muscle noise over a heart's complexes: the inter-beat swing of most leads
-// (LeadNoiseMeasures::NoiseLevel, set by the T-wave stage) is 60
-// microvolts or more, where a quiet lead's is 10 to 30.
-bool MuscleNoiseOverComplexes();
-
 // Test hook: while set, FinishAnalysis offers every operation and step it
 // calls to the function first, by its name as the stage calls it
 // ("DelineateAveragedCycle(0)", "AssembleLeadResults", ...); when the
