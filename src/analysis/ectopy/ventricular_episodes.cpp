@@ -22,6 +22,8 @@
 //
 // RR[k] is the interval in samples from the QRS onset of cycle k to that of
 // cycle k + 1; RR[c - 1] ends at cycle c.
+#include "analysis/ectopy/ectopy.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -29,7 +31,6 @@
 #include <vector>
 
 #include "analysis/beatpass/fast_wide_rhythm.h"
-#include "analysis/ectopy/ectopy.h"
 #include "analysis/ectopy/reference_cycles.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_classes.h"

@@ -157,11 +157,11 @@ TEST_F(MuscleNoiseAnswer, SinusUnderMuscleNoiseMakesNoWideTachycardia) {
 // ventricular rhythm.  The noise peaks between the beats are detected as
 // early complexes and the beats beside them, measured wide under the
 // noise, taken for ventricular ones: three such cycles in a row were read
-// as a run of non-sustained ventricular tachycardia at up to 280 per
-// minute, or (the block's own complexes) as an episode of a ventricular
-// rhythm at 75 per minute, level 6.  Their cycles either keep the dominant
-// complex or are small noise peaks of any direction; none repeats a
-// ventricular complex of its own.
+// as a run of non-sustained ventricular tachycardia (its fastest rate near
+// 280 per minute), or (the block's own complexes) as an episode of a
+// ventricular rhythm at 75 per minute, level 6.  Their cycles either keep
+// the dominant complex or are small noise peaks of any direction; none
+// shows a ventricular complex of its own.
 TEST_F(MuscleNoiseAnswer, RhythmUnderMuscleNoiseMakesNoVentricularRun) {
     struct Case {
         const char* name;
