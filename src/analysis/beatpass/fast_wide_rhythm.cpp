@@ -20,6 +20,9 @@ constexpr double kSameComplexCosine = 0.7;
 // vectors tell whether one complex repeats among the beats.
 constexpr int16_t kFewestLeadsForComplexFamilies = 3;
 constexpr std::ptrdiff_t kFewestBeatsForComplexFamilies = 3;
+// The inter-beat swing of a lead under muscle noise, signal units (60
+// microvolts): a quiet lead's swing is 10 to 30 microvolts.
+constexpr int16_t kNoisyLeadLevel = 6;
 
 // The fused QRS widths of the group's beats that have both points, samples.
 std::vector<int32_t> FusedWidths(int16_t group) {
@@ -173,5 +176,20 @@ void MarkFastWideRhythm() {
 }
 
 bool FastWideRhythm() { return WA().beatresults.FastWideRhythm != 0; }
+
+std::vector<double> BeatLeadVector(int16_t group, int16_t cycle) {
+    if (!Measured(group, cycle)) return {};
+    return LeadVector(group, cycle);
+}
+
+bool MuscleNoiseOverComplexes() {
+    const WorkArea& wa = WA();
+    if (wa.layout.LeadCount <= 0) return false;
+    int noisy = 0;
+    for (int i = 1; i <= wa.layout.LeadCount; ++i)
+        if (wa.noise.NoiseLevel[wa.layout.LeadOrder[i]] >= kNoisyLeadLevel) ++noisy;
+    // Most leads: more than half of them.
+    return 2 * noisy > wa.layout.LeadCount;
+}
 
 }  // namespace ecg

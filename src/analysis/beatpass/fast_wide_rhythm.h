@@ -17,6 +17,9 @@
 // repeats in the leads from beat to beat as a heart's does.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 namespace ecg {
 
 // Sets BeatPassResults::FastWideRhythm at the end of the beat pass: every
@@ -44,5 +47,16 @@ bool FastWideRhythm();
 // complex among extrasystoles, in a bigeminy, under pre-excitation that
 // varies; the peaks of noise taken for complexes do not.
 void MarkRepeatingComplex();
+
+// The lead vector of beat `cycle` of `group` (as for the mark above), in
+// signal units, one entry per lead of the group; empty where the beat has
+// no fused QRS onset or no end after it.
+std::vector<double> BeatLeadVector(int16_t group, int16_t cycle);
+
+// Muscle noise over a heart's complexes: the inter-beat swing of most leads
+// (LeadNoiseMeasures::NoiseLevel, as the T-wave stage leaves it) is 60
+// microvolts or more, where a quiet lead's is 10 to 30.  Read after the
+// T-wave stage.
+bool MuscleNoiseOverComplexes();
 
 }  // namespace ecg

@@ -16,9 +16,21 @@
 // kind found is carried over to the cycles of status 5 and 6 of every group
 // whose rhythm allows it.
 //
+// Under muscle noise over the complexes, a run counts as an episode only
+// where three of its cycles or more show a ventricular complex of their own
+// (HoldsVentricularComplexes).
+//
 // RR[k] is the interval in samples from the QRS onset of cycle k to that of
 // cycle k + 1; RR[c - 1] ends at cycle c.
 #include "analysis/ectopy/ectopy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/ectopy/reference_cycles.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_classes.h"
@@ -53,6 +65,14 @@ constexpr uint8_t kKindPlain = 6;
 constexpr uint8_t kKindRightBundle = 7;  // bundle-branch form in V1 and V2
 constexpr uint8_t kKindLeftBundle = 8;   // bundle-branch form in I, aVL, V5 and V6
 constexpr uint8_t kKindPreExcited = 9;
+// A run's cycle shows the dominant complex where the cosine of its lead
+// vector with the dominant one is this or more (as the fast-wide mark's).
+constexpr double kSameComplexCosine = 0.7;
+// The fewest normal cycles with a lead vector that give a dominant complex,
+// and the fewest cycles of a complex of their own that make a run an
+// episode.
+constexpr std::size_t kFewestDominantCycles = 3;
+constexpr int kFewestOwnComplexes = 3;
 
 struct Episode {
     int16_t group;
@@ -224,6 +244,65 @@ void RelabelByReferences(const Episode& e, uint8_t kind) {
         if (ResemblesReference(g, c, r1) || (r2 > 0 && ResemblesReference(g, c, r2))) Status(g, c) = kind;
 }
 
+// The dominant complex of the group: each lead's median over the lead
+// vectors of its normal cycles; empty where fewer than three have one.
+std::vector<double> DominantVector(int16_t g) {
+    std::vector<std::vector<double>> vectors;
+    for (int16_t c = 1; c <= WA().cycles.CycleCount[g]; ++c) {
+        if (Status(g, c) != kNormal) continue;
+        std::vector<double> v = BeatLeadVector(g, c);
+        if (!v.empty()) vectors.push_back(std::move(v));
+    }
+    if (vectors.size() < kFewestDominantCycles) return {};
+    std::vector<double> median(vectors.front().size(), 0.0);
+    for (std::size_t k = 0; k < median.size(); ++k) {
+        std::vector<double> values;
+        for (const std::vector<double>& v : vectors) values.push_back(v[k]);
+        const auto mid = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+        std::nth_element(values.begin(), mid, values.end());
+        median[k] = *mid;
+    }
+    return median;
+}
+
+// The cycle's complex is a ventricular one of its own: unlike the dominant
+// complex (a cosine of their lead vectors below kSameComplexCosine) and at
+// least half its size (the root of the squared entries).  A cycle without
+// a lead vector cannot be told and counts as one.
+bool OwnVentricularComplex(int16_t g, int16_t c, const std::vector<double>& dominant) {
+    const std::vector<double> v = BeatLeadVector(g, c);
+    if (v.empty()) return true;
+    double dot = 0, own = 0, typical = 0;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+        dot += v[k] * dominant[k];
+        own += v[k] * v[k];
+        typical += dominant[k] * dominant[k];
+    }
+    const bool like_dominant = own > 0 && typical > 0 && dot >= kSameComplexCosine * std::sqrt(own * typical);
+    // Half the size: 4 * own >= typical on the squared sums.
+    return !like_dominant && 4 * own >= typical;
+}
+
+// Under muscle noise the onset and end walks of a normal complex stop at
+// the noise excursions beside it, so that it is measured wide and taken
+// for a ventricular one, and noise peaks between the beats are detected as
+// early complexes: three such cycles in a row made runs of a ventricular
+// rhythm, some at 75 per minute, some at 250 and more.  The normal
+// complexes among them keep the dominant complex's lead vector; the noise
+// peaks are small beside it and of any direction.  The beats of a
+// ventricular run under the same noise are of one complex unlike the
+// dominant one and of its size or larger.  Such a run needs three cycles
+// of a ventricular complex of their own; a group without a dominant
+// complex to compare with keeps its runs.
+bool HoldsVentricularComplexes(const Episode& e) {
+    const std::vector<double> dominant = DominantVector(e.group);
+    if (dominant.empty()) return true;
+    int own = 0;
+    for (int16_t c = e.start; c <= e.last(); ++c)
+        if (OwnVentricularComplex(e.group, c, dominant)) ++own;
+    return own >= kFewestOwnComplexes;
+}
+
 void HandleEpisode(const Episode& e) {
     WorkArea& wa = WA();
     const int16_t i2 = SecondShortestInterval(e);
@@ -278,6 +357,7 @@ void CarryOverQrsFormKind() {
 
 void FindVentricularEpisode() {
     WorkArea& wa = WA();
+    const bool under_noise = MuscleNoiseOverComplexes();
     for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
         const int n = wa.cycles.CycleCount[g];
         int c = 1;
@@ -289,7 +369,8 @@ void FindVentricularEpisode() {
             const int start = c;
             while (c <= n && Status(g, c) >= kVentricular) ++c;
             const int length = c - start;
-            if (length >= 3) HandleEpisode(Episode{g, static_cast<int16_t>(start), static_cast<int16_t>(length)});
+            const Episode e{g, static_cast<int16_t>(start), static_cast<int16_t>(length)};
+            if (length >= 3 && (!under_noise || HoldsVentricularComplexes(e))) HandleEpisode(e);
             ++c;  // the cycle that ended the run is not of ventricular kind
         }
     }

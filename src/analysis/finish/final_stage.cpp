@@ -74,9 +74,6 @@ constexpr uint8_t kLayoutWithoutRefusal = 4;
 // units, each limited to 0..80.
 constexpr int kBeatHeightOffset = 20, kBeatHeightCap = 80;
 constexpr float kSamplesPerSecond = 250.0f;
-// The inter-beat swing of a lead under muscle noise, signal units (60
-// microvolts): a quiet lead's swing is 10 to 30 microvolts.
-constexpr int16_t kNoisyLeadLevel = 6;
 
 // Runs one operation or step of the stage unless the test hook takes it.
 template <typename F>
@@ -159,8 +156,8 @@ void LeaveNoisePeaksUnmeasured() {
     if (WA().beatresults.NoRepeatingComplex != 0) LeaveQrsAndQtUnmeasured();
 }
 
-// Muscle noise over a heart's complexes: the inter-beat swing of most leads
-// (LeadNoiseMeasures::NoiseLevel) is kNoisyLeadLevel or more.  The onset
+// Muscle noise over a heart's complexes (MuscleNoiseOverComplexes): the
+// inter-beat swing of most leads is 60 microvolts or more.  The onset
 // and end walks of the complexes stop at the noise excursions on each side
 // of them, so that a narrow complex is measured 0.12 s wide and more, and
 // the T end walk likewise: the whole ECG's QRS duration, QT and QTc
@@ -169,13 +166,7 @@ void LeaveNoisePeaksUnmeasured() {
 // A fast rhythm of wide complexes keeps its width: no T-P stretch is
 // measured between its beats.
 void LeaveWidthUnderNoiseUnmeasured() {
-    WorkArea& wa = WA();
-    if (FastWideRhythm() || wa.layout.LeadCount <= 0) return;
-    int noisy = 0;
-    for (int i = 1; i <= wa.layout.LeadCount; ++i)
-        if (wa.noise.NoiseLevel[wa.layout.LeadOrder[i]] >= kNoisyLeadLevel) ++noisy;
-    // Most leads: more than half of them.
-    if (2 * noisy > wa.layout.LeadCount) LeaveQrsAndQtUnmeasured();
+    if (!FastWideRhythm() && MuscleNoiseOverComplexes()) LeaveQrsAndQtUnmeasured();
 }
 
 // Verification mode: the lead rows take the cycle-0 records as they stand.

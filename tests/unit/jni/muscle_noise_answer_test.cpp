@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/work_area.h"
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
@@ -148,5 +149,79 @@ TEST_F(MuscleNoiseAnswer, SinusUnderMuscleNoiseMakesNoWideTachycardia) {
                      "внутрижелудочковой проводимости", "Удлинение интервала QT"});
         EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
         EXPECT_EQ(WA().beatresults.FastWideRhythm, 0);
+    }
+}
+
+// A sinus rhythm at 75 and 100 per minute and a left bundle-branch block at
+// 75 per minute under muscle noise of 0.3 to 0.45 mV read no run of a
+// ventricular rhythm.  The noise peaks between the beats are detected as
+// early complexes and the beats beside them, measured wide under the
+// noise, taken for ventricular ones: three such cycles in a row were read
+// as a run of non-sustained ventricular tachycardia (its fastest rate near
+// 280 per minute), or (the block's own complexes) as an episode of a
+// ventricular rhythm at 75 per minute, level 6.  Their cycles either keep
+// the dominant complex or are small noise peaks of any direction; none
+// shows a ventricular complex of its own.
+TEST_F(MuscleNoiseAnswer, RhythmUnderMuscleNoiseMakesNoVentricularRun) {
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        double uv, chest_share;
+        uint32_t muscle_seed;
+    };
+    const auto lbbb = [](uint32_t seed) {
+        SyntheticEcgOptions o = LeftBundleBranchBlock(seed);
+        o.heart_rate_bpm = 75;
+        return o;
+    };
+    const Case cases[] = {{"sinus 75, 420 uV, noise 7", SinusAt(7, 75), 420, 0.5, 7},
+                          {"sinus 75, 450 uV, chest as limbs, noise 20", SinusAt(7, 75), 450, 1.0, 20},
+                          {"sinus 75, 420 uV, chest as limbs, noise 23", SinusAt(27, 75), 420, 1.0, 23},
+                          {"sinus 100, 450 uV, chest as limbs, noise 16", SinusAt(7, 100), 450, 1.0, 16},
+                          {"sinus 100, 450 uV, chest as limbs, noise 1", SinusAt(27, 100), 450, 1.0, 1},
+                          {"LBBB 75, 380 uV, noise 5", lbbb(27), 380, 0.5, 5},
+                          {"LBBB 75, 450 uV, noise 10", lbbb(27), 450, 0.5, 10},
+                          {"LBBB 75, 450 uV, noise 20", lbbb(7), 450, 0.5, 20},
+                          {"LBBB 75, 300 uV, chest as limbs, noise 28", lbbb(7), 300, 1.0, 28},
+                          {"LBBB 75, 420 uV, chest as limbs, noise 3", lbbb(27), 420, 1.0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        SyntheticEcgOptions o = c.options;
+        o.muscle_uv = c.uv;
+        o.muscle_chest_share = c.chest_share;
+        o.muscle_seed = c.muscle_seed;
+        const ordered_json doc = Answer(o, AllLeads());
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {},
+                    {"Эпизод желудочкового", "желудочковой тахикардии", "Фибрилляция", kAccessoryPathway,
+                     "Тахикардический ритм"});
+        const std::string level = doc["commonRec"]["code"];
+        EXPECT_TRUE(level != "6" && level != "7") << level << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+}
+
+// A run of three ventricular complexes among sinus beats and single
+// ventricular extrasystoles keeps its reading under muscle noise of 0.3 to
+// 0.45 mV: its cycles show one complex unlike the sinus one and larger.
+TEST_F(MuscleNoiseAnswer, VentricularRunUnderMuscleNoiseIsRead) {
+    struct Case {
+        double uv;
+        uint32_t seed;
+    };
+    const Case cases[] = {{300, 1}, {300, 7}, {380, 2}, {380, 4}, {450, 7}, {450, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.uv) + " uV, seed " + std::to_string(c.seed));
+        ResetProcessState();
+        SyntheticEcgOptions o = VentricularEctopyWithOneShortPair();
+        o.muscle_uv = c.uv;
+        o.muscle_seed = c.seed;
+        const ordered_json doc = Answer(o, AllLeads());
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {"-Эпизод желудочкового ритма (пробежка неустойчивой желудочковой тахикардии)"}, {});
+        EXPECT_EQ(doc["commonRec"]["code"], "6") << Joined(lines);
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
     }
 }
