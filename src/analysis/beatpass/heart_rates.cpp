@@ -21,7 +21,10 @@
 // among the lead's usable normal beats, else 0.2 when more than three below
 // 0.2 exist, else 0.3; layouts above mode 2 always use 0.3.  Every beat whose
 // slope to the next beat reaches the limit gets class 5, and the last beat
-// follows the one before it.
+// follows the one before it.  A normal beat followed closely by a
+// ventricular one whose onset stands on its T wave (close-coupled ectopy)
+// keeps its class where its baseline from the beat before lay flat: the
+// steep slope is that of its T wave, not of the baseline.
 #include <cmath>
 
 #include "analysis/analysis_refusal.h"
@@ -42,6 +45,9 @@ constexpr float kModerateSlopeLimit = 0.2f;
 constexpr float kSteepSlopeLimit = 0.3f;
 // Layout modes above this use the steep limit whatever the slopes.
 constexpr uint8_t kHighestGradedLayout = 2;
+// A ventricular complex this close (samples, 0.40 s: the QT at 60 to 80 per
+// minute) after a normal one starts on its T wave.
+constexpr int kOnTWaveRr = 100;
 
 int16_t RatePerMinute(int interval) { return ToInt16(RoundHalfEven(kSamplesPerMinute / interval)); }
 
@@ -67,6 +73,18 @@ int FlatSlopes(int16_t group, int lead, int m, double limit) {
             ++k;
     }
     return k;
+}
+
+// Beat c is normal, beat c + 1 ventricular and close enough to start on
+// its T wave, and the slope from beat c - 1 to c lies flat.
+bool SlopeOntoCloseCoupledBeat(int16_t group, int lead, int c, float limit) {
+    const WorkArea& wa = WA();
+    const auto& status = wa.cycles.CycleStatus[group];
+    if (c < 2 || status[c] != kStatusNormal || status[c + 1] != kStatusVentricular ||
+        wa.beatpass.CycleRrIntervals[group][c] > kOnTWaveRr)
+        return false;
+    const float before = wa.beatpass.LeadIsolineSlope[lead][c - 1];
+    return before > kNoSlope && std::fabs(before) < limit;
 }
 
 float SlopeLimit(int16_t group, int lead, int m) {
@@ -129,6 +147,7 @@ void MarkIsolineSlopeClasses() {
             for (int c = 1; c <= m; ++c) {
                 const float slope = wa.beatpass.LeadIsolineSlope[lead][c];
                 if (!(slope > kNoSlope && std::fabs(slope) >= limit)) continue;
+                if (SlopeOntoCloseCoupledBeat(g, lead, c, limit)) continue;
                 wa.lead_complexes.LeadCycleClass[lead][c] = kLeadClassSteepSlope;
                 if (c == m) wa.lead_complexes.LeadCycleClass[lead][m + 1] = kLeadClassSteepSlope;
             }

@@ -23,6 +23,14 @@ namespace ecg {
 // and stores the working record in the lead's tables, whatever its flag.
 void DelineateLeadInCycle(int16_t group, int16_t lead, int16_t cycle, int16_t pass);
 
+// A premature complex close enough to run into the T wave of the cycle (a
+// ventricular beat coupled at 0.25 to 0.35 s) has the cycle's T-wave end
+// estimated over it, and the T-wave end search made that the complex's
+// onset too: the cycle's window then closes inside the next complex, on no
+// isoline and after no T wave of its own.  True for such a cycle of the
+// lead's group (never for the averaged cycle).
+bool WindowClosesOnNextComplex(int16_t lead, int16_t cycle);
+
 // ---------------------------------------------------------------------------
 // Vertex candidates.
 

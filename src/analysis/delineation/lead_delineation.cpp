@@ -252,7 +252,9 @@ void DelineateBothSides(int16_t group, int16_t lead, int16_t cycle) {
     w.IsolineRefLevel = ds[w.IsolineRefPos];
     w.WindowLeftLevel = ds[w.WindowLeft];
     w.WindowRightLevel = ds[w.WindowRight];
-    if (w.WindowRight > w.IsolineRefPos)
+    // A window that closes inside a close-coupled next complex ends on no
+    // isoline: the right side takes the left side's line.
+    if (w.WindowRight > w.IsolineRefPos && !WindowClosesOnNextComplex(lead, cycle))
         w.IsolineSlope = ChordSlope(w.WindowRightLevel - w.IsolineRefLevel, w.WindowRight - w.IsolineRefPos);
     else if (w.WindowLeft < w.IsolineRefPos)
         w.IsolineSlope = ChordSlope(w.IsolineRefLevel - w.WindowLeftLevel, w.IsolineRefPos - w.WindowLeft);

@@ -22,6 +22,7 @@ namespace ecg {
 namespace {
 
 constexpr int kFastRate = 150;  // beats per minute from which the steep-rise shortcut is off
+constexpr int kLevelEndHeight = 15;  // signal units from the isoline of a level last chord
 
 }  // namespace
 
@@ -31,6 +32,15 @@ QrsEndWalk::QrsEndWalk(int16_t& cursor, int16_t lead, int16_t cycle)
       cycle_(cycle) {}
 
 bool QrsEndWalk::Valued(int32_t x) const { return x >= 1 && x <= wa_.time.SampleCount && d_[x] != kNoSample; }
+
+// Where the cycle's window closes inside the next complex, the signal
+// after the S trough may run level along the isoline into it, with no T
+// wave of its own to give further candidates.  True when candidate c, the
+// last one, is that level stretch: the end lies at it.
+bool QrsEndWalk::LevelToCloseOnNextComplex(int c) const {
+    if (c != v_.N() || !WindowClosesOnNextComplex(lead_, cycle_)) return false;
+    return std::abs(v_.ang(c)) < kEndShallowAngle && std::abs(v_.h(c)) < kLevelEndHeight;
+}
 
 void QrsEndWalk::Run() {
     // Step A.
@@ -155,7 +165,7 @@ QrsEndWalk::Next QrsEndWalk::AfterTrough() {
     const int n = v_.N();
     for (;;) {
         ++c_;
-        if (c_ >= n) return Next::kFail;
+        if (c_ >= n) return LevelToCloseOnNextComplex(c_) ? EndFromAfterTrough() : Next::kFail;
         const int c = c_;
         auto ang = [&](int k) { return v_.ang(k); };
         auto len = [&](int k) { return v_.len(k); };

@@ -54,6 +54,7 @@ private:
     int PeakHeight11() const;
 
     bool Valued(int32_t x) const;
+    bool LevelToCloseOnNextComplex(int c) const;
 
     WorkArea& wa_;
     CycleDelineationWork& w_;

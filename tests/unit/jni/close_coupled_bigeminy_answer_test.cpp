@@ -1,0 +1,131 @@
+// Close-coupled ventricular bigeminy: a ventricular beat 0.27 to 0.30 s
+// after every sinus beat starts on the sinus T wave.  The recording is read
+// as sinus rhythm with ventricular bigeminy, not urgent, and not refused
+// for a lead whose sinus complexes went undelineated:
+//   - the baseline slope from a sinus onset to the ectopic onset is that of
+//     the T wave; where the baseline before the sinus beat lay flat it no
+//     longer sets the sinus complex of the lead apart (aVR under deep
+//     ectopic complexes in II, V5 and V6 under QS ectopic complexes);
+//   - the T-wave end of each sinus cycle is estimated over the ectopic
+//     complex, which closes the sinus cycle's delineation window inside it;
+//     where the ectopic complex falls steeply from its start in a lead (a
+//     superior axis: a deep negative complex in aVF), the sinus complex of
+//     that lead runs level from its S wave into the window's end, and its
+//     end is read there.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/work_area.h"
+#include "support/default_set_recordings.h"
+#include "support/default_tables_test.h"
+#include "support/reading_cases.h"
+#include "support/request_answers.h"
+#include "support/synthetic_ecg.h"
+
+using namespace ecg;
+using namespace ecg::test;
+using nlohmann::ordered_json;
+
+namespace {
+
+class CloseCoupledBigeminyAnswer : public DefaultTablesTest {};
+
+const std::string kSinus = "-Синусовый ритм с ЧСС ";
+const std::string kVentricularBigeminy = "-Желудочковая экстрасистолия (бигеминия)";
+
+// Forms of the ventricular complex; a superior axis draws deep S waves in
+// II and aVF and the R wave in I.
+enum class EctopicForm {
+    kDefault,              // the generator's own: tall R in V1, inferior axis
+    kRightBundleSuperior,  // tall R in V1, superior axis
+    kLeftBundleSuperior,   // QS in V1..V3, tall R in V5 and V6, superior axis
+    kApicalQs,             // the generator's own with QS in V4..V6
+    kApicalQsSuperior,     // QS in II and V4..V6, rS in I, tall ectopic T waves
+};
+
+// Sinus beats every 60 / sinus_bpm seconds, each followed by a ventricular
+// beat at coupling_s and a full compensatory pause.
+SyntheticEcgOptions CloseCoupledBigeminy(int sample_rate, double sinus_bpm, double coupling_s, EctopicForm form,
+                                         uint32_t seed) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    o.sample_rate = sample_rate;
+    o.beats = WithVentricularBeats(60.0 / sinus_bpm, coupling_s, 1, 1, 40);
+    switch (form) {
+        case EctopicForm::kDefault:
+            break;
+        case EctopicForm::kRightBundleSuperior:
+            o.pvc.i = {0, 0, 0.90, -0.10, -0.35};
+            o.pvc.ii = {0, 0, 0.20, -1.30, 0.45};
+            break;
+        case EctopicForm::kLeftBundleSuperior:
+            o.pvc.i = {0, 0, 0.80, 0.0, -0.35};
+            o.pvc.ii = {0, 0, 0.15, -1.20, 0.45};
+            o.pvc.chest = {{{0, 0, 0.15, -1.50, 0.50},
+                            {0, 0, 0.20, -1.80, 0.60},
+                            {0, 0, 0.40, -1.40, 0.45},
+                            {0, 0, 0.90, -0.60, -0.20},
+                            {0, 0, 1.40, 0.0, -0.40},
+                            {0, 0, 1.30, 0.0, -0.40}}};
+            break;
+        case EctopicForm::kApicalQs:
+            o.pvc.chest[3] = {0, 0, 0.0, -1.20, 0.40};
+            o.pvc.chest[4] = {0, 0, 0.0, -1.40, 0.45};
+            o.pvc.chest[5] = {0, 0, 0.0, -1.20, 0.40};
+            break;
+        case EctopicForm::kApicalQsSuperior:
+            o.pvc.i = {0, 0, 0.15, -0.90, 0.35};
+            o.pvc.ii = {0, 0, 0.0, -1.30, 0.60};
+            o.pvc.chest[3] = {0, 0, 0.0, -1.20, 0.70};
+            o.pvc.chest[4] = {0, 0, 0.0, -1.40, 0.80};
+            o.pvc.chest[5] = {0, 0, 0.0, -1.20, 0.70};
+            break;
+    }
+    return o;
+}
+
+}  // namespace
+
+// Each but the last was refused: "Трудно разобраться с отв.AVR" (every
+// sinus cycle of aVR set apart by its steep slope onto the ectopic onset),
+// the same in V6 and V5, and "Трудно разобраться с отв.AVF" (every sinus
+// cycle of aVF failed at its QRS end); the averaged cycle of the ectopic
+// complexes alone came out flat.  The last reads as it did.
+TEST_F(CloseCoupledBigeminyAnswer, SinusRhythmAndBigeminyAreRead) {
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+    };
+    const Case cases[] = {
+        {"1000 per second, sinus 72 per minute, coupling 0.30 s, apical QS, superior axis",
+         CloseCoupledBigeminy(1000, 72, 0.30, EctopicForm::kApicalQsSuperior, 1)},
+        {"250 per second, sinus 72 per minute, coupling 0.30 s, apical QS, superior axis",
+         CloseCoupledBigeminy(250, 72, 0.30, EctopicForm::kApicalQsSuperior, 1)},
+        {"500 per second, sinus 72 per minute, coupling 0.29 s, apical QS",
+         CloseCoupledBigeminy(500, 72, 0.29, EctopicForm::kApicalQs, 1)},
+        {"250 per second, sinus 76 per minute, coupling 0.27 s, apical QS",
+         CloseCoupledBigeminy(250, 76, 0.27, EctopicForm::kApicalQs, 1)},
+        {"1000 per second, sinus 76 per minute, coupling 0.27 s, left-bundle form, superior axis",
+         CloseCoupledBigeminy(1000, 76, 0.27, EctopicForm::kLeftBundleSuperior, 1)},
+        {"500 per second, sinus 72 per minute, coupling 0.27 s, right-bundle form, superior axis",
+         CloseCoupledBigeminy(500, 72, 0.27, EctopicForm::kRightBundleSuperior, 3)},
+        {"1000 per second, sinus 72 per minute, coupling 0.30 s",
+         CloseCoupledBigeminy(1000, 72, 0.30, EctopicForm::kDefault, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LinesCase lines{c.name,
+                              c.options,
+                              AllLeads(),
+                              {kSinus, kVentricularBigeminy},
+                              {"Мало нормальных", "Трудно разобраться", kUndetermined, "Фибрилляция", "Трепетание",
+                               "аберрантным", "Острое повреждение", "Тахикардический ритм"},
+                              "3"};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_EQ(WA().run.AbortFlag, 0);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
