@@ -48,6 +48,11 @@ constexpr uint8_t kHighestGradedLayout = 2;
 // A ventricular complex this close (samples, 0.40 s: the QT at 60 to 80 per
 // minute) after a normal one starts on its T wave.
 constexpr int kOnTWaveRr = 100;
+// The interval into the normal beat is longer than kOnTWaveRr and at least
+// this many times the coupling of the ventricular one: a premature beat
+// after a slower rhythm, not the next complex of a fast rhythm whose beats
+// all stand this close.
+constexpr double kPrematureShare = 1.5;
 
 int16_t RatePerMinute(int interval) { return ToInt16(RoundHalfEven(kSamplesPerMinute / interval)); }
 
@@ -75,13 +80,15 @@ int FlatSlopes(int16_t group, int lead, int m, double limit) {
     return k;
 }
 
-// Beat c is normal, beat c + 1 ventricular and close enough to start on
-// its T wave, and the slope from beat c - 1 to c lies flat.
+// Beat c is normal, beat c + 1 ventricular, premature and close enough to
+// start on its T wave, and the slope from beat c - 1 to c lies flat.
 bool SlopeOntoCloseCoupledBeat(int16_t group, int lead, int c, float limit) {
     const WorkArea& wa = WA();
     const auto& status = wa.cycles.CycleStatus[group];
     if (c < 2 || status[c] != kStatusNormal || status[c + 1] != kStatusVentricular ||
-        wa.beatpass.CycleRrIntervals[group][c] > kOnTWaveRr)
+        wa.beatpass.CycleRrIntervals[group][c] > kOnTWaveRr ||
+        wa.beatpass.CycleRrIntervals[group][c - 1] <= kOnTWaveRr ||
+        wa.beatpass.CycleRrIntervals[group][c - 1] < kPrematureShare * wa.beatpass.CycleRrIntervals[group][c])
         return false;
     const float before = wa.beatpass.LeadIsolineSlope[lead][c - 1];
     return before > kNoSlope && std::fabs(before) < limit;

@@ -11,6 +11,7 @@
 
 #include "analysis/analysis_stages.h"
 #include "analysis/beatpass/beat_pass.h"
+#include "analysis/beatpass/beat_pass_operations.h"
 #include "analysis/work_area.h"
 #include "base/phrase_table.h"
 #include "support/beat_tables.h"
@@ -247,6 +248,53 @@ TEST_F(HeartRates, UnusableBeatsAreNotCountedFlatButStillMarked) {
     EXPECT_EQ(wa.lead_complexes.LeadCycleClass[1][5], 0);
     EXPECT_EQ(wa.lead_complexes.LeadCycleClass[1][6], 5);
     EXPECT_EQ(wa.lead_complexes.LeadCycleClass[1][3], 4);
+}
+
+// A normal beat followed by a ventricular one coupled within 0.40 s keeps
+// its class for the steep slope onto that beat (the slope of its own T
+// wave), where the slope before it lay flat and the ventricular beat was
+// premature: the interval into the normal beat over 0.40 s and at least
+// 1.5 times the coupling.  In a fast rhythm whose beats all stand that
+// close (a ventricular tachycardia with some beats taken for normal ones)
+// the steep slope still marks the beat.
+TEST_F(HeartRates, ASteepSlopeOntoAPrematureVentricularBeatKeepsTheClass) {
+    struct Case {
+        const char* name;
+        int16_t into_beat;  // samples from beat 3 to beat 4
+        int16_t coupling;   // samples from beat 4 to the ventricular beat 5
+        uint8_t next_status;
+        float slope_before;  // slope of beat 3
+        bool marked;         // beat 4 gets class 5
+    };
+    const Case cases[] = {
+        {"bigeminy at 80 per minute, coupled at 0.30 s", 300, 75, kStatusVentricular, 0.1f, false},
+        {"coupled at 0.40 s", 250, 100, kStatusVentricular, 0.1f, false},
+        {"coupled at 0.404 s", 250, 101, kStatusVentricular, 0.1f, true},
+        {"interval in exactly 1.5 times the coupling", 144, 96, kStatusVentricular, 0.1f, false},
+        {"interval in under 1.5 times the coupling", 143, 96, kStatusVentricular, 0.1f, true},
+        {"fast rhythm: interval in 0.40 s", 100, 60, kStatusVentricular, 0.1f, true},
+        {"fast rhythm at 200 per minute", 90, 65, kStatusVentricular, 0.1f, true},
+        {"next beat normal", 300, 75, kStatusNormal, 0.1f, true},
+        {"slope before steep as well", 300, 75, kStatusVentricular, 0.5f, true},
+    };
+    for (const Case& k : cases) {
+        ResetProcessState();
+        ResetBeatTables(1);
+        WorkArea& wa = WA();
+        wa.time.RecordLengthFactor = 1.0f;
+        wa.layout.LeadLayoutMode = 1;
+        wa.cycles.CycleCount[1] = 8;
+        const float slopes[] = {0.1f, 0.1f, k.slope_before, 0.5f, 0.1f, 0.1f, 0.1f};
+        for (int c = 1; c <= 7; ++c) {
+            wa.beatpass.LeadIsolineSlope[1][c] = slopes[c - 1];
+            wa.beatpass.CycleRrIntervals[1][c] = 200;
+        }
+        wa.beatpass.CycleRrIntervals[1][3] = k.into_beat;
+        wa.beatpass.CycleRrIntervals[1][4] = k.coupling;
+        wa.cycles.CycleStatus[1][5] = k.next_status;
+        MarkIsolineSlopeClasses();
+        EXPECT_EQ(wa.lead_complexes.LeadCycleClass[1][4], k.marked ? 5 : 0) << k.name;
+    }
 }
 
 TEST_F(HeartRates, SteadyBaselineDriftMarksEveryBeatOnlyAboveTheLimit) {
