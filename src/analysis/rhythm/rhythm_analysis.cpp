@@ -357,6 +357,7 @@ void AnalyzeRhythm() {
     RebaseFastRate();
     DecideAtrialFibrillationAndFlutter();
     ReadFlutterFromAtrialWaveCount();
+    ReadTwoToOneFlutterFromWaveRepeat();
     ApplyPqAndAvBlockRules();
     SetRhythmClassAndAvRatio();
 }

@@ -29,6 +29,10 @@ void DecideAtrialFibrillationAndFlutter();
 // atrial waves stand at a flutter rate, two or more a beat on average, and
 // march through the RR windows at the atrial interval in two leads or more.
 void ReadFlutterFromAtrialWaveCount();
+// Flutter 2:1 (flag 12) where none is set, the beats strictly regular at
+// half a flutter rate, and the stretch before each QRS repeats its shape half
+// an RR earlier in three leads or more.
+void ReadTwoToOneFlutterFromWaveRepeat();
 
 // Totals of the P-wave scoring over the usable cycles of all groups.  Each
 // scored cycle has its fibrillation evidence Merc (missing or
