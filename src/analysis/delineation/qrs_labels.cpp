@@ -11,6 +11,7 @@
 //      end, the S duration, the upright minus downward duration, the width
 //      at 40 % and (8g) the S width at half depth.
 // Heights and depths are positive signal units, durations samples.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -70,6 +71,54 @@ int32_t FootOfFlutterLimb(const StTCycle& c, int32_t first, int32_t end) {
     return foot;
 }
 
+// The flutter wave before the QRS: where the onset (`onset`) stands at the
+// start of a rounded flutter wave that rises the way of the complex's main
+// wave (`apex`) and stops, level or falling back, before the steep limb to
+// that wave, the QRS starts at the foot of the limb: the limb walked back
+// from the apex to where its samples stop moving steeply one way, tall
+// enough, the trace before its foot level or turned back (a dip or a
+// plateau), and the trace between the onset and the foot once further from
+// the apex than the foot (a wave rose to the foot, not a Q wave fell to it).
+// The wave is no part of the complex only where it is low beside the main
+// wave (kFlutterHumpShare of the main wave's height over the stretch's far
+// end) and slow beside its limb (its steepest step kFlutterHumpSlopeShare of
+// the limb's); a notch or a first wave of the complex itself stands higher
+// or rises as steeply.  `onset` where there is no such wave.
+constexpr double kFlutterHumpShare = 0.4;
+constexpr double kFlutterHumpSlopeShare = 0.6;
+
+int32_t FootOfFlutterUpstroke(const StTCycle& c, int32_t onset, int32_t apex) {
+    const auto& a = c.analysis;
+    if (onset < 1 || apex - onset <= kLevelSamples + 1) return onset;
+    for (int32_t x = onset; x <= apex; ++x)
+        if (a[x] == kNoSample) return onset;
+    // The apex may stand on the rounded top of the limb.
+    int32_t top = apex;
+    while (top - 1 > onset && apex - top < kTopSamples && std::abs(a[top] - a[top - 1]) < kLimbStep) --top;
+    const int32_t way = a[top] > a[top - 1] ? 1 : (a[top] < a[top - 1] ? -1 : 0);
+    if (way == 0) return onset;
+    int32_t foot = top;
+    int32_t limb_step = 0;
+    while (foot - 1 > onset && way * (a[foot] - a[foot - 1]) >= kLimbStep) {
+        if (way * (a[foot] - a[foot - 1]) > limb_step) limb_step = way * (a[foot] - a[foot - 1]);
+        --foot;
+    }
+    if (way * (a[top] - a[foot]) < kLimbHeight || foot - kLevelSamples < onset) return onset;
+    for (int32_t k = 1; k <= kLevelSamples; ++k)
+        if (way * (a[foot - k] - a[foot]) < -kLevelSpread) return onset;
+    // The stretch from the onset to the foot, the way of the apex.
+    int32_t low = way * a[foot], high = way * a[foot], hump_step = 0;
+    for (int32_t x = onset; x < foot; ++x) {
+        low = std::min(low, way * a[x]);
+        high = std::max(high, way * a[x]);
+        hump_step = std::max(hump_step, std::abs(a[x + 1] - a[x]));
+    }
+    if (way * a[foot] - low <= kLevelSpread) return onset;
+    if (static_cast<double>(high - low) > kFlutterHumpShare * static_cast<double>(way * a[apex] - low)) return onset;
+    if (static_cast<double>(hump_step) > kFlutterHumpSlopeShare * static_cast<double>(limb_step)) return onset;
+    return foot;
+}
+
 class QrsLabels {
 public:
     explicit QrsLabels(StTCycle& c)
@@ -85,6 +134,7 @@ private:
     void UprightWaves();
     void BothUpright();
     void Depths();
+    int32_t FlutterQrsStart() const;
     void SWidth();
 
     void Clear(int n) {
@@ -375,7 +425,7 @@ void QrsLabels::Depths() {
             end = x;
         }
     }
-    SetField(28, end - p_[8]);
+    SetField(28, end - FlutterQrsStart());
     // S duration.
     if ((p_[10] != 0 || p_[12] != 0) && (p_[12] != 0 || levels_[10] < 0)) {
         if (levels_[9] <= 0 && levels_[11] <= 0) {
@@ -397,6 +447,18 @@ void QrsLabels::Depths() {
     WidthAtLevel(c_.lead);
     if (measures_[23] < 0 || measures_[23] > measures_[28]) measures_[23] = 0;
     SWidth();
+}
+
+// The start of the QRS duration: the upstroke foot, in a flutter the foot of
+// the limb to the main wave where a flutter wave stands between the onset and
+// that limb.  The main wave is the largest of the R, the trough after it and
+// the R'.
+int32_t QrsLabels::FlutterQrsStart() const {
+    if (!FlutterWavesMeasured(c_.wa)) return p_[8];
+    int main = 0;
+    for (const int n : {9, 10, 11})
+        if (p_[n] > p_[8] && (main == 0 || std::abs(levels_[n]) > std::abs(levels_[main]))) main = n;
+    return main == 0 ? p_[8] : FootOfFlutterUpstroke(c_, p_[8], p_[main]);
 }
 
 // Step 8g: the S width at half its depth, on the analysis signal.

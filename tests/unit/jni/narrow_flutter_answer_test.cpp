@@ -111,6 +111,46 @@ TEST_F(NarrowFlutterAnswer, FlutterLimbAfterTheQrsEndIsNoPartOfIt) {
     }
 }
 
+// Flutter at 270 to 290 per minute, conducted 2:1 or at a varying ratio,
+// whose wave starts 0.07 to 0.10 s before the R apex: the wave's fast limb
+// rises (in V1 falls) and its slow limb turns back into a dip or a level
+// stretch just before the steep limb of the QRS.  The onset of the leads
+// where the wave rises the way of the complex was placed at the start of that
+// wave, the wave taken for part of the complex or for a first R (lead rows up
+// to 0.13 s, in II an R R' form that may decide the duration alone), and the
+// duration read 0.12 to 0.13 s with
+// "-Неспецифическое нарушение внутрижелудочковой проводимости".
+// The duration starts at the foot of the QRS limb.
+TEST_F(NarrowFlutterAnswer, FlutterWaveBeforeTheQrsOnsetIsNoPartOfIt) {
+    struct Case {
+        const char* name;
+        double rate, av_s, wave_scale;
+        std::vector<int> conduction;
+    };
+    const Case cases[] = {
+        {"270 per minute at 2, 3:1, wave 0.08 s before the R apex", 270, 0.08, 1.0, {2, 3}},
+        {"290 per minute at 2, 3:1, wave 0.08 s before the R apex", 290, 0.08, 1.0, {2, 3}},
+        {"270 per minute 2:1, waves 1.5 times as high, 0.08 s before the R apex", 270, 0.08, 1.5, {2}},
+        {"270 per minute at 2, 3:1, waves 1.5 times as high, 0.07 s before the R apex", 270, 0.07, 1.5, {2, 3}},
+        {"270 per minute at 2, 3:1, waves 1.5 times as high, 0.10 s before the R apex", 270, 0.10, 1.5, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = NarrowFlutter(c.rate, c.av_s);
+        for (double& mv : o.atrial.flutter_mv) mv *= c.wave_scale;
+        o.atrial.conduction = c.conduction;
+        const LinesCase lines{c.name,
+                              o,
+                              AllLeads(),
+                              {"-Трепетание предсердий"},
+                              {kWide, "проводимости", "ножки", "повреждение", "подъём", "Синусов", kUndetermined}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_LT(AnswerQrs(doc), 0.11);
+    }
+}
+
 // The same flutter through a left bundle-branch block keeps its wide
 // complexes: the wide-QRS tachycardia, urgent, its QRS 0.12 s or more.
 TEST_F(NarrowFlutterAnswer, FlutterThroughABundleBranchBlockStaysWide) {
