@@ -25,7 +25,8 @@
 //      after the reference end.
 // FusePointAcrossLeadsOnIsoline (T-wave stage) fuses the onset only, leads
 // in LeadProcessingOrder, and admits only onsets within 15 units of their
-// lead's isoline line.
+// lead's isoline line; its reference passes over a leading lead whose QS
+// complex begins 12 samples or more after the beat pass's fused onset.
 #include "analysis/qrs/qrs_geometry.h"
 #include "analysis/work_area.h"
 
@@ -191,12 +192,25 @@ void FusePointAcrossLeadsOnIsoline(int16_t group, int16_t cycle) {
     bool found = false;
     int32_t reference = 0;
     // First try: the leading leads short of LeadQuorum6, on the beat-pass
-    // conditions.
-    for (int n = 1; n < wa.params.LeadQuorum6 && !found; ++n) {
-        const int16_t lead = order[n];
-        if (ReferenceOnset(group, lead, cycle)) {
-            reference = t.LeadQrsOnset[lead][cycle];
-            found = true;
+    // conditions.  A lead whose onset stands at its main peak (a QS complex
+    // whose fall begins with a gentle slope) and lies the reach or more
+    // after the beat pass's fused onset is taken only where no other leading
+    // lead qualifies: the leads that begin the complex would lie out of its
+    // reach and count for nothing.
+    const int32_t beat_pass_onset = wa.beatpass.FusedQrsOnset[group][cycle];
+    auto late_qs = [&](int16_t lead) {
+        const int32_t onset = t.LeadQrsOnset[lead][cycle];
+        return onset == t.LeadMainPeak[lead][cycle] && beat_pass_onset > 0 &&
+               onset - beat_pass_onset >= kIsolineFusionReach;
+    };
+    for (int pass = 0; pass < 2 && !found; ++pass) {
+        for (int n = 1; n < wa.params.LeadQuorum6 && !found; ++n) {
+            const int16_t lead = order[n];
+            if (pass == 0 && late_qs(lead)) continue;
+            if (ReferenceOnset(group, lead, cycle)) {
+                reference = t.LeadQrsOnset[lead][cycle];
+                found = true;
+            }
         }
     }
     // Second try: any lead with a main peak (usable, or the only one) whose

@@ -109,3 +109,37 @@ TEST_F(WideComplexBeatsAnswer, FastFibrillationWithMShapedLbbbClaimsNoPathway) {
         ExpectOneBeatPerComplex(AnswerToEdf(PlacedBeatsEdf(p)));
     }
 }
+
+// The fused QRS onset of the T-wave stage takes its reference from the
+// first leading lead, here V2, whose QS complex begins where its fall does,
+// 12-15 samples after the leads that begin the complex; onsets more than 12
+// samples before the reference count for nothing, so the fused onset moved
+// to the QS onset after short intervals (M-shaped seed 7: cycles 2, 4 and
+// 15 at 165, 377 and 1540 where the beat pass and the drawing have 154, 365
+// and 1528).  The three cut cycles were taken as the typical form, the 19
+// full-width ones as deviating wide complexes kept out of the average: QRS
+// 0.13 s, V6 R 0.03 mV, no block form.  Before: "(возможно проведение по
+// дополнительному пути)" (M-shaped seed 7), or the fibrillation withheld
+// over P waves found in the QRS onsets and a wide-QRS tachycardia (M-shaped
+// seed 36, the draw at 130 per minute, seed 26), level 7, urgent, the block
+// not named.
+TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbFusesOnsetsBeforeLateQsLead) {
+    struct Draw {
+        bool m_shaped;
+        uint32_t seed;
+        double mean_bpm;
+    };
+    const Draw draws[] = {{true, 7, 0.0}, {true, 36, 0.0}, {false, 26, 130.0}};
+    for (const Draw& d : draws) {
+        SCOPED_TRACE(std::string(d.m_shaped ? "M-shaped " : "") + "seed " + std::to_string(d.seed));
+        ResetProcessState();
+        if (d.m_shaped) {
+            PlacedBeats p = FibrillationWithMShapedLbbb(0.60, d.seed);
+            p.rr_min_s = 0.24;
+            ExpectOneBeatPerComplex(AnswerToEdf(PlacedBeatsEdf(p)));
+        } else {
+            ExpectOneBeatPerComplex(Answer(
+                FastFibrillationWithBlock(BundleBranchBlock::kLeft, d.seed, d.mean_bpm, 0.24, 0.60), AllLeads()));
+        }
+    }
+}

@@ -191,3 +191,33 @@ TEST_F(QrsFusion, OnsetOnTheIsolineSecondTryForSmallGroups) {
     FusePointAcrossLeadsOnIsoline(1, kCycle);
     EXPECT_EQ(Onset(), kUntouched);
 }
+
+TEST_F(QrsFusion, OnsetOnTheIsolinePassesOverALateQsReference) {
+    // Five leads: LeadQuorum6 is 3, the first try searches leads 1 and 2.
+    // Lead 1 is a QS complex whose onset stands at its peak (114); the leads
+    // that begin the complex do so at 100-103.
+    const std::vector<LeadPoint> leads = {
+        {114, 114, 150}, {120, 108, 150}, {130, 100, 150}, {130, 101, 150}, {130, 103, 150}};
+    struct Case {
+        int32_t beat_pass_onset;
+        int32_t onset;
+    };
+    // 12 samples or more after the beat pass's fused onset the QS lead is
+    // passed over and lead 2 (108) is the reference: all five count, the
+    // earliest two agree.  11 after it the QS lead stays the reference and
+    // only 103, 108 and 114 lie within its reach of 12.
+    for (const Case& c : {Case{102, 100}, Case{90, 100}, Case{103, 103}, Case{0, 103}}) {
+        SCOPED_TRACE("beat pass onset " + std::to_string(c.beat_pass_onset));
+        Group(leads);
+        WA().beatpass.FusedQrsOnset[1][kCycle] = c.beat_pass_onset;
+        FusePointAcrossLeadsOnIsoline(1, kCycle);
+        EXPECT_EQ(Onset(), c.onset);
+    }
+
+    // No other leading lead qualifies (lead 2's onset 30 before its peak):
+    // the QS lead is the reference as before.
+    Group({{114, 114, 150}, {138, 108, 150}, {130, 100, 150}, {130, 101, 150}, {130, 103, 150}});
+    WA().beatpass.FusedQrsOnset[1][kCycle] = 100;
+    FusePointAcrossLeadsOnIsoline(1, kCycle);
+    EXPECT_EQ(Onset(), 103);
+}
