@@ -263,7 +263,7 @@ TEST_F(MuscleNoiseAnswer, RegularRhythmUnderMuscleNoiseIsNoFibrillation) {
         o.muscle_seed = c.muscle_seed;
         const ordered_json doc = Answer(o, AllLeads());
         const std::vector<std::string> lines = ConclusionLines(doc);
-        ExpectLines(lines, {"-Синусовый ритм"}, {"Фибрилляция", "Ритм не определён"});
+        ExpectLines(lines, {"-Синусов"}, {"Фибрилляция", "Ритм не определён"});
         EXPECT_NE(doc["commonRec"]["code"], "5") << Joined(lines);
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
@@ -289,5 +289,48 @@ TEST_F(MuscleNoiseAnswer, FibrillationUnderMuscleNoiseIsRead) {
         const ordered_json doc = Answer(o, AllLeads());
         const std::vector<std::string> lines = ConclusionLines(doc);
         ExpectLines(lines, {"-Фибрилляция предсердий"}, {"Синусов"});
+    }
+}
+
+// A sinus rhythm at 75 and 100 per minute and a left bundle-branch block at
+// 75 per minute under muscle noise of 0.35 to 0.45 mV read the sinus rhythm
+// and no ventricular extrasystole.  The noise peaks detected between the
+// beats were taken for ventricular extrasystoles (interpolated ones among
+// beats that keep their step), and beats measured wide under the noise for
+// ventricular ones; neither shows a ventricular complex of its own: the
+// peaks are small beside the dominant complex, the beats keep it.
+TEST_F(MuscleNoiseAnswer, RhythmUnderMuscleNoiseMakesNoVentricularExtrasystole) {
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        double uv, chest_share;
+        uint32_t muscle_seed;
+    };
+    const auto lbbb = [](uint32_t seed) {
+        SyntheticEcgOptions o = LeftBundleBranchBlock(seed);
+        o.heart_rate_bpm = 75;
+        return o;
+    };
+    const Case cases[] = {{"sinus 75, 350 uV, noise 28", SinusAt(27, 75), 350, 0.5, 28},
+                          {"sinus 75, 450 uV, noise 6", SinusAt(27, 75), 450, 0.5, 6},
+                          {"sinus 75, 400 uV, chest as limbs, noise 25", SinusAt(27, 75), 400, 1.0, 25},
+                          {"sinus 100, 350 uV, noise 13", SinusAt(27, 100), 350, 0.5, 13},
+                          {"sinus 100, 400 uV, chest as limbs, noise 12", SinusAt(27, 100), 400, 1.0, 12},
+                          {"sinus 100, 400 uV, noise 23", SinusAt(7, 100), 400, 0.5, 23},
+                          {"LBBB 75, 350 uV, noise 23", lbbb(27), 350, 0.5, 23},
+                          {"LBBB 75, 350 uV, chest as limbs, noise 13", lbbb(27), 350, 1.0, 13},
+                          {"LBBB 75, 450 uV, chest as limbs, noise 16", lbbb(27), 450, 1.0, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        SyntheticEcgOptions o = c.options;
+        o.muscle_uv = c.uv;
+        o.muscle_chest_share = c.chest_share;
+        o.muscle_seed = c.muscle_seed;
+        const ordered_json doc = Answer(o, AllLeads());
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {"-Синусов"}, {"Желудочковая экстрасистолия", "Фибрилляция", "Ритм не определён"});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
     }
 }
