@@ -334,3 +334,45 @@ TEST_F(MuscleNoiseAnswer, RhythmUnderMuscleNoiseMakesNoVentricularExtrasystole) 
         EXPECT_TRUE(MuscleNoiseOverComplexes());
     }
 }
+
+// A sinus rhythm at 75 and 100 per minute and a left bundle-branch block at
+// 75 per minute under muscle noise of 0.3 to 0.4 mV read the sinus rhythm,
+// not "Ритм не определён".  The averaged cycle keeps the upright P wave and
+// a PQ of 0.14 to 0.17 s; the P waves searched before single complexes are
+// noise excursions in some cycles, up to 0.6 s before the QRS, and the
+// spread of those cycles' PQ (0.06 to 0.48 s) was read as a PQ that varies,
+// which no sinus rule allows.
+TEST_F(MuscleNoiseAnswer, SinusPUnderMuscleNoiseKeepsItsPq) {
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        double uv, chest_share;
+        uint32_t muscle_seed;
+    };
+    const auto lbbb = [](uint32_t seed) {
+        SyntheticEcgOptions o = LeftBundleBranchBlock(seed);
+        o.heart_rate_bpm = 75;
+        return o;
+    };
+    const Case cases[] = {{"sinus 75, 300 uV, noise 4", SinusAt(7, 75), 300, 0.5, 4},
+                          {"sinus 75, 300 uV, noise 18", SinusAt(7, 75), 300, 0.5, 18},
+                          {"sinus 75, 300 uV, noise 22", SinusAt(7, 75), 300, 0.5, 22},
+                          {"sinus 75, 300 uV, noise 27", SinusAt(7, 75), 300, 0.5, 27},
+                          {"sinus 100, 300 uV, noise 17", SinusAt(27, 100), 300, 0.5, 17},
+                          {"sinus 100, 400 uV, noise 26", SinusAt(27, 100), 400, 0.5, 26},
+                          {"sinus 100, 400 uV, chest as limbs, noise 8", SinusAt(27, 100), 400, 1.0, 8},
+                          {"LBBB 75, 350 uV, noise 16", lbbb(27), 350, 0.5, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        SyntheticEcgOptions o = c.options;
+        o.muscle_uv = c.uv;
+        o.muscle_chest_share = c.chest_share;
+        o.muscle_seed = c.muscle_seed;
+        const ordered_json doc = Answer(o, AllLeads());
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {"-Синусовый ритм"}, {"Ритм не определён", "Фибрилляция"});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+}
