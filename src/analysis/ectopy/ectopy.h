@@ -39,6 +39,9 @@ void CheckPrematurity();
 // return_pass 0: with the pass that turns aberrant cycles back.
 void DetectAberrantCycles(uint8_t return_pass);
 void FindVentricularEpisode();
+// Under muscle noise over the complexes, ventricular-kind single cycles
+// without a ventricular complex of their own are set aside.
+void SetAsideNoisePeaksAmongVentricularCycles();
 void FindDominantEctopicClass();
 void FindSupraventricularEpisode();
 void ClassifyVentricularExtrasystoles();

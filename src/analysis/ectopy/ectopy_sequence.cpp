@@ -306,6 +306,7 @@ void RunEctopySequence() {
     RelabelVentricularCyclesOfAveragedForm();
     CountEctopyKinds();
     CheckVentricularCycles();
+    SetAsideNoisePeaksAmongVentricularCycles();
     wa.beatpass.VentricularEctopyCode = AnyStatus(kVentricular) ? 1 : 0;
     if (wa.beatpass.VentricularEctopyCode > 0 && fs.AberrantEctopyCode > 1) DetectAberrantCycles(0);
     FindVentricularEpisode();

@@ -355,6 +355,29 @@ void CarryOverQrsFormKind() {
 
 }  // namespace
 
+// Under muscle noise (see HoldsVentricularComplexes) a single cycle taken
+// for a ventricular extrasystole is one only where its complex is a
+// ventricular one of its own.  A cycle that keeps the dominant complex is a
+// normal beat measured wide under the noise; a cycle small beside it is a
+// noise peak detected between the beats and takes no part in the ectopy.
+void SetAsideNoisePeaksAmongVentricularCycles() {
+    if (!MuscleNoiseOverComplexes()) return;
+    for (int16_t g = 1; g <= WA().layout.GroupCount; ++g) {
+        const std::vector<double> dominant = DominantVector(g);
+        if (dominant.empty()) continue;
+        for (int16_t c = 1; c <= WA().cycles.CycleCount[g]; ++c) {
+            if (Status(g, c) != kVentricular || OwnVentricularComplex(g, c, dominant)) continue;
+            const std::vector<double> v = BeatLeadVector(g, c);
+            double own = 0, typical = 0;
+            for (std::size_t k = 0; k < v.size(); ++k) {
+                own += v[k] * v[k];
+                typical += dominant[k] * dominant[k];
+            }
+            Status(g, c) = 4 * own >= typical ? kNormal : kExcluded;
+        }
+    }
+}
+
 void FindVentricularEpisode() {
     WorkArea& wa = WA();
     const bool under_noise = MuscleNoiseOverComplexes();

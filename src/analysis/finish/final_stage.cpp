@@ -169,6 +169,21 @@ void LeaveWidthUnderNoiseUnmeasured() {
     if (!FastWideRhythm() && MuscleNoiseOverComplexes()) LeaveQrsAndQtUnmeasured();
 }
 
+// Under the same noise the P wave searched before the complex of a single
+// cycle is in some cycles a noise excursion anywhere in the T-P stretch,
+// while the averaged cycle keeps its P wave and PQ.  The spread of the
+// cycles' PQ read there is no change of the AV conduction: it is left
+// unmeasured, so that the steady PQ of the averaged cycle stands.  A
+// progressive PQ read as a Mobitz type 1 block keeps it.
+void LeavePqSpreadUnderNoiseUnmeasured() {
+    WorkArea& wa = WA();
+    if (FastWideRhythm() || !MuscleNoiseOverComplexes()) return;
+    if (wa.meas.Measurements.EcgCodes[ecg_code::kRhythmClass] == rhythm_flag::kMobitz1) return;
+    auto& row0 = wa.meas.Measurements.Values[0];
+    row0[ecg_field::kSmallestPq] = 0.0f;
+    row0[ecg_field::kLargestPq] = 0.0f;
+}
+
 // Verification mode: the lead rows take the cycle-0 records as they stand.
 void CopyCycleZeroRecords() {
     WorkArea& wa = WA();
@@ -297,6 +312,7 @@ void FinishAnalysis() {
     Call("MapCycleLabels", MapCycleLabels);
     LeaveNoisePeaksUnmeasured();
     LeaveWidthUnderNoiseUnmeasured();
+    LeavePqSpreadUnderNoiseUnmeasured();
 }
 
 }  // namespace ecg

@@ -107,13 +107,11 @@ constexpr int kStepQuantileNum = 3;
 constexpr int kStepQuantileDen = 4;
 constexpr int kStepTolerancePercent = 10;
 
-// The group's regular chain among extra detections (see
+// A regular chain among extra detections in one series of intervals (see
 // RegularBeatsAmongExtraDetections).
-bool GroupRegularAmongExtras(int g) {
-    const WorkArea& wa = WA();
+bool ChainRegularAmongExtras(const std::vector<int>& intervals) {
     std::vector<int> times{0};
-    for (int k = 1; k <= wa.cycles.CycleCount[g] - 1; ++k) {
-        const int rr = wa.beatpass.CycleRrIntervals[g][k];
+    for (int rr : intervals) {
         if (rr <= 0) return false;
         times.push_back(times.back() + rr);
     }
@@ -139,6 +137,26 @@ bool GroupRegularAmongExtras(int g) {
     for (int j = 0; j <= n; ++j)
         if (times[n] - times[j] <= step + tolerance) best = std::max(best, beats[j]);
     return best - 1 >= kMinRepeatIntervals && 2 * best >= n + 1 && best < n + 1;
+}
+
+// The group's RR intervals, from one consensus QRS onset to the next.
+std::vector<int> GroupIntervals(int g) {
+    const WorkArea& wa = WA();
+    std::vector<int> rr;
+    for (int k = 1; k <= wa.cycles.CycleCount[g] - 1; ++k) rr.push_back(wa.beatpass.CycleRrIntervals[g][k]);
+    return rr;
+}
+
+// The group's regular chain among extra detections, on the group's RR
+// intervals or on one recorded lead's main peaks.  Under muscle noise the
+// onset of the beat after a noise peak moves by some tens of milliseconds,
+// so that the two parts of a split interval no longer sum to the step, while
+// the beat's main peak keeps its time in most leads.
+bool GroupRegularAmongExtras(int g) {
+    if (ChainRegularAmongExtras(GroupIntervals(g))) return true;
+    for (int k = 1; k <= WA().layout.ChannelsPerGroup; ++k)
+        if (ChainRegularAmongExtras(PeakIntervals(g, LeadOfSlot(g, k)))) return true;
+    return false;
 }
 
 }  // namespace

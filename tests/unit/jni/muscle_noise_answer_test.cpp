@@ -225,3 +225,154 @@ TEST_F(MuscleNoiseAnswer, VentricularRunUnderMuscleNoiseIsRead) {
         EXPECT_TRUE(MuscleNoiseOverComplexes());
     }
 }
+
+// A sinus rhythm at 75 and 100 per minute and a left bundle-branch block at
+// 75 per minute under muscle noise of 0.4 to 0.45 mV read the sinus rhythm,
+// not a fibrillation (level 5).  One noise peak detected between two beats
+// splits one interval; the onset of the beat after it moves by some tens of
+// milliseconds under the noise, so that the group's intervals no longer
+// show the beats keeping one step around the extra detection, and the
+// P waves lost in the noise were scored as a fibrillation.  The beats' main
+// peaks keep their step in most leads (the two parts of the split interval
+// sum to it within a sample or two).
+TEST_F(MuscleNoiseAnswer, RegularRhythmUnderMuscleNoiseIsNoFibrillation) {
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        double uv, chest_share;
+        uint32_t muscle_seed;
+    };
+    const auto lbbb = [](uint32_t seed) {
+        SyntheticEcgOptions o = LeftBundleBranchBlock(seed);
+        o.heart_rate_bpm = 75;
+        return o;
+    };
+    const Case cases[] = {{"sinus 75, 450 uV, noise 26", SinusAt(27, 75), 450, 0.5, 26},
+                          {"sinus 100, 400 uV, noise 16", SinusAt(7, 100), 400, 0.5, 16},
+                          {"sinus 100, 450 uV, noise 3", SinusAt(7, 100), 450, 0.5, 3},
+                          {"sinus 100, 400 uV, chest as limbs, noise 21", SinusAt(7, 100), 400, 1.0, 21},
+                          {"sinus 100, 450 uV, noise 18", SinusAt(27, 100), 450, 0.5, 18},
+                          {"LBBB 75, 450 uV, noise 22", lbbb(7), 450, 0.5, 22},
+                          {"LBBB 75, 400 uV, chest as limbs, noise 1", lbbb(27), 400, 1.0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        SyntheticEcgOptions o = c.options;
+        o.muscle_uv = c.uv;
+        o.muscle_chest_share = c.chest_share;
+        o.muscle_seed = c.muscle_seed;
+        const ordered_json doc = Answer(o, AllLeads());
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {"-Синусов"}, {"Фибрилляция", "Ритм не определён"});
+        EXPECT_NE(doc["commonRec"]["code"], "5") << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
+// Atrial fibrillation under muscle noise of 0.3 to 0.45 mV stays a
+// fibrillation: its beats keep no step among the noise peaks detected
+// between them, on the group's intervals or on any lead's main peaks.
+TEST_F(MuscleNoiseAnswer, FibrillationUnderMuscleNoiseIsRead) {
+    struct Case {
+        double uv, chest_share;
+        uint32_t rhythm_seed, muscle_seed;
+    };
+    const Case cases[] = {{300, 0.5, 7, 1}, {350, 1.0, 7, 9}, {400, 0.5, 27, 3}, {450, 0.5, 27, 2}, {450, 1.0, 7, 17}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.uv) + " uV, chest " + std::to_string(c.chest_share) + ", seeds " +
+                     std::to_string(c.rhythm_seed) + "/" + std::to_string(c.muscle_seed));
+        ResetProcessState();
+        SyntheticEcgOptions o = WithFibrillation(SinusAt(c.rhythm_seed, 90), 0.65, 0.25);
+        o.muscle_uv = c.uv;
+        o.muscle_chest_share = c.chest_share;
+        o.muscle_seed = c.muscle_seed;
+        const ordered_json doc = Answer(o, AllLeads());
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {"-Фибрилляция предсердий"}, {"Синусов"});
+    }
+}
+
+// A sinus rhythm at 75 and 100 per minute and a left bundle-branch block at
+// 75 per minute under muscle noise of 0.35 to 0.45 mV read the sinus rhythm
+// and no ventricular extrasystole.  The noise peaks detected between the
+// beats were taken for ventricular extrasystoles (interpolated ones among
+// beats that keep their step), and beats measured wide under the noise for
+// ventricular ones; neither shows a ventricular complex of its own: the
+// peaks are small beside the dominant complex, the beats keep it.
+TEST_F(MuscleNoiseAnswer, RhythmUnderMuscleNoiseMakesNoVentricularExtrasystole) {
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        double uv, chest_share;
+        uint32_t muscle_seed;
+    };
+    const auto lbbb = [](uint32_t seed) {
+        SyntheticEcgOptions o = LeftBundleBranchBlock(seed);
+        o.heart_rate_bpm = 75;
+        return o;
+    };
+    const Case cases[] = {{"sinus 75, 350 uV, noise 28", SinusAt(27, 75), 350, 0.5, 28},
+                          {"sinus 75, 450 uV, noise 6", SinusAt(27, 75), 450, 0.5, 6},
+                          {"sinus 75, 400 uV, chest as limbs, noise 25", SinusAt(27, 75), 400, 1.0, 25},
+                          {"sinus 100, 350 uV, noise 13", SinusAt(27, 100), 350, 0.5, 13},
+                          {"sinus 100, 400 uV, chest as limbs, noise 12", SinusAt(27, 100), 400, 1.0, 12},
+                          {"sinus 100, 400 uV, noise 23", SinusAt(7, 100), 400, 0.5, 23},
+                          {"LBBB 75, 350 uV, noise 23", lbbb(27), 350, 0.5, 23},
+                          {"LBBB 75, 350 uV, chest as limbs, noise 13", lbbb(27), 350, 1.0, 13},
+                          {"LBBB 75, 450 uV, chest as limbs, noise 16", lbbb(27), 450, 1.0, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        SyntheticEcgOptions o = c.options;
+        o.muscle_uv = c.uv;
+        o.muscle_chest_share = c.chest_share;
+        o.muscle_seed = c.muscle_seed;
+        const ordered_json doc = Answer(o, AllLeads());
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {"-Синусов"}, {"Желудочковая экстрасистолия", "Фибрилляция", "Ритм не определён"});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+}
+
+// A sinus rhythm at 75 and 100 per minute and a left bundle-branch block at
+// 75 per minute under muscle noise of 0.3 to 0.4 mV read the sinus rhythm,
+// not "Ритм не определён".  The averaged cycle keeps the upright P wave and
+// a PQ of 0.14 to 0.17 s; the P waves searched before single complexes are
+// noise excursions in some cycles, up to 0.6 s before the QRS, and the
+// spread of those cycles' PQ (0.06 to 0.48 s) was read as a PQ that varies,
+// which no sinus rule allows.
+TEST_F(MuscleNoiseAnswer, SinusPUnderMuscleNoiseKeepsItsPq) {
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        double uv, chest_share;
+        uint32_t muscle_seed;
+    };
+    const auto lbbb = [](uint32_t seed) {
+        SyntheticEcgOptions o = LeftBundleBranchBlock(seed);
+        o.heart_rate_bpm = 75;
+        return o;
+    };
+    const Case cases[] = {{"sinus 75, 300 uV, noise 4", SinusAt(7, 75), 300, 0.5, 4},
+                          {"sinus 75, 300 uV, noise 18", SinusAt(7, 75), 300, 0.5, 18},
+                          {"sinus 75, 300 uV, noise 22", SinusAt(7, 75), 300, 0.5, 22},
+                          {"sinus 75, 300 uV, noise 27", SinusAt(7, 75), 300, 0.5, 27},
+                          {"sinus 100, 300 uV, noise 17", SinusAt(27, 100), 300, 0.5, 17},
+                          {"sinus 100, 400 uV, noise 26", SinusAt(27, 100), 400, 0.5, 26},
+                          {"sinus 100, 400 uV, chest as limbs, noise 8", SinusAt(27, 100), 400, 1.0, 8},
+                          {"LBBB 75, 350 uV, noise 16", lbbb(27), 350, 0.5, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        SyntheticEcgOptions o = c.options;
+        o.muscle_uv = c.uv;
+        o.muscle_chest_share = c.chest_share;
+        o.muscle_seed = c.muscle_seed;
+        const ordered_json doc = Answer(o, AllLeads());
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {"-Синусовый ритм"}, {"Ритм не определён", "Фибрилляция"});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+}
