@@ -47,6 +47,33 @@ std::vector<std::string> RhythmReadings() {
             "Эпизод", "ЧСС", kAccessoryPathway};
 }
 
+// A drawn rhythm under muscle noise of `uv` microvolts RMS in leads I and
+// II, the chest electrodes at `chest_share` of a limb electrode's level,
+// the noise drawn from `muscle_seed`.
+struct NoisyDraw {
+    const char* name;
+    SyntheticEcgOptions options;
+    double uv, chest_share;
+    uint32_t muscle_seed;
+};
+
+// A left bundle-branch block at 75 per minute.
+SyntheticEcgOptions Lbbb75(uint32_t seed) {
+    SyntheticEcgOptions o = LeftBundleBranchBlock(seed);
+    o.heart_rate_bpm = 75;
+    return o;
+}
+
+// The answer to the twelve leads of the draw, the process state reset first.
+ordered_json AnswerUnderNoise(const NoisyDraw& draw) {
+    ResetProcessState();
+    SyntheticEcgOptions o = draw.options;
+    o.muscle_uv = draw.uv;
+    o.muscle_chest_share = draw.chest_share;
+    o.muscle_seed = draw.muscle_seed;
+    return Answer(o, AllLeads());
+}
+
 }  // namespace
 
 // Twelve leads of muscle noise at 0.4 to 1.0 mV, no heart: refused (level 0)
@@ -90,30 +117,15 @@ TEST_F(MuscleNoiseAnswer, MuscleNoiseAloneIsRefusedOrUnreadable) {
 // interval; read as an irregularity they made a fibrillation of wide
 // complexes at a fastest rate no conduction over the bundle branches gives.
 TEST_F(MuscleNoiseAnswer, RhythmUnderMuscleNoiseMakesNoFibrillationOrPathway) {
-    struct Case {
-        const char* name;
-        SyntheticEcgOptions options;
-        double uv;
-        uint32_t muscle_seed;
-    };
-    const auto lbbb = [](uint32_t seed) {
-        SyntheticEcgOptions o = LeftBundleBranchBlock(seed);
-        o.heart_rate_bpm = 75;
-        return o;
-    };
-    const Case cases[] = {{"sinus 75, 450 uV, noise 2", SinusAt(22, 75), 450, 2},
-                          {"sinus 75, 450 uV, noise 7", SinusAt(27, 75), 450, 7},
-                          {"sinus 75, 450 uV, noise 10", SinusAt(30, 75), 450, 10},
-                          {"sinus 100, 450 uV, noise 2", SinusAt(22, 100), 450, 2},
-                          {"LBBB 75, 300 uV, noise 3", lbbb(3), 300, 3},
-                          {"LBBB 75, 450 uV, noise 8", lbbb(8), 450, 8}};
-    for (const Case& c : cases) {
+    const NoisyDraw cases[] = {{"sinus 75, 450 uV, noise 2", SinusAt(22, 75), 450, 0.5, 2},
+                               {"sinus 75, 450 uV, noise 7", SinusAt(27, 75), 450, 0.5, 7},
+                               {"sinus 75, 450 uV, noise 10", SinusAt(30, 75), 450, 0.5, 10},
+                               {"sinus 100, 450 uV, noise 2", SinusAt(22, 100), 450, 0.5, 2},
+                               {"LBBB 75, 300 uV, noise 3", Lbbb75(3), 300, 0.5, 3},
+                               {"LBBB 75, 450 uV, noise 8", Lbbb75(8), 450, 0.5, 8}};
+    for (const NoisyDraw& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetProcessState();
-        SyntheticEcgOptions o = c.options;
-        o.muscle_uv = c.uv;
-        o.muscle_seed = c.muscle_seed;
-        const ordered_json doc = Answer(o, AllLeads());
+        const ordered_json doc = AnswerUnderNoise(c);
         const std::vector<std::string> lines = ConclusionLines(doc);
         ExpectLines(lines, {"-Синусов"}, {"Фибрилляция", kAccessoryPathway, "Тахикардический ритм"});
         EXPECT_NE(doc["commonRec"]["code"], "7") << Joined(lines);
@@ -163,35 +175,19 @@ TEST_F(MuscleNoiseAnswer, SinusUnderMuscleNoiseMakesNoWideTachycardia) {
 // the dominant complex or are small noise peaks of any direction; none
 // shows a ventricular complex of its own.
 TEST_F(MuscleNoiseAnswer, RhythmUnderMuscleNoiseMakesNoVentricularRun) {
-    struct Case {
-        const char* name;
-        SyntheticEcgOptions options;
-        double uv, chest_share;
-        uint32_t muscle_seed;
-    };
-    const auto lbbb = [](uint32_t seed) {
-        SyntheticEcgOptions o = LeftBundleBranchBlock(seed);
-        o.heart_rate_bpm = 75;
-        return o;
-    };
-    const Case cases[] = {{"sinus 75, 420 uV, noise 7", SinusAt(7, 75), 420, 0.5, 7},
-                          {"sinus 75, 450 uV, chest as limbs, noise 20", SinusAt(7, 75), 450, 1.0, 20},
-                          {"sinus 75, 420 uV, chest as limbs, noise 23", SinusAt(27, 75), 420, 1.0, 23},
-                          {"sinus 100, 450 uV, chest as limbs, noise 16", SinusAt(7, 100), 450, 1.0, 16},
-                          {"sinus 100, 450 uV, chest as limbs, noise 1", SinusAt(27, 100), 450, 1.0, 1},
-                          {"LBBB 75, 380 uV, noise 5", lbbb(27), 380, 0.5, 5},
-                          {"LBBB 75, 450 uV, noise 10", lbbb(27), 450, 0.5, 10},
-                          {"LBBB 75, 450 uV, noise 20", lbbb(7), 450, 0.5, 20},
-                          {"LBBB 75, 300 uV, chest as limbs, noise 28", lbbb(7), 300, 1.0, 28},
-                          {"LBBB 75, 420 uV, chest as limbs, noise 3", lbbb(27), 420, 1.0, 3}};
-    for (const Case& c : cases) {
+    const NoisyDraw cases[] = {{"sinus 75, 420 uV, noise 7", SinusAt(7, 75), 420, 0.5, 7},
+                               {"sinus 75, 450 uV, chest as limbs, noise 20", SinusAt(7, 75), 450, 1.0, 20},
+                               {"sinus 75, 420 uV, chest as limbs, noise 23", SinusAt(27, 75), 420, 1.0, 23},
+                               {"sinus 100, 450 uV, chest as limbs, noise 16", SinusAt(7, 100), 450, 1.0, 16},
+                               {"sinus 100, 450 uV, chest as limbs, noise 1", SinusAt(27, 100), 450, 1.0, 1},
+                               {"LBBB 75, 380 uV, noise 5", Lbbb75(27), 380, 0.5, 5},
+                               {"LBBB 75, 450 uV, noise 10", Lbbb75(27), 450, 0.5, 10},
+                               {"LBBB 75, 450 uV, noise 20", Lbbb75(7), 450, 0.5, 20},
+                               {"LBBB 75, 300 uV, chest as limbs, noise 28", Lbbb75(7), 300, 1.0, 28},
+                               {"LBBB 75, 420 uV, chest as limbs, noise 3", Lbbb75(27), 420, 1.0, 3}};
+    for (const NoisyDraw& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetProcessState();
-        SyntheticEcgOptions o = c.options;
-        o.muscle_uv = c.uv;
-        o.muscle_chest_share = c.chest_share;
-        o.muscle_seed = c.muscle_seed;
-        const ordered_json doc = Answer(o, AllLeads());
+        const ordered_json doc = AnswerUnderNoise(c);
         const std::vector<std::string> lines = ConclusionLines(doc);
         ExpectLines(lines, {},
                     {"Эпизод желудочкового", "желудочковой тахикардии", "Фибрилляция", kAccessoryPathway,
@@ -236,32 +232,16 @@ TEST_F(MuscleNoiseAnswer, VentricularRunUnderMuscleNoiseIsRead) {
 // peaks keep their step in most leads (the two parts of the split interval
 // sum to it within a sample or two).
 TEST_F(MuscleNoiseAnswer, RegularRhythmUnderMuscleNoiseIsNoFibrillation) {
-    struct Case {
-        const char* name;
-        SyntheticEcgOptions options;
-        double uv, chest_share;
-        uint32_t muscle_seed;
-    };
-    const auto lbbb = [](uint32_t seed) {
-        SyntheticEcgOptions o = LeftBundleBranchBlock(seed);
-        o.heart_rate_bpm = 75;
-        return o;
-    };
-    const Case cases[] = {{"sinus 75, 450 uV, noise 26", SinusAt(27, 75), 450, 0.5, 26},
-                          {"sinus 100, 400 uV, noise 16", SinusAt(7, 100), 400, 0.5, 16},
-                          {"sinus 100, 450 uV, noise 3", SinusAt(7, 100), 450, 0.5, 3},
-                          {"sinus 100, 400 uV, chest as limbs, noise 21", SinusAt(7, 100), 400, 1.0, 21},
-                          {"sinus 100, 450 uV, noise 18", SinusAt(27, 100), 450, 0.5, 18},
-                          {"LBBB 75, 450 uV, noise 22", lbbb(7), 450, 0.5, 22},
-                          {"LBBB 75, 400 uV, chest as limbs, noise 1", lbbb(27), 400, 1.0, 1}};
-    for (const Case& c : cases) {
+    const NoisyDraw cases[] = {{"sinus 75, 450 uV, noise 26", SinusAt(27, 75), 450, 0.5, 26},
+                               {"sinus 100, 400 uV, noise 16", SinusAt(7, 100), 400, 0.5, 16},
+                               {"sinus 100, 450 uV, noise 3", SinusAt(7, 100), 450, 0.5, 3},
+                               {"sinus 100, 400 uV, chest as limbs, noise 21", SinusAt(7, 100), 400, 1.0, 21},
+                               {"sinus 100, 450 uV, noise 18", SinusAt(27, 100), 450, 0.5, 18},
+                               {"LBBB 75, 450 uV, noise 22", Lbbb75(7), 450, 0.5, 22},
+                               {"LBBB 75, 400 uV, chest as limbs, noise 1", Lbbb75(27), 400, 1.0, 1}};
+    for (const NoisyDraw& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetProcessState();
-        SyntheticEcgOptions o = c.options;
-        o.muscle_uv = c.uv;
-        o.muscle_chest_share = c.chest_share;
-        o.muscle_seed = c.muscle_seed;
-        const ordered_json doc = Answer(o, AllLeads());
+        const ordered_json doc = AnswerUnderNoise(c);
         const std::vector<std::string> lines = ConclusionLines(doc);
         ExpectLines(lines, {"-Синусов"}, {"Фибрилляция", "Ритм не определён"});
         EXPECT_NE(doc["commonRec"]["code"], "5") << Joined(lines);
@@ -300,34 +280,18 @@ TEST_F(MuscleNoiseAnswer, FibrillationUnderMuscleNoiseIsRead) {
 // ventricular ones; neither shows a ventricular complex of its own: the
 // peaks are small beside the dominant complex, the beats keep it.
 TEST_F(MuscleNoiseAnswer, RhythmUnderMuscleNoiseMakesNoVentricularExtrasystole) {
-    struct Case {
-        const char* name;
-        SyntheticEcgOptions options;
-        double uv, chest_share;
-        uint32_t muscle_seed;
-    };
-    const auto lbbb = [](uint32_t seed) {
-        SyntheticEcgOptions o = LeftBundleBranchBlock(seed);
-        o.heart_rate_bpm = 75;
-        return o;
-    };
-    const Case cases[] = {{"sinus 75, 350 uV, noise 28", SinusAt(27, 75), 350, 0.5, 28},
-                          {"sinus 75, 450 uV, noise 6", SinusAt(27, 75), 450, 0.5, 6},
-                          {"sinus 75, 400 uV, chest as limbs, noise 25", SinusAt(27, 75), 400, 1.0, 25},
-                          {"sinus 100, 350 uV, noise 13", SinusAt(27, 100), 350, 0.5, 13},
-                          {"sinus 100, 400 uV, chest as limbs, noise 12", SinusAt(27, 100), 400, 1.0, 12},
-                          {"sinus 100, 400 uV, noise 23", SinusAt(7, 100), 400, 0.5, 23},
-                          {"LBBB 75, 350 uV, noise 23", lbbb(27), 350, 0.5, 23},
-                          {"LBBB 75, 350 uV, chest as limbs, noise 13", lbbb(27), 350, 1.0, 13},
-                          {"LBBB 75, 450 uV, chest as limbs, noise 16", lbbb(27), 450, 1.0, 16}};
-    for (const Case& c : cases) {
+    const NoisyDraw cases[] = {{"sinus 75, 350 uV, noise 28", SinusAt(27, 75), 350, 0.5, 28},
+                               {"sinus 75, 450 uV, noise 6", SinusAt(27, 75), 450, 0.5, 6},
+                               {"sinus 75, 400 uV, chest as limbs, noise 25", SinusAt(27, 75), 400, 1.0, 25},
+                               {"sinus 100, 350 uV, noise 13", SinusAt(27, 100), 350, 0.5, 13},
+                               {"sinus 100, 400 uV, chest as limbs, noise 12", SinusAt(27, 100), 400, 1.0, 12},
+                               {"sinus 100, 400 uV, noise 23", SinusAt(7, 100), 400, 0.5, 23},
+                               {"LBBB 75, 350 uV, noise 23", Lbbb75(27), 350, 0.5, 23},
+                               {"LBBB 75, 350 uV, chest as limbs, noise 13", Lbbb75(27), 350, 1.0, 13},
+                               {"LBBB 75, 450 uV, chest as limbs, noise 16", Lbbb75(27), 450, 1.0, 16}};
+    for (const NoisyDraw& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetProcessState();
-        SyntheticEcgOptions o = c.options;
-        o.muscle_uv = c.uv;
-        o.muscle_chest_share = c.chest_share;
-        o.muscle_seed = c.muscle_seed;
-        const ordered_json doc = Answer(o, AllLeads());
+        const ordered_json doc = AnswerUnderNoise(c);
         const std::vector<std::string> lines = ConclusionLines(doc);
         ExpectLines(lines, {"-Синусов"}, {"Желудочковая экстрасистолия", "Фибрилляция", "Ритм не определён"});
         EXPECT_EQ(doc["decision"]["cito"], "false");
@@ -343,33 +307,17 @@ TEST_F(MuscleNoiseAnswer, RhythmUnderMuscleNoiseMakesNoVentricularExtrasystole) 
 // spread of those cycles' PQ (0.06 to 0.48 s) was read as a PQ that varies,
 // which no sinus rule allows.
 TEST_F(MuscleNoiseAnswer, SinusPUnderMuscleNoiseKeepsItsPq) {
-    struct Case {
-        const char* name;
-        SyntheticEcgOptions options;
-        double uv, chest_share;
-        uint32_t muscle_seed;
-    };
-    const auto lbbb = [](uint32_t seed) {
-        SyntheticEcgOptions o = LeftBundleBranchBlock(seed);
-        o.heart_rate_bpm = 75;
-        return o;
-    };
-    const Case cases[] = {{"sinus 75, 300 uV, noise 4", SinusAt(7, 75), 300, 0.5, 4},
-                          {"sinus 75, 300 uV, noise 18", SinusAt(7, 75), 300, 0.5, 18},
-                          {"sinus 75, 300 uV, noise 22", SinusAt(7, 75), 300, 0.5, 22},
-                          {"sinus 75, 300 uV, noise 27", SinusAt(7, 75), 300, 0.5, 27},
-                          {"sinus 100, 300 uV, noise 17", SinusAt(27, 100), 300, 0.5, 17},
-                          {"sinus 100, 400 uV, noise 26", SinusAt(27, 100), 400, 0.5, 26},
-                          {"sinus 100, 400 uV, chest as limbs, noise 8", SinusAt(27, 100), 400, 1.0, 8},
-                          {"LBBB 75, 350 uV, noise 16", lbbb(27), 350, 0.5, 16}};
-    for (const Case& c : cases) {
+    const NoisyDraw cases[] = {{"sinus 75, 300 uV, noise 4", SinusAt(7, 75), 300, 0.5, 4},
+                               {"sinus 75, 300 uV, noise 18", SinusAt(7, 75), 300, 0.5, 18},
+                               {"sinus 75, 300 uV, noise 22", SinusAt(7, 75), 300, 0.5, 22},
+                               {"sinus 75, 300 uV, noise 27", SinusAt(7, 75), 300, 0.5, 27},
+                               {"sinus 100, 300 uV, noise 17", SinusAt(27, 100), 300, 0.5, 17},
+                               {"sinus 100, 400 uV, noise 26", SinusAt(27, 100), 400, 0.5, 26},
+                               {"sinus 100, 400 uV, chest as limbs, noise 8", SinusAt(27, 100), 400, 1.0, 8},
+                               {"LBBB 75, 350 uV, noise 16", Lbbb75(27), 350, 0.5, 16}};
+    for (const NoisyDraw& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetProcessState();
-        SyntheticEcgOptions o = c.options;
-        o.muscle_uv = c.uv;
-        o.muscle_chest_share = c.chest_share;
-        o.muscle_seed = c.muscle_seed;
-        const ordered_json doc = Answer(o, AllLeads());
+        const ordered_json doc = AnswerUnderNoise(c);
         const std::vector<std::string> lines = ConclusionLines(doc);
         // The noise moves the QRS onsets a little: some draws read the rhythm
         // as a sinus arrhythmia.
