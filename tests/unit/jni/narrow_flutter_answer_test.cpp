@@ -36,6 +36,21 @@ SyntheticEcgOptions NarrowFlutter(double rate, double av_s) {
 // The QRS duration of the answer's main parameters, seconds.
 double AnswerQrs(const ordered_json& doc) { return std::stod(doc["mainParameters"]["qrs"]["value"].get<std::string>()); }
 
+// A narrow flutter reads flutter with its narrow QRS: no wide-QRS,
+// conduction, bundle-branch, injury, sinus or undetermined line, not
+// urgent, the QRS under 0.11 s.
+void ExpectNarrowFlutter(const char* name, const SyntheticEcgOptions& o) {
+    const LinesCase lines{name,
+                          o,
+                          AllLeads(),
+                          {"-Трепетание предсердий"},
+                          {kWide, "проводимости", "ножки", "повреждение", "подъём", "Синусов", kUndetermined}};
+    const ordered_json doc = AnswerWithLines(lines);
+    EXPECT_NE(doc["commonRec"]["code"], "7");
+    EXPECT_EQ(doc["decision"]["cito"], "false");
+    EXPECT_LT(AnswerQrs(doc), 0.11);
+}
+
 }  // namespace
 
 // Flutter 2:1 at 300 per minute whose wave's fast limb ends just
@@ -60,15 +75,7 @@ TEST_F(NarrowFlutterAnswer, FlutterWaveAtTheComplexEdgeMakesNoWideQrs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const LinesCase lines{c.name,
-                              NarrowFlutter(c.rate, c.av_s),
-                              AllLeads(),
-                              {"-Трепетание предсердий"},
-                              {kWide, "проводимости", "ножки", "повреждение", "подъём", "Синусов", kUndetermined}};
-        const ordered_json doc = AnswerWithLines(lines);
-        EXPECT_NE(doc["commonRec"]["code"], "7");
-        EXPECT_EQ(doc["decision"]["cito"], "false");
-        EXPECT_LT(AnswerQrs(doc), 0.11);
+        ExpectNarrowFlutter(c.name, NarrowFlutter(c.rate, c.av_s));
     }
 }
 
@@ -99,15 +106,7 @@ TEST_F(NarrowFlutterAnswer, FlutterLimbAfterTheQrsEndIsNoPartOfIt) {
         SCOPED_TRACE(c.name);
         SyntheticEcgOptions o = NarrowFlutter(c.rate, c.av_s);
         o.atrial.conduction = c.conduction;
-        const LinesCase lines{c.name,
-                              o,
-                              AllLeads(),
-                              {"-Трепетание предсердий"},
-                              {kWide, "проводимости", "ножки", "повреждение", "подъём", "Синусов", kUndetermined}};
-        const ordered_json doc = AnswerWithLines(lines);
-        EXPECT_NE(doc["commonRec"]["code"], "7");
-        EXPECT_EQ(doc["decision"]["cito"], "false");
-        EXPECT_LT(AnswerQrs(doc), 0.11);
+        ExpectNarrowFlutter(c.name, o);
     }
 }
 
@@ -139,15 +138,7 @@ TEST_F(NarrowFlutterAnswer, FlutterWaveBeforeTheQrsOnsetIsNoPartOfIt) {
         SyntheticEcgOptions o = NarrowFlutter(c.rate, c.av_s);
         for (double& mv : o.atrial.flutter_mv) mv *= c.wave_scale;
         o.atrial.conduction = c.conduction;
-        const LinesCase lines{c.name,
-                              o,
-                              AllLeads(),
-                              {"-Трепетание предсердий"},
-                              {kWide, "проводимости", "ножки", "повреждение", "подъём", "Синусов", kUndetermined}};
-        const ordered_json doc = AnswerWithLines(lines);
-        EXPECT_NE(doc["commonRec"]["code"], "7");
-        EXPECT_EQ(doc["decision"]["cito"], "false");
-        EXPECT_LT(AnswerQrs(doc), 0.11);
+        ExpectNarrowFlutter(c.name, o);
     }
 }
 
