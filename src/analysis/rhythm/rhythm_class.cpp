@@ -12,7 +12,9 @@
 //   4. Mobitz type 1 from the largest and smallest cycle PQ;
 //   5. atrial rate;
 //   6. conduction ratio of the atrial to the ventricular rate;
-//   7. heart rates of row 0 and row 1.
+//   7. heart rates of row 0 and row 1 (one rate in row 0 for a regular
+//      flutter whose beats repeat one interval).
+#include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_classes.h"
 #include "analysis/work_area.h"
@@ -87,6 +89,14 @@ void SetRhythmClassAndAvRatio() {
     row0[ecg_field::kHeartRate] = static_cast<float>(rates.MeanRrHeartRate);
     row0[ecg_field::kLowestRate] = static_cast<float>(rates.MinHeartRate);
     row0[ecg_field::kHighestRate] = static_cast<float>(rates.MaxHeartRate);
+    // A regular flutter whose beats' main peaks repeat one interval has one
+    // rate: the spread of its onset intervals is that of a fiducial that the
+    // flutter wave running into the QRS onset moves from beat to beat.
+    if (cls == kFlutterRegular && rates.MeanRrHeartRate > 0 && rates.MinHeartRate != rates.MaxHeartRate &&
+        JudgeBeatRepetition() == BeatRepetition::kOneInterval) {
+        row0[ecg_field::kLowestRate] = static_cast<float>(rates.MeanRrHeartRate);
+        row0[ecg_field::kHighestRate] = static_cast<float>(rates.MeanRrHeartRate);
+    }
     auto& row1 = rec.Values[1];
     row1[ecg_field::kHeartRate] = static_cast<float>(rates.HeartRate);
     row1[ecg_field::kLowestRate] = static_cast<float>(rates.MinHeartRate);

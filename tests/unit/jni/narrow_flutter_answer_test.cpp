@@ -155,3 +155,46 @@ TEST_F(NarrowFlutterAnswer, FlutterThroughABundleBranchBlockStaysWide) {
         EXPECT_GE(AnswerQrs(doc), 0.12);
     }
 }
+
+// Flutter 2:1 whose beats stand one interval apart (their R apices 0.400 s
+// at 300 per minute, 0.414 s at 290), the wave starting 0.13 to 0.25 s
+// before the R apex.  The QRS onsets fused over the leads take the flutter
+// wave before the complex in some beats and the upstroke in others, so the
+// onset intervals jitter by up to a tenth of the interval: the heart rate
+// was read as a range of rates no two beats make ("138-150-165",
+// "135-146-156", "143-146-147").  The main peaks of the leads repeat one
+// interval, so the flutter has one rate.  A flutter conducted at a varying
+// ratio keeps its range.
+TEST_F(NarrowFlutterAnswer, RegularFlutterHasOneRate) {
+    struct Case {
+        const char* name;
+        int sample_rate;
+        uint32_t seed;
+        double rate, wave_scale, av_s;
+        const char* heart_rate;
+    };
+    const Case cases[] = {
+        {"300 per minute, wave 0.25 s before the R apex", 250, 11, 300, 1.0, 0.25, "150"},
+        {"300 per minute, half height, wave 0.16 s before the R apex", 250, 11, 300, 0.5, 0.16, "150"},
+        {"300 per minute, half height, 0.25 s, 500 per second", 500, 12, 300, 0.5, 0.25, "150"},
+        {"290 per minute, wave 0.25 s before the R apex, 500 per second", 500, 12, 290, 1.0, 0.25, "146"},
+        {"290 per minute, wave 0.13 s before the R apex", 250, 11, 290, 1.0, 0.13, "146"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), 2, c.wave_scale, c.av_s);
+        o.atrial.flutter_rate_per_min = c.rate;
+        o.sample_rate = c.sample_rate;
+        const std::string line = "-Трепетание предсердий (правильная форма) с проведением 2:1";
+        const LinesCase lines{c.name, o, AllLeads(), {line}, {kWide, "Фибрилляция"}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_EQ(doc["mainParameters"]["heartRate"]["value"], std::string(c.heart_rate));
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+
+    SyntheticEcgOptions varying = NarrowFlutter(290, 0.12);
+    varying.atrial.conduction = {2, 4, 3, 2, 4};
+    const ordered_json doc = AnswerWithLines(
+        {"290 per minute at 2, 4, 3, 2, 4:1", varying, AllLeads(), {"-Трепетание предсердий"}, {}});
+    EXPECT_EQ(NumbersOf(doc["mainParameters"]["heartRate"]["value"].get<std::string>(), '-').size(), 3u);
+}
