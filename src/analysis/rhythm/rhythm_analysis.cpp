@@ -21,6 +21,7 @@
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_analysis.h"
 #include "analysis/rhythm/rhythm_classes.h"
+#include "analysis/rhythm/scattered_p_waves.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "base/rounding.h"
@@ -351,6 +352,7 @@ void RebaseFastRate() {
 }
 
 void AnalyzeRhythm() {
+    ClearPqOfScatteredPWaves();
     MarkRrRegularity();
     ComputeRrStatistics();
     if (WA().pwave.dpq0 > 0.0f) FindMigrationEpisodes();

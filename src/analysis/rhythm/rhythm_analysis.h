@@ -7,6 +7,8 @@
 //      atrial waves marching between the complexes;
 //   6. PQ, atrial interval and AV-block rules;
 //   7. rhythm class, atrial rate and AV conduction ratio.
+// Before them, an uneven rhythm of wide complexes whose waves before the
+// complexes stand at no steady PQ loses its PQ (scattered_p_waves.h).
 // Each works on the work area; the counts of stage 2 that the later stages
 // read live in RhythmContext.
 #pragma once

@@ -143,3 +143,20 @@ TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbFusesOnsetsBeforeLateQsLe
         }
     }
 }
+
+// Draws at 130 per minute (a measured mean RR of 130-139 samples) whose P
+// search found a "P" before nearly every wide complex, at a PQ that spread
+// over 0.07-0.21 s from cycle to cycle: fibrillation waves caught at
+// no steady distance from the complexes.  The ECG kept a PQ, so the
+// irregular beats did not read as a fibrillation.  Before: a wide-QRS
+// tachycardia ("желудочковая тахикардия не исключена"), level 7, urgent
+// (seeds 13 and 30), or a sinus rhythm or wandering pacemaker with the
+// block (seeds 20 and 36).
+TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbReadsNoPqFromScatteredPWaves) {
+    for (uint32_t seed : {13u, 20u, 30u, 36u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " at 130");
+        ResetProcessState();
+        ExpectOneBeatPerComplex(
+            Answer(FastFibrillationWithBlock(BundleBranchBlock::kLeft, seed, 130.0, 0.24, 0.60), AllLeads()));
+    }
+}
