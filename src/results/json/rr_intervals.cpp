@@ -13,8 +13,13 @@
 // long as the recording so far.  Such a beat stands where the beat list
 // placed it instead, its own RR interval (CycleRrIntervals, onset of the
 // previous beat to this one; for the first beat the stretch from the start
-// of the record) after the position of the beat before it, or at that
-// position when the list holds no interval into it.
+// of the record) after the position of the beat before it.
+//
+// A later beat that would stand at the position of the beat before it or
+// earlier (no fused onset and no interval of the list into it, or fused
+// onsets out of order) has no interval of its own: the text leaves it out,
+// so that every interval it shows lies between two placed beats and none is
+// zero or negative; the next beat's interval then runs from the beat before.
 //
 // A fused onset that the fusion took late in one beat (in the leads of a
 // left bundle-branch block whose wide R begins late) or early in the next
@@ -54,9 +59,10 @@ void FormatRRIntervals(const CheckedArray<int32_t, 1, kMaxCycles>& fusedOnsets,
         const int16_t listed = rrIntervals[c - 1];
         if (position <= 0) position = previous + std::max<int16_t>(listed, 0);
         else if (c > 1 && position - previous < kShortestRr && listed >= kShortestRr) position = previous + listed;
+        if (c > 1 && position <= previous) continue;
         // The first number is where the first cycle starts, the others are
         // the intervals that end at each later cycle.
-        if (c > 1) text += ',';
+        if (!text.empty()) text += ',';
         text += std::to_string(SamplesToMilliseconds(position - previous));
         previous = position;
     }

@@ -71,8 +71,10 @@ TEST(RrIntervals, FullGroupAndCountBeyondTheCycleTable) {
 // interval after the beat before it; a first beat without one stands the
 // stretch before it from the start of the record.  Beats with an onset keep
 // their onset, so the intervals around the missing one still add up to the
-// distance of their fused onsets.  Without an interval to place it by, the
-// beat stands at the position of the beat before it.
+// distance of their fused onsets.  A later beat that would stand at the
+// position of the beat before it or earlier (no interval to place it by,
+// fused onsets out of order or equal) is left out of the text: no interval
+// shown is zero or negative.
 TEST(RrIntervals, ABeatWithoutAFusedOnsetStandsItsOwnIntervalAfterTheBeatBefore) {
     struct Case {
         const char* name;
@@ -85,7 +87,9 @@ TEST(RrIntervals, ABeatWithoutAFusedOnsetStandsItsOwnIntervalAfterTheBeatBefore)
         {"the first beat", {0, 300, 420}, {110, 190, 120}, "440,760,480"},
         {"the last beat", {300, 420, 0}, {290, 120, 130}, "1200,480,520"},
         {"every onset present: the table is not read", {300, 420, 560}, {1, 1, 1}, "1200,480,560"},
-        {"no interval into the missing beat", {300, 0, 560}, {290, 0, 140}, "1200,0,1040"},
+        {"no interval into the missing beat: left out", {300, 0, 560}, {290, 0, 140}, "1200,1040"},
+        {"fused onsets out of order: the later one left out", {300, 420, 410, 560}, {290, 120, 40, 150}, "1200,480,560"},
+        {"the same onset twice", {300, 300, 560}, {290, 0, 260}, "1200,1040"},
     };
     for (const auto& c : cases) {
         std::string text;
