@@ -42,16 +42,39 @@ int32_t StTCycle::PointLevel(int n, bool limit) const {
     return v;
 }
 
+namespace {
+
+// A window that closes inside a close-coupled next complex ends on the T
+// wave or on the next complex's upstroke, not on the isoline: the line the
+// points placement draws to it tilts with the next complex, and pivoted
+// between the QRS end and the T apex it lifts or lowers the level at the J
+// point by as much as the tilt over that distance (0.1 to 0.3 mV).  The ST
+// segment of such a cycle is measured above the line the left side gave
+// (`left_slope`); the T-wave and QRS measures keep theirs.
+void MeasureStSegmentOnLeftLine(StTCycle& c, float left_slope, float left_angle) {
+    c.work.IsolineSlope = left_slope;
+    c.work.IsolineAngle = left_angle;
+    for (int n = 13; n <= kCyclePoints; ++n) c.levels[n] = c.PointLevel(n, true);
+    MeasureStSegment(c);
+}
+
+}  // namespace
+
 void DelineateStT(int16_t& cursor, int16_t group, int16_t lead, int16_t cycle) {
     if (RunDelineationStepReplacement(DelineationStep::kStT, group, lead, cycle)) return;
     StTCycle c(group, lead, cycle);
+    const float left_slope = c.work.IsolineSlope;
+    const float left_angle = c.work.IsolineAngle;
     if (!PlaceStTPoints(c, cursor)) {
         WA().points.DelineationFailed[lead][cycle] = kDelineationFailedFlag;
         return;
     }
     MeasureTWave(c);
     LabelQrsWaves(c);
-    MeasureStSegment(c);
+    if (WindowClosesOnNextComplex(lead, cycle))
+        MeasureStSegmentOnLeftLine(c, left_slope, left_angle);
+    else
+        MeasureStSegment(c);
 }
 
 }  // namespace ecg

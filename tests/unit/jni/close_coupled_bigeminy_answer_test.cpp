@@ -129,3 +129,80 @@ TEST_F(CloseCoupledBigeminyAnswer, SinusRhythmAndBigeminyAreRead) {
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
+
+// Each read "-Острое повреждение миокарда с подъёмом сегмента ST  нижней
+// обл.", cito, with no ST elevation drawn.  The delineation window of every
+// sinus cycle closes inside the ectopic complex; the isoline drawn from the
+// PQ segment to the window's end on the ectopic upstroke tilted by up to 1.4
+// units per sample, and pivoted between the QRS end and the T apex it lay
+// 0.1 to 0.3 mV below the J point of the sinus complexes in II, III and aVF.
+TEST_F(CloseCoupledBigeminyAnswer, NoStElevationOffTheSinusCycles) {
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+    };
+    const Case cases[] = {
+        {"1000 per second, sinus 60 per minute, coupling 0.26 s, apical QS",
+         CloseCoupledBigeminy(1000, 60, 0.26, EctopicForm::kApicalQs, 2)},
+        {"500 per second, sinus 60 per minute, coupling 0.26 s, apical QS",
+         CloseCoupledBigeminy(500, 60, 0.26, EctopicForm::kApicalQs, 3)},
+        {"500 per second, sinus 64 per minute, coupling 0.26 s",
+         CloseCoupledBigeminy(500, 64, 0.26, EctopicForm::kDefault, 3)},
+        {"250 per second, sinus 60 per minute, coupling 0.26 s, apical QS",
+         CloseCoupledBigeminy(250, 60, 0.26, EctopicForm::kApicalQs, 2)},
+        {"250 per second, sinus 65 per minute, coupling 0.27 s, apical QS",
+         CloseCoupledBigeminy(250, 65, 0.27, EctopicForm::kApicalQs, 1)},
+        {"250 per second, sinus 63 per minute, coupling 0.28 s, apical QS",
+         CloseCoupledBigeminy(250, 63, 0.28, EctopicForm::kApicalQs, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LinesCase lines{c.name,
+                              c.options,
+                              AllLeads(),
+                              {kSinus, kVentricularBigeminy},
+                              {"Острое повреждение", "подъёмом сегмента ST", "Реципрокные", "Мало нормальных",
+                               "Трудно разобраться", kUndetermined, "Фибрилляция", "аберрантным",
+                               "Тахикардический ритм"}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_EQ(WA().run.AbortFlag, 0);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
+// An inferior injury drawn into the sinus complexes (ST raised 0.18 mV in
+// II, depressed 0.09 mV in I) still reads as one beside close-coupled
+// bigeminy and beside single extrasystoles: the line the ST level of a
+// close-coupled sinus cycle stands on is its own baseline.
+TEST_F(CloseCoupledBigeminyAnswer, DrawnInferiorInjuryIsRead) {
+    struct Case {
+        const char* name;
+        int sample_rate;
+        double coupling_s;
+        int every;
+    };
+    const Case cases[] = {
+        {"1000 per second, bigeminy at 0.27 s", 1000, 0.27, 1},
+        {"500 per second, bigeminy at 0.27 s", 500, 0.27, 1},
+        {"250 per second, bigeminy at 0.27 s", 250, 0.27, 1},
+        {"500 per second, every fourth beat at 0.45 s", 500, 0.45, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = PlainRecording(11);
+        o.sample_rate = c.sample_rate;
+        o.lead_i.st = -0.09;
+        o.lead_ii.st = 0.18;
+        o.lead_ii.t = 0.45;
+        o.beats = WithVentricularBeats(60.0 / 72, c.coupling_s, c.every, 1, 40);
+        const LinesCase lines{c.name,
+                              o,
+                              AllLeads(),
+                              {kSinus, "-Желудочковая экстрасистолия", "-Острое повреждение миокарда с подъёмом сегмента ST  нижней обл."},
+                              {"Мало нормальных", "Трудно разобраться", kUndetermined, "Фибрилляция",
+                               "Тахикардический ритм"}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_EQ(WA().run.AbortFlag, 0);
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+    }
+}
