@@ -115,27 +115,6 @@ void FormPqRange(float m2) {
     }
 }
 
-// A rhythm of wide complexes at 130 per minute or more in every group: its
-// mean RR at most 115 samples and the median width of the complexes the
-// beat pass fused over the leads 0.12 s or more.
-bool WideComplexesAt130() {
-    const WorkArea& wa = WA();
-    if (wa.layout.GroupCount <= 0) return false;
-    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
-        const int16_t mean_rr = wa.beatpass.GroupMeanRrInterval[g];
-        if (mean_rr <= 0 || mean_rr > kLongestRrAt130) return false;
-        std::vector<int32_t> widths;
-        for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
-            const int32_t onset = wa.beatpass.FusedQrsOnset[g][c];
-            const int32_t end = wa.beatpass.FusedQrsEnd[g][c];
-            if (onset > 0 && end > onset) widths.push_back(end - onset);
-        }
-        if (widths.empty()) return false;
-        std::sort(widths.begin(), widths.end());
-        if (widths[widths.size() / 2] < kWideQrs) return false;
-    }
-    return true;
-}
 
 // P waves of an independent atrial rhythm before the complexes of a fast
 // wide-complex rhythm: one stands clear of the T waves before a complex
@@ -149,7 +128,7 @@ bool WideComplexesAt130() {
 bool ClearPqOfDissociatedPWaves() {
     WorkArea& wa = WA();
     PWaveState& pw = wa.pwave;
-    if (!(pw.dpq0 > 0.0f) || !WideComplexesAt130()) return false;
+    if (!(pw.dpq0 > 0.0f) || !WideComplexesUpToMeanRr(kLongestRrAt130)) return false;
     int cycles = 0, led = 0;
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
         for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
@@ -358,6 +337,28 @@ void An_pq() {
     if (RejectPqTooLongForRr()) return;
     if (ClearPqOfDissociatedPWaves()) return;
     if (WA().pwave.dpq0 == 0.0f) EstimateFromTpHumps();
+}
+
+// A rhythm of wide complexes in every group: its mean RR at most
+// `longest_mean_rr` samples and the median width of the complexes the beat
+// pass fused over the leads 0.12 s or more.
+bool WideComplexesUpToMeanRr(int16_t longest_mean_rr) {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount <= 0) return false;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        const int16_t mean_rr = wa.beatpass.GroupMeanRrInterval[g];
+        if (mean_rr <= 0 || mean_rr > longest_mean_rr) return false;
+        std::vector<int32_t> widths;
+        for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
+            const int32_t onset = wa.beatpass.FusedQrsOnset[g][c];
+            const int32_t end = wa.beatpass.FusedQrsEnd[g][c];
+            if (onset > 0 && end > onset) widths.push_back(end - onset);
+        }
+        if (widths.empty()) return false;
+        std::sort(widths.begin(), widths.end());
+        if (widths[widths.size() / 2] < kWideQrs) return false;
+    }
+    return true;
 }
 
 }  // namespace ecg

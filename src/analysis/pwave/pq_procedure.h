@@ -30,5 +30,8 @@ void AveragePqOfLeads(const PqLeadMarks& marks);
 void RevisePqOfCycles(const PqLeadMarks& marks);
 // Clears dpq0 when it is too long for the mean RR; true when it did.
 bool RejectPqTooLongForRr();
+// A rhythm of wide complexes (median fused width 0.12 s or more) whose mean
+// RR is at most `longest_mean_rr` samples in every group.
+bool WideComplexesUpToMeanRr(int16_t longest_mean_rr);
 
 }  // namespace ecg

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/pwave/characteristic_p_steps.h"
+#include "analysis/pwave/pq_procedure.h"
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/work_area.h"
 
@@ -16,38 +17,17 @@ namespace ecg {
 namespace {
 
 constexpr int16_t kLongestRrAt100 = 150;     // samples: 100 per minute at 250 samples per second
-constexpr int32_t kWideQrs = 30;             // samples: 0.12 s
 constexpr float kSteadyPqTolerance = 0.01f;  // s: a cycle's PQ that counts as the ECG's own
 constexpr float kScatteredPqSpread = 0.05f;  // s: second smallest to second largest PQ of the cycles
-
-// A rhythm of wide complexes at 100 per minute or more in every group: its
-// mean RR at most 150 samples and the median width of the complexes the
-// beat pass fused over the leads 0.12 s or more.
-bool WideComplexesAt100() {
-    const WorkArea& wa = WA();
-    if (wa.layout.GroupCount <= 0) return false;
-    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
-        const int16_t mean_rr = wa.beatpass.GroupMeanRrInterval[g];
-        if (mean_rr <= 0 || mean_rr > kLongestRrAt100) return false;
-        std::vector<int32_t> widths;
-        for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
-            const int32_t onset = wa.beatpass.FusedQrsOnset[g][c];
-            const int32_t end = wa.beatpass.FusedQrsEnd[g][c];
-            if (onset > 0 && end > onset) widths.push_back(end - onset);
-        }
-        if (widths.empty()) return false;
-        std::sort(widths.begin(), widths.end());
-        if (widths[widths.size() / 2] < kWideQrs) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
 void ClearPqOfScatteredPWaves() {
     WorkArea& wa = WA();
     PWaveState& pw = wa.pwave;
-    if (!(pw.dpq0 > 0.0f) || !WideComplexesAt100() || !UnevenBeatsShown() || RegularBeatsAmongExtraDetections())
+    // A rhythm of wide complexes at 100 per minute or more in every group.
+    if (!(pw.dpq0 > 0.0f) || !WideComplexesUpToMeanRr(kLongestRrAt100) || !UnevenBeatsShown() ||
+        RegularBeatsAmongExtraDetections())
         return;
     std::vector<float> pqs;
     int steady = 0;
