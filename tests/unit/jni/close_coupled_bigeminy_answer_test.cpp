@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -87,6 +88,23 @@ SyntheticEcgOptions CloseCoupledBigeminy(int sample_rate, double sinus_bpm, doub
     return o;
 }
 
+// A drawn close-coupled bigeminy and its name.
+struct Draw {
+    const char* name;
+    SyntheticEcgOptions options;
+};
+
+// The draw reads its sinus rhythm and the ventricular bigeminy, none of
+// `forbidden`, at `level` where one is given, without a refusal or " Cito".
+void ExpectSinusAndBigeminy(const Draw& draw, std::vector<std::string> forbidden, const char* level) {
+    SCOPED_TRACE(draw.name);
+    const LinesCase lines{draw.name, draw.options, AllLeads(), {kSinus, kVentricularBigeminy}, std::move(forbidden),
+                          level};
+    const ordered_json doc = AnswerWithLines(lines);
+    EXPECT_EQ(WA().run.AbortFlag, 0);
+    EXPECT_EQ(doc["decision"]["cito"], "false");
+}
+
 }  // namespace
 
 // Each but the last was refused: "Трудно разобраться с отв.AVR" (every
@@ -95,11 +113,7 @@ SyntheticEcgOptions CloseCoupledBigeminy(int sample_rate, double sinus_bpm, doub
 // cycle of aVF failed at its QRS end); the averaged cycle of the ectopic
 // complexes alone came out flat.  The last reads as it did.
 TEST_F(CloseCoupledBigeminyAnswer, SinusRhythmAndBigeminyAreRead) {
-    struct Case {
-        const char* name;
-        SyntheticEcgOptions options;
-    };
-    const Case cases[] = {
+    const Draw cases[] = {
         {"1000 per second, sinus 72 per minute, coupling 0.30 s, apical QS, superior axis",
          CloseCoupledBigeminy(1000, 72, 0.30, EctopicForm::kApicalQsSuperior, 1)},
         {"250 per second, sinus 72 per minute, coupling 0.30 s, apical QS, superior axis",
@@ -115,19 +129,11 @@ TEST_F(CloseCoupledBigeminyAnswer, SinusRhythmAndBigeminyAreRead) {
         {"1000 per second, sinus 72 per minute, coupling 0.30 s",
          CloseCoupledBigeminy(1000, 72, 0.30, EctopicForm::kDefault, 1)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const LinesCase lines{c.name,
-                              c.options,
-                              AllLeads(),
-                              {kSinus, kVentricularBigeminy},
-                              {"Мало нормальных", "Трудно разобраться", kUndetermined, "Фибрилляция", "Трепетание",
-                               "аберрантным", "Острое повреждение", "Тахикардический ритм"},
-                              "3"};
-        const ordered_json doc = AnswerWithLines(lines);
-        EXPECT_EQ(WA().run.AbortFlag, 0);
-        EXPECT_EQ(doc["decision"]["cito"], "false");
-    }
+    for (const Draw& c : cases)
+        ExpectSinusAndBigeminy(c,
+                               {"Мало нормальных", "Трудно разобраться", kUndetermined, "Фибрилляция", "Трепетание",
+                                "аберрантным", "Острое повреждение", "Тахикардический ритм"},
+                               "3");
 }
 
 // Each read "-Острое повреждение миокарда с подъёмом сегмента ST  нижней
@@ -137,11 +143,7 @@ TEST_F(CloseCoupledBigeminyAnswer, SinusRhythmAndBigeminyAreRead) {
 // units per sample, and pivoted between the QRS end and the T apex it lay
 // 0.1 to 0.3 mV below the J point of the sinus complexes in II, III and aVF.
 TEST_F(CloseCoupledBigeminyAnswer, NoStElevationOffTheSinusCycles) {
-    struct Case {
-        const char* name;
-        SyntheticEcgOptions options;
-    };
-    const Case cases[] = {
+    const Draw cases[] = {
         {"1000 per second, sinus 60 per minute, coupling 0.26 s, apical QS",
          CloseCoupledBigeminy(1000, 60, 0.26, EctopicForm::kApicalQs, 2)},
         {"500 per second, sinus 60 per minute, coupling 0.26 s, apical QS",
@@ -155,19 +157,12 @@ TEST_F(CloseCoupledBigeminyAnswer, NoStElevationOffTheSinusCycles) {
         {"250 per second, sinus 63 per minute, coupling 0.28 s, apical QS",
          CloseCoupledBigeminy(250, 63, 0.28, EctopicForm::kApicalQs, 1)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const LinesCase lines{c.name,
-                              c.options,
-                              AllLeads(),
-                              {kSinus, kVentricularBigeminy},
-                              {"Острое повреждение", "подъёмом сегмента ST", "Реципрокные", "Мало нормальных",
-                               "Трудно разобраться", kUndetermined, "Фибрилляция", "аберрантным",
-                               "Тахикардический ритм"}};
-        const ordered_json doc = AnswerWithLines(lines);
-        EXPECT_EQ(WA().run.AbortFlag, 0);
-        EXPECT_EQ(doc["decision"]["cito"], "false");
-    }
+    for (const Draw& c : cases)
+        ExpectSinusAndBigeminy(c,
+                               {"Острое повреждение", "подъёмом сегмента ST", "Реципрокные", "Мало нормальных",
+                                "Трудно разобраться", kUndetermined, "Фибрилляция", "аберрантным",
+                                "Тахикардический ритм"},
+                               nullptr);
 }
 
 // An inferior injury drawn into the sinus complexes (ST raised 0.18 mV in
