@@ -29,6 +29,10 @@ using Real = long double;
 
 constexpr int16_t kLongestRrAt130 = 115;  // samples: 130 per minute at 250 samples per second
 constexpr int32_t kWideQrs = 30;          // samples: 0.12 s
+constexpr int kRepresentativeCycle = 0;    // cycle index of the leads' representative values
+constexpr int16_t kLeadII = 2;
+// An upright P wave: its positive phase more than twice the negative one.
+constexpr float kUprightPShare = 2.0f;
 
 // Visits the leads of all groups in slot order.
 template <typename Visit>
@@ -260,6 +264,53 @@ void EstimateFromTpHumps() {
     }
 }
 
+// Under muscle noise over the complexes the P waves of single cycles drown:
+// the characteristic cycles agree on none and the rules for weak evidence
+// leave the ECG without a PQ, so a sinus rhythm reads as undetermined.  The
+// leads' representative values (per field the value of the cycle closest
+// to all the others) still hold the P wave at one PQ across the leads, the
+// noise of single cycles passed over.  With no PQ left under such noise,
+// the PQ is the mean of the leads' representative PQs within 0.02 s of
+// their median, where those leads are more than half of the recorded leads
+// and of the leads with a PQ, and the representative P wave of II is
+// upright: without P waves (a junctional rhythm under the same noise) the
+// leads still place a "PQ" on the noise, alike enough across the leads,
+// but II shows no upright P.  The P weight is the final weight at that PQ.
+void EstimateFromRepresentativeValuesUnderNoise() {
+    WorkArea& wa = WA();
+    PWaveState& pw = wa.pwave;
+    if (!MuscleNoiseOverComplexes()) return;
+    const DelineationTables& t = wa.points;
+    std::vector<float> pqs;
+    bool upright_ii = false;
+    for (int i = 1; i <= wa.layout.LeadCount; ++i) {
+        const int16_t lead = wa.layout.LeadOrder[i];
+        if (t.DelineationFailed[lead][kRepresentativeCycle] != 0) continue;
+        const auto& f = t.CycleMeasures[lead][kRepresentativeCycle];
+        if (!(static_cast<Real>(f[cycle_field::kPq]) > Extended(0.06))) continue;
+        pqs.push_back(f[cycle_field::kPq]);
+        if (lead == kLeadII && f[cycle_field::kPPositive] > 0.0f &&
+            f[cycle_field::kPPositive] > kUprightPShare * f[cycle_field::kPNegative])
+            upright_ii = true;
+    }
+    if (!upright_ii || pqs.empty()) return;
+    std::vector<float> sorted = pqs;
+    std::sort(sorted.begin(), sorted.end());
+    const float median = sorted[sorted.size() / 2];
+    int near = 0;
+    float sum = 0.0f;
+    for (const float q : pqs) {
+        if (static_cast<Real>(std::fabs(q - median)) > Extended(0.02)) continue;
+        ++near;
+        sum += q;
+    }
+    if (2 * near <= static_cast<int>(pqs.size()) || 2 * near <= wa.layout.LeadCount) return;
+    pw.dpq0 = sum / static_cast<float>(near);
+    int agreeing = 0;
+    FormFinalWeight(agreeing);
+    RejectPqTooLongForRr();
+}
+
 }  // namespace
 
 PqLeadMarks ChoosePqLeads() {
@@ -334,9 +385,13 @@ void An_pq() {
     int agreeing = 0;
     FormPqRange(FormFinalWeight(agreeing));
     if (!ReviewWeakPEvidence(agreeing)) return;
-    if (RejectPqTooLongForRr()) return;
+    if (RejectPqTooLongForRr()) {
+        EstimateFromRepresentativeValuesUnderNoise();
+        return;
+    }
     if (ClearPqOfDissociatedPWaves()) return;
     if (WA().pwave.dpq0 == 0.0f) EstimateFromTpHumps();
+    if (WA().pwave.dpq0 == 0.0f) EstimateFromRepresentativeValuesUnderNoise();
 }
 
 // A rhythm of wide complexes in every group: its mean RR at most

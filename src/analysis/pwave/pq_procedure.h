@@ -13,7 +13,10 @@
 //   - RejectPqTooLongForRr;
 //   - in a wide-complex rhythm at 130 per minute or more, no PQ where P
 //     waves stand before fewer than two in three of its cycles;
-//   - with no PQ left, the estimate from the humps of the T-P segment.
+//   - with no PQ left, the estimate from the humps of the T-P segment;
+//   - with no PQ left (or one too long for the RR) under muscle noise over
+//     the complexes, the PQ the leads' representative values agree on
+//     where II shows an upright P.
 #pragma once
 
 #include <cstdint>

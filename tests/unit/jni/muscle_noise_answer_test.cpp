@@ -326,3 +326,55 @@ TEST_F(MuscleNoiseAnswer, SinusPUnderMuscleNoiseKeepsItsPq) {
         EXPECT_TRUE(MuscleNoiseOverComplexes());
     }
 }
+
+// Under 0.3 to 0.45 mV of noise the P waves of single cycles drown: the
+// characteristic cycles agreed on no P, the weak evidence left the ECG
+// without a PQ and these draws read "Ритм не определён".  The leads'
+// representative values still hold the P wave at one PQ and II shows it
+// upright: the sinus rhythm is read.
+TEST_F(MuscleNoiseAnswer, SinusUnderMuscleNoiseIsReadFromTheLeadsCommonPq) {
+    const NoisyDraw cases[] = {{"sinus 75, 400 uV, chest as limbs, noise 9", SinusAt(7, 75), 400, 1.0, 9},
+                               {"sinus 75, 350 uV, noise 3", SinusAt(27, 75), 350, 0.5, 3},
+                               {"sinus 75, 450 uV, chest as limbs, noise 22", SinusAt(27, 75), 450, 1.0, 22},
+                               {"sinus 75, 350 uV, noise 20", SinusAt(7, 75), 350, 0.5, 20},
+                               {"sinus 100, 300 uV, chest as limbs, noise 24", SinusAt(7, 100), 300, 1.0, 24},
+                               {"sinus 100, 350 uV, noise 15", SinusAt(27, 100), 350, 0.5, 15},
+                               {"sinus 100, 400 uV, chest as limbs, noise 10", SinusAt(7, 100), 400, 1.0, 10},
+                               {"LBBB 75, 450 uV, noise 5", Lbbb75(27), 450, 0.5, 5},
+                               {"LBBB 75, 450 uV, chest as limbs, noise 1", Lbbb75(7), 450, 1.0, 1},
+                               {"LBBB 75, 350 uV, chest as limbs, noise 12", Lbbb75(7), 350, 1.0, 12}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {"-Синусовый ритм"}, {"Ритм не определён", "Фибрилляция", "Трепетание", kAccessoryPathway});
+        const std::string level = doc["commonRec"]["code"];
+        EXPECT_LT(std::stoi(level), 5) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+}
+
+// A regular rhythm without P waves under the same noise: the leads'
+// representative values place a "PQ" on the noise, alike across most
+// leads, but II shows no upright P wave: no sinus rhythm is read.
+TEST_F(MuscleNoiseAnswer, RhythmWithoutPWavesUnderMuscleNoiseIsNoSinusRhythm) {
+    auto without_p = [](uint32_t seed) {
+        SyntheticEcgOptions o = SinusAt(seed, 75);
+        o.lead_i.p = 0;
+        o.lead_ii.p = 0;
+        for (WaveAmplitudes& chest : o.chest) chest.p = 0;
+        return o;
+    };
+    const NoisyDraw cases[] = {{"no P, 400 uV, noise 8", without_p(27), 400, 0.5, 8},
+                               {"no P, 450 uV, noise 27", without_p(27), 450, 0.5, 27},
+                               {"no P, 350 uV, noise 3", without_p(7), 350, 0.5, 3},
+                               {"no P, 400 uV, chest as limbs, noise 10", without_p(7), 400, 1.0, 10}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {}, {"Синусов", "Фибрилляция", kAccessoryPathway});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
