@@ -355,6 +355,31 @@ TEST_F(MuscleNoiseAnswer, SinusUnderMuscleNoiseIsReadFromTheLeadsCommonPq) {
     }
 }
 
+// A first-degree AV block (PQ 0.28 s) under the same noise: the leads'
+// common PQ is the long one, so the block is read beside the sinus rhythm
+// (these draws read "Ритм не определён" alone before).
+TEST_F(MuscleNoiseAnswer, FirstDegreeBlockUnderMuscleNoiseIsReadFromTheLeadsCommonPq) {
+    auto long_pq = [](uint32_t seed) {
+        SyntheticEcgOptions o = SinusAt(seed, 75);
+        o.pq_s = 0.28;
+        return o;
+    };
+    const NoisyDraw cases[] = {{"PQ 0.28, 300 uV, noise 12", long_pq(7), 300, 0.5, 12},
+                               {"PQ 0.28, 300 uV, noise 20", long_pq(7), 300, 0.5, 20},
+                               {"PQ 0.28, 450 uV, noise 28", long_pq(27), 450, 0.5, 28},
+                               {"PQ 0.28, 450 uV, noise 12", long_pq(7), 450, 0.5, 12}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {"-Синусовый ритм", "-АВ-блокада I степени"}, {"Ритм не определён", "Фибрилляция"});
+        const std::string level = doc["commonRec"]["code"];
+        EXPECT_LT(std::stoi(level), 5) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+}
+
 // A regular rhythm without P waves under the same noise: the leads'
 // representative values place a "PQ" on the noise, alike across most
 // leads, but II shows no upright P wave: no sinus rhythm is read.
