@@ -269,3 +269,25 @@ TEST_F(MuscleNoiseRateAnswer, FibrillationUnderNoiseKeepsItsRange) {
         EXPECT_LT(rates.front(), rates.back());
     }
 }
+
+// A left bundle-branch block at 75 per minute under the noise whose wide
+// complexes are set aside in some beats (every second or third beat): the
+// beats set aside keep their place among the rhythm's, so that no chain
+// steps over them at twice the interval; the rhythm reads 75 per minute,
+// no bradycardia.
+TEST_F(MuscleNoiseRateAnswer, BeatsSetAsideKeepTheRhythmsInterval) {
+    const NoisyDraw cases[] = {{"300 uV, noise 12", Lbbb75(7), 300, 0.5, 12},
+                               {"350 uV, noise 17", Lbbb75(7), 350, 0.5, 17},
+                               {"350 uV, noise 28", Lbbb75(7), 350, 0.5, 28},
+                               {"350 uV, chest as limbs, noise 22", Lbbb75(7), 350, 1.0, 22},
+                               {"400 uV, chest as limbs, noise 25", Lbbb75(7), 400, 1.0, 25}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        ExpectLines(ConclusionLines(doc), {"-Синусовый ритм с ЧСС  7"}, {"брадикардия", kArrhythmia});
+        for (long rate : HeartRateValues(doc)) {
+            EXPECT_GE(rate, 70) << doc["mainParameters"]["heartRate"];
+            EXPECT_LE(rate, 80) << doc["mainParameters"]["heartRate"];
+        }
+    }
+}
