@@ -110,33 +110,7 @@ constexpr int kStepTolerancePercent = 10;
 // A regular chain among extra detections in one series of intervals (see
 // RegularBeatsAmongExtraDetections).
 bool ChainRegularAmongExtras(const std::vector<int>& intervals) {
-    std::vector<int> times{0};
-    for (int rr : intervals) {
-        if (rr <= 0) return false;
-        times.push_back(times.back() + rr);
-    }
-    const int n = static_cast<int>(times.size()) - 1;
-    if (n < kMinRepeatIntervals) return false;
-    std::vector<int> rr;
-    for (int i = 1; i <= n; ++i) rr.push_back(times[i] - times[i - 1]);
-    std::sort(rr.begin(), rr.end());
-    const int step = rr[static_cast<std::size_t>(n * kStepQuantileNum / kStepQuantileDen)];
-    const int tolerance = step * kStepTolerancePercent / 100;
-    // beats[j]: the most detections of a chain that starts within one step
-    // of the first detection and ends at detection j; 0 where none does.
-    std::vector<int> beats(times.size(), 0);
-    for (int j = 0; j <= n; ++j) {
-        if (times[j] - times[0] <= step + tolerance) beats[j] = 1;
-        for (int i = 0; i < j; ++i) {
-            const int gap = times[j] - times[i];
-            if (beats[i] > 0 && gap >= step - tolerance && gap <= step + tolerance)
-                beats[j] = std::max(beats[j], beats[i] + 1);
-        }
-    }
-    int best = 0;
-    for (int j = 0; j <= n; ++j)
-        if (times[n] - times[j] <= step + tolerance) best = std::max(best, beats[j]);
-    return best - 1 >= kMinRepeatIntervals && 2 * best >= n + 1 && best < n + 1;
+    return !RegularChainAmongExtras(intervals).empty();
 }
 
 // The group's RR intervals, from one consensus QRS onset to the next.
@@ -191,6 +165,52 @@ bool RegularBeatsAmongExtraDetections() {
     for (int g = 1; g <= wa.layout.GroupCount; ++g)
         if (!GroupRegularAmongExtras(g)) return false;
     return true;
+}
+
+std::vector<int> LeadPeakIntervals(int g, int16_t lead) { return PeakIntervals(g, lead); }
+
+std::vector<int> RegularChainAmongExtras(const std::vector<int>& intervals) {
+    std::vector<int> times{0};
+    for (int rr : intervals) {
+        if (rr <= 0) return {};
+        times.push_back(times.back() + rr);
+    }
+    const int n = static_cast<int>(times.size()) - 1;
+    if (n < kMinRepeatIntervals) return {};
+    std::vector<int> rr;
+    for (int i = 1; i <= n; ++i) rr.push_back(times[i] - times[i - 1]);
+    std::sort(rr.begin(), rr.end());
+    const int step = rr[static_cast<std::size_t>(n * kStepQuantileNum / kStepQuantileDen)];
+    const int tolerance = step * kStepTolerancePercent / 100;
+    // beats[j]: the most detections of a chain that starts within one step
+    // of the first detection and ends at detection j (0 where none does),
+    // before[j] the detection ahead of j on that chain (-1 for its first).
+    std::vector<int> beats(times.size(), 0), before(times.size(), -1);
+    for (int j = 0; j <= n; ++j) {
+        if (times[j] - times[0] <= step + tolerance) beats[j] = 1;
+        for (int i = 0; i < j; ++i) {
+            const int gap = times[j] - times[i];
+            if (beats[i] > 0 && gap >= step - tolerance && gap <= step + tolerance && beats[i] + 1 > beats[j]) {
+                beats[j] = beats[i] + 1;
+                before[j] = i;
+            }
+        }
+    }
+    int best = 0, last = -1;
+    for (int j = 0; j <= n; ++j)
+        if (times[n] - times[j] <= step + tolerance && beats[j] > best) {
+            best = beats[j];
+            last = j;
+        }
+    if (!(best - 1 >= kMinRepeatIntervals && 2 * best >= n + 1 && best < n + 1)) return {};
+    std::vector<int> chain;
+    for (int j = last; j >= 0; j = before[j]) chain.push_back(j);
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+bool RepeatsOneInterval(const std::vector<int>& rr) {
+    return RepetitionOf(rr) == BeatRepetition::kOneInterval;
 }
 
 }  // namespace ecg

@@ -2,6 +2,9 @@
 // own times rather than on one fiducial of them.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 namespace ecg {
 
 enum class BeatRepetition {
@@ -30,5 +33,19 @@ bool UnevenBeatsShown();
 // beats of a regular rhythm split its intervals at random; a fibrillation's
 // own intervals do not step at one interval when some are left out.
 bool RegularBeatsAmongExtraDetections();
+
+// The intervals between the lead's main peaks of the group's beats, in
+// their order; none where a beat has no peak in the lead.
+std::vector<int> LeadPeakIntervals(int g, int16_t lead);
+
+// The detections of the regular chain among extra detections (see
+// RegularBeatsAmongExtraDetections) in one series of intervals between
+// successive detections: their indices 0..n in time order (0 the detection
+// the series starts from), empty where no such chain holds.
+std::vector<int> RegularChainAmongExtras(const std::vector<int>& intervals);
+
+// Whether a series of intervals, five or more, repeats one value: its
+// intervals fall into one class (see BeatRepetition::kOneInterval).
+bool RepeatsOneInterval(const std::vector<int>& rr);
 
 }  // namespace ecg

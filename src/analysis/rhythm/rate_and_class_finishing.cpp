@@ -3,7 +3,8 @@
 //      usable (ectopic cycles only in the rhythms where they do not break
 //      the sinus rhythm), the mean of the intervals usable both ways, and
 //      from them the heart rate, the highest and the lowest rate (both the
-//      heart rate where the beats repeat one interval);
+//      heart rate where the beats repeat one interval; under muscle noise
+//      on their main peaks, see beat_rates_under_noise.h);
 //   6. the arrhythmia class from the spread of the usable intervals;
 //   7. possible flutter from T-wave humps halfway between the P waves of a
 //      fast rhythm;
@@ -12,6 +13,7 @@
 // wide, so that three groups of 60 s cannot overflow it.
 #include <cmath>
 
+#include "analysis/rhythm/beat_rates_under_noise.h"
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_classes.h"
@@ -157,6 +159,7 @@ void ClassFromFlutterHumps() {
 
 void FinishRatesAndRhythmClass() {
     FinishRates();
+    TakeRatesOfRegularBeatsUnderNoise();
     ClassFromSpread();
     ClassFromFlutterHumps();
     WorkArea& wa = WA();

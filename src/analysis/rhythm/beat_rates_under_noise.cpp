@@ -1,0 +1,189 @@
+// Heart rates of a regular rhythm under skeletal-muscle noise.
+//
+// Under such noise the onset walk of a complex stops at a noise excursion
+// before it, so that the QRS onset, the fiducial of the RR intervals, moves
+// by some tens of milliseconds from beat to beat while the beats keep their
+// time: a strictly regular rhythm shows a spread of its onset intervals of
+// 0.1 s and more, read as a sinus arrhythmia.  Noise peaks detected between
+// the beats split an interval into two short ones: kept as beats, or set
+// aside only after the rhythm analysis had read its rates, they gave a
+// fastest rate of 100 to 300 per minute that no two beats make, and with
+// the early mean of all detections a heart rate a tenth too high.
+//
+// The main peak of a beat keeps its time in most leads: where in every lead
+// group one recorded lead's main peaks of the rhythm's beats repeat one
+// interval (a class of 6 % of it, see beat_repetition.cpp), that interval
+// is the rhythm's, and its rate is the heart rate, the lowest and the
+// highest.  The rhythm's beats are the group's detections, or, where a
+// lead's peaks hold a regular chain among extra detections, the detections
+// on the chain: those off it, a few, are noise peaks between the beats,
+// smaller than the beats' complex and none of ventricular kind (an
+// interpolated ventricular extrasystole keeps its own intervals).  Cycles
+// set aside stay in the series: the wide complexes of a bundle-branch block
+// are set aside under the noise as well, and stepping over them a chain
+// would step at twice the rhythm's interval.  A real sinus arrhythmia,
+// extrasystoles that move the next sinus beat, or a fibrillation repeat no
+// one interval and keep the rates as the final stage formed them.
+// Intervals are samples at 250 per second.
+#include "analysis/rhythm/beat_rates_under_noise.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "analysis/beatpass/fast_wide_rhythm.h"
+#include "analysis/rhythm/beat_repetition.h"
+#include "analysis/rhythm/rhythm_classes.h"
+#include "analysis/work_area.h"
+#include "base/checked.h"
+#include "base/rounding.h"
+
+namespace ecg {
+namespace {
+
+using namespace rhythm;
+
+constexpr double kSamplesPerMinute = 15000.0;  // 60 s at 250 samples per second
+
+// The intervals of one lead group's beats on one fiducial.
+struct BeatIntervals {
+    std::vector<int> rr;
+    int Spread() const { return *std::max_element(rr.begin(), rr.end()) - *std::min_element(rr.begin(), rr.end()); }
+};
+
+// A detection left off the chain of the rhythm's beats may be a noise peak
+// by its status: a cycle set aside, a normal, supraventricular or aberrant
+// one, or one measured wide and read as a transient form of the conducted
+// complex (classes 7 to 9).  One of ventricular kind is not.
+bool NoisePeakStatus(uint8_t status) {
+    return status == kNormal || status == kSupraventricular || status == kSupraventricularKind ||
+           status == kAberrant || status == kExcluded || status == kEpisodeClass7 || status == kEpisodeClass8 ||
+           status == kEpisodeClass9;
+}
+
+// Fewest beats of the chain with a lead vector that show the rhythm's complex.
+constexpr std::size_t kFewestComplexBeats = 3;
+
+// The complex of the rhythm's beats: each lead's median over the lead
+// vectors (BeatLeadVector) of the cycles; empty where fewer than
+// kFewestComplexBeats have one.
+std::vector<double> MedianVector(int16_t g, const std::vector<int16_t>& cycles) {
+    std::vector<std::vector<double>> vectors;
+    for (int16_t c : cycles) {
+        std::vector<double> v = BeatLeadVector(g, c);
+        if (!v.empty()) vectors.push_back(std::move(v));
+    }
+    if (vectors.size() < kFewestComplexBeats) return {};
+    std::vector<double> median(vectors.front().size(), 0.0);
+    for (std::size_t k = 0; k < median.size(); ++k) {
+        std::vector<double> values;
+        for (const std::vector<double>& v : vectors) values.push_back(v[k]);
+        const auto mid = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+        std::nth_element(values.begin(), mid, values.end());
+        median[k] = *mid;
+    }
+    return median;
+}
+
+// A detection off the chain is a noise peak where its status allows and its
+// complex is smaller than the rhythm's: under four fifths of its size (the
+// root of the squared entries of the lead vectors).  The noise peaks
+// detected between the beats measure 0.15 to 0.7 of a beat's complex, an
+// interpolated ventricular extrasystole more than the beat's.  A detection
+// without a lead vector (no fused onset and end) is no complex of the
+// rhythm either.
+constexpr double kNoisePeakSizeShare = 0.8;
+
+bool NoisePeak(int16_t g, int16_t c, const std::vector<double>& complex) {
+    if (!NoisePeakStatus(WA().cycles.CycleStatus[g][c])) return false;
+    const std::vector<double> v = BeatLeadVector(g, c);
+    if (v.empty()) return true;
+    double own = 0, typical = 0;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+        own += v[k] * v[k];
+        typical += complex[k] * complex[k];
+    }
+    return own < kNoisePeakSizeShare * kNoisePeakSizeShare * typical;
+}
+
+// Detections left off the chain, at most one in this many of the group's:
+// noise peaks are a few among the beats, while a chain at twice the
+// rhythm's interval leaves every other beat off.
+constexpr std::size_t kDetectionsPerExtra = 3;
+
+// The intervals of the rhythm's beats on the lead's main peaks where they
+// repeat one interval, over all the group's detections or along the regular
+// chain among extra detections; empty elsewhere.
+std::vector<int> OneIntervalOnLead(int16_t g, int16_t lead) {
+    const std::vector<int> rr = LeadPeakIntervals(g, lead);
+    if (RepeatsOneInterval(rr)) return rr;
+    const std::vector<int> chain = RegularChainAmongExtras(rr);
+    if (chain.empty()) return {};
+    // The detections off the chain: few, and each of them a noise peak.
+    const std::size_t detections = rr.size() + 1;
+    if (kDetectionsPerExtra * (detections - chain.size()) > detections) return {};
+    std::vector<int16_t> on, off;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < detections; ++i) {
+        const int16_t c = ToInt16(static_cast<int>(i) + 1);
+        if (next < chain.size() && static_cast<std::size_t>(chain[next]) == i) {
+            on.push_back(c);
+            ++next;
+        } else {
+            off.push_back(c);
+        }
+    }
+    const std::vector<double> complex = MedianVector(g, on);
+    if (complex.empty()) return {};
+    for (int16_t c : off)
+        if (!NoisePeak(g, c, complex)) return {};
+    std::vector<int> steps;
+    for (std::size_t k = 1; k < chain.size(); ++k) {
+        int step = 0;
+        for (int i = chain[k - 1]; i < chain[k]; ++i) step += rr[static_cast<std::size_t>(i)];
+        steps.push_back(step);
+    }
+    return RepeatsOneInterval(steps) ? steps : std::vector<int>{};
+}
+
+// The group's steadiest series of one interval over its recorded leads;
+// empty where no lead shows one.
+BeatIntervals GroupInterval(int16_t g) {
+    BeatIntervals best;
+    for (int k = 1; k <= WA().layout.ChannelsPerGroup; ++k) {
+        BeatIntervals lead{OneIntervalOnLead(g, LeadOfSlot(g, k))};
+        if (!lead.rr.empty() && (best.rr.empty() || lead.Spread() < best.Spread())) best = lead;
+    }
+    return best;
+}
+
+}  // namespace
+
+void TakeRatesOfRegularBeatsUnderNoise() {
+    WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 1 || !MuscleNoiseOverComplexes() || FastWideRhythm()) return;
+    if (IsDissociatedClass(wa.meas.Measurements.EcgCodes[tpar::ecg_code::kRhythmClass])) return;
+    int32_t sum = 0, count = 0;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
+        const BeatIntervals steady = GroupInterval(g);
+        if (steady.rr.empty()) return;
+        for (int rr : steady.rr) sum = AddInt32(sum, rr);
+        count += static_cast<int32_t>(steady.rr.size());
+    }
+    const int16_t rate = ToInt16(RoundHalfEven(kSamplesPerMinute * count / sum));
+    BeatPassResults& rates = wa.beatresults;
+    rates.HeartRate = rate;
+    rates.MinHeartRate = rate;
+    rates.MaxHeartRate = rate;
+    // No range of intervals: the arrhythmia class and the final lowest rate
+    // read none.
+    wa.rhythm.RhythmShortestRr = 0;
+    wa.rhythm.RhythmLongestRr = 0;
+    wa.rhythm.MaxRR = 0;
+    auto& row0 = wa.meas.Measurements.Values[0];
+    row0[tpar::ecg_field::kHeartRate] = rate;
+    row0[tpar::ecg_field::kLowestRate] = rate;
+    row0[tpar::ecg_field::kHighestRate] = rate;
+}
+
+}  // namespace ecg

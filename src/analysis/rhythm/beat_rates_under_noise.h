@@ -1,0 +1,22 @@
+// The heart rates of a regular rhythm under muscle noise, read on the beats'
+// main peaks rather than on their QRS onsets.
+#pragma once
+
+namespace ecg {
+
+// Under muscle noise over the complexes (MuscleNoiseOverComplexes), outside
+// a fast rhythm of wide complexes and the classes whose atria do not drive
+// the ventricles: where in every lead group the beats of the rhythm repeat
+// one interval on one recorded lead's main peaks, the rhythm has one rate.
+// The beats of the rhythm are the group's detections, or, where a regular
+// chain among extra detections holds on a lead's peaks
+// (RegularChainAmongExtras), those on the chain, the few off it none of
+// ventricular kind and each under four fifths of the size of the beats'
+// complex.  The heart rate, the lowest and the highest rate
+// (beat-pass results and the whole ECG's row) become that rate, from the
+// mean of those intervals; elsewhere nothing changes.  Run after the rates
+// of the final stage are formed and before the arrhythmia class is read
+// from their spread.
+void TakeRatesOfRegularBeatsUnderNoise();
+
+}  // namespace ecg

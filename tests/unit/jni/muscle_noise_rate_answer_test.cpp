@@ -1,0 +1,293 @@
+// The heart rates of a rhythm under skeletal-muscle noise of 0.3 to 0.45 mV
+// are those of its beats.  A regular sinus rhythm (75 and 100 per minute)
+// and a left bundle-branch block at 75 per minute keep one rate: no sinus
+// arrhythmia and no fastest rate read off the noise.  A real sinus
+// arrhythmia keeps its rate range, extrasystoles the fast rate of their
+// coupling, a fibrillation its range.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/beatpass/fast_wide_rhythm.h"
+#include "analysis/work_area.h"
+#include "support/default_set_recordings.h"
+#include "support/default_tables_test.h"
+#include "support/reading_cases.h"
+#include "support/request_answers.h"
+
+using namespace ecg;
+using namespace ecg::test;
+using nlohmann::ordered_json;
+
+namespace {
+
+class MuscleNoiseRateAnswer : public DefaultTablesTest {};
+
+const std::string kArrhythmia = "Синусовая аритмия";
+
+// A drawn rhythm under muscle noise of `uv` microvolts RMS in leads I and
+// II, the chest electrodes at `chest_share` of a limb electrode's level,
+// the noise drawn from `muscle_seed`.
+struct NoisyDraw {
+    const char* name;
+    SyntheticEcgOptions options;
+    double uv, chest_share;
+    uint32_t muscle_seed;
+};
+
+// A left bundle-branch block at 75 per minute.
+SyntheticEcgOptions Lbbb75(uint32_t seed) {
+    SyntheticEcgOptions o = LeftBundleBranchBlock(seed);
+    o.heart_rate_bpm = 75;
+    return o;
+}
+
+// A sinus rhythm whose RR intervals follow the breath.
+SyntheticEcgOptions WithRr(uint32_t seed, std::vector<double> rr_s) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    o.rr_s = std::move(rr_s);
+    return o;
+}
+
+// A sinus rhythm at 75 per minute whose 4th and 8th beats are atrial
+// extrasystoles `coupling_s` after the beat before, each followed by 0.9 s.
+SyntheticEcgOptions AtrialExtrasystoles(uint32_t seed, double coupling_s) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    for (int k = 1; k <= 13; ++k) {
+        const bool early = k == 4 || k == 8;
+        const bool after = k == 5 || k == 9;
+        o.beats.push_back(BeatPlan{early ? BeatKind::kPac : BeatKind::kNormal, early ? coupling_s : after ? 0.9 : 0.8});
+    }
+    return o;
+}
+
+// A sinus rhythm at 75 per minute with two ventricular extrasystoles
+// interpolated halfway between two sinus beats (0.4 s on each side).
+SyntheticEcgOptions InterpolatedVentricularExtrasystoles(uint32_t seed) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    for (int k = 1; k <= 13; ++k) {
+        const bool extra = k == 4 || k == 8;
+        const bool after = k == 5 || k == 9;
+        o.beats.push_back(
+            BeatPlan{extra ? BeatKind::kInterpolatedPvc : BeatKind::kNormal, extra || after ? 0.4 : 0.8});
+    }
+    return o;
+}
+
+// The answer to the twelve leads of the draw, the process state reset first.
+ordered_json AnswerUnderNoise(const NoisyDraw& draw) {
+    ResetProcessState();
+    SyntheticEcgOptions o = draw.options;
+    o.muscle_uv = draw.uv;
+    o.muscle_chest_share = draw.chest_share;
+    o.muscle_seed = draw.muscle_seed;
+    return Answer(o, AllLeads());
+}
+
+// The numbers of the "mainParameters" heart rate ("low-mean-high", or one
+// rate).
+std::vector<long> HeartRateValues(const ordered_json& doc) {
+    return NumbersOf(doc["mainParameters"]["heartRate"]["value"].get<std::string>(), '-');
+}
+
+// The rates a conclusion line names after "ЧСС" ("73 -  83 - 172"); none
+// where it names no rate.
+std::vector<long> LineRates(const std::string& line) {
+    const std::size_t from = line.find("ЧСС");
+    if (from == std::string::npos) return {};
+    const std::size_t to = line.find("уд/мин", from);
+    std::vector<long> rates;
+    long value = -1;
+    for (std::size_t i = from; i < to && i < line.size(); ++i) {
+        const char ch = line[i];
+        if (ch >= '0' && ch <= '9') {
+            value = (value < 0 ? 0 : 10 * value) + (ch - '0');
+        } else if (value >= 0) {
+            rates.push_back(value);
+            value = -1;
+        }
+    }
+    if (value >= 0) rates.push_back(value);
+    return rates;
+}
+
+}  // namespace
+
+// A strictly regular rhythm under the noise, read as a sinus arrhythmia:
+// the onset walk of a complex stops at a noise excursion before it, so
+// that the onsets, the fiducial of the RR intervals, move by some tens of
+// milliseconds (a spread of 0.12 s and more) while the main peaks keep one
+// interval; noise peaks detected between the beats split an interval into
+// two short ones (fastest rates of 170 to 290 per minute in the rate text),
+// and, set aside only after the rhythm analysis read its rates, still gave
+// the whole ECG's row a rate range and a heart rate a tenth too high (a
+// sinus tachycardia at 100 per minute).  Each reads the sinus rhythm at its
+// drawn rate, one rate.
+TEST_F(MuscleNoiseRateAnswer, RegularRhythmReadsNoSinusArrhythmia) {
+    struct Case {
+        NoisyDraw draw;
+        const char* line;  // the rhythm line
+        const char* rate;  // the heart rate of "mainParameters"
+    };
+    const Case cases[] = {
+        {{"sinus 75, 300 uV, one noise peak set aside", SinusAt(7, 75), 300, 0.5, 5}, "-Синусовый ритм с ЧСС  75 уд/мин.",
+         "75"},
+        {{"sinus 75, 350 uV, onsets moved", SinusAt(7, 75), 350, 0.5, 18}, "-Синусовый ритм с ЧСС  75 уд/мин.", "75"},
+        {{"sinus 75, 400 uV, a noise peak kept as a beat", SinusAt(7, 75), 400, 0.5, 24},
+         "-Синусовый ритм с ЧСС  75 уд/мин.", "75"},
+        {{"sinus 75, 450 uV, chest as limbs, four noise peaks", SinusAt(7, 75), 450, 1.0, 22},
+         "-Синусовый ритм с ЧСС  75 уд/мин.", "75"},
+        {{"sinus 75, 450 uV, noise 20", SinusAt(27, 75), 450, 0.5, 20}, "-Синусовый ритм с ЧСС  75 уд/мин.", "75"},
+        {{"sinus 100, 450 uV, chest as limbs, noise 15", SinusAt(7, 100), 450, 1.0, 15},
+         "-Синусовый ритм с ЧСС 100 уд/мин.", "100"},
+        {{"sinus 100, 400 uV, chest as limbs, noise 2", SinusAt(27, 100), 400, 1.0, 2},
+         "-Синусовый ритм с ЧСС 100 уд/мин.", "100"},
+        {{"sinus 100, 350 uV, chest as limbs, noise 21", SinusAt(7, 100), 350, 1.0, 21},
+         "-Синусовый ритм с ЧСС 100 уд/мин.", "100"},
+        {{"LBBB 75, 450 uV, noise 23", Lbbb75(7), 450, 0.5, 23}, "-Синусовый ритм с ЧСС  75 уд/мин.", "75"},
+        {{"LBBB 75, 400 uV, chest as limbs, noise 20", Lbbb75(27), 400, 1.0, 20}, "-Синусовый ритм с ЧСС  75 уд/мин.",
+         "75"},
+        {{"LBBB 75, 450 uV, noise 6", Lbbb75(27), 450, 0.5, 6}, "-Синусовый ритм с ЧСС  75 уд/мин.", "75"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {c.line}, {kArrhythmia, "Синусовая тахикардия"});
+        EXPECT_EQ(doc["mainParameters"]["heartRate"]["value"], c.rate);
+        const Tpar& m = WA().meas.Measurements;
+        EXPECT_EQ(m.Values[0][tpar::ecg_field::kLowestRate], m.Values[0][tpar::ecg_field::kHighestRate]);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+}
+
+// A regular rhythm at 75 per minute under the noise whose rate text or
+// rhythm line showed a fastest rate of 165 to 290 per minute, taken from a
+// noise peak detected between two beats: no rate of the answer or of the
+// whole ECG's row is above 100 per minute.  (The lines the noise leaves
+// otherwise are not read here.)
+TEST_F(MuscleNoiseRateAnswer, NoisePeakGivesNoFastestRate) {
+    const NoisyDraw cases[] = {{"sinus 75, 400 uV, chest as limbs, noise 3", SinusAt(7, 75), 400, 1.0, 3},
+                               {"sinus 75, 400 uV, chest as limbs, noise 2", SinusAt(7, 75), 400, 1.0, 2},
+                               {"sinus 75, 450 uV, noise 26", SinusAt(7, 75), 450, 0.5, 26},
+                               {"sinus 75, 450 uV, chest as limbs, noise 7", SinusAt(7, 75), 450, 1.0, 7},
+                               {"sinus 75, 450 uV, noise 15", SinusAt(7, 75), 450, 0.5, 15},
+                               {"LBBB 75, 450 uV, noise 9", Lbbb75(27), 450, 0.5, 9},
+                               {"LBBB 75, 450 uV, noise 1", Lbbb75(27), 450, 0.5, 1},
+                               {"LBBB 75, 400 uV, noise 6", Lbbb75(7), 400, 0.5, 6}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        for (long rate : HeartRateValues(doc)) EXPECT_LE(rate, 100) << doc["mainParameters"]["heartRate"];
+        for (const std::string& line : ConclusionLines(doc))
+            for (long rate : LineRates(line)) EXPECT_LE(rate, 100) << line;
+        const Tpar& m = WA().meas.Measurements;
+        for (int row = 0; row <= 1; ++row) EXPECT_LE(m.Values[row][tpar::ecg_field::kHighestRate], 100.0f) << row;
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
+// A real sinus arrhythmia under the same noise (RR 0.85..1.00, 0.72..0.88
+// and 0.92..1.06 s) keeps its reading and its rate range: its beats repeat
+// no one interval on any lead's peaks.
+TEST_F(MuscleNoiseRateAnswer, SinusArrhythmiaUnderNoiseIsRead) {
+    const std::vector<double> rr_85_100 = {0.86, 0.90, 0.94, 0.98, 1.00, 0.96, 0.92, 0.88, 0.85};
+    const std::vector<double> rr_72_88 = {0.72, 0.76, 0.80, 0.84, 0.88, 0.84, 0.80, 0.76};
+    const std::vector<double> rr_92_106 = {0.94, 0.98, 1.02, 1.06, 1.02, 0.98, 0.94, 0.92};
+    const NoisyDraw cases[] = {{"RR 0.85..1.00 s, 300 uV, noise 1", WithRr(45, rr_85_100), 300, 0.5, 1},
+                               {"RR 0.85..1.00 s, 300 uV, noise 4", WithRr(45, rr_85_100), 300, 0.5, 4},
+                               {"RR 0.85..1.00 s, 350 uV, noise 3", WithRr(45, rr_85_100), 350, 0.5, 3},
+                               {"RR 0.72..0.88 s, 300 uV, noise 3", WithRr(46, rr_72_88), 300, 0.5, 3},
+                               {"RR 0.72..0.88 s, 450 uV, noise 1", WithRr(46, rr_72_88), 450, 0.5, 1},
+                               {"RR 0.92..1.06 s, 300 uV, noise 1", WithRr(49, rr_92_106), 300, 0.5, 1},
+                               {"RR 0.92..1.06 s, 400 uV, noise 4", WithRr(49, rr_92_106), 400, 0.5, 4}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        ExpectLines(ConclusionLines(doc), {"-Синусовая аритмия с ЧСС "}, {"-Синусовый ритм", "Фибрилляция"});
+        const std::vector<long> rates = HeartRateValues(doc);
+        ASSERT_EQ(rates.size(), 3u) << doc["mainParameters"]["heartRate"];
+        EXPECT_LT(rates.front(), rates.back());
+        EXPECT_GE(RrVariation(WA().meas.Measurements), 0.12f);
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+}
+
+// Extrasystoles under the same noise keep the fast rate that two beats make:
+// atrial ones 0.45 and 0.5 s after a sinus beat (133 and 120 per minute) in
+// the whole ECG's row, interpolated ventricular ones 0.4 s (150 per minute)
+// in the row and, where the beat reads as supraventricular, in the rate
+// text.  The interpolated beat stands between two sinus beats that keep
+// their step, as a noise peak does, but its complex is larger than theirs.
+TEST_F(MuscleNoiseRateAnswer, ExtrasystolesUnderNoiseKeepTheirFastRate) {
+    struct Case {
+        NoisyDraw draw;
+        float fastest;  // the lowest highest rate of the whole ECG's row
+        bool in_text;   // the rate text holds it too
+    };
+    const Case cases[] = {
+        {{"atrial at 0.5 s, 300 uV, noise 1", AtrialExtrasystoles(41, 0.5), 300, 0.5, 1}, 115, false},
+        {{"atrial at 0.5 s, 400 uV, noise 3", AtrialExtrasystoles(41, 0.5), 400, 0.5, 3}, 115, false},
+        {{"atrial at 0.45 s, 300 uV, noise 3", AtrialExtrasystoles(42, 0.45), 300, 0.5, 3}, 125, false},
+        {{"interpolated ventricular, 300 uV, noise 1", InterpolatedVentricularExtrasystoles(43), 300, 0.5, 1}, 140,
+         false},
+        {{"interpolated ventricular, 350 uV, noise 1", InterpolatedVentricularExtrasystoles(43), 350, 0.5, 1}, 140,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        ExpectLines(ConclusionLines(doc), {"-Синусовый ритм", "экстрасистолия"}, {"Фибрилляция"});
+        EXPECT_GE(WA().meas.Measurements.Values[0][tpar::ecg_field::kHighestRate], c.fastest);
+        if (c.in_text) {
+            EXPECT_GE(HeartRateValues(doc).back(), static_cast<long>(c.fastest)) << doc["mainParameters"]["heartRate"];
+        }
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+}
+
+// Atrial fibrillation at about 90 per minute under the same noise stays a
+// fibrillation with its rate range.
+TEST_F(MuscleNoiseRateAnswer, FibrillationUnderNoiseKeepsItsRange) {
+    const NoisyDraw cases[] = {
+        {"300 uV, noise 1", WithFibrillation(SinusAt(7, 90), 0.65, 0.25), 300, 0.5, 1},
+        {"350 uV, chest as limbs, noise 9", WithFibrillation(SinusAt(7, 90), 0.65, 0.25), 350, 1.0, 9},
+        {"400 uV, noise 3", WithFibrillation(SinusAt(27, 90), 0.65, 0.25), 400, 0.5, 3},
+        {"450 uV, chest as limbs, noise 17", WithFibrillation(SinusAt(27, 90), 0.65, 0.25), 450, 1.0, 17}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        ExpectLines(ConclusionLines(doc), {"-Фибрилляция предсердий"}, {"Синусов"});
+        const std::vector<long> rates = HeartRateValues(doc);
+        ASSERT_EQ(rates.size(), 3u) << doc["mainParameters"]["heartRate"];
+        EXPECT_LT(rates.front(), rates.back());
+    }
+}
+
+// A left bundle-branch block at 75 per minute under the noise whose wide
+// complexes are set aside in some beats (every second or third beat): the
+// beats set aside keep their place among the rhythm's, so that no chain
+// steps over them at twice the interval; the rhythm reads 75 per minute,
+// no bradycardia.
+TEST_F(MuscleNoiseRateAnswer, BeatsSetAsideKeepTheRhythmsInterval) {
+    const NoisyDraw cases[] = {{"300 uV, noise 12", Lbbb75(7), 300, 0.5, 12},
+                               {"350 uV, noise 17", Lbbb75(7), 350, 0.5, 17},
+                               {"350 uV, noise 28", Lbbb75(7), 350, 0.5, 28},
+                               {"350 uV, chest as limbs, noise 22", Lbbb75(7), 350, 1.0, 22},
+                               {"400 uV, chest as limbs, noise 25", Lbbb75(7), 400, 1.0, 25}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        ExpectLines(ConclusionLines(doc), {"-Синусовый ритм с ЧСС  7"}, {"брадикардия", kArrhythmia});
+        for (long rate : HeartRateValues(doc)) {
+            EXPECT_GE(rate, 70) << doc["mainParameters"]["heartRate"];
+            EXPECT_LE(rate, 80) << doc["mainParameters"]["heartRate"];
+        }
+    }
+}
