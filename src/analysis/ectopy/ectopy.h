@@ -48,8 +48,9 @@ void SetAsideNoisePeaksAmongVentricularCycles();
 // three normal cycles have one.
 std::vector<double> DominantLeadVector(int16_t group);
 // Under muscle noise over the complexes, supraventricular cycles that are
-// noise peaks standing within one step of the beats go aside, and beats of
-// the dominant complex whose main peaks keep the step turn back to normal.
+// noise peaks standing within one step of the beats go aside, and those
+// whose main peaks keep the step of the beats (the beats' own, moved or
+// deformed by the noise) turn back to normal.
 void SetAsideNoisePeaksAmongSupraventricularCycles();
 void FindDominantEctopicClass();
 void FindSupraventricularEpisode();

@@ -24,10 +24,15 @@
 //      at three quarters of their sorted series (premature beats give
 //      shorter ones);
 //   3. a supraventricular cycle (status 1, or 5 conducted with aberration)
-//      that is no beat and stands between two beats one step apart (within
-//      a fifth of it) is a noise peak: it goes aside (status 3); so does
-//      one at the edge of the record within one step of its only beat;
-//   4. a supraventricular cycle that is a beat and whose main peaks come at
+//      that is no beat but stands one step after the beat before it and one
+//      step before the beat after it (within a tenth) is the beat due
+//      there, its complex deformed by the noise: normal, and a beat for the
+//      steps below;
+//   4. a supraventricular cycle that is no beat and stands between two
+//      beats one step apart (within a fifth of it) is a noise peak: it
+//      goes aside (status 3); so does one at the edge of the record within
+//      one step of its only beat;
+//   5. a supraventricular cycle that is a beat and whose main peaks come at
 //      nine tenths of the step or later after the beat before it (the
 //      first beat: one step, within a tenth, before the beat after it) is
 //      a beat of the rhythm: normal.
@@ -71,6 +76,10 @@ constexpr int32_t kOnTimeTenths = 9;
 // The first beat of the record is on time where the beat after it follows
 // within a tenth of the step.
 constexpr int32_t kFirstBeatToleranceDivisor = 10;
+// A cycle of a deformed complex stands where a beat is due where the beats
+// before and after it stand one step away, within a tenth of the step (an
+// extrasystole comes a fifth of the step early or more).
+constexpr int32_t kDueBeatToleranceDivisor = 10;
 
 uint8_t& Status(int g, int c) { return WA().cycles.CycleStatus[g][c]; }
 
@@ -152,7 +161,22 @@ bool OnTime(int16_t g, int16_t c, int16_t previous, int16_t next, int32_t step) 
     return next > 0 && WithinStep(PeakInterval(g, c, next), step, kFirstBeatToleranceDivisor);
 }
 
-// Steps 1 to 4 in the group.
+// The nearest beats before and after cycle c (0: none).
+void NeighbourBeats(const std::vector<int16_t>& beats, int16_t c, int16_t& previous, int16_t& next) {
+    const auto before = std::lower_bound(beats.begin(), beats.end(), c);
+    const auto after = std::upper_bound(beats.begin(), beats.end(), c);
+    previous = before == beats.begin() ? 0 : *(before - 1);
+    next = after == beats.end() ? 0 : *after;
+}
+
+// A cycle that is no beat stands where a beat is due: one step after the
+// beat before it and one step before the beat after it, within a tenth.
+bool DueBeat(int16_t g, int16_t c, int16_t previous, int16_t next, int32_t step) {
+    return previous > 0 && next > 0 && WithinStep(PeakInterval(g, previous, c), step, kDueBeatToleranceDivisor) &&
+           WithinStep(PeakInterval(g, c, next), step, kDueBeatToleranceDivisor);
+}
+
+// Steps 1 to 5 in the group.
 void SettleGroup(int16_t g) {
     const std::vector<double> dominant = DominantLeadVector(g);
     if (dominant.empty()) return;
@@ -166,13 +190,18 @@ void SettleGroup(int16_t g) {
         }
     const int32_t step = BeatStep(g, beats);
     if (step <= 0) return;
+    int16_t previous = 0, next = 0;
+    for (int16_t c = 1; c <= n; ++c) {
+        if (!Supraventricular(Status(g, c)) || beat[static_cast<std::size_t>(c)]) continue;
+        NeighbourBeats(beats, c, previous, next);
+        if (!DueBeat(g, c, previous, next, step)) continue;
+        Status(g, c) = kNormal;
+        beat[static_cast<std::size_t>(c)] = true;
+        beats.insert(std::lower_bound(beats.begin(), beats.end(), c), c);
+    }
     for (int16_t c = 1; c <= n; ++c) {
         if (!Supraventricular(Status(g, c))) continue;
-        // The nearest beats before and after the cycle (0: none).
-        const auto after = std::upper_bound(beats.begin(), beats.end(), c);
-        const auto before = std::lower_bound(beats.begin(), beats.end(), c);
-        const int16_t previous = before == beats.begin() ? 0 : *(before - 1);
-        const int16_t next = after == beats.end() ? 0 : *after;
+        NeighbourBeats(beats, c, previous, next);
         if (!beat[static_cast<std::size_t>(c)]) {
             if (NoisePeak(g, c, previous, next, step)) Status(g, c) = kExcluded;
         } else if (OnTime(g, c, previous, next, step)) {

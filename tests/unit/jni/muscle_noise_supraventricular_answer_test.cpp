@@ -87,7 +87,8 @@ ordered_json AnswerUnderNoise(const NoisyDraw& draw) {
 // complex or of another direction, standing between two beats one step
 // apart; beats after a noise peak, or at the start of the record, their
 // onset moved early by the noise while their main peaks keep the step; a
-// noise peak after the last beat.
+// beat whose complex the noise deformed, standing one step from the beats
+// on either side; a noise peak after the last beat.
 TEST_F(MuscleNoiseSupraventricularAnswer, RhythmUnderMuscleNoiseMakesNoSupraventricularExtrasystole) {
     const NoisyDraw cases[] = {
         {"sinus 75, 300 uV, noise 13", SinusAt(27, 75), 300, 0.5, 13},
@@ -107,7 +108,8 @@ TEST_F(MuscleNoiseSupraventricularAnswer, RhythmUnderMuscleNoiseMakesNoSupravent
         {"LBBB 75, 400 uV, noise 29", Lbbb75(27), 400, 0.5, 29},
         {"LBBB 75, 400 uV, chest as limbs, noise 5", Lbbb75(7), 400, 1.0, 5},
         {"LBBB 75, 450 uV, chest as limbs, noise 10", Lbbb75(7), 450, 1.0, 10},
-        {"LBBB 75, 350 uV, chest as limbs, noise 2 (the first beat)", Lbbb75(27), 350, 1.0, 2}};
+        {"LBBB 75, 350 uV, chest as limbs, noise 2 (the first beat)", Lbbb75(27), 350, 1.0, 2},
+        {"LBBB 75, 450 uV, chest as limbs, noise 7 (a deformed beat)", Lbbb75(27), 450, 1.0, 7}};
     for (const NoisyDraw& c : cases) {
         SCOPED_TRACE(c.name);
         const ordered_json doc = AnswerUnderNoise(c);
