@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace ecg {
 
@@ -42,6 +43,15 @@ void FindVentricularEpisode();
 // Under muscle noise over the complexes, ventricular-kind single cycles
 // without a ventricular complex of their own are set aside.
 void SetAsideNoisePeaksAmongVentricularCycles();
+// The group's dominant complex: each lead's median over the lead vectors of
+// its normal cycles (as BeatLeadVector gives them); empty where fewer than
+// three normal cycles have one.
+std::vector<double> DominantLeadVector(int16_t group);
+// Under muscle noise over the complexes, supraventricular cycles that are
+// noise peaks standing within one step of the beats go aside, and those
+// whose main peaks keep the step of the beats (the beats' own, moved or
+// deformed by the noise) turn back to normal.
+void SetAsideNoisePeaksAmongSupraventricularCycles();
 void FindDominantEctopicClass();
 void FindSupraventricularEpisode();
 void ClassifyVentricularExtrasystoles();

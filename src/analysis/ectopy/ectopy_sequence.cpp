@@ -307,6 +307,7 @@ void RunEctopySequence() {
     CountEctopyKinds();
     CheckVentricularCycles();
     SetAsideNoisePeaksAmongVentricularCycles();
+    SetAsideNoisePeaksAmongSupraventricularCycles();
     wa.beatpass.VentricularEctopyCode = AnyStatus(kVentricular) ? 1 : 0;
     if (wa.beatpass.VentricularEctopyCode > 0 && fs.AberrantEctopyCode > 1) DetectAberrantCycles(0);
     FindVentricularEpisode();
@@ -314,6 +315,9 @@ void RunEctopySequence() {
     BreakShortVentricularRuns();
     if (wa.beatpass.VentricularEctopyCode > 0) ClassifyVentricularExtrasystoles();
     if (fs.AberrantReturnFlag > 0 && codes[ecg_code::kVentricularPolytopic] < 3) DetectAberrantCycles(1);
+    // The aberrant passes since the first setting aside relabel cycles of
+    // ventricular kind, noise peaks among them.
+    SetAsideNoisePeaksAmongSupraventricularCycles();
     if (!CountVentricularAndEpisodeClasses()) {
         fs.EpisodeFlags[episode_flag::kWithAberrant] = 0;
         fs.EpisodeFlags[episode_flag::kVentricular] = 0;

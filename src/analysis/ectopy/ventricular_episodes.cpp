@@ -355,6 +355,8 @@ void CarryOverQrsFormKind() {
 
 }  // namespace
 
+std::vector<double> DominantLeadVector(int16_t group) { return DominantVector(group); }
+
 // Under muscle noise (see HoldsVentricularComplexes) a single cycle taken
 // for a ventricular extrasystole is one only where its complex is a
 // ventricular one of its own.  A cycle that keeps the dominant complex is a
