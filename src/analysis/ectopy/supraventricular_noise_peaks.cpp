@@ -35,7 +35,10 @@
 //   5. a supraventricular cycle that is a beat and whose main peaks come at
 //      nine tenths of the step or later after the beat before it (the
 //      first beat: one step, within a tenth, before the beat after it) is
-//      a beat of the rhythm: normal.
+//      a beat of the rhythm: normal; not where the cycle just before it is
+//      no beat but a complex of another form as large as the dominant one
+//      (an interpolated ventricular extrasystole, which these tests leave
+//      as the sequence read it).
 // The mark of supraventricular cycles then goes where none is left (the
 // census of the sequence counts the aberrant ones).  Intervals are samples
 // at 250 per second.
@@ -80,6 +83,9 @@ constexpr int32_t kFirstBeatToleranceDivisor = 10;
 // before and after it stand one step away, within a tenth of the step (an
 // extrasystole comes a fifth of the step early or more).
 constexpr int32_t kDueBeatToleranceDivisor = 10;
+// A complex of another form as large as the dominant one or larger (this
+// share of its size) is an extrasystole's, not a noise peak's.
+constexpr double kLargeComplexShare = 1.0;
 
 uint8_t& Status(int g, int c) { return WA().cycles.CycleStatus[g][c]; }
 
@@ -131,6 +137,19 @@ int32_t BeatStep(int16_t g, const std::vector<int16_t>& beats) {
 // Whether an interval lies within 1/divisor of the step.
 bool WithinStep(int32_t interval, int32_t step, int32_t divisor) {
     return interval > 0 && std::abs(interval - step) * divisor <= step;
+}
+
+// A complex that is no beat but as large as the dominant one or larger (its
+// lead vector at kLargeComplexShare of the dominant one's size or more): a
+// ventricular extrasystole, not a noise peak.
+bool LargeOtherComplex(const std::vector<double>& v, const std::vector<double>& dominant) {
+    if (v.empty() || v.size() != dominant.size()) return false;
+    double own = 0, typical = 0;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+        own += v[k] * v[k];
+        typical += dominant[k] * dominant[k];
+    }
+    return own >= kLargeComplexShare * kLargeComplexShare * typical;
 }
 
 // A cycle that is no beat is a noise peak where the beats before and after
@@ -204,7 +223,9 @@ void SettleGroup(int16_t g) {
         NeighbourBeats(beats, c, previous, next);
         if (!beat[static_cast<std::size_t>(c)]) {
             if (NoisePeak(g, c, previous, next, step)) Status(g, c) = kExcluded;
-        } else if (OnTime(g, c, previous, next, step)) {
+        } else if (OnTime(g, c, previous, next, step) &&
+                   !(c > 1 && !beat[static_cast<std::size_t>(c - 1)] &&
+                     LargeOtherComplex(BeatLeadVector(g, ToInt16(c - 1)), dominant))) {
             Status(g, c) = kNormal;
         }
     }

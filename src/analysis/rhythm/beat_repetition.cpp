@@ -88,12 +88,12 @@ BeatRepetition RepetitionOf(const std::vector<int>& rr) {
 
 // The intervals between the lead's main peaks of the group's beats; none
 // where a beat has no peak in the lead.
-std::vector<int> PeakIntervals(int g, int16_t lead) {
+std::vector<int> PeakIntervals(int g, int16_t lead, bool twice_detected_kept = false) {
     const WorkArea& wa = WA();
     std::vector<int> rr;
     const auto& peaks = wa.lead_complexes.LeadMainPeak[lead];
     for (int c = 1; c <= wa.cycles.CycleCount[g] - 1; ++c) {
-        if (peaks[c] <= 0 || peaks[c + 1] <= peaks[c]) return {};
+        if (peaks[c] <= 0 || peaks[c + 1] <= 0 || (peaks[c + 1] <= peaks[c] && !twice_detected_kept)) return {};
         rr.push_back(peaks[c + 1] - peaks[c]);
     }
     return rr;
@@ -167,14 +167,14 @@ bool RegularBeatsAmongExtraDetections() {
     return true;
 }
 
-std::vector<int> LeadPeakIntervals(int g, int16_t lead) { return PeakIntervals(g, lead); }
+std::vector<int> LeadPeakIntervals(int g, int16_t lead) { return PeakIntervals(g, lead, true); }
 
 std::vector<int> RegularChainAmongExtras(const std::vector<int>& intervals) {
+    // A detection at or before the one ahead of it is the same complex
+    // detected twice (its main peak the same, or a sample or two earlier in
+    // a noisy lead): it stands at that time, never on the chain beside it.
     std::vector<int> times{0};
-    for (int rr : intervals) {
-        if (rr <= 0) return {};
-        times.push_back(times.back() + rr);
-    }
+    for (int rr : intervals) times.push_back(times.back() + std::max(rr, 0));
     const int n = static_cast<int>(times.size()) - 1;
     if (n < kMinRepeatIntervals) return {};
     std::vector<int> rr;

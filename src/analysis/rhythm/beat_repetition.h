@@ -35,7 +35,9 @@ bool UnevenBeatsShown();
 bool RegularBeatsAmongExtraDetections();
 
 // The intervals between the lead's main peaks of the group's beats, in
-// their order; none where a beat has no peak in the lead.
+// their order; none where a beat has no peak in the lead.  A complex
+// detected twice (the second detection's peak at or before the first's)
+// gives an interval of 0 or less.
 std::vector<int> LeadPeakIntervals(int g, int16_t lead);
 
 // The detections of the regular chain among extra detections (see

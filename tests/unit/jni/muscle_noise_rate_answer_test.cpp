@@ -291,3 +291,21 @@ TEST_F(MuscleNoiseRateAnswer, BeatsSetAsideKeepTheRhythmsInterval) {
         }
     }
 }
+
+// A regular rhythm at 100 per minute under the noise in which one complex
+// was detected twice, the second detection's main peak at or before the
+// first's in every lead: the lead's peak series ended there, no lead showed
+// the chain of the beats among the extra detections, and the noise peaks
+// between the beats gave "-Синусовая аритмия с ЧСС  97 - 110 - 238" and a
+// sinus tachycardia.  The twice-detected complex stands off the chain: one
+// rate, the sinus rhythm.
+TEST_F(MuscleNoiseRateAnswer, AComplexDetectedTwiceLeavesTheChainOfBeats) {
+    const NoisyDraw draw{"sinus 100, 400 uV, chest as limbs, noise 10", SinusAt(7, 100), 400, 1.0, 10};
+    const ordered_json doc = AnswerUnderNoise(draw);
+    const std::vector<std::string> lines = ConclusionLines(doc);
+    ExpectLines(lines, {"-Синусовый ритм с ЧСС 100 уд/мин."}, {"аритмия", "тахикардия", "Фибрилляция"});
+    const std::vector<long> rates = HeartRateValues(doc);
+    ASSERT_EQ(rates.size(), 1u) << doc["mainParameters"]["heartRate"];
+    EXPECT_EQ(rates.front(), 100);
+    EXPECT_TRUE(MuscleNoiseOverComplexes());
+}
