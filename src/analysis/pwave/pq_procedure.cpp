@@ -266,20 +266,18 @@ void EstimateFromTpHumps() {
 
 // Under muscle noise over the complexes the P waves of single cycles drown:
 // the characteristic cycles agree on none and the rules for weak evidence
-// leave the ECG without a PQ, so a sinus rhythm reads as undetermined.  The
-// leads' representative values (per field the value of the cycle closest
-// to all the others) still hold the P wave at one PQ across the leads, the
-// noise of single cycles passed over.  With no PQ left under such noise,
-// the PQ is the mean of the leads' representative PQs within 0.02 s of
-// their median, where those leads are more than half of the recorded leads
-// and of the leads with a PQ, and the representative P wave of II is
-// upright: without P waves (a junctional rhythm under the same noise) the
-// leads still place a "PQ" on the noise, alike enough across the leads,
-// but II shows no upright P.  The P weight is the final weight at that PQ.
-void EstimateFromRepresentativeValuesUnderNoise() {
-    WorkArea& wa = WA();
-    PWaveState& pw = wa.pwave;
-    if (!MuscleNoiseOverComplexes()) return;
+// leave the ECG without a PQ.  The leads' representative values (per field
+// the value of the cycle closest to all the others) still hold the P wave
+// at one PQ across the leads, the noise of single cycles passed over.  The
+// PQ they agree on is the mean of the leads' representative PQs within
+// 0.02 s of their median, where those leads are more than half of the
+// recorded leads and of the leads with a PQ, and the representative P wave
+// of II is upright: without P waves (a junctional rhythm under the same
+// noise) the leads still place a "PQ" on the noise, alike enough across
+// the leads, but II shows no upright P.  Sets RepresentativePq and
+// RepresentativePqLeads (0 where they agree on none).
+void FindPqOfRepresentativeValues() {
+    const WorkArea& wa = WA();
     const DelineationTables& t = wa.points;
     std::vector<float> pqs;
     bool upright_ii = false;
@@ -293,6 +291,9 @@ void EstimateFromRepresentativeValuesUnderNoise() {
             f[cycle_field::kPPositive] > kUprightPShare * f[cycle_field::kPNegative])
             upright_ii = true;
     }
+    PWaveState& pw = WA().pwave;
+    pw.RepresentativePq = 0.0f;
+    pw.RepresentativePqLeads = 0;
     if (!upright_ii || pqs.empty()) return;
     std::vector<float> sorted = pqs;
     std::sort(sorted.begin(), sorted.end());
@@ -305,7 +306,17 @@ void EstimateFromRepresentativeValuesUnderNoise() {
         sum += q;
     }
     if (2 * near <= static_cast<int>(pqs.size()) || 2 * near <= wa.layout.LeadCount) return;
-    pw.dpq0 = sum / static_cast<float>(near);
+    pw.RepresentativePq = sum / static_cast<float>(near);
+    pw.RepresentativePqLeads = ToInt16(near);
+}
+
+// With no PQ left under such noise, the PQ is the one the leads'
+// representative values agree on; the P weight is the final weight at that
+// PQ.
+void EstimateFromRepresentativeValuesUnderNoise() {
+    PWaveState& pw = WA().pwave;
+    if (!(pw.RepresentativePq > 0.0f)) return;
+    pw.dpq0 = pw.RepresentativePq;
     int agreeing = 0;
     FormFinalWeight(agreeing);
     RejectPqTooLongForRr();
@@ -379,6 +390,7 @@ bool RejectPqTooLongForRr() {
 }
 
 void An_pq() {
+    if (MuscleNoiseOverComplexes()) FindPqOfRepresentativeValues();
     const PqLeadMarks marks = ChoosePqLeads();
     AveragePqOfLeads(marks);
     RevisePqOfCycles(marks);

@@ -39,6 +39,12 @@ struct PWaveState {
     // PQ of the ECG (0 = no measurable PQ) and its weight.
     float dpq0 = 0.0f;
     float wespq = 0.0f;
+    // Under muscle noise over the complexes: the PQ the leads' representative
+    // values agree on where II shows an upright P wave there (0 = none, or no
+    // such noise), and the count of leads that agree on it.  Set by the PQ
+    // procedure.
+    float RepresentativePq = 0.0f;
+    int16_t RepresentativePqLeads = 0;
     float En_0 = 0.0f;  // mean P energy of the cycles of the group last chosen from, mm
     // Per lead: characteristic-cycle weight and flag, their P heights and PQ,
     // the lead's P heights (positive and negative part), PQ, P duration and P

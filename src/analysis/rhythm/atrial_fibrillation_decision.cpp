@@ -176,6 +176,23 @@ void WithholdFibrillationFromRepeatingBeats() {
     }
 }
 
+// Under muscle noise over the complexes the P waves of single cycles drown,
+// and the scoring reads them as missing or changed in most cycles: an
+// irregular sinus rhythm (a sinus arrhythmia, extrasystoles) scores as a
+// fibrillation.  Where the leads' representative values show the P wave
+// upright in II at one PQ in three leads in four or more and no atrial
+// waves were measured, P waves lead the complexes: no fibrillation is read
+// off the scoring.  (Under the same noise a fibrillation's leads agree on a
+// PQ in more than half of them now and then, seldom in three in four.)
+void WithholdFibrillationFromPWavesUnderNoise() {
+    if (!FlagSet(kFibrillation)) return;
+    const WorkArea& wa = WA();
+    const PWaveState& pw = wa.pwave;
+    if (pw.RepresentativePq > 0.0f && 4 * pw.RepresentativePqLeads >= 3 * wa.layout.LeadCount &&
+        wa.atrial.AtrialAmplitudeSum == 0)
+        Flag(kFibrillation) = 0;
+}
+
 // The clear cases in which the P waves are not scored.
 bool ScoringSkipped() {
     const WorkArea& wa = WA();
@@ -512,6 +529,7 @@ void SetFlagsFromScoring(const PWaveScore& t, bool result, int noise1) {
         Flag(kWanderingPacemaker) = 0;
     }
     WithholdFibrillationFromRepeatingBeats();
+    WithholdFibrillationFromPWavesUnderNoise();
     if (Flag(kFibrillation) == 1 && (aas > 6 || w > 0)) {
         Flag(kMobitz1) = 0;
         Flag(kWenckebachRuns) = 0;

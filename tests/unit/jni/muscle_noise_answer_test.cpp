@@ -403,3 +403,87 @@ TEST_F(MuscleNoiseAnswer, RhythmWithoutPWavesUnderMuscleNoiseIsNoSinusRhythm) {
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
+
+namespace {
+
+// A sinus rhythm whose RR follows the breath, 0.72 to 0.88 s.
+SyntheticEcgOptions BreathingSinus(uint32_t seed) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    o.rr_s = {0.72, 0.76, 0.80, 0.84, 0.88, 0.84, 0.80, 0.76};
+    return o;
+}
+
+// A sinus rhythm at 75 per minute whose 4th and 8th beats are atrial
+// extrasystoles 0.5 s after the beat before, each followed by 0.9 s.
+SyntheticEcgOptions SinusWithAtrialExtrasystoles(uint32_t seed) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    for (int k = 1; k <= 13; ++k) {
+        const bool early = k == 4 || k == 8;
+        const bool after = k == 5 || k == 9;
+        o.beats.push_back(BeatPlan{early ? BeatKind::kPac : BeatKind::kNormal, early ? 0.5 : after ? 0.9 : 0.8});
+    }
+    return o;
+}
+
+SyntheticEcgOptions FrequentVentricularEctopy(uint32_t seed) {
+    SyntheticEcgOptions o = VentricularEctopyWithOneShortPair();
+    o.seed = seed;
+    return o;
+}
+
+}  // namespace
+
+// An irregular sinus rhythm under muscle noise of 0.3 to 0.45 mV: a sinus
+// arrhythmia, atrial extrasystoles, frequent ventricular ectopy.  The P
+// waves of single cycles drown and the P-wave scoring took them for missing
+// or changed in most cycles: with the beats irregular, these draws read
+// "-Фибрилляция предсердий".  The leads' representative values show the P
+// wave upright in II at one PQ in three leads in four or more: no
+// fibrillation is read.
+TEST_F(MuscleNoiseAnswer, IrregularSinusRhythmUnderMuscleNoiseIsNoFibrillation) {
+    const NoisyDraw cases[] = {
+        {"breathing sinus, 300 uV, noise 14", BreathingSinus(7), 300, 0.5, 14},
+        {"breathing sinus, 300 uV, chest as limbs, noise 1", BreathingSinus(7), 300, 1.0, 1},
+        {"breathing sinus, 400 uV, chest as limbs, noise 10", BreathingSinus(7), 400, 1.0, 10},
+        {"breathing sinus, 300 uV, noise 26", BreathingSinus(7), 300, 0.5, 26},
+        {"atrial extrasystoles, 300 uV, noise 6", SinusWithAtrialExtrasystoles(7), 300, 0.5, 6},
+        {"atrial extrasystoles, 450 uV, noise 15", SinusWithAtrialExtrasystoles(7), 450, 0.5, 15},
+        {"atrial extrasystoles, 400 uV, chest as limbs, noise 7", SinusWithAtrialExtrasystoles(7), 400, 1.0, 7},
+        {"atrial extrasystoles, 400 uV, noise 16", SinusWithAtrialExtrasystoles(7), 400, 0.5, 16},
+        {"ventricular ectopy, 350 uV, noise 26", FrequentVentricularEctopy(27), 350, 0.5, 26},
+        {"ventricular ectopy, 300 uV, chest as limbs, noise 8", FrequentVentricularEctopy(7), 300, 1.0, 8},
+        {"ventricular ectopy, 450 uV, noise 16", FrequentVentricularEctopy(7), 450, 0.5, 16},
+        {"ventricular ectopy, 400 uV, chest as limbs, noise 24", FrequentVentricularEctopy(27), 400, 1.0, 24}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {"-Синусов"}, {"Фибрилляция", "Трепетание", kAccessoryPathway});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+}
+
+// Atrial fibrillation under the same noise whose leads' representative
+// values place a "PQ" on the noise alike in more than half of the leads,
+// II upright there: fewer than three leads in four agree, and the
+// fibrillation is read (eight of these draws read no fibrillation where
+// more than half of the leads were taken for P waves leading the beats).
+TEST_F(MuscleNoiseAnswer, FibrillationWhoseLeadsHalfAgreeOnAPqIsRead) {
+    auto fibrillation = [](uint32_t seed) { return WithFibrillation(SinusAt(seed, 90), 0.65, 0.25); };
+    const NoisyDraw cases[] = {{"AF, 300 uV, noise 6", fibrillation(7), 300, 0.5, 6},
+                               {"AF, 350 uV, noise 19", fibrillation(7), 350, 0.5, 19},
+                               {"AF, 400 uV, noise 2", fibrillation(7), 400, 0.5, 2},
+                               {"AF, 450 uV, noise 8", fibrillation(7), 450, 0.5, 8},
+                               {"AF, 450 uV, noise 22", fibrillation(7), 450, 0.5, 22},
+                               {"AF, 300 uV, chest as limbs, noise 10", fibrillation(7), 300, 1.0, 10},
+                               {"AF, 300 uV, chest as limbs, noise 19", fibrillation(7), 300, 1.0, 19},
+                               {"AF, 350 uV, chest as limbs, noise 1", fibrillation(7), 350, 1.0, 1},
+                               {"AF, 400 uV, chest as limbs, noise 1", fibrillation(7), 400, 1.0, 1},
+                               {"AF, 400 uV, chest as limbs, noise 29", fibrillation(7), 400, 1.0, 29}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        ExpectLines(ConclusionLines(doc), {"-Фибрилляция предсердий"}, {"Синусов"});
+    }
+}
