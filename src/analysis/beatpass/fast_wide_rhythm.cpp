@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "analysis/work_area.h"
@@ -23,6 +24,8 @@ constexpr std::ptrdiff_t kFewestBeatsForComplexFamilies = 3;
 // The inter-beat swing of a lead under muscle noise, signal units (60
 // microvolts): a quiet lead's swing is 10 to 30 microvolts.
 constexpr int16_t kNoisyLeadLevel = 6;
+// The fewest lead vectors a median complex is taken over.
+constexpr std::size_t kFewestMedianVectors = 3;
 
 // The fused QRS widths of the group's beats that have both points, samples.
 std::vector<int32_t> FusedWidths(int16_t group) {
@@ -180,6 +183,24 @@ bool FastWideRhythm() { return WA().beatresults.FastWideRhythm != 0; }
 std::vector<double> BeatLeadVector(int16_t group, int16_t cycle) {
     if (!Measured(group, cycle)) return {};
     return LeadVector(group, cycle);
+}
+
+std::vector<double> MedianLeadVector(int16_t group, const std::vector<int16_t>& cycles) {
+    std::vector<std::vector<double>> vectors;
+    for (const int16_t c : cycles) {
+        std::vector<double> v = BeatLeadVector(group, c);
+        if (!v.empty()) vectors.push_back(std::move(v));
+    }
+    if (vectors.size() < kFewestMedianVectors) return {};
+    std::vector<double> median(vectors.front().size(), 0.0);
+    for (std::size_t k = 0; k < median.size(); ++k) {
+        std::vector<double> values;
+        for (const std::vector<double>& v : vectors) values.push_back(v[k]);
+        const auto mid = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+        std::nth_element(values.begin(), mid, values.end());
+        median[k] = *mid;
+    }
+    return median;
 }
 
 bool MuscleNoiseOverComplexes() {

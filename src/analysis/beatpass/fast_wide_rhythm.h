@@ -53,6 +53,11 @@ void MarkRepeatingComplex();
 // no fused QRS onset or no end after it.
 std::vector<double> BeatLeadVector(int16_t group, int16_t cycle);
 
+// The complex the group's `cycles` share: each lead's median over their
+// lead vectors (BeatLeadVector); empty where fewer than three of them have
+// one.
+std::vector<double> MedianLeadVector(int16_t group, const std::vector<int16_t>& cycles);
+
 // Muscle noise over a heart's complexes: the inter-beat swing of most leads
 // (LeadNoiseMeasures::NoiseLevel, as the T-wave stage leaves it) is 60
 // microvolts or more, where a quiet lead's is 10 to 30.  Read after the

@@ -71,7 +71,6 @@ constexpr double kSameComplexCosine = 0.7;
 // The fewest normal cycles with a lead vector that give a dominant complex,
 // and the fewest cycles of a complex of their own that make a run an
 // episode.
-constexpr std::size_t kFewestDominantCycles = 3;
 constexpr int kFewestOwnComplexes = 3;
 
 struct Episode {
@@ -247,22 +246,10 @@ void RelabelByReferences(const Episode& e, uint8_t kind) {
 // The dominant complex of the group: each lead's median over the lead
 // vectors of its normal cycles; empty where fewer than three have one.
 std::vector<double> DominantVector(int16_t g) {
-    std::vector<std::vector<double>> vectors;
-    for (int16_t c = 1; c <= WA().cycles.CycleCount[g]; ++c) {
-        if (Status(g, c) != kNormal) continue;
-        std::vector<double> v = BeatLeadVector(g, c);
-        if (!v.empty()) vectors.push_back(std::move(v));
-    }
-    if (vectors.size() < kFewestDominantCycles) return {};
-    std::vector<double> median(vectors.front().size(), 0.0);
-    for (std::size_t k = 0; k < median.size(); ++k) {
-        std::vector<double> values;
-        for (const std::vector<double>& v : vectors) values.push_back(v[k]);
-        const auto mid = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-        std::nth_element(values.begin(), mid, values.end());
-        median[k] = *mid;
-    }
-    return median;
+    std::vector<int16_t> normal;
+    for (int16_t c = 1; c <= WA().cycles.CycleCount[g]; ++c)
+        if (Status(g, c) == kNormal) normal.push_back(c);
+    return MedianLeadVector(g, normal);
 }
 
 // The cycle's complex is a ventricular one of its own: unlike the dominant

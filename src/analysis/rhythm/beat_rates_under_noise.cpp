@@ -61,29 +61,6 @@ bool NoisePeakStatus(uint8_t status) {
            status == kEpisodeClass9;
 }
 
-// Fewest beats of the chain with a lead vector that show the rhythm's complex.
-constexpr std::size_t kFewestComplexBeats = 3;
-
-// The complex of the rhythm's beats: each lead's median over the lead
-// vectors (BeatLeadVector) of the cycles; empty where fewer than
-// kFewestComplexBeats have one.
-std::vector<double> MedianVector(int16_t g, const std::vector<int16_t>& cycles) {
-    std::vector<std::vector<double>> vectors;
-    for (int16_t c : cycles) {
-        std::vector<double> v = BeatLeadVector(g, c);
-        if (!v.empty()) vectors.push_back(std::move(v));
-    }
-    if (vectors.size() < kFewestComplexBeats) return {};
-    std::vector<double> median(vectors.front().size(), 0.0);
-    for (std::size_t k = 0; k < median.size(); ++k) {
-        std::vector<double> values;
-        for (const std::vector<double>& v : vectors) values.push_back(v[k]);
-        const auto mid = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-        std::nth_element(values.begin(), mid, values.end());
-        median[k] = *mid;
-    }
-    return median;
-}
 
 // A detection off the chain is a noise peak where its status allows and its
 // complex is smaller than the rhythm's: under four fifths of its size (the
@@ -133,7 +110,7 @@ std::vector<int> OneIntervalOnLead(int16_t g, int16_t lead) {
             off.push_back(c);
         }
     }
-    const std::vector<double> complex = MedianVector(g, on);
+    const std::vector<double> complex = MedianLeadVector(g, on);
     if (complex.empty()) return {};
     for (int16_t c : off)
         if (!NoisePeak(g, c, complex)) return {};
