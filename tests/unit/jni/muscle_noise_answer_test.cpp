@@ -16,6 +16,7 @@
 #include "analysis/work_area.h"
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
+#include "support/muscle_noise_draws.h"
 #include "support/reading_cases.h"
 #include "support/request_answers.h"
 
@@ -45,33 +46,6 @@ SyntheticEcgOptions MuscleNoiseAlone(double uv, double chest_share, uint32_t see
 std::vector<std::string> RhythmReadings() {
     return {"ритм", "Ритм", "Синусов", "Фибрилляция", "Трепетание", "Тахикарди", "тахикарди", "экстрасистол",
             "Эпизод", "ЧСС", kAccessoryPathway};
-}
-
-// A drawn rhythm under muscle noise of `uv` microvolts RMS in leads I and
-// II, the chest electrodes at `chest_share` of a limb electrode's level,
-// the noise drawn from `muscle_seed`.
-struct NoisyDraw {
-    const char* name;
-    SyntheticEcgOptions options;
-    double uv, chest_share;
-    uint32_t muscle_seed;
-};
-
-// A left bundle-branch block at 75 per minute.
-SyntheticEcgOptions Lbbb75(uint32_t seed) {
-    SyntheticEcgOptions o = LeftBundleBranchBlock(seed);
-    o.heart_rate_bpm = 75;
-    return o;
-}
-
-// The answer to the twelve leads of the draw, the process state reset first.
-ordered_json AnswerUnderNoise(const NoisyDraw& draw) {
-    ResetProcessState();
-    SyntheticEcgOptions o = draw.options;
-    o.muscle_uv = draw.uv;
-    o.muscle_chest_share = draw.chest_share;
-    o.muscle_seed = draw.muscle_seed;
-    return Answer(o, AllLeads());
 }
 
 }  // namespace
@@ -406,25 +380,7 @@ TEST_F(MuscleNoiseAnswer, RhythmWithoutPWavesUnderMuscleNoiseIsNoSinusRhythm) {
 
 namespace {
 
-// A sinus rhythm whose RR follows the breath, 0.72 to 0.88 s.
-SyntheticEcgOptions BreathingSinus(uint32_t seed) {
-    SyntheticEcgOptions o = PlainRecording(seed);
-    o.rr_s = {0.72, 0.76, 0.80, 0.84, 0.88, 0.84, 0.80, 0.76};
-    return o;
-}
-
-// A sinus rhythm at 75 per minute whose 4th and 8th beats are atrial
-// extrasystoles 0.5 s after the beat before, each followed by 0.9 s.
-SyntheticEcgOptions SinusWithAtrialExtrasystoles(uint32_t seed) {
-    SyntheticEcgOptions o = PlainRecording(seed);
-    for (int k = 1; k <= 13; ++k) {
-        const bool early = k == 4 || k == 8;
-        const bool after = k == 5 || k == 9;
-        o.beats.push_back(BeatPlan{early ? BeatKind::kPac : BeatKind::kNormal, early ? 0.5 : after ? 0.9 : 0.8});
-    }
-    return o;
-}
-
+// A sinus rhythm with frequent ventricular extrasystoles, a pair and a run.
 SyntheticEcgOptions FrequentVentricularEctopy(uint32_t seed) {
     SyntheticEcgOptions o = VentricularEctopyWithOneShortPair();
     o.seed = seed;
@@ -441,15 +397,17 @@ SyntheticEcgOptions FrequentVentricularEctopy(uint32_t seed) {
 // wave upright in II at one PQ in three leads in four or more: no
 // fibrillation is read.
 TEST_F(MuscleNoiseAnswer, IrregularSinusRhythmUnderMuscleNoiseIsNoFibrillation) {
+    const std::vector<double> breath = {0.72, 0.76, 0.80, 0.84, 0.88, 0.84, 0.80, 0.76};
+    auto BreathingSinus = [&](uint32_t seed) { return WithRr(seed, breath); };
     const NoisyDraw cases[] = {
         {"breathing sinus, 300 uV, noise 14", BreathingSinus(7), 300, 0.5, 14},
         {"breathing sinus, 300 uV, chest as limbs, noise 1", BreathingSinus(7), 300, 1.0, 1},
         {"breathing sinus, 400 uV, chest as limbs, noise 10", BreathingSinus(7), 400, 1.0, 10},
         {"breathing sinus, 300 uV, noise 26", BreathingSinus(7), 300, 0.5, 26},
-        {"atrial extrasystoles, 300 uV, noise 6", SinusWithAtrialExtrasystoles(7), 300, 0.5, 6},
-        {"atrial extrasystoles, 450 uV, noise 15", SinusWithAtrialExtrasystoles(7), 450, 0.5, 15},
-        {"atrial extrasystoles, 400 uV, chest as limbs, noise 7", SinusWithAtrialExtrasystoles(7), 400, 1.0, 7},
-        {"atrial extrasystoles, 400 uV, noise 16", SinusWithAtrialExtrasystoles(7), 400, 0.5, 16},
+        {"atrial extrasystoles, 300 uV, noise 6", AtrialExtrasystoles(7, 0.5), 300, 0.5, 6},
+        {"atrial extrasystoles, 450 uV, noise 15", AtrialExtrasystoles(7, 0.5), 450, 0.5, 15},
+        {"atrial extrasystoles, 400 uV, chest as limbs, noise 7", AtrialExtrasystoles(7, 0.5), 400, 1.0, 7},
+        {"atrial extrasystoles, 400 uV, noise 16", AtrialExtrasystoles(7, 0.5), 400, 0.5, 16},
         {"ventricular ectopy, 350 uV, noise 26", FrequentVentricularEctopy(27), 350, 0.5, 26},
         {"ventricular ectopy, 300 uV, chest as limbs, noise 8", FrequentVentricularEctopy(7), 300, 1.0, 8},
         {"ventricular ectopy, 450 uV, noise 16", FrequentVentricularEctopy(7), 450, 0.5, 16},

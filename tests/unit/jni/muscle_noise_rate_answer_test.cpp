@@ -17,6 +17,7 @@
 #include "analysis/work_area.h"
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
+#include "support/muscle_noise_draws.h"
 #include "support/reading_cases.h"
 #include "support/request_answers.h"
 
@@ -29,65 +30,6 @@ namespace {
 class MuscleNoiseRateAnswer : public DefaultTablesTest {};
 
 const std::string kArrhythmia = "Синусовая аритмия";
-
-// A drawn rhythm under muscle noise of `uv` microvolts RMS in leads I and
-// II, the chest electrodes at `chest_share` of a limb electrode's level,
-// the noise drawn from `muscle_seed`.
-struct NoisyDraw {
-    const char* name;
-    SyntheticEcgOptions options;
-    double uv, chest_share;
-    uint32_t muscle_seed;
-};
-
-// A left bundle-branch block at 75 per minute.
-SyntheticEcgOptions Lbbb75(uint32_t seed) {
-    SyntheticEcgOptions o = LeftBundleBranchBlock(seed);
-    o.heart_rate_bpm = 75;
-    return o;
-}
-
-// A sinus rhythm whose RR intervals follow the breath.
-SyntheticEcgOptions WithRr(uint32_t seed, std::vector<double> rr_s) {
-    SyntheticEcgOptions o = PlainRecording(seed);
-    o.rr_s = std::move(rr_s);
-    return o;
-}
-
-// A sinus rhythm at 75 per minute whose 4th and 8th beats are atrial
-// extrasystoles `coupling_s` after the beat before, each followed by 0.9 s.
-SyntheticEcgOptions AtrialExtrasystoles(uint32_t seed, double coupling_s) {
-    SyntheticEcgOptions o = PlainRecording(seed);
-    for (int k = 1; k <= 13; ++k) {
-        const bool early = k == 4 || k == 8;
-        const bool after = k == 5 || k == 9;
-        o.beats.push_back(BeatPlan{early ? BeatKind::kPac : BeatKind::kNormal, early ? coupling_s : after ? 0.9 : 0.8});
-    }
-    return o;
-}
-
-// A sinus rhythm at 75 per minute with two ventricular extrasystoles
-// interpolated halfway between two sinus beats (0.4 s on each side).
-SyntheticEcgOptions InterpolatedVentricularExtrasystoles(uint32_t seed) {
-    SyntheticEcgOptions o = PlainRecording(seed);
-    for (int k = 1; k <= 13; ++k) {
-        const bool extra = k == 4 || k == 8;
-        const bool after = k == 5 || k == 9;
-        o.beats.push_back(
-            BeatPlan{extra ? BeatKind::kInterpolatedPvc : BeatKind::kNormal, extra || after ? 0.4 : 0.8});
-    }
-    return o;
-}
-
-// The answer to the twelve leads of the draw, the process state reset first.
-ordered_json AnswerUnderNoise(const NoisyDraw& draw) {
-    ResetProcessState();
-    SyntheticEcgOptions o = draw.options;
-    o.muscle_uv = draw.uv;
-    o.muscle_chest_share = draw.chest_share;
-    o.muscle_seed = draw.muscle_seed;
-    return Answer(o, AllLeads());
-}
 
 // The numbers of the "mainParameters" heart rate ("low-mean-high", or one
 // rate).

@@ -21,6 +21,7 @@
 #include "analysis/beatpass/fast_wide_rhythm.h"
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
+#include "support/muscle_noise_draws.h"
 #include "support/reading_cases.h"
 #include "support/request_answers.h"
 
@@ -31,23 +32,6 @@ using nlohmann::ordered_json;
 namespace {
 
 class MuscleNoiseSupraventricularAnswer : public DefaultTablesTest {};
-
-// A drawn rhythm under muscle noise of `uv` microvolts RMS in leads I and
-// II, the chest electrodes at `chest_share` of a limb electrode's level,
-// the noise drawn from `muscle_seed`.
-struct NoisyDraw {
-    const char* name;
-    SyntheticEcgOptions options;
-    double uv, chest_share;
-    uint32_t muscle_seed;
-};
-
-// A left bundle-branch block at 75 per minute.
-SyntheticEcgOptions Lbbb75(uint32_t seed) {
-    SyntheticEcgOptions o = LeftBundleBranchBlock(seed);
-    o.heart_rate_bpm = 75;
-    return o;
-}
 
 // The rhythm of `o` (its heart rate) drawn beat by beat over 9.6 s with
 // supraventricular extrasystoles of `kind` (kPac: the normal QRS after an
@@ -65,16 +49,6 @@ SyntheticEcgOptions WithExtrasystoles(SyntheticEcgOptions o, BeatKind kind, bool
     beats[at.back() + 1].rr_s = 1.2 * step;
     o.beats = beats;
     return o;
-}
-
-// The answer to the twelve leads of the draw, the process state reset first.
-ordered_json AnswerUnderNoise(const NoisyDraw& draw) {
-    ResetProcessState();
-    SyntheticEcgOptions o = draw.options;
-    o.muscle_uv = draw.uv;
-    o.muscle_chest_share = draw.chest_share;
-    o.muscle_seed = draw.muscle_seed;
-    return Answer(o, AllLeads());
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#include "support/muscle_noise_draws.h"
+
+#include <utility>
+
+#include "support/default_set_recordings.h"
+#include "support/process_state.h"
+#include "support/reading_cases.h"
+
+namespace ecg::test {
+
+nlohmann::ordered_json AnswerUnderNoise(const NoisyDraw& draw) {
+    ResetProcessState();
+    SyntheticEcgOptions o = draw.options;
+    o.muscle_uv = draw.uv;
+    o.muscle_chest_share = draw.chest_share;
+    o.muscle_seed = draw.muscle_seed;
+    return Answer(o, AllLeads());
+}
+
+SyntheticEcgOptions Lbbb75(uint32_t seed) {
+    SyntheticEcgOptions o = LeftBundleBranchBlock(seed);
+    o.heart_rate_bpm = 75;
+    return o;
+}
+
+SyntheticEcgOptions WithRr(uint32_t seed, std::vector<double> rr_s) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    o.rr_s = std::move(rr_s);
+    return o;
+}
+
+SyntheticEcgOptions AtrialExtrasystoles(uint32_t seed, double coupling_s) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    for (int k = 1; k <= 13; ++k) {
+        const bool early = k == 4 || k == 8;
+        const bool after = k == 5 || k == 9;
+        o.beats.push_back(BeatPlan{early ? BeatKind::kPac : BeatKind::kNormal, early ? coupling_s : after ? 0.9 : 0.8});
+    }
+    return o;
+}
+
+SyntheticEcgOptions InterpolatedVentricularExtrasystoles(uint32_t seed) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    for (int k = 1; k <= 13; ++k) {
+        const bool extra = k == 4 || k == 8;
+        const bool after = k == 5 || k == 9;
+        o.beats.push_back(
+            BeatPlan{extra ? BeatKind::kInterpolatedPvc : BeatKind::kNormal, extra || after ? 0.4 : 0.8});
+    }
+    return o;
+}
+
+}  // namespace ecg::test

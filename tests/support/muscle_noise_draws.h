@@ -1,0 +1,43 @@
+// Drawn rhythms under skeletal-muscle noise and their answers: the noise of
+// a draw is given beside the rhythm, so that one rhythm is answered under
+// several noise levels and seeds.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/synthetic_ecg.h"
+
+namespace ecg::test {
+
+// A drawn rhythm under muscle noise of `uv` microvolts RMS in leads I and
+// II, the chest electrodes at `chest_share` of a limb electrode's level,
+// the noise drawn from `muscle_seed`.
+struct NoisyDraw {
+    const char* name;
+    SyntheticEcgOptions options;
+    double uv, chest_share;
+    uint32_t muscle_seed;
+};
+
+// The answer to the twelve leads of the draw, the process state reset first.
+nlohmann::ordered_json AnswerUnderNoise(const NoisyDraw& draw);
+
+// A left bundle-branch block at 75 per minute.
+SyntheticEcgOptions Lbbb75(uint32_t seed);
+
+// A sinus rhythm whose RR intervals follow the breath (`rr_s`, seconds,
+// repeated over the recording).
+SyntheticEcgOptions WithRr(uint32_t seed, std::vector<double> rr_s);
+
+// A sinus rhythm at 75 per minute whose 4th and 8th beats are atrial
+// extrasystoles `coupling_s` after the beat before, each followed by 0.9 s.
+SyntheticEcgOptions AtrialExtrasystoles(uint32_t seed, double coupling_s);
+
+// A sinus rhythm at 75 per minute with two ventricular extrasystoles
+// interpolated halfway between two sinus beats (0.4 s on each side).
+SyntheticEcgOptions InterpolatedVentricularExtrasystoles(uint32_t seed);
+
+}  // namespace ecg::test
