@@ -68,6 +68,10 @@ constexpr uint8_t kKindPreExcited = 9;
 // A run's cycle shows the dominant complex where the cosine of its lead
 // vector with the dominant one is this or more (as the fast-wide mark's).
 constexpr double kSameComplexCosine = 0.7;
+// Under muscle noise a single ventricular extrasystole's complex is at least
+// this share of the dominant complex's size.
+constexpr double kSingleExtrasystoleSize = 0.9;
+constexpr double kHalfSize = 0.5;
 // The fewest normal cycles with a lead vector that give a dominant complex,
 // and the fewest cycles of a complex of their own that make a run an
 // episode.
@@ -346,23 +350,40 @@ std::vector<double> DominantLeadVector(int16_t group) { return DominantVector(gr
 
 // Under muscle noise (see HoldsVentricularComplexes) a single cycle taken
 // for a ventricular extrasystole is one only where its complex is a
-// ventricular one of its own.  A cycle that keeps the dominant complex is a
-// normal beat measured wide under the noise; a cycle small beside it is a
-// noise peak detected between the beats and takes no part in the ectopy.
+// ventricular one of its own, unlike the dominant complex and as large as a
+// beat's: kSingleExtrasystoleSize of the dominant one's size or more (a
+// cycle of a run, half its size or more, as the episode rules ask).  A
+// cycle that keeps the dominant complex (at least half its size) is a
+// normal beat measured wide under the noise; a cycle small beside it, or
+// unlike it and smaller than a beat's complex, is a noise peak detected
+// between the beats and takes no part in the ectopy.  (The noise peaks
+// taken for interpolated extrasystoles measure 0.5 to 0.9 of the dominant
+// complex, the drawn ventricular extrasystoles under the same noise 1.0 to
+// 1.5 of it.)
 void SetAsideNoisePeaksAmongVentricularCycles() {
     if (!MuscleNoiseOverComplexes()) return;
     for (int16_t g = 1; g <= WA().layout.GroupCount; ++g) {
         const std::vector<double> dominant = DominantVector(g);
         if (dominant.empty()) continue;
         for (int16_t c = 1; c <= WA().cycles.CycleCount[g]; ++c) {
-            if (Status(g, c) != kVentricular || OwnVentricularComplex(g, c, dominant)) continue;
+            if (Status(g, c) != kVentricular) continue;
             const std::vector<double> v = BeatLeadVector(g, c);
-            double own = 0, typical = 0;
+            if (v.empty()) continue;
+            double dot = 0, own = 0, typical = 0;
             for (std::size_t k = 0; k < v.size(); ++k) {
+                dot += v[k] * dominant[k];
                 own += v[k] * v[k];
                 typical += dominant[k] * dominant[k];
             }
-            Status(g, c) = 4 * own >= typical ? kNormal : kExcluded;
+            const bool like_dominant = own > 0 && typical > 0 && dot >= kSameComplexCosine * std::sqrt(own * typical);
+            // The cycles of a run keep the episode rules' bound, half the
+            // dominant complex's size.
+            const bool single = (c == 1 || Status(g, c - 1) != kVentricular) &&
+                                (c == WA().cycles.CycleCount[g] || Status(g, c + 1) != kVentricular);
+            const double share = single ? kSingleExtrasystoleSize : kHalfSize;
+            if (!like_dominant && own >= share * share * typical) continue;
+            // Half the size: 4 * own >= typical on the squared sums.
+            Status(g, c) = like_dominant && 4 * own >= typical ? kNormal : kExcluded;
         }
     }
 }

@@ -445,3 +445,45 @@ TEST_F(MuscleNoiseAnswer, FibrillationWhoseLeadsHalfAgreeOnAPqIsRead) {
         ExpectLines(ConclusionLines(doc), {"-Фибрилляция предсердий"}, {"Синусов"});
     }
 }
+
+// A noise peak between two beats unlike the dominant complex and half its
+// size or more passed as a ventricular complex of its own: these draws read
+// "-Желудочковая экстрасистолия (интерполированные)" (sinus 75, sinus 100,
+// LBBB 75 under 0.35 to 0.45 mV).  A single extrasystole under the noise is
+// as large as a beat's complex (0.9 of the dominant one's size or more; the
+// noise peaks measure 0.5 to 0.9 of it): none is read.
+TEST_F(MuscleNoiseAnswer, NoisePeakSmallerThanABeatIsNoVentricularExtrasystole) {
+    const NoisyDraw cases[] = {{"sinus 75, 450 uV, chest as limbs, noise 20", SinusAt(27, 75), 450, 1.0, 20},
+                               {"sinus 75, 400 uV, chest as limbs, noise 10", SinusAt(7, 75), 400, 1.0, 10},
+                               {"sinus 75, 350 uV, noise 8", SinusAt(7, 75), 350, 0.5, 8},
+                               {"sinus 75, 450 uV, noise 5", SinusAt(27, 75), 450, 0.5, 5},
+                               {"sinus 100, 450 uV, noise 2", SinusAt(7, 100), 450, 0.5, 2},
+                               {"sinus 100, 450 uV, chest as limbs, noise 7", SinusAt(27, 100), 450, 1.0, 7},
+                               {"sinus 100, 350 uV, noise 22", SinusAt(7, 100), 350, 0.5, 22},
+                               {"sinus 100, 350 uV, chest as limbs, noise 7", SinusAt(27, 100), 350, 1.0, 7},
+                               {"LBBB 75, 450 uV, chest as limbs, noise 13", Lbbb75(27), 450, 1.0, 13}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {}, {"Желудочковая экстрасистолия", "Эпизод", "Фибрилляция", kAccessoryPathway});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+}
+
+// Interpolated ventricular extrasystoles under the same noise, their
+// complexes 1.0 to 1.5 of the dominant one's size, keep their line.
+TEST_F(MuscleNoiseAnswer, InterpolatedVentricularExtrasystolesUnderMuscleNoiseAreRead) {
+    const NoisyDraw cases[] = {
+        {"interpolated, 400 uV, noise 17", InterpolatedVentricularExtrasystoles(27), 400, 0.5, 17},
+        {"interpolated, 300 uV, chest as limbs, noise 16", InterpolatedVentricularExtrasystoles(27), 300, 1.0, 16},
+        {"interpolated, 350 uV, noise 18", InterpolatedVentricularExtrasystoles(7), 350, 0.5, 18},
+        {"interpolated, 300 uV, chest as limbs, noise 22", InterpolatedVentricularExtrasystoles(7), 300, 1.0, 22}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        ExpectLines(ConclusionLines(doc), {"-Желудочковая экстрасистолия"}, {"Фибрилляция"});
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+}
