@@ -71,6 +71,7 @@ constexpr double kSameComplexCosine = 0.7;
 // Under muscle noise a single ventricular extrasystole's complex is at least
 // this share of the dominant complex's size.
 constexpr double kSingleExtrasystoleSize = 0.9;
+// A ventricular complex of its own is at least half the dominant one's size.
 constexpr double kHalfSize = 0.5;
 // The fewest normal cycles with a lead vector that give a dominant complex,
 // and the fewest cycles of a complex of their own that make a run an
@@ -256,22 +257,34 @@ std::vector<double> DominantVector(int16_t g) {
     return MedianLeadVector(g, normal);
 }
 
-// The cycle's complex is a ventricular one of its own: unlike the dominant
-// complex (a cosine of their lead vectors below kSameComplexCosine) and at
-// least half its size (the root of the squared entries).  A cycle without
-// a lead vector cannot be told and counts as one.
-bool OwnVentricularComplex(int16_t g, int16_t c, const std::vector<double>& dominant) {
-    const std::vector<double> v = BeatLeadVector(g, c);
-    if (v.empty()) return true;
+// A lead vector beside the dominant complex: whether it shows that complex
+// (a cosine of kSameComplexCosine or more) and whether it reaches `share`
+// of its size (the root of the squared entries).
+struct ComplexBesideDominant {
+    bool like_dominant = false;
+    bool reaches_share = false;
+};
+
+ComplexBesideDominant CompareWithDominant(const std::vector<double>& v, const std::vector<double>& dominant,
+                                          double share) {
     double dot = 0, own = 0, typical = 0;
     for (std::size_t k = 0; k < v.size(); ++k) {
         dot += v[k] * dominant[k];
         own += v[k] * v[k];
         typical += dominant[k] * dominant[k];
     }
-    const bool like_dominant = own > 0 && typical > 0 && dot >= kSameComplexCosine * std::sqrt(own * typical);
-    // Half the size: 4 * own >= typical on the squared sums.
-    return !like_dominant && 4 * own >= typical;
+    return {own > 0 && typical > 0 && dot >= kSameComplexCosine * std::sqrt(own * typical),
+            own >= share * share * typical};
+}
+
+// The cycle's complex is a ventricular one of its own: unlike the dominant
+// complex and at least half its size.  A cycle without a lead vector cannot
+// be told and counts as one.
+bool OwnVentricularComplex(int16_t g, int16_t c, const std::vector<double>& dominant) {
+    const std::vector<double> v = BeatLeadVector(g, c);
+    if (v.empty()) return true;
+    const ComplexBesideDominant x = CompareWithDominant(v, dominant, kHalfSize);
+    return !x.like_dominant && x.reaches_share;
 }
 
 // Under muscle noise the onset and end walks of a normal complex stop at
@@ -369,21 +382,15 @@ void SetAsideNoisePeaksAmongVentricularCycles() {
             if (Status(g, c) != kVentricular) continue;
             const std::vector<double> v = BeatLeadVector(g, c);
             if (v.empty()) continue;
-            double dot = 0, own = 0, typical = 0;
-            for (std::size_t k = 0; k < v.size(); ++k) {
-                dot += v[k] * dominant[k];
-                own += v[k] * v[k];
-                typical += dominant[k] * dominant[k];
-            }
-            const bool like_dominant = own > 0 && typical > 0 && dot >= kSameComplexCosine * std::sqrt(own * typical);
             // The cycles of a run keep the episode rules' bound, half the
             // dominant complex's size.
             const bool single = (c == 1 || Status(g, c - 1) != kVentricular) &&
                                 (c == WA().cycles.CycleCount[g] || Status(g, c + 1) != kVentricular);
-            const double share = single ? kSingleExtrasystoleSize : kHalfSize;
-            if (!like_dominant && own >= share * share * typical) continue;
-            // Half the size: 4 * own >= typical on the squared sums.
-            Status(g, c) = like_dominant && 4 * own >= typical ? kNormal : kExcluded;
+            const ComplexBesideDominant x =
+                CompareWithDominant(v, dominant, single ? kSingleExtrasystoleSize : kHalfSize);
+            if (!x.like_dominant && x.reaches_share) continue;
+            Status(g, c) =
+                x.like_dominant && CompareWithDominant(v, dominant, kHalfSize).reaches_share ? kNormal : kExcluded;
         }
     }
 }
