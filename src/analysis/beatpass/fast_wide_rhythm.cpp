@@ -89,15 +89,8 @@ bool ComplexRepeats(int16_t group) {
         median[k] = values[values.size() / 2];
     }
     std::ptrdiff_t like = 0;
-    for (const std::vector<double>& v : vectors) {
-        double dot = 0, own = 0, typical = 0;
-        for (std::size_t k = 0; k < leads; ++k) {
-            dot += v[k] * median[k];
-            own += v[k] * v[k];
-            typical += median[k] * median[k];
-        }
-        if (own > 0 && typical > 0 && dot >= kSameComplexCosine * std::sqrt(own * typical)) ++like;
-    }
+    for (const std::vector<double>& v : vectors)
+        if (CompareComplexes(v, median).Like(kSameComplexCosine)) ++like;
     return 4 * like >= 3 * static_cast<std::ptrdiff_t>(vectors.size());
 }
 
@@ -126,13 +119,7 @@ bool GroupIsFastAndWide(int16_t group) {
 
 // The cosine of two lead vectors is kSameComplexCosine or more.
 bool SameComplex(const std::vector<double>& a, const std::vector<double>& b) {
-    double dot = 0, own_a = 0, own_b = 0;
-    for (std::size_t k = 0; k < a.size(); ++k) {
-        dot += a[k] * b[k];
-        own_a += a[k] * a[k];
-        own_b += b[k] * b[k];
-    }
-    return own_a > 0 && own_b > 0 && dot >= kSameComplexCosine * std::sqrt(own_a * own_b);
+    return CompareComplexes(a, b).Like(kSameComplexCosine);
 }
 
 // One complex repeats among the group's beats: for some measured beat, at
@@ -183,6 +170,21 @@ bool FastWideRhythm() { return WA().beatresults.FastWideRhythm != 0; }
 std::vector<double> BeatLeadVector(int16_t group, int16_t cycle) {
     if (!Measured(group, cycle)) return {};
     return LeadVector(group, cycle);
+}
+
+bool ComplexComparison::Like(double cosine) const {
+    return own > 0 && reference > 0 && dot >= cosine * std::sqrt(own * reference);
+}
+
+ComplexComparison CompareComplexes(const std::vector<double>& v, const std::vector<double>& reference) {
+    ComplexComparison x;
+    if (v.size() != reference.size()) return x;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+        x.dot += v[k] * reference[k];
+        x.own += v[k] * v[k];
+        x.reference += reference[k] * reference[k];
+    }
+    return x;
 }
 
 std::vector<double> MedianLeadVector(int16_t group, const std::vector<int16_t>& cycles) {

@@ -53,6 +53,19 @@ void MarkRepeatingComplex();
 // no fused QRS onset or no end after it.
 std::vector<double> BeatLeadVector(int16_t group, int16_t cycle);
 
+// Two lead vectors of one group side by side (one entry per lead each): the
+// products their cosine and their sizes (the roots of the squared entries)
+// are compared by.
+struct ComplexComparison {
+    double dot = 0, own = 0, reference = 0;
+    // The cosine of the two is `cosine` or more.
+    bool Like(double cosine) const;
+    // The first is `share` of the reference's size or more.
+    bool Reaches(double share) const { return own >= share * share * reference; }
+};
+// `v` against `reference`; all products 0 where the lengths differ.
+ComplexComparison CompareComplexes(const std::vector<double>& v, const std::vector<double>& reference);
+
 // The complex the group's `cycles` share: each lead's median over their
 // lead vectors (BeatLeadVector); empty where fewer than three of them have
 // one.

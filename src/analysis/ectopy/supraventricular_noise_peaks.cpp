@@ -86,23 +86,20 @@ constexpr int32_t kDueBeatToleranceDivisor = 10;
 // A complex of another form as large as the dominant one or larger (this
 // share of its size) is an extrasystole's, not a noise peak's.
 constexpr double kLargeComplexShare = 1.0;
+// A beat's complex is at least half the dominant one's size.
+constexpr double kHalfSize = 0.5;
 
 uint8_t& Status(int g, int c) { return WA().cycles.CycleStatus[g][c]; }
 
 bool Supraventricular(uint8_t s) { return s == kSupraventricular || s == kAberrant; }
 
 // The lead vector shows the dominant complex: a cosine of
-// kSameComplexCosine or more, and at least half its size (4 * own >=
-// typical on the squared sums).  A cycle without a lead vector shows none.
+// kSameComplexCosine or more, and at least half its size.  A cycle without
+// a lead vector shows none.
 bool ShowsDominantComplex(const std::vector<double>& v, const std::vector<double>& dominant) {
-    if (v.empty() || v.size() != dominant.size()) return false;
-    double dot = 0, own = 0, typical = 0;
-    for (std::size_t k = 0; k < v.size(); ++k) {
-        dot += v[k] * dominant[k];
-        own += v[k] * v[k];
-        typical += dominant[k] * dominant[k];
-    }
-    return own > 0 && typical > 0 && dot >= kSameComplexCosine * std::sqrt(own * typical) && 4 * own >= typical;
+    if (v.empty()) return false;
+    const ComplexComparison x = CompareComplexes(v, dominant);
+    return x.Like(kSameComplexCosine) && x.Reaches(kHalfSize);
 }
 
 // The interval from the main peaks of cycle a to those of cycle b: the
@@ -144,12 +141,7 @@ bool WithinStep(int32_t interval, int32_t step, int32_t divisor) {
 // ventricular extrasystole, not a noise peak.
 bool LargeOtherComplex(const std::vector<double>& v, const std::vector<double>& dominant) {
     if (v.empty() || v.size() != dominant.size()) return false;
-    double own = 0, typical = 0;
-    for (std::size_t k = 0; k < v.size(); ++k) {
-        own += v[k] * v[k];
-        typical += dominant[k] * dominant[k];
-    }
-    return own >= kLargeComplexShare * kLargeComplexShare * typical;
+    return CompareComplexes(v, dominant).Reaches(kLargeComplexShare);
 }
 
 // A cycle that is no beat is a noise peak where the beats before and after

@@ -257,34 +257,14 @@ std::vector<double> DominantVector(int16_t g) {
     return MedianLeadVector(g, normal);
 }
 
-// A lead vector beside the dominant complex: whether it shows that complex
-// (a cosine of kSameComplexCosine or more) and whether it reaches `share`
-// of its size (the root of the squared entries).
-struct ComplexBesideDominant {
-    bool like_dominant = false;
-    bool reaches_share = false;
-};
-
-ComplexBesideDominant CompareWithDominant(const std::vector<double>& v, const std::vector<double>& dominant,
-                                          double share) {
-    double dot = 0, own = 0, typical = 0;
-    for (std::size_t k = 0; k < v.size(); ++k) {
-        dot += v[k] * dominant[k];
-        own += v[k] * v[k];
-        typical += dominant[k] * dominant[k];
-    }
-    return {own > 0 && typical > 0 && dot >= kSameComplexCosine * std::sqrt(own * typical),
-            own >= share * share * typical};
-}
-
 // The cycle's complex is a ventricular one of its own: unlike the dominant
 // complex and at least half its size.  A cycle without a lead vector cannot
 // be told and counts as one.
 bool OwnVentricularComplex(int16_t g, int16_t c, const std::vector<double>& dominant) {
     const std::vector<double> v = BeatLeadVector(g, c);
     if (v.empty()) return true;
-    const ComplexBesideDominant x = CompareWithDominant(v, dominant, kHalfSize);
-    return !x.like_dominant && x.reaches_share;
+    const ComplexComparison x = CompareComplexes(v, dominant);
+    return !x.Like(kSameComplexCosine) && x.Reaches(kHalfSize);
 }
 
 // Under muscle noise the onset and end walks of a normal complex stop at
@@ -386,11 +366,10 @@ void SetAsideNoisePeaksAmongVentricularCycles() {
             // dominant complex's size.
             const bool single = (c == 1 || Status(g, c - 1) != kVentricular) &&
                                 (c == WA().cycles.CycleCount[g] || Status(g, c + 1) != kVentricular);
-            const ComplexBesideDominant x =
-                CompareWithDominant(v, dominant, single ? kSingleExtrasystoleSize : kHalfSize);
-            if (!x.like_dominant && x.reaches_share) continue;
-            Status(g, c) =
-                x.like_dominant && CompareWithDominant(v, dominant, kHalfSize).reaches_share ? kNormal : kExcluded;
+            const ComplexComparison x = CompareComplexes(v, dominant);
+            const bool like_dominant = x.Like(kSameComplexCosine);
+            if (!like_dominant && x.Reaches(single ? kSingleExtrasystoleSize : kHalfSize)) continue;
+            Status(g, c) = like_dominant && x.Reaches(kHalfSize) ? kNormal : kExcluded;
         }
     }
 }

@@ -75,12 +75,7 @@ bool NoisePeak(int16_t g, int16_t c, const std::vector<double>& complex) {
     if (!NoisePeakStatus(WA().cycles.CycleStatus[g][c])) return false;
     const std::vector<double> v = BeatLeadVector(g, c);
     if (v.empty()) return true;
-    double own = 0, typical = 0;
-    for (std::size_t k = 0; k < v.size(); ++k) {
-        own += v[k] * v[k];
-        typical += complex[k] * complex[k];
-    }
-    return own < kNoisePeakSizeShare * kNoisePeakSizeShare * typical;
+    return !CompareComplexes(v, complex).Reaches(kNoisePeakSizeShare);
 }
 
 // Detections left off the chain, at most one in this many of the group's:
