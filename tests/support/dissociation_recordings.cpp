@@ -15,6 +15,20 @@ SyntheticEcgOptions DissociatedTachycardia(uint32_t seed, int sample_rate, doubl
     return o;
 }
 
+SyntheticEcgOptions RetrogradeConductedTachycardia(uint32_t seed, int sample_rate, double bpm, double rp_s) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    o.sample_rate = sample_rate;
+    o.pvc_qrs_scale = 2.2;
+    o.lead_i.p = 0.02;
+    o.lead_ii.p = -0.15;
+    for (WaveAmplitudes& v : o.chest) v.p = -0.04;
+    // A P wave that no complex follows is placed by the time its R apex
+    // would have, its apex 0.16 s before that.
+    const double rr_s = 60.0 / bpm;
+    SetAvDissociation(o, rr_s, 0.5 + rp_s + 0.16, BeatKind::kPvc, rr_s, 0.5, 9.6);
+    return o;
+}
+
 SyntheticEcgOptions IsorhythmicDissociation(uint32_t seed, double bpm, double qrs_scale) {
     SyntheticEcgOptions o = PlainRecording(seed);
     o.qrs_scale = qrs_scale;

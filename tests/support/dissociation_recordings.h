@@ -17,6 +17,13 @@ namespace ecg::test {
 SyntheticEcgOptions DissociatedTachycardia(uint32_t seed, int sample_rate, double bpm, double qrs_scale,
                                            double first_p_s);
 
+// A sustained monomorphic ventricular tachycardia at `bpm` per minute (QRS
+// about 0.16 s) conducted back to the atria one to one: after every complex,
+// `rp_s` from its R apex to the P apex, a retrograde P wave inverted in II,
+// III and aVF (-0.15 mV in II, 0.02 mV in I).  At one rate each P wave also
+// stands at one interval before the next complex.
+SyntheticEcgOptions RetrogradeConductedTachycardia(uint32_t seed, int sample_rate, double bpm, double rp_s);
+
 // A wide-QRS rhythm at `bpm` per minute (the normal complex stretched
 // `qrs_scale` times) with one upright P wave before every QRS at a PQ that
 // changes from beat to beat between 0.06 and 0.16 s: P waves at the rate of

@@ -1,6 +1,7 @@
 // P waves that do not lead the QRS at one PQ make no sinus rhythm and no
-// pre-excitation: a wide-QRS tachycardia whose atria beat on their own reads
-// as the wide-QRS tachycardia, urgent, with nothing read off its complexes.
+// pre-excitation: a wide-QRS tachycardia whose atria beat on their own, or
+// follow its complexes with retrograde P waves, reads as the wide-QRS
+// tachycardia, urgent, with nothing read off its complexes.
 // A sinus rhythm and a pre-excitation, whose P waves lead every QRS at one
 // PQ, keep their reading.
 #include <gtest/gtest.h>
@@ -55,6 +56,31 @@ TEST_F(DissociatedPAnswer, WideTachycardiaWithoutASteadyPqIsNotSinus) {
          {kWide}, none, "7"},
         {"P waves before every QRS at a changing PQ, 120 per minute, another draw", IsorhythmicDissociation(53, 120, 2.0),
          AllLeads(), {kWide}, none, "7"},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectLevel(AnswerWithLines(c), c.level);
+    }
+}
+
+// A ventricular tachycardia at 150 per minute conducted back to the atria
+// one to one: a retrograde P wave inverted in II, III and aVF stands after
+// every complex at one RP (0.16 or 0.22 s from the R apex), and so at one
+// interval before the next complex, at 250, 500 and 1000 samples per
+// second.  Such P waves make no sinus or atrial rhythm: the wide-QRS
+// tachycardia line, urgent, nothing read off its complexes.
+TEST_F(DissociatedPAnswer, RetrogradePWavesMakeNoSinusRhythm) {
+    std::vector<std::string> none = {"Синусов", "предсерд", "АВ-соединения", "WPW", "Трепетание", kUndetermined};
+    none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
+    const LinesCase cases[] = {
+        {"RP 0.16 s, 250 per second", RetrogradeConductedTachycardia(32, 250, 150, 0.16), AllLeads(), {kWide}, none,
+         "7"},
+        {"RP 0.16 s, 500 per second", RetrogradeConductedTachycardia(33, 500, 150, 0.16), AllLeads(), {kWide}, none,
+         "7"},
+        {"RP 0.22 s, 500 per second", RetrogradeConductedTachycardia(33, 500, 150, 0.22), AllLeads(), {kWide}, none,
+         "7"},
+        {"RP 0.22 s, 1000 per second", RetrogradeConductedTachycardia(35, 1000, 150, 0.22), AllLeads(), {kWide},
+         none, "7"},
     };
     for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.name);
