@@ -102,13 +102,18 @@ void PrepareOnce(TCGMProcessor& proc, TPacientInfo& patient, bool previous_ecg) 
         PrepareSignals(patient, previous_ecg, true, proc.TestSignalFlag, proc.DebugLog);
 }
 
-// The preparation of one ECG.  An ECG not marked as paced whose stimulus
-// artefacts lead every complex is a paced ECG: it is marked as the
-// pacemaker switch marks one and prepared again, so that it is analysed
-// and answered as when it is sent marked, the second preparation starting
-// from the layout, switches and patient state the first one started from.
+// The preparation of one ECG.  The pacemaker switch is the ECG's own: set
+// when it is marked paced, clear otherwise, whatever ECG of the request was
+// loaded or prepared before it (an earlier ECG of a list that was paced
+// must not prepare this one as paced without marking it).  An ECG not marked
+// as paced whose stimulus artefacts lead every complex is a paced ECG: it
+// is marked as the pacemaker switch marks one and prepared again, so that it
+// is analysed and answered as when it is sent marked, the second
+// preparation starting from the layout, switches and patient state the
+// first one started from.
 void PrepareEcg(TCGMProcessor& proc, TPacientInfo& patient, bool previous_ecg) {
     auto& wa = WA();
+    wa.run.PacemakerMode = IsPacedItem(patient) ? 1 : 0;
     const LeadLayoutState layout = wa.layout;
     const RunFlags run = wa.run;
     const PatientInputs patient_state = wa.patient;

@@ -194,10 +194,11 @@ void CopyCycleZeroRecords() {
 
 // One line per lead from the third whose averaged cycle failed; false when
 // the ECG is refused.  A fast rhythm of wide complexes is read on its beats
-// however many averaged cycles failed.
+// however many averaged cycles failed.  A paced ECG is answered as paced
+// whatever its leads show: no lead of it is named as unclear.
 bool AcceptFailedLeads() {
     WorkArea& wa = WA();
-    if (FastWideRhythm()) return true;
+    if (FastWideRhythm() || wa.run.PacemakerMode != 0) return true;
     int count = 0;
     for (int i = 1; i <= wa.layout.LeadCount; ++i) {
         const int16_t lead = wa.layout.LeadOrder[i];

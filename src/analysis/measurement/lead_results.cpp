@@ -79,8 +79,11 @@ bool TakeSummaryOrAveraged(const LeadContext& l, Row& f) {
     const Measures& z = wa.points.CycleMeasures[l.lead][0];
     if (l.averaged_failed) {
         const bool flat = z[cycle_field::kR] == 0.0f && z[cycle_field::kS] == 0.0f;
+        // A paced ECG is answered as paced whatever one lead's averaged
+        // cycle shows (a paced complex can cancel out in aVR).
         const bool may_refuse = !wa.run.VerificationMode && wa.layout.LeadLayoutMode != kLayoutWithoutRefusal &&
-                                l.lead != kLeadI && l.lead != kLeadIII && l.lead != kLeadAVL && !FastWideRhythm();
+                                l.lead != kLeadI && l.lead != kLeadIII && l.lead != kLeadAVL && !FastWideRhythm() &&
+                                wa.run.PacemakerMode == 0;
         if (flat && may_refuse) {
             ConclWriteLn(ONEECG, Phrase(kPhraseLeadUnclear) + Cp1251FieldToString(wa.layout.LeadNames[l.lead]));
             RefuseAnalysis(RefusalCheck::kFlatAveragedCycle, 0, l.lead);
