@@ -94,6 +94,73 @@ bool ComplexRepeats(int16_t group) {
     return 4 * like >= 3 * static_cast<std::ptrdiff_t>(vectors.size());
 }
 
+// The best likeness of two beats' waves over the group's leads: the
+// signal of one RR (`span` samples) from the fused QRS onset of `later`,
+// against the same stretch of `earlier` moved by up to a quarter of an RR
+// either way, each lead less its mean over the stretch; the largest cosine
+// of the two stretches as one vector (-1 where a stretch leaves the
+// record or holds a blanked sample).
+double WaveLikeness(int16_t group, int16_t earlier, int16_t later, int32_t span) {
+    const WorkArea& wa = WA();
+    const int32_t from = wa.beatpass.FusedQrsOnset[group][later];
+    const int32_t shift = span / 4;
+    const auto stretch = [&](int32_t start, std::vector<double>& out) {
+        out.clear();
+        if (start < 1 || start + span - 1 > wa.time.SampleCount) return false;
+        for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+            const int16_t lead = LeadOfSlot(group, k);
+            const std::size_t first = out.size();
+            double sum = 0;
+            for (int32_t i = start; i < start + span; ++i) {
+                const int16_t v = wa.sig.AnalysisSignal[lead][i];
+                if (v == kNoSample) return false;
+                out.push_back(static_cast<double>(v));
+                sum += v;
+            }
+            const double mean = sum / span;
+            for (std::size_t i = first; i < out.size(); ++i) out[i] -= mean;
+        }
+        return true;
+    };
+    std::vector<double> own, other;
+    if (!stretch(from, own)) return -1;
+    double best = -1;
+    const int32_t base = wa.beatpass.FusedQrsOnset[group][earlier];
+    for (int32_t d = -shift; d <= shift; ++d) {
+        if (!stretch(base + d, other)) continue;
+        const ComplexComparison x = CompareComplexes(own, other);
+        if (x.own > 0 && x.reference > 0) best = std::max(best, x.dot / std::sqrt(x.own * x.reference));
+    }
+    return best;
+}
+
+// One wave repeating from beat to beat, or changing slowly as the complexes
+// of a polymorphic tachycardia do: at least three in four of the measured
+// beats after the first show the wave of the measured beat before them, one
+// RR of the group's leads matched at its best alignment, with a cosine of
+// 0.7 or more.  Where the T wave of each complex runs into the next one,
+// the fused onset lands on the complex in some beats and on the wave before
+// it in others, and the largest departure from the value there (the lead
+// vector) turns its sign from beat to beat; the whole wave of an RR does
+// not.  The noise peaks of muscle or broadband noise are no wave that
+// repeats.
+bool WaveRepeatsFromBeatToBeat(int16_t group) {
+    const WorkArea& wa = WA();
+    const int32_t span = wa.beatpass.GroupMeanRrInterval[group];
+    if (span <= 0) return false;
+    std::ptrdiff_t pairs = 0, like = 0;
+    int16_t previous = 0;
+    for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
+        if (!Measured(group, c)) continue;
+        if (previous > 0) {
+            ++pairs;
+            if (WaveLikeness(group, previous, c, span) >= kSameComplexCosine) ++like;
+        }
+        previous = c;
+    }
+    return pairs > 0 && 4 * like >= 3 * pairs;
+}
+
 bool GroupIsFastAndWide(int16_t group) {
     const WorkArea& wa = WA();
     const int16_t mean_rr = wa.beatpass.GroupMeanRrInterval[group];
@@ -114,7 +181,7 @@ bool GroupIsFastAndWide(int16_t group) {
     const auto close = std::count_if(widths.begin(), widths.end(), [median](int32_t w) {
         return 5 * w >= 4 * median && 2 * w <= 3 * median;
     });
-    return 4 * close >= 3 * n && ComplexRepeats(group);
+    return 4 * close >= 3 * n && (ComplexRepeats(group) || WaveRepeatsFromBeatToBeat(group));
 }
 
 // The cosine of two lead vectors is kSameComplexCosine or more.

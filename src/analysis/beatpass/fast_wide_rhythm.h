@@ -33,7 +33,14 @@ namespace ecg {
 // the group's complex: their lead vector (in each lead of the group the
 // largest departure from the value at the fused onset, with its sign,
 // between the fused onset and end) has a cosine of 0.7 or more with the
-// median vector (each lead's median over the beats).
+// median vector (each lead's median over the beats), or at least three in
+// four of them show the wave of the measured beat before them: one mean RR
+// of the group's leads from the fused onset, each lead less its mean, has a
+// cosine of 0.7 or more with the same stretch of that beat at their best
+// alignment (within a quarter of an RR).  The second holds where the T wave
+// runs into the next complex and the fused onset lands now on the complex,
+// now on the wave before it, and for complexes that change slowly from beat
+// to beat.
 void MarkFastWideRhythm();
 
 // The mark of the ECG being analysed (false before the beat pass ran).

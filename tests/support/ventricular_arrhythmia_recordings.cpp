@@ -1,0 +1,89 @@
+#include "support/ventricular_arrhythmia_recordings.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <random>
+
+#include "support/default_set_recordings.h"
+#include "support/edf_builder.h"
+#include "support/synthetic_ecg.h"
+#include "support/synthetic_edf.h"
+
+namespace ecg::test {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Samples of the generator's leads are 10-microvolt units.
+constexpr double kUnitsPerMillivolt = 100.0;
+// The leads the generator draws (I, II, V1-V6); the other limb leads are
+// derived from I and II.
+constexpr std::array<int, 8> kDrawnLeadsOf12{kLeadI, kLeadII, kLeadV1, kLeadV2, kLeadV3, kLeadV4, kLeadV5, kLeadV6};
+
+// A recording of no beat: its lead-in noise and `noise_uv` of white noise.
+SyntheticEcg QuietRecording(int sample_rate, double noise_uv, uint32_t seed) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    o.sample_rate = sample_rate;
+    o.max_beats = 0;
+    o.noise_uv = noise_uv;
+    return GenerateSyntheticEcg(o);
+}
+
+int16_t Clamped(double units) {
+    return static_cast<int16_t>(std::lround(std::clamp(units, -32000.0, 32000.0)));
+}
+
+// Writes the limb leads III, aVR, aVL and aVF of `ecg` from its I and II.
+void DeriveLimbLeads(SyntheticEcg& ecg) {
+    for (std::size_t s = 0; s < ecg.leads[kLeadI].size(); ++s) {
+        const double i = ecg.leads[kLeadI][s], ii = ecg.leads[kLeadII][s];
+        ecg.leads[kLeadIII][s] = Clamped(ii - i);
+        ecg.leads[kLeadAVR][s] = Clamped(-(i + ii) / 2);
+        ecg.leads[kLeadAVL][s] = Clamped(i - ii / 2);
+        ecg.leads[kLeadAVF][s] = Clamped(ii - i / 2);
+    }
+}
+
+std::vector<uint8_t> Edf(const SyntheticEcg& ecg) { return BuildEdf(SyntheticEcgToEdf(ecg)); }
+
+}  // namespace
+
+std::vector<uint8_t> VentricularFibrillationEdf(int sample_rate, uint32_t seed) {
+    SyntheticEcg out = QuietRecording(sample_rate, 10, seed);
+    std::mt19937 draw(seed);
+    const auto uniform = [&draw](double low, double high) {
+        return low + (high - low) * (static_cast<double>(draw()) / 4294967296.0);
+    };
+    for (const int lead : kDrawnLeadsOf12) {
+        // Three undulations of 4 to 7 per second, each swelling and fading
+        // at a rate of its own: their sum wanders in rate, form and size.
+        std::array<double, 3> rate{}, phase{}, swell{}, swell_phase{}, size{};
+        for (std::size_t k = 0; k < rate.size(); ++k) {
+            rate[k] = uniform(4.0, 7.0);
+            phase[k] = uniform(0, 2 * kPi);
+            swell[k] = uniform(0.2, 0.6);
+            swell_phase[k] = uniform(0, 2 * kPi);
+            size[k] = uniform(0.10, 0.25);
+        }
+        const auto l = static_cast<std::size_t>(lead);
+        for (std::size_t s = 0; s < out.leads[l].size(); ++s) {
+            const double t = static_cast<double>(s) / sample_rate;
+            double mv = 0;
+            for (std::size_t k = 0; k < rate.size(); ++k)
+                mv += size[k] * (1 + std::sin(2 * kPi * swell[k] * t + swell_phase[k])) *
+                      std::sin(2 * kPi * rate[k] * t + phase[k]);
+            out.leads[l][s] = Clamped(out.leads[l][s] + mv * kUnitsPerMillivolt);
+        }
+    }
+    DeriveLimbLeads(out);
+    return Edf(out);
+}
+
+std::vector<uint8_t> AsystoleEdf(int sample_rate, double noise_uv) {
+    SyntheticEcg out = QuietRecording(sample_rate, noise_uv, 3);
+    DeriveLimbLeads(out);
+    return Edf(out);
+}
+
+}  // namespace ecg::test

@@ -1,0 +1,138 @@
+// The fastest ventricular rhythms read on the beats the detection found:
+// ventricular tachycardias at 230 to 300 per minute and a ventricular
+// flutter, with and without dissociated P waves, of other forms and sizes,
+// at every sample rate, answer the wide-QRS tachycardia line, urgent, at the
+// rate their beats make.  Ventricular fibrillation and asystole have no
+// statement of their own: they read no rhythm, neither fibrillation of the
+// atria nor a sinus rhythm, nor the wide-QRS tachycardia.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/work_area.h"
+#include "support/default_set_recordings.h"
+#include "support/default_tables_test.h"
+#include "support/fast_wide_rhythm_recordings.h"
+#include "support/process_state.h"
+#include "support/reading_cases.h"
+#include "support/request_answers.h"
+#include "support/ventricular_arrhythmia_recordings.h"
+
+using namespace ecg;
+using namespace ecg::test;
+using nlohmann::ordered_json;
+
+namespace {
+
+class FastestVentricularRhythmAnswer : public DefaultTablesTest {};
+
+const std::string kWide = "-Тахикардический ритм с широкими комплексами QRS (желудочковая тахикардия не исключена) с ЧСС ";
+
+// What such a rhythm may not read beside its line: another rhythm, a
+// refusal or a request for another recording, a finding of its complexes.
+std::vector<std::string> NothingButTheWideRhythm() {
+    std::vector<std::string> out = {"Синусов", "Фибрилляция", "Трепетание", "АВ-соединения", "Миграция",
+                                    kUndetermined, kUnreadable, "Мало нормальных", "Трудно разобраться"};
+    out.insert(out.end(), kComplexFindings.begin(), kComplexFindings.end());
+    return out;
+}
+
+// The rate of the wide-QRS tachycardia line, per minute (0 without it).
+long WideRhythmRate(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        if (line.rfind(kWide, 0) == 0) return std::stol(line.substr(kWide.size()));
+    return 0;
+}
+
+struct RhythmCase {
+    const char* name;
+    SyntheticEcgOptions options;
+    double bpm;  // the drawn rate
+};
+
+SyntheticEcgOptions Drawn(SyntheticEcgOptions o, double noise_uv, uint32_t seed) {
+    o.noise_uv = noise_uv;
+    o.seed = seed;
+    return o;
+}
+
+// The tachycardia with complexes `voltage` times the drawn size.
+SyntheticEcgOptions Sized(SyntheticEcgOptions o, double voltage) {
+    o.qrs_voltage = voltage;
+    return o;
+}
+
+// A ventricular tachycardia without P waves: complexes about 0.16 s wide.
+SyntheticEcgOptions WithoutP(double bpm, int sample_rate) {
+    SyntheticEcgOptions o = VentricularFlutterAt(bpm, sample_rate);
+    o.pvc_qrs_scale = 2.1;
+    return o;
+}
+
+}  // namespace
+
+// At 250 per minute and more the T wave of each complex runs into the next
+// one, and the QRS onset fused over the leads lands on the complex in some
+// beats and on the end of the wave before it in others: the largest
+// departure from the value there turns its sign from beat to beat, and the
+// complexes were told apart as if no one complex repeated.  A tachycardia
+// at 250 per minute at 500 per second with P waves at 90 per minute was
+// refused ("Мало нормальных комплексов, ЭКГ не подлежит анализу"), one of a
+// left bundle-branch form at 300 per minute at 250 per second "Трудно
+// разобраться с отв.V1", level 0.  The whole wave of an RR repeats from beat
+// to beat; the others read as they did.
+TEST_F(FastestVentricularRhythmAnswer, FastVentricularTachycardiaReadsTheWideQrsLineAtItsRate) {
+    const RhythmCase cases[] = {
+        {"250 per minute at 500 per second, P at 90",
+         Drawn(DissociatedVentricularTachycardia(250, 90, 500, 0.2, 0.45), 10, 5), 250},
+        {"300 per minute of a left bundle-branch form at 250 per second, P at 90",
+         Drawn(LeftBundleFormVentricularTachycardia(300, 90, 250), 10, 36), 300},
+        {"230 per minute at 1000 per second, P at 90",
+         Drawn(DissociatedVentricularTachycardia(230, 90, 1000, 0.2, 0.45), 10, 5), 230},
+        {"250 per minute at 1000 per second, complexes of 0.6 times the size, P at 90",
+         Drawn(Sized(DissociatedVentricularTachycardia(250, 90, 1000, 0.19, 0.40), 0.6), 10, 57), 250},
+        {"280 per minute at 250 per second, without P", Drawn(WithoutP(280, 250), 10, 5), 280},
+        {"230 per minute at 500 per second, without P", Drawn(WithoutP(230, 500), 10, 5), 230},
+        {"ventricular flutter at 285 per minute at 1000 per second", Drawn(VentricularFlutterAt(285, 1000), 10, 5),
+         285},
+    };
+    for (const RhythmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines({c.name, c.options, AllLeads(), {kWide}, NothingButTheWideRhythm()});
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        EXPECT_EQ(WA().run.AbortFlag, 0);
+        EXPECT_EQ(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        const long rate = WideRhythmRate(ConclusionLines(doc));
+        EXPECT_GE(rate, 0.94 * c.bpm);
+        EXPECT_LE(rate, 1.06 * c.bpm);
+        EXPECT_LE(rate, 350);
+    }
+}
+
+// Ventricular fibrillation (an undulation of 4 to 7 per second wandering in
+// size and form) and asystole under 10 microvolts of noise, at every sample
+// rate: no rhythm is read, neither fibrillation of the atria, a sinus
+// rhythm nor the wide-QRS tachycardia, and the fibrillation's waves are no
+// fast rhythm of wide repeating complexes.
+TEST_F(FastestVentricularRhythmAnswer, VentricularFibrillationAndAsystoleReadNoRhythm) {
+    for (const int rate : {250, 500, 1000}) {
+        const std::vector<std::pair<std::string, std::vector<uint8_t>>> recordings = {
+            {"fibrillation, seed 1", VentricularFibrillationEdf(rate, 1)},
+            {"fibrillation, seed 2", VentricularFibrillationEdf(rate, 2)},
+            {"asystole", AsystoleEdf(rate, 10)},
+        };
+        for (const auto& [name, edf] : recordings) {
+            SCOPED_TRACE(name + " at " + std::to_string(rate) + " per second");
+            ResetProcessState();
+            const ordered_json doc = AnswerToEdf(edf);
+            EXPECT_EQ(WA().beatresults.FastWideRhythm, 0);
+            ExpectLines(ConclusionLines(doc), {}, {"Фибрилляция", "Трепетание", "Синусов", kWide, "ритм с ЧСС"});
+            EXPECT_EQ(doc["decision"]["cito"], "false");
+        }
+    }
+}
