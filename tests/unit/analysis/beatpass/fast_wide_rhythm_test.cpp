@@ -256,7 +256,9 @@ TEST(MarkRepeatingComplex, OneBeatInThreeShowsOneComplex) {
 
 // Muscle noise over the complexes stands in more than half of the recorded
 // leads: the six limb leads of twelve, or one lead of two, are not enough.
-TEST(MuscleNoiseOverComplexes, MoreThanHalfTheLeadsAreNoisy) {
+using MuscleNoiseOverComplexesTest = ProcessStateTest;
+
+TEST_F(MuscleNoiseOverComplexesTest, MoreThanHalfTheLeadsAreNoisy) {
     struct Case {
         const char* name;
         int leads, noisy;
