@@ -6,6 +6,7 @@
 // conducted over the pathway, urgent.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,17 +28,34 @@ class FastWideRhythmRefusalsAnswer : public DefaultTablesTest {};
 
 }  // namespace
 
-// Lead II alone, 250 samples per second, 10 microvolts of noise: 21 of its
-// 36 cycles set apart and no P wave, which the PQ procedure refuses
-// ("Мало нормальных комплексов") unless the rhythm is marked.
+// Lead II alone, 250 samples per second: most of its cycles set apart and
+// no P wave, which the PQ procedure refuses ("Мало нормальных комплексов")
+// unless the rhythm is marked.  With 10 microvolts of noise the draw of
+// seed 700 keeps a trace of P weight (no refusal is weighed); without noise
+// it sets 20 of its 34 cycles apart with no P weight at all, and the draw
+// of seed 704 under 10 microvolts 18 of 33: both pass the refusal only by
+// the mark.
 TEST_F(FastWideRhythmRefusalsAnswer, PreexcitedFibrillationOnOneLeadPassesThePqRefusal) {
-    SyntheticEcgOptions o = PreexcitedFibrillationAtRandom(700, 250);
-    o.noise_uv = 10;
-    const LinesCase c{"pre-excited fibrillation on lead II", o, {2},
-                      {"-Фибрилляция предсердий", kAccessoryPathway}, {"Мало нормальных", kUnreadable}, "7"};
-    const ordered_json doc = AnswerWithLines(c);
-    EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
-    EXPECT_EQ(WA().run.AbortFlag, 0);
-    EXPECT_EQ(doc["commonRec"]["code"], c.level);
-    EXPECT_EQ(doc["decision"]["cito"], "true");
+    struct Draw {
+        const char* name;
+        uint32_t seed;
+        int noise_uv;
+    };
+    const Draw draws[] = {
+        {"seed 700, 10 uV", 700, 10},
+        {"seed 700, no noise", 700, 0},
+        {"seed 704, 10 uV", 704, 10},
+    };
+    for (const Draw& d : draws) {
+        SCOPED_TRACE(d.name);
+        SyntheticEcgOptions o = PreexcitedFibrillationAtRandom(d.seed, 250);
+        o.noise_uv = d.noise_uv;
+        const LinesCase c{"pre-excited fibrillation on lead II", o, {2},
+                          {"-Фибрилляция предсердий", kAccessoryPathway}, {"Мало нормальных", kUnreadable}, "7"};
+        const ordered_json doc = AnswerWithLines(c);
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        EXPECT_EQ(WA().run.AbortFlag, 0);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+    }
 }

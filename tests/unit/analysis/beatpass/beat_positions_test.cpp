@@ -1,6 +1,7 @@
 // Consensus beat positions and RR intervals of a group: the beats of a clean
 // recording seeded from the generator's annotations, the edge-beat rules, the
-// candidate walk of several leads and the point kinds of a single lead.
+// candidate walk of several leads, the point kinds of a single lead and the
+// lead-ins of a group most of whose leads are unsteady.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -190,4 +191,25 @@ TEST_F(BeatPositions, OnsetsInsideThePreviousComplexDoNotPlaceTheBeat) {
         EXPECT_EQ(Rr(1), k.rr);
         EXPECT_EQ(Rr(2), 1200 - (1000 + k.rr));
     }
+}
+
+// Where fewer than half of the group's leads begin their complexes at a
+// steady distance before their main peaks, no lead's lead-in places a beat:
+// here lead 1 begins every complex 10 samples before its peak, leads 2 to 4
+// now 2, now 30 samples before it (a complex found at either extreme), the
+// peaks 70 samples apart.  The onsets of leads 2 to 4 place the beats, the
+// odd ones 42 samples before the even ones, and no close pair is placed
+// again from lead 1's peaks.
+TEST_F(BeatPositions, NoLeadInPlacesABeatWhereMostLeadsAreUnsteady) {
+    std::vector<std::vector<int>> onsets;
+    for (int c = 1; c <= 8; ++c) {
+        const int peak = 30 + 70 * c;
+        const int other = peak - (c % 2 == 1 ? 2 : 30);
+        onsets.push_back({peak - 10, other, other, other});
+    }
+    Onsets({1, 2, 3, 4}, onsets);
+    for (int16_t lead = 1; lead <= 4; ++lead)
+        for (int c = 1; c <= 8; ++c) WA().lead_complexes.LeadMainPeak[lead][c] = 30 + 70 * c;
+    SetBeatPositionsAndIntervals(1);
+    for (int c = 1; c <= 7; ++c) EXPECT_EQ(Rr(c), c % 2 == 1 ? 42 : 98) << c;
 }

@@ -1,7 +1,7 @@
 // The mark of a fast rhythm of wide complexes on hand-filled beat tables:
 // its bounds of rate and width, the spread of widths about their median,
 // the complex repeating in the leads from beat to beat, and every lead group
-// deciding.
+// deciding; and the muscle-noise gate over the recorded leads.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/work_area.h"
 #include "support/beat_tables.h"
+#include "support/process_state.h"
 
 using namespace ecg;
 using namespace ecg::test;
@@ -250,5 +251,34 @@ TEST(MarkRepeatingComplex, OneBeatInThreeShowsOneComplex) {
         DrawGroup(2, kFastRr, Widths(kVtWidth), second_noise ? Scattered(4) : Repeating(4));
         MarkRepeatingComplex();
         EXPECT_EQ(WA().beatresults.NoRepeatingComplex, second_noise ? 1 : 0);
+    }
+}
+
+// Muscle noise over the complexes stands in more than half of the recorded
+// leads: the six limb leads of twelve, or one lead of two, are not enough.
+using MuscleNoiseOverComplexesTest = ProcessStateTest;
+
+TEST_F(MuscleNoiseOverComplexesTest, MoreThanHalfTheLeadsAreNoisy) {
+    struct Case {
+        const char* name;
+        int leads, noisy;
+        bool noise;
+    };
+    const Case cases[] = {
+        {"7 of 12 leads", 12, 7, true},
+        {"6 of 12 leads", 12, 6, false},
+        {"2 of 2 leads", 2, 2, true},
+        {"1 of 2 leads", 2, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        WorkArea& wa = WA();
+        wa.layout.LeadCount = static_cast<uint8_t>(c.leads);
+        for (int i = 1; i <= c.leads; ++i) {
+            wa.layout.LeadOrder[i] = static_cast<int16_t>(i);
+            wa.noise.NoiseLevel[i] = static_cast<int16_t>(i <= c.noisy ? 6 : 5);
+        }
+        EXPECT_EQ(MuscleNoiseOverComplexes(), c.noise);
     }
 }

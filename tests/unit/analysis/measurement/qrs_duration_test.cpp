@@ -124,6 +124,39 @@ TEST_F(QrsDuration, V1AndV2RaiseTheResultOutsideFibrillation) {
     }
 }
 
+// A fast wide rhythm measured narrow takes the median width of the fused
+// complexes, where that stays below 0.24 s: a fused width of 0.24 s or more
+// spans more than one complex.
+TEST_F(QrsDuration, AFastWideRhythmTakesItsFusedWidthBelow024Seconds) {
+    const QrsCase base{"", {{1, 20}, {2, 20}, {3, 20}, {4, 22}}, 40, 12, 0, 0.0f};
+    struct Case {
+        std::string name;
+        int fused;  // samples of every fused complex
+        bool fast_wide;
+        float expected;
+    };
+    const std::vector<Case> cases = {
+        {"fused 40 samples", 40, true, Samples(40)},
+        {"fused 59 samples", 59, true, Samples(59)},
+        {"fused 60 samples: 0.24 s", 60, true, 0.08f},
+        {"fused 70 samples", 70, true, 0.08f},
+        {"fused 40 samples, not a fast wide rhythm", 40, false, 0.08f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Apply(base);
+        WorkArea& wa = WA();
+        wa.beatresults.FastWideRhythm = k.fast_wide ? 1 : 0;
+        wa.cycles.CycleCount[1] = 5;
+        for (int16_t c = 1; c <= 5; ++c) {
+            wa.beatpass.FusedQrsOnset[1][c] = 100 * c;
+            wa.beatpass.FusedQrsEnd[1][c] = 100 * c + k.fused;
+        }
+        MeasureQrsDuration();
+        EXPECT_FLOAT_EQ(Row(0)[28], k.expected);
+    }
+}
+
 TEST_F(QrsDuration, RSTimeClearedInLeadsClearlyShorterThanTheResult) {
     Apply({"", {{1, 25}, {2, 25}, {3, 28}, {4, 30}}, 40, 12, 0, 0.0f});
     Row(5)[28] = Samples(17);  // 0.068, below 0.11 - 0.04

@@ -3,13 +3,16 @@
 // test (the widest spike, the share of the largest departure that every
 // sample keeps, the entry step, the quiet before and after the spike, the
 // samples around it), of the group quorum and of the dense train, and
-// group by group in a recording of two groups.
+// group by group in a recording of two groups; and the spikes left in the
+// signal that make a train too dense to be a heart's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "analysis/prepare/lead_layout.h"
+#include "analysis/prepare/spike_trains.h"
 #include "analysis/prepare/stimulus_artefacts.h"
 #include "analysis/work_area.h"
 #include "support/process_state.h"
@@ -47,11 +50,15 @@ protected:
     }
     // Writes the drawn leads to the input signal at the record's rate and runs the stage.
     void Run() {
+        Write();
+        RemoveStimulusArtefacts();
+    }
+    // Writes the drawn leads to the input signal at the record's rate.
+    void Write() {
         WorkArea& wa = WA();
         for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
             for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
                 for (int s = 1; s <= kLength; ++s) Input()[LeadOfSlot(g, k)][s] = Lead(g, k)[static_cast<std::size_t>(s)];
-        RemoveStimulusArtefacts();
     }
     // Slot k of group g as the stage left it.
     Drawn Left(int g, int k) {
@@ -287,6 +294,55 @@ TEST_F(ArtefactStage, EachGroupIsBridgedAtItsOwnSpikes) {
         EXPECT_TRUE(FlatOver(Left(2, k), kAt + 200, kAt + 201)) << k;
         const Drawn left = Left(2, k);
         for (int s = kAt - 5; s <= kAt + 5; ++s) EXPECT_EQ(left[static_cast<std::size_t>(s)], wave[static_cast<std::size_t>(s)]) << k;
+    }
+}
+
+// The spikes left in the signal (none bridged) at 500 per second over 4 s
+// (2000 samples): a train of them is one that stands faster than 300 per
+// minute (more than 20 spikes) in more than half of a group's leads, each
+// spike on a quiet signal on both sides and its ends within half its height
+// of each other.
+TEST_F(ArtefactStage, ATrainLeftInStandsFasterThan300PerMinuteInMostLeads) {
+    // The shapes drawn every `every` samples, one after another in turn,
+    // each held to the next.
+    const std::vector<int> spike = {200, 200, 0};
+    // The tip of a steep QRS: a quiet line before it, its S wave right after.
+    const std::vector<int> tip = {200, 200, 0, -60, -120, -60, 0};
+    // A spike landing 120 above where it left (its largest departure from
+    // the line of its ends is 160), and one back down.
+    const std::vector<int> up = {200, 200, 120}, down = {-80, -80, 0};
+    struct Case {
+        const char* name;
+        int16_t channels;
+        int with_train;  // leads 1..with_train hold it
+        int every, count;
+        std::vector<std::vector<int>> shapes;
+        bool train;
+    };
+    const Case cases[] = {
+        {"330 per minute", 12, 12, 91, 22, {spike}, true},
+        {"300 per minute", 12, 12, 100, 20, {spike}, false},
+        {"330 per minute in 7 of 12 leads", 12, 7, 91, 22, {spike}, true},
+        {"330 per minute in 6 of 12 leads", 12, 6, 91, 22, {spike}, false},
+        {"330 per minute in 2 of 2 leads", 2, 2, 91, 22, {spike}, true},
+        {"330 per minute in 1 of 2 leads", 2, 1, 91, 22, {spike}, false},
+        {"QRS tips at 330 per minute", 12, 12, 91, 22, {tip}, false},
+        {"spikes whose ends stand three quarters of their height apart", 12, 12, 91, 22, {up, down}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        Record(500, kLayoutOneGroup, c.channels);
+        for (int j = 0; j < c.count; ++j) {
+            const std::vector<int>& shape = c.shapes[static_cast<std::size_t>(j) % c.shapes.size()];
+            std::vector<int> held(static_cast<std::size_t>(c.every), shape.back());
+            std::copy(shape.begin(), shape.end(), held.begin());
+            if (j + 1 == c.count) held.resize(shape.size());
+            for (int k = 1; k <= c.with_train; ++k) Add(1, k, 20 + j * c.every, held);
+        }
+        Write();
+        FindSpikeTrainsLeftIn();
+        EXPECT_EQ(WA().prep.SpikeTrainLeftIn, c.train);
     }
 }
 

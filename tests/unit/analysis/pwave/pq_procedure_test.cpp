@@ -1,7 +1,8 @@
 // The PQ procedure on hand-set tables: the choice of the leads, the PQ too
 // long for the RR interval, the weak-evidence rules with the refusal of a
 // short-lead ECG, the replacement of a weak P wave by an earlier wave and
-// the estimate from the T-P humps.
+// the estimate from the T-P humps, and the PQ the leads' representative
+// values agree on under muscle noise.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -323,5 +324,44 @@ TEST_F(PqProcedure, WeakEvidenceTakesTheMostAgreedCyclePq) {
         An_pq();
         EXPECT_FLOAT_EQ(wa.pwave.dpq0, k.dpq0);
         EXPECT_NEAR(wa.pwave.wespq, k.wespq, 1e-6);
+    }
+}
+
+// Under muscle noise the leads' representative PQs agree where the leads
+// within 0.02 s of their median are more than half of the recorded leads
+// and of those with a PQ, and II's representative P is upright.
+TEST_F(PqProcedure, RepresentativePqUnderNoiseNeedsMostLeads) {
+    struct Case {
+        const char* name;
+        int channels;
+        int near;   // leads 1..near (II among them) at 0.16 s
+        int other;  // the next leads at 0.26 s
+        float pq;
+    };
+    const Case cases[] = {
+        {"7 of 12 leads", 12, 7, 0, 0.16f},
+        {"6 of 12 leads", 12, 6, 0, 0.0f},
+        {"4 of 12 leads", 12, 4, 0, 0.0f},
+        {"3 of 3 leads", 3, 3, 0, 0.16f},
+        {"7 of 12 leads, 5 others with a PQ of their own", 12, 7, 5, 0.16f},
+        {"6 of 12 leads, 6 others with a PQ of their own", 12, 6, 6, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        LoadPhrases();
+        SetPWaveLayout(1, c.channels, 10, 200);
+        WorkArea& wa = WA();
+        for (int l = 1; l <= c.channels; ++l) {
+            wa.noise.NoiseLevel[l] = 8;
+            auto& f = wa.points.CycleMeasures[l][0];
+            if (l <= c.near) f[cycle_field::kPq] = 0.16f;
+            else if (l <= c.near + c.other) f[cycle_field::kPq] = 0.26f;
+            f[cycle_field::kPPositive] = 10.0f;
+            f[cycle_field::kPNegative] = 1.0f;
+        }
+        An_pq();
+        EXPECT_FLOAT_EQ(wa.pwave.RepresentativePq, c.pq);
+        EXPECT_EQ(wa.pwave.RepresentativePqLeads, c.pq > 0.0f ? c.near : 0);
     }
 }

@@ -1,6 +1,7 @@
 // Atrial fibrillation and flutter decision on hand-set work areas: the
 // atrial-wave table, the P classes and weights of the scoring, the single
-// channel's noise, and the lead count of clear P waves.
+// channel's noise, the lead count of clear P waves, and the fibrillation
+// the representative P wave withholds under muscle noise.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -561,5 +562,38 @@ TEST_F(AtrialDecision, CorrectionsAndFlagsFromTheResult) {
         SetFlagsFromScoring(r.totals, r.result, 0);
         for (int f : r.set) EXPECT_EQ(Flag(f), 1) << "flag " << f;
         for (int f : r.clear) EXPECT_EQ(Flag(f), 0) << "flag " << f;
+    }
+}
+
+// Under muscle noise the representative P wave, upright in II at one PQ in
+// three leads in four or more, withholds a fibrillation read off the
+// scoring where no atrial waves were measured.
+TEST_F(AtrialDecision, TheRepresentativePWaveWithholdsFibrillationWithoutAtrialWaves) {
+    struct Row {
+        const char* name;
+        float pq;
+        int leads, aas;
+        bool fibrillation;
+    };
+    const Row rows[] = {
+        {"9 of 12 leads at one PQ", 0.16f, 9, 0, false},
+        {"8 of 12 leads at one PQ", 0.16f, 8, 0, true},
+        {"no PQ agreed", 0.0f, 0, 0, true},
+        {"12 of 12 leads, atrial waves summing 3", 0.16f, 12, 3, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ResetProcessState();
+        Layout(12, 20, 200);
+        WorkArea& wa = WA();
+        wa.rhythm_ctx.ci0 = 10;
+        wa.pwave.wespq = 1.0f;
+        wa.pwave.RepresentativePq = r.pq;
+        wa.pwave.RepresentativePqLeads = static_cast<int16_t>(r.leads);
+        wa.atrial.AtrialAmplitudeSum = static_cast<int16_t>(r.aas);
+        wa.beatresults.NormalMeanRrInterval = 150;
+        wa.final_stage.RhythmFlags[9] = 1;
+        SetFlagsFromScoring(Totals(0.0f, 0.0f, 0, 0, 0), false, 0);
+        EXPECT_EQ(Flag(9), r.fibrillation ? 1 : 0);
     }
 }

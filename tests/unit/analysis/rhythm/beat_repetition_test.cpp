@@ -141,6 +141,27 @@ TEST_F(BeatRepetitionTest, IntervalClassesOfTheSteadiestLead) {
 // minute give fibrillation, none at all give it at this rate.  Beats that
 // repeat one interval turn the first into a regular flutter and clear the
 // second; beats that repeat two intervals clear it on one or two leads only.
+// A regular chain among extra detections steps at one interval from the
+// record's first detection to its last and holds half the detections or
+// more: six beats at 150 samples among six other detections make one, among
+// seven (a fibrillation's intervals, a short stretch of them regular) none.
+TEST_F(BeatRepetitionTest, ARegularChainAmongExtrasHoldsHalfTheDetections) {
+    struct Case {
+        const char* name;
+        std::vector<int> intervals;
+        std::size_t chain;  // detections on the chain, 0: none
+    };
+    const Case cases[] = {
+        {"six of twelve detections", {150, 150, 150, 30, 30, 35, 25, 30, 50, 50, 50}, 6},
+        {"six of thirteen detections", {150, 150, 150, 30, 30, 35, 25, 30, 40, 50, 30, 30}, 0},
+        {"every detection on it", {150, 150, 150, 150, 150, 150}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RegularChainAmongExtras(c.intervals).size(), c.chain);
+    }
+}
+
 TEST_F(BeatRepetitionTest, FibrillationOnlyBetweenUnevenBeats) {
     const std::vector<int> regular = At(Repeat({150}, 12));
     const std::vector<int> pairs = At(Repeat({110, 190}, 6));

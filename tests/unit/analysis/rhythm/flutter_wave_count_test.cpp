@@ -1,7 +1,9 @@
 // Flutter read from the atrial waves between the complexes, on hand-set
 // work areas: the flutter rate band, the waves per beat, the heights the
 // flutter rules weigh, the march of the waves through the cycle, the flags
-// that keep their reading, and the regular and the irregular form.
+// that keep their reading, and the regular and the irregular form; and 2:1
+// flutter read from the wave before each complex repeating half an RR
+// earlier.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -171,5 +173,93 @@ TEST_F(FlutterWaveCount, WavesMustMarchInTwoLeads) {
         Waves(300, 75, 30, 20);
         ReadFlutterFromAtrialWaveCount();
         EXPECT_EQ(Flag(rf::kFlutterRegular), c.flutter ? 1 : 0);
+    }
+}
+
+// Waves that march at the atrial interval between the complexes but start
+// again after each complex, so that those of successive stretches stand
+// three and a half intervals apart (the P and T waves of a sinus rhythm
+// keep the RR interval, not the atrial one), are no flutter.
+TEST_F(FlutterWaveCount, WavesMustKeepInStepAcrossTheComplexes) {
+    struct Case {
+        std::string name;
+        bool restarted;
+        bool flutter;
+    };
+    const Case cases[] = {
+        {"flutter waves running through the complexes", false, true},
+        {"waves starting again after each complex", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        Beats({175});
+        WorkArea& wa = WA();
+        DrawFlutter(300, {2, 3, 7});
+        if (c.restarted) {
+            for (int lead : {2, 3, 7})
+                for (int cycle = 1; cycle < kBeats; ++cycle) {
+                    const int32_t start = wa.beatpass.FusedQrsEnd[1][cycle];
+                    for (int32_t t = start; t < wa.beatpass.FusedQrsOnset[1][cycle + 1]; ++t) {
+                        const double phase = std::fmod((t - start) / 50.0, 1.0);
+                        const double v = phase < 0.25 ? -phase / 0.25 : -1.0 + (phase - 0.25) / 0.75;
+                        wa.sig.AnalysisSignal[lead][t] = static_cast<int16_t>(std::lround(30 * v));
+                    }
+                }
+        }
+        Waves(300, 86, 30, 20);
+        ReadFlutterFromAtrialWaveCount();
+        EXPECT_EQ(Flag(rf::kFlutterRegular), c.flutter ? 1 : 0);
+    }
+}
+
+// 2:1 flutter read from the stretch before each QRS onset repeating half an
+// RR earlier: in three leads or more, the two stretches differing by at most
+// a quarter of their summed squares, over beats that repeat one interval,
+// at an atrial rate of 250 to 350 per minute and a heart rate of half of
+// that.  The flutter clears the atrial tachycardia read before it.
+TEST_F(FlutterWaveCount, TwoToOneFlutterRepeatsTheWaveBeforeEachComplex) {
+    struct Case {
+        std::string name;
+        std::vector<int> rr;  // samples
+        int atrial_rate;      // of the waves drawn, per minute
+        std::vector<int> leads;
+        double twin_height;  // of the waves outside the half RR before each onset
+        int heart_rate;
+        bool flutter;
+    };
+    const Case cases[] = {
+        {"in II, III and V1 at 150 per minute", {100}, 300, {2, 3, 7}, 1.0, 150, true},
+        {"in II and III alone", {100}, 300, {2, 3}, 1.0, 150, false},
+        {"beats at 100, 150 and 200 samples", {100, 150, 200}, 600, {2, 3, 7}, 1.0, 150, false},
+        {"the waves half an RR earlier half as high", {100}, 300, {2, 3, 7}, 0.5, 150, true},
+        {"the waves half an RR earlier 0.4 as high", {100}, 300, {2, 3, 7}, 0.4, 150, false},
+        {"at a heart rate of 175", {100}, 300, {2, 3, 7}, 1.0, 175, true},
+        {"at a heart rate of 176", {100}, 300, {2, 3, 7}, 1.0, 176, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        Beats(c.rr);
+        WorkArea& wa = WA();
+        // Waves of 30 units, sine-shaped (the straight rise of a sawtooth
+        // leaves nothing once the stretch's line is removed).
+        const double period = 15000.0 / c.atrial_rate;
+        for (int lead : c.leads)
+            for (int32_t t = 1; t <= wa.time.SampleCount; ++t) {
+                bool near = false;
+                for (int cycle = 2; cycle <= kBeats; ++cycle) {
+                    const int32_t onset = wa.beatpass.FusedQrsOnset[1][cycle];
+                    near = near || (t >= onset - 50 && t < onset);
+                }
+                const double height = near ? 30.0 : 30.0 * c.twin_height;
+                wa.sig.AnalysisSignal[lead][t] =
+                    static_cast<int16_t>(std::lround(height * std::sin(2.0 * 3.14159265358979 * t / period)));
+            }
+        Waves(300, c.heart_rate, 30, 20);
+        Flag(rf::kAtrialTachycardia) = 1;
+        ReadTwoToOneFlutterFromWaveRepeat();
+        EXPECT_EQ(Flag(rf::kFlutterRegular), c.flutter ? 1 : 0);
+        EXPECT_EQ(Flag(rf::kAtrialTachycardia), c.flutter ? 0 : 1);
     }
 }

@@ -22,7 +22,7 @@ constexpr int kOneLead = 2;
 constexpr int kShare = 6;
 constexpr int kAll = 1;
 constexpr int kAny = 2;
-constexpr int kLeadII = 2, kLeadIII = 3, kLeadV3 = 9, kLeadV4 = 10;
+constexpr int kLeadII = 2, kLeadIII = 3, kLeadV1 = 7, kLeadV2 = 8, kLeadV3 = 9, kLeadV4 = 10;
 const std::vector<int> kTwelveLeads = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 const std::vector<int> kLimbLeadsV1V2 = {1, 2, 3, 4, 5, 6, 7, 8};
 
@@ -40,6 +40,7 @@ protected:
     //   rule 24  rule 20 and rule 23                (every term)
     //   rule 25  the row in at least 2 of II, V3, V4        (a share)
     //   rule 26  the row in at least 2 of II, III, V3, V4   (a share)
+    //   rule 27  the row in at least 2 of V1, V2, V3        (a share)
     //   statement 12: branch rule 23, exception rule 20
     //   statement 13: branch rule 21
     //   statement 14: branch rule 23, check rule 20
@@ -58,12 +59,15 @@ protected:
         Usl5& wider = CompositeRule(26, {{2, 1}}, kAll, kShare);
         wider.TestLeads = LeadList({kLeadII, kLeadIII, kLeadV3, kLeadV4});
         wider.MinLeads = 2;
+        Usl5& chest = CompositeRule(27, {{2, 1}}, kAll, kShare);
+        chest.TestLeads = LeadList({kLeadV1, kLeadV2, kLeadV3});
+        chest.MinLeads = 2;
         SetBranch(12, 1, 5, 23);
         SetException(12, 1, 1, 5, 20);
         SetBranch(13, 1, 5, 21);
         SetBranch(14, 1, 5, 23);
         SetCheck(14, 1, 5, 20);
-        SetRuleList({23, 20, 21, 22, 24, 25, 26, -7, 12, 13, 14, 0});
+        SetRuleList({23, 20, 21, 22, 24, 25, 26, 27, -7, 12, 13, 14, 0});
         RunRuleList();
     }
 };
@@ -84,6 +88,7 @@ TEST_F(LimbLeadReading, TermsOverALeadNotRecordedShowNothing) {
         {5, 24, 0, 0, 1},  // every term: II holds, V3 shows nothing
         {5, 25, 0, 0, 1},  // a share: II alone, V3 and V4 could make it up
         {5, 26, 2, 2, 0},  // a share: II and III reach it
+        {5, 27, 0, 0, 0},  // a share V1 and V2 fail: V3 alone cannot make it up
         {7, 12, 4, 0, 1},  // the exception over V3 shows nothing: so does the statement
         {7, 13, 4, 0, 1},  // the branch over V3 (against the row) shows nothing
         {7, 14, 4, 0, 1},  // the check over V3 shows nothing
@@ -111,4 +116,37 @@ TEST_F(LimbLeadReading, FewerLeadsWithoutTheLimbLeadsFlagNothing) {
     EXPECT_FALSE(ReadsLimbLeadRecording());
     for (int row : {20, 21, 24, 25}) EXPECT_EQ(NotShown().V5[row], 0) << row;
     EXPECT_EQ(NotShown().V7[12], 0);
+}
+
+// The earlier ECG of a series is compared lead by lead, not read as a
+// recording of the limb leads.
+TEST_F(LimbLeadReading, TheEarlierEcgOfASeriesIsNotALimbLeadRecording) {
+    SetEcgLeads(kLimbLeadsV1V2);
+    CA().ecg.findings.DynamicsBank = 0;
+    EXPECT_TRUE(ReadsLimbLeadRecording());
+    CA().ecg.findings.DynamicsBank = 1;
+    EXPECT_FALSE(ReadsLimbLeadRecording());
+}
+
+// The Sokolow index (S of V1 plus the larger R of V5 and V6) shows nothing
+// on a recording of the limb leads that lacks any of V1, V5 and V6.
+TEST_F(LimbLeadReading, TheSokolowIndexNeedsV1V5AndV6) {
+    constexpr int kSokolowColumn = 39;
+    struct Case {
+        const char* name;
+        std::vector<int> leads;
+        bool not_shown;
+    };
+    const Case cases[] = {
+        {"twelve leads", kTwelveLeads, false},
+        {"limb leads, V1, V5, V6", {1, 2, 3, 4, 5, 6, 7, 11, 12}, false},
+        {"limb leads, V5, V6", {1, 2, 3, 4, 5, 6, 11, 12}, true},
+        {"limb leads, V1, V6", {1, 2, 3, 4, 5, 6, 7, 12}, true},
+        {"limb leads, V1, V5", {1, 2, 3, 4, 5, 6, 7, 11}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetEcgLeads(c.leads);
+        EXPECT_EQ(WholeEcgColumnNotShown(kSokolowColumn), c.not_shown);
+    }
 }
