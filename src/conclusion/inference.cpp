@@ -70,6 +70,8 @@ constexpr uint8_t kFirstAbnormalClass = 2;
 constexpr uint8_t kReferralClass = 4;
 constexpr uint8_t kCitoClassCap = 6;
 constexpr uint8_t kUrgentClass = 7;
+// The level of a recording read beside a measure left unmeasured.
+constexpr uint8_t kUnmeasuredValueClass = 3;
 // The level of a recording of fewer than twelve leads none of whose
 // statements is of the first abnormal class or above: a recording of all
 // twelve leads is advised, since the leads it lacks were never read.  Such
@@ -119,6 +121,10 @@ void RaiseSeverity(int c, bool possible_pass) {
     if (c == kStatementBradycardia && rate < 40) s = 3;
     if (c == kStatementSaBlockType1 && rate < 40) s = 7;
     if (c == kStatementAtrialFibrillation && !possible_pass && f.V5[kRulePreexcitedFibrillation] != 0) s = kUrgentClass;
+    // Another recording asked for beside what was read (a QRS duration or QT
+    // left unmeasured under noise): no normal value was read, so the level
+    // stands above the normal classes, but no finding waits for the new one.
+    if (c == kStatementUnreadableRecording && possible_pass) s = kUnmeasuredValueClass;
     uint8_t& severity = CA().ecg.result.ConclusionSeverity;
     if (s < kClosingStatementClass && s > severity) severity = s;
 }

@@ -1,0 +1,138 @@
+// What light skeletal-muscle noise over the complexes leaves unmeasured is
+// never read as its normal value.  Under a tremor of 0.15 to 0.2 mV per limb
+// electrode (the chest electrodes at 0.6 of it) the whole ECG's QRS duration
+// and QT may be left unmeasured (MuscleNoiseOverComplexes); the answer then
+// asks for another recording beside what was read (statement 124), is not
+// "НОРМА" and stands above level 2, and no statement is made that needs the
+// unmeasured QRS width to tell it from a bundle-branch block's own changes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/work_area.h"
+#include "records/tpar.h"
+#include "support/default_set_recordings.h"
+#include "support/default_tables_test.h"
+#include "support/muscle_noise_draws.h"
+#include "support/reading_cases.h"
+#include "support/request_answers.h"
+
+using namespace ecg;
+using namespace ecg::test;
+using nlohmann::ordered_json;
+
+namespace {
+
+class MuscleNoiseMeasures : public DefaultTablesTest {};
+
+// The chest electrodes' share of a limb electrode's noise.
+constexpr double kChestShare = 0.6;
+
+// The RMS of lead I, microvolts, under noise of `mv` millivolts RMS at each
+// limb electrode: lead I is the difference of two electrodes' own draws.
+double LeadIUv(double mv) { return mv * 1000.0 * std::sqrt(2.0); }
+
+// `o` at `rate` samples per second.
+SyntheticEcgOptions AtRate(SyntheticEcgOptions o, int rate) {
+    o.sample_rate = rate;
+    return o;
+}
+
+SyntheticEcgOptions Rbbb75(uint32_t seed) {
+    SyntheticEcgOptions o = RightBundleBranchBlock(seed);
+    o.heart_rate_bpm = 75;
+    return o;
+}
+
+// Sinus rhythm at 60 per minute whose T waves stand late: a QT and QTc of
+// 0.56 s.
+SyntheticEcgOptions LongQt60(uint32_t seed) {
+    SyntheticEcgOptions o = SinusAt(seed, 60);
+    o.t_delay_s = 0.17;
+    return o;
+}
+
+float WholeEcgValue(int field) { return WA().meas.Measurements.Values[0][field]; }
+
+// The answer asks for another recording: statement 124 among the re-recording
+// advice, no "НОРМА", a level above the normal ones.
+void ExpectAskedForAnotherRecording(const ordered_json& doc, const std::vector<std::string>& lines) {
+    const std::string advice = doc["decision"]["regRec"]["code"];
+    EXPECT_NE(advice.find("124"), std::string::npos) << advice << Joined(lines);
+    EXPECT_EQ(doc.dump().find("НОРМА"), std::string::npos) << Joined(lines);
+    EXPECT_GT(std::stoi(doc["commonRec"]["code"].get<std::string>()), 2) << Joined(lines);
+}
+
+}  // namespace
+
+// Complete left and right bundle-branch blocks at 75 per minute under
+// 0.15 and 0.2 mV per limb electrode.  With the QRS duration left
+// unmeasured the block was not named and its own changes were read as
+// disease: the left block as an anteroseptal scar and negative T waves of
+// the high lateral wall (level 4, 0.2 mV adding left ventricular
+// hypertrophy), the right one as right ventricular hypertrophy.  Where the
+// width is measured the block is named as in the clean draw.
+TEST_F(MuscleNoiseMeasures, BlockUnderMuscleNoiseIsNotReadAsScarOrHypertrophy) {
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        double mv;
+        uint32_t muscle_seed;
+        const char* block;
+    };
+    const char* left = "-Полная блокада левой ножки пучка Гиса";
+    const char* right = "-Полная блокада правой ножки пучка Гиса";
+    const Case cases[] = {{"LBBB 500/s, 0.15 mV, noise 10", AtRate(Lbbb75(7), 500), 0.15, 10, left},
+                          {"LBBB 500/s, 0.2 mV, noise 10", AtRate(Lbbb75(7), 500), 0.2, 10, left},
+                          {"LBBB 250/s, 0.15 mV, noise 4", AtRate(Lbbb75(27), 250), 0.15, 4, left},
+                          {"LBBB 1000/s, 0.2 mV, noise 5", AtRate(Lbbb75(3), 1000), 0.2, 5, left},
+                          {"RBBB 500/s, 0.15 mV, noise 10", AtRate(Rbbb75(7), 500), 0.15, 10, right},
+                          {"RBBB 250/s, 0.2 mV, noise 6", AtRate(Rbbb75(27), 250), 0.2, 6, right},
+                          {"RBBB 1000/s, 0.15 mV, noise 7", AtRate(Rbbb75(3), 1000), 0.15, 7, right}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> clean = ConclusionLines(AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1}));
+        ExpectLines(clean, {c.block}, {});
+        const ordered_json doc = AnswerUnderNoise({c.name, c.options, LeadIUv(c.mv), kChestShare, c.muscle_seed});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {}, {"Рубцовые", "Гипертрофия", "Отрицательные зубцы Т"});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        if (WholeEcgValue(tpar::ecg_field::kQrs) > 0.0f)
+            ExpectLines(lines, {c.block}, {});
+        else
+            ExpectAskedForAnotherRecording(doc, lines);
+    }
+}
+
+// A QTc of 0.56 s under 0.15 and 0.2 mV per limb electrode: where the QT is
+// left unmeasured the answer read "-Синусовый ритм с ЧСС 60 уд/мин.", level 1,
+// "НОРМА".  Where it is measured the long QT is read as in the clean draw.
+TEST_F(MuscleNoiseMeasures, LongQtLeftUnmeasuredUnderMuscleNoiseIsNoNorm) {
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        double mv;
+        uint32_t muscle_seed;
+    };
+    const Case cases[] = {{"500/s, 0.15 mV, noise 10", AtRate(LongQt60(7), 500), 0.15, 10},
+                          {"500/s, 0.2 mV, noise 10", AtRate(LongQt60(7), 500), 0.2, 10},
+                          {"250/s, 0.15 mV, noise 3", AtRate(LongQt60(27), 250), 0.15, 3},
+                          {"1000/s, 0.2 mV, noise 8", AtRate(LongQt60(3), 1000), 0.2, 8}};
+    const std::vector<std::string> long_qt = {"-Удлинение интервала QT до 0,50 с и более"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
+        ExpectLines(ConclusionLines(clean), long_qt, {});
+        const ordered_json doc = AnswerUnderNoise({c.name, c.options, LeadIUv(c.mv), kChestShare, c.muscle_seed});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        if (WholeEcgValue(tpar::ecg_field::kQt) > 0.0f)
+            ExpectLines(lines, long_qt, {});
+        else
+            ExpectAskedForAnotherRecording(doc, lines);
+    }
+}
