@@ -1,7 +1,10 @@
 #include "support/fast_wide_rhythm_recordings.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "support/default_set_recordings.h"
 
@@ -84,6 +87,49 @@ SyntheticEcgOptions VentricularTachycardiaWithCaptureAndFusion(double bpm, doubl
     o.aberrant_qrs_scale = 1.5;
     ReplaceComplexAt(o, capture_s, BeatKind::kNormal);
     ReplaceComplexAt(o, fusion_s, BeatKind::kAberrant);
+    return o;
+}
+
+SyntheticEcgOptions VentricularTachycardiaWithEarlyCaptureAndFusion(double bpm, double p_bpm, int sample_rate,
+                                                                    bool superior_axis) {
+    constexpr double kFirstP = 0.3, kFirstR = 0.5, kUntil = 9.6;
+    constexpr double kCaptureDue = 3.0, kCaptureEarly = 0.25, kFusionDue = 6.5, kFusionEarly = 0.05;
+    SyntheticEcgOptions o = PlainRecording(44);
+    o.sample_rate = sample_rate;
+    o.pvc_qrs_scale = 2.1;
+    o.aberrant_qrs_scale = 1.5;
+    if (superior_axis) {
+        o.pvc.i = {0, 0, 0.90, -0.20, -0.30};
+        o.pvc.ii = {0, 0, 0.20, -1.20, 0.40};
+    }
+    const double rr = 60.0 / bpm;
+    std::vector<std::pair<double, BeatKind>> events;
+    for (double t = kFirstP; t < kUntil; t += 60.0 / p_bpm) events.emplace_back(t, BeatKind::kBlockedP);
+    bool captured = false, fused = false;
+    for (double t = kFirstR; t < kUntil; t += rr) {
+        if (!captured && t >= kCaptureDue) {
+            events.emplace_back(t - kCaptureEarly * rr, BeatKind::kNormal);
+            captured = true;
+        } else if (!fused && t >= kFusionDue) {
+            events.emplace_back(t - kFusionEarly * rr, BeatKind::kAberrant);
+            fused = true;
+        } else {
+            events.emplace_back(t, BeatKind::kPvc);
+        }
+    }
+    std::sort(events.begin(), events.end());
+    o.first_r_s = events.front().first;
+    o.beats.clear();
+    double last = o.first_r_s;
+    for (const auto& [t, kind] : events) {
+        BeatPlan b;
+        b.kind = kind;
+        // The first entry's interval sets only its QT; a P wave at the time
+        // of a complex follows it at a millisecond.
+        b.rr_s = o.beats.empty() ? rr : std::max(t - last, 0.001);
+        last = t;
+        o.beats.push_back(b);
+    }
     return o;
 }
 

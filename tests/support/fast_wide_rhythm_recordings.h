@@ -42,6 +42,18 @@ SyntheticEcgOptions LeftBundleFormVentricularTachycardia(double bpm, double p_bp
 SyntheticEcgOptions VentricularTachycardiaWithCaptureAndFusion(double bpm, double p_bpm, int sample_rate,
                                                                double capture_s, double fusion_s);
 
+// A ventricular tachycardia at `bpm` per minute (QRS about 0.16 s) with
+// sinus P waves at `p_bpm` per minute that conduct none of its complexes
+// but two: the complex due at 3.0 s or the first after it is replaced by a
+// capture, a normal complex with its own P wave a quarter of an interval
+// early, and the complex due at 6.5 s or the first after it by a fusion
+// beat (the normal complex stretched 1.5 times) a twentieth of an interval
+// early; the tachycardia keeps its own time after each.  With
+// `superior_axis` the ventricular complexes point up and to the left (a
+// tall R in I, a deep S in II, III and aVF).
+SyntheticEcgOptions VentricularTachycardiaWithEarlyCaptureAndFusion(double bpm, double p_bpm, int sample_rate,
+                                                                    bool superior_axis);
+
 // Ventricular flutter at `bpm` per minute: complexes stretched 2.3 times
 // (about 0.17 s) whose T waves run straight into the next complex, a
 // sine-like wave without an isoelectric line, no P wave.

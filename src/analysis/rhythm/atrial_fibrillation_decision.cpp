@@ -157,7 +157,9 @@ void JudgeAtrialWaves() {
 // rules name it.  The P waves of one
 // or two leads are too few to tell a fibrillation from beats that repeat two
 // intervals (the pairs of a bigeminy, or beats the detection missed at
-// regular places), so such a recording reads no fibrillation there either.
+// regular places), so such a recording reads no fibrillation there either;
+// nor does a fast rhythm of wide complexes that repeats one interval but for
+// single early beats of another form.
 void WithholdFibrillationFromRepeatingBeats() {
     if (!FlagSet(kFibrillation)) return;
     const WorkArea& wa = WA();
@@ -172,6 +174,10 @@ void WithholdFibrillationFromRepeatingBeats() {
         Flag(kFibrillation) = 0;
     } else if (RegularBeatsAmongExtraDetections()) {
         // Noise peaks detected between the beats of a regular rhythm.
+        Flag(kFibrillation) = 0;
+    } else if (RegularWideRhythmWithCaptures()) {
+        // A ventricular tachycardia whose single early beats are captures
+        // or fusions: a regular rhythm, its complexes wide.
         Flag(kFibrillation) = 0;
     }
 }

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/work_area.h"
 
 namespace ecg {
@@ -133,7 +134,86 @@ bool GroupRegularAmongExtras(int g) {
     return false;
 }
 
+// A wide-complex rhythm at 130 per minute or faster: a mean RR of this many
+// samples or fewer, a median fused QRS width of this many or more (0.12 s).
+constexpr int16_t kLongestWideRhythmRr = 115;
+constexpr int32_t kWideQrsSamples = 30;
+// At most one interval in this many ends at an early beat.
+constexpr std::size_t kIntervalsPerEarlyBeat = 5;
+// The cosine with the others' median complex below which an early beat is
+// of another form.
+constexpr double kSameComplexCosine = 0.7;
+
+// The group's beats are wide and fast (see RegularWideRhythmWithCaptures).
+bool GroupWideAndFast(int g) {
+    const WorkArea& wa = WA();
+    const int16_t mean_rr = wa.beatpass.GroupMeanRrInterval[g];
+    if (mean_rr <= 0 || mean_rr > kLongestWideRhythmRr) return false;
+    std::vector<int32_t> widths;
+    for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
+        const int32_t onset = wa.beatpass.FusedQrsOnset[g][c];
+        const int32_t end = wa.beatpass.FusedQrsEnd[g][c];
+        if (onset > 0 && end > onset) widths.push_back(end - onset);
+    }
+    if (widths.empty()) return false;
+    std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
+    return widths[widths.size() / 2] >= kWideQrsSamples;
+}
+
+// One lead's main-peak intervals of group g repeat one value but for single
+// early beats of another form (see RegularWideRhythmWithCaptures).
+bool RegularWithCapturesInLead(int g, int16_t lead) {
+    const std::vector<int> rr = PeakIntervals(g, lead);
+    if (static_cast<int>(rr.size()) < kMinRepeatIntervals) return false;
+    std::vector<int> sorted = rr;
+    std::sort(sorted.begin(), sorted.end());
+    const int median = sorted[sorted.size() / 2];
+    // Earlier than the median by half a class width: a fusion beat comes a
+    // few hundredths of a second early, the peaks of a steady run stand a
+    // sample or two apart.
+    const int early_below = median - (ClassWidth(median) + 1) / 2;
+    // Interval i runs from cycle i + 1 to cycle i + 2.
+    std::vector<bool> early(rr.size(), false);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < rr.size(); ++i) {
+        if (rr[i] >= early_below) continue;
+        if (i > 0 && early[i - 1]) return false;
+        early[i] = true;
+        ++count;
+    }
+    if (count == 0 || count * kIntervalsPerEarlyBeat > rr.size()) return false;
+    std::vector<int> steady;
+    std::vector<int16_t> others;
+    for (std::size_t i = 0; i < rr.size(); ++i) {
+        const bool touches = early[i] || (i > 0 && early[i - 1]);
+        if (!touches) steady.push_back(rr[i]);
+        if (!early[i]) others.push_back(static_cast<int16_t>(i + 2));
+    }
+    if (static_cast<int>(steady.size()) < kMinRepeatIntervals || ClassMembers(steady).size() != 1) return false;
+    const std::vector<double> usual = MedianLeadVector(static_cast<int16_t>(g), others);
+    if (usual.empty()) return false;
+    for (std::size_t i = 0; i < rr.size(); ++i) {
+        if (!early[i]) continue;
+        const std::vector<double> own = BeatLeadVector(static_cast<int16_t>(g), static_cast<int16_t>(i + 2));
+        if (own.empty() || CompareComplexes(own, usual).Like(kSameComplexCosine)) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool RegularWideRhythmWithCaptures() {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 1) return false;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        if (!GroupWideAndFast(g)) return false;
+        bool shown = false;
+        for (int k = 1; k <= wa.layout.ChannelsPerGroup && !shown; ++k)
+            shown = RegularWithCapturesInLead(g, LeadOfSlot(g, k));
+        if (!shown) return false;
+    }
+    return true;
+}
 
 BeatRepetition JudgeBeatRepetition() {
     const WorkArea& wa = WA();

@@ -34,6 +34,20 @@ bool UnevenBeatsShown();
 // own intervals do not step at one interval when some are left out.
 bool RegularBeatsAmongExtraDetections();
 
+// A regular rhythm of wide complexes with single early beats of another
+// form among them (the captures and fusions of a ventricular tachycardia):
+// in every lead group the mean RR is 115 samples or less (130 per minute
+// or faster), the median fused QRS width 0.12 s or more, and one recorded
+// lead's main peaks, from five intervals on, show early beats, each ending
+// an interval shorter than the median interval less a class width and
+// neither of its neighbours early, at most one interval in five, each of a
+// complex unlike the group's others (its lead vector's cosine with their
+// median below 0.7), while the intervals that neither end nor start at an
+// early beat, five or more, repeat one value.  A fibrillation's intervals
+// repeat none however its beats are thinned, and its early beats show the
+// complex of the others.
+bool RegularWideRhythmWithCaptures();
+
 // The intervals between the lead's main peaks of the group's beats, in
 // their order; none where a beat has no peak in the lead.  A complex
 // detected twice (the second detection's peak at or before the first's)

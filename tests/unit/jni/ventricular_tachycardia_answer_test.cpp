@@ -151,3 +151,49 @@ TEST_F(VentricularTachycardiaAnswer, WideComplexesMeasuredNarrowStayWide) {
     };
     ExpectUrgentWideRhythm(cases, 0.12);
 }
+
+// Ventricular tachycardias at 150-170 per minute with one capture (a normal
+// complex a quarter of an interval early, the tachycardia keeping its time
+// after it) and one fusion beat (a twentieth of an interval early), P waves
+// at 80 per minute, of a normal and of a superior axis.  The two early
+// beats split the intervals into three or four values, which the
+// fibrillation decision took for an irregular ventricular response:
+// "-Фибрилляция предсердий (тахисистолическая форма)" with a ventricular
+// extrasystole, a conduction delay and an axis deviation, level 5 (the
+// superior axis at 170 per minute, 250 per second; the normal one at 150
+// per minute), level 8 at 160 per minute, 500 per second, or level 7 for an
+// acute injury read off the complexes.  Between the early beats the
+// intervals repeat one value: a regular rhythm with its captures, the
+// wide-QRS tachycardia at the tachycardia's own rate.
+TEST_F(VentricularTachycardiaAnswer, CaptureAndFusionBeatsMakeNoFibrillation) {
+    struct Draw {
+        double bpm;
+        int sample_rate;
+        bool superior_axis;
+    };
+    const Draw draws[] = {{150, 250, false}, {150, 500, false}, {150, 1000, false}, {160, 500, false},
+                          {170, 500, false}, {170, 1000, false}, {180, 1000, false}, {150, 1000, true},
+                          {160, 250, true},  {170, 250, true},  {190, 500, true}};
+    for (const Draw& d : draws) {
+        const std::string name = std::to_string(static_cast<int>(d.bpm)) + " per minute at " +
+                                 std::to_string(d.sample_rate) + " per second" +
+                                 (d.superior_axis ? ", superior axis" : "");
+        SCOPED_TRACE(name);
+        const LinesCase c{name.c_str(),
+                          VentricularTachycardiaWithEarlyCaptureAndFusion(d.bpm, 80, d.sample_rate, d.superior_axis),
+                          AllLeads(),
+                          {kWide},
+                          NothingButTheWideRhythm()};
+        const ordered_json doc = AnswerWithLines(c);
+        EXPECT_EQ(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        EXPECT_GE(AnswerQrs(doc), 0.12);
+        // The rate of the main parameters (one value, or the lowest, mean
+        // and highest) is the tachycardia's, within 4 %.
+        const std::vector<long> rates = NumbersOf(doc["mainParameters"]["heartRate"]["value"].get<std::string>(), '-');
+        ASSERT_FALSE(rates.empty());
+        const long mean = rates[rates.size() / 2];
+        EXPECT_GE(mean, 0.96 * d.bpm);
+        EXPECT_LE(mean, 1.04 * d.bpm);
+    }
+}
