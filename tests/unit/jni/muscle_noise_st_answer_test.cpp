@@ -3,7 +3,10 @@
 // hold the noise down; taking half the lead's noise value from it (0.2 to
 // 0.4 mm under noise of 0.05 to 0.1 mV per limb electrode) left an inferior
 // elevation of 1.2 mm at 0.8 to 1.05 mm, below the 1 mm of two contiguous
-// leads, and the answer read the sinus rhythm alone, level 1.
+// leads, and the answer read the sinus rhythm alone, level 1.  Kept at its
+// height, the elevation was read in some draws as early repolarisation: in
+// a third of the cycles or more the noise falls a little right after the
+// QRS end, which marked a J elevation there.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -41,9 +44,9 @@ SyntheticEcgOptions InferiorInjuryOf12(int sample_rate) {
 
 // Under noise of 0.05 and 0.1 mV per limb electrode (71 and 141 microvolts
 // in lead I, the chest electrodes at 0.6 of it) the injury keeps the answer
-// of the same draw without noise: its lines, level 7 and "cito".  Two draws
-// at 1000 per second under 0.1 mV add a borderline QT line beside it (the
-// T end walked on the noise), and keep the urgent reading.
+// of the same draw without noise: its lines, level 7 and "cito".  Three draws
+// under 0.1 mV add a borderline QT line beside it (the T end walked on the
+// noise), and keep the urgent reading.
 TEST_F(MuscleNoiseStAnswer, LightNoiseKeepsTheInferiorInjury) {
     struct Case {
         int sample_rate;
@@ -51,9 +54,9 @@ TEST_F(MuscleNoiseStAnswer, LightNoiseKeepsTheInferiorInjury) {
         uint32_t muscle_seed;
         bool same_lines;  // every line as without noise (else: those lines among others)
     };
-    const Case cases[] = {{250, 71, 1, true},    {500, 71, 2, true},    {1000, 71, 1, true},
-                          {1000, 71, 2, true},   {250, 141, 1, true},   {250, 141, 2, true},
-                          {500, 141, 2, true},   {1000, 141, 1, false}, {1000, 141, 2, false}};
+    const Case cases[] = {{250, 71, 1, true},   {500, 71, 2, true},    {1000, 71, 1, true},  {1000, 71, 2, true},
+                          {250, 141, 1, true},  {250, 141, 2, true},   {500, 141, 2, true},  {1000, 141, 3, true},
+                          {500, 141, 1, false}, {1000, 141, 1, false}, {1000, 141, 2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, " + std::to_string(static_cast<int>(c.uv)) + " uV, noise " +
                      std::to_string(c.muscle_seed));
