@@ -8,8 +8,9 @@
 // of a lead (mm) is its atrial-wave amplitude in fibrillation, flutter or
 // atrial tachycardia (halved outside flutter), at least half its noise
 // value.  Above 0.1 mm the Q amplitude and the negative T phase are pulled
-// toward their mean over the usable cycles, the ST deviation toward zero,
-// a tall positive T is lowered, and the T-wave type (per-lead code 5) is
+// toward their mean over the usable cycles, the ST deviation toward zero
+// (in a noisy lead by the atrial-wave part alone), a tall positive T is
+// lowered, and the T-wave type (per-lead code 5) is
 // decided again; at or below it only a small negative phase of a biphasic T
 // is reduced by the largest atrial wave.  Last, a two-peaked QRS shape class
 // (per-lead code 6) whose peaks are of the order of the disturbance is
@@ -45,6 +46,9 @@ inline constexpr int16_t kTDeepNegative = 3;
 inline constexpr int16_t kTBiphasic = 4;
 inline constexpr int16_t kTFlat = 7;
 inline constexpr int16_t kTNegative = 10;
+// The inter-beat swing of a lead (NoiseLevel, signal units) from which its
+// noise is taken for broadband noise that the averaged cycles hold down.
+inline constexpr int16_t kNoisyLead = 3;
 // QRS shape classes (per-lead code 6).
 inline constexpr int16_t kSecondRForm = 5;
 inline constexpr int16_t kNotchedForm = 6;
@@ -59,8 +63,9 @@ float RoundToHundredths(float seconds) {
 // Diagnosis codes that soften the T-wave rules.
 bool TSofteningDiagnosis(int16_t code) { return code == 4 || code == 5 || code == 6 || code == 7 || code == 12; }
 
-// Disturbance level of the lead, mm.
-float DisturbanceLevel(int16_t lead) {
+// The atrial-wave part of the lead's disturbance level, mm: its atrial-wave
+// amplitude in fibrillation, flutter or atrial tachycardia (0 otherwise).
+float AtrialWaveLevel(int16_t lead) {
     const WorkArea& wa = WA();
     const auto& flags = wa.final_stage.RhythmFlags;
     const auto& row = wa.meas.Measurements.Values[lead];
@@ -72,8 +77,15 @@ float DisturbanceLevel(int16_t lead) {
         if (level < own) level = static_cast<float>(own);
         if (wa.atrial.AtrialAmplitudeMax / 50.0 > 0.5 && row[lead_field::kP] > level) level = row[lead_field::kP];
     }
-    if (row[lead_field::kNoise] / 2.0f > level) level = row[lead_field::kNoise] / 2.0f;
     return level;
+}
+
+// Disturbance level of the lead, mm: the atrial-wave part, at least half
+// the lead's noise value.
+float DisturbanceLevel(int16_t lead) {
+    const auto& row = WA().meas.Measurements.Values[lead];
+    const float level = AtrialWaveLevel(lead);
+    return row[lead_field::kNoise] / 2.0f > level ? row[lead_field::kNoise] / 2.0f : level;
 }
 
 // Mean of field f over the lead's usable cycles (normal or supraventricular,
@@ -124,7 +136,7 @@ void ReviewLowPositiveT(int16_t lead) {
     if (age < 8 && lead == kLeadV4 && row[lead_field::kTPositive] >= row[lead_field::kTNegative]) t_type = kTPositive;
 }
 
-void CorrectLead(int16_t group, int16_t lead, float level) {
+void CorrectLead(int16_t group, int16_t lead, float level, float st_level) {
     WorkArea& wa = WA();
     auto& row = wa.meas.Measurements.Values[lead];
     auto& codes = wa.meas.Measurements.LeadCodes[lead];
@@ -132,11 +144,12 @@ void CorrectLead(int16_t group, int16_t lead, float level) {
         for (const int f : kCorrectedFields) {
             float& v = row[f];
             if (f == lead_field::kSt) {
-                // ST: toward zero.
-                if (std::abs(v) <= level)
+                // ST: toward zero, by a level above 0.1 mm.
+                if (!(st_level > Extended(0.1))) continue;
+                if (std::abs(v) <= st_level)
                     v = 0.0f;
                 else
-                    v = v > 0.0f ? v - level : v + level;
+                    v = v > 0.0f ? v - st_level : v + st_level;
                 continue;
             }
             // Q and T-: toward their mean over the cycles.
@@ -184,7 +197,15 @@ void AdjustLowAmplitudes() {
     for (int16_t g = 1; g <= layout.GroupCount; ++g) {
         for (int16_t k = 1; k <= layout.ChannelsPerGroup; ++k) {
             const int16_t lead = LeadOfSlot(g, k);
-            CorrectLead(g, lead, DisturbanceLevel(lead));
+            // The ST deviation is read off the summary and averaged cycles,
+            // which hold the lead's noise down: under skeletal-muscle noise
+            // (an inter-beat swing of 30 microvolts or more) an ST raised
+            // 0.12 mV reads 0.11 to 0.13 mV there, and half the lead's noise
+            // value (0.2 to 0.4 mm) taken from it left 0.08 to 0.10 mV.  In
+            // such a lead only the atrial waves, which stand over the ST
+            // segment of every cycle, are taken from it.
+            const float level = DisturbanceLevel(lead);
+            CorrectLead(g, lead, level, WA().noise.NoiseLevel[lead] >= kNoisyLead ? AtrialWaveLevel(lead) : level);
         }
     }
 }

@@ -52,6 +52,7 @@ struct LowAmplitudeCase {
     int16_t diagnosis = 0;
     float cycle_q = 0;       // field 4 of every usable cycle
     LeadValues before, after;
+    int16_t swing = 0;       // the lead's inter-beat swing (NoiseLevel), signal units
 };
 
 TEST_F(ResultFinishing, LowAmplitudeCorrection) {
@@ -70,6 +71,15 @@ TEST_F(ResultFinishing, LowAmplitudeCorrection) {
         // correction applies with a level of 0.1.
         {"half a noise value of 0.2 is above 0.1", 1, {}, 0, 0.2f, 0, 40, 0, 0.0f,
          {1.0f, 0.2f, 2.0f, 0.3f, 1.5f}, {0.9f, 0.1f, 1.9f, 0.2f, 1.5f}},
+        // A lead under broadband noise (an inter-beat swing of 30
+        // microvolts): the noise value leaves its ST deviation, read off the
+        // cycles that hold the noise down; atrial waves still pull it.
+        {"a noisy lead keeps its ST", 1, {}, 0, 0.6f, 0, 40, 0, 0.0f,
+         {1.0f, 1.2f, 2.0f, 0.3f, 1.5f}, {0.7f, 1.2f, 1.7f, 0.0f, 1.5f}, 3},
+        {"a noisy lead's ST is pulled by the atrial waves alone", 1, {9}, 0.5f, 1.2f, 0, 40, 0, 0.5f,
+         {1.0f, 0.4f, 2.0f, 0.3f, 1.5f}, {0.5f, 0.15f, 1.4f, 0.0f, 1.5f}, 6},
+        {"a lead below that swing keeps the noise pull", 1, {}, 0, 0.6f, 0, 40, 0, 0.0f,
+         {1.0f, 1.2f, 2.0f, 0.3f, 1.5f}, {0.7f, 0.9f, 1.7f, 0.0f, 1.5f}, 2},
         // A low positive T against a tall R in V1 (d = 10): 1.2 + 0.2 is not
         // below 13 / 10, and without the margin it is.
         {"a low positive T stays positive with the margin", 7, {}, 0, 0.6f, 0, 40, 0, 0.0f,
@@ -117,6 +127,7 @@ TEST_F(ResultFinishing, LowAmplitudeCorrection) {
         auto& row = Row(k.lead);
         row[43] = k.atrial;
         row[44] = k.noise;
+        wa.noise.NoiseLevel[k.lead] = k.swing;
         row[4] = k.before.q;
         row[12] = k.before.st;
         row[13] = k.before.t_plus;
