@@ -6,7 +6,10 @@
 // whose grades all match is typical (class 1); one whose grades are all at
 // least acceptable is near-typical (class 2).  A wave next to a blanked
 // stretch may pass a side with an acceptable grade, since the blanking cut
-// that side.  Runs of classified waves are counted: a run of three or more
+// that side; a wave rising from a blanked complex at the typical interval
+// from both neighbours may pass a taller right side (less than twice the
+// typical one) with an acceptable grade, since a T wave under it lengthens
+// its fall.  Runs of classified waves are counted: a run of three or more
 // counts at each further wave, a run of two only when it lies after the T
 // wave and before the next complex.
 //
@@ -80,6 +83,11 @@ Grades GradeWave(int32_t j, int32_t count, bool low_slow) {
     // peak does not stand higher.
     const bool cut_right =
         w.WaveGapAfter[j] > 0 && j < count && w.WavePeakValue[j + 1] < w.WavePeakValue[j] + 5;
+    const int32_t tpi = w.TypicalPeakInterval, pi = w.WavePeakInterval[j];
+    // The wave keeps the march of the waves: its peak follows the one before
+    // and precedes the next one at the typical interval.
+    const bool in_march = j > 1 && j < count && IntervalClose(tpi, pi) &&
+                          IntervalClose(tpi, w.WavePeakInterval[j + 1]) && std::abs(pi - w.WavePeakInterval[j + 1]) <= 12;
     Grades g;
     if (low_slow) {
         g.left = LowSlowMatch(lh, tlh) ? 1 : (gap_before ? 2 : 0);
@@ -92,6 +100,11 @@ Grades GradeWave(int32_t j, int32_t count, bool low_slow) {
         if (rh >= 7) {
             g.right = SideGrade(rh, trh, w.WaveRightWidth[j], w.TypicalRightWidth, true);
             if (g.right == 0 && cut_right) g.right = 2;
+            // A wave that rises from a blanked complex in the march of the
+            // waves may ride on the T wave, whose fall lengthens its right
+            // side: taller than the typical one, but less than twice it, is
+            // acceptable.
+            if (g.right == 0 && gap_before && in_march && rh > trh && rh - trh < trh) g.right = 2;
         }
     }
 
@@ -102,9 +115,7 @@ Grades GradeWave(int32_t j, int32_t count, bool low_slow) {
              std::abs(ch - w.TypicalCoreHeight) < static_cast<long double>(w.TypicalCoreHeight) / 2)
         g.core = 1;
 
-    const int32_t tpi = w.TypicalPeakInterval, pi = w.WavePeakInterval[j];
-    if (j > 1 && j < count && IntervalClose(tpi, pi) && IntervalClose(tpi, w.WavePeakInterval[j + 1]) &&
-        std::abs(pi - w.WavePeakInterval[j + 1]) <= 12)
+    if (in_march)
         g.interval = 1;
     else if (j == 1 || IntervalClose(tpi, pi) || TouchesGap(w, j - 1) || TouchesGap(w, j))
         g.interval = 2;

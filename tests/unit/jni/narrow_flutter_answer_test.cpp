@@ -198,3 +198,65 @@ TEST_F(NarrowFlutterAnswer, RegularFlutterHasOneRate) {
         {"290 per minute at 2, 4, 3, 2, 4:1", varying, AllLeads(), {"-Трепетание предсердий"}, {}});
     EXPECT_EQ(NumbersOf(doc["mainParameters"]["heartRate"]["value"].get<std::string>(), '-').size(), 3u);
 }
+
+// Flutter 2:1 at 260 to 300 per minute whose wave starts 0.05 s after the R
+// apex (at the QRS end), with a short QT: every T wave 0.08 s earlier than
+// drawn by default.  The wave rising from each complex then rides on the T
+// wave, whose fall made its right side about half as tall again as the
+// typical one (50 units for 32 in III), so only one wave of each interval
+// was graded, no run of waves was found in the inferior leads and the
+// flutter was accepted in aVL alone.  The answer read
+// "-Острое повреждение миокарда с подъёмом сегмента ST нижней обл.",
+// level 7, urgent, the rhythm undetermined (or sinus), the ST of the
+// inferior leads taken on the flutter wave (3.3 to 4.8 mm, none drawn).
+// The same flutter with the T 0.04 s earlier reads flutter.
+TEST_F(NarrowFlutterAnswer, FlutterWaveOnAnEarlyTWaveReadsFlutterNotAnInjury) {
+    struct Case {
+        int sample_rate;
+        double rate;
+        uint32_t seed;
+    };
+    std::vector<Case> cases;
+    for (const int sample_rate : {250, 500, 1000})
+        for (const double rate : {260.0, 280.0, 300.0})
+            for (const uint32_t seed : {31u, 32u}) cases.push_back({sample_rate, rate, seed});
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(static_cast<int>(c.rate)) + " per minute, " +
+                                 std::to_string(c.sample_rate) + " per second, seed " + std::to_string(c.seed);
+        SCOPED_TRACE(name);
+        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), 2, 1.0, 60.0 / c.rate - 0.05);
+        o.atrial.flutter_rate_per_min = c.rate;
+        o.sample_rate = c.sample_rate;
+        o.t_delay_s = -0.08;
+        const LinesCase lines{name.c_str(),
+                              o,
+                              AllLeads(),
+                              {"-Трепетание предсердий (правильная форма) с проведением 2:1"},
+                              {"повреждение", "подъём", kWide, "Синусов", kUndetermined}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_EQ(doc["mainParameters"]["heartRate"]["value"], std::to_string(static_cast<int>(c.rate / 2)));
+    }
+}
+
+// A sinus tachycardia at 130 per minute with the same early T waves keeps its
+// reading: its P and T waves follow one another at alternating intervals, so
+// the T wave after each complex is no wave of a march.
+TEST_F(NarrowFlutterAnswer, SinusTachycardiaWithAnEarlyTWaveStaysSinus) {
+    for (const int sample_rate : {250, 500, 1000}) {
+        SCOPED_TRACE(sample_rate);
+        SyntheticEcgOptions o = PlainRecording(31);
+        o.atrial.rhythm = AtrialRhythm::kSinus;
+        o.heart_rate_bpm = 130;
+        o.sample_rate = sample_rate;
+        o.t_delay_s = -0.08;
+        const LinesCase lines{"sinus tachycardia at 130 per minute, T waves 0.08 s earlier",
+                              o,
+                              AllLeads(),
+                              {"-Синусовый ритм с ЧСС 130 уд/мин.", "-Синусовая тахикардия"},
+                              {"Трепетание", "повреждение", "подъём"}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
