@@ -3,8 +3,10 @@
 // lines and refusal for leads whose averaged cycle failed, the refusals
 // that end the stage and the one that does not, the measured QT, the P
 // amplitudes of the leads, the beat height of a single-channel recording,
-// and verification mode.  The operations of the other analyses are replaced
-// through the stage's test hook, which records every call.
+// verification mode, and the QRS, QT and PQ spread left unmeasured under
+// muscle noise over the complexes (counted over the leads of every group)
+// unless the rhythm is fast and wide.  The operations of the other analyses
+// are replaced through the stage's test hook, which records every call.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,6 +17,7 @@
 
 #include "analysis/analysis_stages.h"
 #include "analysis/finish/final_stage.h"
+#include "analysis/prepare/lead_layout.h"
 #include "analysis/work_area.h"
 #include "base/phrase_table.h"
 #include "support/process_state.h"
@@ -45,6 +48,33 @@ Calls Upto(const std::string& last) {
         if (c == last) break;
     }
     return calls;
+}
+
+// A lead's inter-beat swing, in tens of microvolts: noisy from 60 microvolts.
+constexpr int16_t kNoisyLead = 6;
+constexpr int16_t kQuietLead = 5;
+
+// The whole ECG's QRS, QT, QTc and PQ spread, seconds, as the measurements
+// leave them.
+constexpr float kEcgQrs = 0.09f, kEcgQt = 0.38f, kEcgQtc = 0.41f, kEcgSmallestPq = 0.15f, kEcgLargestPq = 0.17f;
+
+void SetWholeEcgMeasures() {
+    auto& row0 = WA().meas.Measurements.Values[0];
+    row0[tpar::ecg_field::kQrs] = kEcgQrs;
+    row0[tpar::ecg_field::kQt] = kEcgQt;
+    row0[tpar::ecg_field::kQtc] = kEcgQtc;
+    row0[tpar::ecg_field::kSmallestPq] = kEcgSmallestPq;
+    row0[tpar::ecg_field::kLargestPq] = kEcgLargestPq;
+}
+
+// The measures above kept, or all of them left unmeasured (0).
+void ExpectWholeEcgMeasures(bool kept) {
+    const auto& row0 = WA().meas.Measurements.Values[0];
+    EXPECT_FLOAT_EQ(row0[tpar::ecg_field::kQrs], kept ? kEcgQrs : 0.0f);
+    EXPECT_FLOAT_EQ(row0[tpar::ecg_field::kQt], kept ? kEcgQt : 0.0f);
+    EXPECT_FLOAT_EQ(row0[tpar::ecg_field::kQtc], kept ? kEcgQtc : 0.0f);
+    EXPECT_FLOAT_EQ(row0[tpar::ecg_field::kSmallestPq], kept ? kEcgSmallestPq : 0.0f);
+    EXPECT_FLOAT_EQ(row0[tpar::ecg_field::kLargestPq], kept ? kEcgLargestPq : 0.0f);
 }
 
 class FinalStage : public ProcessStateTest {
@@ -225,3 +255,67 @@ TEST_F(FinalStage, VerificationModeTakesTheCycleZeroRecordsAndAppliesTheLimits) 
 }
 
 }  // namespace
+
+// Muscle noise over the complexes is counted over the leads of every group:
+// a recording in two groups of six, one group noisy and the other quiet, has
+// six noisy leads of twelve and keeps its QRS and QT whichever group is the
+// noisy one; one noisy lead more in the quiet group leaves them unmeasured,
+// again in either order.
+TEST_F(FinalStage, QrsAndQtUnderNoiseAreDecidedOverTheLeadsOfEveryGroup) {
+    struct Case {
+        const char* name;
+        int first_noisy, second_noisy;  // noisy leads of each group, from its first slot
+        bool kept;
+    };
+    const Case cases[] = {
+        {"first group noisy, second quiet", 6, 0, true},
+        {"first group quiet, second noisy", 0, 6, true},
+        {"first group noisy, one lead of the second", 6, 1, false},
+        {"one lead of the first group, second noisy", 1, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkArea& wa = WA();
+        wa.layout.LeadLayoutMode = kLayoutByChannelCount;
+        wa.layout.ChannelsPerGroup = 6;
+        SetupLeadLayout();
+        ASSERT_EQ(wa.layout.GroupCount, 2);
+        ASSERT_EQ(wa.layout.LeadCount, 12);
+        for (int g = 1; g <= 2; ++g) {
+            const int noisy = g == 1 ? c.first_noisy : c.second_noisy;
+            for (int k = 1; k <= 6; ++k) wa.noise.NoiseLevel[LeadOfSlot(g, k)] = k <= noisy ? kNoisyLead : kQuietLead;
+        }
+        wa.beatresults.FastWideRhythm = 0;
+        SetWholeEcgMeasures();
+        FinishAnalysis();
+        ExpectWholeEcgMeasures(c.kept);
+    }
+}
+
+// A fast rhythm of wide complexes keeps its QRS, QT and PQ spread under
+// muscle noise in every lead: no T-P stretch stands between its beats for
+// the noise to widen them.  Without the mark the noise leaves them
+// unmeasured; without the noise the mark changes nothing.
+TEST_F(FinalStage, FastWideRhythmKeepsItsQrsAndQtUnderNoise) {
+    struct Case {
+        const char* name;
+        bool noise, fast_wide, kept;
+    };
+    const Case cases[] = {
+        {"noise over an ordinary rhythm", true, false, false},
+        {"noise over a fast wide rhythm", true, true, true},
+        {"a quiet fast wide rhythm", false, true, true},
+        {"a quiet ordinary rhythm", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkArea& wa = WA();
+        ASSERT_EQ(wa.layout.LeadCount, 12);
+        for (int i = 1; i <= wa.layout.LeadCount; ++i)
+            wa.noise.NoiseLevel[wa.layout.LeadOrder[i]] = c.noise ? kNoisyLead : kQuietLead;
+        wa.beatresults.FastWideRhythm = c.fast_wide ? 1 : 0;
+        SetWholeEcgMeasures();
+        FinishAnalysis();
+        ExpectWholeEcgMeasures(c.kept);
+    }
+}
