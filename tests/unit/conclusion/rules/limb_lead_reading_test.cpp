@@ -7,6 +7,7 @@
 
 #include "conclusion/conclusion_area.h"
 #include "conclusion/rules/rule_engine.h"
+#include "conclusion/rules/rule_rows.h"
 #include "conclusion/tables/shown_leads.h"
 #include "support/process_state.h"
 #include "support/rule_tables.h"
@@ -40,6 +41,8 @@ protected:
     //   rule 24  rule 20 and rule 23                (every term)
     //   rule 25  the row in at least 2 of II, V3, V4        (a share)
     //   rule 26  the row in at least 2 of II, III, V3, V4   (a share)
+    //   rule 27  rule 20, read false where it shows nothing, and rule 23
+    //   rule 28  rule 23 and not rule 27                    (against it)
     //   statement 12: branch rule 23, exception rule 20
     //   statement 13: branch rule 21
     //   statement 14: branch rule 23, check rule 20
@@ -58,12 +61,14 @@ protected:
         Usl5& wider = CompositeRule(26, {{2, 1}}, kAll, kShare);
         wider.TestLeads = LeadList({kLeadII, kLeadIII, kLeadV3, kLeadV4});
         wider.MinLeads = 2;
+        CompositeRule(27, {{5, 20, rule_rows::kUnshownReadsFalse}, {5, 23}});
+        CompositeRule(28, {{5, 23}, {5, 27, 1}});
         SetBranch(12, 1, 5, 23);
         SetException(12, 1, 1, 5, 20);
         SetBranch(13, 1, 5, 21);
         SetBranch(14, 1, 5, 23);
         SetCheck(14, 1, 5, 20);
-        SetRuleList({23, 20, 21, 22, 24, 25, 26, -7, 12, 13, 14, 0});
+        SetRuleList({23, 20, 21, 22, 24, 25, 26, 27, 28, -7, 12, 13, 14, 0});
         RunRuleList();
     }
 };
@@ -84,6 +89,8 @@ TEST_F(LimbLeadReading, TermsOverALeadNotRecordedShowNothing) {
         {5, 24, 0, 0, 1},  // every term: II holds, V3 shows nothing
         {5, 25, 0, 0, 1},  // a share: II alone, V3 and V4 could make it up
         {5, 26, 2, 2, 0},  // a share: II and III reach it
+        {5, 27, 0, 0, 0},  // V3 read false where not recorded: decided, not holding
+        {5, 28, 1, 1, 0},  // so the rule against it holds on II alone
         {7, 12, 4, 0, 1},  // the exception over V3 shows nothing: so does the statement
         {7, 13, 4, 0, 1},  // the branch over V3 (against the row) shows nothing
         {7, 14, 4, 0, 1},  // the check over V3 shows nothing
