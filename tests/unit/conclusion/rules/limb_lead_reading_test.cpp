@@ -46,6 +46,7 @@ protected:
     //   statement 12: branch rule 23, exception rule 20
     //   statement 13: branch rule 21
     //   statement 14: branch rule 23, check rule 20
+    //   statement 15: branch rule 23 with a wall, check statement 12
     static void Walk(const std::vector<int>& leads) {
         SetEcgLeads(leads);
         ThresholdAbove(1, kRField, 1.0f, kInsideRule);
@@ -68,7 +69,9 @@ protected:
         SetBranch(13, 1, 5, 21);
         SetBranch(14, 1, 5, 23);
         SetCheck(14, 1, 5, 20);
-        SetRuleList({23, 20, 21, 22, 24, 25, 26, 27, 28, -7, 12, 13, 14, 0});
+        SetBranch(15, 1, 5, 23, 1);
+        SetCheck(15, 1, 7, 12);
+        SetRuleList({23, 20, 21, 22, 24, 25, 26, 27, 28, -7, 12, 13, 14, 15, 0});
         RunRuleList();
     }
 };
@@ -94,6 +97,7 @@ TEST_F(LimbLeadReading, TermsOverALeadNotRecordedShowNothing) {
         {7, 12, 4, 0, 1},  // the exception over V3 shows nothing: so does the statement
         {7, 13, 4, 0, 1},  // the branch over V3 (against the row) shows nothing
         {7, 14, 4, 0, 1},  // the check over V3 shows nothing
+        {7, 15, 1, 0, 1},  // a check statement that shows nothing claims no wall: nothing shown
     };
     Walk(kTwelveLeads);
     for (const Expect& e : expected) {
