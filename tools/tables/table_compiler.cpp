@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "conclusion/conclusion_area.h"
+#include "conclusion/rules/rule_rows.h"
 #include "conclusion/tables/fixed_rows.h"
 #include "tables/table_format.h"
 
@@ -765,11 +766,19 @@ void Compiler::LowerRule(Row& r, json& raw, json& s) {
     const json terms = s.value("Terms", json::array());
     if (terms.size() > 5) Error(where, "more than 5 terms");
     for (const json& t : terms) {
-        if (auto ref = Resolve(where, t, dyn, true)) {
+        // "?term": a finding that shows nothing (a recording without the
+        // leads it needs) reads as not holding in this rule.
+        json plain = t;
+        bool unshown_false = false;
+        if (t.is_string() && t.get<std::string>().rfind('?', 0) == 0) {
+            unshown_false = true;
+            plain = t.get<std::string>().substr(1);
+        }
+        if (auto ref = Resolve(where, plain, dyn, !unshown_false)) {
             if (ref->kind == 8) Error(where, "a phrase is not a rule term");
             kinds.push_back(ref->kind);
             rowsv.push_back(ref->row);
-            neg.push_back(ref->negated ? 1 : 0);
+            neg.push_back(ref->negated ? rule_rows::kNegatedTerm : unshown_false ? rule_rows::kUnshownReadsFalse : 0);
         }
     }
     s.erase("Terms");

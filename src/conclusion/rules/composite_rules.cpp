@@ -18,7 +18,9 @@
 // term that shows nothing is passed over: a rule of every term is false at
 // a false term, a rule of any term true at a true one, and otherwise, with
 // a term passed over, the rule shows nothing (result 0, DecisionNotShown 1).
-// A negated term that shows nothing still shows nothing.
+// A negated term that shows nothing still shows nothing; a term marked to
+// read false where it shows nothing (kUnshownReadsFalse) is decided as not
+// holding there.
 #include <cstdint>
 
 #include "base/checked.h"
@@ -35,6 +37,8 @@ namespace {
 using rule_rows::CompositeRuleRow;
 using rule_rows::CountRuleRow;
 using rule_rows::InDynamicsBank;
+using rule_rows::kNegatedTerm;
+using rule_rows::kUnshownReadsFalse;
 using rule_rows::NamesFinding;
 using rule_rows::StoredFinding;
 
@@ -231,7 +235,11 @@ void EvalRule(uint8_t& result, int16_t lead, int16_t startTerm) {
             break;  // names nothing: the value before it stands
         }
         term_not_shown = limb_lead_recording && not_shown != 0;
-        const bool negated = rule->TermNegated[i] > 0;
+        if (term_not_shown && rule->TermNegated[i] == kUnshownReadsFalse) {
+            v = 0;
+            term_not_shown = false;
+        }
+        const bool negated = rule->TermNegated[i] == kNegatedTerm;
         if (negated) v = v == 0 ? 1 : 0;
         if (term_not_shown) {
             if (rule->Combination == kFirstTerm || startTerm > 0) {

@@ -23,6 +23,12 @@ namespace ecg::rule_rows {
 inline constexpr uint8_t kSingleEcgBank = 0;
 inline constexpr uint8_t kDynamicsBank = 1;
 
+// TermNegated of a composite rule's term: 1 inverts the term's value;
+// kUnshownReadsFalse reads a term that shows nothing (a recording without
+// the leads it needs) as not holding.
+inline constexpr int32_t kNegatedTerm = 1;
+inline constexpr int32_t kUnshownReadsFalse = 2;
+
 // Statement status from which a statement counts as established.
 inline constexpr uint8_t kEstablished = 2;
 

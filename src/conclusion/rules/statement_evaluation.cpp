@@ -193,7 +193,9 @@ int ApplyCheckTerms(StatementView& v) {
         const uint8_t flag = v.s.CheckFlags[j];
         const bool not_shown = TermNotShown(kind, row);
         bool holds = TermHolds(kind, row) || not_shown;
-        if (holds && kind == kStatementKindTerm) {
+        // A statement that shows nothing claims no walls: whether it would
+        // exclude this one shows nothing either.
+        if (holds && !not_shown && kind == kStatementKindTerm) {
             const uint8_t other = CA().ecg.findings.FindingFlags.V7[row];
             if (other != kPossible && other != kPresent && v.s.BranchWalls[1] != 0) {
                 // A localised statement claims its involved walls: they are

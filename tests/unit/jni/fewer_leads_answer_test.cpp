@@ -13,8 +13,10 @@
 
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
+#include "support/edf_builder.h"
 #include "support/reading_cases.h"
 #include "support/request_answers.h"
+#include "support/synthetic_edf.h"
 #include "support/temp_dir.h"
 
 using namespace ecg;
@@ -32,6 +34,28 @@ SyntheticEcgOptions FirstDegreeBlockAt90() {
     SyntheticEcgOptions o = SinusAt(11, 90);
     o.pq_s = 0.26;
     return o;
+}
+
+// Complete left bundle-branch block at `rate` per minute whose V1..V3 show
+// QS-like complexes (an r of 0.03 mV before the deep S), at 500 per second.
+SyntheticEcgOptions BlockWithQsInV1V3(double rate) {
+    SyntheticEcgOptions o = LeftBundleBranchBlock(12);
+    o.heart_rate_bpm = rate;
+    for (int v = 0; v < 3; ++v) o.chest[v].r = 0.03;
+    return o;
+}
+
+// The signals of the leads `stored` (1 I .. 12 V6) in that order, lead III
+// labelled `label_iii` where one is given.
+std::vector<uint8_t> SignalsOf(const SyntheticEcgOptions& o, const std::vector<int>& stored, const std::string& label_iii) {
+    EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
+    std::vector<EdfSignal> kept;
+    for (const int lead : stored) {
+        kept.push_back(f.signals.at(static_cast<std::size_t>(lead - 1)));
+        if (lead == 3 && !label_iii.empty()) kept.back().label = label_iii;
+    }
+    f.signals = std::move(kept);
+    return BuildEdf(f);
 }
 
 class FewerLeadsAnswer : public DefaultTablesTest {
@@ -139,4 +163,39 @@ TEST_F(FewerLeadsAnswer, OneLeadWithoutComplexesIsRefusedWithItsReason) {
     EXPECT_NE(log.find("analysis refused: no QRS complex found in lead group 1"), std::string::npos) << log;
 
     EXPECT_EQ(Answer(PlainRecording(), AllLeads())["commonRec"]["code"], "1");
+}
+
+// The block's QS complexes in V1..V3 as eight signals I, II, III, V1..V5 (III
+// under its own label, "DIII" or "Lead 3"): without V6 the block cannot be
+// told, so no scar, infarction or hypertrophy is read on the leads it
+// deforms; the sinus rhythm and the line on V6 stand, level 8, not urgent.
+// With V6 (nine signals) and on the twelve leads the block is named, level
+// 5, and no scar.
+TEST_F(FewerLeadsAnswer, BlockNotToldWithoutV6ReadsNoScarOnTheLeadsItDeforms) {
+    const std::vector<int> kEight = {1, 2, 3, 7, 8, 9, 10, 11};
+    const std::string without_v6 = "Заключение сформировано без отведения V6 (менее 12 отведений)";
+    const std::string block = "-Полная блокада левой ножки пучка Гиса";
+    const std::vector<std::string> kExcluded = {"Рубцовые", "Инфаркт", "Гипертрофия", "повреждение"};
+    struct Case {
+        const char* name;
+        double rate;
+        std::vector<int> stored;
+        std::string label_iii;
+        std::string line;   // the line that must stand beside the rhythm
+        const char* level;
+    } cases[] = {
+        {"eight at 70", 70, kEight, "", without_v6, "8"},
+        {"eight at 70, \"DIII\"", 70, kEight, "DIII", without_v6, "8"},
+        {"eight at 72, \"Lead 3\"", 72, kEight, "Lead 3", without_v6, "8"},
+        {"nine with V6 at 72", 72, {1, 2, 3, 7, 8, 9, 10, 11, 12}, "", block, "5"},
+        {"twelve at 72", 72, AllLeads(), "", block, "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerToEdf(SignalsOf(BlockWithQsInV1V3(c.rate), c.stored, c.label_iii));
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {"-Синусовый ритм", c.line}, kExcluded);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+    }
 }

@@ -58,6 +58,20 @@ std::vector<uint8_t> WithV4R(const SyntheticEcgOptions& o) {
     return EdfWithOtherPositions(o, right, 9, {"ECG V4R"});
 }
 
+// Anterior injury: the ST raised at the J point in V1 (0.17 mV), V2 (0.26
+// mV) and V3 (0.24 mV), `times` as high, over complexes of the usual size:
+// V2 and V3 at the threshold of a man past 40, each elevation discordant to
+// the S wave and, at 1.0 times, below a quarter of its lead's QRS.
+SyntheticEcgOptions AnteriorInjury(double times) {
+    SyntheticEcgOptions o = PlainRecording(11);
+    const double st[] = {0.17, 0.26, 0.24};
+    for (int v = 0; v < 3; ++v) {
+        o.chest[v].st = st[v] * times;
+        o.chest[v].t = 0.60;
+    }
+    return o;
+}
+
 std::vector<uint8_t> WithV3RToV6R(const SyntheticEcgOptions& o) {
     return EdfWithOtherPositions(o, AsRightSidedLeads(o), 8, {"ECG V3R", "ECG V4R", "ECG V5R", "ECG V6R"});
 }
@@ -106,6 +120,36 @@ TEST_F(LimbLeadsAnswer, InferiorInjuryIsReadWhicheverChestLeadsAreMissing) {
         ExpectLines(lines, {c.line}, {kLimited, "Норма"});
         EXPECT_EQ(doc["commonRec"]["code"], "7") << Joined(lines);
         EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(lines);
+    }
+}
+
+// The anterior injury of V1..V3 at 1.0 and 1.8 times, recorded with V7..V9
+// in V4..V6's slots and with V3R..V6R in V3..V6's (V1 and V2 left): the
+// leads recorded show the elevation in two contiguous leads, and the chest
+// leads not recorded (which the voltage of a hypertrophy would need) take
+// nothing from it: the injury of the anteroseptal wall, urgent (level 7,
+// cito), as with V4R in V4's slot and true V5, V6.
+TEST_F(LimbLeadsAnswer, AnteriorInjuryIsReadWhicheverChestLeadsAreMissing) {
+    const std::string anteroseptal = "передне-перегород. обл.";
+    for (const double times : {1.0, 1.8}) {
+        const SyntheticEcgOptions o = AnteriorInjury(times);
+        const FileCase cases[] = {
+            {"V4R in V4's slot", WithV4R(o), kWithoutV4},
+            {"V7-V9 in V4-V6's slots", WithV7ToV9(o), kWithoutV4V6},
+            {"V3R-V6R in V3-V6's slots", WithV3RToV6R(o), kWithoutV3V6},
+        };
+        for (const FileCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << times << " times");
+            const ordered_json doc = AnswerToEdf(c.edf);
+            const std::vector<std::string> lines = ConclusionLines(doc);
+            std::string injury;
+            for (const std::string& l : lines)
+                if (l.find(kInjury) != std::string::npos) injury = l;
+            EXPECT_NE(injury.find(anteroseptal), std::string::npos) << Joined(lines);
+            ExpectLines(lines, {"-Синусовый ритм", c.line}, {kLimited, "Норма", "Гипертрофия"});
+            EXPECT_EQ(doc["commonRec"]["code"], "7") << Joined(lines);
+            EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(lines);
+        }
     }
 }
 

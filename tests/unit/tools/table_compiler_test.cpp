@@ -112,6 +112,17 @@ TEST(TableCompiler, SmallSourceCompilesCleanly) {
     EXPECT_EQ(set.map["padding"]["us7.dta"].size(), 40u);
 }
 
+// A rule term marked "?" (a finding that shows nothing reads as not
+// holding) is lowered to its own mark, the plain and negated terms to 0 and 1.
+TEST(TableCompiler, TermReadFalseWhereItShowsNothing) {
+    json source = SmallSource();
+    source["Usl5"][0]["Terms"] = {"?@p_pos_II", "!@pq_ok", "@pq_ok"};
+    const auto set = table_compiler::Compile(source);
+    const int sinus = set.map["ids"]["sinus"]["n"];
+    const json& row = set.description["us5.dta"][sinus - 1];
+    EXPECT_EQ(row["TermNegated"], json::parse("[2, 1, 0]")) << row.dump();
+}
+
 struct BadCase {
     const char* name;
     const char* patch;  // JSON merge patch of the small source
@@ -205,6 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"FlutterFormPhraseWithoutTheRhythm",
                 R"j({"Usl8": [ { "n": 31, "Spacing": 1, "Texts": ["(правильная форма)"], "Prerequisites": [["c1:169"]] } ]})j",
                 "phrase row 31 is the flutter form"},
+        BadCase{"TermMarkedAndNegated",
+                R"({"Usl5": [ { "id": "sinus", "Terms": ["?!@p_pos_II", "@pq_ok"] } ]})",
+                "cannot be negated here"},
         BadCase{"SentinelRuleNotListed",
                 R"({"Usl5": [ { "id": "sinus", "Terms": ["@p_pos_II", "@pq_ok"] }, { "n": 722, "sentinel": true, "Terms": ["@pq_ok"] } ]})",
                 "a sentinel rule that us0 does not list"},

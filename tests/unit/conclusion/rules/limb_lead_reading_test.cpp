@@ -7,6 +7,7 @@
 
 #include "conclusion/conclusion_area.h"
 #include "conclusion/rules/rule_engine.h"
+#include "conclusion/rules/rule_rows.h"
 #include "conclusion/tables/shown_leads.h"
 #include "support/process_state.h"
 #include "support/rule_tables.h"
@@ -41,9 +42,12 @@ protected:
     //   rule 25  the row in at least 2 of II, V3, V4        (a share)
     //   rule 26  the row in at least 2 of II, III, V3, V4   (a share)
     //   rule 27  the row in at least 2 of V1, V2, V3        (a share)
+    //   rule 28  rule 20, read false where it shows nothing, and rule 23
+    //   rule 29  rule 23 and not rule 28                    (against it)
     //   statement 12: branch rule 23, exception rule 20
     //   statement 13: branch rule 21
     //   statement 14: branch rule 23, check rule 20
+    //   statement 15: branch rule 23 with a wall, check statement 12
     static void Walk(const std::vector<int>& leads) {
         SetEcgLeads(leads);
         ThresholdAbove(1, kRField, 1.0f, kInsideRule);
@@ -62,12 +66,16 @@ protected:
         Usl5& chest = CompositeRule(27, {{2, 1}}, kAll, kShare);
         chest.TestLeads = LeadList({kLeadV1, kLeadV2, kLeadV3});
         chest.MinLeads = 2;
+        CompositeRule(28, {{5, 20, rule_rows::kUnshownReadsFalse}, {5, 23}});
+        CompositeRule(29, {{5, 23}, {5, 28, 1}});
         SetBranch(12, 1, 5, 23);
         SetException(12, 1, 1, 5, 20);
         SetBranch(13, 1, 5, 21);
         SetBranch(14, 1, 5, 23);
         SetCheck(14, 1, 5, 20);
-        SetRuleList({23, 20, 21, 22, 24, 25, 26, 27, -7, 12, 13, 14, 0});
+        SetBranch(15, 1, 5, 23, 1);
+        SetCheck(15, 1, 7, 12);
+        SetRuleList({23, 20, 21, 22, 24, 25, 26, 27, 28, 29, -7, 12, 13, 14, 15, 0});
         RunRuleList();
     }
 };
@@ -89,9 +97,12 @@ TEST_F(LimbLeadReading, TermsOverALeadNotRecordedShowNothing) {
         {5, 25, 0, 0, 1},  // a share: II alone, V3 and V4 could make it up
         {5, 26, 2, 2, 0},  // a share: II and III reach it
         {5, 27, 0, 0, 0},  // a share V1 and V2 fail: V3 alone cannot make it up
+        {5, 28, 0, 0, 0},  // V3 read false where not recorded: decided, not holding
+        {5, 29, 1, 1, 0},  // so the rule against it holds on II alone
         {7, 12, 4, 0, 1},  // the exception over V3 shows nothing: so does the statement
         {7, 13, 4, 0, 1},  // the branch over V3 (against the row) shows nothing
         {7, 14, 4, 0, 1},  // the check over V3 shows nothing
+        {7, 15, 1, 0, 1},  // a check statement that shows nothing claims no wall: nothing shown
     };
     Walk(kTwelveLeads);
     for (const Expect& e : expected) {
