@@ -172,6 +172,16 @@ SyntheticEcgOptions FlutterTwoToOneWithRbbb() {
 
 SyntheticEcgOptions FlutterTwoToOne() { return WithFlutter(PlainRecording(48), 2); }
 
+SyntheticEcgOptions VentricularPacing(double bpm, int rate, double spike_uv, uint32_t seed) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    o.sample_rate = rate;
+    o.pacing = true;
+    o.pacing_uv = spike_uv;
+    o.pvc_qrs_scale = 2.0;
+    o.beats.assign(static_cast<std::size_t>(9.0 * bpm / 60.0), BeatPlan{BeatKind::kPvc, 60.0 / bpm});
+    return o;
+}
+
 SyntheticEcgOptions VentricularPacingAt105() {
     SyntheticEcgOptions o = PlainRecording(49);
     o.pacing = true;

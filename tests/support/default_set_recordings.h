@@ -99,6 +99,11 @@ SyntheticEcgOptions FlutterTwoToOne();
 // before every wide ventricular complex, no conducted P wave.
 SyntheticEcgOptions VentricularPacingAt105();
 
+// Ventricular pacing at `bpm` (9 s of beats) at `rate` samples per second: a
+// stimulus artefact of `spike_uv` microvolts before every wide complex, no
+// P wave.
+SyntheticEcgOptions VentricularPacing(double bpm, int rate, double spike_uv = 2000.0, uint32_t seed = 61);
+
 // A sustained ventricular tachycardia at the given rate with sinus P waves
 // at 78 per minute that conduct none of the complexes.
 SyntheticEcgOptions VentricularTachycardiaAt(double bpm);

@@ -184,11 +184,6 @@ bool GroupIsFastAndWide(int16_t group) {
     return 4 * close >= 3 * n && (ComplexRepeats(group) || WaveRepeatsFromBeatToBeat(group));
 }
 
-// The cosine of two lead vectors is kSameComplexCosine or more.
-bool SameComplex(const std::vector<double>& a, const std::vector<double>& b) {
-    return CompareComplexes(a, b).Like(kSameComplexCosine);
-}
-
 // One complex repeats among the group's beats: for some measured beat, at
 // least one measured beat in three (itself counted) shows its complex.  A
 // heart's beats do so whatever else stands among them: a sinus rhythm with
@@ -217,6 +212,10 @@ bool OneComplexAmongBeats(int16_t group) {
 }
 
 }  // namespace
+
+bool SameComplex(const std::vector<double>& a, const std::vector<double>& b) {
+    return CompareComplexes(a, b).Like(kSameComplexCosine);
+}
 
 void MarkRepeatingComplex() {
     WorkArea& wa = WA();

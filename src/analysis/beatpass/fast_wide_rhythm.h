@@ -72,6 +72,8 @@ struct ComplexComparison {
 };
 // `v` against `reference`; all products 0 where the lengths differ.
 ComplexComparison CompareComplexes(const std::vector<double>& v, const std::vector<double>& reference);
+// The two lead vectors show one complex: their cosine is 0.7 or more.
+bool SameComplex(const std::vector<double>& a, const std::vector<double>& b);
 
 // The complex the group's `cycles` share: each lead's median over their
 // lead vectors (BeatLeadVector); empty where fewer than three of them have

@@ -40,9 +40,6 @@ constexpr int kNearTApex = kBendChord;
 // apex as the QRS end lies before it, to within a quarter of the level at
 // the QRS end; a raised segment under the T wave leaves it lower.
 constexpr int kRaisedShare = 4;
-// The inter-beat swing of a lead (NoiseLevel, signal units) from which it
-// carries broadband noise.
-constexpr int16_t kNoisyLead = 3;
 
 class StMeasures {
 public:
@@ -85,7 +82,7 @@ void StMeasures::Run() {
         if (c_.shape_codes[14] < 2 && levels_[13] >= 5 && levels_[16] - levels_[13] > 15) {
             const int32_t x = NextValid(p_[13] + 3);
             const int16_t swing = c_.wa.noise.NoiseLevel[c_.lead];
-            const int32_t least_fall = swing >= kNoisyLead ? swing : 0;
+            const int32_t least_fall = swing >= kBroadbandNoiseLevel ? swing : 0;
             if (x != 0 && delineation_[p_[13]] - delineation_[x] > least_fall) {
                 c_.shape_codes[14] = kStElevation;
                 levels_[13] -= delineation_[p_[13]] - delineation_[x];

@@ -46,9 +46,6 @@ inline constexpr int16_t kTDeepNegative = 3;
 inline constexpr int16_t kTBiphasic = 4;
 inline constexpr int16_t kTFlat = 7;
 inline constexpr int16_t kTNegative = 10;
-// The inter-beat swing of a lead (NoiseLevel, signal units) from which its
-// noise is taken for broadband noise that the averaged cycles hold down.
-inline constexpr int16_t kNoisyLead = 3;
 // QRS shape classes (per-lead code 6).
 inline constexpr int16_t kSecondRForm = 5;
 inline constexpr int16_t kNotchedForm = 6;
@@ -205,7 +202,7 @@ void AdjustLowAmplitudes() {
             // such a lead only the atrial waves, which stand over the ST
             // segment of every cycle, are taken from it.
             const float level = DisturbanceLevel(lead);
-            CorrectLead(g, lead, level, WA().noise.NoiseLevel[lead] >= kNoisyLead ? AtrialWaveLevel(lead) : level);
+            CorrectLead(g, lead, level, WA().noise.NoiseLevel[lead] >= kBroadbandNoiseLevel ? AtrialWaveLevel(lead) : level);
         }
     }
 }

@@ -73,6 +73,11 @@ struct LeadNoiseMeasures {
     PerLead<int16_t> NoiseLevel;
 };
 
+// The NoiseLevel (signal units: 30 microvolts) from which a lead carries
+// broadband noise over its segments: the averaged cycles hold such noise
+// down, while a single cycle's fall or rise within it is the noise's.
+inline constexpr int16_t kBroadbandNoiseLevel = 3;
+
 // ---------------------------------------------------------------------------
 // Working lists of the pacing-spike detection (one lead group at a time) and
 // of the 500-per-second processing.  Private to those routines, overwritten

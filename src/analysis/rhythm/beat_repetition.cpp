@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "analysis/beatpass/fast_wide_rhythm.h"
+#include "analysis/pwave/pq_procedure.h"
 #include "analysis/work_area.h"
 
 namespace ecg {
@@ -135,30 +136,10 @@ bool GroupRegularAmongExtras(int g) {
 }
 
 // A wide-complex rhythm at 130 per minute or faster: a mean RR of this many
-// samples or fewer, a median fused QRS width of this many or more (0.12 s).
+// samples or fewer.
 constexpr int16_t kLongestWideRhythmRr = 115;
-constexpr int32_t kWideQrsSamples = 30;
 // At most one interval in this many ends at an early beat.
 constexpr std::size_t kIntervalsPerEarlyBeat = 5;
-// The cosine with the others' median complex below which an early beat is
-// of another form.
-constexpr double kSameComplexCosine = 0.7;
-
-// The group's beats are wide and fast (see RegularWideRhythmWithCaptures).
-bool GroupWideAndFast(int g) {
-    const WorkArea& wa = WA();
-    const int16_t mean_rr = wa.beatpass.GroupMeanRrInterval[g];
-    if (mean_rr <= 0 || mean_rr > kLongestWideRhythmRr) return false;
-    std::vector<int32_t> widths;
-    for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
-        const int32_t onset = wa.beatpass.FusedQrsOnset[g][c];
-        const int32_t end = wa.beatpass.FusedQrsEnd[g][c];
-        if (onset > 0 && end > onset) widths.push_back(end - onset);
-    }
-    if (widths.empty()) return false;
-    std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
-    return widths[widths.size() / 2] >= kWideQrsSamples;
-}
 
 // One lead's main-peak intervals of group g repeat one value but for single
 // early beats of another form (see RegularWideRhythmWithCaptures).
@@ -195,7 +176,7 @@ bool RegularWithCapturesInLead(int g, int16_t lead) {
     for (std::size_t i = 0; i < rr.size(); ++i) {
         if (!early[i]) continue;
         const std::vector<double> own = BeatLeadVector(static_cast<int16_t>(g), static_cast<int16_t>(i + 2));
-        if (own.empty() || CompareComplexes(own, usual).Like(kSameComplexCosine)) return false;
+        if (own.empty() || SameComplex(own, usual)) return false;
     }
     return true;
 }
@@ -204,9 +185,8 @@ bool RegularWithCapturesInLead(int g, int16_t lead) {
 
 bool RegularWideRhythmWithCaptures() {
     const WorkArea& wa = WA();
-    if (wa.layout.GroupCount < 1) return false;
+    if (!WideComplexesUpToMeanRr(kLongestWideRhythmRr)) return false;
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
-        if (!GroupWideAndFast(g)) return false;
         bool shown = false;
         for (int k = 1; k <= wa.layout.ChannelsPerGroup && !shown; ++k)
             shown = RegularWithCapturesInLead(g, LeadOfSlot(g, k));

@@ -37,7 +37,6 @@ namespace {
 using rule_rows::CompositeRuleRow;
 using rule_rows::CountRuleRow;
 using rule_rows::InDynamicsBank;
-using rule_rows::kNegatedTerm;
 using rule_rows::kUnshownReadsFalse;
 using rule_rows::NamesFinding;
 using rule_rows::StoredFinding;
@@ -239,7 +238,7 @@ void EvalRule(uint8_t& result, int16_t lead, int16_t startTerm) {
             v = 0;
             term_not_shown = false;
         }
-        const bool negated = rule->TermNegated[i] == kNegatedTerm;
+        const bool negated = rule->TermNegated[i] > 0 && rule->TermNegated[i] != kUnshownReadsFalse;
         if (negated) v = v == 0 ? 1 : 0;
         if (term_not_shown) {
             if (rule->Combination == kFirstTerm || startTerm > 0) {

@@ -23,9 +23,10 @@ namespace ecg::rule_rows {
 inline constexpr uint8_t kSingleEcgBank = 0;
 inline constexpr uint8_t kDynamicsBank = 1;
 
-// TermNegated of a composite rule's term: 1 inverts the term's value;
-// kUnshownReadsFalse reads a term that shows nothing (a recording without
-// the leads it needs) as not holding.
+// TermNegated of a composite rule's term: above 0 inverts the term's value
+// (the compiler writes kNegatedTerm), except kUnshownReadsFalse, which reads
+// a term that shows nothing (a recording without the leads it needs) as not
+// holding.
 inline constexpr int32_t kNegatedTerm = 1;
 inline constexpr int32_t kUnshownReadsFalse = 2;
 

@@ -164,7 +164,9 @@ struct Usl5 {
     int32_t Mark = 0;
     CheckedArray<int32_t, 1, kRuleTerms> TermKinds;  // ending at the first kind below 1
     CheckedArray<int32_t, 1, kRuleTerms> TermRows;
-    CheckedArray<int32_t, 1, kRuleTerms> TermNegated;  // above 0: the term's value is inverted
+    // Above 0: the term's value is inverted; 2 (rule_rows::kUnshownReadsFalse)
+    // instead reads a term that shows nothing as not holding.
+    CheckedArray<int32_t, 1, kRuleTerms> TermNegated;
     int32_t Combination = 0;  // 2 or 4 any term, 5 the first evaluated term, else every term
     int32_t LeadMode = 0;
     int32_t MinLeads = 0;

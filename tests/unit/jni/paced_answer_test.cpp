@@ -26,17 +26,6 @@ namespace {
 
 const std::vector<std::string> kPacedAnswer = {"Ритм электрокардиостимулятора, автоматическое заключение не сформировано"};
 
-// Ventricular pacing at `bpm`: a 2 mV spike before every wide complex, no P
-// wave.
-SyntheticEcgOptions VentricularPacing(double bpm, int rate, uint32_t seed = 61) {
-    SyntheticEcgOptions o = PlainRecording(seed);
-    o.sample_rate = rate;
-    o.pacing = true;
-    o.pvc_qrs_scale = 2.0;
-    o.beats.assign(static_cast<std::size_t>(9.0 * bpm / 60.0), BeatPlan{BeatKind::kPvc, 60.0 / bpm});
-    return o;
-}
-
 // The same pacing from the right ventricle's apex with a left axis: an
 // upright complex in I, a QS in II of nearly its size, so that aVR, minus
 // their mean, holds a complex below 0.1 mV.
@@ -100,8 +89,8 @@ TEST_F(PacedAnswers, PacedEcgAfterAPacedOneAnswersAsAlone) {
         {"flat aVR, 70 per minute, 500 per second", PacingWithFlatAvr(70, 500)},
     };
     for (const auto& [name, o] : cases) {
-        const std::string earlier_marked = EarlierItemOf(VentricularPacing(70, o.sample_rate, 5), true);
-        const std::string earlier_unmarked = EarlierItemOf(VentricularPacing(70, o.sample_rate, 5), false);
+        const std::string earlier_marked = EarlierItemOf(VentricularPacing(70, o.sample_rate, 2000.0, 5), true);
+        const std::string earlier_unmarked = EarlierItemOf(VentricularPacing(70, o.sample_rate, 2000.0, 5), false);
         for (bool earlier_flagged : {false, true}) {
             for (bool flagged : {false, true}) {
                 SCOPED_TRACE(testing::Message() << name << (flagged ? ", marked" : ", not marked")
@@ -129,7 +118,7 @@ TEST_F(PacedAnswers, EcgNotPacedAfterAPacedOneReadsAsAlone) {
             SCOPED_TRACE(testing::Message() << name << (earlier_flagged ? ", after a marked" : ", after an unmarked"));
             ResetProcessState();
             const ordered_json doc = ordered_json::parse(
-                ListAnswer({EarlierItemOf(VentricularPacing(70, o.sample_rate, 5), earlier_flagged), ItemOf(o, false, 2)}));
+                ListAnswer({EarlierItemOf(VentricularPacing(70, o.sample_rate, 2000.0, 5), earlier_flagged), ItemOf(o, false, 2)}));
             EXPECT_EQ(ConclusionLines(doc), ConclusionLines(alone)) << Joined(ConclusionLines(doc));
             EXPECT_EQ(doc["commonRec"], alone["commonRec"]);
             EXPECT_EQ(doc["decision"]["cito"], alone["decision"]["cito"]);

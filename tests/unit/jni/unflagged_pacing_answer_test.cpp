@@ -29,17 +29,6 @@ namespace {
 constexpr const char* kFoundLine = "pacing spikes lead every QRS complex of an ECG not marked as paced: analysed as paced";
 constexpr const char* kPacedLine = "Ритм электрокардиостимулятора";
 
-// Ventricular pacing at `bpm`: a spike before every wide complex, no P wave.
-SyntheticEcgOptions VentricularPacing(double bpm, double spike_uv, int rate) {
-    SyntheticEcgOptions o = PlainRecording(61);
-    o.sample_rate = rate;
-    o.pacing = true;
-    o.pacing_uv = spike_uv;
-    o.pvc_qrs_scale = 2.0;
-    o.beats.assign(static_cast<std::size_t>(9.0 * bpm / 60.0), BeatPlan{BeatKind::kPvc, 60.0 / bpm});
-    return o;
-}
-
 // Dual-chamber pacing at `bpm`: an atrial spike before every P wave and a
 // ventricular one 0.15 s later before the wide complex it starts.
 SyntheticEcgOptions DualChamberPacing(double bpm, int rate) {
@@ -94,9 +83,9 @@ protected:
 // log says once that pacing was found; with the flag nothing is found.
 TEST_F(UnflaggedPacingAnswers, PacedEcgsWithoutTheFlagAnswerAsFlagged) {
     const std::pair<const char*, SyntheticEcgOptions> cases[] = {
-        {"VVI at 70, 2 mV spikes, 500 per second", VentricularPacing(70, 2000, 500)},
-        {"VVI at 70, 0.5 mV spikes, 1000 per second", VentricularPacing(70, 500, 1000)},
-        {"VVI at 105, 0.5 mV spikes, 250 per second", VentricularPacing(105, 500, 250)},
+        {"VVI at 70, 2 mV spikes, 500 per second", VentricularPacing(70, 500, 2000)},
+        {"VVI at 70, 0.5 mV spikes, 1000 per second", VentricularPacing(70, 1000, 500)},
+        {"VVI at 105, 0.5 mV spikes, 250 per second", VentricularPacing(105, 250, 500)},
         {"DDD at 110, 500 per second", DualChamberPacing(110, 500)},
         {"DDD at 110, 1000 per second", DualChamberPacing(110, 1000)},
     };
