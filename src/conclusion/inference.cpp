@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/work_area.h"
 #include "base/conclusion_store.h"
 #include "base/log.h"
@@ -226,6 +227,19 @@ void KeepNotShown(int kind, int number) {
     SetFindingNotShown(kind, number, ReadsLimbLeadRecording() && CA().ecg.rules.DecisionNotShown != 0);
 }
 
+// The quality rows read a mean rate above 300 per minute as noise detected
+// as complexes.  A fast rhythm of wide complexes that repeat from beat to
+// beat (the analysis marks it on the beats) is a heart's, a ventricular
+// flutter or the fastest ventricular tachycardia, whatever its mean rate:
+// the rows do not hold for it, so that nothing of the recording is cleared
+// and the recording is not asked for again on its rate.
+void LeaveQualityRowsUnderFastWideRhythm() {
+    if (!FastWideRhythm()) return;
+    Sled& f = CA().ecg.findings.FindingFlags;
+    f.V2[kThresholdQualityGroupsBC] = 0;
+    f.V2[kThresholdQualityGroupA] = 0;
+}
+
 // The condition rows of the current ECG, each under its lead quantifier,
 // then every inter-lead row.
 void EvaluateSingleConditions() {
@@ -248,6 +262,7 @@ void EvaluateSingleConditions() {
         KeepLeads(ecg.findings.ThresholdConditionLeads[row.Number]);
         KeepNotShown(2, row.Number);
     }
+    LeaveQualityRowsUnderFastWideRhythm();
     for (int r = 1; r <= t.TableRowCounts[3]; ++r) {
         const Usl3& row = t.ArithmeticConditions[r];
         if (!DecidedAlone(row)) continue;

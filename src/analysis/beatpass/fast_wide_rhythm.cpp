@@ -12,7 +12,7 @@
 namespace ecg {
 namespace {
 
-constexpr int16_t kLongestFastRr = 100;  // samples: 150 per minute at 250 samples per second
+constexpr int16_t kLongestFastRr = 115;  // samples: 130 per minute at 250 samples per second
 constexpr int32_t kWideQrs = 30;         // samples: 0.12 s
 // The cosine between a beat's lead vector and the group's median one at or
 // above which the beat shows the group's complex.

@@ -1,6 +1,6 @@
 // The fast rhythm of wide complexes: a ventricular tachycardia, or a
 // fibrillation conducted with wide complexes, whose beats the detection
-// finds at 150 per minute or more.
+// finds at 130 per minute or more.
 //
 // At such rates the T wave of one beat runs into the next complex and no
 // P wave stands before it: the cycle-by-cycle delineation fails on most
@@ -23,7 +23,7 @@
 namespace ecg {
 
 // Sets BeatPassResults::FastWideRhythm at the end of the beat pass: every
-// lead group beats at 150 per minute or more (its mean RR at most 100
+// lead group beats at 130 per minute or more (its mean RR at most 115
 // samples), at least half its beats have a fused QRS onset and end, nine in
 // ten of their widths or more and their median are 0.12 s (30 samples) or
 // more, and at least three in four of those widths lie from a fifth below

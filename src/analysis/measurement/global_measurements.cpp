@@ -23,6 +23,7 @@
 #include <cmath>
 #include <string>
 
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/measurement/global_measurement_steps.h"
 #include "analysis/measurement/measurement_operations.h"
 #include "analysis/prepare/extremum_walker.h"
@@ -38,6 +39,8 @@ using namespace tpar::rhythm_flag;
 namespace {
 
 inline constexpr int16_t kLeadV1 = 7, kLeadV5 = 11, kLeadV6 = 12;
+// The fastest rate ventricles beat at, per minute.
+inline constexpr float kFastestVentricularRate = 350.0f;
 
 // Whole-ECG code 6: rhythm classes in which the lead's atrial waves are
 // those of flutter, fibrillation or atrial tachycardia.
@@ -241,6 +244,16 @@ void SetRateCells() {
     }
     if (wa.rhythm.MaxRR > 0)
         row1[ecg_field::kLowestRate] = static_cast<float>(RoundHalfEven(15000.0 / wa.rhythm.MaxRR));
+    // A ventricular rhythm beats at 350 per minute at the fastest.  On the
+    // sine-like wave of a ventricular flutter, without a baseline between
+    // its complexes, the point the detection takes moves along the wave from
+    // beat to beat and some intervals of the beat list come out shorter than
+    // any the ventricles make: the rates that the rate text of a fast rhythm
+    // of wide complexes reads stop at 350 per minute.  Fibrillation
+    // conducted over an accessory pathway keeps its shortest interval.
+    if (FastWideRhythm() && wa.meas.Measurements.EcgCodes[ecg_code::kRhythmClass] != kFibrillation)
+        for (const int field : {ecg_field::kHeartRate, ecg_field::kLowestRate, ecg_field::kHighestRate})
+            row1[field] = std::min(row1[field], kFastestVentricularRate);
 }
 
 // Norm of the mean arterial pressure for the age, mmHg.

@@ -7,6 +7,7 @@
 // atria nor a sinus rhythm, nor the wide-QRS tachycardia.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,24 @@ long WideRhythmRate(const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
         if (line.rfind(kWide, 0) == 0) return std::stol(line.substr(kWide.size()));
     return 0;
+}
+
+// Every rate of the wide-QRS tachycardia line's text, "low - mean -
+// fastest" or the one rate, per minute (none without the line).
+std::vector<long> WideRhythmRates(const std::vector<std::string>& lines) {
+    std::vector<long> rates;
+    for (const std::string& line : lines) {
+        if (line.rfind(kWide, 0) != 0) continue;
+        std::size_t at = kWide.size();
+        while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) {
+            std::size_t used = 0;
+            rates.push_back(std::stol(line.substr(at), &used));
+            at += used;
+            if (line.compare(at, 3, " - ") != 0) break;
+            at += 3;
+        }
+    }
+    return rates;
 }
 
 struct RhythmCase {
@@ -134,5 +153,42 @@ TEST_F(FastestVentricularRhythmAnswer, VentricularFibrillationAndAsystoleReadNoR
             ExpectLines(ConclusionLines(doc), {}, {"Фибрилляция", "Трепетание", "Синусов", kWide, "ритм с ЧСС"});
             EXPECT_EQ(doc["decision"]["cito"], "false");
         }
+    }
+}
+
+// A fast rhythm of wide repeating complexes whose mean rate is above 300
+// per minute is a heart's (a ventricular flutter, the fastest ventricular
+// tachycardias), not noise read as complexes: the quality rows of a mean
+// rate no heart reaches do not hold under the mark.  Such rhythms ended at
+// level 8, the recording to be repeated, and no line; they answer the
+// wide-QRS tachycardia line, urgent, at the rate the beats make, and no
+// rate of its text is above 350 per minute (on the flutter's wave the
+// detected point moves from beat to beat: a flutter at 320 per minute at
+// 1000 per second read 300 - 320 - 357).
+TEST_F(FastestVentricularRhythmAnswer, RhythmAbove300PerMinuteReadsTheWideQrsLine) {
+    const RhythmCase cases[] = {
+        {"ventricular flutter at 320 per minute at 250 per second", Drawn(VentricularFlutterAt(320, 250), 10, 11), 320},
+        {"ventricular flutter at 320 per minute at 500 per second", Drawn(VentricularFlutterAt(320, 500), 10, 7), 320},
+        {"ventricular flutter at 320 per minute at 1000 per second", Drawn(VentricularFlutterAt(320, 1000), 10, 7), 320},
+        {"ventricular flutter at 350 per minute at 500 per second", Drawn(VentricularFlutterAt(350, 500), 10, 7), 350},
+        {"320 per minute at 1000 per second, P at 90",
+         Drawn(DissociatedVentricularTachycardia(320, 90, 1000, 0.2, 0.45), 10, 5), 320},
+    };
+    for (const RhythmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines({c.name, c.options, AllLeads(), {kWide}, NothingButTheWideRhythm()});
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        EXPECT_GT(WA().meas.Measurements.Values[0][tpar::ecg_field::kHeartRate], 300.0f);
+        EXPECT_EQ(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        const std::vector<long> rates = WideRhythmRates(ConclusionLines(doc));
+        if (rates.empty()) {
+            ADD_FAILURE() << "no rate text";
+            continue;
+        }
+        const long mean = rates[rates.size() / 2];
+        EXPECT_GE(mean, 0.94 * c.bpm);
+        EXPECT_LE(mean, 1.06 * c.bpm);
+        for (const long rate : rates) EXPECT_LE(rate, 350);
     }
 }

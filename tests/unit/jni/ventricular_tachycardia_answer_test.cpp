@@ -6,6 +6,7 @@
 // complexes does not undo the reading.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -196,4 +197,49 @@ TEST_F(VentricularTachycardiaAnswer, CaptureAndFusionBeatsMakeNoFibrillation) {
         EXPECT_GE(mean, 0.96 * d.bpm);
         EXPECT_LE(mean, 1.04 * d.bpm);
     }
+}
+
+namespace {
+
+// The tachycardia drawn with complexes `voltage` times the drawn size under
+// `noise_uv` of noise from `seed`.
+SyntheticEcgOptions SmallUnderNoise(SyntheticEcgOptions o, double voltage, double noise_uv, uint32_t seed) {
+    o.qrs_voltage = voltage;
+    o.noise_uv = noise_uv;
+    o.seed = seed;
+    return o;
+}
+
+}  // namespace
+
+// A run of alike wide complexes at 130 per minute or faster is a fast wide
+// rhythm.  Tachycardias at 132 to 144 per minute with complexes half the
+// drawn size, of a left bundle-branch form or notched, at every sample
+// rate, read no rhythm ("-Ритм не определён") or an AV-junctional rhythm
+// with supraventricular extrasystoles and low voltage, level 5, or were
+// refused ("Трудно разобраться с отв.AVR", "Мало нормальных комплексов"):
+// the mark then needed 150 per minute.  They read the wide-QRS tachycardia,
+// urgent.
+TEST_F(VentricularTachycardiaAnswer, SmallWideComplexesAt130To145PerMinuteReadTheWideQrsLine) {
+    const LinesCase cases[] = {
+        {"left bundle-branch form at 132 per minute at 250 per second",
+         SmallUnderNoise(LeftBundleFormVentricularTachycardia(132, 71, 250), 0.5, 10, 101), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+        {"notched at 132 per minute at 1000 per second",
+         SmallUnderNoise(NotchedVentricularTachycardiaWithEarlyT(132, 89, 1000, 0.15), 0.5, 10, 109), AllLeads(),
+         {kWide}, NothingButTheWideRhythm(), "7"},
+        {"left bundle-branch form at 138 per minute at 250 per second",
+         SmallUnderNoise(LeftBundleFormVentricularTachycardia(138, 83, 250), 0.5, 10, 113), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+        {"left bundle-branch form at 138 per minute at 1000 per second, 30 microvolts of noise",
+         SmallUnderNoise(LeftBundleFormVentricularTachycardia(138, 92, 1000), 0.5, 30, 122), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+        {"left bundle-branch form at 144 per minute at 250 per second, 30 microvolts of noise",
+         SmallUnderNoise(LeftBundleFormVentricularTachycardia(144, 71, 250), 0.5, 30, 126), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+        {"left bundle-branch form at 144 per minute at 500 per second",
+         SmallUnderNoise(LeftBundleFormVentricularTachycardia(144, 74, 500), 0.5, 10, 129), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+    };
+    ExpectUrgentWideRhythm(cases, 0.12);
 }

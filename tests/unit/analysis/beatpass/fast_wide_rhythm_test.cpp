@@ -103,7 +103,7 @@ std::vector<int32_t> WidthsWithEleven(int32_t most, int32_t rest) {
 
 }  // namespace
 
-// The rate bound (a mean RR of 100 samples, 150 per minute) and the wide
+// The rate bound (a mean RR of 115 samples, 130 per minute) and the wide
 // bound (0.12 s, 30 samples, the median and nine widths in ten): a row on
 // each side.
 TEST(MarkFastWideRhythm, RateAndWidthBounds) {
@@ -115,8 +115,8 @@ TEST(MarkFastWideRhythm, RateAndWidthBounds) {
     };
     const Case cases[] = {
         {"250 per minute, 0.16 s", kFastRr, kVtWidth, true},
-        {"RR 100, 150 per minute", 100, kVtWidth, true},
-        {"RR 101", 101, kVtWidth, false},
+        {"RR 115, 130 per minute", 115, kVtWidth, true},
+        {"RR 116", 116, kVtWidth, false},
         {"QRS exactly 0.12 s", kFastRr, 30, true},
         {"QRS 29 samples", kFastRr, 29, false},
     };
