@@ -26,6 +26,10 @@ constexpr std::ptrdiff_t kFewestBeatsForComplexFamilies = 3;
 constexpr int16_t kNoisyLeadLevel = 6;
 // The fewest lead vectors a median complex is taken over.
 constexpr std::size_t kFewestMedianVectors = 3;
+// The span about the apex of the averaged complex that holds half its
+// energy, samples: a narrow complex holds it within 5 or 6 (20 to 24 ms),
+// a ventricular complex of 0.14 s or more spreads it over 12 and more.
+constexpr int32_t kWideAveragedSpan = 9;
 
 // The fused QRS widths of the group's beats that have both points, samples.
 std::vector<int32_t> FusedWidths(int16_t group) {
@@ -211,7 +215,100 @@ bool OneComplexAmongBeats(int16_t group) {
     return 3 * largest >= n;
 }
 
+// The apex of a beat in one lead: the sample between the fused QRS onset
+// and end farthest from the value at the onset on the side `sign` gives
+// (1 up, -1 down); 0 where a sample is blanked.
+int32_t BeatApex(int16_t lead, int32_t onset, int32_t end, double sign) {
+    const WorkArea& wa = WA();
+    int32_t apex = 0;
+    double farthest = 0;
+    for (int32_t i = onset; i <= end; ++i) {
+        const int16_t v = wa.sig.AnalysisSignal[lead][i];
+        if (v == kNoSample) return 0;
+        const double departure = sign * static_cast<double>(v - wa.sig.AnalysisSignal[lead][onset]);
+        if (apex == 0 || departure > farthest) {
+            apex = i;
+            farthest = departure;
+        }
+    }
+    return apex;
+}
+
 }  // namespace
+
+// The span about the apex of the group's averaged complex that holds half
+// the energy of the averaged stretch, samples (0 where fewer than three
+// beats give one).  Every measured beat is taken from its apex in the
+// group's dominant lead (the lead of the largest entry of the median lead
+// vector, on that entry's side), over four tenths of the mean RR on each
+// side; the beats are averaged lead by lead, each lead less its mean over
+// the stretch, and the energy summed over the leads.  The span grows from
+// the apex towards the larger energy of its two neighbours.  Averaging
+// holds the noise down where the onset and end walks of single beats stop
+// at its excursions.
+int32_t AveragedComplexSpan(int16_t group) {
+    const WorkArea& wa = WA();
+    const int32_t half = 2 * static_cast<int32_t>(wa.beatpass.GroupMeanRrInterval[group]) / 5;
+    std::vector<int16_t> cycles;
+    for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c)
+        if (Measured(group, c)) cycles.push_back(c);
+    const std::vector<double> median = MedianLeadVector(group, cycles);
+    if (half <= 0 || median.empty()) return 0;
+    std::size_t dominant = 0;
+    for (std::size_t k = 1; k < median.size(); ++k)
+        if (std::abs(median[k]) > std::abs(median[dominant])) dominant = k;
+    const int16_t dominant_lead = LeadOfSlot(group, static_cast<int>(dominant) + 1);
+    const double sign = median[dominant] < 0 ? -1.0 : 1.0;
+
+    const int leads = wa.layout.ChannelsPerGroup;
+    const auto width = static_cast<std::size_t>(2 * half + 1);
+    std::vector<double> sum(static_cast<std::size_t>(leads) * width, 0.0);
+    int beats = 0;
+    for (const int16_t c : cycles) {
+        const int32_t apex = BeatApex(dominant_lead, wa.beatpass.FusedQrsOnset[group][c],
+                                      std::min(wa.beatpass.FusedQrsEnd[group][c], wa.time.SampleCount), sign);
+        if (apex - half < 1 || apex + half > wa.time.SampleCount) continue;
+        bool blanked = false;
+        for (int k = 1; k <= leads && !blanked; ++k)
+            for (int32_t d = -half; d <= half && !blanked; ++d)
+                blanked = wa.sig.AnalysisSignal[LeadOfSlot(group, k)][apex + d] == kNoSample;
+        if (blanked) continue;
+        for (int k = 1; k <= leads; ++k)
+            for (int32_t d = -half; d <= half; ++d)
+                sum[static_cast<std::size_t>(k - 1) * width + static_cast<std::size_t>(d + half)] +=
+                    wa.sig.AnalysisSignal[LeadOfSlot(group, k)][apex + d];
+        ++beats;
+    }
+    if (beats < static_cast<int>(kFewestMedianVectors)) return 0;
+    std::vector<double> energy(width, 0.0);
+    for (int k = 0; k < leads; ++k) {
+        const double* a = &sum[static_cast<std::size_t>(k) * width];
+        double mean = 0;
+        for (std::size_t i = 0; i < width; ++i) mean += a[i] / beats;
+        mean /= static_cast<double>(width);
+        for (std::size_t i = 0; i < width; ++i) {
+            const double v = a[i] / beats - mean;
+            energy[i] += v * v;
+        }
+    }
+    double total = 0;
+    for (const double e : energy) total += e;
+    double held = energy[static_cast<std::size_t>(half)];
+    int32_t left = half, right = half;
+    while (held < 0.5 * total) {
+        const double l = left > 0 ? energy[static_cast<std::size_t>(left - 1)] : -1;
+        const double r = right + 1 < static_cast<int32_t>(width) ? energy[static_cast<std::size_t>(right + 1)] : -1;
+        if (l < 0 && r < 0) break;
+        if (l >= r) {
+            --left;
+            held += l;
+        } else {
+            ++right;
+            held += r;
+        }
+    }
+    return right - left + 1;
+}
 
 bool SameComplex(const std::vector<double>& a, const std::vector<double>& b) {
     return CompareComplexes(a, b).Like(kSameComplexCosine);
@@ -232,6 +329,18 @@ void MarkFastWideRhythm() {
 }
 
 bool FastWideRhythm() { return WA().beatresults.FastWideRhythm != 0; }
+
+void ReviewFastWideRhythmUnderNoise() {
+    WorkArea& wa = WA();
+    if (!FastWideRhythm() || !MuscleNoiseOverComplexes()) return;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
+        const int32_t span = AveragedComplexSpan(g);
+        if (span > 0 && span < kWideAveragedSpan) {
+            wa.beatresults.FastWideRhythm = 0;
+            return;
+        }
+    }
+}
 
 std::vector<double> BeatLeadVector(int16_t group, int16_t cycle) {
     if (!Measured(group, cycle)) return {};

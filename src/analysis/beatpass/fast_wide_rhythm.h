@@ -43,6 +43,20 @@ namespace ecg {
 // to beat.
 void MarkFastWideRhythm();
 
+// Clears the mark where muscle noise stands over the complexes
+// (MuscleNoiseOverComplexes, once the noise levels are measured) and a
+// group's averaged complex is narrow: the noise excursions on each side of
+// a narrow complex hold the onset and end walks of single beats past it,
+// so that a sinus tachycardia's beats measure 0.12 to 0.20 s, while its
+// complex averaged over the beats holds half its energy within 24 ms of
+// its apex (a ventricular complex spreads it over 48 ms and more).
+void ReviewFastWideRhythmUnderNoise();
+
+// The span about the apex of the group's averaged complex that holds half
+// its energy, samples at 250 per second; 0 where fewer than three measured
+// beats give one.
+int32_t AveragedComplexSpan(int16_t group);
+
 // The mark of the ECG being analysed (false before the beat pass ran).
 bool FastWideRhythm();
 

@@ -8,6 +8,9 @@
 // complexes is then smoothed once more with a three-point filter whose
 // centre weight falls as the noise rises.  The means and filters are single
 // precision; every sample value is rounded half to even with a 16-bit check.
+#include <cstddef>
+#include <vector>
+
 #include "analysis/analysis_limits.h"
 #include "analysis/prepare/extremum_walker.h"
 #include "analysis/waves/twave.h"
@@ -26,6 +29,12 @@ constexpr int16_t kLongStretch = 30;       // when most stretches are at least t
 constexpr int32_t kAfterQrsEnd = 50;       // stretch start after the previous QRS end at short RR
 constexpr int32_t kBeforeQrsOnset = 10;    // stretch end before the QRS onset
 constexpr int16_t kShortRr = 150;          // mean RR below which the stretch starts after the QRS
+// Mean RR at or below which a rhythm leaves no stretch of the walk's length
+// 0.2 s past a noise-widened QRS end, samples (0.48 s, 125 per minute).
+constexpr int16_t kFastRhythmRr = 120;
+// Shortest distance of a stretch's start from the previous QRS end, samples
+// (40 ms past the J point).
+constexpr int32_t kNearestAfterQrsEnd = 10;
 
 int16_t ToSample(float v) { return ToInt16(RoundHalfEven(v)); }
 
@@ -66,40 +75,93 @@ void BuildDelineationSignal(int16_t lead) {
     wa.delin.DelineationHasValue[lead] = has_value;
 }
 
-void MeasureNoiseLevel(int16_t group, int16_t lead) {
+namespace {
+
+// The lengths (samples) and swings of the stretches between the complexes
+// of a lead, by cycle (index 0 and 1 unused: a stretch ends at the complex
+// of cycle c >= 2), and the number of long ones.
+struct InterbeatStretches {
+    std::vector<int16_t> length, swing;
+    int long_count = 0;
+};
+
+// The stretches of the lead, walked for their swing: from the T end of the
+// cycle before, or at a short mean RR from 0.2 s past the previous QRS end,
+// to 40 ms before the QRS onset.  With `nearer`, a stretch shorter than the
+// walk reads starts nearer the previous QRS end, where a stretch of the
+// walk's length fits from 40 ms past it: over the fall of the T wave,
+// whose slow sides the walk leaves out.  A cycle without the points keeps
+// the values the lead's measures hold.
+InterbeatStretches WalkInterbeatStretches(int16_t group, int16_t lead, bool nearer) {
     WorkArea& wa = WA();
     const CandidateTables& t = wa.lead_complexes;
-    LeadNoiseMeasures& m = wa.noise;
+    const LeadNoiseMeasures& m = wa.noise;
     const int16_t cycles = wa.cycles.CycleCount[group];
-
-    int long_stretches = 0;
+    InterbeatStretches s;
+    s.length.assign(static_cast<std::size_t>(cycles) + 1, 0);
+    s.swing.assign(static_cast<std::size_t>(cycles) + 1, 0);
     for (int16_t c = 2; c <= cycles; ++c) {
+        const auto k = static_cast<std::size_t>(c);
+        s.length[k] = m.InterbeatSegmentLength[lead][c];
+        s.swing[k] = m.InterbeatSwing[lead][c];
         if (!(t.LeadMainPeak[lead][c] > 0 && t.LeadQrsOnset[lead][c] > 0 && wa.twave.TEnd[group][c - 1] > 0))
             continue;
         const int32_t previous_end = t.LeadQrsEnd[lead][c - 1];
-        const int32_t start = wa.beatpass.GroupMeanRrInterval[group] < kShortRr && previous_end > 0
-                                  ? previous_end + kAfterQrsEnd
-                                  : wa.twave.TEnd[group][c - 1];
+        const bool short_rr = wa.beatpass.GroupMeanRrInterval[group] < kShortRr && previous_end > 0;
         const int32_t end = t.LeadQrsOnset[lead][c] - kBeforeQrsOnset;
-        m.InterbeatSegmentLength[lead][c] = ToInt16(end - start);
-        if (m.InterbeatSegmentLength[lead][c] > kLongStretch - 1) ++long_stretches;
+        int32_t start = short_rr ? previous_end + kAfterQrsEnd : wa.twave.TEnd[group][c - 1];
+        if (nearer && short_rr && end - start < kLongStretch &&
+            end - kLongStretch >= previous_end + kNearestAfterQrsEnd)
+            start = end - kLongStretch;
+        s.length[k] = ToInt16(end - start);
+        if (s.length[k] > kLongStretch - 1) ++s.long_count;
         WalkExtrema(start, end, lead, 0);
-        m.InterbeatSwing[lead][c] = wa.detect.ExtremaSwing;
+        s.swing[k] = wa.detect.ExtremaSwing;
     }
+    return s;
+}
 
-    // More than half of the cycles with a long stretch: only long ones count.
-    const int16_t shortest = 2 * long_stretches > cycles ? kLongStretch : kShortStretch;
+// The rounded mean swing of the counted stretches: with more than half of
+// the cycles holding a long stretch only long ones count; 0 with too few.
+int16_t MeanSwing(const InterbeatStretches& s) {
+    const std::size_t cycles = s.length.size() - 1;
+    const int16_t shortest = 2 * static_cast<std::size_t>(s.long_count) > cycles ? kLongStretch : kShortStretch;
     int counted = 0;
     int32_t sum = 0;
-    for (int16_t c = 2; c <= cycles; ++c) {
-        if (m.InterbeatSegmentLength[lead][c] >= shortest) {
+    for (std::size_t c = 2; c <= cycles; ++c) {
+        if (s.length[c] >= shortest) {
             ++counted;
-            sum += m.InterbeatSwing[lead][c];
+            sum += s.swing[c];
         }
     }
-    m.NoiseLevel[lead] = static_cast<float>(counted) > 2.0f * wa.time.RecordLengthFactor
-                             ? ToSample(static_cast<float>(sum) / static_cast<float>(counted))
-                             : int16_t{0};
+    return static_cast<float>(counted) > 2.0f * WA().time.RecordLengthFactor
+               ? ToSample(static_cast<float>(sum) / static_cast<float>(counted))
+               : int16_t{0};
+}
+
+}  // namespace
+
+void MeasureNoiseLevel(int16_t group, int16_t lead) {
+    LeadNoiseMeasures& m = WA().noise;
+    const InterbeatStretches ordinary = WalkInterbeatStretches(group, lead, false);
+    for (std::size_t c = 2; c < ordinary.length.size(); ++c) {
+        m.InterbeatSegmentLength[lead][static_cast<int>(c)] = ordinary.length[c];
+        m.InterbeatSwing[lead][static_cast<int>(c)] = ordinary.swing[c];
+    }
+    m.NoiseLevel[lead] = MeanSwing(ordinary);
+
+    // In a rhythm of 125 per minute and faster the stretch 0.2 s past the
+    // QRS end is at most a few samples longer than the extremum walk reads
+    // (a stretch of 20 to 29 samples counts as a swing of 0), and muscle
+    // noise, which widens the complexes, leaves none at all: the lead reads
+    // quiet however noisy.  Where most cycles of such a rhythm have no long
+    // stretch, the level is taken over the stretches walked from nearer the
+    // QRS end; the swings of the single stretches, which the P-wave and
+    // fibrillation tests read, stay as measured.
+    const std::size_t cycles = ordinary.length.size() - 1;
+    const int16_t mean_rr = WA().beatpass.GroupMeanRrInterval[group];
+    if (mean_rr > 0 && mean_rr <= kFastRhythmRr && 2 * static_cast<std::size_t>(ordinary.long_count) <= cycles)
+        m.NoiseLevel[lead] = MeanSwing(WalkInterbeatStretches(group, lead, true));
 }
 
 void ResmoothOutsideQrs(int16_t group, int16_t lead) {

@@ -19,6 +19,7 @@
 #include <cstdlib>
 
 #include "analysis/analysis_stages.h"
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/qrs/qrs_geometry.h"
 #include "analysis/waves/atrial_waves.h"
 #include "analysis/waves/twave.h"
@@ -168,6 +169,7 @@ void ProcessCycleTWaves() {
             RefineInsideQrs(g, lead);
         }
     }
+    ReviewFastWideRhythmUnderNoise();
 
     for (int16_t g = 1; g <= groups; ++g) {
         AnalyseAtrialWaves(g);

@@ -138,6 +138,66 @@ TEST_F(MuscleNoiseAnswer, SinusUnderMuscleNoiseMakesNoWideTachycardia) {
     }
 }
 
+// A sinus rhythm at 150 per minute (PQ 0.13 s, a narrow QRS) under muscle
+// noise of 0.28 to 0.64 mV, at 250 and 500 samples per second, makes no
+// urgent claim: no tachycardia of wide complexes, no cito.  At this rate
+// the stretch measured for the noise level, 0.2 s past one QRS end to
+// 40 ms before the next onset, is 20 samples long in a clean lead, shorter
+// than the extremum walk reads, and none where the noise widens the
+// complexes: every lead read quiet, and the complexes, measured 0.13 to
+// 0.20 s under the noise, were read wide, most of them also marked as a
+// fast rhythm of wide complexes.  The leads now read noisy, and the beats'
+// complex averaged from their apices holds half its energy within 24 ms
+// (a ventricular tachycardia's spreads over 48 ms and more): the mark is
+// not kept, and the width is left unmeasured.
+TEST_F(MuscleNoiseAnswer, SinusTachycardiaUnderMuscleNoiseMakesNoWideTachycardia) {
+    const auto sinus150 = [](uint32_t seed, int rate) {
+        SyntheticEcgOptions o = SinusAt(40 + seed, 150);
+        o.pq_s = 0.13;
+        o.sample_rate = rate;
+        return o;
+    };
+    const NoisyDraw cases[] = {{"283 uV, 500/s, noise 2", sinus150(2, 500), 283, 0.6, 2},
+                               {"283 uV, 250/s, noise 3", sinus150(3, 250), 283, 0.6, 3},
+                               {"283 uV, 250/s, noise 4", sinus150(4, 250), 283, 0.6, 4},
+                               {"350 uV, 500/s, noise 1", sinus150(1, 500), 350, 0.6, 1},
+                               {"350 uV, 250/s, noise 3", sinus150(3, 250), 350, 0.6, 3},
+                               {"450 uV, 500/s, noise 3", sinus150(3, 500), 450, 0.6, 3},
+                               {"450 uV, 250/s, noise 4", sinus150(4, 250), 450, 0.6, 4},
+                               {"450 uV, 500/s, noise 4", sinus150(4, 500), 450, 0.6, 4},
+                               {"550 uV, 250/s, noise 1", sinus150(1, 250), 550, 0.6, 1},
+                               {"550 uV, 250/s, noise 2", sinus150(2, 250), 550, 0.6, 2},
+                               {"636 uV, 250/s, noise 1", sinus150(1, 250), 636, 0.6, 1},
+                               {"636 uV, 500/s, noise 3", sinus150(3, 500), 636, 0.6, 3}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {}, {"Тахикардический ритм", "широкими комплексами"});
+        EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 0);
+    }
+}
+
+// A ventricular tachycardia at 160 and 200 per minute under the same noise
+// keeps its reading: its complex averaged over the beats is wide (half its
+// energy spread over 68 to 80 ms), and the fast rhythm of wide complexes
+// stays marked.
+TEST_F(MuscleNoiseAnswer, VentricularTachycardiaUnderMuscleNoiseStaysUrgent) {
+    const NoisyDraw cases[] = {{"VT 160, 283 uV, noise 1", VentricularTachycardiaAt(160), 283, 0.6, 1},
+                               {"VT 160, 450 uV, noise 1", VentricularTachycardiaAt(160), 450, 0.6, 1},
+                               {"VT 200, 283 uV, noise 2", VentricularTachycardiaAt(200), 283, 0.6, 2},
+                               {"VT 200, 450 uV, noise 1", VentricularTachycardiaAt(200), 450, 0.6, 1}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(ConclusionLines(doc));
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        EXPECT_GE(AveragedComplexSpan(1), 12);
+    }
+}
+
 // A sinus rhythm at 75 and 100 per minute and a left bundle-branch block at
 // 75 per minute under muscle noise of 0.3 to 0.45 mV read no run of a
 // ventricular rhythm.  The noise peaks between the beats are detected as
