@@ -74,6 +74,9 @@ constexpr uint8_t kLayoutWithoutRefusal = 4;
 // units, each limited to 0..80.
 constexpr int kBeatHeightOffset = 20, kBeatHeightCap = 80;
 constexpr float kSamplesPerSecond = 250.0f;
+// Seconds: a QTc under muscle noise over the complexes from which on no
+// lengthening by the noise explains it.
+constexpr float kNoiseProofQtc = 0.5f;
 
 // Runs one operation or step of the stage unless the test hook takes it.
 template <typename F>
@@ -160,13 +163,23 @@ void LeaveNoisePeaksUnmeasured() {
 // inter-beat swing of most leads is 60 microvolts or more.  The onset
 // and end walks of the complexes stop at the noise excursions on each side
 // of them, so that a narrow complex is measured 0.12 s wide and more, and
-// the T end walk likewise: the whole ECG's QRS duration, QT and QTc
-// measured under such noise are left unmeasured, so that no wide complex
-// and no long QT is read where the width comes from the noise.
+// the T end walk likewise stops a few samples late: the QT of a normal
+// heart reads 0.01 to 0.03 s long.  The whole ECG's QRS duration measured
+// under such noise is left unmeasured, so that no wide complex is read
+// where the width comes from the noise.  The QT and QTc are left
+// unmeasured too, but for a QTc of 0.50 s or more: no lengthening by the
+// noise makes a normal QT that long, and such a QT is read.  Its QTc is
+// taken over the beats kept (CheckQtAndQtc).
 // A fast rhythm of wide complexes keeps its width: no T-P stretch is
 // measured between its beats.
 void LeaveWidthUnderNoiseUnmeasured() {
-    if (!FastWideRhythm() && MuscleNoiseOverComplexes()) LeaveQrsAndQtUnmeasured();
+    if (FastWideRhythm() || !MuscleNoiseOverComplexes()) return;
+    auto& row0 = WA().meas.Measurements.Values[0];
+    if (row0[ecg_field::kQtc] >= kNoiseProofQtc) {
+        row0[ecg_field::kQrs] = 0.0f;
+        return;
+    }
+    LeaveQrsAndQtUnmeasured();
 }
 
 // Under the same noise the P wave searched before the complex of a single

@@ -207,7 +207,10 @@ void DetectAlternation() {
 }
 
 // The first QT against the RR interval (a QT cannot reach the next cycle's P
-// onset), and the QTc by Bazett from it.
+// onset), and the QTc by Bazett from it.  The QTc takes the early mean RR,
+// but under muscle noise over the complexes (MuscleNoiseOverComplexes): there
+// noise excursions taken for beats shorten the early mean, and the QTc takes
+// the mean RR of the beats kept.
 void CheckQtAndQtc() {
     WorkArea& wa = WA();
     Tpar& m = wa.meas.Measurements;
@@ -220,9 +223,10 @@ void CheckQtAndQtc() {
         if (measured / std::sqrt(rr) < 0.36) measured = 0.0f;
         m.Values[0][ecg_field::kQt] = measured;
     }
-    const int16_t saved_rr = wa.beatresults.SavedMeanRrInterval;
-    if (m.Values[0][ecg_field::kQt] > 0.0f && saved_rr > 0)
-        m.Values[0][ecg_field::kQtc] = static_cast<float>(m.Values[0][ecg_field::kQt] / std::sqrt(saved_rr / 250.0));
+    const bool noise_beats = MuscleNoiseOverComplexes() && !FastWideRhythm();
+    const int16_t qtc_rr = noise_beats ? wa.cycles.MeanRrInterval : wa.beatresults.SavedMeanRrInterval;
+    if (m.Values[0][ecg_field::kQt] > 0.0f && qtc_rr > 0)
+        m.Values[0][ecg_field::kQtc] = static_cast<float>(m.Values[0][ecg_field::kQt] / std::sqrt(qtc_rr / 250.0));
     wa.mvalues.ReportedQtLimit = wa.qtnorms.QtLimit > 0.0f ? wa.qtnorms.QtLimit : 0.0f;
 }
 

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/work_area.h"
 #include "records/tpar.h"
 #include "support/default_set_recordings.h"
@@ -134,5 +135,58 @@ TEST_F(MuscleNoiseMeasures, LongQtLeftUnmeasuredUnderMuscleNoiseIsNoNorm) {
             ExpectLines(lines, long_qt, {});
         else
             ExpectAskedForAnotherRecording(doc, lines);
+    }
+}
+
+// A QTc of 0.56 s at 60 per minute under 0.15 and 0.2 mV per limb electrode,
+// over draws where the noise gate holds: the long QT is read urgent as in the
+// same draw without noise, at its own QTc.  The QT was left unmeasured here,
+// and where it was measured the early mean RR, shortened by noise excursions
+// taken for beats, raised the QTc to 0.59 and more.
+TEST_F(MuscleNoiseMeasures, LongQtUnderMuscleNoiseIsReadUrgentAsWithoutNoise) {
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        double mv;
+        uint32_t muscle_seed;
+    };
+    const Case cases[] = {{"500/s, 0.15 mV, noise 10", AtRate(LongQt60(7), 500), 0.15, 10},
+                          {"500/s, 0.2 mV, noise 4", AtRate(LongQt60(7), 500), 0.2, 4},
+                          {"500/s, 0.2 mV, noise 10", AtRate(LongQt60(7), 500), 0.2, 10},
+                          {"250/s, 0.15 mV, noise 4", AtRate(LongQt60(27), 250), 0.15, 4},
+                          {"250/s, 0.15 mV, noise 10", AtRate(LongQt60(27), 250), 0.15, 10},
+                          {"1000/s, 0.15 mV, noise 10", AtRate(LongQt60(3), 1000), 0.15, 10},
+                          {"1000/s, 0.2 mV, noise 10", AtRate(LongQt60(3), 1000), 0.2, 10}};
+    const std::vector<std::string> long_qt = {"-Удлинение интервала QT",
+                                              "-Удлинение интервала QT до 0,50 с и более"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
+        ExpectLines(ConclusionLines(clean), long_qt, {});
+        EXPECT_EQ(clean["decision"]["cito"], "true");
+        const float clean_qtc = WholeEcgValue(tpar::ecg_field::kQtc);
+        const ordered_json doc = AnswerUnderNoise({c.name, c.options, LeadIUv(c.mv), kChestShare, c.muscle_seed});
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+        ExpectLines(ConclusionLines(doc), long_qt, {});
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
+        EXPECT_NEAR(WholeEcgValue(tpar::ecg_field::kQtc), clean_qtc, 0.015f);
+    }
+}
+
+// Narrow sinus draws under the same noise: the T end walk stops a few
+// samples late, so their QT reads 0.01 to 0.03 s longer than without noise;
+// no lengthened QT is read from that, and nothing urgent.
+TEST_F(MuscleNoiseMeasures, NormalQtUnderMuscleNoiseIsNotReadLong) {
+    const NoisyDraw cases[] = {
+        {"sinus 75, 500/s, 0.2 mV, noise 4", AtRate(SinusAt(7, 75), 500), LeadIUv(0.2), kChestShare, 4},
+        {"sinus 75, 500/s, 0.2 mV, noise 10", AtRate(SinusAt(7, 75), 500), LeadIUv(0.2), kChestShare, 10},
+        {"sinus 60, 250/s, 0.2 mV, noise 10", AtRate(SinusAt(27, 60), 250), LeadIUv(0.2), kChestShare, 10},
+        {"sinus 60, 250/s, 0.15 mV, noise 4", AtRate(SinusAt(27, 60), 250), LeadIUv(0.15), kChestShare, 4}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+        ExpectLines(ConclusionLines(doc), {"-Синусовый ритм"}, {"интервала QT"});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
