@@ -34,6 +34,25 @@ constexpr int kTBoundDistance = 30;
 constexpr int kTBoundRrChange = 35;
 // ... in which the wave keeps its distance to the T end within this.
 constexpr int kTBoundAgreement = 20;
+// Flutter waves measured between the complexes: their summed typical height
+// above this (signal units), at a flutter rate (per minute), at least this
+// many of them to a beat.
+constexpr int16_t kMeasuredFlutterWaves = 2;
+constexpr int16_t kSlowestFlutterRate = 250;
+constexpr int16_t kFastestFlutterRate = 350;
+constexpr double kFlutterWavesPerBeat = 1.5;
+constexpr double kSamplesPerMinute = 60.0 * kAnalysisRate;
+
+// The atrial-wave search measured flutter waves, several to a beat, between
+// the complexes.
+bool FlutterWavesMeasured() {
+    const WorkArea& wa = WA();
+    const int16_t rate = wa.atrial.AtrialRate;
+    const int16_t mean_rr = wa.cycles.MeanRrInterval;
+    return wa.atrial.AtrialAmplitudeSum > kMeasuredFlutterWaves && rate >= kSlowestFlutterRate &&
+           rate <= kFastestFlutterRate && mean_rr > 0 &&
+           static_cast<double>(rate) * mean_rr >= kFlutterWavesPerBeat * kSamplesPerMinute;
+}
 
 // RR admission of a cycle whose previous cycle is excluded: its own RR above
 // 0.8 of the mean.
@@ -296,9 +315,10 @@ bool SelectCyclesInWork() {
         if (static_cast<float>(counted) < minimum) counted = CountEnergy(g, false, e);
         pw.SelectedCycleCount[g] = counted;
         if (counted == 0 || (counted == 1 && wa.run.PacemakerMode == 0 && wa.selection.CycleDeviationClass == 0)) {
-            // A fast rhythm of wide complexes leaves no P wave to search:
-            // the group keeps no cycle in work.
-            if (FastWideRhythm()) {
+            // A fast rhythm of wide complexes, or a flutter whose waves
+            // were measured between the complexes, leaves no P wave to
+            // search: the group keeps no cycle in work.
+            if (FastWideRhythm() || FlutterWavesMeasured()) {
                 pw.SelectedCycleCount[g] = 0;
                 continue;
             }

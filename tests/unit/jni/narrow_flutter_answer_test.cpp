@@ -260,3 +260,29 @@ TEST_F(NarrowFlutterAnswer, SinusTachycardiaWithAnEarlyTWaveStaysSinus) {
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
+
+// Flutter 2:1 at 260 per minute whose waves are twice the default (0.4 mV in
+// II), 500 samples per second.  The atrial-wave search measured the waves
+// between the complexes at a flutter rate (259 and 288 per minute, two to a
+// beat), but the P-wave search found no cycle whose P energy it could count
+// and refused the recording: "Мало нормальных комплексов, ЭКГ не подлежит
+// анализу", level 0.  A flutter leaves no P wave to search: the recording
+// reads flutter, not urgent.
+TEST_F(NarrowFlutterAnswer, LargeFlutterWavesLeaveNoPWaveToSearch) {
+    for (const uint32_t seed : {11u, 12u}) {
+        SCOPED_TRACE(seed);
+        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(seed), 2, 2.0, 0.26);
+        o.atrial.flutter_rate_per_min = 260;
+        o.sample_rate = 500;
+        const LinesCase lines{"flutter 2:1 at 260 per minute, waves twice the default",
+                              o,
+                              AllLeads(),
+                              {"-Трепетание предсердий (правильная форма)"},
+                              {kWide, "повреждение", "подъём", "Синусов", kUndetermined, kUnreadable}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "0");
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_EQ(doc["mainParameters"]["heartRate"]["value"], "130");
+    }
+}
