@@ -12,7 +12,9 @@
 //   3. the T-wave test: a candidate that starts right at the end of the
 //      preceding T wave, early, after a normal or supraventricular cycle,
 //      is aberrant when that T wave differs from the lead's averaged T wave
-//      as an atrial wave riding on it makes it differ, in enough leads;
+//      as an atrial wave riding on it makes it differ, in enough leads (a
+//      T wave the candidate cuts short is left unjudged where most T waves
+//      of the group are cut short too);
 //   4. the P-wave test: else, a candidate with a P wave of its own and a
 //      plausible PQ in several leads that agree on it is aberrant;
 //   5. the return pass (with argument 0, after a relabelling in this call):
