@@ -12,7 +12,9 @@
 //   3. the T-wave test: a candidate that starts right at the end of the
 //      preceding T wave, early, after a normal or supraventricular cycle,
 //      is aberrant when that T wave differs from the lead's averaged T wave
-//      as an atrial wave riding on it makes it differ, in enough leads;
+//      as an atrial wave riding on it makes it differ, in enough leads (a
+//      T wave the candidate cuts short is left unjudged where most T waves
+//      of the group are cut short too);
 //   4. the P-wave test: else, a candidate with a P wave of its own and a
 //      plausible PQ in several leads that agree on it is aberrant;
 //   5. the return pass (with argument 0, after a relabelling in this call):
@@ -84,12 +86,36 @@ bool TWaveDeformed(int lead, int prev, float d1, float d2, float s) {
            d2 < Extended(-2.0) || (d2 < Extended(-1.1) && both < 0.5f * (-s));
 }
 
+// Whether the next cycle starts at or before the end of cycle k's T wave:
+// that T wave is cut short, its end only estimated over the next complex.
+bool TCutShort(int g, int k) {
+    const int32_t next_onset = WA().beatpass.FusedQrsOnset[g][k + 1];
+    return next_onset > 0 && next_onset <= WA().twave.TEnd[g][k];
+}
+
+// Whether most normal or supraventricular cycles of the group have their T
+// wave cut short by the next complex, as in a close-coupled bigeminy: the
+// lead's averaged T wave then is one of cut T waves too, and a cut T wave
+// set against it differs by where the next complex's upstroke closed its
+// window, from cycle to cycle, with no atrial wave on it.
+bool MostTWavesCutShort(int g) {
+    int cut = 0, cycles = 0;
+    for (int k = 1; k < WA().cycles.CycleCount[g]; ++k) {
+        if (Status(g, k) != kNormal && Status(g, k) != kSupraventricular) continue;
+        ++cycles;
+        if (TCutShort(g, k)) ++cut;
+    }
+    return 2 * cut > cycles;
+}
+
 // The T-wave test of candidate c with resemblance total s_min; true when
-// the cycle was relabelled.
+// the cycle was relabelled.  A T wave cut short by the candidate is not
+// judged where most T waves of the group are cut short.
 bool AtrialWaveInPrecedingT(int g, int c, int16_t s_min) {
     WorkArea& wa = WA();
     const int32_t onset = wa.beatpass.FusedQrsOnset[g][c];
     const uint8_t prev_status = Status(g, c - 1);
+    if (TCutShort(g, c - 1) && MostTWavesCutShort(g)) return false;
     if (!(onset > 0 && static_cast<long long>(onset) - wa.twave.TEnd[g][c - 1] < 26 &&
           Rr(g, c - 1) < Extended(0.9) * wa.cycles.MeanRrInterval &&
           (prev_status == kNormal || prev_status == kSupraventricular)))

@@ -201,3 +201,24 @@ TEST_F(CloseCoupledBigeminyAnswer, DrawnInferiorInjuryIsRead) {
         EXPECT_EQ(doc["decision"]["cito"], "true");
     }
 }
+
+// Each read a supraventricular extrasystole with aberrant conduction beside
+// the ventricular one: a sinus cycle whose T wave the ventricular beat cuts
+// short measured its T unlike the averaged T wave (in II negative 2 to 3 mm
+// where a positive T is drawn), and the ventricular beat after it was taken
+// for one conducted from an atrial wave riding on that T wave.
+TEST_F(CloseCoupledBigeminyAnswer, EveryCloseCoupledBeatStaysVentricularAtASlowSinusRate) {
+    const Draw cases[] = {
+        {"250 per second, sinus 55 per minute, coupling 0.28 s", CloseCoupledBigeminy(250, 55, 0.28, EctopicForm::kDefault, 1)},
+        {"250 per second, sinus 60 per minute, coupling 0.28 s", CloseCoupledBigeminy(250, 60, 0.28, EctopicForm::kDefault, 1)},
+        {"500 per second, sinus 55 per minute, coupling 0.30 s", CloseCoupledBigeminy(500, 55, 0.30, EctopicForm::kDefault, 1)},
+        {"500 per second, sinus 60 per minute, coupling 0.28 s", CloseCoupledBigeminy(500, 60, 0.28, EctopicForm::kDefault, 1)},
+        {"1000 per second, sinus 55 per minute, coupling 0.28 s", CloseCoupledBigeminy(1000, 55, 0.28, EctopicForm::kDefault, 1)},
+        {"1000 per second, sinus 60 per minute, coupling 0.30 s", CloseCoupledBigeminy(1000, 60, 0.30, EctopicForm::kDefault, 1)},
+    };
+    for (const Draw& c : cases)
+        ExpectSinusAndBigeminy(c,
+                               {"аберрантным", "Мало нормальных", "Трудно разобраться", kUndetermined, "Фибрилляция",
+                                "Тахикардический ритм"},
+                               nullptr);
+}

@@ -236,6 +236,21 @@ TEST_F(AberrantCycles, TWaveTestConditions) {
              for (int lead : {1, 2}) WA().points.CycleMeasures[lead][2][13] = 5.5f;
              WA().twave.TEnd[1][2] = 674;
          }, 4},
+        {"QRS at the T end, the T waves of normal cycles 1 and 4 whole", [] {
+             for (int lead : {1, 2}) WA().points.CycleMeasures[lead][2][13] = 5.5f;
+             WA().twave.TEnd[1][2] = 700;
+         }, 5},
+        {"QRS at the T end, the T wave of normal cycle 4 cut short too", [] {
+             for (int lead : {1, 2}) WA().points.CycleMeasures[lead][2][13] = 5.5f;
+             WA().twave.TEnd[1][2] = 700;
+             WA().beatpass.FusedQrsOnset[1][5] = 1200;
+             WA().twave.TEnd[1][4] = 1200;
+         }, 4},
+        {"QRS 10 samples after the T end, the T wave of normal cycle 4 cut short", [] {
+             for (int lead : {1, 2}) WA().points.CycleMeasures[lead][2][13] = 5.5f;
+             WA().beatpass.FusedQrsOnset[1][5] = 1200;
+             WA().twave.TEnd[1][4] = 1205;
+         }, 5},
         {"coupling interval 225, below 0.9 x M taken in extended precision", [] {
              for (int lead : {1, 2}) WA().points.CycleMeasures[lead][2][13] = 5.5f;
              WA().beatpass.CycleRrIntervals[1][2] = 225;
