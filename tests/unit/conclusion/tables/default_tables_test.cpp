@@ -284,12 +284,15 @@ TEST_F(DefaultTables, NothingIsReadBesideAnUnreadableRecording) {
 // ventricular rhythm, read as the wide-QRS tachycardia (45) and never as a
 // recording to repeat (124), even where its averaged cycle keeps no QRS
 // duration, no QT and no R wave of 1 mV, or its rate text reaches past 300
-// per minute.  The mark makes no measured narrow QRS wide, and without it
-// the same empty cycle is still unreadable.
+// per minute; nor does a QRS so left unmeasured read as narrow, for a
+// junctional rhythm (40) beside it.  The mark makes no measured narrow QRS
+// wide, and without it the same empty cycle is still unreadable.
 TEST_F(DefaultTables, MarkedFastWideRhythmReadsTheWideTachycardia) {
     using nlohmann::json;
     constexpr int kWideTachycardia = 45;
     constexpr int kUnreadable = 124;
+    constexpr int kJunctional = 40;
+    constexpr int16_t kNoP = 1;
     constexpr float kNoiseR = 9.9f;  // mm: below the R wave of 1 mV
     struct Case {
         const char* name;
@@ -323,11 +326,13 @@ TEST_F(DefaultTables, MarkedFastWideRhythmReadsTheWideTachycardia) {
         m.Values[1][tpar::ecg_field::kHighestRate] = c.fastest;
         for (int lead = 1; lead <= 12; ++lead)
             m.Values[lead][tpar::lead_field::kR] = std::min(m.Values[lead][tpar::lead_field::kR], kNoiseR);
+        m.LeadCodes[6][tpar::lead_code::kPPhase] = kNoP;  // aVF, as II: no P wave
         WA().beatresults.FastWideRhythm = c.marked ? 1 : 0;
         InferConclusion();
         const auto& status = CA().ecg.findings.FindingFlags.V7;
         EXPECT_EQ(status[kWideTachycardia] >= 4, c.wide_tachycardia) << int{status[kWideTachycardia]};
         EXPECT_EQ(status[kUnreadable] >= 4, c.unreadable) << int{status[kUnreadable]};
+        if (c.marked && c.qrs == 0.0f) EXPECT_LE(status[kJunctional], 1);
     }
 }
 
