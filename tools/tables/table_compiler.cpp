@@ -148,7 +148,10 @@ const std::map<std::string, int>& Properties() {
         {"ecg.late_ventricular", 40}, {"ecg.aberrant_class", 41},   {"ecg.aberrant_coupling", 42},
         {"ecg.aberrant_polymorphic", 43}, {"ecg.aberrant_early", 44}, {"ecg.late_aberrant", 45},
         {"ecg.transient_qrs", 46},  {"ecg.hr_category", 47},        {"ecg.ventricular_ectopy", 48},
-        {"ecg.av_ratio", 49}};
+        {"ecg.av_ratio", 49},
+        // Not a code of the measurement record: the beat pass's mark of a
+        // fast rhythm of alike wide complexes, 2 marked, 1 not.
+        {"ecg.fast_wide_rhythm", 50}};
     return p;
 }
 
@@ -163,7 +166,8 @@ const std::map<int, std::map<std::string, int>>& PropertyValues() {
               {"AVB_Mobitz_II", 8},  {"AF", 9},              {"AVB_Mobitz_I", 10},   {"SA_Wenckebach", 11},
               {"flutter_regular", 12}, {"flutter_irregular", 13}, {"atrial_tachycardia", 14},
               {"blocked_atrial_ES", 15}}},
-        {47, {{"normal", 1}, {"low", 2}, {"high", 3}}}};
+        {47, {{"normal", 1}, {"low", 2}, {"high", 3}}},
+        {50, {{"not_marked", 1}, {"marked", 2}}}};
     return v;
 }
 
@@ -648,7 +652,7 @@ void Compiler::LowerCondition(Row& r, json& raw, json& s) {
         const json p = s.value("Property", json());
         if (p.is_number_integer()) prop = p.get<int>();
         else if (p.is_string() && Properties().count(p.get<std::string>())) prop = Properties().at(p.get<std::string>());
-        if (prop < 1 || prop > 49) Error(where, "Property " + p.dump() + " is not a coded property 1..49");
+        if (prop < 1 || prop > 50) Error(where, "Property " + p.dump() + " is not a coded property 1..50");
         raw["Property"] = prop;
         s.erase("Property");
         std::vector<int> values;

@@ -251,13 +251,14 @@ int32_t ShortestAround(const BeatPositions& positions, int c, int n, int32_t ear
     return shortest;
 }
 
-// Places each pair of consecutive beats under kShortestTwoBeats apart again
-// from the main peaks, where that lengthens the shortest interval around
-// the pair.
+// Places each pair of consecutive beats kShortestTwoBeats apart or closer
+// again from the main peaks, where that lengthens the shortest interval
+// around the pair: two beats 0.2 s apart at the analysis rate are as likely
+// one complex's onsets taken in two sets of leads as two complexes.
 void SpreadClosePairs(int16_t group, int n, const LeadIns& typical, BeatPositions& positions) {
     for (int c = 2; c <= n; ++c) {
         const int32_t earlier = positions[c - 1], later = positions[c];
-        if (earlier < 1 || later < 1 || later - earlier >= kShortestTwoBeats) continue;
+        if (earlier < 1 || later < 1 || later - earlier > kShortestTwoBeats) continue;
         const int32_t new_earlier = PeakReferredPosition(group, c - 1, typical);
         const int32_t new_later = PeakReferredPosition(group, c, typical);
         if (new_earlier < 1 || new_later - new_earlier < kShortestTwoBeats) continue;

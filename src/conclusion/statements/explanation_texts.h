@@ -83,6 +83,10 @@ inline constexpr int kAbsentValue = 686;       // "нет ": an AV conduction ra
 
 // Fixed texts outside the phrase table.
 inline constexpr std::string_view kCodeHeader = "Усл.1.";
+// Coded property 50, the fast-wide mark of the beats, and its two values.
+inline constexpr std::string_view kFastWideRhythmName = " Быстр.ритм шир.QRS ";
+inline constexpr std::string_view kFastWideMarked = " есть ";
+inline constexpr std::string_view kFastWideNotMarked = " нет ";
 inline constexpr std::string_view kComparisonHeader = "Усл.9.";
 inline constexpr std::string_view kDynamicsHeader = "Усл.10.";
 inline constexpr std::string_view kPhraseHeader = "Усл.8.";

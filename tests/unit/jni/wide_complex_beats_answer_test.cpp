@@ -160,3 +160,26 @@ TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbReadsNoPqFromScatteredPWa
             Answer(FastFibrillationWithBlock(BundleBranchBlock::kLeft, seed, 130.0, 0.24, 0.60), AllLeads()));
     }
 }
+
+// Draws at 250 and 1000 samples per second with the complex drawn 2.0-2.3
+// times its width (RR 0.24-0.55 s, a mean of 170 per minute): the beat list
+// placed pairs of beats exactly 50 samples apart at the analysis rate, an
+// interval of 0.24 s read as 0.20 s or less around the onsets the leads do
+// not share.  Before: "(возможно проведение по дополнительному пути)" at a
+// fastest rate above 300 per minute, level 7, urgent, the block not named.
+TEST_F(WideComplexBeatsAnswer, FastFibrillationWithBroadLbbbClaimsNoPathway) {
+    struct Draw {
+        uint32_t seed;
+        int sample_rate;
+        double qrs_scale;
+    };
+    const Draw draws[] = {{2, 1000, 2.3}, {24, 1000, 2.0}, {32, 250, 2.0}};
+    for (const Draw& d : draws) {
+        SCOPED_TRACE("seed " + std::to_string(d.seed) + " at " + std::to_string(d.sample_rate) + "/s");
+        ResetProcessState();
+        SyntheticEcgOptions o = FastFibrillationWithBlock(BundleBranchBlock::kLeft, d.seed, 170.0, 0.24, 0.55);
+        o.sample_rate = d.sample_rate;
+        o.qrs_scale = d.qrs_scale;
+        ExpectOneBeatPerComplex(Answer(o, AllLeads()));
+    }
+}

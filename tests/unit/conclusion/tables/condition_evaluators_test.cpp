@@ -131,12 +131,44 @@ TEST_F(ConditionEvaluators, CodeConditionAddressing) {
     }
 }
 
+// Property 50 is the beat pass's mark of a fast rhythm of alike wide
+// complexes, no code of the record: 2 on the current ECG that bears it, 1
+// otherwise and on the earlier ECG.
+TEST_F(ConditionEvaluators, CodeConditionReadsTheFastWideRhythmMark) {
+    struct Case {
+        const char* what;
+        bool marked;
+        int32_t value;
+        int32_t group;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {"marked", true, 2, 1, 1},           {"marked, not-marked value", true, 1, 1, 0},
+        {"not marked", false, 2, 1, 0},      {"not marked, not-marked value", false, 1, 1, 1},
+        {"earlier ECG never marked", true, 2, 15, 0},
+    };
+    for (const Case& c : cases) {
+        Usl1& row = T().CodeConditions[7];
+        row = Usl1{};
+        row.Number = 7;
+        row.Property = 50;
+        row.Sense = 1;
+        row.Group = c.group;
+        row.Values[1] = c.value;
+        Ptr().CodeConditionPtr = 7;
+        WA().beatresults.FastWideRhythm = c.marked ? 1 : 0;
+        uint8_t result = kUnset;
+        EvalCodeCondition(result, 0);
+        EXPECT_EQ(result, c.expected) << c.what;
+    }
+}
+
 TEST_F(ConditionEvaluators, CodeConditionRefusesIndicesOutsideTheRecord) {
     Usl1& row = T().CodeConditions[1];
     row.Values[1] = 1;
     Ptr().CodeConditionPtr = 1;
     uint8_t result = 0;
-    for (int property : {0, 50, -3}) {
+    for (int property : {0, 51, -3}) {
         row.Property = property;
         EXPECT_THROW(EvalCodeCondition(result, 1), RangeError) << "property " << property;
     }

@@ -280,4 +280,60 @@ TEST_F(DefaultTables, NothingIsReadBesideAnUnreadableRecording) {
     EXPECT_GT(tried, 0);
 }
 
+// A fast rhythm of alike wide complexes that the beats mark is a heart's
+// ventricular rhythm, read as the wide-QRS tachycardia (45) and never as a
+// recording to repeat (124), even where its averaged cycle keeps no QRS
+// duration, no QT and no R wave of 1 mV, or its rate text reaches past 300
+// per minute; nor does a QRS so left unmeasured read as narrow, for a
+// junctional rhythm (40) beside it.  The mark makes no measured narrow QRS
+// wide, and without it the same empty cycle is still unreadable.
+TEST_F(DefaultTables, MarkedFastWideRhythmReadsTheWideTachycardia) {
+    using nlohmann::json;
+    constexpr int kWideTachycardia = 45;
+    constexpr int kUnreadable = 124;
+    constexpr int kJunctional = 40;
+    constexpr int16_t kNoP = 1;
+    constexpr float kNoiseR = 9.9f;  // mm: below the R wave of 1 mV
+    struct Case {
+        const char* name;
+        bool marked;
+        float qrs, qt, fastest;
+        bool wide_tachycardia, unreadable;
+    };
+    const Case cases[] = {
+        {"marked, cycle empty", true, 0.0f, 0.0f, 230.0f, true, false},
+        {"marked, cycle empty, fastest 340 /min", true, 0.0f, 0.0f, 340.0f, true, false},
+        {"marked, QRS 0.16 s, fastest 340 /min", true, 0.16f, 0.24f, 340.0f, true, false},
+        {"marked, narrow QRS measured", true, 0.08f, 0.24f, 230.0f, false, false},
+        {"not marked, cycle empty", false, 0.0f, 0.0f, 230.0f, false, true},
+    };
+    const auto set = CompiledSource();
+    const json* vt = nullptr;
+    for (const json& v : set.tests)
+        if (v["statement"] == kWideTachycardia && v["expect"] == "present" && !v.contains("now") &&
+            v["name"].get<std::string>().rfind("ventricular tachycardia", 0) == 0)
+            vt = &v;
+    ASSERT_NE(vt, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadWithVector(*vt);
+        if (HasFatalFailure()) return;
+        Tpar& m = WA().meas.Measurements;
+        m.Values[0][tpar::ecg_field::kHeartRate] = 220.0f;
+        m.Values[0][tpar::ecg_field::kQrs] = c.qrs;
+        m.Values[0][tpar::ecg_field::kQt] = c.qt;
+        m.Values[0][tpar::ecg_field::kHighestRate] = c.fastest;
+        m.Values[1][tpar::ecg_field::kHighestRate] = c.fastest;
+        for (int lead = 1; lead <= 12; ++lead)
+            m.Values[lead][tpar::lead_field::kR] = std::min(m.Values[lead][tpar::lead_field::kR], kNoiseR);
+        m.LeadCodes[6][tpar::lead_code::kPPhase] = kNoP;  // aVF, as II: no P wave
+        WA().beatresults.FastWideRhythm = c.marked ? 1 : 0;
+        InferConclusion();
+        const auto& status = CA().ecg.findings.FindingFlags.V7;
+        EXPECT_EQ(status[kWideTachycardia] >= 4, c.wide_tachycardia) << int{status[kWideTachycardia]};
+        EXPECT_EQ(status[kUnreadable] >= 4, c.unreadable) << int{status[kUnreadable]};
+        if (c.marked && c.qrs == 0.0f) EXPECT_LE(status[kJunctional], 1);
+    }
+}
+
 }  // namespace
