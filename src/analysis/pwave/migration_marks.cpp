@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/pwave/characteristic_p_steps.h"
 #include "analysis/pwave/migration_steps.h"
 #include "analysis/work_area.h"
@@ -219,6 +220,11 @@ void FindVaryingPq(int g) {
     WorkArea& wa = WA();
     const PWaveState& pw = wa.pwave;
     const float d0 = pw.dpq0;
+    // Under muscle noise over the complexes the P wave of a single cycle is
+    // in some cycles a noise excursion anywhere in the T-P stretch: where
+    // the averaged cycle keeps a P wave at one PQ, the spread of the cycles'
+    // PQ is the noise's, no change of the AV conduction.
+    if (d0 > 0.0f && MuscleNoiseOverComplexes()) return;
     int small = 0, mid = 0, big = 0;
     auto count = [&](float d) {
         if (d < Extended(0.022)) ++small;

@@ -1,0 +1,93 @@
+// An AV block needs P waves measured.  Under skeletal-muscle noise over the
+// complexes the P wave searched before a single cycle is in some cycles a
+// noise excursion in the T-P stretch, so that the cycles' PQ spreads while
+// the averaged cycle keeps its P wave at one PQ; that spread is no change of
+// the AV conduction and no sign of atria beating on their own.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/beatpass/fast_wide_rhythm.h"
+#include "support/default_set_recordings.h"
+#include "support/default_tables_test.h"
+#include "support/muscle_noise_draws.h"
+#include "support/reading_cases.h"
+#include "support/request_answers.h"
+#include "support/synthetic_ecg.h"
+
+using namespace ecg;
+using namespace ecg::test;
+using nlohmann::ordered_json;
+
+namespace {
+
+class MuscleNoiseAvBlockAnswer : public DefaultTablesTest {};
+
+const std::string kCompleteBlock = "АВ-блокада III степени";
+const std::string kJunctional = "Ритм из АВ-соединения";
+
+// The chest electrodes' share of a limb electrode's noise.
+constexpr double kChestShare = 0.6;
+
+// Sinus P waves every 0.70 s, every second one blocked: a 2:1 block, the
+// ventricles at 43 per minute.
+SyntheticEcgOptions TwoToOneBlock() {
+    SyntheticEcgOptions o = SinusAt(7, 75);
+    o.beats = AvConduction(0.70, {0.18, -0.18}, 14);
+    return o;
+}
+
+// Complete AV block: sinus P waves every 0.8 s, a narrow escape rhythm at
+// 40 per minute.
+SyntheticEcgOptions CompleteBlockNarrowEscape() {
+    SyntheticEcgOptions o = SinusAt(7, 75);
+    SetAvDissociation(o, 0.8, 0.5, BeatKind::kEscape, 60.0 / 40, 0.9, 9.6);
+    return o;
+}
+
+}  // namespace
+
+// Sinus rhythm at 50 and 55 per minute under 0.25 and 0.3 mV per limb
+// electrode (354 and 424 microvolts in lead I), and a 2:1 block under
+// 0.2 mV: the P waves the averaged cycle holds at one PQ spread over the
+// single cycles, and the spread was taken for a strongly varying PQ; with
+// the humps the noise raises on the T waves voting for blocked P waves the
+// rhythm read "-Ритм из АВ-соединения / -АВ-блокада III степени", level 7,
+// urgent.  None reads a complete block or a junctional rhythm, nor anything
+// urgent; the noise is named as it was.
+TEST_F(MuscleNoiseAvBlockAnswer, PqSpreadUnderNoiseReadsNoCompleteBlock) {
+    const NoisyDraw cases[] = {
+        {"sinus 50, 354 uV, noise 3", SinusAt(7, 50), 354, kChestShare, 3},
+        {"sinus 50, 424 uV, noise 1", SinusAt(7, 50), 424, kChestShare, 1},
+        {"sinus 50, 424 uV, noise 3", SinusAt(7, 50), 424, kChestShare, 3},
+        {"sinus 55, 424 uV, noise 3", SinusAt(7, 55), 424, kChestShare, 3},
+        {"2:1 block, 283 uV, noise 1", TwoToOneBlock(), 283, kChestShare, 1},
+        {"2:1 block, 283 uV, noise 3", TwoToOneBlock(), 283, kChestShare, 3},
+    };
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+        ExpectLines(ConclusionLines(doc), {kUnreadable}, {kCompleteBlock, kJunctional});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
+// A complete block whose averaged cycle holds no P wave at one PQ keeps its
+// reading under the same noise, urgent as without it.
+TEST_F(MuscleNoiseAvBlockAnswer, CompleteBlockUnderNoiseKeepsItsReading) {
+    const NoisyDraw cases[] = {
+        {"narrow escape 40, clean", CompleteBlockNarrowEscape(), 0, kChestShare, 1},
+        {"narrow escape 40, 283 uV, noise 3", CompleteBlockNarrowEscape(), 283, kChestShare, 3},
+    };
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        ExpectLines(ConclusionLines(doc), {kCompleteBlock}, {});
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+    }
+}
