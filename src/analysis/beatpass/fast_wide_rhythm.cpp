@@ -30,6 +30,17 @@ constexpr std::size_t kFewestMedianVectors = 3;
 // energy, samples: a narrow complex holds it within 5 or 6 (20 to 24 ms),
 // a ventricular complex of 0.14 s or more spreads it over 12 and more.
 constexpr int32_t kWideAveragedSpan = 9;
+// The width of the averaged complex (AveragedComplexWidth): the stretch
+// averaged on each side of the apex (0.16 s), the reach of the search for
+// the complex on each side of it (0.1 s), and the share of the peak energy
+// that counts as the complex.  A narrow complex measures 13 to 16 samples
+// (52 to 64 ms) under muscle noise up to 0.45 mV, a bundle-branch block 25
+// to 32 (0.10 to 0.13 s) alike clean and under that noise.
+constexpr int32_t kAveragedWidthStretch = 40;
+constexpr int32_t kAveragedWidthReach = 25;
+constexpr double kAveragedWidthShare = 0.1;
+// The averaged width from which the complex is wide, samples (88 ms).
+constexpr int32_t kWideAveragedWidth = 22;
 
 // The fused QRS widths of the group's beats that have both points, samples.
 std::vector<int32_t> FusedWidths(int16_t group) {
@@ -234,26 +245,19 @@ int32_t BeatApex(int16_t lead, int32_t onset, int32_t end, double sign) {
     return apex;
 }
 
-}  // namespace
-
-// The span about the apex of the group's averaged complex that holds half
-// the energy of the averaged stretch, samples (0 where fewer than three
-// beats give one).  Every measured beat is taken from its apex in the
-// group's dominant lead (the lead of the largest entry of the median lead
-// vector, on that entry's side), over four tenths of the mean RR on each
-// side; the beats are averaged lead by lead, each lead less its mean over
-// the stretch, and the energy summed over the leads.  The span grows from
-// the apex towards the larger energy of its two neighbours.  Averaging
-// holds the noise down where the onset and end walks of single beats stop
-// at its excursions.
-int32_t AveragedComplexSpan(int16_t group) {
+// The energy of the group's averaged stretch, sample by sample, over `half`
+// samples on each side of the apex (empty where fewer than three beats give
+// one).  Every measured beat is taken from its apex in the group's dominant
+// lead (the lead of the largest entry of the median lead vector, on that
+// entry's side); the beats are averaged lead by lead, each lead less its
+// mean over the stretch, and the energy summed over the leads.
+std::vector<double> AveragedEnergy(int16_t group, int32_t half) {
     const WorkArea& wa = WA();
-    const int32_t half = 2 * static_cast<int32_t>(wa.beatpass.GroupMeanRrInterval[group]) / 5;
     std::vector<int16_t> cycles;
     for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c)
         if (Measured(group, c)) cycles.push_back(c);
     const std::vector<double> median = MedianLeadVector(group, cycles);
-    if (half <= 0 || median.empty()) return 0;
+    if (half <= 0 || median.empty()) return {};
     std::size_t dominant = 0;
     for (std::size_t k = 1; k < median.size(); ++k)
         if (std::abs(median[k]) > std::abs(median[dominant])) dominant = k;
@@ -279,7 +283,7 @@ int32_t AveragedComplexSpan(int16_t group) {
                     wa.sig.AnalysisSignal[LeadOfSlot(group, k)][apex + d];
         ++beats;
     }
-    if (beats < static_cast<int>(kFewestMedianVectors)) return 0;
+    if (beats < static_cast<int>(kFewestMedianVectors)) return {};
     std::vector<double> energy(width, 0.0);
     for (int k = 0; k < leads; ++k) {
         const double* a = &sum[static_cast<std::size_t>(k) * width];
@@ -291,6 +295,22 @@ int32_t AveragedComplexSpan(int16_t group) {
             energy[i] += v * v;
         }
     }
+    return energy;
+}
+
+}  // namespace
+
+// The span about the apex of the group's averaged complex that holds half
+// the energy of the averaged stretch, samples (0 where fewer than three
+// beats give one).  The stretch (AveragedEnergy) reaches four tenths of
+// the mean RR on each side.  The span grows from the apex towards the
+// larger energy of its two neighbours.  Averaging holds the noise down
+// where the onset and end walks of single beats stop at its excursions.
+int32_t AveragedComplexSpan(int16_t group) {
+    const int32_t half = 2 * static_cast<int32_t>(WA().beatpass.GroupMeanRrInterval[group]) / 5;
+    const std::vector<double> energy = AveragedEnergy(group, half);
+    if (energy.empty()) return 0;
+    const std::size_t width = energy.size();
     double total = 0;
     for (const double e : energy) total += e;
     double held = energy[static_cast<std::size_t>(half)];
@@ -306,6 +326,25 @@ int32_t AveragedComplexSpan(int16_t group) {
             ++right;
             held += r;
         }
+    }
+    return right - left + 1;
+}
+
+int32_t AveragedComplexWidth(int16_t group) {
+    const int32_t half =
+        std::min(kAveragedWidthStretch, 2 * static_cast<int32_t>(WA().beatpass.GroupMeanRrInterval[group]) / 5);
+    const std::vector<double> energy = AveragedEnergy(group, half);
+    if (energy.empty()) return 0;
+    const auto at = [&](int32_t i) { return energy[static_cast<std::size_t>(i)]; };
+    const int32_t first = std::max(0, half - kAveragedWidthReach);
+    const int32_t last = std::min(2 * half, half + kAveragedWidthReach);
+    double peak = 0;
+    for (int32_t i = first; i <= last; ++i) peak = std::max(peak, at(i));
+    int32_t left = half, right = half;
+    for (int32_t i = first; i <= last; ++i) {
+        if (at(i) < kAveragedWidthShare * peak) continue;
+        left = std::min(left, i);
+        right = std::max(right, i);
     }
     return right - left + 1;
 }
@@ -378,6 +417,14 @@ std::vector<double> MedianLeadVector(int16_t group, const std::vector<int16_t>& 
         median[k] = *mid;
     }
     return median;
+}
+
+bool AveragedComplexesWide() {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 1) return false;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
+        if (AveragedComplexWidth(g) < kWideAveragedWidth) return false;
+    return true;
 }
 
 bool MuscleNoiseOverComplexes() {

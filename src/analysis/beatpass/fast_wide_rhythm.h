@@ -57,6 +57,20 @@ void ReviewFastWideRhythmUnderNoise();
 // beats give one.
 int32_t AveragedComplexSpan(int16_t group);
 
+// The width of the group's averaged complex, samples at 250 per second (0
+// where fewer than three measured beats give one): the beats averaged from
+// their apex as for the span above over 0.16 s on each side (four tenths of
+// the mean RR where that is shorter), the first to the last sample within
+// 0.1 s of the apex whose energy is a tenth of the peak's or more.  Averaged
+// over the recording, the width stands under muscle noise that stops the
+// onset and end walks of single beats at its excursions.
+int32_t AveragedComplexWidth(int16_t group);
+
+// Every lead group's averaged complex is wide (AveragedComplexWidth 88 ms
+// or more): the complexes of a bundle-branch block or a ventricular rhythm,
+// never a narrow complex widened by noise.
+bool AveragedComplexesWide();
+
 // The mark of the ECG being analysed (false before the beat pass ran).
 bool FastWideRhythm();
 

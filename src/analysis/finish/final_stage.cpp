@@ -171,15 +171,17 @@ void LeaveNoisePeaksUnmeasured() {
 // noise makes a normal QT that long, and such a QT is read.  Its QTc is
 // taken over the beats kept (CheckQtAndQtc).
 // A fast rhythm of wide complexes keeps its width: no T-P stretch is
-// measured between its beats.
+// measured between its beats.  Complexes wide in the averaged cycle
+// (AveragedComplexesWide: 88 ms and more, where a narrow complex averages
+// 52 to 64 ms under the same noise) keep their measured QRS duration: the
+// noise widens a narrow complex, it never makes a bundle-branch block's
+// width, and the block is read.
 void LeaveWidthUnderNoiseUnmeasured() {
     if (FastWideRhythm() || !MuscleNoiseOverComplexes()) return;
     auto& row0 = WA().meas.Measurements.Values[0];
-    if (row0[ecg_field::kQtc] >= kNoiseProofQtc) {
-        row0[ecg_field::kQrs] = 0.0f;
-        return;
-    }
-    LeaveQrsAndQtUnmeasured();
+    const float qrs = row0[ecg_field::kQrs];
+    if (row0[ecg_field::kQtc] < kNoiseProofQtc) LeaveQrsAndQtUnmeasured();
+    row0[ecg_field::kQrs] = AveragedComplexesWide() ? qrs : 0.0f;
 }
 
 // Under the same noise the P wave searched before the complex of a single

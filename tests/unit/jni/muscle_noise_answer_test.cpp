@@ -365,7 +365,9 @@ TEST_F(MuscleNoiseAnswer, SinusPUnderMuscleNoiseKeepsItsPq) {
 // characteristic cycles agreed on no P, the weak evidence left the ECG
 // without a PQ and these draws read "Ритм не определён".  The leads'
 // representative values still hold the P wave at one PQ and II shows it
-// upright: the sinus rhythm is read.
+// upright: the sinus rhythm is read.  The left bundle-branch block stays
+// wide in the averaged cycle under this noise and keeps its QRS duration:
+// its answer may reach the level of the same block without noise (5).
 TEST_F(MuscleNoiseAnswer, SinusUnderMuscleNoiseIsReadFromTheLeadsCommonPq) {
     const NoisyDraw cases[] = {{"sinus 75, 400 uV, chest as limbs, noise 9", SinusAt(7, 75), 400, 1.0, 9},
                                {"sinus 75, 350 uV, noise 3", SinusAt(27, 75), 350, 0.5, 3},
@@ -382,8 +384,9 @@ TEST_F(MuscleNoiseAnswer, SinusUnderMuscleNoiseIsReadFromTheLeadsCommonPq) {
         const ordered_json doc = AnswerUnderNoise(c);
         const std::vector<std::string> lines = ConclusionLines(doc);
         ExpectLines(lines, {"-Синусовый ритм"}, {"Ритм не определён", "Фибрилляция", "Трепетание", kAccessoryPathway});
+        const bool block = std::string(c.name).starts_with("LBBB");
         const std::string level = doc["commonRec"]["code"];
-        EXPECT_LT(std::stoi(level), 5) << Joined(lines);
+        EXPECT_LT(std::stoi(level), block ? 6 : 5) << Joined(lines);
         EXPECT_EQ(doc["decision"]["cito"], "false");
         EXPECT_TRUE(MuscleNoiseOverComplexes());
     }
@@ -545,5 +548,89 @@ TEST_F(MuscleNoiseAnswer, InterpolatedVentricularExtrasystolesUnderMuscleNoiseAr
         const ordered_json doc = AnswerUnderNoise(c);
         ExpectLines(ConclusionLines(doc), {"-Желудочковая экстрасистолия"}, {"Фибрилляция"});
         EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+}
+
+namespace {
+
+// A right bundle-branch block at 75 per minute.
+SyntheticEcgOptions Rbbb75(uint32_t seed) {
+    SyntheticEcgOptions o = RightBundleBranchBlock(seed);
+    o.heart_rate_bpm = 75;
+    return o;
+}
+
+SyntheticEcgOptions AtRate(SyntheticEcgOptions o, int sample_rate) {
+    o.sample_rate = sample_rate;
+    return o;
+}
+
+// What a bundle-branch block's own QRS and T changes read as where its
+// width is not measured.
+std::vector<std::string> ReadingsOfAnUnnamedBlock() {
+    return {"Рубцов", "Гипертрофия", "внутрижелудочковой проводимости"};
+}
+
+}  // namespace
+
+// A complete left or right bundle-branch block at 75 per minute under
+// muscle noise of 0.15 to 0.2 mV per limb electrode (283 to 212 uV in I and
+// II, the chest electrodes at 0.6 of it).  Measured over single beats its
+// QRS reads 0.16 to 0.19 s, a narrow one under the same noise 0.09 to
+// 0.12 s; the measure was left unmeasured for both, the block went unnamed.
+// Averaged over the recording the block's complex measures 0.10 to 0.13 s
+// at a tenth of its peak energy, a narrow one 52 to 64 ms: the block keeps
+// its width and is named as on the same draw without noise, and nothing
+// its QRS and T changes would read as is read beside it.
+TEST_F(MuscleNoiseAnswer, BundleBranchBlockUnderLightMuscleNoiseIsNamed) {
+    const std::string left = "-Полная блокада левой ножки пучка Гиса";
+    const std::string right = "-Полная блокада правой ножки пучка Гиса";
+    struct Case {
+        NoisyDraw draw;
+        std::string block;
+    };
+    const Case cases[] = {{{"LBBB, 250/s, 212 uV, noise 10", AtRate(Lbbb75(7), 250), 212, 0.6, 10}, left},
+                          {{"LBBB, 250/s, 283 uV, noise 13", AtRate(Lbbb75(27), 250), 283, 0.6, 13}, left},
+                          {{"LBBB, 500/s, 212 uV, noise 10", AtRate(Lbbb75(7), 500), 212, 0.6, 10}, left},
+                          {{"LBBB, 500/s, 283 uV, noise 30", AtRate(Lbbb75(27), 500), 283, 0.6, 30}, left},
+                          {{"LBBB, 1000/s, 212 uV, noise 30", AtRate(Lbbb75(27), 1000), 212, 0.6, 30}, left},
+                          {{"LBBB, 1000/s, 283 uV, noise 13", AtRate(Lbbb75(10), 1000), 283, 0.6, 13}, left},
+                          {{"RBBB, 250/s, 212 uV, noise 10", AtRate(Rbbb75(7), 250), 212, 0.6, 10}, right},
+                          {{"RBBB, 250/s, 283 uV, noise 30", AtRate(Rbbb75(27), 250), 283, 0.6, 30}, right},
+                          {{"RBBB, 500/s, 212 uV, noise 30", AtRate(Rbbb75(27), 500), 212, 0.6, 30}, right},
+                          {{"RBBB, 500/s, 283 uV, noise 13", AtRate(Rbbb75(10), 500), 283, 0.6, 13}, right},
+                          {{"RBBB, 1000/s, 212 uV, noise 10", AtRate(Rbbb75(7), 1000), 212, 0.6, 10}, right},
+                          {{"RBBB, 1000/s, 283 uV, noise 13", AtRate(Rbbb75(10), 1000), 283, 0.6, 13}, right}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        NoisyDraw clean = c.draw;
+        clean.uv = 0;
+        const ordered_json reference = AnswerUnderNoise(clean);
+        ExpectLines(ConclusionLines(reference), {c.block}, ReadingsOfAnUnnamedBlock());
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+        ExpectLines(ConclusionLines(doc), {"-Синусовый ритм", c.block}, ReadingsOfAnUnnamedBlock());
+        EXPECT_EQ(doc["decision"]["cito"], reference["decision"]["cito"]);
+    }
+}
+
+// A narrow sinus rhythm at 75 per minute under the same noise: its complex
+// averaged over the recording is narrow, its QRS stays unmeasured (another
+// recording is asked for) and no wide complex or block is read.
+TEST_F(MuscleNoiseAnswer, NarrowRhythmUnderLightMuscleNoiseGainsNoBlock) {
+    const NoisyDraw cases[] = {{"sinus, 250/s, 212 uV, noise 10", AtRate(SinusAt(7, 75), 250), 212, 0.6, 10},
+                               {"sinus, 250/s, 283 uV, noise 30", AtRate(SinusAt(27, 75), 250), 283, 0.6, 30},
+                               {"sinus, 500/s, 283 uV, noise 10", AtRate(SinusAt(7, 75), 500), 283, 0.6, 10},
+                               {"sinus, 1000/s, 212 uV, noise 30", AtRate(SinusAt(27, 75), 1000), 212, 0.6, 30},
+                               {"sinus, 1000/s, 283 uV, noise 13", AtRate(SinusAt(10, 75), 1000), 283, 0.6, 13}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+        EXPECT_FALSE(AveragedComplexesWide());
+        ExpectLines(ConclusionLines(doc), {"-Запись непригодна для анализа"},
+                    {"ножки пучка Гиса", "внутрижелудочковой проводимости", "широкими комплексами"});
+        EXPECT_EQ(WA().meas.Measurements.Values[0][tpar::ecg_field::kQrs], 0.0f);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
