@@ -343,7 +343,17 @@ bool AssembleLead(const LeadContext& l) {
             return true;
         }
     } else {
+        const float averaged_q = f[lead_field::kQ], averaged_q_duration = f[lead_field::kQDuration];
         TakeMedoids(l, list, f);
+        // Under muscle noise over the complexes a single beat's tremor dips
+        // before the R onset and reads as a Q of 0.4 to 2 mm where the
+        // averaged cycle, which holds the tremor down, has none: the Q is
+        // read off the averaged cycle.
+        if (!l.averaged_failed && MuscleNoiseOverComplexes() && !FastWideRhythm()) {
+            Measures& z = wa.points.CycleMeasures[l.lead][0];
+            z[cycle_field::kQ] = f[lead_field::kQ] = averaged_q;
+            z[cycle_field::kQDuration] = f[lead_field::kQDuration] = averaged_q_duration;
+        }
     }
 
     SetQrsCodes(cls, f, code);

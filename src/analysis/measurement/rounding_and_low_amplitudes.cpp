@@ -7,7 +7,8 @@
 // that the lead's atrial waves or noise can explain.  The disturbance level
 // of a lead (mm) is its atrial-wave amplitude in fibrillation, flutter or
 // atrial tachycardia (halved outside flutter), at least half its noise
-// value.  Above 0.1 mm the Q amplitude and the negative T phase are pulled
+// value.  Above 0.1 mm the Q amplitude (not under muscle noise over the
+// complexes, where it is the averaged cycle's) and the negative T phase are pulled
 // toward their mean over the usable cycles, the ST deviation toward zero
 // (in a noisy lead by the atrial-wave part alone), a tall positive T is
 // lowered, and the T-wave type (per-lead code 5) is
@@ -17,6 +18,7 @@
 // cleared.
 #include <cmath>
 
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/measurement/measurement_operations.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
@@ -135,6 +137,7 @@ void ReviewLowPositiveT(int16_t lead) {
 
 void CorrectLead(int16_t group, int16_t lead, float level, float st_level) {
     WorkArea& wa = WA();
+    const bool keep_averaged_q = MuscleNoiseOverComplexes() && !FastWideRhythm();
     auto& row = wa.meas.Measurements.Values[lead];
     auto& codes = wa.meas.Measurements.LeadCodes[lead];
     if (level > Extended(0.1)) {
@@ -149,7 +152,10 @@ void CorrectLead(int16_t group, int16_t lead, float level, float st_level) {
                     v = v > 0.0f ? v - st_level : v + st_level;
                 continue;
             }
-            // Q and T-: toward their mean over the cycles.
+            // Q and T-: toward their mean over the cycles.  Under muscle
+            // noise over the complexes the Q was read off the averaged
+            // cycle; the single beats' Q is the tremor's.
+            if (f == lead_field::kQ && keep_averaged_q) continue;
             const float mean = UsableCycleMean(group, lead, f);
             if (v > mean)
                 v = v - level < mean ? mean : v - level;

@@ -278,7 +278,10 @@ TEST_F(MuscleNoiseAnswer, RegularRhythmUnderMuscleNoiseIsNoFibrillation) {
         const ordered_json doc = AnswerUnderNoise(c);
         const std::vector<std::string> lines = ConclusionLines(doc);
         ExpectLines(lines, {"-Синусов"}, {"Фибрилляция", "Ритм не определён"});
-        EXPECT_NE(doc["commonRec"]["code"], "5") << Joined(lines);
+        // No fibrillation's advice (5); a left bundle-branch block named
+        // under the noise gives its own advice of the same grade.
+        if (!Holds(lines, "-Полная блокада левой ножки пучка Гиса"))
+            EXPECT_NE(doc["commonRec"]["code"], "5") << Joined(lines);
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
@@ -610,6 +613,28 @@ TEST_F(MuscleNoiseAnswer, BundleBranchBlockUnderLightMuscleNoiseIsNamed) {
         const ordered_json doc = AnswerUnderNoise(c.draw);
         EXPECT_TRUE(MuscleNoiseOverComplexes());
         ExpectLines(ConclusionLines(doc), {"-Синусовый ритм", c.block}, ReadingsOfAnUnnamedBlock());
+        EXPECT_EQ(doc["decision"]["cito"], reference["decision"]["cito"]);
+    }
+}
+
+// A left bundle-branch block under 0.2 mV of muscle noise: the tremor of
+// single beats dips before the R onset of lead I and reads as a Q of 0.4 to
+// 2 mm where the averaged cycle has none; their medoid or mean (0.6 to
+// 0.8 mm) kept the wide QRS from naming the block, and it read as a
+// nonspecific intraventricular conduction delay.
+TEST_F(MuscleNoiseAnswer, LeftBundleBranchBlockUnderMuscleNoiseGainsNoQWave) {
+    const std::string left = "-Полная блокада левой ножки пучка Гиса";
+    const NoisyDraw cases[] = {{"LBBB, 250/s, 283 uV, noise 10, seed 7", AtRate(Lbbb75(7), 250), 283, 0.6, 10},
+                               {"LBBB, 250/s, 283 uV, noise 10, seed 27", AtRate(Lbbb75(27), 250), 283, 0.6, 10}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoisyDraw clean = c;
+        clean.uv = 0;
+        const ordered_json reference = AnswerUnderNoise(clean);
+        ExpectLines(ConclusionLines(reference), {left}, ReadingsOfAnUnnamedBlock());
+        const ordered_json doc = AnswerUnderNoise(c);
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+        ExpectLines(ConclusionLines(doc), {"-Синусовый ритм", left}, ReadingsOfAnUnnamedBlock());
         EXPECT_EQ(doc["decision"]["cito"], reference["decision"]["cito"]);
     }
 }
