@@ -151,7 +151,7 @@ const std::map<std::string, int>& Properties() {
         {"ecg.av_ratio", 49},
         // Not a code of the measurement record: the beat pass's mark of a
         // fast rhythm of alike wide complexes, 2 marked, 1 not.
-        {"ecg.fast_wide_rhythm", 50}};
+        {"ecg.fast_wide_rhythm", kPropertyFastWideRhythm}};
     return p;
 }
 
@@ -167,7 +167,8 @@ const std::map<int, std::map<std::string, int>>& PropertyValues() {
               {"flutter_regular", 12}, {"flutter_irregular", 13}, {"atrial_tachycardia", 14},
               {"blocked_atrial_ES", 15}}},
         {47, {{"normal", 1}, {"low", 2}, {"high", 3}}},
-        {50, {{"not_marked", 1}, {"marked", 2}}}};
+        {kPropertyFastWideRhythm,
+         {{"not_marked", kFastWideRhythmNotMarked}, {"marked", kFastWideRhythmMarked}}}};
     return v;
 }
 
@@ -652,7 +653,8 @@ void Compiler::LowerCondition(Row& r, json& raw, json& s) {
         const json p = s.value("Property", json());
         if (p.is_number_integer()) prop = p.get<int>();
         else if (p.is_string() && Properties().count(p.get<std::string>())) prop = Properties().at(p.get<std::string>());
-        if (prop < 1 || prop > 50) Error(where, "Property " + p.dump() + " is not a coded property 1..50");
+        if (prop < 1 || prop > kLastCodedProperty)
+            Error(where, "Property " + p.dump() + " is not a coded property 1.." + std::to_string(kLastCodedProperty));
         raw["Property"] = prop;
         s.erase("Property");
         std::vector<int> values;

@@ -27,6 +27,7 @@
 #include "conclusion/statements/explanation_printers.h"
 #include "conclusion/statements/explanation_texts.h"
 #include "conclusion/statements/statements.h"
+#include "conclusion/tables/fixed_rows.h"
 
 namespace ecg {
 namespace {
@@ -37,9 +38,6 @@ constexpr int kEarlierEcgGroup = 15;  // rows of Group 15 describe the earlier E
 constexpr int kFirstEcgProperty = 16; // properties 16..49 are whole-ECG codes
 constexpr int kLastProperty = 49;
 constexpr int kFirstNamedProperty = 8;  // 1..7 name a wave, 8..49 have names of their own
-// Property 50 is the beats' fast-wide mark, 2 marked: no code of the record.
-constexpr int kFastWideRhythmProperty = 50;
-constexpr int32_t kFastWideMarkedValue = 2;
 
 enum Operation { kDifference = 1, kQuotientForm = 2, kSum = 3, kProductForm = 4 };
 enum Sense { kSenseListed = 1 };
@@ -130,10 +128,10 @@ void ExplainCodeCondition() {
         ListingMarks(row.Group, row.Mark);
     }
     const int32_t p = row.Property;
-    if (p == kFastWideRhythmProperty) {
+    if (p == kPropertyFastWideRhythm) {  // the beats' mark, no code of the record
         Write(kFastWideRhythmName);
         for (int b = 1; b <= 4 && row.Values[b] > 0; ++b)
-            Write(row.Values[b] == kFastWideMarkedValue ? kFastWideMarked : kFastWideNotMarked);
+            Write(row.Values[b] == kFastWideRhythmMarked ? kFastWideMarked : kFastWideNotMarked);
         e.rules.ConditionLeads.Fill(uint8_t{0});
         PrintConditionLeads(1, row.Mark, row.LeadMode, row.MinLeads, row.ShownLeads);
         return CloseConditionLine(row.Group);

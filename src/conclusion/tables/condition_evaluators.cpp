@@ -24,12 +24,6 @@ constexpr int kDiagnosisCode2 = 5;
 // property - 15.
 constexpr int kFirstEcgProperty = 16;
 constexpr int kEcgPropertyOffset = 15;
-// Property 50 is the beat pass's mark of a fast rhythm of alike wide
-// complexes, 2 where the current ECG bears it and 1 otherwise: no code of the
-// measurement record, and unknown (1) for an earlier ECG.
-constexpr int kFastWideRhythmProperty = 50;
-constexpr int16_t kMarked = 2;
-constexpr int16_t kNotMarked = 1;
 // Per-lead code 5 lists the value 7 as an alias of its code 1.
 constexpr int kAliasedProperty = 5;
 constexpr int kAliasValue = 7;
@@ -194,8 +188,11 @@ void EvalCodeCondition(uint8_t& result, int16_t lead) {
                 const PatientInputs& p = WA().patient;
                 match = match || v == p.CarriedDiagnosisCode1 || v == p.CarriedDiagnosisCode2;
             }
-        } else if (row.Property == kFastWideRhythmProperty) {
-            match = v == (row.Group < kEarlierEcgGroup && FastWideRhythm() ? kMarked : kNotMarked);
+        } else if (row.Property == kPropertyFastWideRhythm) {
+            // Not a code of the measurement record: unknown, so unmarked,
+            // for an earlier ECG.
+            match = v == (row.Group < kEarlierEcgGroup && FastWideRhythm() ? kFastWideRhythmMarked
+                                                                           : kFastWideRhythmNotMarked);
         } else if (row.Property < kFirstEcgProperty) {
             const int16_t code = rec.LeadCodes[lead == 0 ? 1 : lead][row.Property];
             match = v == code || (row.Property == kAliasedProperty && v == kAliasValue && code == kAliasedCode);

@@ -326,6 +326,17 @@ inline constexpr int kPhraseFlutterForm = 31;     // phrase 1: the flutter is re
 inline constexpr int kPhraseVentricularRhythmForm = 18;
 
 // ---------------------------------------------------------------------------
+// Coded properties of the condition rows (Usl1) beyond the measurement
+// record's codes (1..49): property 50 is the beat pass's mark of a fast
+// rhythm of alike wide complexes, 2 where the current ECG bears it, 1 where
+// it does not (an earlier ECG counts as unmarked).
+
+inline constexpr int kPropertyFastWideRhythm = 50;
+inline constexpr int kLastCodedProperty = kPropertyFastWideRhythm;
+inline constexpr int kFastWideRhythmNotMarked = 1;
+inline constexpr int kFastWideRhythmMarked = 2;
+
+// ---------------------------------------------------------------------------
 // The condition rows above, by file: a range first..last (one row when
 // first == last).
 

@@ -1,7 +1,9 @@
 // The mark of a fast rhythm of wide complexes on hand-filled beat tables:
 // its bounds of rate and width, the spread of widths about their median,
 // the complex repeating in the leads from beat to beat, and every lead group
-// deciding; and the muscle-noise gate over the recorded leads.
+// deciding; the muscle-noise gate over the recorded leads; and the
+// complex averaged over the beats, whose width keeps a block's QRS and whose
+// span drops the mark under muscle noise.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -280,5 +282,100 @@ TEST_F(MuscleNoiseOverComplexesTest, MoreThanHalfTheLeadsAreNoisy) {
             wa.noise.NoiseLevel[i] = static_cast<int16_t>(i <= c.noisy ? 6 : 5);
         }
         EXPECT_EQ(MuscleNoiseOverComplexes(), c.noise);
+    }
+}
+// The group's beats every `rr` samples, each a biphasic complex of `width`
+// samples in every lead: `width` / 2 samples up, the rest as far down (the
+// sign turned in every other lead), so that the averaged stretch about it
+// keeps a mean of 0 and its energy stands over the complex alone.
+void DrawBiphasicGroup(int16_t group, int16_t rr, int32_t width) {
+    WorkArea& wa = WA();
+    SetRegularRhythm(group, kBeats, rr);
+    for (int16_t c = 1; c <= kBeats; ++c) {
+        const int32_t onset = kFirstOnset + rr * (c - 1);
+        wa.beatpass.FusedQrsOnset[group][c] = onset;
+        wa.beatpass.FusedQrsEnd[group][c] = onset + width - 1;
+        for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+            const int16_t height = static_cast<int16_t>(k % 2 == 1 ? 80 : -80);
+            for (int32_t i = 0; i < width; ++i)
+                wa.sig.AnalysisSignal[LeadOfSlot(group, k)][onset + i] = i < width / 2 ? height : -height;
+        }
+    }
+}
+
+// The averaged complex is wide from 22 samples (88 ms) in every lead group:
+// a row on each side of the bound with one group of twelve leads and with a
+// group of two, and two groups of four where only one is wide.
+TEST(AveragedComplexesWide, EveryGroupFrom22Samples) {
+    struct Case {
+        const char* name;
+        int groups;
+        int16_t channels;
+        int32_t first_width, second_width;
+        bool wide;
+    };
+    const Case cases[] = {
+        {"twelve leads, 22 samples", 1, 12, 22, 0, true},
+        {"twelve leads, 21 samples", 1, 12, 21, 0, false},
+        {"two leads, 22 samples", 1, 2, 22, 0, true},
+        {"two leads, 21 samples", 1, 2, 21, 0, false},
+        {"two groups, both 22 samples", 2, 4, 22, 22, true},
+        {"two groups, the second 21 samples", 2, 4, 22, 21, false},
+        {"two groups, the first 21 samples", 2, 4, 21, 22, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.groups == 1) {
+            ResetBeatTables(c.channels);
+        } else {
+            ResetBeatTablesThreeGroups();
+            WA().layout.GroupCount = 2;
+        }
+        ClearFusedPoints();
+        DrawBiphasicGroup(1, 200, c.first_width);
+        if (c.groups == 2) DrawBiphasicGroup(2, 200, c.second_width);
+        EXPECT_EQ(AveragedComplexWidth(1), c.first_width);
+        EXPECT_EQ(AveragedComplexesWide(), c.wide);
+    }
+}
+// Under muscle noise over the complexes the mark is dropped where a group's
+// averaged complex holds half its energy within 8 samples of its apex (a
+// narrow complex the noise widened beat by beat) and kept from 9: a row on
+// each side with twelve leads and with two, one narrow group of two
+// clearing it, and a narrow complex without the noise keeping it.
+TEST(ReviewFastWideRhythmUnderNoise, NarrowAveragedComplexUnderNoiseDropsTheMark) {
+    struct Case {
+        const char* name;
+        int groups;
+        int16_t channels;
+        int32_t first_width, second_width;  // spans 8 (16 samples) and 9 (17)
+        bool noise, kept;
+    };
+    const Case cases[] = {
+        {"twelve leads, span 9", 1, 12, 17, 0, true, true},
+        {"twelve leads, span 8", 1, 12, 16, 0, true, false},
+        {"two leads, span 9", 1, 2, 17, 0, true, true},
+        {"two leads, span 8", 1, 2, 16, 0, true, false},
+        {"two groups, the second span 8", 2, 4, 17, 16, true, false},
+        {"two groups, both span 9", 2, 4, 17, 17, true, true},
+        {"twelve leads, span 8, no noise", 1, 12, 16, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.groups == 1) {
+            ResetBeatTables(c.channels);
+        } else {
+            ResetBeatTablesThreeGroups();
+            WA().layout.GroupCount = 2;
+        }
+        ClearFusedPoints();
+        WorkArea& wa = WA();
+        for (int i = 1; i <= wa.layout.LeadCount; ++i)
+            wa.noise.NoiseLevel[wa.layout.LeadOrder[i]] = static_cast<int16_t>(c.noise ? 6 : 5);
+        DrawBiphasicGroup(1, kFastRr, c.first_width);
+        if (c.groups == 2) DrawBiphasicGroup(2, kFastRr, c.second_width);
+        wa.beatresults.FastWideRhythm = 1;
+        ReviewFastWideRhythmUnderNoise();
+        EXPECT_EQ(FastWideRhythm(), c.kept);
     }
 }

@@ -319,3 +319,32 @@ TEST_F(FinalStage, FastWideRhythmKeepsItsQrsAndQtUnderNoise) {
         ExpectWholeEcgMeasures(c.kept);
     }
 }
+
+// Under muscle noise over the complexes a QTc of 0.50 s or more is kept
+// with its QT (no lengthening by the noise reaches it), one just under it
+// is left unmeasured; the QRS of complexes not wide in their average is
+// left unmeasured either way.
+TEST_F(FinalStage, LongQtcUnderNoiseIsKeptFromHalfASecond) {
+    struct Case {
+        const char* name;
+        float qtc;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"QTc 0.50 s", 0.50f, true},
+        {"QTc 0.49 s", 0.49f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkArea& wa = WA();
+        for (int i = 1; i <= wa.layout.LeadCount; ++i) wa.noise.NoiseLevel[wa.layout.LeadOrder[i]] = kNoisyLead;
+        wa.beatresults.FastWideRhythm = 0;
+        SetWholeEcgMeasures();
+        auto& row0 = wa.meas.Measurements.Values[0];
+        row0[tpar::ecg_field::kQtc] = c.qtc;
+        FinishAnalysis();
+        EXPECT_FLOAT_EQ(row0[tpar::ecg_field::kQrs], 0.0f);
+        EXPECT_FLOAT_EQ(row0[tpar::ecg_field::kQt], c.kept ? kEcgQt : 0.0f);
+        EXPECT_FLOAT_EQ(row0[tpar::ecg_field::kQtc], c.kept ? c.qtc : 0.0f);
+    }
+}
