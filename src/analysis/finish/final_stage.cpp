@@ -304,7 +304,10 @@ void FinishAnalysis() {
     Call("An_pq", An_pq);
     Call("SelectSimilarCyclesForMigration", SelectSimilarCyclesForMigration);
     ReadRecordedLeadsOnly(false);
-    Call("DelineateAveragedCycle(1)", [] { DelineateAveragedCycle(1); });
+    Call("DelineateAveragedCycle(1)", [] {
+        DelineateAveragedCycle(1);
+        ClearLeadIPDeniedByLimbLeads();
+    });
     ReadRecordedLeadsOnly(true);
     Call("AnalysePPIntervals", AnalysePPIntervals);
     Call("ScreenPEnergyAndFlutterHumps", ScreenPEnergyAndFlutterHumps);

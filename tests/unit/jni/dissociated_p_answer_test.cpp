@@ -118,3 +118,35 @@ TEST_F(DissociatedPAnswer, PWavesAtASteadyPqKeepTheirReading) {
         if (c.level != nullptr) ExpectLevel(doc, c.level);
     }
 }
+
+// A sinus tachycardia at 100-105 per minute through a complete left
+// bundle-branch block with a first-degree AV block (PQ 0.26-0.28 s): each
+// P wave stands on the end of the T wave before, upright in II, III and aVF
+// and inverted there in I, where the T wave is inverted.  The P wave of I
+// that the averaged cycle finds is the end of that T wave; II and III deny
+// it (I = II - III).  Each reads the sinus rhythm with its block, never the
+// wide-QRS tachycardia, not urgent (the PQ measured from the P onset found
+// on the T wave comes out shorter than drawn, 0.20-0.23 s).
+TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAndALongPqIsNoWideTachycardia) {
+    struct Draw {
+        uint32_t seed;
+        double bpm, pq_s;
+        int rate;
+    };
+    const Draw draws[] = {{11, 100, 0.28, 250}, {12, 100, 0.28, 500}, {13, 100, 0.28, 1000},
+                          {17, 105, 0.26, 250}, {16, 105, 0.26, 500}, {16, 105, 0.26, 1000}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = LeftBundleBranchBlock(d.seed);
+        o.heart_rate_bpm = d.bpm;
+        o.pq_s = d.pq_s;
+        o.sample_rate = d.rate;
+        const std::string name = std::to_string(static_cast<int>(d.bpm)) + " per minute, PQ " +
+                                 std::to_string(d.pq_s).substr(0, 4) + " s, " + std::to_string(d.rate) +
+                                 " per second, seed " + std::to_string(d.seed);
+        const LinesCase c = {name.c_str(), o, AllLeads(),
+                             {"-Синусовый ритм с ЧСС ", "-Полная блокада левой ножки пучка Гиса"},
+                             {"широкими комплексами", kUndetermined}, "5"};
+        SCOPED_TRACE(c.name);
+        ExpectLevel(AnswerWithLines(c), c.level);
+    }
+}
