@@ -286,3 +286,41 @@ TEST_F(NarrowFlutterAnswer, LargeFlutterWavesLeaveNoPWaveToSearch) {
         EXPECT_EQ(doc["mainParameters"]["heartRate"]["value"], "130");
     }
 }
+
+// Flutter 2:1 at 280 and 300 per minute whose wave starts 0.05 to 0.07 s
+// after the R apex, with a short QT (every T wave 0.10 s earlier than
+// drawn by default): the wave rides on the T wave, the atrial-wave search
+// measures the waves at twice the heart rate but the rhythm stays a flutter
+// in question beside the sinus line.  The ST of the inferior or lateral
+// leads was taken on the flutter wave: "-Острое повреждение миокарда с
+// подъёмом сегмента ST ...", level 7, urgent, or an ST elevation or
+// depression of its own, none drawn.  Where the flutter waves are found, no
+// ST change is read off them.
+TEST_F(NarrowFlutterAnswer, FlutterInQuestionMakesNoStChange) {
+    struct Case {
+        int sample_rate;
+        double rate, wave_after_r_s;
+    };
+    const Case cases[] = {
+        {250, 300, 0.07}, {500, 300, 0.05}, {500, 300, 0.07}, {1000, 280, 0.05}, {1000, 280, 0.07}, {1000, 300, 0.05},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(static_cast<int>(c.rate)) + " per minute, " +
+                                 std::to_string(c.sample_rate) + " per second, wave " +
+                                 std::to_string(c.wave_after_r_s) + " s after the R apex";
+        SCOPED_TRACE(name);
+        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(41), 2, 1.0, 60.0 / c.rate - c.wave_after_r_s);
+        o.atrial.flutter_rate_per_min = c.rate;
+        o.sample_rate = c.sample_rate;
+        o.t_delay_s = -0.10;
+        const LinesCase lines{name.c_str(),
+                              o,
+                              AllLeads(),
+                              {"-Трепетание предсердий"},
+                              {"повреждение", "подъём", "Подъём", "Депрессия сегмента ST", "Реципрокные", kWide}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_NE(doc["commonRec"]["code"], "6");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
