@@ -324,3 +324,51 @@ TEST_F(NarrowFlutterAnswer, FlutterInQuestionMakesNoStChange) {
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
+
+// Flutter whose waves the atrial-wave search measured at twice or three
+// times a strictly regular heart rate, the conducted wave standing before
+// each QRS where a P wave would: the P search took that wave for a P wave
+// and its sum of P heights set the flutter waves aside.  The answer read a
+// sinus rhythm (or none) with "-Острое повреждение миокарда с подъёмом
+// сегмента ST ...", level 7, urgent, the ST taken on a flutter wave; with
+// waves twice the default at 3:1, the wide-QRS tachycardia.  Waves at a
+// whole multiple of a steady heart rate make the flutter.
+TEST_F(NarrowFlutterAnswer, FlutterWavesAtAWholeMultipleOfTheHeartRateReadFlutter) {
+    struct Case {
+        const char* name;
+        int sample_rate, ratio;
+        uint32_t seed;
+        double rate, wave_scale, av_s, t_delay_s;
+        const char* heart_rate;
+    };
+    const Case cases[] = {
+        {"280 per minute 2:1, wave 0.04 s after the R apex, T 0.04 s earlier, seed 12", 500, 2, 12, 280, 1.0,
+         60.0 / 280 - 0.04, -0.04, "140"},
+        {"280 per minute 2:1, wave 0.04 s after the R apex, T 0.04 s earlier, seed 21", 500, 2, 21, 280, 1.0,
+         60.0 / 280 - 0.04, -0.04, "140"},
+        {"280 per minute 2:1, wave 0.04 s after the R apex, T 0.04 s earlier, seed 31", 500, 2, 31, 280, 1.0,
+         60.0 / 280 - 0.04, -0.04, "140"},
+        {"260 per minute 2:1, waves twice the default, 0.16 s before the R apex, 250 per second", 250, 2, 12, 260,
+         2.0, 0.16, 0.0, "130"},
+        {"300 per minute 3:1, waves twice the default, 0.24 s before the R apex", 500, 3, 12, 300, 2.0, 0.24, 0.0,
+         "100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), c.ratio, c.wave_scale, c.av_s);
+        o.atrial.flutter_rate_per_min = c.rate;
+        o.sample_rate = c.sample_rate;
+        o.t_delay_s = c.t_delay_s;
+        const std::string line =
+            "-Трепетание предсердий (правильная форма) с проведением " + std::to_string(c.ratio) + ":1";
+        const LinesCase lines{c.name,
+                              o,
+                              AllLeads(),
+                              {line},
+                              {"повреждение", "подъём", "Подъём", kWide, "Синусов", kUndetermined}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_EQ(doc["mainParameters"]["heartRate"]["value"], std::string(c.heart_rate));
+    }
+}
