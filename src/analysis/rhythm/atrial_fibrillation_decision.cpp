@@ -126,6 +126,8 @@ constexpr double kThreeToOneLow = 2.7, kThreeToOneHigh = 3.3;
 // strictly regular heart rate.  One wave of each beat is then conducted and
 // stands before the QRS where a P wave would, so the P search may have taken
 // it for one; the waves between the complexes still make the atrial rate.
+// Such waves weigh as flutter waves at a lower summed height than waves
+// that stand in no such step with the beats.
 bool FlutterAtAWholeRatio() {
     const WorkArea& wa = WA();
     const int rate = wa.atrial.AtrialRate;
@@ -157,6 +159,7 @@ void JudgeAtrialWaves() {
     const bool flutter_like =
         (aas > p.AtrialSumLimit3 && aamax > 15) ||
         (aas > p.AtrialSumLimit2 && aamax > 15 && (irregular || wa.beatresults.HeartRate > 110)) ||
+        (aas > p.AtrialSumLimit1 && aamax > 15 && FlutterAtAWholeRatio()) ||
         ((aas > p.AtrialSumLimit1 || aamax >= 9) && 10.0f * p_energy < 4.0f * sum &&
          (10.0f * clear < 1.25f * sum || (10.0f * clear < 2.0f * sum && irregular)));
     if (flutter_like) {

@@ -290,13 +290,14 @@ TEST_F(NarrowFlutterAnswer, LargeFlutterWavesLeaveNoPWaveToSearch) {
 // Flutter 2:1 at 280 and 300 per minute whose wave starts 0.05 to 0.07 s
 // after the R apex, with a short QT (every T wave 0.10 s earlier than
 // drawn by default): the wave rides on the T wave, the atrial-wave search
-// measures the waves at twice the heart rate but the rhythm stays a flutter
-// in question beside the sinus line.  The ST of the inferior or lateral
-// leads was taken on the flutter wave: "-Острое повреждение миокарда с
-// подъёмом сегмента ST ...", level 7, urgent, or an ST elevation or
-// depression of its own, none drawn.  Where the flutter waves are found, no
-// ST change is read off them.
-TEST_F(NarrowFlutterAnswer, FlutterInQuestionMakesNoStChange) {
+// measures the waves at twice the heart rate, and the P search takes the
+// conducted wave for a P wave.  The rhythm read sinus beside a flutter in
+// question, or none, and the ST of the inferior or lateral leads was taken
+// on the flutter wave: "-Острое повреждение миокарда с подъёмом сегмента
+// ST ...", level 7, urgent, or an ST elevation or depression of its own,
+// none drawn.  Where the flutter waves are found, as a flutter or as one in
+// question, no ST change is read off them.
+TEST_F(NarrowFlutterAnswer, FlutterWaveOnAnEarlierTWaveMakesNoStChange) {
     struct Case {
         int sample_rate;
         double rate, wave_after_r_s;
@@ -331,8 +332,11 @@ TEST_F(NarrowFlutterAnswer, FlutterInQuestionMakesNoStChange) {
 // and its sum of P heights set the flutter waves aside.  The answer read a
 // sinus rhythm (or none) with "-Острое повреждение миокарда с подъёмом
 // сегмента ST ...", level 7, urgent, the ST taken on a flutter wave; with
-// waves twice the default at 3:1, the wide-QRS tachycardia.  Waves at a
-// whole multiple of a steady heart rate make the flutter.
+// waves twice the default at 3:1, the wide-QRS tachycardia.  Where the waves
+// were too low for a flutter by their sum alone (20 to 25 units with a
+// T wave 0.10 s earlier than drawn by default), the sinus line stood beside a
+// flutter in question.  Waves at a whole multiple of a steady heart rate make
+// the flutter.
 TEST_F(NarrowFlutterAnswer, FlutterWavesAtAWholeMultipleOfTheHeartRateReadFlutter) {
     struct Case {
         const char* name;
@@ -352,6 +356,12 @@ TEST_F(NarrowFlutterAnswer, FlutterWavesAtAWholeMultipleOfTheHeartRateReadFlutte
          2.0, 0.16, 0.0, "130"},
         {"300 per minute 3:1, waves twice the default, 0.24 s before the R apex", 500, 3, 12, 300, 2.0, 0.24, 0.0,
          "100"},
+        {"260 per minute 2:1, wave 0.07 s after the R apex, T 0.10 s earlier, 500 per second", 500, 2, 41, 260, 1.0,
+         60.0 / 260 - 0.07, -0.10, "130"},
+        {"280 per minute 2:1, wave 0.07 s after the R apex, T 0.10 s earlier, 250 per second", 250, 2, 41, 280, 1.0,
+         60.0 / 280 - 0.07, -0.10, "140"},
+        {"280 per minute 2:1, wave 0.07 s after the R apex, T 0.10 s earlier, 500 per second", 500, 2, 41, 280, 1.0,
+         60.0 / 280 - 0.07, -0.10, "140"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
