@@ -115,6 +115,30 @@ void JudgeRunsOfSimilarWaves() {
         Flag(wa.atrial.AtrialRate > 200 ? kPossibleFlutter : kAtrialTachycardia) = 1;
 }
 
+// Atrial waves at a flutter rate (per minute) that is twice or three times
+// the heart rate, within these bands.
+constexpr int kSlowestFlutterRate = 250;
+constexpr int kFastestFlutterRate = 350;
+constexpr double kTwoToOneLow = 1.85, kTwoToOneHigh = 2.15;
+constexpr double kThreeToOneLow = 2.7, kThreeToOneHigh = 3.3;
+
+// The atrial waves stand at a flutter rate that is a whole multiple of a
+// strictly regular heart rate.  One wave of each beat is then conducted and
+// stands before the QRS where a P wave would, so the P search may have taken
+// it for one; the waves between the complexes still make the atrial rate.
+// Such waves weigh as flutter waves at a lower summed height than waves
+// that stand in no such step with the beats.
+bool FlutterAtAWholeRatio() {
+    const WorkArea& wa = WA();
+    const int rate = wa.atrial.AtrialRate;
+    const int heart_rate = wa.beatresults.HeartRate;
+    if (rate < kSlowestFlutterRate || rate > kFastestFlutterRate || heart_rate <= 0) return false;
+    const Real ratio = static_cast<Real>(rate) / heart_rate;
+    const bool whole = (ratio > Extended(kTwoToOneLow) && ratio < Extended(kTwoToOneHigh)) ||
+                       (ratio > Extended(kThreeToOneLow) && ratio < Extended(kThreeToOneHigh));
+    return whole && JudgeBeatRepetition() == BeatRepetition::kOneInterval;
+}
+
 // The atrial waves of the atrial-wave search.
 void JudgeAtrialWaves() {
     const WorkArea& wa = WA();
@@ -124,7 +148,7 @@ void JudgeAtrialWaves() {
     const AnalysisParameters& p = wa.params;
     const FinalStageState& fs = wa.final_stage;
     const bool irregular = wa.beatresults.RrIrregular != 0;
-    if (!(aas > 4 && 10.0f * wa.rhythm.AmercPSum < static_cast<float>(2 * aas))) return;
+    if (!(aas > 4 && (10.0f * wa.rhythm.AmercPSum < static_cast<float>(2 * aas) || FlutterAtAWholeRatio()))) return;
     if (rate <= 200) {
         Flag(kAtrialTachycardia) = 1;
         return;
@@ -135,6 +159,7 @@ void JudgeAtrialWaves() {
     const bool flutter_like =
         (aas > p.AtrialSumLimit3 && aamax > 15) ||
         (aas > p.AtrialSumLimit2 && aamax > 15 && (irregular || wa.beatresults.HeartRate > 110)) ||
+        (aas > p.AtrialSumLimit1 && aamax > 15 && FlutterAtAWholeRatio()) ||
         ((aas > p.AtrialSumLimit1 || aamax >= 9) && 10.0f * p_energy < 4.0f * sum &&
          (10.0f * clear < 1.25f * sum || (10.0f * clear < 2.0f * sum && irregular)));
     if (flutter_like) {

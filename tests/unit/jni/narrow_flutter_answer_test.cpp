@@ -286,3 +286,99 @@ TEST_F(NarrowFlutterAnswer, LargeFlutterWavesLeaveNoPWaveToSearch) {
         EXPECT_EQ(doc["mainParameters"]["heartRate"]["value"], "130");
     }
 }
+
+// Flutter 2:1 at 280 and 300 per minute whose wave starts 0.05 to 0.07 s
+// after the R apex, with a short QT (every T wave 0.10 s earlier than
+// drawn by default): the wave rides on the T wave, the atrial-wave search
+// measures the waves at twice the heart rate, and the P search takes the
+// conducted wave for a P wave.  The rhythm read sinus beside a flutter in
+// question, or none, and the ST of the inferior or lateral leads was taken
+// on the flutter wave: "-Острое повреждение миокарда с подъёмом сегмента
+// ST ...", level 7, urgent, or an ST elevation or depression of its own,
+// none drawn.  Where the flutter waves are found, as a flutter or as one in
+// question, no ST change is read off them.
+TEST_F(NarrowFlutterAnswer, FlutterWaveOnAnEarlierTWaveMakesNoStChange) {
+    struct Case {
+        int sample_rate;
+        double rate, wave_after_r_s;
+    };
+    const Case cases[] = {
+        {250, 300, 0.07}, {500, 300, 0.05}, {500, 300, 0.07}, {1000, 280, 0.05}, {1000, 280, 0.07}, {1000, 300, 0.05},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(static_cast<int>(c.rate)) + " per minute, " +
+                                 std::to_string(c.sample_rate) + " per second, wave " +
+                                 std::to_string(c.wave_after_r_s) + " s after the R apex";
+        SCOPED_TRACE(name);
+        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(41), 2, 1.0, 60.0 / c.rate - c.wave_after_r_s);
+        o.atrial.flutter_rate_per_min = c.rate;
+        o.sample_rate = c.sample_rate;
+        o.t_delay_s = -0.10;
+        const LinesCase lines{name.c_str(),
+                              o,
+                              AllLeads(),
+                              {"-Трепетание предсердий"},
+                              {"повреждение", "подъём", "Подъём", "Депрессия сегмента ST", "Реципрокные", kWide}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_NE(doc["commonRec"]["code"], "6");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
+// Flutter whose waves the atrial-wave search measured at twice or three
+// times a strictly regular heart rate, the conducted wave standing before
+// each QRS where a P wave would: the P search took that wave for a P wave
+// and its sum of P heights set the flutter waves aside.  The answer read a
+// sinus rhythm (or none) with "-Острое повреждение миокарда с подъёмом
+// сегмента ST ...", level 7, urgent, the ST taken on a flutter wave; with
+// waves twice the default at 3:1, the wide-QRS tachycardia.  Where the waves
+// were too low for a flutter by their sum alone (20 to 25 units with a
+// T wave 0.10 s earlier than drawn by default), the sinus line stood beside a
+// flutter in question.  Waves at a whole multiple of a steady heart rate make
+// the flutter.
+TEST_F(NarrowFlutterAnswer, FlutterWavesAtAWholeMultipleOfTheHeartRateReadFlutter) {
+    struct Case {
+        const char* name;
+        int sample_rate, ratio;
+        uint32_t seed;
+        double rate, wave_scale, av_s, t_delay_s;
+        const char* heart_rate;
+    };
+    const Case cases[] = {
+        {"280 per minute 2:1, wave 0.04 s after the R apex, T 0.04 s earlier, seed 12", 500, 2, 12, 280, 1.0,
+         60.0 / 280 - 0.04, -0.04, "140"},
+        {"280 per minute 2:1, wave 0.04 s after the R apex, T 0.04 s earlier, seed 21", 500, 2, 21, 280, 1.0,
+         60.0 / 280 - 0.04, -0.04, "140"},
+        {"280 per minute 2:1, wave 0.04 s after the R apex, T 0.04 s earlier, seed 31", 500, 2, 31, 280, 1.0,
+         60.0 / 280 - 0.04, -0.04, "140"},
+        {"260 per minute 2:1, waves twice the default, 0.16 s before the R apex, 250 per second", 250, 2, 12, 260,
+         2.0, 0.16, 0.0, "130"},
+        {"300 per minute 3:1, waves twice the default, 0.24 s before the R apex", 500, 3, 12, 300, 2.0, 0.24, 0.0,
+         "100"},
+        {"260 per minute 2:1, wave 0.07 s after the R apex, T 0.10 s earlier, 500 per second", 500, 2, 41, 260, 1.0,
+         60.0 / 260 - 0.07, -0.10, "130"},
+        {"280 per minute 2:1, wave 0.07 s after the R apex, T 0.10 s earlier, 250 per second", 250, 2, 41, 280, 1.0,
+         60.0 / 280 - 0.07, -0.10, "140"},
+        {"280 per minute 2:1, wave 0.07 s after the R apex, T 0.10 s earlier, 500 per second", 500, 2, 41, 280, 1.0,
+         60.0 / 280 - 0.07, -0.10, "140"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), c.ratio, c.wave_scale, c.av_s);
+        o.atrial.flutter_rate_per_min = c.rate;
+        o.sample_rate = c.sample_rate;
+        o.t_delay_s = c.t_delay_s;
+        const std::string line =
+            "-Трепетание предсердий (правильная форма) с проведением " + std::to_string(c.ratio) + ":1";
+        const LinesCase lines{c.name,
+                              o,
+                              AllLeads(),
+                              {line},
+                              {"повреждение", "подъём", "Подъём", kWide, "Синусов", kUndetermined}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_EQ(doc["mainParameters"]["heartRate"]["value"], std::string(c.heart_rate));
+    }
+}
