@@ -133,6 +133,14 @@ SyntheticEcgOptions VentricularTachycardiaWithEarlyCaptureAndFusion(double bpm, 
     return o;
 }
 
+SyntheticEcgOptions VentricularTachycardiaWithoutPWaves(double bpm, int sample_rate, uint32_t seed) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    o.sample_rate = sample_rate;
+    o.pvc_qrs_scale = 2.1;
+    o.beats.assign(static_cast<std::size_t>(9.4 * bpm / 60.0), BeatPlan{BeatKind::kPvc, 60.0 / bpm});
+    return o;
+}
+
 SyntheticEcgOptions VentricularFlutterAt(double bpm, int sample_rate) {
     SyntheticEcgOptions o = PlainRecording(46);
     o.sample_rate = sample_rate;

@@ -54,6 +54,11 @@ SyntheticEcgOptions VentricularTachycardiaWithCaptureAndFusion(double bpm, doubl
 SyntheticEcgOptions VentricularTachycardiaWithEarlyCaptureAndFusion(double bpm, double p_bpm, int sample_rate,
                                                                     bool superior_axis);
 
+// A sustained monomorphic ventricular tachycardia at `bpm` per minute (QRS
+// about 0.16 s) without P waves, drawn at `sample_rate` samples per second
+// from `seed` (the small noise of the drawn leads).
+SyntheticEcgOptions VentricularTachycardiaWithoutPWaves(double bpm, int sample_rate, uint32_t seed);
+
 // Ventricular flutter at `bpm` per minute: complexes stretched 2.3 times
 // (about 0.17 s) whose T waves run straight into the next complex, a
 // sine-like wave without an isoelectric line, no P wave.

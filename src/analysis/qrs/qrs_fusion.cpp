@@ -14,6 +14,8 @@
 //      them, three in a group of four) that has a main peak, a usable class,
 //      an onset less than 30 samples before its peak and, after cycle 1, an
 //      onset more than 20 samples after the previous cycle's fused end;
+//      a lead whose onset lies at or after the main peaks of all the other
+//      usable leading leads (three or more) only where no other qualifies;
 //      without one nothing changes;
 //   2. the earliest two onsets of the usable leads whose onset lies less than
 //      20 samples before the reference;
@@ -44,6 +46,9 @@ constexpr int32_t kFusionReach = 20;
 constexpr int32_t kIsolineFusionReach = 12;
 // The two extremes closer than this give the extreme itself.
 constexpr int32_t kExtremesAgree = 5;
+// The fewest other leading leads whose main peaks tell a reference onset
+// past the complex's apex.
+constexpr int kFewestOtherPeaks = 3;
 // Leads that must count before the second extreme is preferred.
 constexpr int kLeadsForSecondExtreme = 4;
 // Largest distance of an admitted onset sample from its isoline line, units.
@@ -169,14 +174,44 @@ float DeviationFromIsoline(int16_t lead, int16_t cycle) {
 
 void FusePointAcrossLeads(int16_t group, int16_t cycle) {
     const WorkArea& wa = WA();
+    const CandidateTables& t = wa.lead_complexes;
+    const int bound = ReferenceSearchBound(true);
+    // A leading lead whose onset lies at or after the main peaks of every
+    // other usable leading lead (three or more) found only a late part of the
+    // complex, its fall or a wave of noise on it: from there the onsets of
+    // the leads that begin the complex lie out of reach, and the beat's
+    // points, found again from the fused onset, come out late in every
+    // lead.  At 0.16 s the onset of a ventricular complex lies more than 30
+    // samples before its apex in most leads, and under muscle noise such a
+    // lead was often the one leading lead left.  It is taken only where no
+    // other leading lead qualifies.
+    auto past_the_peaks = [&](int16_t lead) {
+        const int32_t onset = t.LeadQrsOnset[lead][cycle];
+        int others = 0, passed = 0;
+        for (int n = 1; n <= bound; ++n) {
+            const int16_t other = wa.ranking.LeadOrderByHS0[group][n];
+            if (other == lead || !Usable(other, cycle)) continue;
+            ++others;
+            if (t.LeadMainPeak[other][cycle] <= onset) ++passed;
+        }
+        return others >= kFewestOtherPeaks && passed == others;
+    };
     bool found = false;
     int32_t reference = 0;
-    for (int n = 1; n <= ReferenceSearchBound(true) && !found; ++n) {
+    int16_t late = 0;
+    for (int n = 1; n <= bound && !found; ++n) {
         const int16_t lead = wa.ranking.LeadOrderByHS0[group][n];
-        if (ReferenceOnset(group, lead, cycle)) {
-            reference = wa.lead_complexes.LeadQrsOnset[lead][cycle];
-            found = true;
+        if (!ReferenceOnset(group, lead, cycle)) continue;
+        if (past_the_peaks(lead)) {
+            if (late == 0) late = lead;
+            continue;
         }
+        reference = t.LeadQrsOnset[lead][cycle];
+        found = true;
+    }
+    if (!found && late > 0) {
+        reference = t.LeadQrsOnset[late][cycle];
+        found = true;
     }
     if (!found) return;
     FuseOnset(group, cycle, reference);

@@ -6,6 +6,7 @@
 // leads of such noise alone are refused or unreadable, never a rhythm.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "analysis/work_area.h"
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
+#include "support/fast_wide_rhythm_recordings.h"
 #include "support/muscle_noise_draws.h"
 #include "support/reading_cases.h"
 #include "support/request_answers.h"
@@ -195,6 +197,60 @@ TEST_F(MuscleNoiseAnswer, VentricularTachycardiaUnderMuscleNoiseStaysUrgent) {
         EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(ConclusionLines(doc));
         EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
         EXPECT_GE(AveragedComplexSpan(1), 12);
+    }
+}
+
+// A monomorphic ventricular tachycardia at 140 and 160 per minute, with and
+// without dissociated P waves, under a light tremor of 0.1 to 0.2 mV per
+// limb electrode (the chest electrodes at 0.6 of it), at 250, 500 and 1000
+// samples per second, reads as the same draw without noise: the wide-QRS
+// tachycardia, level 7, urgent.  The onset of a complex is fused from a
+// leading lead's onset; at 0.16 s the complex's onset lies more than 30
+// samples before its apex in most leads, and the one leading lead left to
+// give the onset was a lead whose complex the noise had found late, past
+// the apex of the others (its fall, or a noise wave on it).  The beat's
+// points were then found again from there in every lead, its main peaks
+// some 50 ms late alike, so that one interval lengthened and the next
+// shortened: the beats, strictly regular, were read as a fibrillation
+// (level 5, not urgent, or with an injury, a scar or the pathway phrase).
+TEST_F(MuscleNoiseAnswer, VentricularTachycardiaUnderLightMuscleNoiseReadsAsWithout) {
+    // Lead I's RMS, microvolts, under `mv` millivolts at each limb
+    // electrode: lead I is the difference of two electrodes' own draws.
+    const auto limb = [](double mv) { return mv * 1000.0 * std::sqrt(2.0); };
+    const auto plain = [](double bpm, int rate, uint32_t seed) {
+        return VentricularTachycardiaWithoutPWaves(bpm, rate, seed);
+    };
+    const auto dissociated = [](double bpm, int rate) {
+        SyntheticEcgOptions o = VentricularTachycardiaAt(bpm);
+        o.sample_rate = rate;
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"VT 160, 0.1 mV, 250/s, noise 1", plain(160, 250, 7), limb(0.1), 0.6, 1},
+        {"VT 160, 0.1 mV, 500/s, noise 1", plain(160, 500, 44), limb(0.1), 0.6, 1},
+        {"VT 160, 0.1 mV, 1000/s, noise 2", plain(160, 1000, 7), limb(0.1), 0.6, 2},
+        {"VT 160, 0.1 mV, 1000/s, noise 3", plain(160, 1000, 44), limb(0.1), 0.6, 3},
+        {"VT 160, 0.15 mV, 250/s, noise 3", plain(160, 250, 44), limb(0.15), 0.6, 3},
+        {"VT 140, 0.2 mV, 500/s, noise 1", plain(140, 500, 7), limb(0.2), 0.6, 1},
+        {"VT 140, 0.15 mV, 250/s, noise 2", plain(140, 250, 44), limb(0.15), 0.6, 2},
+        {"VT 160 with P waves, 0.1 mV, 250/s, noise 3", dissociated(160, 250), limb(0.1), 0.6, 3},
+        {"VT 140 with P waves, 0.1 mV, 250/s, noise 3", dissociated(140, 250), limb(0.1), 0.6, 3},
+        {"VT 160 with P waves, 0.15 mV, 500/s, noise 1", dissociated(160, 500), limb(0.15), 0.6, 1},
+        {"VT 140 with P waves, 0.2 mV, 500/s, noise 1", dissociated(140, 500), limb(0.2), 0.6, 1},
+        {"VT 140 with P waves, 0.2 mV, 1000/s, noise 2", dissociated(140, 1000), limb(0.2), 0.6, 2}};
+    const std::string wide = "-Тахикардический ритм с широкими комплексами QRS (желудочковая тахикардия не исключена) с ЧСС ";
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoise(NoisyDraw{c.name, c.options, 0, c.chest_share, c.muscle_seed});
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_EQ(lines.size(), 1u) << Joined(lines);
+        EXPECT_TRUE(!lines.empty() && lines.front().rfind(wide, 0) == 0) << Joined(lines);
+        EXPECT_EQ(ConclusionLines(clean).size(), 1u);
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "true");
     }
 }
 
