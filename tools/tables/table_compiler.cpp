@@ -151,7 +151,10 @@ const std::map<std::string, int>& Properties() {
         {"ecg.av_ratio", 49},
         // Not a code of the measurement record: the beat pass's mark of a
         // fast rhythm of alike wide complexes, 2 marked, 1 not.
-        {"ecg.fast_wide_rhythm", kPropertyFastWideRhythm}};
+        {"ecg.fast_wide_rhythm", kPropertyFastWideRhythm},
+        // Nor this: a heart's complexes repeating under muscle noise over
+        // them, 2 where they do, 1 not.
+        {"ecg.complexes_under_noise", kPropertyComplexesUnderNoise}};
     return p;
 }
 
@@ -168,7 +171,8 @@ const std::map<int, std::map<std::string, int>>& PropertyValues() {
               {"blocked_atrial_ES", 15}}},
         {47, {{"normal", 1}, {"low", 2}, {"high", 3}}},
         {kPropertyFastWideRhythm,
-         {{"not_marked", kFastWideRhythmNotMarked}, {"marked", kFastWideRhythmMarked}}}};
+         {{"not_marked", kFastWideRhythmNotMarked}, {"marked", kFastWideRhythmMarked}}},
+        {kPropertyComplexesUnderNoise, {{"none", kComplexesUnderNoiseNot}, {"repeating", kComplexesUnderNoise}}}};
     return v;
 }
 

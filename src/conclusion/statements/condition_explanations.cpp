@@ -136,6 +136,14 @@ void ExplainCodeCondition() {
         PrintConditionLeads(1, row.Mark, row.LeadMode, row.MinLeads, row.ShownLeads);
         return CloseConditionLine(row.Group);
     }
+    if (p == kPropertyComplexesUnderNoise) {  // the beats' complexes under the noise, no code of the record
+        Write(kComplexesUnderNoiseName);
+        for (int b = 1; b <= 4 && row.Values[b] > 0; ++b)
+            Write(row.Values[b] == kComplexesUnderNoise ? kFastWideMarked : kFastWideNotMarked);
+        e.rules.ConditionLeads.Fill(uint8_t{0});
+        PrintConditionLeads(1, row.Mark, row.LeadMode, row.MinLeads, row.ShownLeads);
+        return CloseConditionLine(row.Group);
+    }
     if (p < 1 || p > kLastProperty) return;  // the line stays open
     if (p < kFirstNamedProperty)
         Write(" " + Phrase(kLeadCodeNameBase + p) + " ");

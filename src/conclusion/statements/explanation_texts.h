@@ -87,6 +87,9 @@ inline constexpr std::string_view kCodeHeader = "Усл.1.";
 inline constexpr std::string_view kFastWideRhythmName = " Быстр.ритм шир.QRS ";
 inline constexpr std::string_view kFastWideMarked = " есть ";
 inline constexpr std::string_view kFastWideNotMarked = " нет ";
+// The coded property of a heart's complexes under muscle noise (the two
+// values read as those of the fast-wide mark).
+inline constexpr std::string_view kComplexesUnderNoiseName = " Комплексы под миошумом ";
 inline constexpr std::string_view kComparisonHeader = "Усл.9.";
 inline constexpr std::string_view kDynamicsHeader = "Усл.10.";
 inline constexpr std::string_view kPhraseHeader = "Усл.8.";

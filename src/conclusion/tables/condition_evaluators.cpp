@@ -193,6 +193,11 @@ void EvalCodeCondition(uint8_t& result, int16_t lead) {
             // for an earlier ECG.
             match = v == (row.Group < kEarlierEcgGroup && FastWideRhythm() ? kFastWideRhythmMarked
                                                                            : kFastWideRhythmNotMarked);
+        } else if (row.Property == kPropertyComplexesUnderNoise) {
+            // Likewise no code of the record: 1 for an earlier ECG.
+            const bool under_noise = row.Group < kEarlierEcgGroup && MuscleNoiseOverComplexes() && !FastWideRhythm() &&
+                                     WA().beatresults.NoRepeatingComplex == 0;
+            match = v == (under_noise ? kComplexesUnderNoise : kComplexesUnderNoiseNot);
         } else if (row.Property < kFirstEcgProperty) {
             const int16_t code = rec.LeadCodes[lead == 0 ? 1 : lead][row.Property];
             match = v == code || (row.Property == kAliasedProperty && v == kAliasValue && code == kAliasedCode);

@@ -329,12 +329,20 @@ inline constexpr int kPhraseVentricularRhythmForm = 18;
 // Coded properties of the condition rows (Usl1) beyond the measurement
 // record's codes (1..49): property 50 is the beat pass's mark of a fast
 // rhythm of alike wide complexes, 2 where the current ECG bears it, 1 where
-// it does not (an earlier ECG counts as unmarked).
+// it does not (an earlier ECG counts as unmarked).  Property 51 tells a
+// heart's complexes whose widths muscle noise left unmeasured from noise
+// peaks: 2 where the current ECG's complexes repeat among its beats under
+// muscle noise over them, outside the fast-wide mark (the QRS duration and
+// QT left unmeasured there are the noise's, not the absence of a complex),
+// 1 otherwise (an earlier ECG counts as 1).
 
 inline constexpr int kPropertyFastWideRhythm = 50;
-inline constexpr int kLastCodedProperty = kPropertyFastWideRhythm;
+inline constexpr int kPropertyComplexesUnderNoise = 51;
+inline constexpr int kLastCodedProperty = kPropertyComplexesUnderNoise;
 inline constexpr int kFastWideRhythmNotMarked = 1;
 inline constexpr int kFastWideRhythmMarked = 2;
+inline constexpr int kComplexesUnderNoiseNot = 1;
+inline constexpr int kComplexesUnderNoise = 2;
 
 // ---------------------------------------------------------------------------
 // The condition rows above, by file: a range first..last (one row when

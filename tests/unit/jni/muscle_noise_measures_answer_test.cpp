@@ -190,3 +190,36 @@ TEST_F(MuscleNoiseMeasures, NormalQtUnderMuscleNoiseIsNotReadLong) {
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
+
+// A low-voltage sinus rhythm at 72 per minute (complexes at 0.4 of their
+// size: no R wave of 1 mV in any lead) under 0.15 and 0.2 mV per limb
+// electrode.  The QRS duration and QT left unmeasured under the noise, with
+// no R wave of 1 mV, read as the averaged cycle of noise peaks: the
+// recording was unreadable, level 8, and no line stood, not even the
+// rhythm.  The complexes repeat among the beats: the rhythm and the low
+// voltage of the clean draw are read, and another recording asked for.
+TEST_F(MuscleNoiseMeasures, LowVoltageHeartUnderMuscleNoiseIsRead) {
+    struct Case {
+        int rate;
+        double mv;
+        uint32_t muscle_seed;
+    };
+    const Case cases[] = {{250, 0.15, 1}, {250, 0.15, 2}, {250, 0.2, 1},  {250, 0.2, 2},  {500, 0.15, 1},
+                          {500, 0.2, 1},  {1000, 0.15, 1}, {1000, 0.2, 1}, {1000, 0.2, 2}};
+    const std::string chest_low_voltage = "-Низкий вольтаж QRS в грудных отведениях";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + "/s, " + std::to_string(c.mv) + " mV, noise " + std::to_string(c.muscle_seed));
+        SyntheticEcgOptions o = AtRate(PlainRecording(14), c.rate);
+        o.qrs_voltage = 0.4;
+        const std::vector<std::string> clean = ConclusionLines(AnswerUnderNoise({"clean", o, 0, kChestShare, 1}));
+        ExpectLines(clean, {"-Синусовый ритм", chest_low_voltage}, {});
+        const ordered_json doc = AnswerUnderNoise({"noisy", o, LeadIUv(c.mv), kChestShare, c.muscle_seed});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+        EXPECT_EQ(WholeEcgValue(tpar::ecg_field::kQrs), 0.0f);
+        ExpectLines(lines, {"-Синусов", chest_low_voltage}, {});
+        ExpectAskedForAnotherRecording(doc, lines);
+        EXPECT_EQ(doc["commonRec"]["code"], "3") << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}

@@ -15,6 +15,7 @@
 #include "conclusion/conclusion_area.h"
 #include "conclusion/statements/explanation_printers.h"
 #include "conclusion/statements/statements.h"
+#include "conclusion/tables/fixed_rows.h"
 #include "support/process_state.h"
 
 using namespace ecg;
@@ -280,7 +281,7 @@ TEST_F(Explanations, CodedPropertyNamesAndValueTables) {
 
 TEST_F(Explanations, CodedPropertyOutsideItsTableLeavesTheLineOpen) {
     Usl1& r = CA().tables.CodeConditions[3];
-    r.Number = 3, r.Group = 1, r.Property = 51, r.Values[1] = 1;
+    r.Number = 3, r.Group = 1, r.Property = kLastCodedProperty + 1, r.Values[1] = 1;
     Flags().V1[3] = 1;
     ExplainCondition(1, 3);
     ConclWriteLn(ONEECG, "3");
@@ -604,6 +605,25 @@ TEST_F(Explanations, FastWideRhythmRowNamesTheMark) {
     for (int k = 0; k < 2; ++k) {
         EXPECT_EQ(lines[k].rfind("Усл.1. 4", 0), 0u) << lines[k];
         EXPECT_NE(lines[k].find("Быстр.ритм шир.QRS"), std::string::npos) << lines[k];
+    }
+    EXPECT_NE(lines[0].find("есть"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("нет"), std::string::npos) << lines[1];
+}
+
+// The property of a heart's complexes under muscle noise (coded property
+// 51) is named with its value and closes its line, as the fast-wide mark.
+TEST_F(Explanations, ComplexesUnderNoiseRowNamesTheProperty) {
+    CA().ecg.explanation.ExplanationMode = 0;
+    Usl1& code = CA().tables.CodeConditions[4];
+    code.Number = 4, code.Group = 1, code.Property = kPropertyComplexesUnderNoise, code.Values[1] = 2, code.Sense = 1;
+    ExplainCondition(1, 4);
+    code.Values[1] = 1;
+    ExplainCondition(1, 4);
+    const Lines lines = Channel();
+    ASSERT_EQ(lines.size(), 3u);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(lines[k].rfind("Усл.1. 4", 0), 0u) << lines[k];
+        EXPECT_NE(lines[k].find("Комплексы под миошумом"), std::string::npos) << lines[k];
     }
     EXPECT_NE(lines[0].find("есть"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("нет"), std::string::npos) << lines[1];

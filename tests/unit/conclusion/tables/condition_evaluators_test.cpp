@@ -11,6 +11,7 @@
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "conclusion/conclusion_area.h"
+#include "conclusion/tables/fixed_rows.h"
 #include "support/process_state.h"
 #include "support/tpar_builder.h"
 
@@ -163,12 +164,52 @@ TEST_F(ConditionEvaluators, CodeConditionReadsTheFastWideRhythmMark) {
     }
 }
 
+// The property of a heart's complexes under muscle noise: 2 where most
+// leads carry the noise, some complex repeats among the beats and the
+// fast-wide mark is not set; an earlier ECG reads 1.
+TEST_F(ConditionEvaluators, CodeConditionReadsTheComplexesUnderNoise) {
+    struct Case {
+        const char* what;
+        int16_t noise;
+        uint8_t no_repeating, fast_wide;
+        int32_t value, group;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {"noisy, repeating", 6, 0, 0, 2, 1, 1},          {"noisy, repeating, value 1", 6, 0, 0, 1, 1, 0},
+        {"quiet", 5, 0, 0, 2, 1, 0},                     {"quiet, value 1", 5, 0, 0, 1, 1, 1},
+        {"noise peaks", 6, 1, 0, 2, 1, 0},               {"fast-wide mark", 6, 0, 1, 2, 1, 0},
+        {"earlier ECG", 6, 0, 0, 2, 15, 0},              {"earlier ECG, value 1", 6, 0, 0, 1, 15, 1},
+    };
+    for (const Case& c : cases) {
+        WorkArea& wa = WA();
+        wa.layout.LeadCount = 3;
+        for (int16_t i = 1; i <= 3; ++i) {
+            wa.layout.LeadOrder[i] = i;
+            wa.noise.NoiseLevel[i] = c.noise;
+        }
+        wa.beatresults.NoRepeatingComplex = c.no_repeating;
+        wa.beatresults.FastWideRhythm = c.fast_wide;
+        Usl1& row = T().CodeConditions[7];
+        row = Usl1{};
+        row.Number = 7;
+        row.Property = kPropertyComplexesUnderNoise;
+        row.Sense = 1;
+        row.Group = c.group;
+        row.Values[1] = c.value;
+        Ptr().CodeConditionPtr = 7;
+        uint8_t result = kUnset;
+        EvalCodeCondition(result, 0);
+        EXPECT_EQ(result, c.expected) << c.what;
+    }
+}
+
 TEST_F(ConditionEvaluators, CodeConditionRefusesIndicesOutsideTheRecord) {
     Usl1& row = T().CodeConditions[1];
     row.Values[1] = 1;
     Ptr().CodeConditionPtr = 1;
     uint8_t result = 0;
-    for (int property : {0, 51, -3}) {
+    for (int property : {0, kLastCodedProperty + 1, -3}) {
         row.Property = property;
         EXPECT_THROW(EvalCodeCondition(result, 1), RangeError) << "property " << property;
     }
