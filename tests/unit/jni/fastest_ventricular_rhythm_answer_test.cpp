@@ -133,6 +133,51 @@ TEST_F(FastestVentricularRhythmAnswer, FastVentricularTachycardiaReadsTheWideQrs
     }
 }
 
+// A tachycardia of a left bundle-branch form at 250 and 280 per minute: the
+// T wave of each complex runs into the next one and covers the slurred
+// edges of the complex, and the averaged cycle measures a QRS of 0.11 s
+// for the 0.16 s drawn, while the beats carry the fast-wide mark.  Such
+// draws read "Ритм не определён" beside a nonspecific ST-T change (level
+// 2, no cito), a sinus rhythm at 280 per minute, or an ST depression; under
+// the mark a QRS of 0.10 s or more is the wide one the beats show, and the
+// rhythm reads the wide-QRS tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, LeftBundleFormTachycardiaWithItsQrsCutShortReadsTheWideQrsLine) {
+    const RhythmCase cases[] = {
+        {"250 per minute at 1000 per second, P at 60, seed 5",
+         Drawn(LeftBundleFormVentricularTachycardia(250, 60, 1000), 10, 5), 250},
+        {"250 per minute at 1000 per second, P at 75, seed 1",
+         Drawn(LeftBundleFormVentricularTachycardia(250, 75, 1000), 10, 1), 250},
+        {"250 per minute at 1000 per second, P at 90, seed 13",
+         Drawn(LeftBundleFormVentricularTachycardia(250, 90, 1000), 10, 13), 250},
+        {"250 per minute at 1000 per second, P at 110, seed 5",
+         Drawn(LeftBundleFormVentricularTachycardia(250, 110, 1000), 10, 5), 250},
+        {"250 per minute at 500 per second, P at 60, seed 1",
+         Drawn(LeftBundleFormVentricularTachycardia(250, 60, 500), 10, 1), 250},
+        {"250 per minute at 250 per second, P at 60, seed 5",
+         Drawn(LeftBundleFormVentricularTachycardia(250, 60, 250), 10, 5), 250},
+        {"280 per minute at 1000 per second, P at 60, seed 17",
+         Drawn(LeftBundleFormVentricularTachycardia(280, 60, 1000), 10, 17), 280},
+        {"280 per minute at 250 per second, P at 60, seed 13",
+         Drawn(LeftBundleFormVentricularTachycardia(280, 60, 250), 10, 13), 280},
+    };
+    for (const RhythmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines({c.name, c.options, AllLeads(), {kWide}, NothingButTheWideRhythm()});
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        EXPECT_EQ(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        const std::vector<long> rates = WideRhythmRates(ConclusionLines(doc));
+        if (rates.empty()) {
+            ADD_FAILURE() << "no rate text";
+            continue;
+        }
+        const long mean = rates[rates.size() / 2];
+        EXPECT_GE(mean, 0.94 * c.bpm);
+        EXPECT_LE(mean, 1.06 * c.bpm);
+        for (const long rate : rates) EXPECT_LE(rate, 350);
+    }
+}
+
 // Ventricular fibrillation (an undulation of 4 to 7 per second wandering in
 // size and form) and asystole under 10 microvolts of noise, at every sample
 // rate: no rhythm is read, neither fibrillation of the atria, a sinus

@@ -285,8 +285,11 @@ TEST_F(DefaultTables, NothingIsReadBesideAnUnreadableRecording) {
 // recording to repeat (124), even where its averaged cycle keeps no QRS
 // duration, no QT and no R wave of 1 mV, or its rate text reaches past 300
 // per minute; nor does a QRS so left unmeasured read as narrow, for a
-// junctional rhythm (40) beside it.  The mark makes no measured narrow QRS
-// wide, and without it the same empty cycle is still unreadable.
+// junctional rhythm (40) beside it.  A QRS of 0.10 s or more measured under
+// the mark is the wide complex the beats show, cut short where the T waves
+// run into the complexes, and reads as wide, never as narrow; the mark makes
+// no QRS measured below 0.10 s wide, and without it the same empty cycle is
+// still unreadable and a QRS of 0.11 s no wide one.
 TEST_F(DefaultTables, MarkedFastWideRhythmReadsTheWideTachycardia) {
     using nlohmann::json;
     constexpr int kWideTachycardia = 45;
@@ -305,6 +308,10 @@ TEST_F(DefaultTables, MarkedFastWideRhythmReadsTheWideTachycardia) {
         {"marked, cycle empty, fastest 340 /min", true, 0.0f, 0.0f, 340.0f, true, false},
         {"marked, QRS 0.16 s, fastest 340 /min", true, 0.16f, 0.24f, 340.0f, true, false},
         {"marked, narrow QRS measured", true, 0.08f, 0.24f, 230.0f, false, false},
+        {"marked, QRS 0.10 s measured", true, 0.10f, 0.24f, 230.0f, true, false},
+        {"marked, QRS 0.11 s measured", true, 0.11f, 0.24f, 230.0f, true, false},
+        {"marked, QRS 0.09 s measured", true, 0.09f, 0.24f, 230.0f, false, false},
+        {"not marked, QRS 0.11 s measured", false, 0.11f, 0.24f, 230.0f, false, false},
         {"not marked, cycle empty", false, 0.0f, 0.0f, 230.0f, false, true},
     };
     const auto set = CompiledSource();
@@ -332,7 +339,7 @@ TEST_F(DefaultTables, MarkedFastWideRhythmReadsTheWideTachycardia) {
         const auto& status = CA().ecg.findings.FindingFlags.V7;
         EXPECT_EQ(status[kWideTachycardia] >= 4, c.wide_tachycardia) << int{status[kWideTachycardia]};
         EXPECT_EQ(status[kUnreadable] >= 4, c.unreadable) << int{status[kUnreadable]};
-        if (c.marked && c.qrs == 0.0f) EXPECT_LE(status[kJunctional], 1);
+        if (c.marked && c.wide_tachycardia) EXPECT_LE(status[kJunctional], 1);
     }
 }
 
