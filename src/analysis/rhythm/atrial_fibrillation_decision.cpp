@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_analysis.h"
@@ -203,6 +204,12 @@ void WithholdFibrillationFromRepeatingBeats() {
     } else if (RegularWideRhythmWithCaptures()) {
         // A ventricular tachycardia whose single early beats are captures
         // or fusions: a regular rhythm, its complexes wide.
+        Flag(kFibrillation) = 0;
+    } else if (FastWideRhythm() && OneIntervalOnDistinctPeaks()) {
+        // A ventricular flutter or the fastest tachycardia: on a wave
+        // without a baseline the detected point moves along it and a beat
+        // may take its neighbour's peak, while the complexes themselves
+        // keep one interval.
         Flag(kFibrillation) = 0;
     }
 }

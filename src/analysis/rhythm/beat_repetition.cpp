@@ -181,7 +181,60 @@ bool RegularWithCapturesInLead(int g, int16_t lead) {
     return true;
 }
 
+// A peak standing within this share of the mean RR after the one before it
+// (or at or before it) is that same complex's, found for a second beat.
+constexpr int kSameComplexShareDen = 4;
+// An interval of one and a half steps or more and under two and a half
+// spans a complex whose own peak no beat found; at most one interval in
+// this many may.
+constexpr int kSpannedComplexesPerInterval = 4;
+
+// One lead's main peaks of group g, each complex counted once, step at one
+// interval (see OneIntervalOnDistinctPeaks).
+bool OneIntervalOnDistinctPeaksInLead(int g, int16_t lead, int mean_rr) {
+    const WorkArea& wa = WA();
+    const auto& peaks = wa.lead_complexes.LeadMainPeak[lead];
+    std::vector<int> times;
+    for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
+        if (peaks[c] <= 0) return false;
+        if (!times.empty() && peaks[c] - times.back() <= mean_rr / kSameComplexShareDen) continue;
+        times.push_back(peaks[c]);
+    }
+    std::vector<int> rr;
+    for (std::size_t i = 1; i < times.size(); ++i) rr.push_back(times[i] - times[i - 1]);
+    if (static_cast<int>(rr.size()) < kMinRepeatIntervals) return false;
+    std::vector<int> sorted = rr;
+    std::sort(sorted.begin(), sorted.end());
+    const int median = sorted[sorted.size() / 2];
+    std::vector<int> steps;
+    std::size_t spanned = 0;
+    for (int v : rr) {
+        if (2 * v < 3 * median) {
+            steps.push_back(v);
+        } else if (2 * v < 5 * median) {
+            ++spanned;
+            steps.push_back((v + 1) / 2);
+        } else {
+            return false;
+        }
+    }
+    if (spanned * kSpannedComplexesPerInterval > rr.size()) return false;
+    return static_cast<int>(steps.size() - spanned) >= kMinRepeatIntervals && ClassMembers(steps).size() == 1;
+}
+
 }  // namespace
+
+bool OneIntervalOnDistinctPeaks() {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 1 || wa.cycles.MeanRrInterval <= 0) return false;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        bool shown = false;
+        for (int k = 1; k <= wa.layout.ChannelsPerGroup && !shown; ++k)
+            shown = OneIntervalOnDistinctPeaksInLead(g, LeadOfSlot(g, k), wa.cycles.MeanRrInterval);
+        if (!shown) return false;
+    }
+    return true;
+}
 
 bool RegularWideRhythmWithCaptures() {
     const WorkArea& wa = WA();

@@ -48,6 +48,17 @@ bool RegularBeatsAmongExtraDetections();
 // complex of the others.
 bool RegularWideRhythmWithCaptures();
 
+// A strictly regular rhythm on the complexes themselves: in every lead
+// group one recorded lead's main peaks, each complex counted once (a peak
+// within a quarter of the mean RR after the one before it, or at or before
+// it, is that complex's again, found for the next beat on a wave without a
+// baseline), give five intervals or more that repeat one value, an interval
+// of one and a half to two and a half times the median counted as two
+// halves (a complex whose own peak no beat found), at most one in four of
+// those.  A fibrillation's intervals repeat none however its peaks are
+// merged.
+bool OneIntervalOnDistinctPeaks();
+
 // The intervals between the lead's main peaks of the group's beats, in
 // their order; none where a beat has no peak in the lead.  A complex
 // detected twice (the second detection's peak at or before the first's)

@@ -237,3 +237,59 @@ TEST_F(FastestVentricularRhythmAnswer, RhythmAbove300PerMinuteReadsTheWideQrsLin
         for (const long rate : rates) EXPECT_LE(rate, 350);
     }
 }
+
+// On a ventricular flutter's sine-like wave, and on the fastest ventricular
+// tachycardias at 310 and 320 per minute, the detected point slides along
+// the wave and a beat may take its neighbour's main peak (two peaks a few
+// samples apart, then an interval of two steps): the RRs look irregular,
+// the complexes repeat no one interval on their peaks as found, and such
+// draws read "-Фибрилляция предсердий (тахисистолическая форма) (возможно
+// проведение по дополнительному пути)", at a fastest 405-484 per minute.
+// Counted once each, the complexes keep one interval: the rhythm is the
+// wide-QRS tachycardia, urgent, with no fibrillation, no blocked wave or
+// sinoatrial block off a complex the detection missed, and no rate of its
+// text above 350 per minute.
+TEST_F(FastestVentricularRhythmAnswer, FlutterAndFastestTachycardiaOnAShiftingPointReadNoFibrillation) {
+    const RhythmCase cases[] = {
+        {"ventricular flutter at 320 per minute at 250 per second, seed 5",
+         Drawn(VentricularFlutterAt(320, 250), 10, 5), 320},
+        {"ventricular flutter at 350 per minute at 250 per second, seed 7",
+         Drawn(VentricularFlutterAt(350, 250), 10, 7), 350},
+        {"ventricular flutter at 320 per minute at 500 per second, seed 5",
+         Drawn(VentricularFlutterAt(320, 500), 10, 5), 320},
+        {"ventricular flutter at 350 per minute at 500 per second, seed 5",
+         Drawn(VentricularFlutterAt(350, 500), 10, 5), 350},
+        {"ventricular flutter at 320 per minute at 1000 per second, seed 11",
+         Drawn(VentricularFlutterAt(320, 1000), 10, 11), 320},
+        {"ventricular flutter at 350 per minute at 1000 per second, seed 5",
+         Drawn(VentricularFlutterAt(350, 1000), 10, 5), 350},
+        {"310 per minute at 250 per second, P at 90, seed 7",
+         Drawn(DissociatedVentricularTachycardia(310, 90, 250, 0.2, 0.45), 10, 7), 310},
+        {"320 per minute at 500 per second, P at 90, seed 7",
+         Drawn(DissociatedVentricularTachycardia(320, 90, 500, 0.2, 0.45), 10, 7), 320},
+        {"310 per minute at 1000 per second, P at 90, seed 11",
+         Drawn(DissociatedVentricularTachycardia(310, 90, 1000, 0.2, 0.45), 10, 11), 310},
+        {"320 per minute at 250 per second, without P, seed 7", Drawn(WithoutP(320, 250), 10, 7), 320},
+        {"310 per minute at 500 per second, without P, seed 7", VentricularTachycardiaWithoutPWaves(310, 500, 7), 310},
+        {"320 per minute at 1000 per second, P at 90, seed 7",
+         Drawn(DissociatedVentricularTachycardia(320, 90, 1000, 0.2, 0.45), 10, 7), 320},
+    };
+    std::vector<std::string> must_not = NothingButTheWideRhythm();
+    must_not.insert(must_not.end(), {kAccessoryPathway, "Синоатриальная", "Блокированные"});
+    for (const RhythmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines({c.name, c.options, AllLeads(), {kWide}, must_not});
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        EXPECT_EQ(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        const std::vector<long> rates = WideRhythmRates(ConclusionLines(doc));
+        if (rates.empty()) {
+            ADD_FAILURE() << "no rate text";
+            continue;
+        }
+        const long mean = rates[rates.size() / 2];
+        EXPECT_GE(mean, 0.94 * c.bpm);
+        EXPECT_LE(mean, 1.06 * c.bpm);
+        for (const long rate : rates) EXPECT_LE(rate, 350);
+    }
+}
