@@ -178,6 +178,40 @@ TEST_F(FastestVentricularRhythmAnswer, LeftBundleFormTachycardiaWithItsQrsCutSho
     }
 }
 
+// The same tachycardia of a left bundle-branch form whose averaged cycle
+// measures a QRS cut short below 0.12 s: its tall R wave in V1 over the
+// deep S waves of V5 and V6 met the voltage signs of right ventricular
+// hypertrophy, and "Гипертрофия правого желудочка" stood beside the
+// wide-QRS tachycardia line.  Nothing is read off the complexes of that
+// rhythm, whatever width its averaged cycle measures.
+TEST_F(FastestVentricularRhythmAnswer, LeftBundleFormTachycardiaCutShortReadsNoFindingOfItsComplexes) {
+    const RhythmCase cases[] = {
+        {"280 per minute at 1000 per second, P at 75, seed 7",
+         Drawn(LeftBundleFormVentricularTachycardia(280, 75, 1000), 10, 7), 280},
+        {"250 per minute at 500 per second, P at 110, seed 13",
+         Drawn(LeftBundleFormVentricularTachycardia(250, 110, 500), 10, 13), 250},
+        {"280 per minute at 500 per second, P at 90, seed 36",
+         Drawn(LeftBundleFormVentricularTachycardia(280, 90, 500), 10, 36), 280},
+    };
+    std::vector<std::string> must_not = NothingButTheWideRhythm();
+    must_not.insert(must_not.end(), {"реполяризации", "остроконечные", "ветви"});
+    for (const RhythmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines({c.name, c.options, AllLeads(), {kWide}, must_not});
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        EXPECT_EQ(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        const std::vector<long> rates = WideRhythmRates(ConclusionLines(doc));
+        if (rates.empty()) {
+            ADD_FAILURE() << "no rate text";
+            continue;
+        }
+        const long mean = rates[rates.size() / 2];
+        EXPECT_GE(mean, 0.94 * c.bpm);
+        EXPECT_LE(mean, 1.06 * c.bpm);
+    }
+}
+
 // Ventricular fibrillation (an undulation of 4 to 7 per second wandering in
 // size and form) and asystole under 10 microvolts of noise, at every sample
 // rate: no rhythm is read, neither fibrillation of the atria, a sinus

@@ -343,4 +343,60 @@ TEST_F(DefaultTables, MarkedFastWideRhythmReadsTheWideTachycardia) {
     }
 }
 
+// Beside a marked fast rhythm of wide complexes read as the wide-QRS
+// tachycardia nothing is read off its complexes, also where the averaged
+// cycle measures them cut short (a QRS of 0.11 s at 220 per minute): no
+// right ventricular hypertrophy, no posterior fascicular block, no early
+// repolarisation and no tall peaked T wave, each of which a narrower QRS
+// alone lets stand.  The source's own vector of each finding, read alone
+// with the mark set, still names it: the mark by itself removes nothing.
+TEST_F(DefaultTables, NoComplexFindingBesideAMarkedWideTachycardiaCutShort) {
+    using nlohmann::json;
+    constexpr int kWideTachycardia = 45;
+    constexpr int16_t kNoP = 1;
+    struct Case {
+        int statement;
+        const char* vector;  // the name of the source's vector that names it
+    };
+    const Case cases[] = {
+        {21, "axis +115, S 8 mm in V6, R 6 mm over S 4 mm in V1"},
+        {21, "R 8 mm over S 3 mm in V1"},
+        {5, "axis +110, rS in I and aVL, qR in III and aVF"},
+        {26, "J elevation 1.5 mm with notch in V5, V6"},
+        {123, "symmetric T 12 mm in V2, V3"},
+        {123, "symmetric T 6 mm in II, aVF"},
+    };
+    const auto set = CompiledSource();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.statement) + ": " + c.vector);
+        const json* found = nullptr;
+        for (const json& v : set.tests)
+            if (v["statement"] == c.statement && v["name"] == c.vector && !v.contains("now")) found = &v;
+        ASSERT_NE(found, nullptr);
+        const auto& status = CA().ecg.findings.FindingFlags.V7;
+
+        LoadWithVector(*found);
+        if (HasFatalFailure()) return;
+        WA().beatresults.FastWideRhythm = 1;
+        InferConclusion();
+        EXPECT_GE(status[c.statement], 2) << "alone: " << int{status[c.statement]};
+        EXPECT_LE(status[kWideTachycardia], 1) << "alone: " << int{status[kWideTachycardia]};
+
+        LoadWithVector(*found);
+        if (HasFatalFailure()) return;
+        Tpar& m = WA().meas.Measurements;
+        m.Values[0][tpar::ecg_field::kHeartRate] = 220.0f;
+        m.Values[0][tpar::ecg_field::kQrs] = 0.11f;
+        m.Values[0][tpar::ecg_field::kQt] = 0.24f;
+        m.Values[0][tpar::ecg_field::kHighestRate] = 230.0f;
+        m.Values[1][tpar::ecg_field::kHighestRate] = 230.0f;
+        m.LeadCodes[2][tpar::lead_code::kPPhase] = kNoP;  // II
+        m.LeadCodes[6][tpar::lead_code::kPPhase] = kNoP;  // aVF
+        WA().beatresults.FastWideRhythm = 1;
+        InferConclusion();
+        EXPECT_GE(status[kWideTachycardia], 4) << int{status[kWideTachycardia]};
+        EXPECT_LE(status[c.statement], 1) << int{status[c.statement]};
+    }
+}
+
 }  // namespace
