@@ -15,7 +15,9 @@
 //      an onset less than 30 samples before its peak and, after cycle 1, an
 //      onset more than 20 samples after the previous cycle's fused end;
 //      a lead whose onset lies at or after the main peaks of all the other
-//      usable leading leads (three or more) only where no other qualifies;
+//      usable leading leads (three or more) only where no other qualifies,
+//      nor any other usable leading lead with an onset past the previous
+//      cycle's fused end, however far before its peak;
 //      without one nothing changes;
 //   2. the earliest two onsets of the usable leads whose onset lies less than
 //      20 samples before the reference;
@@ -207,6 +209,18 @@ void FusePointAcrossLeads(int16_t group, int16_t cycle) {
             continue;
         }
         reference = t.LeadQrsOnset[lead][cycle];
+        found = true;
+    }
+    // Where only such a late lead qualifies, the other leading leads' onsets
+    // lie more than 30 samples before their apex (a wide complex rising
+    // slowly): the first of them after the previous cycle's fused end is the
+    // reference, and the late lead only where none is.
+    for (int n = 1; n <= bound && !found && late > 0; ++n) {
+        const int16_t lead = wa.ranking.LeadOrderByHS0[group][n];
+        if (lead == late || !Usable(lead, cycle) || past_the_peaks(lead)) continue;
+        const int32_t onset = t.LeadQrsOnset[lead][cycle];
+        if (cycle > 1 && onset <= wa.beatpass.FusedQrsEnd[group][cycle - 1] + kReferenceAfterPreviousEnd) continue;
+        reference = onset;
         found = true;
     }
     if (!found && late > 0) {

@@ -213,6 +213,11 @@ TEST_F(MuscleNoiseAnswer, VentricularTachycardiaUnderMuscleNoiseStaysUrgent) {
 // some 50 ms late alike, so that one interval lengthened and the next
 // shortened: the beats, strictly regular, were read as a fibrillation
 // (level 5, not urgent, or with an injury, a scar or the pathway phrase).
+// Where that late lead was the only leading lead whose onset lay within 30
+// samples of its apex, the others rising slowly from an onset 31 to 33
+// samples before theirs, its onset gave the reference all the same: one
+// beat in all leads came out at its onset, 5 to 48 samples off its time,
+// and the beats no longer repeated one interval.
 TEST_F(MuscleNoiseAnswer, VentricularTachycardiaUnderLightMuscleNoiseReadsAsWithout) {
     // Lead I's RMS, microvolts, under `mv` millivolts at each limb
     // electrode: lead I is the difference of two electrodes' own draws.
@@ -229,10 +234,12 @@ TEST_F(MuscleNoiseAnswer, VentricularTachycardiaUnderLightMuscleNoiseReadsAsWith
         {"VT 160, 0.1 mV, 250/s, noise 1", plain(160, 250, 7), limb(0.1), 0.6, 1},
         {"VT 160, 0.1 mV, 500/s, noise 1", plain(160, 500, 44), limb(0.1), 0.6, 1},
         {"VT 160, 0.1 mV, 1000/s, noise 2", plain(160, 1000, 7), limb(0.1), 0.6, 2},
+        {"VT 160, 0.1 mV, 1000/s, noise 1", plain(160, 1000, 7), limb(0.1), 0.6, 1},
         {"VT 160, 0.1 mV, 1000/s, noise 3", plain(160, 1000, 44), limb(0.1), 0.6, 3},
         {"VT 160, 0.15 mV, 250/s, noise 3", plain(160, 250, 44), limb(0.15), 0.6, 3},
         {"VT 140, 0.2 mV, 500/s, noise 1", plain(140, 500, 7), limb(0.2), 0.6, 1},
         {"VT 140, 0.15 mV, 250/s, noise 2", plain(140, 250, 44), limb(0.15), 0.6, 2},
+        {"VT 160 with P waves, 0.05 mV, 250/s, noise 1", dissociated(160, 250), limb(0.05), 0.6, 1},
         {"VT 160 with P waves, 0.1 mV, 250/s, noise 3", dissociated(160, 250), limb(0.1), 0.6, 3},
         {"VT 140 with P waves, 0.1 mV, 250/s, noise 3", dissociated(140, 250), limb(0.1), 0.6, 3},
         {"VT 160 with P waves, 0.15 mV, 500/s, noise 1", dissociated(160, 500), limb(0.15), 0.6, 1},
