@@ -21,7 +21,6 @@ using namespace tpar;
 constexpr int16_t kLeadI = 1;
 constexpr int16_t kLeadII = 2;
 constexpr int16_t kLeadIII = 3;
-constexpr int16_t kLongestRrAt100 = 150;  // samples: 100 per minute at 250 samples per second
 constexpr float kPhase = 0.3f;            // mm: the smallest P phase counted
 
 long double X(float v) { return static_cast<long double>(v); }

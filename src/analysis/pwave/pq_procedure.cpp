@@ -27,7 +27,6 @@ namespace {
 
 using Real = long double;
 
-constexpr int16_t kLongestRrAt130 = 115;  // samples: 130 per minute at 250 samples per second
 constexpr int32_t kWideQrs = 30;          // samples: 0.12 s
 constexpr int kRepresentativeCycle = 0;    // cycle index of the leads' representative values
 constexpr int16_t kLeadII = 2;

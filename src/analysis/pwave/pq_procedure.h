@@ -36,5 +36,8 @@ bool RejectPqTooLongForRr();
 // A rhythm of wide complexes (median fused width 0.12 s or more) whose mean
 // RR is at most `longest_mean_rr` samples in every group.
 bool WideComplexesUpToMeanRr(int16_t longest_mean_rr);
+// Mean RRs for it, samples at 250 samples per second: 100 and 130 per minute.
+inline constexpr int16_t kLongestRrAt100 = 150;
+inline constexpr int16_t kLongestRrAt130 = 115;
 
 }  // namespace ecg

@@ -137,7 +137,7 @@ bool GroupRegularAmongExtras(int g) {
 
 // A wide-complex rhythm at 130 per minute or faster: a mean RR of this many
 // samples or fewer.
-constexpr int16_t kLongestWideRhythmRr = 115;
+constexpr int16_t kLongestWideRhythmRr = kLongestRrAt130;
 // At most one interval in this many ends at an early beat.
 constexpr std::size_t kIntervalsPerEarlyBeat = 5;
 

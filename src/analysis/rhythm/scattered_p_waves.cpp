@@ -16,7 +16,6 @@ namespace ecg {
 
 namespace {
 
-constexpr int16_t kLongestRrAt100 = 150;     // samples: 100 per minute at 250 samples per second
 constexpr float kSteadyPqTolerance = 0.01f;  // s: a cycle's PQ that counts as the ECG's own
 constexpr float kScatteredPqSpread = 0.05f;  // s: second smallest to second largest PQ of the cycles
 
