@@ -67,6 +67,20 @@ std::vector<long> WideRhythmRates(const std::vector<std::string>& lines) {
     return rates;
 }
 
+// The wide-QRS line's rate text of `doc`: its mean rate within 6 % of the
+// drawn `bpm`, no rate above 350 per minute.
+void ExpectRatesOfTheDrawnRhythm(const ordered_json& doc, double bpm) {
+    const std::vector<long> rates = WideRhythmRates(ConclusionLines(doc));
+    if (rates.empty()) {
+        ADD_FAILURE() << "no rate text";
+        return;
+    }
+    const long mean = rates[rates.size() / 2];
+    EXPECT_GE(mean, 0.94 * bpm);
+    EXPECT_LE(mean, 1.06 * bpm);
+    for (const long rate : rates) EXPECT_LE(rate, 350);
+}
+
 struct RhythmCase {
     const char* name;
     SyntheticEcgOptions options;
@@ -166,15 +180,7 @@ TEST_F(FastestVentricularRhythmAnswer, LeftBundleFormTachycardiaWithItsQrsCutSho
         EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
         EXPECT_EQ(doc["commonRec"]["code"], "7");
         EXPECT_EQ(doc["decision"]["cito"], "true");
-        const std::vector<long> rates = WideRhythmRates(ConclusionLines(doc));
-        if (rates.empty()) {
-            ADD_FAILURE() << "no rate text";
-            continue;
-        }
-        const long mean = rates[rates.size() / 2];
-        EXPECT_GE(mean, 0.94 * c.bpm);
-        EXPECT_LE(mean, 1.06 * c.bpm);
-        for (const long rate : rates) EXPECT_LE(rate, 350);
+        ExpectRatesOfTheDrawnRhythm(doc, c.bpm);
     }
 }
 
@@ -201,14 +207,7 @@ TEST_F(FastestVentricularRhythmAnswer, LeftBundleFormTachycardiaCutShortReadsNoF
         EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
         EXPECT_EQ(doc["commonRec"]["code"], "7");
         EXPECT_EQ(doc["decision"]["cito"], "true");
-        const std::vector<long> rates = WideRhythmRates(ConclusionLines(doc));
-        if (rates.empty()) {
-            ADD_FAILURE() << "no rate text";
-            continue;
-        }
-        const long mean = rates[rates.size() / 2];
-        EXPECT_GE(mean, 0.94 * c.bpm);
-        EXPECT_LE(mean, 1.06 * c.bpm);
+        ExpectRatesOfTheDrawnRhythm(doc, c.bpm);
     }
 }
 
@@ -260,15 +259,7 @@ TEST_F(FastestVentricularRhythmAnswer, RhythmAbove300PerMinuteReadsTheWideQrsLin
         EXPECT_GT(WA().meas.Measurements.Values[0][tpar::ecg_field::kHeartRate], 300.0f);
         EXPECT_EQ(doc["commonRec"]["code"], "7");
         EXPECT_EQ(doc["decision"]["cito"], "true");
-        const std::vector<long> rates = WideRhythmRates(ConclusionLines(doc));
-        if (rates.empty()) {
-            ADD_FAILURE() << "no rate text";
-            continue;
-        }
-        const long mean = rates[rates.size() / 2];
-        EXPECT_GE(mean, 0.94 * c.bpm);
-        EXPECT_LE(mean, 1.06 * c.bpm);
-        for (const long rate : rates) EXPECT_LE(rate, 350);
+        ExpectRatesOfTheDrawnRhythm(doc, c.bpm);
     }
 }
 
@@ -316,14 +307,6 @@ TEST_F(FastestVentricularRhythmAnswer, FlutterAndFastestTachycardiaOnAShiftingPo
         EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
         EXPECT_EQ(doc["commonRec"]["code"], "7");
         EXPECT_EQ(doc["decision"]["cito"], "true");
-        const std::vector<long> rates = WideRhythmRates(ConclusionLines(doc));
-        if (rates.empty()) {
-            ADD_FAILURE() << "no rate text";
-            continue;
-        }
-        const long mean = rates[rates.size() / 2];
-        EXPECT_GE(mean, 0.94 * c.bpm);
-        EXPECT_LE(mean, 1.06 * c.bpm);
-        for (const long rate : rates) EXPECT_LE(rate, 350);
+        ExpectRatesOfTheDrawnRhythm(doc, c.bpm);
     }
 }
