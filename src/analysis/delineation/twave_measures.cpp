@@ -258,6 +258,12 @@ void TWaveMeasures::TangentEnd() {
         if (at == 0) return;
         // Walk the tangent there down to the isoline; the tangent, its
         // distance to the isoline and the signal's height are extended.
+        // Past the tangent's crossing the walk follows a slow tail while
+        // the signal stands higher above the isoline than the tangent lies
+        // below it.  In a single cycle of a lead with broadband noise that
+        // height on the tail is the noise's swing, which only ever carries
+        // the end later: there the crossing alone is the end.
+        const bool follows_tail = c_.cycle == 0 || wa.noise.NoiseLevel[c_.lead] < kBroadbandNoiseLevel;
         tend = at;
         for (int32_t x = at; x < to; ++x) {
             const long double iso = c_.Isoline(x);
@@ -266,7 +272,7 @@ void TWaveMeasures::TangentEnd() {
                 const long double t = a[at] - static_cast<long double>(x - at) * steepest;
                 const long double e = t - iso;
                 const long double h = a[x] - iso;
-                taken = e >= 0 || (h > 2 && -e < h);
+                taken = e >= 0 || (follows_tail && h > 2 && -e < h);
             } else {
                 const long double t = a[at] + static_cast<long double>(x - at) * steepest;
                 taken = t - iso <= 0;

@@ -58,6 +58,17 @@ SyntheticEcgOptions LongQt60(uint32_t seed) {
     return o;
 }
 
+// Sinus rhythm at 75 per minute whose 6th beat is a ventricular
+// extrasystole 0.5 s after the beat before, followed by a pause of 1.1 s.
+SyntheticEcgOptions IsolatedVentricularExtrasystole(uint32_t seed) {
+    SyntheticEcgOptions o = SinusAt(seed, 75);
+    for (int k = 1; k <= 13; ++k) {
+        const bool extra = k == 6;
+        o.beats.push_back(BeatPlan{extra ? BeatKind::kPvc : BeatKind::kNormal, extra ? 0.5 : k == 7 ? 1.1 : 0.8});
+    }
+    return o;
+}
+
 float WholeEcgValue(int field) { return WA().meas.Measurements.Values[0][field]; }
 
 // The answer asks for another recording: statement 124 among the re-recording
@@ -221,5 +232,38 @@ TEST_F(MuscleNoiseMeasures, LowVoltageHeartUnderMuscleNoiseIsRead) {
         ExpectAskedForAnotherRecording(doc, lines);
         EXPECT_EQ(doc["commonRec"]["code"], "3") << Joined(lines);
         EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
+// Light muscle noise, 0.05 and 0.1 mV per limb electrode, over normal QTs:
+// the answer is the clean draw's, line for line, level and "cito".  The T
+// end of a single noisy cycle followed the noise's swing on the T wave's
+// tail past the tangent's crossing, 1 to 3 samples late in every lead: the
+// QT read 0.01 to 0.02 s long, a QTc of 0.43 as 0.45, and the answer added
+// a lengthened QT (level 5), a borderline one (level 3) or, beside a left
+// bundle-branch block, a lengthened QT of its own.
+TEST_F(MuscleNoiseMeasures, NormalQtUnderLightMuscleNoiseReadsAsWithoutNoise) {
+    const NoisyDraw cases[] = {
+        {"sinus 75, 250/s, 0.1 mV, noise 3", AtRate(SinusAt(7, 75), 250), LeadIUv(0.1), kChestShare, 3},
+        {"sinus 75, 500/s, 0.1 mV, noise 10", AtRate(SinusAt(7, 75), 500), LeadIUv(0.1), kChestShare, 10},
+        {"sinus 90, 250/s, 0.1 mV, noise 4", AtRate(SinusAt(7, 90), 250), LeadIUv(0.1), kChestShare, 4},
+        {"sinus 90, 500/s, 0.1 mV, noise 4", AtRate(SinusAt(27, 90), 500), LeadIUv(0.1), kChestShare, 4},
+        {"sinus 90, 1000/s, 0.05 mV, noise 3", AtRate(SinusAt(27, 90), 1000), LeadIUv(0.05), kChestShare, 3},
+        {"sinus 90, 1000/s, 0.1 mV, noise 10", AtRate(SinusAt(7, 90), 1000), LeadIUv(0.1), kChestShare, 10},
+        {"LBBB 250/s, 0.05 mV, noise 4", AtRate(Lbbb75(7), 250), LeadIUv(0.05), kChestShare, 4},
+        {"LBBB 1000/s, 0.1 mV, noise 4", AtRate(Lbbb75(27), 1000), LeadIUv(0.1), kChestShare, 4},
+        {"isolated VPB 500/s, 0.05 mV, noise 3", AtRate(IsolatedVentricularExtrasystole(7), 500), LeadIUv(0.05),
+         kChestShare, 3},
+        {"isolated VPB 1000/s, 0.1 mV, noise 3", AtRate(IsolatedVentricularExtrasystole(7), 1000), LeadIUv(0.1),
+         kChestShare, 3}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
+        const std::vector<std::string> clean_lines = ConclusionLines(clean);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_EQ(lines, clean_lines) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
     }
 }
