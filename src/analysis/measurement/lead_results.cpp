@@ -129,8 +129,23 @@ void VotePreExcitation(const LeadContext& l, const Row& f, Codes& code, int b2) 
     if (Third(n) >= b2 || l.averaged_failed) code[lead_code::kPreExcitation] = 0;
 }
 
+// A J notch or slur stands on the down-stroke of the R wave, above the
+// baseline.  In a lead of broadband (muscle) noise the tremor puts a small
+// peak at the QRS end in a third of the cycles or more wherever the trace
+// climbs back from an S wave to a raised ST segment (an injury current), and
+// the single cycles' troughs are too noisy to tell the two apart: the
+// averaged cycle, which holds the noise down, decides.  Where it shows an S
+// wave beyond the small class (field 10 above kSmallS), the peak after it is
+// the S wave's upstroke meeting the ST segment, no J notch, and the lead
+// reads no such pattern, from the cycles' marks or from its own.
+constexpr float kSmallS = 0.3f;  // mm: the S size class 1 (lead code 4) and below
+
+bool NotchAfterAnSUnderNoise(const LeadContext& l, const Row& f) {
+    return !l.averaged_failed && WA().noise.NoiseLevel[l.lead] >= kBroadbandNoiseLevel && f[lead_field::kS] > kSmallS;
+}
+
 // Step 5.
-void VoteStTPattern(const LeadContext& l, Codes& code) {
+void VoteStTPattern(const LeadContext& l, const Row& f, Codes& code) {
     const int n = static_cast<int>(l.usable.size());
     int e[7] = {};
     for (int v = 2; v <= 6; ++v) e[v] = Count(l, l.usable, 14, v);
@@ -138,6 +153,7 @@ void VoteStTPattern(const LeadContext& l, Codes& code) {
         code[lead_code::kStTPattern] = (e[3] >= e[4] && e[3] >= e[5]) ? 3 : e[4] >= e[5] ? 4 : 5;
     else if (e[2] + e[6] > Part(0.3, n))
         code[lead_code::kStTPattern] = 2;
+    if (code[lead_code::kStTPattern] == 2 && NotchAfterAnSUnderNoise(l, f)) code[lead_code::kStTPattern] = 0;
 }
 
 // Step 6.
@@ -333,7 +349,7 @@ bool AssembleLead(const LeadContext& l) {
     const int b2 = Count(l, l.usable, 2, 2);
     VotePShape(l, code);
     VotePreExcitation(l, f, code, b2);
-    VoteStTPattern(l, code);
+    VoteStTPattern(l, f, code);
     VoteQrsShape(l, code);
     const int cls = QOrRClass(l, f);
     const std::vector<int16_t> list = CyclesOfClass(l, cls, code);

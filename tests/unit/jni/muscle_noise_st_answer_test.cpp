@@ -74,3 +74,68 @@ TEST_F(MuscleNoiseStAnswer, LightNoiseKeepsTheInferiorInjury) {
         EXPECT_EQ(noisy["decision"]["cito"], "true");
     }
 }
+
+namespace {
+
+const std::string kEarlyRepolarisation = "-Феномен ранней реполяризации желудочков";
+
+// The early-repolarisation pattern of the default set (a J wave and a J
+// elevation of 0.15-0.17 mV in II, III, aVF, V5 and V6, no S wave below the
+// baseline before the J wave), drawn at `sample_rate` samples per second.
+SyntheticEcgOptions EarlyRepolarisationAt(int sample_rate) {
+    SyntheticEcgOptions o = WithEarlyRepolarisation(PlainRecording(11));
+    o.sample_rate = sample_rate;
+    return o;
+}
+
+}  // namespace
+
+// Under noise of 0.15 and 0.2 mV per limb electrode (212 and 283 microvolts
+// in lead I) the tremor puts a small peak at the QRS end of II, III and aVF
+// in a third of the cycles or more, where the trace climbs from the S wave
+// to the raised ST segment; read as a J notch in all three leads, it made
+// the injury an early-repolarisation pattern, level 3 and no "cito".  The
+// averaged cycle shows the S wave below the baseline before that peak: the
+// injury keeps its line, the level of the same draw without noise and
+// "cito", and no early repolarisation is read beside it.
+TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheInferiorInjury) {
+    struct Case {
+        int sample_rate;
+        double uv;
+        uint32_t muscle_seed;
+    };
+    const Case cases[] = {{250, 212, 1},  {250, 212, 4},  {250, 283, 3},  {500, 212, 3},  {500, 283, 1},
+                          {500, 283, 2},  {1000, 212, 2}, {1000, 212, 3}, {1000, 212, 4}, {1000, 283, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, " + std::to_string(static_cast<int>(c.uv)) + " uV, noise " +
+                     std::to_string(c.muscle_seed));
+        const ordered_json clean = AnswerUnderNoise({"clean", InferiorInjuryOf12(c.sample_rate), 0, 0.6, 1});
+        ASSERT_TRUE(Holds(ConclusionLines(clean), kInferiorInjury)) << Joined(ConclusionLines(clean));
+        const ordered_json noisy =
+            AnswerUnderNoise({"noisy", InferiorInjuryOf12(c.sample_rate), c.uv, 0.6, c.muscle_seed});
+        ExpectLines(ConclusionLines(noisy), {kInferiorInjury}, {kEarlyRepolarisation, "НОРМА"});
+        EXPECT_EQ(noisy["commonRec"]["code"], clean["commonRec"]["code"]);
+        EXPECT_EQ(noisy["decision"]["cito"], "true");
+    }
+}
+
+// The controls: the early-repolarisation pattern, clean and under the same
+// noise (its averaged cycles' S waves of 0 to 0.03 mV among them), is read
+// as that pattern alone, no injury and no "cito".
+TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheEarlyRepolarisation) {
+    struct Case {
+        int sample_rate;
+        double uv;
+        uint32_t muscle_seed;
+    };
+    const Case cases[] = {{250, 0, 1},   {500, 0, 1},   {1000, 0, 1},  {250, 283, 1},
+                          {250, 283, 3}, {500, 212, 3}, {500, 283, 4}, {1000, 283, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, " + std::to_string(static_cast<int>(c.uv)) + " uV, noise " +
+                     std::to_string(c.muscle_seed));
+        const ordered_json doc =
+            AnswerUnderNoise({"early repolarisation", EarlyRepolarisationAt(c.sample_rate), c.uv, 0.6, c.muscle_seed});
+        ExpectLines(ConclusionLines(doc), {kEarlyRepolarisation}, {kInferiorInjury, "Подъём сегмента ST"});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
