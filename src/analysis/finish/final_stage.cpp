@@ -36,6 +36,9 @@
 //  25. low amplitudes and the heart-rate category;
 //  26. in verification mode, the amplitude limits;
 //  27. the beat labels.
+//  28. the measurements left unmeasured that noise peaks or muscle noise
+//      over the complexes make, and the PQ of a fast wide rhythm's
+//      retrograde P waves.
 // Steps 12 (but the averaged cycles delineated again) to 22 read the
 // recorded leads of a group grown by derived limb leads.
 // AbortFlag is looked at after steps 6, 10 and the characteristic P cycles
@@ -77,6 +80,12 @@ constexpr float kSamplesPerSecond = 250.0f;
 // Seconds: a QTc under muscle noise over the complexes from which on no
 // lengthening by the noise explains it.
 constexpr float kNoiseProofQtc = 0.5f;
+// Leads II, III and aVF by lead number, and the P phase code of a P wave
+// inverted there.
+constexpr int16_t kLeadII = 2, kLeadIII = 3, kLeadAvf = 6;
+constexpr int16_t kNegativePPhase = 3;
+// Seconds: a QRS measured below this is a narrow one, mark or not.
+constexpr float kNarrowMarkedQrs = 0.10f;
 
 // Runs one operation or step of the stage unless the test hook takes it.
 template <typename F>
@@ -195,6 +204,37 @@ void LeavePqSpreadUnderNoiseUnmeasured() {
     if (FastWideRhythm() || !MuscleNoiseOverComplexes()) return;
     if (wa.meas.Measurements.EcgCodes[ecg_code::kRhythmClass] == rhythm_flag::kMobitz1) return;
     auto& row0 = wa.meas.Measurements.Values[0];
+    row0[ecg_field::kSmallestPq] = 0.0f;
+    row0[ecg_field::kLargestPq] = 0.0f;
+}
+
+// A fast rhythm of wide complexes conducted back to the atria one to one:
+// each complex is followed by a P wave inverted in the inferior leads, and
+// at one rate that P wave stands at one interval before the next complex,
+// where the averaged cycle measures it as the P wave leading that complex.
+// A P wave inverted in two of II, III and aVF whose onset stands closer
+// after the end of the complex before (the mean RR less the QRS duration
+// and the PQ) than before its own complex (the PQ) is the retrograde P
+// wave of the complex before: at 150 per minute with a QRS of 0.18 s a PQ
+// of 0.14 s leaves 0.08 s from the complex's end.  It leads no complex, so
+// the PQ is left unmeasured and no atrial rhythm is read off it.  An
+// atrial rhythm conducted with a bundle-branch block at such rates stands
+// further from the complex before than from its own.  A QRS measured below
+// 0.10 s is a narrow one, mark or not, and keeps its PQ.
+void LeaveRetrogradePqUnmeasured() {
+    if (!FastWideRhythm()) return;
+    Tpar& m = WA().meas.Measurements;
+    auto& row0 = m.Values[0];
+    const float pq = row0[ecg_field::kPq];
+    const float qrs = row0[ecg_field::kQrs];
+    const float rate = row0[ecg_field::kHeartRate];
+    if (!(pq > 0.0f) || qrs < kNarrowMarkedQrs || !(rate > 0.0f)) return;
+    int inverted = 0;
+    for (const int16_t lead : {kLeadII, kLeadIII, kLeadAvf})
+        if (m.LeadCodes[lead][lead_code::kPPhase] == kNegativePPhase) ++inverted;
+    if (inverted < 2) return;
+    if (!(60.0f / rate - qrs - pq < pq)) return;
+    row0[ecg_field::kPq] = 0.0f;
     row0[ecg_field::kSmallestPq] = 0.0f;
     row0[ecg_field::kLargestPq] = 0.0f;
 }
@@ -332,6 +372,7 @@ void FinishAnalysis() {
     LeaveNoisePeaksUnmeasured();
     LeaveWidthUnderNoiseUnmeasured();
     LeavePqSpreadUnderNoiseUnmeasured();
+    LeaveRetrogradePqUnmeasured();
 }
 
 }  // namespace ecg

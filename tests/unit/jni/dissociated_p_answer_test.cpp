@@ -88,6 +88,30 @@ TEST_F(DissociatedPAnswer, RetrogradePWavesMakeNoSinusRhythm) {
     }
 }
 
+// The same tachycardia at 150 per minute, RP 0.16 s, in other draws: the
+// averaged cycle finds the retrograde P wave, inverted in two inferior
+// leads, 0.14-0.15 s before the next complex, and only 0.05-0.11 s after
+// the end of its own complex of 0.15-0.21 s.  It is the P wave of the
+// complex before, no low-atrial rhythm: the wide-QRS tachycardia line at
+// the rate of the complexes, urgent, and no injury read off the P wave on
+// the ST segment.
+TEST_F(DissociatedPAnswer, RetrogradePWaveCloserAfterTheComplexThanBeforeTheNextIsNoAtrialRhythm) {
+    std::vector<std::string> none = {"Синусов", "предсерд", "АВ-соединения", "WPW", "Трепетание", kUndetermined};
+    none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
+    struct Draw {
+        uint32_t seed;
+        int rate;
+    };
+    const Draw draws[] = {{283, 250}, {284, 250}, {286, 250}, {281, 500}, {294, 500}, {291, 1000}};
+    for (const Draw& d : draws) {
+        const std::string name = "seed " + std::to_string(d.seed) + ", " + std::to_string(d.rate) + " per second";
+        const LinesCase c = {name.c_str(), RetrogradeConductedTachycardia(d.seed, d.rate, 150, 0.16), AllLeads(),
+                             {kWide + "150 уд/мин."}, none, "7"};
+        SCOPED_TRACE(c.name);
+        ExpectLevel(AnswerWithLines(c), c.level);
+    }
+}
+
 // P waves that lead every QRS at one PQ keep their reading: a sinus
 // tachycardia through a left bundle-branch block at 120 and 150 per minute
 // (its P wave at the end of the T wave), a pre-excitation at 70 per minute,
