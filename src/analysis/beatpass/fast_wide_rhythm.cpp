@@ -111,14 +111,18 @@ bool ComplexRepeats(int16_t group) {
 
 // The best likeness of two beats' waves over the group's leads: the
 // signal of one RR (`span` samples) from the fused QRS onset of `later`,
-// against the same stretch of `earlier` moved by up to a quarter of an RR
-// either way, each lead less its mean over the stretch; the largest cosine
-// of the two stretches as one vector (-1 where a stretch leaves the
-// record or holds a blanked sample).
+// against the same stretch of `earlier` moved by up to half an RR either
+// way, each lead less its mean over the stretch; the largest cosine of the
+// two stretches as one vector (-1 where a stretch leaves the record or
+// holds a blanked sample).  On a wave without an isoelectric line (a
+// ventricular flutter, the fastest tachycardias) the fused onset lands
+// anywhere along the wave, up to half a cycle from where it landed in the
+// beat before; within a quarter of an RR such a pair matched its waves at
+// a cosine of 0.3 to 0.65 only.
 double WaveLikeness(int16_t group, int16_t earlier, int16_t later, int32_t span) {
     const WorkArea& wa = WA();
     const int32_t from = wa.beatpass.FusedQrsOnset[group][later];
-    const int32_t shift = span / 4;
+    const int32_t shift = span / 2;
     const auto stretch = [&](int32_t start, std::vector<double>& out) {
         out.clear();
         if (start < 1 || start + span - 1 > wa.time.SampleCount) return false;

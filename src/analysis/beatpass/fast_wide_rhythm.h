@@ -37,7 +37,7 @@ namespace ecg {
 // four of them show the wave of the measured beat before them: one mean RR
 // of the group's leads from the fused onset, each lead less its mean, has a
 // cosine of 0.7 or more with the same stretch of that beat at their best
-// alignment (within a quarter of an RR).  The second holds where the T wave
+// alignment (within half an RR).  The second holds where the T wave
 // runs into the next complex and the fused onset lands now on the complex,
 // now on the wave before it, and for complexes that change slowly from beat
 // to beat.

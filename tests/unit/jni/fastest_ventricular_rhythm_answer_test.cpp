@@ -310,3 +310,38 @@ TEST_F(FastestVentricularRhythmAnswer, FlutterAndFastestTachycardiaOnAShiftingPo
         ExpectRatesOfTheDrawnRhythm(doc, c.bpm);
     }
 }
+
+// On a ventricular flutter's wave, and on the fastest tachycardias whose
+// waves leave no isoelectric line, the fused onset lands anywhere along the
+// wave, up to half a cycle from where it landed in the beat before; matched
+// within a quarter of an RR such pairs showed one another's wave at a
+// cosine of 0.3 to 0.65 only, and these draws carried no fast-wide mark:
+// refused ("Трудно разобраться с отв.V4 / II / AVR", "Мало нормальных
+// комплексов"), level 8 with no line, or the wide-QRS line with a fastest
+// rate of 366 per minute.  Matched within half an RR, the wave repeats and
+// the rhythm reads the wide-QRS tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, WaveWithoutIsoelectricLineRepeatsWhereverItsOnsetLands) {
+    const RhythmCase cases[] = {
+        {"ventricular flutter at 300 per minute at 250 per second, seed 5",
+         Drawn(VentricularFlutterAt(300, 250), 10, 5), 300},
+        {"ventricular flutter at 320 per minute at 250 per second, seed 1",
+         Drawn(VentricularFlutterAt(320, 250), 10, 1), 320},
+        {"ventricular flutter at 350 per minute at 1000 per second, seed 1",
+         Drawn(VentricularFlutterAt(350, 1000), 10, 1), 350},
+        {"320 per minute at 250 per second, without P, seed 1", Drawn(WithoutP(320, 250), 10, 1), 320},
+        {"320 per minute at 500 per second, without P, seed 1", Drawn(WithoutP(320, 500), 10, 1), 320},
+        {"320 per minute at 500 per second, without P, seed 5", Drawn(WithoutP(320, 500), 10, 5), 320},
+        {"320 per minute at 1000 per second, without P, seed 7", Drawn(WithoutP(320, 1000), 10, 7), 320},
+        {"320 per minute at 250 per second, P at 90, seed 7",
+         Drawn(DissociatedVentricularTachycardia(320, 90, 250, 0.2, 0.45), 10, 7), 320},
+    };
+    for (const RhythmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines({c.name, c.options, AllLeads(), {kWide}, NothingButTheWideRhythm()});
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        EXPECT_EQ(WA().run.AbortFlag, 0);
+        EXPECT_EQ(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        ExpectRatesOfTheDrawnRhythm(doc, c.bpm);
+    }
+}
