@@ -19,6 +19,7 @@
 #include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/pwave/characteristic_p_steps.h"
 #include "analysis/pwave/migration_steps.h"
+#include "analysis/pwave/pq_procedure.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "base/rounding.h"
@@ -68,6 +69,19 @@ bool DeviatesInVote(int16_t lead, int c) {
 bool StrongPCycle(int g, int c) {
     const WorkArea& wa = WA();
     return wa.cycles.CycleStatus[g][c] < 2 && wa.pwave.PWaveWeight[g][c] > 3.0f * wa.params.LeadShareFactor;
+}
+
+// A cycle whose P wave was taken from an earlier wave (a hump on the T wave
+// before it or an extra wave in the T-P stretch) no higher than the noise
+// the group's leads carry together: under muscle noise over the complexes
+// such a wave is a noise excursion, not an atrial wave at its own PQ.
+bool EarlierWaveWithinNoise(int g, int c) {
+    const WorkArea& wa = WA();
+    if (wa.pwave.CyclePFromHump[g][c] != kPFromEarlierWave) return false;
+    float noise = 0.0f;  // mm
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
+        noise += static_cast<float>(wa.noise.NoiseLevel[LeadOfSlot(g, k)]) / 10.0f;
+    return wa.pwave.PWaveWeight[g][c] <= noise;
 }
 
 }  // namespace
@@ -233,8 +247,12 @@ void FindVaryingPq(int g) {
     };
     const int n = wa.cycles.CycleCount[g];
     if (d0 > 0.0f) {
+        // Below that gate the noise may still raise a wave in the T-P
+        // stretch over a cycle's P wave that it has flattened: where the
+        // averaged PQ is measured, such a wave no higher than the noise
+        // counts for no PQ of its own.
         for (int c = 1; c <= n; ++c)
-            if (StrongPCycle(g, c)) count(std::fabs(pw.CyclePq[g][c] - d0));
+            if (StrongPCycle(g, c) && !EarlierWaveWithinNoise(g, c)) count(std::fabs(pw.CyclePq[g][c] - d0));
     } else {
         for (int c = 2; c <= n; ++c)
             if (StrongPCycle(g, c) && StrongPCycle(g, c - 1)) count(std::fabs(pw.CyclePq[g][c] - pw.CyclePq[g][c - 1]));

@@ -29,8 +29,6 @@ namespace {
 
 using Real = long double;
 
-// CyclePFromHump value of a cycle whose P wave was replaced.
-constexpr int16_t kPFromEarlierWave = 2;
 // The PQ of a wave known by its apex is counted from this many samples
 // after the apex.
 constexpr int32_t kApexOffset = 10;

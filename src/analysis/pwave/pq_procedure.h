@@ -25,6 +25,12 @@
 
 namespace ecg {
 
+// CyclePFromHump of a cycle whose weak P wave RevisePqOfCycles replaced by
+// an earlier wave (an extra wave, or a hump on the T wave before it): its
+// P weight is then that wave's height summed over the leads that show it,
+// mm.
+inline constexpr int16_t kPFromEarlierWave = 2;
+
 // 1 for each lead chosen for the PQ.
 using PqLeadMarks = PerLead<uint8_t>;
 

@@ -77,6 +77,45 @@ TEST_F(MuscleNoiseAvBlockAnswer, PqSpreadUnderNoiseReadsNoCompleteBlock) {
     }
 }
 
+// Sinus rhythm at 43 per minute under 141 microvolts in lead I (0.1 mV per
+// limb electrode), below the noise gate: the noise flattened the P waves of
+// some cycles and raised a wave in the T-P stretch over them, which took
+// their place 0.72 to 0.83 s before the QRS; the averaged PQ stood at 0.17 s,
+// but those cycles set a strongly varying PQ and the answer read
+// "-Ритм из АВ-соединения / -АВ-блокада III степени", level 7, urgent.  None
+// reads a block or anything urgent; where the noise leaves the P waves of
+// the single cycles readable the answer is that of the draw without noise
+// (at 250/s the own P waves of all cycles but the two stand below the
+// strong-P weight, and the rhythm is left unnamed).
+TEST_F(MuscleNoiseAvBlockAnswer, LightNoiseOverSlowSinusRhythmReadsNoBlock) {
+    struct Case {
+        NoisyDraw draw;
+        bool as_clean;
+    };
+    const auto at = [](int rate) {
+        SyntheticEcgOptions o = SinusAt(7, 43);
+        o.sample_rate = rate;
+        return o;
+    };
+    const Case cases[] = {
+        {{"sinus 43, 250/s, 141 uV, noise 1", at(250), 141, kChestShare, 1}, false},
+        {{"sinus 43, 500/s, 141 uV, noise 1", at(500), 141, kChestShare, 1}, true},
+        {{"sinus 43, 1000/s, 141 uV, noise 10", at(1000), 141, kChestShare, 10}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json clean = AnswerUnderNoise({c.draw.name, c.draw.options, 0, kChestShare, 1});
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        EXPECT_FALSE(MuscleNoiseOverComplexes());
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {}, {"АВ-блокада", kJunctional});
+        EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+        if (!c.as_clean) continue;
+        EXPECT_EQ(lines, ConclusionLines(clean));
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+    }
+}
+
 // A complete block whose averaged cycle holds no P wave at one PQ keeps its
 // reading under the same noise, urgent as without it.
 TEST_F(MuscleNoiseAvBlockAnswer, CompleteBlockUnderNoiseKeepsItsReading) {
