@@ -15,7 +15,8 @@
 //   4. the QRS at full resolution in the delineation signal;
 //   5. the isoline reference and the window ends;
 //   6. the left side (vertex walk, QRS onset, P wave);
-//   7. pass 0: the right side (vertex walk, QRS end, ST-T) and the lead row;
+//   7. pass 0: the right side (vertex walk, QRS end, ST-T), the lead row and
+//      the P width at full resolution;
 //      pass 1: the P-wave update of the lead row.
 // A lead whose flag for cycle 0 is set stops; the next lead begins.  The
 // record's own samples and SampleCount are left as they were; the stage
@@ -323,10 +324,12 @@ void DelineateAveragedCycle(uint8_t pass) {
         PlaceWindow(lead);
         int16_t cursor = 0;
         if (!DelineateLeftSide(lead, cursor)) continue;
-        if (pass == 0)
+        if (pass == 0) {
             DelineateRightSideAndStore(lead, cursor);
-        else
+            if (!Failed(lead)) MeasureAveragedPWidth(lead);
+        } else {
             UpdatePWave(lead);
+        }
     }
 }
 

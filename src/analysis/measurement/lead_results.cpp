@@ -99,7 +99,11 @@ bool TakeSummaryOrAveraged(const LeadContext& l, Row& f) {
         for (int k : {lead_field::kStT, lead_field::kSt, lead_field::kTPositive, lead_field::kTNegative,
                       lead_field::kTAngle, lead_field::kStAngle, lead_field::kStConvexity, lead_field::kTSymmetry})
             f[k] = z[k];
+    const float averaged_p = f[lead_field::kPDuration];
     for (int k = 22; k <= lead_field::kLastCycleField; ++k) f[k] = z[k];
+    // Under broadband noise over a narrow averaged P the summary's P
+    // duration rests on the few cycles whose P the noise stretched.
+    if (PDurationOfAveragedCycle(l.lead)) f[lead_field::kPDuration] = averaged_p;
     return true;
 }
 

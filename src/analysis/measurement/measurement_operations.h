@@ -15,6 +15,13 @@ namespace ecg {
 // samples.  Pass 0 fills the lead rows and per-lead codes of Measurements,
 // pass 1 updates their P-wave values from the cycles chosen for migration.
 void DelineateAveragedCycle(uint8_t pass);
+// The width of the lead's averaged-cycle P wave at a fifth of its height,
+// at full resolution, into AveragedPWidth (averaged_p_width.cpp).
+void MeasureAveragedPWidth(int16_t lead);
+// Under broadband noise in the lead, whose averaged P is narrow: a single
+// cycle's P onset and end are the noise's, and the lead's P duration is its
+// averaged cycle's.
+bool PDurationOfAveragedCycle(int16_t lead);
 // Decides the P phases of the lead's row (fields 1, 2, 3, 17; codes 1, 10).
 void ClassifyWavePhases(int16_t lead);
 // Settles each lead row and per-lead code; refuses an ECG with a flat lead.

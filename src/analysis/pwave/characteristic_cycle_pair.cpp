@@ -137,6 +137,9 @@ void AverageCharacteristicCycles(int g, int16_t lead) {
     PWaveState& pw = wa.pwave;
     const DelineationTables& t = wa.points;
     auto& row = wa.meas.Measurements.Values[lead];
+    // Under noise that moves the single cycles' P onsets and ends the row
+    // keeps the averaged cycle's P duration.
+    const bool averaged_duration = PDurationOfAveragedCycle(lead);
     int n = 0, n_pq = 0, n_duration = 0, n_slope = 0, code5 = 0;
     float s1 = 0.0f, s2 = 0.0f, s_pq = 0.0f, s_duration = 0.0f, s_slope = 0.0f;
     for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
@@ -149,7 +152,7 @@ void AverageCharacteristicCycles(int g, int16_t lead) {
             ++n_pq;
             s_pq += f[cycle_field::kPq];
         }
-        if (f[cycle_field::kPDuration] > 0.0f) {
+        if (f[cycle_field::kPDuration] > 0.0f && !averaged_duration) {
             ++n_duration;
             s_duration += f[cycle_field::kPDuration];
         }

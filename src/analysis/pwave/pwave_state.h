@@ -52,6 +52,10 @@ struct PWaveState {
     PerLead<float> wes_har, CharPFlag, Ap1_har, Ap2_har, PQ_har;
     PerLead<float> Ap1, Ap2, LeadPq, PDuration, PSlopeAngle;
     PerLead<int16_t> CharCycleCount, SimilarCycleCount;
+    // Per lead: the width of the averaged cycle's P wave at a fifth of its
+    // height, seconds (0 = not measured).  Set by the averaged-cycle
+    // delineation's first pass; read where the lead's P duration is taken.
+    PerLead<float> AveragedPWidth;
     // [lead][cycle]: the lead's characteristic cycles.
     LeadRecordCycleTable<int16_t> CharCycle;
 };

@@ -1,0 +1,114 @@
+// Light skeletal-muscle noise reads no wide P wave into a normal one.  Under
+// a tremor of 0.05 to 0.1 mV per limb electrode (the chest electrodes at 0.6
+// of it) a single cycle's P onset and end are found in the noise's own
+// swings, and only in the few cycles where the noise stretches the wave: the
+// lead's P duration, the mean of those, read 0.12 to 0.18 s where the P wave
+// is 0.08 s, and a left atrial enlargement was read.  The averaged cycle
+// holds the noise down: its P, narrow at a fifth of its height, gives the
+// lead's P duration.  A wide notched P stays wide under the same noise.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/default_set_recordings.h"
+#include "support/default_tables_test.h"
+#include "support/muscle_noise_draws.h"
+#include "support/reading_cases.h"
+#include "support/request_answers.h"
+
+using namespace ecg;
+using namespace ecg::test;
+using nlohmann::ordered_json;
+
+namespace {
+
+class MuscleNoisePWave : public DefaultTablesTest {};
+
+// The chest electrodes' share of a limb electrode's noise.
+constexpr double kChestShare = 0.6;
+
+const std::string kLeftAtrial = "-Признаки увеличения левого предсердия";
+
+// The RMS of lead I, microvolts, under noise of `mv` millivolts RMS at each
+// limb electrode: lead I is the difference of two electrodes' own draws.
+double LeadIUv(double mv) { return mv * 1000.0 * std::sqrt(2.0); }
+
+SyntheticEcgOptions AtRate(SyntheticEcgOptions o, int rate) {
+    o.sample_rate = rate;
+    return o;
+}
+
+// A sinus rhythm whose P waves are wide and notched in every drawn lead
+// (two humps 48 ms apart, about 0.135 s): a left atrial enlargement.
+SyntheticEcgOptions NotchedP(uint32_t seed, double bpm) {
+    SyntheticEcgOptions o = SinusAt(seed, bpm);
+    o.lead_i.p_form = o.lead_ii.p_form = PForm::kNotched;
+    for (WaveAmplitudes& lead : o.chest) lead.p_form = PForm::kNotched;
+    return o;
+}
+
+struct Draw {
+    const char* name;
+    SyntheticEcgOptions options;
+    double mv;
+    uint32_t muscle_seed;
+};
+
+}  // namespace
+
+// Sinus rhythms at 60 to 90 per minute, whose P waves are 0.08 s without
+// noise, under 0.1 mV per limb electrode: the answer is the clean draw's,
+// line for line, level and "cito" (a left atrial enlargement was read, level
+// 2).  A left bundle-branch block at 75 per minute under the same noise reads
+// no left atrial enlargement either.
+TEST_F(MuscleNoisePWave, NormalPUnderLightMuscleNoiseReadsAsWithout) {
+    struct Case {
+        Draw draw;
+        bool whole_answer;  // the lines, level and "cito" as without noise
+    };
+    const Case cases[] = {
+        {{"sinus 60, 250/s, noise 4", AtRate(SinusAt(7, 60), 250), 0.1, 4}, true},
+        {{"sinus 75, 500/s, noise 3", AtRate(SinusAt(7, 75), 500), 0.1, 3}, true},
+        {{"sinus 90, 500/s, noise 10", AtRate(SinusAt(7, 90), 500), 0.1, 10}, true},
+        {{"sinus 60, 500/s, noise 3", AtRate(SinusAt(27, 60), 500), 0.1, 3}, true},
+        {{"sinus 75, 250/s, noise 10", AtRate(SinusAt(27, 75), 250), 0.1, 10}, true},
+        {{"LBBB 75, 1000/s, noise 10", AtRate(Lbbb75(7), 1000), 0.1, 10}, false},
+        {{"LBBB 75, 500/s, noise 10", AtRate(Lbbb75(7), 500), 0.1, 10}, false},
+        {{"LBBB 75, 250/s, noise 3", AtRate(Lbbb75(27), 250), 0.1, 3}, false}};
+    for (const Case& c : cases) {
+        const Draw& d = c.draw;
+        SCOPED_TRACE(d.name);
+        const ordered_json clean = AnswerUnderNoise({d.name, d.options, 0, kChestShare, 1});
+        const std::vector<std::string> clean_lines = ConclusionLines(clean);
+        ExpectLines(clean_lines, {}, {kLeftAtrial});
+        const ordered_json doc = AnswerUnderNoise({d.name, d.options, LeadIUv(d.mv), kChestShare, d.muscle_seed});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {}, {kLeftAtrial});
+        if (!c.whole_answer) continue;
+        EXPECT_EQ(lines, clean_lines) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
+    }
+}
+
+// Control: the wide notched P of a left atrial enlargement at 60 to 90 per
+// minute keeps its line under the same noise.
+TEST_F(MuscleNoisePWave, NotchedPUnderLightMuscleNoiseKeepsLeftAtrialEnlargement) {
+    const Draw cases[] = {{"notched 60, 500/s, 0.1 mV, noise 3", AtRate(NotchedP(7, 60), 500), 0.1, 3},
+                          {"notched 75, 250/s, 0.1 mV, noise 4", AtRate(NotchedP(27, 75), 250), 0.1, 4},
+                          {"notched 90, 1000/s, 0.1 mV, noise 3", AtRate(NotchedP(7, 90), 1000), 0.1, 3},
+                          {"notched 75, 1000/s, 0.1 mV, noise 10", AtRate(NotchedP(7, 75), 1000), 0.1, 10},
+                          {"notched 60, 1000/s, 0.05 mV, noise 4", AtRate(NotchedP(27, 60), 1000), 0.05, 4}};
+    for (const Draw& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectLines(ConclusionLines(AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1})), {kLeftAtrial}, {});
+        const ordered_json doc = AnswerUnderNoise({c.name, c.options, LeadIUv(c.mv), kChestShare, c.muscle_seed});
+        ExpectLines(ConclusionLines(doc), {kLeftAtrial}, {});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
