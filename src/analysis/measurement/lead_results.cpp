@@ -21,6 +21,7 @@
 // the lead; usable cycles may also be of status 1.  A count compared with a
 // fraction of n is taken in that fraction's precision: the decimal factors
 // in extended precision, n / 3 in double.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -102,8 +103,12 @@ bool TakeSummaryOrAveraged(const LeadContext& l, Row& f) {
     const float averaged_p = f[lead_field::kPDuration];
     for (int k = 22; k <= lead_field::kLastCycleField; ++k) f[k] = z[k];
     // Under broadband noise over a narrow averaged P the summary's P
-    // duration rests on the few cycles whose P the noise stretched.
-    if (PDurationOfAveragedCycle(l.lead)) f[lead_field::kPDuration] = averaged_p;
+    // duration rests on the few cycles whose P the noise stretched: the
+    // lead keeps the shorter of it and the one its P values were read with.
+    if (PDurationOfAveragedCycle(l.lead))
+        f[lead_field::kPDuration] = averaged_p > 0.0f && f[lead_field::kPDuration] > 0.0f
+                                        ? std::min(f[lead_field::kPDuration], averaged_p)
+                                        : averaged_p;
     return true;
 }
 

@@ -14,6 +14,7 @@
 // characteristic P and averages their P values into the lead's values and
 // its row of Measurements; a lead with too few such cycles takes plain
 // averages of its P phases.  Last, the phase classification of the lead.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -137,8 +138,9 @@ void AverageCharacteristicCycles(int g, int16_t lead) {
     PWaveState& pw = wa.pwave;
     const DelineationTables& t = wa.points;
     auto& row = wa.meas.Measurements.Values[lead];
-    // Under noise that moves the single cycles' P onsets and ends the row
-    // keeps the averaged cycle's P duration.
+    // Noise that moves the single cycles' P onsets and ends lengthens their
+    // P durations, and the averaged cycle's own may take in a noise swing
+    // too: under such noise the row keeps the shorter of the two.
     const bool averaged_duration = PDurationOfAveragedCycle(lead);
     int n = 0, n_pq = 0, n_duration = 0, n_slope = 0, code5 = 0;
     float s1 = 0.0f, s2 = 0.0f, s_pq = 0.0f, s_duration = 0.0f, s_slope = 0.0f;
@@ -152,7 +154,7 @@ void AverageCharacteristicCycles(int g, int16_t lead) {
             ++n_pq;
             s_pq += f[cycle_field::kPq];
         }
-        if (f[cycle_field::kPDuration] > 0.0f && !averaged_duration) {
+        if (f[cycle_field::kPDuration] > 0.0f) {
             ++n_duration;
             s_duration += f[cycle_field::kPDuration];
         }
@@ -172,7 +174,10 @@ void AverageCharacteristicCycles(int g, int16_t lead) {
     const double p2 = static_cast<double>(pw.Ap2[lead]) - NoiseAllowance(lead);
     if (p2 > static_cast<double>(row[lead_field::kPNegative])) row[lead_field::kPNegative] = static_cast<float>(p2);
     if (n_pq > 0) row[lead_field::kPq] = pw.LeadPq[lead];
-    if (n_duration > 0) row[lead_field::kPDuration] = pw.PDuration[lead];
+    if (n_duration > 0)
+        row[lead_field::kPDuration] = averaged_duration && row[lead_field::kPDuration] > 0.0f
+                                          ? std::min(row[lead_field::kPDuration], pw.PDuration[lead])
+                                          : pw.PDuration[lead];
     if (row[lead_field::kPAngle] < pw.PSlopeAngle[lead]) row[lead_field::kPAngle] = pw.PSlopeAngle[lead];
 
     const bool stage_code = static_cast<Real>(code5) > Extended(0.4) * n && wa.noise.NoiseLevel[lead] < 3 &&
