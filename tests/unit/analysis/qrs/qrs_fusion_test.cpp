@@ -113,6 +113,52 @@ TEST_F(QrsFusion, GroupOfSixSearchesOnlyThreeLeadingLeadsForTheReference) {
     EXPECT_EQ(End(), kUntouched);
 }
 
+// Eight leads: LeadQuorum6 is 4, so lead 1 has three other leading leads.
+// Lead 1's onset (125, 15 before its peak) lies at the latest of their
+// peaks (120, 122, 125); their onsets lie 34-35 samples before their peaks
+// and cannot be the reference.  The previous fused end is 40.  The onsets of
+// the other leads (45, 70, 71, 100) show which reference was taken: from
+// 86 the fused onset is 70, from 93 it is 86, from 124 or 125 the lead's own.
+TEST_F(QrsFusion, ALeadingLeadPastThePeaksOfTheOthers) {
+    struct Case {
+        const char* name;
+        int32_t onset1;             // lead 1's onset
+        int32_t onset2, onset3, onset4;
+        uint8_t cls4;
+        int32_t fused;
+    };
+    const Case cases[] = {
+        // The late lead is passed over for the first other leading lead
+        // after the previous end, however early before its peak.
+        {"onset at the latest other peak", 125, 86, 88, 90, 0, 70},
+        {"onset a sample before the latest other peak", 124, 86, 88, 90, 0, 124},
+        {"only two other usable leading leads", 125, 86, 88, 90, 4, 125},
+        // Another leading lead that qualifies (93, 29 before its peak) is
+        // the reference before any fallback.
+        {"another leading lead qualifies", 125, 86, 93, 90, 0, 86},
+        // The fallback needs an onset more than 20 samples after the
+        // previous end: lead 2's onset at 60 is passed over for lead 3's.
+        {"fallback onset 20 after the previous end", 125, 60, 88, 90, 0, 70},
+        {"fallback onset 21 after the previous end", 125, 61, 88, 90, 0, 61},
+        // No other leading lead after the previous end: the late lead.
+        {"no fallback", 125, 60, 58, 59, 0, 125},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Group({{140, c.onset1, 150},
+               {120, c.onset2, 150},
+               {122, c.onset3, 150},
+               {125, c.onset4, 150, c.cls4},
+               {120, 45, 150},
+               {120, 70, 150},
+               {120, 71, 150},
+               {120, 100, 150}});
+        ASSERT_EQ(WA().params.LeadQuorum6, 4);
+        FusePointAcrossLeads(1, kCycle);
+        EXPECT_EQ(Onset(), c.fused);
+    }
+}
+
 TEST_F(QrsFusion, FirstCycleNeedsNoPreviousEnd) {
     Group({{30, 22, 45}, {30, 23, 44}, {30, 21, 46}});
     WorkArea& wa = WA();

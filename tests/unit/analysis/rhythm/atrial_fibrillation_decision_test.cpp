@@ -91,6 +91,59 @@ TEST_F(AtrialDecision, AtrialWavesOfTheAtrialWaveSearch) {
     }
 }
 
+// Atrial waves summing 22 units (above the first twelve-lead limit of 20,
+// not above the second of 25), the largest 16, much P energy: flutter-like
+// only where the waves stand at a flutter rate twice or three times the
+// heart rate over beats that repeat one interval (a regular flutter, flag
+// 12); else a possible flutter (flag 3).  Each row lies on one side of a
+// bound, within a hundredth of the ratio or one per minute of the rate.
+TEST_F(AtrialDecision, FlutterWavesAtAWholeRatioOfTheHeartRate) {
+    struct Case {
+        const char* name;
+        int rate, heart_rate;
+        bool regular;
+        int flag;
+    };
+    const Case cases[] = {
+        {"ratio 1.85", 296, 160, true, 3},
+        {"ratio 1.856", 297, 160, true, 12},
+        {"ratio 2.143", 300, 140, true, 12},
+        {"ratio 2.15", 301, 140, true, 3},
+        {"ratio 2.5, between the bands", 300, 120, true, 3},
+        {"ratio 2.7", 270, 100, true, 3},
+        {"ratio 2.709", 298, 110, true, 12},
+        {"ratio 3.291", 283, 86, true, 12},
+        {"ratio 3.3", 330, 100, true, 3},
+        {"atrial rate 249", 249, 125, true, 3},
+        {"atrial rate 250", 250, 125, true, 12},
+        {"atrial rate 350", 350, 175, true, 12},
+        {"atrial rate 351", 351, 175, true, 3},
+        {"ratio 2, beats uneven", 300, 150, false, 3},
+        {"no heart rate", 300, 0, true, 3},
+    };
+    const std::vector<int> uneven = {150, 110, 190, 130, 170, 150, 100, 200, 140, 160, 120, 180};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        Layout(12, 12, 150);
+        WorkArea& wa = WA();
+        wa.patient.PatientAge = 10;  // scoring skipped
+        int peak = 100;
+        for (int c = 1; c <= 12; ++c) {
+            wa.lead_complexes.LeadMainPeak[1][c] = peak;
+            peak += k.regular ? 150 : uneven[static_cast<std::size_t>(c - 1)];
+        }
+        wa.atrial.AtrialRate = static_cast<int16_t>(k.rate);
+        wa.atrial.AtrialAmplitudeSum = 22;
+        wa.atrial.AtrialAmplitudeMax = 16;
+        wa.beatresults.HeartRate = static_cast<int16_t>(k.heart_rate);
+        wa.final_stage.P_energ = 10.0f;
+        wa.final_stage.PEnergyClearLeads = 20.0f;
+        DecideAtrialFibrillationAndFlutter();
+        for (int f : {3, 9, 12, 13, 14}) EXPECT_EQ(Flag(f), f == k.flag ? 1 : 0) << "flag " << f;
+    }
+}
+
 TEST_F(AtrialDecision, LeadsWhoseAveragedPIsARunOfSimilarWaves) {
     for (int rate : {0, 250}) {
         SCOPED_TRACE("atrial rate " + std::to_string(rate));

@@ -136,6 +136,37 @@ TEST_F(BeatRepetitionTest, IntervalClassesOfTheSteadiestLead) {
     EXPECT_EQ(JudgeBeatRepetition(), BeatRepetition::kOneInterval);
 }
 
+// The complexes' own interval on one lead's main peaks, at a mean RR of 100
+// samples: a peak up to a quarter of it (25 samples) after the one before
+// is that complex's again; an interval of one and a half to two and a half
+// steps spans a complex whose peak no beat found, at most one interval in
+// four; five steps or more, not counting the spanned ones, must repeat.
+TEST_F(BeatRepetitionTest, OneIntervalOnTheDistinctPeaksOfTheComplexes) {
+    struct Case {
+        const char* name;
+        std::vector<int> intervals;
+        bool regular;
+    };
+    const Case cases[] = {
+        {"a complex's peak found again 25 samples on", {100, 100, 25, 75, 100, 100, 100}, true},
+        {"another peak 26 samples on", {100, 100, 26, 74, 100, 100, 100}, false},
+        {"two spanned intervals in eight", {100, 200, 100, 100, 200, 100, 100, 100}, true},
+        {"three spanned intervals in eleven", {100, 200, 100, 200, 100, 100, 200, 100, 100, 100, 100}, false},
+        {"three spanned intervals in twelve", {100, 200, 100, 200, 100, 100, 200, 100, 100, 100, 100, 100}, true},
+        {"five intervals", {100, 100, 100, 100, 100}, true},
+        {"four intervals", {100, 100, 100, 100}, false},
+        {"five intervals, one of them spanned", {100, 100, 200, 100, 100}, false},
+        {"six intervals, one of them spanned", {100, 100, 200, 100, 100, 100}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        Peaks({At(c.intervals)});
+        WA().cycles.MeanRrInterval = 100;
+        EXPECT_EQ(OneIntervalOnDistinctPeaks(), c.regular);
+    }
+}
+
 // The flags that follow a fibrillation result (mean RR 150 samples, a fast
 // rhythm) on beats that repeat or not: atrial waves of 8 units at 250 per
 // minute give fibrillation, none at all give it at this rate.  Beats that

@@ -174,19 +174,24 @@ TEST_F(ConditionEvaluators, CodeConditionReadsTheComplexesUnderNoise) {
         uint8_t no_repeating, fast_wide;
         int32_t value, group;
         uint8_t expected;
+        int16_t leads = 3, noisy = 3;  // recorded leads, and how many of them carry the noise
     };
     const Case cases[] = {
         {"noisy, repeating", 6, 0, 0, 2, 1, 1},          {"noisy, repeating, value 1", 6, 0, 0, 1, 1, 0},
         {"quiet", 5, 0, 0, 2, 1, 0},                     {"quiet, value 1", 5, 0, 0, 1, 1, 1},
         {"noise peaks", 6, 1, 0, 2, 1, 0},               {"fast-wide mark", 6, 0, 1, 2, 1, 0},
         {"earlier ECG", 6, 0, 0, 2, 15, 0},              {"earlier ECG, value 1", 6, 0, 0, 1, 15, 1},
+        {"last group of this ECG", 6, 0, 0, 2, 14, 1},
+        {"three of four leads noisy", 6, 0, 0, 2, 1, 1, 4, 3},
+        {"two of four leads noisy", 6, 0, 0, 2, 1, 0, 4, 2},
+        {"two of four leads noisy, value 1", 6, 0, 0, 1, 1, 1, 4, 2},
     };
     for (const Case& c : cases) {
         WorkArea& wa = WA();
-        wa.layout.LeadCount = 3;
-        for (int16_t i = 1; i <= 3; ++i) {
+        wa.layout.LeadCount = static_cast<uint8_t>(c.leads);
+        for (int16_t i = 1; i <= c.leads; ++i) {
             wa.layout.LeadOrder[i] = i;
-            wa.noise.NoiseLevel[i] = c.noise;
+            wa.noise.NoiseLevel[i] = i <= c.noisy ? c.noise : int16_t{0};
         }
         wa.beatresults.NoRepeatingComplex = c.no_repeating;
         wa.beatresults.FastWideRhythm = c.fast_wide;
