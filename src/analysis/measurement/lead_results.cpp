@@ -104,7 +104,9 @@ bool TakeSummaryOrAveraged(const LeadContext& l, Row& f) {
     for (int k = 22; k <= lead_field::kLastCycleField; ++k) f[k] = z[k];
     // Under broadband noise over a narrow averaged P the summary's P
     // duration rests on the few cycles whose P the noise stretched: the
-    // lead keeps the shorter of it and the one its P values were read with.
+    // lead keeps the shorter of it and the row's own (the averaged cycle's,
+    // or its characteristic cycles' where that is shorter); a row without
+    // one keeps none.
     if (PDurationOfAveragedCycle(l.lead))
         f[lead_field::kPDuration] = averaged_p > 0.0f && f[lead_field::kPDuration] > 0.0f
                                         ? std::min(f[lead_field::kPDuration], averaged_p)
