@@ -197,13 +197,14 @@ int32_t OtherCandidate(int g, int c, float& height) {
 // Whether a wave of `height` (mm, summed over the group's leads) stands no
 // higher than the noise the group's leads carry together: under muscle
 // noise over the complexes such a wave in the T-P stretch is a noise
-// excursion the leads agree on, not an atrial wave left unconducted.
+// excursion the leads agree on, not an atrial wave left unconducted.  Leads
+// that carry no noise make no wave a noise excursion.
 bool WithinGroupNoise(int g, float height) {
     const WorkArea& wa = WA();
     float noise = 0.0f;  // mm
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
         noise += static_cast<float>(wa.noise.NoiseLevel[LeadOfSlot(g, k)]) / 10.0f;
-    return height <= noise;
+    return noise > 0.0f && height <= noise;
 }
 
 // Mode 0 with a candidate wave h: a wave that came early after the previous
