@@ -135,6 +135,7 @@ TEST_F(MuscleNoiseAvBlockAnswer, NoiseWaveInTpStretchReadsNoMobitzBlock) {
         {"sinus 43, 250/s, 141 uV, noise 3", at(250), 141, kChestShare, 3},
         {"sinus 43, 250/s, 141 uV, noise 4", at(250), 141, kChestShare, 4},
         {"sinus 43, 250/s, 141 uV, noise 9", at(250), 141, kChestShare, 9},
+        {"sinus 43, 250/s, 141 uV, noise 14", at(250), 141, kChestShare, 14},
         {"sinus 43, 500/s, 141 uV, noise 2", at(500), 141, kChestShare, 2},
     };
     for (const NoisyDraw& c : cases) {
