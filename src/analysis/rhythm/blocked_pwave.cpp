@@ -19,8 +19,10 @@
 //      extrasystole, any other one Mobitz type II;
 //   7. mode 0 without one: a pause much longer than its neighbouring
 //      intervals is sinoatrial block;
-//   8. mode 1 with a candidate: the cycle is counted unless its own strong
-//      P wave stands apart from the candidate.
+//   8. mode 1 with a candidate: the cycle is counted unless an extra wave
+//      or far P wave taken as the candidate stands no higher than the
+//      group's summed noise, or its own strong P wave stands apart from
+//      the candidate.
 // RR[k] is the interval from the QRS onset of cycle k to that of cycle
 // k + 1 (samples at 250 per second), so RR[c - 1] ends at cycle c.  PQ
 // values are seconds, heights signal units of 10 microvolts.
@@ -174,17 +176,35 @@ int32_t HumpCandidate(int g, int c, uint8_t mode) {
 }
 
 // An extra atrial-like wave of the cycle, else a strong P wave more than
-// 0.6 s before its QRS.
-int32_t OtherCandidate(int g, int c) {
+// 0.6 s before its QRS; `height` is the wave's summed height over the
+// group's leads, mm.
+int32_t OtherCandidate(int g, int c, float& height) {
     WorkArea& wa = WA();
     const int32_t extra = wa.final_stage.GroupExtraWavePosition[g][c];
-    if (extra > 0) return extra;
+    if (extra > 0) {
+        height = wa.final_stage.GroupExtraWaveHeight[g][c];
+        return extra;
+    }
     const int32_t reference = wa.points.CycleReference[g][c];
     if (Weight(g, c) > 3.0f * wa.params.LeadShareFactor && Pq(g, c) > Extended(0.6) && reference > 0) {
+        height = Weight(g, c);
         const float samples = Pq(g, c) * 250.0f;
         return SubInt32(reference, RoundHalfEven(samples));
     }
     return 0;
+}
+
+// Whether a wave of `height` (mm, summed over the group's leads) stands no
+// higher than the noise the group's leads carry together: under muscle
+// noise over the complexes such a wave in the T-P stretch is a noise
+// excursion the leads agree on, not an atrial wave left unconducted.  Leads
+// that carry no noise make no wave a noise excursion.
+bool WithinGroupNoise(int g, float height) {
+    const WorkArea& wa = WA();
+    float noise = 0.0f;  // mm
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
+        noise += static_cast<float>(wa.noise.NoiseLevel[LeadOfSlot(g, k)]) / 10.0f;
+    return noise > 0.0f && height <= noise;
 }
 
 // Mode 0 with a candidate wave h: a wave that came early after the previous
@@ -270,14 +290,16 @@ void FindBlockedPWave(int16_t group, int16_t cycle, uint8_t mode, int16_t& count
     if (run_test && MobitzOneRun(g, c)) return;
 
     int32_t h = HumpCandidate(g, c, mode);
-    if (h == 0) h = OtherCandidate(g, c);
+    float other_height = 0.0f;
+    const bool other = h == 0;
+    if (other) h = OtherCandidate(g, c, other_height);
 
     if (mode == 0) {
         if (h > 0)
             ClassBlockedWave(g, c, h);
         else
             CheckSinoatrialBlock(g, c);
-    } else if (h > 0) {
+    } else if (h > 0 && !(other && WithinGroupNoise(g, other_height))) {
         CountBlockedWave(g, c, h, counter);
     }
 }

@@ -116,6 +116,40 @@ TEST_F(MuscleNoiseAvBlockAnswer, LightNoiseOverSlowSinusRhythmReadsNoBlock) {
     }
 }
 
+// Sinus rhythm at 43 per minute under 100 and 141 microvolts in lead I, below
+// the noise gate: in some cycles the leads agreed on a noise excursion in the
+// T-P stretch, no higher than the noise they carry together, or the cycle's
+// P wave had been taken from such an excursion 0.75 to 0.85 s before the
+// QRS; three of them counted as blocked P waves beside the cycles' own P
+// waves at 0.16 s, and with regular intervals the rhythm gained
+// "-АВ-блокада II степени (Мобитц II)", level 6.  Each answer is that of the
+// same draw without noise.
+TEST_F(MuscleNoiseAvBlockAnswer, NoiseWaveInTpStretchReadsNoMobitzBlock) {
+    const auto at = [](int rate) {
+        SyntheticEcgOptions o = SinusAt(7, 43);
+        o.sample_rate = rate;
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"sinus 43, 250/s, 100 uV, noise 4", at(250), 100, kChestShare, 4},
+        {"sinus 43, 250/s, 141 uV, noise 3", at(250), 141, kChestShare, 3},
+        {"sinus 43, 250/s, 141 uV, noise 4", at(250), 141, kChestShare, 4},
+        {"sinus 43, 250/s, 141 uV, noise 9", at(250), 141, kChestShare, 9},
+        {"sinus 43, 250/s, 141 uV, noise 14", at(250), 141, kChestShare, 14},
+        {"sinus 43, 500/s, 141 uV, noise 2", at(500), 141, kChestShare, 2},
+    };
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {}, {"АВ-блокада"});
+        EXPECT_EQ(lines, ConclusionLines(clean));
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]) << Joined(lines);
+    }
+}
+
 // A complete block whose averaged cycle holds no P wave at one PQ keeps its
 // reading under the same noise, urgent as without it.
 TEST_F(MuscleNoiseAvBlockAnswer, CompleteBlockUnderNoiseKeepsItsReading) {

@@ -99,6 +99,44 @@ TEST_F(BlockedPWave, CountingSkipsACycleWhoseOwnStrongPStandsApartFromTheCandida
     EXPECT_EQ(counter, 2);
 }
 
+// An extra wave or a far P wave as the candidate counts only when it stands
+// higher than the noise the group's twelve leads carry together (NoiseLevel
+// / 10 mm per lead): under muscle noise the leads agree on noise
+// excursions in the T-P stretch.
+TEST_F(BlockedPWave, CountingSkipsACandidateNoHigherThanTheGroupNoise) {
+    struct Case {
+        const char* name;
+        bool far_p;        // a strong P wave 0.64 s before its QRS, else an extra wave
+        float height;      // the extra wave's summed height or the P weight, mm
+        int16_t noise;     // NoiseLevel of every lead
+        int16_t expected;  // the count
+    };
+    const Case cases[] = {
+        {"extra wave, no noise", false, 2.0f, 0, 1},
+        {"extra wave below the summed noise", false, 3.5f, 3, 0},
+        {"extra wave above the summed noise", false, 3.7f, 3, 1},
+        {"far P within the summed noise", true, 5.0f, 5, 0},
+        {"far P above the summed noise", true, 5.0f, 4, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        AvBlockEveryThirdP();
+        WA().selection.GroupTHump[1][2] = 0;
+        for (int lead = 1; lead <= 12; ++lead) WA().noise.NoiseLevel[lead] = k.noise;
+        if (k.far_p) {
+            StrongP(3, 0.64f);
+            WA().pwave.PWaveWeight[1][3] = k.height;
+            WA().final_stage.GroupExtraWavePosition[1][3] = 0;
+        } else {
+            WA().final_stage.GroupExtraWavePosition[1][3] = 745;
+            WA().final_stage.GroupExtraWaveHeight[1][3] = k.height;
+        }
+        int16_t counter = 0;
+        FindBlockedPWave(1, 3, 1, counter);
+        EXPECT_EQ(counter, k.expected);
+    }
+}
+
 TEST_F(BlockedPWave, AVeryLongPqMarksTheWaveAsNotConducted) {
     // No hump and no extra wave: a strong P wave 0.64 s before its QRS.
     SetGroupCycles(1, {0, 0, 0, 0}, {250});
