@@ -20,6 +20,7 @@
 #include "analysis/pwave/characteristic_p_steps.h"
 #include "analysis/pwave/migration_steps.h"
 #include "analysis/pwave/pq_procedure.h"
+#include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "base/rounding.h"
@@ -78,10 +79,7 @@ bool StrongPCycle(int g, int c) {
 bool EarlierWaveWithinNoise(int g, int c) {
     const WorkArea& wa = WA();
     if (wa.pwave.CyclePFromHump[g][c] != kPFromEarlierWave) return false;
-    float noise = 0.0f;  // mm
-    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
-        noise += static_cast<float>(wa.noise.NoiseLevel[LeadOfSlot(g, k)]) / 10.0f;
-    return wa.pwave.PWaveWeight[g][c] <= noise;
+    return wa.pwave.PWaveWeight[g][c] <= GroupNoiseSum(ToInt16(g));
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_classes.h"
+#include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "base/rounding.h"
@@ -200,10 +201,7 @@ int32_t OtherCandidate(int g, int c, float& height) {
 // excursion the leads agree on, not an atrial wave left unconducted.  Leads
 // that carry no noise make no wave a noise excursion.
 bool WithinGroupNoise(int g, float height) {
-    const WorkArea& wa = WA();
-    float noise = 0.0f;  // mm
-    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
-        noise += static_cast<float>(wa.noise.NoiseLevel[LeadOfSlot(g, k)]) / 10.0f;
+    const float noise = GroupNoiseSum(ToInt16(g));
     return noise > 0.0f && height <= noise;
 }
 

@@ -164,6 +164,14 @@ void MeasureNoiseLevel(int16_t group, int16_t lead) {
         m.NoiseLevel[lead] = MeanSwing(WalkInterbeatStretches(group, lead, true));
 }
 
+float GroupNoiseSum(int16_t group) {
+    const WorkArea& wa = WA();
+    float noise = 0.0f;  // mm
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
+        noise += static_cast<float>(wa.noise.NoiseLevel[LeadOfSlot(group, k)]) / 10.0f;
+    return noise;
+}
+
 void ResmoothOutsideQrs(int16_t group, int16_t lead) {
     WorkArea& wa = WA();
     CandidateTables& t = wa.lead_complexes;

@@ -35,6 +35,10 @@ void BuildDelineationSignal(int16_t lead);
 // extremum walker; NoiseLevel is the rounded mean swing of the long ones, 0
 // with too few of them.
 void MeasureNoiseLevel(int16_t group, int16_t lead);
+// The noise levels of the group's leads summed, in mm (a level of 10 is
+// 1 mm): the height up to which a wave that the leads agree on may be a
+// noise excursion.
+float GroupNoiseSum(int16_t group);
 
 // Re-smoothing of the grid outside the QRS complexes of a noisy lead
 // (NoiseLevel above 2) with a weighted three-point filter; also clears the
