@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "analysis/pwave/pwave.h"
+#include "analysis/rhythm/captured_wide_rhythm.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_analysis.h"
 #include "analysis/rhythm/rhythm_classes.h"
@@ -353,6 +354,7 @@ void RebaseFastRate() {
 
 void AnalyzeRhythm() {
     ClearPqOfScatteredPWaves();
+    ClearPqOfCapturedWideRhythm();
     MarkRrRegularity();
     ComputeRrStatistics();
     if (WA().pwave.dpq0 > 0.0f) FindMigrationEpisodes();
@@ -361,6 +363,7 @@ void AnalyzeRhythm() {
     ReadFlutterFromAtrialWaveCount();
     ReadTwoToOneFlutterFromWaveRepeat();
     ApplyPqAndAvBlockRules();
+    WithholdAtrialRhythmsFromCapturedWideRhythm();
     SetRhythmClassAndAvRatio();
 }
 

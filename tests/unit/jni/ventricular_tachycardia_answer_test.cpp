@@ -54,6 +54,24 @@ void ExpectUrgentWideRhythm(std::span<const LinesCase> cases, double least_qrs) 
     }
 }
 
+// The answer to a tachycardia at `bpm` per minute with captures and
+// fusions: the wide-QRS line alone, urgent, and the main parameters' rate
+// (one value, or the lowest, mean and highest) the tachycardia's, within
+// 4 %.
+void ExpectCapturedTachycardia(const std::string& name, const SyntheticEcgOptions& o, double bpm) {
+    SCOPED_TRACE(name);
+    const LinesCase c{name.c_str(), o, AllLeads(), {kWide}, NothingButTheWideRhythm()};
+    const ordered_json doc = AnswerWithLines(c);
+    EXPECT_EQ(doc["commonRec"]["code"], "7");
+    EXPECT_EQ(doc["decision"]["cito"], "true");
+    EXPECT_GE(AnswerQrs(doc), 0.12);
+    const std::vector<long> rates = NumbersOf(doc["mainParameters"]["heartRate"]["value"].get<std::string>(), '-');
+    ASSERT_FALSE(rates.empty());
+    const long mean = rates[rates.size() / 2];
+    EXPECT_GE(mean, 0.96 * bpm);
+    EXPECT_LE(mean, 1.04 * bpm);
+}
+
 }  // namespace
 
 // Ventricular tachycardias with dissociated sinus P waves at 88 per minute:
@@ -179,23 +197,34 @@ TEST_F(VentricularTachycardiaAnswer, CaptureAndFusionBeatsMakeNoFibrillation) {
         const std::string name = std::to_string(static_cast<int>(d.bpm)) + " per minute at " +
                                  std::to_string(d.sample_rate) + " per second" +
                                  (d.superior_axis ? ", superior axis" : "");
-        SCOPED_TRACE(name);
-        const LinesCase c{name.c_str(),
-                          VentricularTachycardiaWithEarlyCaptureAndFusion(d.bpm, 80, d.sample_rate, d.superior_axis),
-                          AllLeads(),
-                          {kWide},
-                          NothingButTheWideRhythm()};
-        const ordered_json doc = AnswerWithLines(c);
-        EXPECT_EQ(doc["commonRec"]["code"], "7");
-        EXPECT_EQ(doc["decision"]["cito"], "true");
-        EXPECT_GE(AnswerQrs(doc), 0.12);
-        // The rate of the main parameters (one value, or the lowest, mean
-        // and highest) is the tachycardia's, within 4 %.
-        const std::vector<long> rates = NumbersOf(doc["mainParameters"]["heartRate"]["value"].get<std::string>(), '-');
-        ASSERT_FALSE(rates.empty());
-        const long mean = rates[rates.size() / 2];
-        EXPECT_GE(mean, 0.96 * d.bpm);
-        EXPECT_LE(mean, 1.04 * d.bpm);
+        ExpectCapturedTachycardia(
+            name, VentricularTachycardiaWithEarlyCaptureAndFusion(d.bpm, 80, d.sample_rate, d.superior_axis), d.bpm);
+    }
+}
+
+// The same tachycardia of a superior axis at 150 per minute, its small
+// noise drawn from several seeds, at 250 and 500 per second.  In lead I the
+// return of the S wave left after the blanked complex and the rise from the
+// inverted T wave into the next complex made two waves a beat, which the
+// atrial-wave search measured at 273-319 per minute: "-Трепетание
+// предсердий (неправильная форма) (ЧПС 300 уд/мин. )" with polytopic
+// ventricular extrasystoles, a conduction delay and a left axis deviation,
+// level 5; or the upright T wave in II, aVF and V4-V6 a tenth of a second
+// before the next complex was taken for a P wave: "-Синусовый ритм с ЧСС
+// 124 - 150 - 179 уд/мин. / -Синусовая тахикардия" with supraventricular
+// extrasystoles and an inferior scar, level 4.  The captures show the
+// atria dissociated: no atrial rhythm leads the complexes.
+TEST_F(VentricularTachycardiaAnswer, CaptureAndFusionBeatsOfASuperiorAxisReadNoAtrialRhythm) {
+    struct Draw {
+        int sample_rate;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{250, 44}, {250, 45}, {250, 46}, {500, 44}, {500, 45}, {500, 46}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = VentricularTachycardiaWithEarlyCaptureAndFusion(150, 80, d.sample_rate, true);
+        o.seed = d.seed;
+        ExpectCapturedTachycardia(
+            std::to_string(d.sample_rate) + " per second, seed " + std::to_string(d.seed), o, 150);
     }
 }
 
