@@ -1,8 +1,8 @@
 // The ST-T stage on small one-lead signals drawn as broken lines (every
 // sample valued, isoline at 0) with hand-built candidate lists of the
 // rightward walk: where the ST-T search starts, the failure on a steep
-// isoline, the tangent T end with its QT check, the labelling of the QRS
-// waves and the QRS measures.
+// isoline, the tangent T end with its QT check and under broadband noise,
+// the labelling of the QRS waves and the QRS measures.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -5,7 +5,8 @@
 // amplitudes of the leads, the beat height of a single-channel recording,
 // verification mode, and the QRS, QT and PQ spread left unmeasured under
 // muscle noise over the complexes (counted over the leads of every group)
-// unless the rhythm is fast and wide.  The operations of the other analyses
+// unless the rhythm is fast and wide, and the PQ of a fast wide rhythm's
+// retrograde P wave left unmeasured.  The operations of the other analyses
 // are replaced through the stage's test hook, which records every call.
 #include <gtest/gtest.h>
 
