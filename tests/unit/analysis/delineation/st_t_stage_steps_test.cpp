@@ -1,8 +1,8 @@
 // The ST-T stage on small one-lead signals drawn as broken lines (every
 // sample valued, isoline at 0) with hand-built candidate lists of the
 // rightward walk: where the ST-T search starts, the failure on a steep
-// isoline, the tangent T end with its QT check, the labelling of the QRS
-// waves and the QRS measures.
+// isoline, the tangent T end with its QT check and under broadband noise,
+// the labelling of the QRS waves and the QRS measures.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -237,6 +237,46 @@ TEST_F(StTStageTest, AShortTWindowIsItsOwnTangent) {
     EXPECT_EQ(P(18), 158);
     EXPECT_EQ(F(29), 158.0f - 95.0f);
     EXPECT_FLOAT_EQ(WA().points.TWaveHeight[1][1], 5.0f);
+}
+
+// The T end under broadband noise.  QRS onset at 95, end at 125; a T wave of
+// 50 units with its apex at 150 falls 2 units per sample to 10 units at 170
+// and from there in a slow tail to the isoline at 230.  The tangent at the
+// steepest fall (from sample 160, at 30 units) meets the isoline at 175.
+// The walk along the tail goes on while the signal stands higher above the
+// isoline than the tangent lies below it, to 179.  In a single cycle of a
+// lead of noise level 3 or more the crossing alone ends the T wave; below
+// level 3, and in the averaged cycle (cycle 0) whatever the noise, the walk
+// is kept.  At a mean RR of 160 samples both ends pass the QT check.
+class TEndUnderNoise : public StTStageTest {};
+
+TEST_F(TEndUnderNoise, CrossingAloneEndsANoisyCycle) {
+    struct Case {
+        int16_t cycle, noise;
+        int t_end;
+    };
+    const Case cases[] = {
+        {1, 0, 179}, {1, 2, 179}, {1, 3, 175}, {1, 4, 175}, {0, 3, 179}, {0, 2, 179},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE("cycle " + std::to_string(k.cycle) + ", noise " + std::to_string(k.noise));
+        ResetProcessState();
+        SetUp();
+        WorkArea& wa = WA();
+        wa.cycles.MeanRrInterval = 160;
+        wa.cycle_work.WindowRight = 260;
+        wa.cycle_work.IsolineRefPos = 94;
+        wa.noise.NoiseLevel[1] = k.noise;
+        Draw({{95, 0}, {105, 80}, {125, 0}, {150, 50}, {170, 10}, {230, 0}});
+        Candidates({{95, 0, 30, 0}, {125, 30, 25, 0}, {150, -40, 80, 50}, {230, 0, 30, 0, 230}});
+        SetPoints({{6, 95}, {8, 95}, {9, 105}, {13, 125}});
+        Run(2, k.cycle);
+        ASSERT_EQ(WA().points.DelineationFailed[1][k.cycle], 0);
+        EXPECT_EQ(P(16), 150);
+        EXPECT_EQ(P(18), 230);
+        EXPECT_FLOAT_EQ(WA().points.TWaveHeight[1][k.cycle], 2.0f);
+        EXPECT_EQ(F(29), static_cast<float>(k.t_end - 95));
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -5,10 +5,12 @@
 // amplitudes of the leads, the beat height of a single-channel recording,
 // verification mode, and the QRS, QT and PQ spread left unmeasured under
 // muscle noise over the complexes (counted over the leads of every group)
-// unless the rhythm is fast and wide.  The operations of the other analyses
+// unless the rhythm is fast and wide, and the PQ of a fast wide rhythm's
+// retrograde P wave left unmeasured.  The operations of the other analyses
 // are replaced through the stage's test hook, which records every call.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -346,5 +348,58 @@ TEST_F(FinalStage, LongQtcUnderNoiseIsKeptFromHalfASecond) {
         EXPECT_FLOAT_EQ(row0[tpar::ecg_field::kQrs], 0.0f);
         EXPECT_FLOAT_EQ(row0[tpar::ecg_field::kQt], c.kept ? kEcgQt : 0.0f);
         EXPECT_FLOAT_EQ(row0[tpar::ecg_field::kQtc], c.kept ? c.qtc : 0.0f);
+    }
+}
+
+// A fast rhythm of wide complexes whose P wave, inverted in two of II, III
+// and aVF, stands closer after the complex before (60 / heart rate - QRS -
+// PQ) than before its own complex (PQ) leaves its PQ, PQmin and PQmax
+// unmeasured.  At 120 per minute (0.5 s) with a QRS of 0.125 s the two
+// distances are equal at a PQ of 0.1875 s; a QRS under 0.10 s is a narrow
+// one and keeps its PQ.  The P phase code 3 is a negative P.
+class RetrogradePq : public FinalStage {};
+
+TEST_F(RetrogradePq, APWaveNearerTheComplexBeforeLeadsNoComplex) {
+    struct Case {
+        const char* name;
+        bool fast_wide;
+        float qrs, pq;
+        int16_t phase_ii, phase_iii, phase_avf;
+        bool kept;
+    };
+    const float kJustNarrow = std::nextafter(0.10f, 0.0f);
+    const Case cases[] = {
+        {"retrograde P inverted in II, III and aVF", true, 0.125f, 0.19f, 3, 3, 3, false},
+        {"no fast-wide mark", false, 0.125f, 0.19f, 3, 3, 3, true},
+        {"QRS of 0.10 s", true, 0.10f, 0.25f, 3, 3, 3, false},
+        {"QRS just under 0.10 s", true, kJustNarrow, 0.25f, 3, 3, 3, true},
+        {"inverted in III and aVF", true, 0.125f, 0.19f, 2, 3, 3, false},
+        {"inverted in II and aVF", true, 0.125f, 0.19f, 3, 1, 3, false},
+        {"inverted in aVF alone", true, 0.125f, 0.19f, 2, 4, 3, true},
+        {"PQ equal to the distance after the complex before", true, 0.125f, 0.1875f, 3, 3, 3, true},
+        {"PQ shorter than the distance after the complex before", true, 0.125f, 0.18f, 3, 3, 3, true},
+    };
+    constexpr float kSmallestPq = 0.11f, kLargestPq = 0.26f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        SetUp();
+        WorkArea& wa = WA();
+        wa.beatresults.FastWideRhythm = c.fast_wide ? 1 : 0;
+        auto& row0 = wa.meas.Measurements.Values[0];
+        row0[tpar::ecg_field::kHeartRate] = 120.0f;
+        row0[tpar::ecg_field::kQrs] = c.qrs;
+        row0[tpar::ecg_field::kPq] = c.pq;
+        row0[tpar::ecg_field::kSmallestPq] = kSmallestPq;
+        row0[tpar::ecg_field::kLargestPq] = kLargestPq;
+        auto& codes = wa.meas.Measurements.LeadCodes;
+        codes[2][tpar::lead_code::kPPhase] = c.phase_ii;
+        codes[3][tpar::lead_code::kPPhase] = c.phase_iii;
+        codes[6][tpar::lead_code::kPPhase] = c.phase_avf;
+        FinishAnalysis();
+        EXPECT_FLOAT_EQ(row0[tpar::ecg_field::kPq], c.kept ? c.pq : 0.0f);
+        EXPECT_FLOAT_EQ(row0[tpar::ecg_field::kSmallestPq], c.kept ? kSmallestPq : 0.0f);
+        EXPECT_FLOAT_EQ(row0[tpar::ecg_field::kLargestPq], c.kept ? kLargestPq : 0.0f);
+        EXPECT_FLOAT_EQ(row0[tpar::ecg_field::kQrs], c.qrs);
     }
 }

@@ -376,4 +376,99 @@ TEST_F(LeadResults, ClassifyWavePhasesTable) {
     }
 }
 
+// A J notch under broadband noise.  Five usable cycles of V3 vote on shape
+// code 14; pattern 2, from the cycles' votes (2 and 6) or already the
+// lead's, is cleared in a lead of noise level 3 or more whose averaged
+// cycle shows an S deeper than 0.3 mm (field 10), and kept at level 2, over
+// an S of 0.3 mm or less, or where the averaged cycle failed (the row then
+// takes the summary cycle's S).  Other patterns stand whatever the noise.
+class JNotchUnderNoise : public LeadResults {};
+
+TEST_F(JNotchUnderNoise, AnSWaveMeetingTheStSegmentIsNoNotch) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> votes;  // shape code 14 of cycles 1..5
+        int16_t before;              // the lead's code 14 before the vote
+        int16_t noise;
+        float s;                     // S of the averaged (or summary) cycle, mm
+        bool averaged_failed;
+        int16_t after;
+    };
+    const float kJustOver = std::nextafter(0.3f, 1.0f);
+    const Case cases[] = {
+        {"noise 3, S just over 0.3 mm", {2, 6, 0, 0, 0}, 0, 3, kJustOver, false, 0},
+        {"noise 3, S of 0.3 mm", {2, 6, 0, 0, 0}, 0, 3, 0.3f, false, 2},
+        {"noise 2, deep S", {2, 6, 0, 0, 0}, 0, 2, 1.0f, false, 2},
+        {"noise 4, deep S", {2, 6, 0, 0, 0}, 0, 4, 1.0f, false, 0},
+        {"noise 3, deep S, averaged cycle failed", {2, 6, 0, 0, 0}, 0, 3, 1.0f, true, 2},
+        {"the lead's own pattern 2, noise 3, deep S", {0, 0, 0, 0, 0}, 2, 3, 1.0f, false, 0},
+        {"the lead's own pattern 2, noise 2, deep S", {0, 0, 0, 0, 0}, 2, 2, 1.0f, false, 2},
+        {"pattern 4, noise 3, deep S", {4, 4, 0, 0, 0}, 0, 3, 1.0f, false, 4},
+    };
+    constexpr int16_t kLead = 9;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        SetUp();
+        OneLead(kLead, 5);
+        WorkArea& wa = WA();
+        for (int16_t c = 1; c <= 5; ++c) {
+            Cycle(kLead, c)[5] = 5.0f;
+            Cycle(kLead, c)[7] = 5.0f;
+            wa.points.LeadCycleShapeCodes[kLead][c][14] = k.votes[static_cast<std::size_t>(c - 1)];
+        }
+        wa.noise.NoiseLevel[kLead] = k.noise;
+        F(kLead, 10) = k.s;
+        Cycle(kLead, 0)[10] = k.s;
+        if (k.averaged_failed) wa.points.DelineationFailed[kLead][0] = kDelineationFailedFlag;
+        Code(kLead, 14) = k.before;
+        AssembleLeadResults();
+        EXPECT_EQ(wa.run.AbortFlag, 0);
+        EXPECT_EQ(Code(kLead, 14), k.after);
+    }
+}
+
+// The P duration of the row (field 24) under broadband noise.  The summary
+// cycle's P duration stands, but in a lead of noise level 3 or more whose
+// averaged P was measured narrower than 0.1 s at a fifth of its height: the
+// shorter of the summary's and the averaged cycle's (the row's before the
+// assembly) is kept there, and none where the averaged cycle has none.
+TEST_F(LeadResults, PDurationUnderNoiseIsTheShorterOverANarrowAveragedP) {
+    struct Case {
+        const char* name;
+        int16_t noise;
+        float width, averaged, summary, after;
+    };
+    const float kJustUnder = std::nextafter(0.1f, 0.0f);
+    const Case cases[] = {
+        {"noise 3, narrow P, averaged shorter", 3, 0.08f, 0.10f, 0.14f, 0.10f},
+        {"noise 3, narrow P, summary shorter", 3, 0.08f, 0.14f, 0.10f, 0.10f},
+        {"noise 2, narrow P", 2, 0.08f, 0.10f, 0.14f, 0.14f},
+        {"noise 3, P of 0.1 s", 3, 0.1f, 0.10f, 0.14f, 0.14f},
+        {"noise 3, P just under 0.1 s", 3, kJustUnder, 0.10f, 0.14f, 0.10f},
+        {"noise 3, P width unmeasured", 3, 0.0f, 0.10f, 0.14f, 0.14f},
+        {"noise 3, narrow P, no summary duration", 3, 0.08f, 0.10f, 0.0f, 0.10f},
+        {"noise 3, narrow P, no averaged duration", 3, 0.08f, 0.0f, 0.14f, 0.0f},
+    };
+    constexpr int16_t kLead = 2;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        SetUp();
+        OneLead(kLead, 5);
+        WorkArea& wa = WA();
+        for (int16_t c = 1; c <= 5; ++c) {
+            Cycle(kLead, c)[5] = 5.0f;
+            Cycle(kLead, c)[7] = 5.0f;
+        }
+        wa.noise.NoiseLevel[kLead] = k.noise;
+        wa.pwave.AveragedPWidth[kLead] = k.width;
+        F(kLead, 24) = k.averaged;
+        Cycle(kLead, 0)[24] = k.summary;
+        AssembleLeadResults();
+        EXPECT_EQ(wa.run.AbortFlag, 0);
+        EXPECT_FLOAT_EQ(F(kLead, 24), k.after);
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -355,6 +356,49 @@ TEST_F(CharacteristicPCycles, MissingGroupPOnsetFromTheLeadThatAgreesBest) {
         ComputeCyclePqAndPDuration();
         EXPECT_EQ(WA().points.GroupPoint1[1][1], k.onset);
         EXPECT_NEAR(WA().pwave.CyclePq[1][1], k.onset == 0 ? 0.0 : (500 - k.onset) / 250.0, 1e-6);
+    }
+}
+
+// Lead II's P duration from three characteristic cycles of 0.12 s each.
+// It replaces the row's (the averaged cycle's), but in a lead of noise level
+// 3 or more whose averaged P was measured narrower than 0.1 s at a fifth of
+// its height: there the shorter of the two stands, and the cycles' where the
+// row has none.
+TEST_F(CharacteristicPCycles, PDurationUnderNoiseIsTheShorterOverANarrowAveragedP) {
+    struct Case {
+        const char* name;
+        int16_t noise;
+        float width, averaged, after;
+    };
+    const float kJustUnder = std::nextafter(0.1f, 0.0f);
+    const Case cases[] = {
+        {"noise 3, narrow P, averaged shorter", 3, 0.08f, 0.10f, 0.10f},
+        {"noise 3, narrow P, cycles shorter", 3, 0.08f, 0.14f, 0.12f},
+        {"noise 2, narrow P", 2, 0.08f, 0.10f, 0.12f},
+        {"noise 3, P of 0.1 s", 3, 0.1f, 0.10f, 0.12f},
+        {"noise 3, P just under 0.1 s", 3, kJustUnder, 0.10f, 0.10f},
+        {"noise 3, narrow P, no averaged duration", 3, 0.08f, 0.0f, 0.12f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        SetPWaveLayout(1, 12, 3, 300);
+        WorkArea& wa = WA();
+        wa.noise.NoiseLevel[2] = k.noise;
+        wa.pwave.AveragedPWidth[2] = k.width;
+        wa.meas.Measurements.Values[2][24] = k.averaged;
+        PWaveState& pw = wa.pwave;
+        pw.Ap1_har[2] = 1.5f;
+        pw.PQ_har[2] = 0.16f;
+        for (int c = 1; c <= 3; ++c) {
+            pw.CycleInWork[1][c] = 1;
+            pw.CyclePq[1][c] = 0.16f;
+            SetLeadP(2, c, 1.5f, 0.0f, 0.16f);
+            wa.points.CycleMeasures[2][c][24] = 0.12f;
+        }
+        SetLeadPValues();
+        EXPECT_EQ(pw.CharCycleCount[2], 3);
+        EXPECT_FLOAT_EQ(wa.meas.Measurements.Values[2][24], k.after);
     }
 }
 

@@ -3,10 +3,12 @@
 // migration episodes, on hand-filled work areas.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "analysis/pwave/migration_steps.h"
+#include "analysis/pwave/pq_procedure.h"
 #include "analysis/pwave/pwave.h"
 #include "analysis/work_area.h"
 #include "support/process_state.h"
@@ -509,6 +511,53 @@ TEST_F(MigrationAnalysis, PqVariesStronglyAroundDpq0) {
     for (int c = 1; c <= 6; ++c) wa.pwave.CyclePq[1][c] = reordered[c - 1];
     AnalysePacemakerMigration();
     EXPECT_EQ(wa.migration.MigrationState, kPqVariesStrongly);
+}
+
+// Below muscle noise over the complexes, with the averaged PQ measured, a
+// cycle whose P wave was taken from an earlier wave no higher than the
+// summed noise of the group's leads (NoiseLevel / 10 mm each) adds no PQ to
+// the spread around dpq0.  Cycles 2, 4 and 6 read a PQ of 0.30 s from such
+// a wave, the others 0.16 s = dpq0: counted, three cycles lie far from dpq0,
+// more than the record length factor of 2 (the PQ varies strongly); left
+// out, none does.  Without an averaged PQ the successive cycles are
+// compared and every cycle counts: five differences of 0.14 s.
+class PqSpreadUnderLightNoise : public MigrationAnalysis {};
+
+TEST_F(PqSpreadUnderLightNoise, AnEarlierWaveWithinTheGroupNoiseAddsNoPq) {
+    struct Case {
+        const char* name;
+        float dpq0;
+        int16_t noise, noisier_v6;  // NoiseLevel of every lead, and of V6
+        float weight;               // P weight of cycles 2, 4, 6, mm
+        int16_t from_hump;          // CyclePFromHump of cycles 2, 4, 6
+        uint8_t state;
+    };
+    const float kAtSum = 6.0f;  // twelve leads of level 5
+    const float kAboveSum = std::nextafter(kAtSum, 10.0f);
+    const Case cases[] = {
+        {"a wave as high as the summed noise", 0.16f, 5, 5, kAtSum, kPFromEarlierWave, kPqSteady},
+        {"a wave just above the summed noise", 0.16f, 5, 5, kAboveSum, kPFromEarlierWave, kPqVariesStrongly},
+        {"one noisier lead raises the sum over it", 0.16f, 5, 6, kAboveSum, kPFromEarlierWave, kPqSteady},
+        {"the cycle's own P wave", 0.16f, 5, 5, kAtSum, 0, kPqVariesStrongly},
+        {"no averaged PQ: successive cycles compared", 0.0f, 5, 5, kAtSum, kPFromEarlierWave, kPqVariesStrongly},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        SetUpGroup(6);
+        WorkArea& wa = WA();
+        wa.pwave.dpq0 = k.dpq0;
+        wa.time.RecordLengthFactor = 2.0f;
+        for (int l = 1; l <= 12; ++l) wa.noise.NoiseLevel[l] = k.noise;
+        wa.noise.NoiseLevel[12] = k.noisier_v6;
+        for (int c : {2, 4, 6}) {
+            wa.pwave.CyclePq[1][c] = 0.30f;
+            wa.pwave.PWaveWeight[1][c] = k.weight;
+            wa.pwave.CyclePFromHump[1][c] = k.from_hump;
+        }
+        FindVaryingPq(1);
+        EXPECT_EQ(wa.migration.MigrationState, k.state);
+    }
 }
 
 TEST_F(MigrationAnalysis, EctopicCyclesKeepAtMostMarkOne) {
