@@ -86,4 +86,48 @@ std::vector<uint8_t> AsystoleEdf(int sample_rate, double noise_uv) {
     return Edf(out);
 }
 
+std::vector<uint8_t> PolymorphicVentricularTachycardiaEdf(double bpm, int sample_rate, double beats_per_turn,
+                                                          uint32_t seed) {
+    const double rr = 60.0 / bpm;
+    const auto tachycardia = [&](const LeadWaves& form) {
+        SyntheticEcgOptions o = PlainRecording(seed);
+        o.sample_rate = sample_rate;
+        o.noise_uv = 0;
+        o.pvc_qrs_scale = 2.1;
+        o.pvc = form;
+        o.beats.assign(static_cast<std::size_t>(9.4 / rr), BeatPlan{BeatKind::kPvc, rr});
+        return GenerateSyntheticEcg(o);
+    };
+    const SyntheticEcgOptions defaults;
+    const SyntheticEcg a = tachycardia(defaults.pvc);
+    // The second complex: the frontal axis near +20 degrees (upright in I,
+    // smaller in II) and upright in every chest lead, its lead vector about
+    // square to the first one's, so that the sum turns the complex's axis.
+    const SyntheticEcg b = tachycardia(LeadWaves{{0, 0, 1.20, -0.10, -0.35},
+                                                 {0, 0, 0.70, -0.20, -0.25},
+                                                 {{{0, 0, 0.60, 0.00, -0.20},
+                                                   {0, 0, 0.90, 0.00, -0.30},
+                                                   {0, 0, 1.10, 0.00, -0.30},
+                                                   {0, 0, 1.20, 0.00, -0.35},
+                                                   {0, 0, 1.00, 0.00, -0.30},
+                                                   {0, 0, 0.80, 0.00, -0.25}}}});
+    std::mt19937 draw(seed);
+    const auto uniform = [&draw]() { return (static_cast<double>(draw()) + 0.5) / 4294967296.0; };
+    const double start = 2 * kPi * uniform();
+    SyntheticEcg out = a;
+    for (const int lead : kDrawnLeadsOf12) {
+        const auto l = static_cast<std::size_t>(lead);
+        for (std::size_t s = 0; s < out.leads[l].size(); ++s) {
+            const double t = static_cast<double>(s) / sample_rate;
+            const double phi = start + 2 * kPi * t / (beats_per_turn * rr);
+            // White noise of 10 microvolts (a pair of uniform draws turned
+            // into a normal one: the same noise with every standard library).
+            const double noise = 1.0 * std::sqrt(-2 * std::log(uniform())) * std::cos(2 * kPi * uniform());
+            out.leads[l][s] = Clamped(std::cos(phi) * a.leads[l][s] + std::sin(phi) * b.leads[l][s] + noise);
+        }
+    }
+    DeriveLimbLeads(out);
+    return Edf(out);
+}
+
 }  // namespace ecg::test

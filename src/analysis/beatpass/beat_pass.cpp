@@ -86,12 +86,16 @@ int NormalBeats(int16_t group) {
 }
 
 // Rhythm of every group; false once the ECG is refused (silently, when a
-// group keeps fewer than two normal beats per 10 s of record).
+// group keeps fewer than two normal beats per 10 s of record, unless the
+// beats found show a fast rhythm of wide complexes: the complexes of a
+// polymorphic tachycardia change from beat to beat, and few of them or none
+// are classed normal).
 bool ThirdGroupLoop() {
     WorkArea& wa = WA();
+    const bool fast_wide = FastWideRhythmEvidence();
     for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
         RecheckNonNormalBeats(g);
-        if (NormalBeats(g) < 2.0 * static_cast<long double>(wa.time.RecordLengthFactor)) {
+        if (!fast_wide && NormalBeats(g) < 2.0 * static_cast<long double>(wa.time.RecordLengthFactor)) {
             RefuseAnalysis(RefusalCheck::kFewNormalBeats, g);
             return false;
         }

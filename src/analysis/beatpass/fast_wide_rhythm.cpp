@@ -42,6 +42,13 @@ constexpr double kAveragedWidthShare = 0.1;
 // The averaged width from which the complex is wide, samples (88 ms).
 constexpr int32_t kWideAveragedWidth = 22;
 
+// The cosine of a beat's wave with the wave of the beat before it at or
+// above which a complex that turns its axis from beat to beat stays alike
+// to its neighbour: a polymorphic tachycardia turning once in 8 to 12 beats
+// matches its neighbours at 0.5 to 0.95 in most pairs, the undulations of
+// ventricular fibrillation in a third to two thirds of them.
+constexpr double kTurningComplexCosine = 0.5;
+
 // The fused QRS widths of the group's beats that have both points, samples.
 std::vector<int32_t> FusedWidths(int16_t group) {
     const WorkArea& wa = WA();
@@ -180,10 +187,63 @@ bool WaveRepeatsFromBeatToBeat(int16_t group) {
     return pairs > 0 && 4 * like >= 3 * pairs;
 }
 
-bool GroupIsFastAndWide(int16_t group) {
+// The median of the intervals between consecutive beats the detection
+// found in the group, samples (0 where none is measured).  Unlike the mean
+// of the regular intervals between normal beats, it stands where the
+// complexes change from beat to beat and few beats are classed normal.
+int32_t MedianBeatInterval(int16_t group) {
     const WorkArea& wa = WA();
-    const int16_t mean_rr = wa.beatpass.GroupMeanRrInterval[group];
-    if (mean_rr <= 0 || mean_rr > kLongestFastRr) return false;
+    std::vector<int32_t> intervals;
+    for (int16_t c = 1; c < wa.cycles.CycleCount[group]; ++c)
+        if (wa.beatpass.CycleRrIntervals[group][c] > 0) intervals.push_back(wa.beatpass.CycleRrIntervals[group][c]);
+    if (intervals.empty()) return 0;
+    const auto mid = intervals.begin() + static_cast<std::ptrdiff_t>(intervals.size() / 2);
+    std::nth_element(intervals.begin(), mid, intervals.end());
+    return *mid;
+}
+
+// A complex that turns its axis slowly from beat to beat, as the complexes
+// of a polymorphic ventricular tachycardia twist about the baseline: at
+// least three in four of the measured beats after the first show the wave
+// of the measured beat before them, one median interval of the group's
+// leads matched at its best alignment, with a cosine of 0.5 or more, and
+// the beats are more alike to their neighbours than to the beats two
+// before them (the mean cosine with the beat before above the mean with
+// the one two before).  Each beat is alike to its neighbours, none need be
+// alike to one median complex: the lead vector, largest where the complex
+// is largest, turns with the axis, and beats farther apart differ more.
+// Complexes that flip between two forms are more alike two beats apart.
+bool ComplexTurnsFromBeatToBeat(int16_t group, int32_t span) {
+    const WorkArea& wa = WA();
+    if (span <= 0) return false;
+    std::ptrdiff_t pairs = 0, like = 0, far_pairs = 0;
+    double near_sum = 0, far_sum = 0;
+    int16_t previous = 0, before_previous = 0;
+    for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
+        if (!Measured(group, c)) continue;
+        if (previous > 0) {
+            const double near = WaveLikeness(group, previous, c, span);
+            ++pairs;
+            near_sum += near;
+            if (near >= kTurningComplexCosine) ++like;
+        }
+        if (before_previous > 0) {
+            ++far_pairs;
+            far_sum += WaveLikeness(group, before_previous, c, span);
+        }
+        before_previous = previous;
+        previous = c;
+    }
+    return pairs > 0 && far_pairs > 0 && 4 * like >= 3 * pairs &&
+           near_sum / static_cast<double>(pairs) > far_sum / static_cast<double>(far_pairs);
+}
+
+// The fused widths of the group's beats show one wide complex: half the
+// beats or more measured, nine in ten of their widths or more and their
+// median 0.12 s or more, and three in four of them from a fifth below the
+// median to a half above it.
+bool WidthsOfOneWideComplex(int16_t group) {
+    const WorkArea& wa = WA();
     std::vector<int32_t> widths = FusedWidths(group);
     // Half the beats or more measured: counts compared as 2n >= count.
     if (widths.empty() || 2 * static_cast<int32_t>(widths.size()) < wa.cycles.CycleCount[group]) return false;
@@ -200,7 +260,22 @@ bool GroupIsFastAndWide(int16_t group) {
     const auto close = std::count_if(widths.begin(), widths.end(), [median](int32_t w) {
         return 5 * w >= 4 * median && 2 * w <= 3 * median;
     });
-    return 4 * close >= 3 * n && (ComplexRepeats(group) || WaveRepeatsFromBeatToBeat(group));
+    return 4 * close >= 3 * n;
+}
+
+// A run of alike wide complexes at 130 per minute or more: one complex
+// repeating at a mean RR of 115 samples or less, or a complex turning
+// slowly from beat to beat at a median interval of 115 samples or less
+// (where the complexes change, few beats are classed normal and the mean
+// of the regular intervals between them tells little of the rate).
+bool GroupIsFastAndWide(int16_t group) {
+    const int16_t mean_rr = WA().beatpass.GroupMeanRrInterval[group];
+    const bool repeats = mean_rr > 0 && mean_rr <= kLongestFastRr;
+    const int32_t median_rr = MedianBeatInterval(group);
+    const bool turns = median_rr > 0 && median_rr <= kLongestFastRr;
+    if ((!repeats && !turns) || !WidthsOfOneWideComplex(group)) return false;
+    return (repeats && (ComplexRepeats(group) || WaveRepeatsFromBeatToBeat(group))) ||
+           (turns && ComplexTurnsFromBeatToBeat(group, median_rr));
 }
 
 // One complex repeats among the group's beats: for some measured beat, at
@@ -364,12 +439,14 @@ void MarkRepeatingComplex() {
     wa.beatresults.NoRepeatingComplex = none ? 1 : 0;
 }
 
-void MarkFastWideRhythm() {
-    WorkArea& wa = WA();
+bool FastWideRhythmEvidence() {
+    const WorkArea& wa = WA();
     bool all = wa.layout.GroupCount > 0;
     for (int16_t g = 1; g <= wa.layout.GroupCount && all; ++g) all = GroupIsFastAndWide(g);
-    wa.beatresults.FastWideRhythm = all ? 1 : 0;
+    return all;
 }
+
+void MarkFastWideRhythm() { WA().beatresults.FastWideRhythm = FastWideRhythmEvidence() ? 1 : 0; }
 
 bool FastWideRhythm() { return WA().beatresults.FastWideRhythm != 0; }
 

@@ -40,8 +40,19 @@ namespace ecg {
 // alignment (within half an RR).  The second holds where the T wave
 // runs into the next complex and the fused onset lands now on the complex,
 // now on the wave before it, and for complexes that change slowly from beat
-// to beat.
+// to beat.  A group whose complex turns its axis from beat to beat (a
+// polymorphic ventricular tachycardia) holds as well where the median
+// interval between its beats is 115 samples or less, its widths pass the
+// same tests, three in four of its measured beats show the wave of the
+// beat before them, one median interval matched as above, at a cosine of
+// 0.5 or more, and the beats are more alike to the beat before them than
+// to the one two before (complexes flipping between two forms are not).
 void MarkFastWideRhythm();
+
+// The mark's evidence over the beats found so far: what MarkFastWideRhythm
+// sets, read once the beats are fused (the refusal for too few normal
+// beats reads it before the rhythm of the groups is tested).
+bool FastWideRhythmEvidence();
 
 // Clears the mark where muscle noise stands over the complexes
 // (MuscleNoiseOverComplexes, once the noise levels are measured) and a

@@ -205,11 +205,12 @@ void WithholdFibrillationFromRepeatingBeats() {
         // A ventricular tachycardia whose single early beats are captures
         // or fusions: a regular rhythm, its complexes wide.
         Flag(kFibrillation) = 0;
-    } else if (FastWideRhythm() && OneIntervalOnDistinctPeaks()) {
+    } else if (FastWideRhythm() && (OneIntervalOnDistinctPeaks() || OneIntervalOnAlignedWaves())) {
         // A ventricular flutter or the fastest tachycardia: on a wave
         // without a baseline the detected point moves along it and a beat
         // may take its neighbour's peak, while the complexes themselves
-        // keep one interval.
+        // keep one interval; a polymorphic tachycardia keeps it between
+        // the waves of its turning complexes.
         Flag(kFibrillation) = 0;
     }
 }

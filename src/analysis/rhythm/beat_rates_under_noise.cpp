@@ -24,6 +24,11 @@
 // would step at twice the rhythm's interval.  A real sinus arrhythmia,
 // extrasystoles that move the next sinus beat, or a fibrillation repeat no
 // one interval and keep the rates as the final stage formed them.
+// A polymorphic ventricular tachycardia takes one rate the same way: its
+// complexes turn their axis from beat to beat, few of them are classed
+// normal, and the mean of the regular intervals between those reads a half
+// or three quarters of the rate its beats make; the waves of neighbouring
+// beats at their best alignment keep its interval (AlignedWaveInterval).
 // Intervals are samples at 250 per second.
 #include "analysis/rhythm/beat_rates_under_noise.h"
 
@@ -142,7 +147,20 @@ void TakeRatesOfRegularBeatsUnderNoise() {
         for (int rr : steady.rr) sum = AddInt32(sum, rr);
         count += static_cast<int32_t>(steady.rr.size());
     }
-    const int16_t rate = ToInt16(RoundHalfEven(kSamplesPerMinute * count / sum));
+    TakeOneRate(ToInt16(RoundHalfEven(kSamplesPerMinute * count / sum)));
+}
+
+void TakeRatesOfTurningComplexes() {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 1 || !FastWideRhythm()) return;
+    if (IsDissociatedClass(wa.meas.Measurements.EcgCodes[tpar::ecg_code::kRhythmClass])) return;
+    if (OneIntervalOnDistinctPeaks()) return;
+    const int32_t rr = AlignedWaveInterval();
+    if (rr > 0) TakeOneRate(ToInt16(RoundHalfEven(kSamplesPerMinute / rr)));
+}
+
+void TakeOneRate(int16_t rate) {
+    WorkArea& wa = WA();
     BeatPassResults& rates = wa.beatresults;
     rates.HeartRate = rate;
     rates.MinHeartRate = rate;

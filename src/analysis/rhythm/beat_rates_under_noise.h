@@ -2,6 +2,8 @@
 // main peaks rather than on their QRS onsets.
 #pragma once
 
+#include <cstdint>
+
 namespace ecg {
 
 // Under muscle noise over the complexes (MuscleNoiseOverComplexes), outside
@@ -18,5 +20,20 @@ namespace ecg {
 // of the final stage are formed and before the arrhythmia class is read
 // from their spread.
 void TakeRatesOfRegularBeatsUnderNoise();
+
+// A fast rhythm of wide complexes that turn their axis from beat to beat
+// (a polymorphic ventricular tachycardia), outside the classes whose atria
+// do not drive the ventricles: where no recorded lead's main peaks repeat
+// one interval and the waves of neighbouring beats at their best alignment
+// do (AlignedWaveInterval), the rhythm has that interval's rate.  Few of its
+// beats are classed normal, and the rates of the final stage, formed from
+// the regular intervals between them, read a half or three quarters of the
+// rate the beats make.  Run where the rates under noise are taken.
+void TakeRatesOfTurningComplexes();
+
+// The heart rate, the lowest and the highest rate (beat-pass results and
+// the whole ECG's row) become `rate`, per minute, with no range of
+// intervals left for the arrhythmia class.
+void TakeOneRate(int16_t rate);
 
 }  // namespace ecg

@@ -21,11 +21,14 @@
 #include "analysis/rhythm/beat_repetition.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/pwave/pq_procedure.h"
 #include "analysis/work_area.h"
+#include "base/rounding.h"
 
 namespace ecg {
 namespace {
@@ -222,7 +225,134 @@ bool OneIntervalOnDistinctPeaksInLead(int g, int16_t lead, int mean_rr) {
     return static_cast<int>(steps.size() - spanned) >= kMinRepeatIntervals && ClassMembers(steps).size() == 1;
 }
 
+// The main peak of beat c in the first lead of group g that has one (0
+// where none has).
+int32_t BeatAnchor(int g, int c) {
+    const WorkArea& wa = WA();
+    int32_t peak = 0;
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup && peak <= 0; ++k)
+        peak = wa.lead_complexes.LeadMainPeak[LeadOfSlot(g, k)][c];
+    return peak;
+}
+
+// The group's leads over `span` samples from `start`, each lead less its
+// mean over the stretch, as one vector; false where the stretch leaves the
+// record or holds a blanked sample.
+bool GroupStretch(int g, int32_t start, int32_t span, std::vector<double>& out) {
+    const WorkArea& wa = WA();
+    out.clear();
+    if (start < 1 || start + span - 1 > wa.time.SampleCount) return false;
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+        const auto& x = wa.sig.AnalysisSignal[LeadOfSlot(g, k)];
+        const std::size_t first = out.size();
+        double sum = 0;
+        for (int32_t i = start; i < start + span; ++i) {
+            if (x[i] == kNoSample) return false;
+            out.push_back(static_cast<double>(x[i]));
+            sum += x[i];
+        }
+        for (std::size_t i = first; i < out.size(); ++i) out[i] -= sum / span;
+    }
+    return true;
+}
+
+// The interval from beat `earlier` to beat `later` at which the wave of one
+// `span` about the later beat's main peak best matches the wave about the
+// earlier one's (moved by up to half a span either way); -1 where no
+// stretch matches.  A complex that turns its axis slowly matches its
+// neighbour where its peaks in each lead have moved from one lobe to
+// another.
+int32_t AlignedInterval(int g, int earlier, int later, int32_t span) {
+    const int32_t a0 = BeatAnchor(g, earlier), a1 = BeatAnchor(g, later);
+    std::vector<double> own, other;
+    if (a0 <= 0 || a1 <= 0 || !GroupStretch(g, a1 - span / 2, span, own)) return -1;
+    double best = -2;
+    int32_t shift = 0;
+    for (int32_t d = -span / 2; d <= span / 2; ++d) {
+        if (!GroupStretch(g, a0 - span / 2 + d, span, other)) continue;
+        double dot = 0, p = 0, q = 0;
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            dot += own[i] * other[i];
+            p += own[i] * own[i];
+            q += other[i] * other[i];
+        }
+        if (p <= 0 || q <= 0) continue;
+        const double cosine = dot / std::sqrt(p * q);
+        if (cosine > best) {
+            best = cosine;
+            shift = d;
+        }
+    }
+    return best > -2 ? a1 - (a0 + shift) : -1;
+}
+
+// The group's beats, each complex counted once, step at one interval by
+// their waves: the intervals between neighbours at the best alignment of
+// their waves (AlignedInterval over the median interval between the
+// detected beats), an interval of a quarter of that median or less the
+// same complex again, one of one and a half to two and a half times the
+// median step counted as two halves; five steps or more, three in four of
+// them within one class width of the median step.  The steps in that class
+// added to `sum` and counted in `count`; false where the group shows none.
+bool OneIntervalOnAlignedWaves(int g, int32_t& sum, int32_t& count) {
+    const WorkArea& wa = WA();
+    std::vector<int32_t> detected;
+    for (int c = 1; c < wa.cycles.CycleCount[g]; ++c)
+        if (wa.beatpass.CycleRrIntervals[g][c] > 0) detected.push_back(wa.beatpass.CycleRrIntervals[g][c]);
+    if (static_cast<int>(detected.size()) < kMinRepeatIntervals) return false;
+    std::sort(detected.begin(), detected.end());
+    const int32_t span = detected[detected.size() / 2];
+    std::vector<int> rr;
+    int32_t pending = 0;
+    for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
+        const int32_t v = AlignedInterval(g, c - 1, c, span);
+        if (v < 0) return false;
+        pending += v;
+        if (4 * pending <= span) continue;
+        rr.push_back(pending);
+        pending = 0;
+    }
+    if (static_cast<int>(rr.size()) < kMinRepeatIntervals) return false;
+    std::vector<int> sorted = rr;
+    std::sort(sorted.begin(), sorted.end());
+    const int median = sorted[sorted.size() / 2];
+    std::vector<int> steps;
+    for (int v : rr) {
+        if (2 * v >= 5 * median) return false;
+        if (2 * v < 3 * median) {
+            steps.push_back(v);
+        } else {
+            steps.push_back(v / 2);
+            steps.push_back(v - v / 2);
+        }
+    }
+    std::sort(steps.begin(), steps.end());
+    const int step = steps[steps.size() / 2];
+    int32_t in_class = 0, in_class_sum = 0;
+    for (int v : steps) {
+        if (std::abs(v - step) > ClassWidth(step)) continue;
+        ++in_class;
+        in_class_sum += v;
+    }
+    if (static_cast<int>(steps.size()) < kMinRepeatIntervals || 4 * in_class < 3 * static_cast<int32_t>(steps.size()))
+        return false;
+    sum += in_class_sum;
+    count += in_class;
+    return true;
+}
+
 }  // namespace
+
+int32_t AlignedWaveInterval() {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 1) return 0;
+    int32_t sum = 0, count = 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g)
+        if (!OneIntervalOnAlignedWaves(g, sum, count)) return 0;
+    return count > 0 ? static_cast<int32_t>(RoundHalfEven(static_cast<double>(sum) / count)) : 0;
+}
+
+bool OneIntervalOnAlignedWaves() { return AlignedWaveInterval() > 0; }
 
 bool OneIntervalOnDistinctPeaks() {
     const WorkArea& wa = WA();

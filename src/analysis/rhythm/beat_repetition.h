@@ -59,6 +59,23 @@ bool RegularWideRhythmWithCaptures();
 // merged.
 bool OneIntervalOnDistinctPeaks();
 
+// A strictly regular rhythm of complexes that turn their axis from beat to
+// beat (a polymorphic ventricular tachycardia): in every lead group the
+// intervals between neighbouring beats at the best alignment of their
+// waves (one median interval about each beat's main peak over the group's
+// leads, moved by up to half of it), each complex counted once and an
+// interval of one and a half to two and a half steps counted as two, give
+// five steps or more, three in four of them in the class of the median
+// step.  Each lead's own peak moves within the complex from lobe to lobe
+// as its axis turns, while the whole wave keeps its time; a fibrillation's
+// waves keep no one interval.
+bool OneIntervalOnAlignedWaves();
+
+// The interval of such a rhythm, samples at 250 per second: the mean of the
+// steps in the class of the median step over all lead groups; 0 where the
+// rhythm shows none (see OneIntervalOnAlignedWaves).
+int32_t AlignedWaveInterval();
+
 // The intervals between the lead's main peaks of the group's beats, in
 // their order; none where a beat has no peak in the lead.  A complex
 // detected twice (the second detection's peak at or before the first's)

@@ -160,6 +160,7 @@ void ClassFromFlutterHumps() {
 void FinishRatesAndRhythmClass() {
     FinishRates();
     TakeRatesOfRegularBeatsUnderNoise();
+    TakeRatesOfTurningComplexes();
     ClassFromSpread();
     ClassFromFlutterHumps();
     WorkArea& wa = WA();

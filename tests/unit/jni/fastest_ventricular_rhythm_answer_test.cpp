@@ -1,7 +1,8 @@
 // The fastest ventricular rhythms read on the beats the detection found:
 // ventricular tachycardias at 230 to 300 per minute and a ventricular
 // flutter, with and without dissociated P waves, of other forms and sizes,
-// at every sample rate, answer the wide-QRS tachycardia line, urgent, at the
+// a polymorphic tachycardia whose complexes turn from beat to beat, at
+// every sample rate, answer the wide-QRS tachycardia line, urgent, at the
 // rate their beats make.  Ventricular fibrillation and asystole have no
 // statement of their own: they read no rhythm, neither fibrillation of the
 // atria nor a sinus rhythm, nor the wide-QRS tachycardia.
@@ -343,5 +344,41 @@ TEST_F(FastestVentricularRhythmAnswer, WaveWithoutIsoelectricLineRepeatsWherever
         EXPECT_EQ(doc["commonRec"]["code"], "7");
         EXPECT_EQ(doc["decision"]["cito"], "true");
         ExpectRatesOfTheDrawnRhythm(doc, c.bpm);
+    }
+}
+
+// A polymorphic ventricular tachycardia at 240 per minute whose complexes
+// turn their axis once in 8 to 12 beats: each complex is alike to its
+// neighbours, none to one median complex, and each lead's peak moves within
+// the complex from lobe to lobe.  Few beats were classed normal, the
+// regular intervals between them gave a mean RR of 63 to 129 samples, and
+// such draws were refused ("Мало нормальных комплексов", "Трудно
+// разобраться с отв.II", or silently for too few normal beats) or read as
+// atrial fibrillation conducted over an accessory pathway at 119 to 238
+// per minute.  The complex turning from beat to beat at a median interval
+// of 130 per minute or faster carries the fast-wide mark, its waves matched
+// at their best alignment keep one interval, the rhythm's rate is that
+// interval's (the normal beats' intervals read 117 to 179 per minute), and
+// the rhythm reads the wide-QRS tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaReadsTheWideQrsLineAtItsRate) {
+    struct PolymorphicCase {
+        int sample_rate;
+        double beats_per_turn;
+        uint32_t seed;
+    };
+    const PolymorphicCase cases[] = {{250, 9, 3},  {250, 11, 2},  {250, 12, 3},  {500, 10, 4}, {500, 11, 3},
+                                     {500, 12, 2}, {1000, 8, 1}, {1000, 10, 4}, {1000, 12, 2}};
+    for (const PolymorphicCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, a turn of " + std::to_string(c.beats_per_turn) +
+                     " beats, seed " + std::to_string(c.seed));
+        ResetProcessState();
+        const ordered_json doc =
+            AnswerToEdf(PolymorphicVentricularTachycardiaEdf(240, c.sample_rate, c.beats_per_turn, c.seed));
+        ExpectLines(ConclusionLines(doc), {kWide}, NothingButTheWideRhythm());
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        EXPECT_EQ(WA().run.AbortFlag, 0);
+        EXPECT_EQ(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        ExpectRatesOfTheDrawnRhythm(doc, 240);
     }
 }
