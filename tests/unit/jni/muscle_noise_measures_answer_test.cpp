@@ -267,3 +267,31 @@ TEST_F(MuscleNoiseMeasures, NormalQtUnderLightMuscleNoiseReadsAsWithoutNoise) {
         EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
     }
 }
+
+// Sinus rhythm at 43 per minute at 250 per second under 141 microvolts in
+// lead I (0.1 mV per limb electrode), below the gate of muscle noise over
+// the complexes: the P waves of all cycles but a few stood below the
+// strong-P weight under the noise, no rhythm was named, and the answer read
+// "-Ритм не определён" alone, level 1, "НОРМА", as if nothing were amiss.  The
+// rhythm left unnamed under noise over the P waves is no finding: another
+// recording is asked for beside it, nothing urgent is read.  The same draws
+// without noise keep their sinus rhythm, and ask for nothing.
+TEST_F(MuscleNoiseMeasures, RhythmLeftUnnamedUnderLightNoiseAsksForAnotherRecording) {
+    const NoisyDraw cases[] = {
+        {"sinus 43, 250/s, 141 uV, noise 1", AtRate(SinusAt(7, 43), 250), 141, kChestShare, 1},
+        {"sinus 43, 250/s, 141 uV, noise 13", AtRate(SinusAt(7, 43), 250), 141, kChestShare, 13}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
+        const std::vector<std::string> clean_lines = ConclusionLines(clean);
+        ExpectLines(clean_lines, {"-Синусов"}, {kUndetermined, kUnreadable});
+        EXPECT_EQ(clean["decision"]["regRec"]["code"].get<std::string>().find("124"), std::string::npos);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_FALSE(MuscleNoiseOverComplexes());
+        ExpectLines(lines, {kUndetermined}, {"АВ-блокада", "Тахикарди"});
+        ExpectAskedForAnotherRecording(doc, lines);
+        EXPECT_EQ(doc["commonRec"]["code"], "3") << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
