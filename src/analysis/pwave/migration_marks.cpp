@@ -249,6 +249,14 @@ void FindVaryingPq(int g) {
     };
     const int n = wa.cycles.CycleCount[g];
     if (d0 > 0.0f) {
+        // Where no strong cycle keeps a P wave of its own, only waves taken
+        // before the QRS in place of the P waves the noise flattened, the
+        // P waves are not measured: their spread says nothing of the AV
+        // conduction.
+        bool own = false;
+        for (int c = 1; c <= n; ++c)
+            if (StrongPCycle(g, c) && pw.CyclePFromHump[g][c] != kPFromEarlierWave) own = true;
+        if (!own && GroupNoiseSum(ToInt16(g)) > 0.0f) return;
         // Below that gate the noise may still raise a wave in the T-P
         // stretch over a cycle's P wave that it has flattened: where the
         // averaged PQ is measured, such a wave no higher than the noise

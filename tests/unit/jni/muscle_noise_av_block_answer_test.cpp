@@ -213,3 +213,39 @@ TEST_F(MuscleNoiseAvBlockAnswer, NoiseWavesInTpStretchReadNoLengtheningPq) {
         EXPECT_EQ(doc["decision"]["cito"], c.cito) << Joined(lines);
     }
 }
+
+// Sinus rhythm at 45 per minute under 212 microvolts in lead I (0.15 mV per
+// limb electrode): the noise flattened every cycle's P wave, and the only
+// strong ones were two waves in the T-P stretch, just above the noise the
+// leads carry together, taken 0.64 and 0.85 s before their QRS.  Their
+// spread read a strongly varying PQ, and the rhythm read
+// "-Ритм из АВ-соединения / -АВ-блокада III степени", level 7, urgent.
+// With no cycle keeping a P wave of its own the P waves are not measured:
+// no block and nothing urgent.  Complete blocks drawn without noise keep
+// their reading.
+TEST_F(MuscleNoiseAvBlockAnswer, EarlierWavesAloneReadNoVaryingPq) {
+    struct Case {
+        NoisyDraw draw;
+        std::vector<std::string> must, must_not;
+        std::string cito;
+    };
+    SyntheticEcgOptions sinus45 = SinusAt(4, 45);
+    sinus45.sample_rate = 500;
+    SyntheticEcgOptions narrow = CompleteBlockNarrowEscape();
+    narrow.sample_rate = 500;
+    const Case cases[] = {
+        {{"sinus 45, 500/s, 212 uV, noise 2", sinus45, 212, kChestShare, 2},
+         {"Синусовый ритм"},
+         {"АВ-блокада", kJunctional},
+         "false"},
+        {{"narrow escape 40, 500/s, clean", narrow, 0, kChestShare, 1}, {kCompleteBlock}, {}, "true"},
+        {{"wide escape 34, clean", CompleteBlockWideEscape(), 0, kChestShare, 1}, {kCompleteBlock}, {}, "true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, c.must, c.must_not);
+        EXPECT_EQ(doc["decision"]["cito"], c.cito) << Joined(lines);
+    }
+}
