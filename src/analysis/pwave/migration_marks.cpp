@@ -211,9 +211,13 @@ void FindLengtheningPq(int g) {
     WorkArea& wa = WA();
     PacemakerMigration& mig = wa.migration;
     const PWaveState& pw = wa.pwave;
+    // A cycle whose P wave the noise raised in the T-P stretch, no higher
+    // than the noise of the group's leads, has no PQ of its own: a run of
+    // such cycles is no lengthening conduction.
+    auto own_p = [&](int c) { return StrongPCycle(g, c) && !EarlierWaveWithinNoise(g, c); };
     for (int c = 1; c <= wa.cycles.CycleCount[g] - 2; ++c) {
         if (mig.MigrationState == kPqLengthens) return;
-        if (!(StrongPCycle(g, c) && StrongPCycle(g, c + 1) && StrongPCycle(g, c + 2))) continue;
+        if (!(own_p(c) && own_p(c + 1) && own_p(c + 2))) continue;
         const float q0 = pw.CyclePq[g][c], q1 = pw.CyclePq[g][c + 1], q2 = pw.CyclePq[g][c + 2];
         if (!(q1 > Extended(0.2))) continue;
         const float d1 = q1 - q0, d2 = q2 - q1, total = q2 - q0;
@@ -245,6 +249,14 @@ void FindVaryingPq(int g) {
     };
     const int n = wa.cycles.CycleCount[g];
     if (d0 > 0.0f) {
+        // Where no strong cycle keeps a P wave of its own, only waves taken
+        // before the QRS in place of the P waves the noise flattened, the
+        // P waves are not measured: their spread says nothing of the AV
+        // conduction.
+        bool own = false;
+        for (int c = 1; c <= n; ++c)
+            if (StrongPCycle(g, c) && pw.CyclePFromHump[g][c] != kPFromEarlierWave) own = true;
+        if (!own && GroupNoiseSum(ToInt16(g)) > 0.0f) return;
         // Below that gate the noise may still raise a wave in the T-P
         // stretch over a cycle's P wave that it has flattened: where the
         // averaged PQ is measured, such a wave no higher than the noise

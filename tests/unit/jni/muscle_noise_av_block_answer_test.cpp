@@ -164,3 +164,88 @@ TEST_F(MuscleNoiseAvBlockAnswer, CompleteBlockUnderNoiseKeepsItsReading) {
         EXPECT_EQ(doc["decision"]["cito"], "true");
     }
 }
+
+// Sinus rhythm at 45 per minute under 283 microvolts in lead I (0.2 mV per
+// limb electrode): in three cycles in a row the noise flattened the P wave
+// and raised a wave in the T-P stretch over it, 0.59 to 0.79 s before the
+// QRS; two of them no higher than the noise the leads carry together.  The
+// three read a lengthening PQ, and with one blocked P wave counted the
+// rhythm read "-Ритм из АВ-соединения / -АВ-блокада III степени", level 7,
+// urgent.  The noisy draw reads no block and nothing urgent; the draw
+// without noise, and a Wenckebach block whose PQ lengthens 0.16, 0.26,
+// 0.32 s before each blocked P wave, read as they did.
+TEST_F(MuscleNoiseAvBlockAnswer, NoiseWavesInTpStretchReadNoLengtheningPq) {
+    struct Case {
+        NoisyDraw draw;
+        std::vector<std::string> must, must_not;
+        std::string cito;
+    };
+    const auto sinus45 = [] {
+        SyntheticEcgOptions o = SinusAt(3, 45);
+        o.sample_rate = 500;
+        return o;
+    };
+    const auto wenckebach = [] {
+        SyntheticEcgOptions o = SinusAt(7, 75);
+        o.sample_rate = 500;
+        o.beats = AvConduction(0.8, {0.16, 0.26, 0.32, -0.32}, 12);
+        return o;
+    };
+    const Case cases[] = {
+        {{"sinus 45, 500/s, 283 uV, noise 2", sinus45(), 283, kChestShare, 2},
+         {"Синусовый ритм"},
+         {"АВ-блокада", kJunctional},
+         "false"},
+        {{"sinus 45, 500/s, clean", sinus45(), 0, kChestShare, 1},
+         {"Синусовый ритм"},
+         {"АВ-блокада", kJunctional},
+         "false"},
+        {{"Wenckebach 4:3, 500/s, clean", wenckebach(), 0, kChestShare, 1},
+         {"АВ-блокада II степени (Мобитц I)"},
+         {kCompleteBlock},
+         "false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, c.must, c.must_not);
+        EXPECT_EQ(doc["decision"]["cito"], c.cito) << Joined(lines);
+    }
+}
+
+// Sinus rhythm at 45 per minute under 212 microvolts in lead I (0.15 mV per
+// limb electrode): the noise flattened every cycle's P wave, and the only
+// strong ones were two waves in the T-P stretch, just above the noise the
+// leads carry together, taken 0.64 and 0.85 s before their QRS.  Their
+// spread read a strongly varying PQ, and the rhythm read
+// "-Ритм из АВ-соединения / -АВ-блокада III степени", level 7, urgent.
+// With no cycle keeping a P wave of its own the P waves are not measured:
+// no block and nothing urgent.  Complete blocks drawn without noise keep
+// their reading.
+TEST_F(MuscleNoiseAvBlockAnswer, EarlierWavesAloneReadNoVaryingPq) {
+    struct Case {
+        NoisyDraw draw;
+        std::vector<std::string> must, must_not;
+        std::string cito;
+    };
+    SyntheticEcgOptions sinus45 = SinusAt(4, 45);
+    sinus45.sample_rate = 500;
+    SyntheticEcgOptions narrow = CompleteBlockNarrowEscape();
+    narrow.sample_rate = 500;
+    const Case cases[] = {
+        {{"sinus 45, 500/s, 212 uV, noise 2", sinus45, 212, kChestShare, 2},
+         {"Синусовый ритм"},
+         {"АВ-блокада", kJunctional},
+         "false"},
+        {{"narrow escape 40, 500/s, clean", narrow, 0, kChestShare, 1}, {kCompleteBlock}, {}, "true"},
+        {{"wide escape 34, clean", CompleteBlockWideEscape(), 0, kChestShare, 1}, {kCompleteBlock}, {}, "true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, c.must, c.must_not);
+        EXPECT_EQ(doc["decision"]["cito"], c.cito) << Joined(lines);
+    }
+}
