@@ -2,6 +2,9 @@
 // beats (captured_wide_rhythm.h).
 #include "analysis/rhythm/captured_wide_rhythm.h"
 
+#include <cstdint>
+
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/work_area.h"
 
@@ -20,6 +23,28 @@ void WithholdAtrialRhythmsFromCapturedWideRhythm() {
     if (!RegularWideRhythmWithCaptures()) return;
     for (const int f : {kFibrillation, kFlutterRegular, kFlutterIrregular, kPossibleFlutter, kAtrialTachycardia})
         flags[f] = 0;
+}
+
+namespace {
+
+// The searched leads that lie along the flutter waves' axis or face the
+// right atrium: II, III, aVL, aVF, V1 and V2.  Lead I lies across that
+// axis (the waves are smallest there) and V6 far from the atria.
+inline constexpr int16_t kFlutterLeads[] = {2, 3, 5, 6, 7, 8};
+
+}  // namespace
+
+void ClearAtrialWavesOfFastWideComplexes() {
+    WorkArea& wa = WA();
+    AtrialWaveResults& a = wa.atrial;
+    if (!FastWideRhythm() || wa.layout.LeadCount != kLeadCount || a.AtrialAmplitudeSum <= 0) return;
+    for (const int16_t lead : kFlutterLeads)
+        if (a.AtrialWaveAmplitude[lead] != 0) return;
+    for (int16_t lead = 1; lead <= kLeadCount; ++lead) a.AtrialWaveAmplitude[lead] = 0;
+    a.AtrialAmplitudeSum = 0;
+    a.AtrialAmplitudeMax = 0;
+    a.AtrialRate = 0;
+    wa.pwave.dpq0 = 0.0f;
 }
 
 }  // namespace ecg

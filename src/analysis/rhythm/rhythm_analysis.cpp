@@ -355,6 +355,7 @@ void RebaseFastRate() {
 void AnalyzeRhythm() {
     ClearPqOfScatteredPWaves();
     ClearPqOfCapturedWideRhythm();
+    ClearAtrialWavesOfFastWideComplexes();
     MarkRrRegularity();
     ComputeRrStatistics();
     if (WA().pwave.dpq0 > 0.0f) FindMigrationEpisodes();

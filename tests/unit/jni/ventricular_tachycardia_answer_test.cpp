@@ -272,3 +272,54 @@ TEST_F(VentricularTachycardiaAnswer, SmallWideComplexesAt130To145PerMinuteReadTh
     };
     ExpectUrgentWideRhythm(cases, 0.12);
 }
+
+namespace {
+
+// A ventricular tachycardia at `bpm` per minute of a superior axis (a tall R
+// in I, a deep S in II, III and aVF), without captures, drawn at
+// `sample_rate` per second with the small noise of `seed`; with
+// `dissociated_p` sinus P waves at 80 per minute conduct none of its
+// complexes.
+SyntheticEcgOptions SuperiorAxisTachycardia(double bpm, int sample_rate, bool dissociated_p, uint32_t seed) {
+    SyntheticEcgOptions o = dissociated_p ? DissociatedVentricularTachycardia(bpm, 80, sample_rate, 0.3, 0.5)
+                                          : VentricularTachycardiaWithoutPWaves(bpm, sample_rate, seed);
+    o.pvc.i = {0, 0, 0.90, -0.20, -0.30};
+    o.pvc.ii = {0, 0, 0.20, -1.20, 0.40};
+    o.seed = seed;
+    return o;
+}
+
+}  // namespace
+
+// Ventricular tachycardias of a superior axis at 150 per minute without
+// captures, with and without dissociated P waves, at every sample rate and
+// from several noise seeds.  The atrial-wave search found waves in lead I
+// alone, two a beat (the S wave's return after the blanked complex running
+// down into the inverted T wave, and the rise from that T wave into the
+// next complex), at 273-341 per minute: "-Трепетание предсердий" (regular
+// with 2:1 conduction or irregular), level 5; or, with the upright T wave
+// of II, aVF and V4-V6 a tenth of a second before the next complex taken
+// for a P wave at a PQ of 0.08 s, "-Синусовый ритм с ЧСС 150", level 4.
+// Flutter waves stand along the inferior axis and show in II, III, aVL,
+// aVF, V1 or V2; such tachycardias read the wide-QRS tachycardia, urgent.
+TEST_F(VentricularTachycardiaAnswer, SuperiorAxisTachycardiaWavesInLeadIAloneReadNoAtrialRhythm) {
+    struct Draw {
+        int sample_rate;
+        bool dissociated_p;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{250, false, 44}, {250, false, 45}, {250, false, 46}, {500, false, 44},
+                          {500, false, 45}, {500, false, 46}, {1000, false, 44}, {1000, false, 45},
+                          {1000, false, 46}, {250, true, 44},  {250, true, 45},  {500, true, 44},
+                          {500, true, 45},  {500, true, 46},  {1000, true, 44}, {1000, true, 46}};
+    std::vector<std::string> names;
+    for (const Draw& d : draws)
+        names.push_back(std::to_string(d.sample_rate) + " per second, seed " + std::to_string(d.seed) +
+                        (d.dissociated_p ? ", dissociated P waves" : ""));
+    std::vector<LinesCase> cases;
+    for (std::size_t i = 0; i < std::size(draws); ++i)
+        cases.push_back({names[i].c_str(),
+                         SuperiorAxisTachycardia(150, draws[i].sample_rate, draws[i].dissociated_p, draws[i].seed),
+                         AllLeads(), {kWide}, NothingButTheWideRhythm(), "7"});
+    ExpectUrgentWideRhythm(cases, 0.12);
+}
