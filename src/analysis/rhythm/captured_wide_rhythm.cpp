@@ -27,9 +27,10 @@ void WithholdAtrialRhythmsFromCapturedWideRhythm() {
 
 namespace {
 
-// The searched leads that lie along the flutter waves' axis or face the
-// right atrium: II, III, aVL, aVF, V1 and V2.  Lead I lies across that
-// axis (the waves are smallest there) and V6 far from the atria.
+// The searched leads where flutter waves show: the inferior leads II, III
+// and aVF along their axis, aVL, and V1 and V2 facing the right atrium.
+// Lead I lies across that axis (the waves are smallest there) and V6 far
+// from the atria.
 inline constexpr int16_t kFlutterLeads[] = {2, 3, 5, 6, 7, 8};
 
 }  // namespace
