@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -53,13 +54,25 @@ public:
     static constexpr std::size_t size() { return kCount; }
 
     // Whole-array fill: every element, nested arrays included, set to v.
+    // An integer row whose value has every byte alike (zero, or any value of
+    // a one-byte type) is set by one memset: the same bytes as the element
+    // loop, far cheaper in a build without optimisation or with the
+    // address checks on every store.
     template <typename V>
     void Fill(const V& v) {
-        for (auto& e : data_) {
-            if constexpr (std::is_class_v<T> && !std::is_same_v<T, V>)
-                e.Fill(v);
-            else
-                e = v;
+        if constexpr (std::is_class_v<T> && !std::is_same_v<T, V>) {
+            for (auto& e : data_) e.Fill(v);
+        } else {
+            if constexpr (std::is_integral_v<T>) {
+                const T t = v;
+                if (sizeof(T) == 1 || t == T{0}) {
+                    unsigned char byte;
+                    std::memcpy(&byte, &t, 1);
+                    std::memset(data_, byte, sizeof data_);
+                    return;
+                }
+            }
+            for (auto& e : data_) e = v;
         }
     }
 
@@ -68,7 +81,9 @@ public:
     const T* begin() const { return data_; }
     const T* end() const { return data_ + kCount; }
 
+    // Integer elements are equal exactly when their bytes are: one memcmp.
     bool operator==(const CheckedArray& o) const {
+        if constexpr (std::is_integral_v<T>) return std::memcmp(data_, o.data_, sizeof data_) == 0;
         for (std::size_t i = 0; i < kCount; ++i)
             if (!(data_[i] == o.data_[i])) return false;
         return true;

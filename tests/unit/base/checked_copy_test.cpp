@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "base/checked_copy.h"
@@ -81,4 +82,53 @@ TEST(CheckedCopy, RangeViewReadsTheCheckedElements) {
                 EXPECT_EQ(&view[x], &a[x]) << x;
             }
         }
+}
+
+namespace {
+
+// Fills the array with v, then checks every element against v as the
+// element-wise assignment converts it, and that == agrees with the
+// element-wise comparison against a copy changed in one element.
+template <typename T, typename V>
+void ExpectFillAndEqualityAsTheLoop(V v) {
+    using Row = CheckedArray<T, 1, 9>;
+    CheckedArray<Row, 0, 3> a;
+    for (long long r = 0; r <= 3; ++r)
+        for (long long i = 1; i <= 9; ++i) a[r][i] = static_cast<T>(r * 10 + i);
+    a.Fill(v);
+    T expected{};
+    expected = v;
+    for (long long r = 0; r <= 3; ++r)
+        for (long long i = 1; i <= 9; ++i) EXPECT_EQ(a[r][i], expected) << +v << " " << r << "," << i;
+    auto b = a;
+    EXPECT_TRUE(a == b) << +v;
+    for (long long r = 0; r <= 3; ++r)
+        for (long long i : {1LL, 5LL, 9LL}) {
+            auto c = a;
+            c[r][i] = static_cast<T>(expected + 1);
+            EXPECT_FALSE(a == c) << +v << " " << r << "," << i;
+            EXPECT_FALSE(c[r] == a[r]) << +v << " " << r << "," << i;
+            EXPECT_TRUE(c[r == 0 ? 1 : 0] == a[r == 0 ? 1 : 0]) << +v << " " << r << "," << i;
+        }
+}
+
+}  // namespace
+
+// A whole-array fill sets every element of every nested row to the value as
+// assigning it would convert it (zero, negative, wide, one-byte values), and
+// equality is that of every element.
+TEST(CheckedCopy, FillAndEqualityMatchTheElementLoop) {
+    for (int v : {0, 1, -1, 255, -32768, 32767, 0x0101})
+        ExpectFillAndEqualityAsTheLoop<int16_t>(static_cast<int16_t>(v));
+    for (int v : {0, 7, -1, 200, 256, 0x1234})
+        ExpectFillAndEqualityAsTheLoop<uint8_t>(static_cast<uint8_t>(v));
+    for (long long v : {0LL, -2LL, 70000LL, 0x01010101LL}) ExpectFillAndEqualityAsTheLoop<int32_t>(v);
+    for (int v : {0, 3, -3}) ExpectFillAndEqualityAsTheLoop<float>(v);
+    // Signed zeros and not-a-number compare as the element loop compares them.
+    CheckedArray<float, 1, 4> z, m;
+    z.Fill(0.0f);
+    m.Fill(-0.0f);
+    EXPECT_TRUE(z == m);
+    m[2] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(m == m);
 }
