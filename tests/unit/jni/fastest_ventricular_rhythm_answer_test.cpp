@@ -414,3 +414,33 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaMissingAComplexRead
         ExpectRatesOfTheDrawnRhythm(doc, 240);
     }
 }
+
+// A polymorphic ventricular tachycardia at 240 per minute whose beats were
+// all, or all but one or two, classed ventricular against one another: the
+// delineation found no normal cycle to lead it and the ECG was refused
+// ("Мало нормальных комплексов").  Under the fast-wide mark, with the
+// complexes keeping one interval on their waves, those beats are the
+// rhythm and lead the delineation; the rhythm reads the wide-QRS
+// tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaWithoutNormalBeatsLeadsOnItsOwnBeats) {
+    struct PolymorphicCase {
+        int sample_rate;
+        double beats_per_turn;
+        uint32_t seed;
+    };
+    const PolymorphicCase cases[] = {{250, 10, 1}, {250, 12, 1}, {500, 8, 2},
+                                     {500, 11, 4}, {1000, 11, 1}, {1000, 12, 4}};
+    for (const PolymorphicCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, a turn of " + std::to_string(c.beats_per_turn) +
+                     " beats, seed " + std::to_string(c.seed));
+        ResetProcessState();
+        const ordered_json doc =
+            AnswerToEdf(PolymorphicVentricularTachycardiaEdf(240, c.sample_rate, c.beats_per_turn, c.seed));
+        ExpectLines(ConclusionLines(doc), {kWide}, NothingButTheWideRhythm());
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        EXPECT_EQ(WA().run.AbortFlag, 0);
+        EXPECT_EQ(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        ExpectRatesOfTheDrawnRhythm(doc, 240);
+    }
+}
