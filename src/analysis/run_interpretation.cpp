@@ -5,6 +5,8 @@
 #include "analysis/analysis_refusal.h"
 #include "analysis/analysis_stages.h"
 #include "analysis/beatpass/beat_pass.h"
+#include "analysis/beatpass/fast_wide_rhythm.h"
+#include "analysis/rhythm/beat_repetition.h"
 #include "analysis/work_area.h"
 #include "base/conclusion_lines.h"
 #include "base/conclusion_store.h"
@@ -66,6 +68,11 @@ void RunInterpretation() {
         // The beats are found on the recorded leads alone; a recording of I
         // and II then gains the limb leads it lacks.
         if (!Refused()) AddDerivedLimbLeads();
+        // A fast rhythm of wide complexes that keep one interval is a
+        // heart's rhythm, whose beats may lead the delineation where none
+        // is classed normal.
+        if (!Refused() && FastWideRhythm())
+            wa.beatresults.FastWideKeepsOneInterval = OneIntervalOnDistinctPeaks() || OneIntervalOnAlignedWaves() ? 1 : 0;
     }
     if (!Refused()) {
         StageTimer timer(RequestStage::kTWave);

@@ -74,6 +74,11 @@ struct BeatPassResults {
     // 1: no complex repeats among the beats of any lead group: the
     // detected complexes are noise peaks (fast_wide_rhythm.h).
     uint8_t NoRepeatingComplex = 0;
+    // 1: under the fast-wide mark, the complexes found keep one interval,
+    // on their distinct peaks or on their waves at their best alignment
+    // (set by the analysis driver once the beats are found; read by the
+    // choice of the leading lead).
+    uint8_t FastWideKeepsOneInterval = 0;
 };
 
 }  // namespace ecg

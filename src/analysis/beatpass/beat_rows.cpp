@@ -128,6 +128,7 @@ void ResetBeatPassState() {
     r.RrIrregular = 0;
     r.FastWideRhythm = 0;
     r.NoRepeatingComplex = 0;
+    r.FastWideKeepsOneInterval = 0;
     r.NormalMeanRrInterval = 0;
     b.VentricularEctopyCode = 0;
     wa.cycles.MeanRrInterval = 0;

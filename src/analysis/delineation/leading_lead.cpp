@@ -15,11 +15,15 @@
 //      their mean measures;
 //   5. the best lead so far, by good-cycle count and measures.
 // Three good cycles end the attempts; after the third a group without any
-// lead of two good cycles refuses the ECG.  Then the QRS durations, the
+// lead of two good cycles refuses the ECG, unless under the fast-wide mark
+// its ventricular beats, taken as normal, give a lead (the complexes of a
+// polymorphic tachycardia, classed against one another).  Then the QRS durations, the
 // averaging candidates and the alignment offset of the group.
 #include <cmath>
 
 #include "analysis/analysis_refusal.h"
+#include "analysis/beatpass/beat_pass_operations.h"
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/delineation/delineation.h"
 #include "analysis/delineation/typical_cycles.h"
 #include "analysis/work_area.h"
@@ -191,9 +195,9 @@ void SetAlignment(int16_t group) {
     sel.AlignPointOffset[group] = SubInt32(l.P(r, point), l.Ref(r));
 }
 
-}  // namespace
-
-void ChooseLeadingLead(int16_t group) {
+// The best lead of the group over the attempts, each walking all its leads
+// (LeadingLead 0 where none has two good cycles).
+Best BestLeadOfAttempts(int16_t group) {
     WorkArea& wa = WA();
     const int16_t k = wa.layout.ChannelsPerGroup;
     Best best;
@@ -203,6 +207,42 @@ void ChooseLeadingLead(int16_t group) {
         for (int j = (group - 1) * k + 1; j <= group * k; ++j) TryLead(group, wa.layout.LeadOrder[j], attempt, best);
         if (best.count >= kGoodCyclesEnough) break;
     }
+    return best;
+}
+
+// Under the fast-wide mark, a group whose complexes turn their axis from
+// beat to beat (a polymorphic ventricular tachycardia) has its beats
+// classed ventricular against one another, and no normal cycle is left to
+// lead the delineation; where the complexes keep one interval, on their
+// distinct peaks or on their waves at their best alignment (a
+// fibrillation's keep none), those beats are the rhythm itself.  The
+// group's ventricular beats are taken as its normal ones and the attempts
+// made again; where they give no lead either, the statuses and the choice
+// stay as they were.
+Best BestLeadOnTheRhythmsBeats(int16_t group) {
+    WorkArea& wa = WA();
+    if (!FastWideRhythm() || wa.beatresults.FastWideKeepsOneInterval == 0) return Best{};
+    auto& status = wa.cycles.CycleStatus[group];
+    const auto kept = status;
+    bool any = false;
+    for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
+        if (status[c] != kStatusVentricular) continue;
+        status[c] = kStatusNormal;
+        any = true;
+    }
+    if (!any) return Best{};
+    const Best best = BestLeadOfAttempts(group);
+    if (best.count > 0) return best;
+    status = kept;
+    return BestLeadOfAttempts(group);
+}
+
+}  // namespace
+
+void ChooseLeadingLead(int16_t group) {
+    WorkArea& wa = WA();
+    Best best = BestLeadOfAttempts(group);
+    if (best.count == 0) best = BestLeadOnTheRhythmsBeats(group);
     if (best.count == 0) {
         ConclWriteLn(ONEECG, Phrase(kPhraseFewNormalComplexes));
         if (!wa.run.VerificationMode) {

@@ -286,14 +286,26 @@ int32_t AlignedInterval(int g, int earlier, int later, int32_t span) {
     return best > -2 ? a1 - (a0 + shift) : -1;
 }
 
+// An interval of one and a half to two and a half steps between the waves
+// of a turning complex spans a complex no beat was found on; at most one
+// interval in this many may be left out of the class test.  The complex
+// turns through each lead's null twice a turn, and the beats of a turn of
+// 8 miss one every fourth beat.
+constexpr int kSpannedTurningComplexesPerInterval = 3;
+
 // The group's beats, each complex counted once, step at one interval by
 // their waves: the intervals between neighbours at the best alignment of
 // their waves (AlignedInterval over the median interval between the
 // detected beats), an interval of a quarter of that median or less the
-// same complex again, one of one and a half to two and a half times the
-// median step counted as two halves; five steps or more, three in four of
-// them within one class width of the median step.  The steps in that class
-// added to `sum` and counted in `count`; false where the group shows none.
+// same complex again; the median step taken with an interval of one and a
+// half to two and a half times the median counted as two halves; five
+// steps or more tested, three in four of them within one class width of
+// the median step.  A span counts as two steps where both its halves fall
+// in that class; where not, it is left out (at most one interval in
+// three): a wave that turned over two beats matches at its best alignment
+// some samples off its own time, and its halves say nothing of the
+// rhythm's step.  The steps in the class added to `sum` and counted in
+// `count`; false where the group shows none.
 bool OneIntervalOnAlignedWaves(int g, int32_t& sum, int32_t& count) {
     const WorkArea& wa = WA();
     std::vector<int32_t> detected;
@@ -326,16 +338,30 @@ bool OneIntervalOnAlignedWaves(int g, int32_t& sum, int32_t& count) {
             steps.push_back(v - v / 2);
         }
     }
-    std::sort(steps.begin(), steps.end());
-    const int step = steps[steps.size() / 2];
-    int32_t in_class = 0, in_class_sum = 0;
-    for (int v : steps) {
-        if (std::abs(v - step) > ClassWidth(step)) continue;
-        ++in_class;
-        in_class_sum += v;
+    std::vector<int> sorted_steps = steps;
+    std::sort(sorted_steps.begin(), sorted_steps.end());
+    const int step = sorted_steps[sorted_steps.size() / 2];
+    const auto in_step_class = [step](int v) { return std::abs(v - step) <= ClassWidth(step); };
+    // Every one-step interval is tested; a span counts as two steps in the
+    // class where both its halves fall in it, and is left out where not.
+    int32_t tested = 0, in_class = 0, in_class_sum = 0;
+    std::size_t left_out = 0;
+    for (int v : rr) {
+        if (2 * v < 3 * median) {
+            ++tested;
+            if (!in_step_class(v)) continue;
+            ++in_class;
+            in_class_sum += v;
+        } else if (in_step_class(v / 2) && in_step_class(v - v / 2)) {
+            tested += 2;
+            in_class += 2;
+            in_class_sum += v;
+        } else {
+            ++left_out;
+        }
     }
-    if (static_cast<int>(steps.size()) < kMinRepeatIntervals || 4 * in_class < 3 * static_cast<int32_t>(steps.size()))
-        return false;
+    if (left_out * kSpannedTurningComplexesPerInterval > rr.size()) return false;
+    if (tested < kMinRepeatIntervals || 4 * in_class < 3 * tested) return false;
     sum += in_class_sum;
     count += in_class;
     return true;

@@ -64,11 +64,13 @@ bool OneIntervalOnDistinctPeaks();
 // intervals between neighbouring beats at the best alignment of their
 // waves (one median interval about each beat's main peak over the group's
 // leads, moved by up to half of it), each complex counted once and an
-// interval of one and a half to two and a half steps counted as two, give
-// five steps or more, three in four of them in the class of the median
-// step.  Each lead's own peak moves within the complex from lobe to lobe
-// as its axis turns, while the whole wave keeps its time; a fibrillation's
-// waves keep no one interval.
+// interval of one and a half to two and a half steps (over a complex no
+// beat was found on) counted as two where its halves fall in the class,
+// left out where not (at most one interval in three), give five steps or
+// more, three in four of them in the class of the median step.  Each
+// lead's own peak moves within the complex from lobe to lobe as its axis
+// turns, while the whole wave keeps its time; a fibrillation's waves keep
+// no one interval.
 bool OneIntervalOnAlignedWaves();
 
 // The interval of such a rhythm, samples at 250 per second: the mean of the

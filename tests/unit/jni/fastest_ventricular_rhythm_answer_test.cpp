@@ -382,3 +382,65 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaReadsTheWideQrsLine
         ExpectRatesOfTheDrawnRhythm(doc, 240);
     }
 }
+
+// A polymorphic ventricular tachycardia at 240 per minute where, as the
+// complex turns through a lead's null, a beat takes the main peak of the
+// complex after it and no beat is found on its own: the waves of the beats
+// on either side, two steps apart, match at their best alignment some
+// samples off their time (an interval of 140 samples for the 125 of two
+// steps), each half fell outside the class of the rhythm's step, and with
+// one such span in four intervals the steps failed the class test.  Such
+// draws read "-Фибрилляция предсердий (тахисистолическая форма)", some
+// with a conduction over an accessory pathway, at 134 to 197 per minute.  A span whose halves fall outside the class is left
+// out of the test; the rhythm reads the wide-QRS tachycardia line, urgent,
+// at its rate, with no fibrillation.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaMissingAComplexReadsNoFibrillation) {
+    struct PolymorphicCase {
+        int sample_rate;
+        double beats_per_turn;
+        uint32_t seed;
+    };
+    const PolymorphicCase cases[] = {{500, 10, 3}, {1000, 9, 2}, {1000, 10, 1}, {1000, 10, 3}};
+    for (const PolymorphicCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, a turn of " + std::to_string(c.beats_per_turn) +
+                     " beats, seed " + std::to_string(c.seed));
+        ResetProcessState();
+        const ordered_json doc =
+            AnswerToEdf(PolymorphicVentricularTachycardiaEdf(240, c.sample_rate, c.beats_per_turn, c.seed));
+        ExpectLines(ConclusionLines(doc), {kWide}, NothingButTheWideRhythm());
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        EXPECT_EQ(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        ExpectRatesOfTheDrawnRhythm(doc, 240);
+    }
+}
+
+// A polymorphic ventricular tachycardia at 240 per minute whose beats were
+// all, or all but one or two, classed ventricular against one another: the
+// delineation found no normal cycle to lead it and the ECG was refused
+// ("Мало нормальных комплексов").  Under the fast-wide mark, with the
+// complexes keeping one interval on their waves, those beats are the
+// rhythm and lead the delineation; the rhythm reads the wide-QRS
+// tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaWithoutNormalBeatsLeadsOnItsOwnBeats) {
+    struct PolymorphicCase {
+        int sample_rate;
+        double beats_per_turn;
+        uint32_t seed;
+    };
+    const PolymorphicCase cases[] = {{250, 10, 1}, {250, 12, 1}, {500, 8, 2},
+                                     {500, 11, 4}, {1000, 11, 1}, {1000, 12, 4}};
+    for (const PolymorphicCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, a turn of " + std::to_string(c.beats_per_turn) +
+                     " beats, seed " + std::to_string(c.seed));
+        ResetProcessState();
+        const ordered_json doc =
+            AnswerToEdf(PolymorphicVentricularTachycardiaEdf(240, c.sample_rate, c.beats_per_turn, c.seed));
+        ExpectLines(ConclusionLines(doc), {kWide}, NothingButTheWideRhythm());
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        EXPECT_EQ(WA().run.AbortFlag, 0);
+        EXPECT_EQ(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        ExpectRatesOfTheDrawnRhythm(doc, 240);
+    }
+}
