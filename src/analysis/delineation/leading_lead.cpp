@@ -17,8 +17,8 @@
 // Three good cycles end the attempts; after the third a group without any
 // lead of two good cycles refuses the ECG, unless under the fast-wide mark
 // its ventricular beats, taken as normal, give a lead (the complexes of a
-// polymorphic tachycardia, classed against one another).  Then the QRS durations, the
-// averaging candidates and the alignment offset of the group.
+// polymorphic tachycardia, classed against one another).  Then the QRS
+// durations, the averaging candidates and the alignment offset of the group.
 #include <cmath>
 
 #include "analysis/analysis_refusal.h"
