@@ -343,8 +343,9 @@ TEST_F(MuscleNoiseAnswer, RegularRhythmUnderMuscleNoiseIsNoFibrillation) {
         ExpectLines(lines, {"-Синусов"}, {"Фибрилляция", "Ритм не определён"});
         // No fibrillation's advice (5); a left bundle-branch block named
         // under the noise gives its own advice of the same grade.
-        if (!Holds(lines, "-Полная блокада левой ножки пучка Гиса"))
+        if (!Holds(lines, "-Полная блокада левой ножки пучка Гиса")) {
             EXPECT_NE(doc["commonRec"]["code"], "5") << Joined(lines);
+        }
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }

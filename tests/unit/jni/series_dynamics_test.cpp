@@ -353,7 +353,7 @@ TEST_F(SeriesDynamics, LimbLeadRecordingIsComparedForWhatBothShow) {
     ResetProcessState();
     const ordered_json gone = Pair(AnteriorStElevation(), Normal(), AllLeads(), limb);
     const auto gone_lines = Abnormalities(gone);
-    for (const std::string& n : {"ST", " обл.", "Острое повреждение", "Не регистрируется"})
+    for (const char* n : {"ST", " обл.", "Острое повреждение", "Не регистрируется"})
         EXPECT_FALSE(Holds(gone_lines, n)) << n << Joined(gone_lines);
 }
 

@@ -319,6 +319,8 @@ TEST(SlopeScan, WidePrematureComplexOfASingleLeadIsRecordedAtItsFall) {
         const RScanState st = Scan(kScanDetect, {1, 0, 0, 1});
         ASSERT_EQ(st.CandidateCount, r.expected_count);
         EXPECT_EQ(Peak(1), 100);
-        if (r.expected_count == 2) EXPECT_EQ(Peak(2), 176);
+        if (r.expected_count == 2) {
+            EXPECT_EQ(Peak(2), 176);
+        }
     }
 }

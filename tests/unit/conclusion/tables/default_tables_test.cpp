@@ -339,7 +339,9 @@ TEST_F(DefaultTables, MarkedFastWideRhythmReadsTheWideTachycardia) {
         const auto& status = CA().ecg.findings.FindingFlags.V7;
         EXPECT_EQ(status[kWideTachycardia] >= 4, c.wide_tachycardia) << int{status[kWideTachycardia]};
         EXPECT_EQ(status[kUnreadable] >= 4, c.unreadable) << int{status[kUnreadable]};
-        if (c.marked && c.wide_tachycardia) EXPECT_LE(status[kJunctional], 1);
+        if (c.marked && c.wide_tachycardia) {
+            EXPECT_LE(status[kJunctional], 1);
+        }
     }
 }
 
