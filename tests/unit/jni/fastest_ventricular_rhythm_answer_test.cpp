@@ -107,6 +107,33 @@ SyntheticEcgOptions WithoutP(double bpm, int sample_rate) {
     return o;
 }
 
+// A polymorphic ventricular tachycardia at 240 per minute drawn at a
+// sample rate, its complex turning once in so many beats.
+struct PolymorphicCase {
+    int sample_rate;
+    double beats_per_turn;
+    uint32_t seed;
+};
+
+// Each draw carries the fast-wide mark, runs to its end and reads the
+// wide-QRS tachycardia line alone, urgent, at the drawn rate.
+template <std::size_t N>
+void ExpectPolymorphicTachycardiaRead(const PolymorphicCase (&cases)[N]) {
+    for (const PolymorphicCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, a turn of " + std::to_string(c.beats_per_turn) +
+                     " beats, seed " + std::to_string(c.seed));
+        ResetProcessState();
+        const ordered_json doc =
+            AnswerToEdf(PolymorphicVentricularTachycardiaEdf(240, c.sample_rate, c.beats_per_turn, c.seed));
+        ExpectLines(ConclusionLines(doc), {kWide}, NothingButTheWideRhythm());
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        EXPECT_EQ(WA().run.AbortFlag, 0);
+        EXPECT_EQ(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        ExpectRatesOfTheDrawnRhythm(doc, 240);
+    }
+}
+
 }  // namespace
 
 // At 250 per minute and more the T wave of each complex runs into the next
@@ -361,26 +388,9 @@ TEST_F(FastestVentricularRhythmAnswer, WaveWithoutIsoelectricLineRepeatsWherever
 // interval's (the normal beats' intervals read 117 to 179 per minute), and
 // the rhythm reads the wide-QRS tachycardia line, urgent, at its rate.
 TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaReadsTheWideQrsLineAtItsRate) {
-    struct PolymorphicCase {
-        int sample_rate;
-        double beats_per_turn;
-        uint32_t seed;
-    };
     const PolymorphicCase cases[] = {{250, 9, 3},  {250, 11, 2},  {250, 12, 3},  {500, 10, 4}, {500, 11, 3},
                                      {500, 12, 2}, {1000, 8, 1}, {1000, 10, 4}, {1000, 12, 2}};
-    for (const PolymorphicCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, a turn of " + std::to_string(c.beats_per_turn) +
-                     " beats, seed " + std::to_string(c.seed));
-        ResetProcessState();
-        const ordered_json doc =
-            AnswerToEdf(PolymorphicVentricularTachycardiaEdf(240, c.sample_rate, c.beats_per_turn, c.seed));
-        ExpectLines(ConclusionLines(doc), {kWide}, NothingButTheWideRhythm());
-        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
-        EXPECT_EQ(WA().run.AbortFlag, 0);
-        EXPECT_EQ(doc["commonRec"]["code"], "7");
-        EXPECT_EQ(doc["decision"]["cito"], "true");
-        ExpectRatesOfTheDrawnRhythm(doc, 240);
-    }
+    ExpectPolymorphicTachycardiaRead(cases);
 }
 
 // A polymorphic ventricular tachycardia at 240 per minute where, as the
@@ -391,28 +401,13 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaReadsTheWideQrsLine
 // steps), each half fell outside the class of the rhythm's step, and with
 // one such span in four intervals the steps failed the class test.  Such
 // draws read "-Фибрилляция предсердий (тахисистолическая форма)", some
-// with a conduction over an accessory pathway, at 134 to 197 per minute.  A span whose halves fall outside the class is left
-// out of the test; the rhythm reads the wide-QRS tachycardia line, urgent,
-// at its rate, with no fibrillation.
+// with a conduction over an accessory pathway, at 134 to 197 per minute.
+// A span whose halves fall outside the class is left out of the test; the
+// rhythm reads the wide-QRS tachycardia line, urgent, at its rate, with no
+// fibrillation.
 TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaMissingAComplexReadsNoFibrillation) {
-    struct PolymorphicCase {
-        int sample_rate;
-        double beats_per_turn;
-        uint32_t seed;
-    };
     const PolymorphicCase cases[] = {{500, 10, 3}, {1000, 9, 2}, {1000, 10, 1}, {1000, 10, 3}};
-    for (const PolymorphicCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, a turn of " + std::to_string(c.beats_per_turn) +
-                     " beats, seed " + std::to_string(c.seed));
-        ResetProcessState();
-        const ordered_json doc =
-            AnswerToEdf(PolymorphicVentricularTachycardiaEdf(240, c.sample_rate, c.beats_per_turn, c.seed));
-        ExpectLines(ConclusionLines(doc), {kWide}, NothingButTheWideRhythm());
-        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
-        EXPECT_EQ(doc["commonRec"]["code"], "7");
-        EXPECT_EQ(doc["decision"]["cito"], "true");
-        ExpectRatesOfTheDrawnRhythm(doc, 240);
-    }
+    ExpectPolymorphicTachycardiaRead(cases);
 }
 
 // A polymorphic ventricular tachycardia at 240 per minute whose beats were
@@ -423,24 +418,7 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaMissingAComplexRead
 // rhythm and lead the delineation; the rhythm reads the wide-QRS
 // tachycardia line, urgent, at its rate.
 TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaWithoutNormalBeatsLeadsOnItsOwnBeats) {
-    struct PolymorphicCase {
-        int sample_rate;
-        double beats_per_turn;
-        uint32_t seed;
-    };
     const PolymorphicCase cases[] = {{250, 10, 1}, {250, 12, 1}, {500, 8, 2},
                                      {500, 11, 4}, {1000, 11, 1}, {1000, 12, 4}};
-    for (const PolymorphicCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, a turn of " + std::to_string(c.beats_per_turn) +
-                     " beats, seed " + std::to_string(c.seed));
-        ResetProcessState();
-        const ordered_json doc =
-            AnswerToEdf(PolymorphicVentricularTachycardiaEdf(240, c.sample_rate, c.beats_per_turn, c.seed));
-        ExpectLines(ConclusionLines(doc), {kWide}, NothingButTheWideRhythm());
-        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
-        EXPECT_EQ(WA().run.AbortFlag, 0);
-        EXPECT_EQ(doc["commonRec"]["code"], "7");
-        EXPECT_EQ(doc["decision"]["cito"], "true");
-        ExpectRatesOfTheDrawnRhythm(doc, 240);
-    }
+    ExpectPolymorphicTachycardiaRead(cases);
 }
