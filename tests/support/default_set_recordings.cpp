@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "support/edf_builder.h"
+#include "support/edf_lead_layouts.h"
 #include "support/synthetic_edf.h"
 
 namespace ecg::test {
@@ -76,9 +77,7 @@ std::vector<int> AllLeads() { return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}; }
 
 std::vector<uint8_t> EdfOfLeads(const SyntheticEcgOptions& o, const std::vector<int>& leads) {
     EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
-    std::vector<EdfSignal> kept;
-    for (int lead : leads) kept.push_back(f.signals.at(static_cast<std::size_t>(lead - 1)));
-    f.signals = std::move(kept);
+    KeepLeads(f, leads);
     return BuildEdf(f);
 }
 
@@ -93,13 +92,23 @@ std::vector<uint8_t> EdfWithArmElectrodesExchanged(const SyntheticEcgOptions& o)
 
 std::vector<uint8_t> EdfInGroups(const SyntheticEcgOptions& o, LeadGroups groups, bool chest_first) {
     EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
+    RecordInGroups(f, groups);
+    if (chest_first) std::rotate(f.signals.begin(), f.signals.begin() + 6, f.signals.end());
+    return BuildEdf(f);
+}
+
+void RecordInGroups(EdfFile& f, LeadGroups groups) {
     switch (groups) {
         case LeadGroups::kOne: f.recording = "G"; break;
         case LeadGroups::kTwoOfSix: f.recording = "G G1(I,II,III,V1,V2,V3) G2(R,L,F,V4,V5,V6)"; break;
         case LeadGroups::kThreeOfFour: f.recording = "G1(I,II,III,aVR) G2(aVL,aVF,V1,V2) G3(V3,V4,V5,V6)"; break;
     }
-    if (chest_first) std::rotate(f.signals.begin(), f.signals.begin() + 6, f.signals.end());
-    return BuildEdf(f);
+}
+
+void KeepLeads(EdfFile& f, const std::vector<int>& leads) {
+    std::vector<EdfSignal> kept;
+    for (int lead : leads) kept.push_back(f.signals.at(static_cast<std::size_t>(lead - 1)));
+    f.signals = std::move(kept);
 }
 
 bool Holds(const std::vector<std::string>& lines, const std::string& part) {

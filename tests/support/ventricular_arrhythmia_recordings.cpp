@@ -88,6 +88,10 @@ std::vector<uint8_t> AsystoleEdf(int sample_rate, double noise_uv) {
 
 std::vector<uint8_t> PolymorphicVentricularTachycardiaEdf(double bpm, int sample_rate, double beats_per_turn,
                                                           uint32_t seed) {
+    return BuildEdf(PolymorphicVentricularTachycardiaFile(bpm, sample_rate, beats_per_turn, seed));
+}
+
+EdfFile PolymorphicVentricularTachycardiaFile(double bpm, int sample_rate, double beats_per_turn, uint32_t seed) {
     const double rr = 60.0 / bpm;
     const auto tachycardia = [&](const LeadWaves& form) {
         SyntheticEcgOptions o = PlainRecording(seed);
@@ -127,7 +131,7 @@ std::vector<uint8_t> PolymorphicVentricularTachycardiaEdf(double bpm, int sample
         }
     }
     DeriveLimbLeads(out);
-    return Edf(out);
+    return SyntheticEcgToEdf(out);
 }
 
 }  // namespace ecg::test

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/edf_builder.h"
+
 namespace ecg::test {
 
 // Coarse ventricular fibrillation: no complex, an irregular undulation of
@@ -28,5 +30,9 @@ std::vector<uint8_t> AsystoleEdf(int sample_rate, double noise_uv);
 // change slowly from beat to beat, waxing and waning in each lead.
 std::vector<uint8_t> PolymorphicVentricularTachycardiaEdf(double bpm, int sample_rate, double beats_per_turn,
                                                           uint32_t seed);
+
+// The same tachycardia as an EDF file whose twelve signals (I..V6, each
+// under its own label, recording field "G") may yet be stored otherwise.
+EdfFile PolymorphicVentricularTachycardiaFile(double bpm, int sample_rate, double beats_per_turn, uint32_t seed);
 
 }  // namespace ecg::test

@@ -33,14 +33,30 @@ namespace {
 // from the atria.
 inline constexpr int16_t kFlutterLeads[] = {2, 3, 5, 6, 7, 8};
 
+// Whether `lead` is one of the leads where flutter waves show.
+bool FlutterLead(int16_t lead) {
+    for (const int16_t l : kFlutterLeads)
+        if (l == lead) return true;
+    return false;
+}
+
 }  // namespace
 
 void ClearAtrialWavesOfFastWideComplexes() {
     WorkArea& wa = WA();
     AtrialWaveResults& a = wa.atrial;
-    if (!FastWideRhythm() || wa.layout.LeadCount != kLeadCount || a.AtrialAmplitudeSum <= 0) return;
-    for (const int16_t lead : kFlutterLeads)
+    if (!FastWideRhythm() || a.AtrialAmplitudeSum <= 0) return;
+    // Over the ECG's leads, those derived from I and II included: waves in
+    // a lead where flutter waves show keep the results, and a recording
+    // without such a lead tells nothing of them.
+    bool searched = false;
+    for (int k = 1; k <= wa.layout.LeadCount; ++k) {
+        const int16_t lead = wa.layout.LeadOrder[k];
+        if (!FlutterLead(lead)) continue;
         if (a.AtrialWaveAmplitude[lead] != 0) return;
+        searched = true;
+    }
+    if (!searched) return;
     for (int16_t lead = 1; lead <= kLeadCount; ++lead) a.AtrialWaveAmplitude[lead] = 0;
     a.AtrialAmplitudeSum = 0;
     a.AtrialAmplitudeMax = 0;

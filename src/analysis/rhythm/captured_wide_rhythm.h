@@ -23,17 +23,18 @@ void ClearPqOfCapturedWideRhythm();
 void WithholdAtrialRhythmsFromCapturedWideRhythm();
 
 // The atrial waves of a fast rhythm of wide complexes that are the
-// complexes' own.  Under the fast-wide mark the atrial-wave search of a
-// twelve-lead recording found waves in none of II, III, aVL, aVF, V1 and
-// V2, the leads where flutter waves show, only in lead I or V6 (lead I of
-// a tachycardia with a superior axis: the return of the S wave left after
-// the blanked complex running down into the inverted T wave, and the rise
-// from that T wave into the next complex, two waves a beat at twice the
-// ventricular rate).  Such waves measure no atrial rhythm: the atrial-wave
-// results are cleared before the rhythm is read, and the ECG has no PQ
-// (the upright T wave of II, aVF and V4-V6 standing a tenth of a second
-// before the next complex is what the P-wave search took for a P wave
-// there).
+// complexes' own.  Under the fast-wide mark the atrial-wave search found
+// waves in none of II, III, aVL, aVF, V1 and V2, the leads where flutter
+// waves show, of those the ECG holds (one at least; a recording of fewer
+// leads tells as far as its leads do, the limb leads derived from I and II
+// among them), only in lead I or V6 (lead I of a tachycardia with a
+// superior axis: the return of the S wave left after the blanked complex
+// running down into the inverted T wave, and the rise from that T wave
+// into the next complex, two waves a beat at twice the ventricular rate).
+// Such waves measure no atrial rhythm: the atrial-wave results are cleared
+// before the rhythm is read, and the ECG has no PQ (the upright T wave of
+// II, aVF and V4-V6 standing a tenth of a second before the next complex
+// is what the P-wave search took for a P wave there).
 void ClearAtrialWavesOfFastWideComplexes();
 
 }  // namespace ecg

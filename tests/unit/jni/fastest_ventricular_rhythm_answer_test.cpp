@@ -18,10 +18,13 @@
 #include "analysis/work_area.h"
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
+#include "support/edf_builder.h"
+#include "support/edf_lead_layouts.h"
 #include "support/fast_wide_rhythm_recordings.h"
 #include "support/process_state.h"
 #include "support/reading_cases.h"
 #include "support/request_answers.h"
+#include "support/synthetic_edf.h"
 #include "support/ventricular_arrhythmia_recordings.h"
 
 using namespace ecg;
@@ -421,4 +424,95 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaWithoutNormalBeatsL
     const PolymorphicCase cases[] = {{250, 10, 1}, {250, 12, 1}, {500, 8, 2},
                                      {500, 11, 4}, {1000, 11, 1}, {1000, 12, 4}};
     ExpectPolymorphicTachycardiaRead(cases);
+}
+
+namespace {
+
+// The recording's twelve signals stored in two lead groups of six, or
+// through two leads (all twelve where `leads` is empty).
+struct StoredAs {
+    const char* name;
+    LeadGroups groups;
+    std::vector<int> leads;
+};
+
+const StoredAs kTwoGroupsOfSix{"two lead groups of six", LeadGroups::kTwoOfSix, {}};
+
+// `f` stored as `s`, read from a fresh process state: the wide-QRS line
+// alone beside the line of a recording of fewer leads (on the chest leads
+// not read through I and II, on the rhythm alone through other pairs),
+// urgent, at the drawn rate, under the fast-wide mark.
+void ExpectWideRhythmStoredAs(EdfFile f, const StoredAs& s, double bpm) {
+    SCOPED_TRACE(s.name);
+    RecordInGroups(f, s.groups);
+    if (!s.leads.empty()) KeepLeads(f, s.leads);
+    ResetProcessState();
+    const ordered_json doc = AnswerToEdf(BuildEdf(f));
+    std::vector<std::string> must = {kWide};
+    if (!s.leads.empty()) must.push_back(s.leads == std::vector<int>{1, 2} ? kWithoutChestLeads : kLimited);
+    ExpectLines(ConclusionLines(doc), must, NothingButTheWideRhythm());
+    EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+    EXPECT_EQ(WA().run.AbortFlag, 0);
+    EXPECT_EQ(doc["commonRec"]["code"], "7");
+    EXPECT_EQ(doc["decision"]["cito"], "true");
+    ExpectRatesOfTheDrawnRhythm(doc, bpm);
+}
+
+}  // namespace
+
+// Fast rhythms of wide complexes recorded in two lead groups of six, whose
+// beats each group finds and marks on its own leads, and through two leads
+// (I and II with the other limb leads derived, or II, V1 and V5 in pairs):
+// a ventricular tachycardia at 170 and 200 per minute and a ventricular
+// flutter at 285 per minute carry the fast-wide mark in every group and
+// read the wide-QRS tachycardia line, urgent, at their rate, beside the
+// line of a recording of fewer leads.
+TEST_F(FastestVentricularRhythmAnswer, MonomorphicRhythmsInLeadGroupsAndTwoLeadsReadTheWideQrsLine) {
+    const StoredAs i_ii{"I and II", LeadGroups::kOne, {1, 2}};
+    const StoredAs ii_v1{"II and V1", LeadGroups::kOne, {2, 7}};
+    const StoredAs v1_v5{"V1 and V5", LeadGroups::kOne, {7, 11}};
+    const StoredAs ii_v5{"II and V5", LeadGroups::kOne, {2, 11}};
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        double bpm;
+        std::vector<StoredAs> stored;
+    };
+    const Case cases[] = {
+        {"170 per minute, P at 78", VentricularTachycardiaAt(170), 170, {kTwoGroupsOfSix, i_ii, ii_v1, v1_v5, ii_v5}},
+        {"200 per minute at 250 per second, without P", VentricularTachycardiaWithoutPWaves(200, 250, 5), 200,
+         {kTwoGroupsOfSix, ii_v1, v1_v5, ii_v5}},
+        {"ventricular flutter at 285 per minute at 1000 per second", Drawn(VentricularFlutterAt(285, 1000), 10, 5),
+         285, {kTwoGroupsOfSix, i_ii, v1_v5, ii_v5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(c.options));
+        for (const StoredAs& s : c.stored) ExpectWideRhythmStoredAs(f, s, c.bpm);
+    }
+}
+
+// A polymorphic ventricular tachycardia at 240 per minute through two
+// leads: I and II (the other limb leads derived) at 250 and 1000 per
+// second, where the beats were all or nearly all classed ventricular
+// against one another and the one group's own beats lead the delineation,
+// and II and V5 at 500 per second.  The complex turning from beat to beat
+// carries the fast-wide mark and the rhythm reads the wide-QRS tachycardia
+// line, urgent, at its rate, beside the line of a recording of fewer
+// leads.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaThroughTwoLeadsReadsTheWideQrsLine) {
+    const StoredAs i_ii{"I and II", LeadGroups::kOne, {1, 2}};
+    const StoredAs ii_v5{"II and V5", LeadGroups::kOne, {2, 11}};
+    struct Case {
+        PolymorphicCase draw;
+        StoredAs stored;
+    };
+    const Case cases[] = {{{250, 9, 3}, i_ii}, {{1000, 9, 2}, i_ii}, {{500, 10, 4}, ii_v5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.draw.sample_rate) + " per second, a turn of " +
+                     std::to_string(c.draw.beats_per_turn) + " beats, seed " + std::to_string(c.draw.seed));
+        ExpectWideRhythmStoredAs(
+            PolymorphicVentricularTachycardiaFile(240, c.draw.sample_rate, c.draw.beats_per_turn, c.draw.seed),
+            c.stored, 240);
+    }
 }

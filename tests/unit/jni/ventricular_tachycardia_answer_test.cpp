@@ -15,9 +15,13 @@
 
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
+#include "support/edf_builder.h"
+#include "support/edf_lead_layouts.h"
 #include "support/fast_wide_rhythm_recordings.h"
+#include "support/process_state.h"
 #include "support/reading_cases.h"
 #include "support/request_answers.h"
+#include "support/synthetic_edf.h"
 
 using namespace ecg;
 using namespace ecg::test;
@@ -322,4 +326,106 @@ TEST_F(VentricularTachycardiaAnswer, SuperiorAxisTachycardiaWavesInLeadIAloneRea
                          SuperiorAxisTachycardia(150, draws[i].sample_rate, draws[i].dissociated_p, draws[i].seed),
                          AllLeads(), {kWide}, NothingButTheWideRhythm(), "7"});
     ExpectUrgentWideRhythm(cases, 0.12);
+}
+
+namespace {
+
+// A recording stored in two lead groups of six, or through two leads.
+struct StoredAs {
+    const char* name;
+    LeadGroups groups;
+    std::vector<int> leads;  // all twelve where empty
+};
+
+const StoredAs kTwoGroupsOfSix{"two lead groups of six", LeadGroups::kTwoOfSix, {}};
+const StoredAs kLeadsIAndII{"I and II", LeadGroups::kOne, {1, 2}};
+const StoredAs kLeadsIIAndV5{"II and V5", LeadGroups::kOne, {2, 11}};
+
+// The answer to `o` stored as `s`, from a fresh process state.
+ordered_json AnswerStoredAs(const SyntheticEcgOptions& o, const StoredAs& s) {
+    ResetProcessState();
+    EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
+    RecordInGroups(f, s.groups);
+    if (!s.leads.empty()) KeepLeads(f, s.leads);
+    return AnswerToEdf(BuildEdf(f));
+}
+
+// The line a recording of fewer leads adds: on the chest leads not read
+// (I and II), or on the rhythm alone.
+std::string FewerLeadsLine(const StoredAs& s) {
+    if (s.leads.empty()) return "";
+    return s.leads == std::vector<int>{1, 2} ? kWithoutChestLeads : kLimited;
+}
+
+// The tachycardia at `bpm` per minute stored as `s` reads the wide-QRS line
+// and the line of its leads, nothing else of `must_not`, urgent, at its
+// rate (the main parameters' mean within 4 %).
+void ExpectWideRhythmStoredAs(const std::string& name, const SyntheticEcgOptions& o, const StoredAs& s, double bpm,
+                              const std::vector<std::string>& must_not) {
+    SCOPED_TRACE(name + ", " + s.name);
+    const ordered_json doc = AnswerStoredAs(o, s);
+    std::vector<std::string> must = {kWide};
+    if (!s.leads.empty()) must.push_back(FewerLeadsLine(s));
+    ExpectLines(ConclusionLines(doc), must, must_not);
+    EXPECT_EQ(doc["commonRec"]["code"], "7");
+    EXPECT_EQ(doc["decision"]["cito"], "true");
+    const std::vector<long> rates = NumbersOf(doc["mainParameters"]["heartRate"]["value"].get<std::string>(), '-');
+    ASSERT_FALSE(rates.empty());
+    const long mean = rates[rates.size() / 2];
+    EXPECT_GE(mean, 0.96 * bpm);
+    EXPECT_LE(mean, 1.04 * bpm);
+}
+
+}  // namespace
+
+// The tachycardias of a superior axis at 150 per minute recorded through I
+// and II alone, the other limb leads derived from them: the atrial-wave
+// search found the waves of lead I, two a beat, and none in II, III, aVL or
+// aVF, where flutter waves show; their results were cleared on twelve leads
+// only, and such draws read "-Трепетание предсердий (правильная форма)
+// (ЧПС 341 уд/мин. ) с ЧСС 150 уд/мин." or the same with a conduction of
+// 2:1 at 319-326 per minute, beside a left axis deviation, level 5, not
+// urgent.  The leads a recording holds tell as far as they go: the wide-QRS
+// tachycardia, urgent, and the line on the chest leads not read.  The same
+// tachycardias in two lead groups of six (twelve leads) read as they do
+// on one group.
+TEST_F(VentricularTachycardiaAnswer, SuperiorAxisTachycardiaThroughIAndIIReadsNoAtrialRhythm) {
+    struct Draw {
+        int sample_rate;
+        bool dissociated_p;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{250, false, 44}, {250, false, 45}, {250, false, 46}, {500, false, 44},
+                          {500, false, 45}, {500, false, 46}, {1000, false, 44}, {1000, false, 45},
+                          {1000, false, 46}, {250, true, 44},  {250, true, 45},  {500, true, 44},
+                          {500, true, 45},  {500, true, 46},  {1000, true, 44}, {1000, true, 46}};
+    for (const Draw& d : draws) {
+        const std::string name = std::to_string(d.sample_rate) + " per second, seed " + std::to_string(d.seed) +
+                                 (d.dissociated_p ? ", dissociated P waves" : "");
+        const SyntheticEcgOptions o = SuperiorAxisTachycardia(150, d.sample_rate, d.dissociated_p, d.seed);
+        for (const StoredAs& s : {kLeadsIAndII, kTwoGroupsOfSix})
+            ExpectWideRhythmStoredAs(name, o, s, 150, NothingButTheWideRhythm());
+    }
+}
+
+// The tachycardias with a capture and a fusion beat in two lead groups of
+// six and through II and V5: the intervals between the early beats repeat
+// one value in a lead of every group, and the rhythm reads the wide-QRS
+// tachycardia, urgent, at its rate, with no atrial rhythm.
+TEST_F(VentricularTachycardiaAnswer, CaptureAndFusionBeatsInLeadGroupsAndTwoLeadsMakeNoFibrillation) {
+    struct Draw {
+        double bpm;
+        int sample_rate;
+        bool superior_axis;
+    };
+    const Draw draws[] = {{150, 500, false}, {170, 250, true}, {150, 500, true}};
+    for (const Draw& d : draws) {
+        const std::string name = std::to_string(static_cast<int>(d.bpm)) + " per minute at " +
+                                 std::to_string(d.sample_rate) + " per second" +
+                                 (d.superior_axis ? ", superior axis" : "");
+        const SyntheticEcgOptions o = VentricularTachycardiaWithEarlyCaptureAndFusion(d.bpm, 80, d.sample_rate,
+                                                                                     d.superior_axis);
+        for (const StoredAs& s : {kTwoGroupsOfSix, kLeadsIIAndV5})
+            ExpectWideRhythmStoredAs(name, o, s, d.bpm, NothingButTheWideRhythm());
+    }
 }
