@@ -249,3 +249,51 @@ TEST_F(MuscleNoiseAvBlockAnswer, EarlierWavesAloneReadNoVaryingPq) {
         EXPECT_EQ(doc["decision"]["cito"], c.cito) << Joined(lines);
     }
 }
+
+// Complete AV blocks under 71 microvolts in lead I (0.05 mV per limb
+// electrode): the leads that show the P wave of a single cycle placed it
+// within 0.02 s of the cycle's PQ, but the noise kept every cycle's P
+// weight below the strong bound, so no two neighbouring cycles measured the
+// PQ change of the block.  The narrow-escape block read "-Ритм не определён
+// / -Запись непригодна для анализа", level 3, not urgent; the wide-escape
+// block stayed urgent but lost its block line.  Each reads its complete
+// block at the level and urgency of the draw without noise (the wide one
+// line for line; the narrow one's atrial rate is taken from the strong P
+// waves, which the noise leaves none of).  A junctional rhythm and a sinus
+// bradycardia under the noise read as without it.
+TEST_F(MuscleNoiseAvBlockAnswer, LightNoiseKeepsCompleteBlockReading) {
+    struct Case {
+        NoisyDraw draw;
+        std::vector<std::string> must, must_not;
+        bool line_for_line;
+    };
+    SyntheticEcgOptions narrow = CompleteBlockNarrowEscape();
+    narrow.sample_rate = 500;
+    SyntheticEcgOptions wide = CompleteBlockWideEscape();
+    wide.seed = 7;
+    wide.sample_rate = 250;
+    SyntheticEcgOptions junctional = SinusAt(7, 45);
+    junctional.sample_rate = 1000;
+    junctional.beats.assign(8, BeatPlan{BeatKind::kAbsentP, 60.0 / 45});
+    SyntheticEcgOptions sinus45 = SinusAt(7, 45);
+    sinus45.sample_rate = 500;
+    const Case cases[] = {
+        {{"narrow escape 40, 500/s, 71 uV, noise 1", narrow, 71, kChestShare, 1}, {kCompleteBlock}, {}, false},
+        {{"wide escape 34, 250/s, 71 uV, noise 3", wide, 71, kChestShare, 3}, {kCompleteBlock}, {}, true},
+        {{"junctional 45, 1000/s, 71 uV, noise 3", junctional, 71, kChestShare, 3},
+         {kJunctional},
+         {"АВ-блокада"},
+         true},
+        {{"sinus 45, 500/s, 141 uV, noise 1", sinus45, 141, kChestShare, 1}, {"Синусовый ритм"}, {"АВ-блокада"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json clean = AnswerUnderNoise({c.draw.name, c.draw.options, 0, kChestShare, 1});
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, c.must, c.must_not);
+        if (c.line_for_line) EXPECT_EQ(lines, ConclusionLines(clean));
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]) << Joined(lines);
+    }
+}
