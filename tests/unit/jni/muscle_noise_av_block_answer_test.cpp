@@ -49,6 +49,15 @@ SyntheticEcgOptions CompleteBlockNarrowEscape() {
     return o;
 }
 
+// Sinus P waves every 0.8 s, every second one blocked: a 2:1 block, the
+// ventricles at 38 per minute.
+SyntheticEcgOptions TwoToOneBlockAt75(int sample_rate) {
+    SyntheticEcgOptions o = SinusAt(7, 75);
+    o.sample_rate = sample_rate;
+    o.beats = AvConduction(0.8, {0.18, -0.18}, 12);
+    return o;
+}
+
 }  // namespace
 
 // Sinus rhythm at 50 and 55 per minute under 0.25 and 0.3 mV per limb
@@ -250,18 +259,22 @@ TEST_F(MuscleNoiseAvBlockAnswer, EarlierWavesAloneReadNoVaryingPq) {
     }
 }
 
-// Complete AV blocks under 71 microvolts in lead I (0.05 mV per limb
-// electrode): the leads that show the P wave of a single cycle placed it
-// within 0.02 s of the cycle's PQ, but the noise kept every cycle's P
+// Complete and 2:1 AV blocks under 71 microvolts in lead I (0.05 mV per
+// limb electrode).  The leads that show the P wave of a single cycle placed
+// it within 0.02 s of the cycle's PQ, but the noise kept every cycle's P
 // weight below the strong bound, so no two neighbouring cycles measured the
-// PQ change of the block.  The narrow-escape block read "-Ритм не определён
-// / -Запись непригодна для анализа", level 3, not urgent; the wide-escape
-// block stayed urgent but lost its block line.  Each reads its complete
-// block at the level and urgency of the draw without noise (the wide one
-// line for line; the narrow one's atrial rate is taken from the strong P
-// waves, which the noise leaves none of).  A junctional rhythm and a sinus
-// bradycardia under the noise read as without it.
-TEST_F(MuscleNoiseAvBlockAnswer, LightNoiseKeepsCompleteBlockReading) {
+// PQ change of a complete block; and the unconducted P waves in the T-P
+// stretch, in step with the P waves around them and above the noise of the
+// few leads that carry them, were held against the noise summed over all
+// twelve leads and taken for noise excursions.  The narrow-escape block
+// read "-Ритм не определён / -Запись непригодна для анализа", level 3, not
+// urgent; the wide-escape block stayed urgent but lost its block line; the
+// 2:1 block read sinus bradycardia, level 3.  Each reads its block at the
+// level and urgency of the draw without noise (the wide one line for line;
+// the others' atrial rate is taken from strong P waves, which the noise
+// leaves none of).  A junctional rhythm and a sinus bradycardia under the
+// noise read as without it.
+TEST_F(MuscleNoiseAvBlockAnswer, LightNoiseKeepsCompleteAndTwoToOneBlock) {
     struct Case {
         NoisyDraw draw;
         std::vector<std::string> must, must_not;
@@ -280,6 +293,14 @@ TEST_F(MuscleNoiseAvBlockAnswer, LightNoiseKeepsCompleteBlockReading) {
     const Case cases[] = {
         {{"narrow escape 40, 500/s, 71 uV, noise 1", narrow, 71, kChestShare, 1}, {kCompleteBlock}, {}, false},
         {{"wide escape 34, 250/s, 71 uV, noise 3", wide, 71, kChestShare, 3}, {kCompleteBlock}, {}, true},
+        {{"2:1 block, 500/s, 71 uV, noise 2", TwoToOneBlockAt75(500), 71, kChestShare, 2},
+         {"АВ-блокада II степени"},
+         {kCompleteBlock},
+         false},
+        {{"2:1 block, 1000/s, 71 uV, noise 3", TwoToOneBlockAt75(1000), 71, kChestShare, 3},
+         {"АВ-блокада II степени"},
+         {kCompleteBlock},
+         false},
         {{"junctional 45, 1000/s, 71 uV, noise 3", junctional, 71, kChestShare, 3},
          {kJunctional},
          {"АВ-блокада"},
