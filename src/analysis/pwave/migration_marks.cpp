@@ -35,6 +35,7 @@ using Real = long double;
 
 constexpr int16_t kFirstLateChestLead = 9, kLastLateChestLead = 11;  // V3..V5
 constexpr int kChestRuleChannels = 6;
+constexpr int16_t kLastLimbLead = 6;                                  // aVF
 constexpr int kFewCycles = 11;  // a group with fewer cycles tolerates fewer deviating ones
 
 float Cm(int16_t lead, int c, int field) { return WA().points.CycleMeasures[lead][c][field]; }
@@ -80,6 +81,50 @@ bool EarlierWaveWithinNoise(int g, int c) {
     const WorkArea& wa = WA();
     if (wa.pwave.CyclePFromHump[g][c] != kPFromEarlierWave) return false;
     return wa.pwave.PWaveWeight[g][c] <= GroupNoiseSum(ToInt16(g));
+}
+
+// A PQ this close to the cycle's places a lead's P wave with it, s.
+constexpr double kPlacingPqDistance = 0.02;
+
+// Whether most of the group's leads carry broadband noise between the beats.
+bool NoisyGroup(int g) {
+    const WorkArea& wa = WA();
+    int noisy = 0;
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
+        if (wa.noise.NoiseLevel[LeadOfSlot(g, k)] >= kBroadbandNoiseLevel) ++noisy;
+    return 2 * noisy > wa.layout.ChannelsPerGroup;
+}
+
+// Under muscle noise the P weight of a single cycle stays below the strong
+// bound even where its P wave is plain: each lead's P has lost its own
+// interbeat swing, the weight takes the lead's noise allowance off again,
+// and small chest-lead P waves drop out.  What the noise does not do is
+// place the P wave at one PQ in many leads at once: the cycle shows its P
+// wave when enough leads find it within 0.02 s of the cycle's PQ, limb and
+// chest leads both (the limb leads share their three electrodes, so that
+// one electrode's excursion shows in several of them; the chest electrodes
+// carry noise of their own), and their P waves stand higher together than
+// the noise those leads carry.
+bool PlacedUnderNoise(int g, int c) {
+    const WorkArea& wa = WA();
+    const PWaveState& pw = wa.pwave;
+    if (wa.cycles.CycleStatus[g][c] >= 2 || pw.CyclePFromHump[g][c] == kPFromEarlierWave) return false;
+    int leads = 0;
+    bool limb = false, chest = false;
+    float height = 0.0f, noise = 0.0f;  // mm
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+        const int16_t l = LeadOfSlot(g, k);
+        if (l == kLeadAVR || wa.points.DelineationFailed[l][c] != kDelineated) continue;
+        const float pq = Cm(l, c, cycle_field::kPq), p = Cm(l, c, cycle_field::kP);
+        if (!(static_cast<long double>(pq) > Extended(0.05)) || !(p > 0.0f) ||
+            !(static_cast<Real>(std::fabs(pq - pw.CyclePq[g][c])) <= Extended(kPlacingPqDistance)))
+            continue;
+        ++leads;
+        height += p;
+        noise += static_cast<float>(wa.noise.NoiseLevel[l]) / 10.0f;
+        (l <= kLastLimbLead ? limb : chest) = true;
+    }
+    return leads >= wa.params.LeadQuorum5 && limb && chest && height > noise;
 }
 
 }  // namespace
@@ -264,8 +309,10 @@ void FindVaryingPq(int g) {
         for (int c = 1; c <= n; ++c)
             if (StrongPCycle(g, c) && !EarlierWaveWithinNoise(g, c)) count(std::fabs(pw.CyclePq[g][c] - d0));
     } else {
+        const bool noisy = NoisyGroup(g);
+        auto shows_p = [&](int c) { return StrongPCycle(g, c) || (noisy && PlacedUnderNoise(g, c)); };
         for (int c = 2; c <= n; ++c)
-            if (StrongPCycle(g, c) && StrongPCycle(g, c - 1)) count(std::fabs(pw.CyclePq[g][c] - pw.CyclePq[g][c - 1]));
+            if (shows_p(c) && shows_p(c - 1)) count(std::fabs(pw.CyclePq[g][c] - pw.CyclePq[g][c - 1]));
     }
     const float f = wa.time.RecordLengthFactor;
     if (big > f && big >= small)

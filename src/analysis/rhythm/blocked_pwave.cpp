@@ -21,8 +21,9 @@
 //      intervals is sinoatrial block;
 //   8. mode 1 with a candidate: the cycle is counted unless an extra wave
 //      or far P wave taken as the candidate stands no higher than the
-//      group's summed noise, or its own strong P wave stands apart from
-//      the candidate.
+//      group's summed noise (an extra wave in step with the P waves around
+//      it and above the noise of its own leads excepted), or its own strong
+//      P wave stands apart from the candidate.
 // RR[k] is the interval from the QRS onset of cycle k to that of cycle
 // k + 1 (samples at 250 per second), so RR[c - 1] ends at cycle c.  PQ
 // values are seconds, heights signal units of 10 microvolts.
@@ -48,6 +49,10 @@ namespace {
 constexpr uint8_t kMigrationPqLengthening = 2;  // MigrationState of a PQ-lengthening run
 // Two positions closer than this are the same wave, samples (0.1 s).
 constexpr int kSameWave = 25;
+// Two waves of two leads closer than this are one wave, samples (as the
+// extra waves are agreed on across the leads).
+constexpr int kCoincidence = 17;
+constexpr int16_t kLastLimbLead = 6;  // aVF
 // An interval longer by this than its neighbour is a pause, samples.
 constexpr int kLongerInterval = 50;
 
@@ -205,6 +210,64 @@ bool WithinGroupNoise(int g, float height) {
     return noise > 0.0f && height <= noise;
 }
 
+// Whether wave h stands in step with the P waves of the cycles around it:
+// as far after the previous cycle's P wave as before the cycle's own, where
+// a regular atrial rhythm puts a wave left unconducted between them.
+bool InStepWithPWaves(int g, int c, int32_t h) {
+    if (!(c > 1 && PPos(g, c - 1) > 0 && PPos(g, c) > 0)) return false;
+    const long long after = static_cast<long long>(h) - PPos(g, c - 1);
+    const long long before = static_cast<long long>(PPos(g, c)) - h;
+    return after > 0 && before > 0 && std::llabs(after - before) < kSameWave;
+}
+
+// The noise of the leads that carry the cycle's extra wave (mm): those
+// whose own extra wave, or hump on the T wave before, lies where the
+// group's extra wave lies, as its summed height was taken.  The noise is
+// added at the electrodes, and the limb leads share their three: one limb
+// electrode's excursion shows in several limb leads at once (II, III and
+// aVF share the left leg).  So a limb lead that carries the wave brings
+// the noise of all the group's limb leads, and a wave that no chest lead
+// carries, which may be one limb electrode's excursion, is held against
+// the noise of the whole group.
+float ExtraWaveLeadsNoise(int g, int c) {
+    const WorkArea& wa = WA();
+    const DelineationTables& t = wa.points;
+    const int32_t pos = wa.final_stage.GroupExtraWavePosition[g][c];
+    float limb = 0.0f, chest = 0.0f;
+    bool limb_carries = false, chest_carries = false;
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+        const int16_t lead = LeadOfSlot(g, k);
+        const float noise = static_cast<float>(wa.noise.NoiseLevel[lead]) / 10.0f;
+        const bool carries =
+            (t.ExtraWavePosition[lead][c] > 0 &&
+             std::llabs(static_cast<long long>(pos) - t.ExtraWavePosition[lead][c]) < kCoincidence) ||
+            (c > 1 && t.THumpPosition[lead][c - 1] > 0 &&
+             std::llabs(static_cast<long long>(pos) - t.THumpPosition[lead][c - 1]) < kCoincidence);
+        if (lead <= kLastLimbLead) {
+            limb += noise;
+            limb_carries = limb_carries || carries;
+        } else if (carries) {
+            chest += noise;
+            chest_carries = true;
+        }
+    }
+    if (!chest_carries) return GroupNoiseSum(ToInt16(g));
+    return (limb_carries ? limb : 0.0f) + chest;
+}
+
+// Whether the candidate h of `height` (mm, summed over the leads that carry
+// it) taken from an extra wave or a far P wave is a noise excursion: no
+// higher than the noise of the group's leads together.  Under noise spread
+// over many leads an unconducted atrial wave of a few leads stands no
+// higher than that either; an extra wave that stands in step with the P
+// waves around it (noise excursions fall anywhere in the T-P stretch) and
+// above the noise of the leads that carry it is kept.
+bool NoiseCandidate(int g, int c, int32_t h, float height) {
+    if (!WithinGroupNoise(g, height)) return false;
+    const bool extra = WA().final_stage.GroupExtraWavePosition[g][c] > 0;
+    return !(extra && InStepWithPWaves(g, c, h) && height > ExtraWaveLeadsNoise(g, c));
+}
+
 // Mode 0 with a candidate wave h: a wave that came early after the previous
 // P wave is a blocked atrial extrasystole, any other Mobitz type II.
 void ClassBlockedWave(int g, int c, int32_t h) {
@@ -297,7 +360,7 @@ void FindBlockedPWave(int16_t group, int16_t cycle, uint8_t mode, int16_t& count
             ClassBlockedWave(g, c, h);
         else
             CheckSinoatrialBlock(g, c);
-    } else if (h > 0 && !(other && WithinGroupNoise(g, other_height))) {
+    } else if (h > 0 && !(other && NoiseCandidate(g, c, h, other_height))) {
         CountBlockedWave(g, c, h, counter);
     }
 }

@@ -49,6 +49,15 @@ SyntheticEcgOptions CompleteBlockNarrowEscape() {
     return o;
 }
 
+// Sinus P waves every 0.8 s, every second one blocked: a 2:1 block, the
+// ventricles at 38 per minute.
+SyntheticEcgOptions TwoToOneBlockAt75(int sample_rate) {
+    SyntheticEcgOptions o = SinusAt(7, 75);
+    o.sample_rate = sample_rate;
+    o.beats = AvConduction(0.8, {0.18, -0.18}, 12);
+    return o;
+}
+
 }  // namespace
 
 // Sinus rhythm at 50 and 55 per minute under 0.25 and 0.3 mV per limb
@@ -247,5 +256,65 @@ TEST_F(MuscleNoiseAvBlockAnswer, EarlierWavesAloneReadNoVaryingPq) {
         const std::vector<std::string> lines = ConclusionLines(doc);
         ExpectLines(lines, c.must, c.must_not);
         EXPECT_EQ(doc["decision"]["cito"], c.cito) << Joined(lines);
+    }
+}
+
+// Complete and 2:1 AV blocks under 71 microvolts in lead I (0.05 mV per
+// limb electrode).  The leads that show the P wave of a single cycle placed
+// it within 0.02 s of the cycle's PQ, but the noise kept every cycle's P
+// weight below the strong bound, so no two neighbouring cycles measured the
+// PQ change of a complete block; and the unconducted P waves in the T-P
+// stretch, in step with the P waves around them and above the noise of the
+// few leads that carry them, were held against the noise summed over all
+// twelve leads and taken for noise excursions.  The narrow-escape block
+// read "-Ритм не определён / -Запись непригодна для анализа", level 3, not
+// urgent; the wide-escape block stayed urgent but lost its block line; the
+// 2:1 block read sinus bradycardia, level 3.  Each reads its block at the
+// level and urgency of the draw without noise (the wide one line for line;
+// the others' atrial rate is taken from strong P waves, which the noise
+// leaves none of).  A junctional rhythm and a sinus bradycardia under the
+// noise read as without it.
+TEST_F(MuscleNoiseAvBlockAnswer, LightNoiseKeepsCompleteAndTwoToOneBlock) {
+    struct Case {
+        NoisyDraw draw;
+        std::vector<std::string> must, must_not;
+        bool line_for_line;
+    };
+    SyntheticEcgOptions narrow = CompleteBlockNarrowEscape();
+    narrow.sample_rate = 500;
+    SyntheticEcgOptions wide = CompleteBlockWideEscape();
+    wide.seed = 7;
+    wide.sample_rate = 250;
+    SyntheticEcgOptions junctional = SinusAt(7, 45);
+    junctional.sample_rate = 1000;
+    junctional.beats.assign(8, BeatPlan{BeatKind::kAbsentP, 60.0 / 45});
+    SyntheticEcgOptions sinus45 = SinusAt(7, 45);
+    sinus45.sample_rate = 500;
+    const Case cases[] = {
+        {{"narrow escape 40, 500/s, 71 uV, noise 1", narrow, 71, kChestShare, 1}, {kCompleteBlock}, {}, false},
+        {{"wide escape 34, 250/s, 71 uV, noise 3", wide, 71, kChestShare, 3}, {kCompleteBlock}, {}, true},
+        {{"2:1 block, 500/s, 71 uV, noise 2", TwoToOneBlockAt75(500), 71, kChestShare, 2},
+         {"АВ-блокада II степени"},
+         {kCompleteBlock},
+         false},
+        {{"2:1 block, 1000/s, 71 uV, noise 3", TwoToOneBlockAt75(1000), 71, kChestShare, 3},
+         {"АВ-блокада II степени"},
+         {kCompleteBlock},
+         false},
+        {{"junctional 45, 1000/s, 71 uV, noise 3", junctional, 71, kChestShare, 3},
+         {kJunctional},
+         {"АВ-блокада"},
+         true},
+        {{"sinus 45, 500/s, 141 uV, noise 1", sinus45, 141, kChestShare, 1}, {"Синусовый ритм"}, {"АВ-блокада"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json clean = AnswerUnderNoise({c.draw.name, c.draw.options, 0, kChestShare, 1});
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, c.must, c.must_not);
+        if (c.line_for_line) EXPECT_EQ(lines, ConclusionLines(clean));
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]) << Joined(lines);
     }
 }
