@@ -15,8 +15,8 @@
 //   4. the QRS at full resolution in the delineation signal;
 //   5. the isoline reference and the window ends;
 //   6. the left side (vertex walk, QRS onset, P wave);
-//   7. pass 0: the right side (vertex walk, QRS end, ST-T), the lead row and
-//      the P width at full resolution;
+//   7. pass 0: the right side (vertex walk, QRS end, ST-T), the lead row
+//      with the J notch of a noisy lead, and the P width at full resolution;
 //      pass 1: the P-wave update of the lead row.
 // A lead whose flag for cycle 0 is set stops; the next lead begins.  The
 // record's own samples and SampleCount are left as they were; the stage
@@ -241,6 +241,59 @@ bool DelineateLeftSide(int16_t lead, int16_t& cursor) {
     return !Failed(lead);
 }
 
+// Under broadband noise a lead's analysis signal stays smoothed over its
+// complexes (the five-sample mean that no restoration replaced, and the noise
+// smoothing), which flattens a J wave at the end of the QRS into a low hump:
+// the QRS-end walk takes no second peak off it, its fall after the QRS end
+// stays within the lead's swing, and in the single cycles the tremor hides
+// it.  The averaged cycle holds the tremor down.  Where its trace climbs from
+// the S trough (without one, the lowest sample within 48 ms after the R apex)
+// to a peak above the isoline 8 to 32 ms after it that stands 15 microvolts
+// or more above the mean of the trace 16 to 48 ms after that peak, the hump
+// is the J notch: the lead reads the notch pattern (ST-T pattern 2), as a
+// clean complex reads it off its second peak.  An ST segment that the trace
+// reaches from the S wave without turning back has no such peak.
+constexpr int32_t kTroughReach = 12;                // samples after the R apex
+constexpr int32_t kJPeakFrom = 2, kJPeakTo = 8;     // samples after the trough
+constexpr int32_t kJLevelFrom = 4, kJLevelTo = 12;  // samples after the J peak
+constexpr double kLeastJHump = 1.5;                 // signal units
+constexpr int16_t kJNotchPattern = 2;               // ST-T pattern of a J notch or slur
+
+// The trough before the J wave; 0 for none.
+int32_t TroughBeforeJ(const OneLeadSignal& a) {
+    const WorkArea& wa = WA();
+    const auto& p = wa.cycle_work.CyclePoints;
+    if (p[12] >= 1) return p[12];
+    if (p[9] < 1 || p[9] + kTroughReach > wa.time.AveragedCycleEnd) return 0;
+    int32_t trough = 0;
+    for (int32_t x = p[9] + 1; x <= p[9] + kTroughReach; ++x) {
+        if (a[x] == kNoSample) return 0;
+        if (trough == 0 || a[x] < a[trough]) trough = x;
+    }
+    return trough;
+}
+
+bool JHumpUnderNoise(int16_t lead) {
+    WorkArea& wa = WA();
+    if (wa.noise.NoiseLevel[lead] < kBroadbandNoiseLevel) return false;
+    const auto& a = wa.sig.AnalysisSignal[lead];
+    const int32_t trough = TroughBeforeJ(a);
+    if (trough < 1 || trough + kJPeakTo + kJLevelTo > wa.time.AveragedCycleEnd) return false;
+    int32_t peak = 0;
+    for (int32_t x = trough + kJPeakFrom; x <= trough + kJPeakTo; ++x) {
+        if (a[x] == kNoSample) return false;
+        if (peak == 0 || a[x] > a[peak]) peak = x;
+    }
+    if (a[peak] <= a[trough] || HeightAboveIsoline(wa.cycle_work, a, peak) <= 0) return false;
+    int32_t sum = 0;
+    for (int32_t x = peak + kJLevelFrom; x <= peak + kJLevelTo; ++x) {
+        if (a[x] == kNoSample) return false;
+        sum += a[x];
+    }
+    const long double level = static_cast<long double>(sum) / (kJLevelTo - kJLevelFrom + 1);
+    return a[peak] - level >= Extended(kLeastJHump);
+}
+
 // Step 7 of pass 0.
 void DelineateRightSideAndStore(int16_t lead, int16_t& cursor) {
     WorkArea& wa = WA();
@@ -265,6 +318,8 @@ void DelineateRightSideAndStore(int16_t lead, int16_t& cursor) {
     for (int f = 22; f <= lead_field::kLastCycleField; ++f)
         row[f] = static_cast<float>(static_cast<double>(cp[f]) / kAnalysisRate);
     for (int c = 1; c <= kCycleShapeCodes; ++c) wa.meas.Measurements.LeadCodes[lead][c] = w.CycleShapeCodes[c];
+    int16_t& pattern = wa.meas.Measurements.LeadCodes[lead][lead_code::kStTPattern];
+    if (pattern < kJNotchPattern && JHumpUnderNoise(lead)) pattern = kJNotchPattern;
 }
 
 // Step 7 of pass 1: the P values of the rebuilt averaged cycle replace the

@@ -121,15 +121,21 @@ TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheInferiorInjury) {
 
 // The controls: the early-repolarisation pattern, clean and under the same
 // noise (its averaged cycles' S waves of 0 to 0.03 mV among them), is read
-// as that pattern alone, no injury and no "cito".
+// as that pattern alone, no injury and no "cito".  The noise smoothing leaves
+// the J wave a hump of 20 to 50 microvolts over the ST segment, which the
+// QRS-end walk takes for no second peak and the single cycles' tremor hides:
+// in the last seven draws one or two of II, III and aVF marked no notch, and
+// their J elevation of 1 to 1.6 mm read as an acute inferior injury, level 7
+// and "cito".  The averaged cycle shows the hump.
 TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheEarlyRepolarisation) {
     struct Case {
         int sample_rate;
         double uv;
         uint32_t muscle_seed;
     };
-    const Case cases[] = {{250, 0, 1},   {500, 0, 1},   {1000, 0, 1},  {250, 283, 1},
-                          {250, 283, 3}, {500, 212, 3}, {500, 283, 4}, {1000, 283, 2}};
+    const Case cases[] = {{250, 0, 1},    {500, 0, 1},    {1000, 0, 1},   {250, 283, 1},   {250, 283, 3},
+                          {500, 212, 3},  {500, 283, 4},  {1000, 283, 2}, {250, 212, 5},   {500, 212, 5},
+                          {1000, 212, 10}, {250, 283, 6}, {500, 283, 8},  {1000, 283, 7},  {1000, 283, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, " + std::to_string(static_cast<int>(c.uv)) + " uV, noise " +
                      std::to_string(c.muscle_seed));
@@ -137,5 +143,33 @@ TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheEarlyRepolarisation) {
             AnswerUnderNoise({"early repolarisation", EarlyRepolarisationAt(c.sample_rate), c.uv, 0.6, c.muscle_seed});
         ExpectLines(ConclusionLines(doc), {kEarlyRepolarisation}, {kInferiorInjury, "Подъём сегмента ST"});
         EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
+// Under noise of 0.05 and 0.1 mV per limb electrode the early-repolarisation
+// pattern keeps the answer of the same draw without noise: its lines, level
+// and no "cito".  The noise smoothing flattens the J wave of III, 40
+// microvolts over the ST segment, into a hump of 20: in the last six draws
+// III marked no notch, and the answer added an acute inferior injury, level
+// 7 and "cito".
+TEST_F(MuscleNoiseStAnswer, LightNoiseKeepsTheEarlyRepolarisation) {
+    struct Case {
+        int sample_rate;
+        double uv;
+        uint32_t muscle_seed;
+    };
+    const Case cases[] = {{250, 71, 1},  {1000, 141, 1}, {250, 71, 2},  {500, 71, 4},
+                          {1000, 71, 3}, {250, 141, 5},  {500, 141, 7}, {1000, 141, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, " + std::to_string(static_cast<int>(c.uv)) + " uV, noise " +
+                     std::to_string(c.muscle_seed));
+        const ordered_json clean = AnswerUnderNoise({"clean", EarlyRepolarisationAt(c.sample_rate), 0, 0.6, 1});
+        const std::vector<std::string> clean_lines = ConclusionLines(clean);
+        ASSERT_TRUE(Holds(clean_lines, kEarlyRepolarisation)) << Joined(clean_lines);
+        const ordered_json noisy =
+            AnswerUnderNoise({"noisy", EarlyRepolarisationAt(c.sample_rate), c.uv, 0.6, c.muscle_seed});
+        EXPECT_EQ(ConclusionLines(noisy), clean_lines) << Joined(ConclusionLines(noisy));
+        EXPECT_EQ(noisy["commonRec"]["code"], clean["commonRec"]["code"]);
+        EXPECT_EQ(noisy["decision"]["cito"], "false");
     }
 }
