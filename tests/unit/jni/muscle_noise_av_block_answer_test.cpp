@@ -313,7 +313,9 @@ TEST_F(MuscleNoiseAvBlockAnswer, LightNoiseKeepsCompleteAndTwoToOneBlock) {
         const ordered_json doc = AnswerUnderNoise(c.draw);
         const std::vector<std::string> lines = ConclusionLines(doc);
         ExpectLines(lines, c.must, c.must_not);
-        if (c.line_for_line) EXPECT_EQ(lines, ConclusionLines(clean));
+        if (c.line_for_line) {
+            EXPECT_EQ(lines, ConclusionLines(clean));
+        }
         EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
         EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]) << Joined(lines);
     }
