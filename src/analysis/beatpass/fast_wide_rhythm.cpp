@@ -511,11 +511,16 @@ bool AveragedComplexesWide() {
 bool MuscleNoiseOverComplexes() {
     const WorkArea& wa = WA();
     if (wa.layout.LeadCount <= 0) return false;
+    // Most leads: more than half of them.
+    return 2 * LeadsUnderMuscleNoise() > wa.layout.LeadCount;
+}
+
+int LeadsUnderMuscleNoise() {
+    const WorkArea& wa = WA();
     int noisy = 0;
     for (int i = 1; i <= wa.layout.LeadCount; ++i)
         if (wa.noise.NoiseLevel[wa.layout.LeadOrder[i]] >= kNoisyLeadLevel) ++noisy;
-    // Most leads: more than half of them.
-    return 2 * noisy > wa.layout.LeadCount;
+    return noisy;
 }
 
 }  // namespace ecg

@@ -125,4 +125,8 @@ std::vector<double> MedianLeadVector(int16_t group, const std::vector<int16_t>& 
 // T-wave stage.
 bool MuscleNoiseOverComplexes();
 
+// The leads whose inter-beat swing is that of muscle noise over the
+// complexes (60 microvolts or more).
+int LeadsUnderMuscleNoise();
+
 }  // namespace ecg

@@ -9,6 +9,13 @@
 // cycle, a small P wave, a flat T wave, no point 19) neither compete nor
 // confirm in that round.  For point 1 the leads V3, V4 and V5 never confirm,
 // and in groups of six or more leads never compete.
+//
+// An onset side (points 1, 5 and 6) lets leads up to 2t later confirm an
+// earlier one and only t earlier, so that the lead where the wave begins
+// first is chosen.  For the QRS onset the QT of a noisy lead runs from, a
+// lead with broadband noise is confirmed as far on either side: the noise
+// moves a single cycle's onset a few samples either way, and the lopsided
+// window would choose the earliest of the noise's onsets.
 #include <cstdlib>
 
 #include "analysis/delineation/delineation.h"
@@ -36,6 +43,7 @@ bool IsMiddleChestLead(int16_t lead) { return lead >= kLeadV3 && lead <= kLeadV5
 
 struct Reconciliation {
     int16_t group, cycle, point, k;
+    bool even_under_noise;  // a noisy lead's QRS onset confirmed over an even window
 
     int16_t LeadAt(int j) const { return WA().layout.LeadOrder[(group - 1) * k + j]; }
     int32_t P(int16_t lead, int n) const { return WA().points.LeadCyclePoints[lead][cycle][n]; }
@@ -66,19 +74,19 @@ struct Reconciliation {
         return false;
     }
 
-    bool Confirms(int32_t d, int t) const {
+    // Whether a lead d samples before `lead` confirms it.
+    bool Confirms(int32_t d, int t, int16_t lead) const {
+        if (even_under_noise && WA().noise.NoiseLevel[lead] >= kBroadbandNoiseLevel) return 2 * std::abs(d) < 3 * t;
         if (point == 1 || point == 5 || point == 6) return -2 * t < d && d < t;
         return -2 * t < d && d < 2 * t;
     }
 };
 
-}  // namespace
-
-int16_t ReconcilePointAcrossLeads(int16_t group, int16_t cycle, int16_t point) {
+int16_t Reconcile(int16_t group, int16_t cycle, int16_t point, bool even_under_noise) {
     const WorkArea& wa = WA();
     const int16_t k = wa.layout.ChannelsPerGroup;
     if (k == 1) return wa.layout.LeadOrder[1];
-    const Reconciliation r{group, cycle, point, k};
+    const Reconciliation r{group, cycle, point, k, even_under_noise};
     const int16_t quorum = Quorum(k, point);
 
     // What the rounds ask of each lead of the group, found when first asked
@@ -133,7 +141,7 @@ int16_t ReconcilePointAcrossLeads(int16_t group, int16_t cycle, int16_t point) {
             int n = 0;
             if (listed) {
                 for (int i = 1; i <= confirming; ++i)
-                    if (confirming_lead[i] != lead && r.Confirms(f.position - confirming_position[i], t)) ++n;
+                    if (confirming_lead[i] != lead && r.Confirms(f.position - confirming_position[i], t, lead)) ++n;
             } else {
                 const bool listing = confirming < 0;
                 if (listing) confirming = 0;
@@ -158,7 +166,7 @@ int16_t ReconcilePointAcrossLeads(int16_t group, int16_t cycle, int16_t point) {
                         confirming_lead[confirming] = o.lead;
                         confirming_position[confirming] = o.position;
                     }
-                    if (r.Confirms(f.position - o.position, t)) ++n;
+                    if (r.Confirms(f.position - o.position, t, lead)) ++n;
                 }
                 listed = complete;
             }
@@ -187,5 +195,13 @@ int16_t ReconcilePointAcrossLeads(int16_t group, int16_t cycle, int16_t point) {
     }
     return chosen;
 }
+
+}  // namespace
+
+int16_t ReconcilePointAcrossLeads(int16_t group, int16_t cycle, int16_t point) {
+    return Reconcile(group, cycle, point, false);
+}
+
+int16_t ReconcileQrsOnsetUnderNoise(int16_t group, int16_t cycle) { return Reconcile(group, cycle, 6, true); }
 
 }  // namespace ecg

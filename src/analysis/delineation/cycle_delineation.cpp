@@ -25,6 +25,7 @@
 #include <cstdlib>
 
 #include "analysis/analysis_stages.h"
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/delineation/delineation.h"
 #include "analysis/work_area.h"
 
@@ -59,6 +60,7 @@ void ClearStage() {
     }
     wa.averaging.AtypicalCycle.Fill(0);
     t.LeadCyclePoints.Fill(0);
+    t.QtOnsetUnderNoise.Fill(0);
     sel.AlignPointOffset.Fill(0);
     sel.AveragedCycleAnchor = 0;
     for (int16_t lead = 1; lead <= kLeadCount; ++lead) {
@@ -192,6 +194,34 @@ void TakeConsensusPoints(int16_t group, int16_t cycle) {
     }
 }
 
+// The QRS onset the QT of the group's leads with broadband noise runs from,
+// after the last pass of the second round.  The noise moves each such
+// lead's onset of a single cycle a few samples either way, mostly early; the
+// reconciliation that lets later leads confirm an earlier one, the anchor
+// moved to the second-earliest onset of the leading leads and the lead's
+// own onset where it comes before the anchor each take the earliest of
+// them, and the QT of every lead read 0.01 to 0.02 s long.  Their QT runs
+// from the onset the leads confirm over an even window instead.  Under
+// muscle noise over the complexes, where the single cycle's T end comes
+// early by as much as the onset, the QT stays as it was; there half the
+// leads at that noise's level already count, as the levels read here stand
+// below those the final stage measures (under 0.15 mV per limb electrode the
+// six limb leads alone may show it here).
+void SetQtOnsetUnderNoise(int16_t group, int16_t cycle) {
+    WorkArea& wa = WA();
+    if (2 * LeadsUnderMuscleNoise() >= wa.layout.LeadCount) return;
+    int32_t onset = -1;  // not reconciled yet
+    for (int16_t j = 1; j <= wa.layout.ChannelsPerGroup; ++j) {
+        const int16_t lead = wa.ranking.LeadProcessingOrder[group][j];
+        if (wa.noise.NoiseLevel[lead] < kBroadbandNoiseLevel) continue;
+        if (onset < 0) {
+            const int16_t r = ReconcileQrsOnsetUnderNoise(group, cycle);
+            onset = r > 0 ? wa.points.LeadCyclePoints[r][cycle][6] : 0;
+        }
+        wa.points.QtOnsetUnderNoise[lead][cycle] = onset;
+    }
+}
+
 void DelineateCycle(int16_t group, int16_t cycle) {
     WorkArea& wa = WA();
     CycleDelineationWork& w = wa.cycle_work;
@@ -222,6 +252,7 @@ void DelineateCycle(int16_t group, int16_t cycle) {
         if (!first_round || pass == 3) break;
         if (pass == 2 && std::abs(w.CycleAnchor - a0) < 2) break;
     }
+    if (!first_round) SetQtOnsetUnderNoise(group, cycle);
 
     DelineationTables& t = wa.points;
     if (k == 1) {

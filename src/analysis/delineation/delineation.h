@@ -50,6 +50,11 @@ int16_t SignOf(float x);
 // the other leads confirm best in cycle c, 0 when none qualifies.
 int16_t ReconcilePointAcrossLeads(int16_t group, int16_t cycle, int16_t point);
 
+// The lead of group g whose QRS onset (point 6) the other leads confirm best
+// in cycle c, where the onset of a lead with broadband noise is confirmed by
+// leads as far before it as after it; 0 when none qualifies.
+int16_t ReconcileQrsOnsetUnderNoise(int16_t group, int16_t cycle);
+
 // ---------------------------------------------------------------------------
 // The four per-cycle delineation steps of a lead and cycle, in the order the
 // lead delineation runs them.  They read the vertex candidates and the

@@ -121,6 +121,10 @@ struct DelineationTables {
     LeadRecordCycleTable<int16_t> POnsetCurvature; // at the refined P onset, units
     // [lead][cycle 0..300]: T-wave steepness written by the ST-T step.
     LeadCycleTable<float> TWaveHeight;
+    // [lead][cycle]: the QRS onset a lead with broadband noise measures its
+    // QT from, set by the last round below muscle noise over the complexes;
+    // 0 = the lead's own onset or the cycle reference, the earlier.
+    LeadRecordCycleTable<int32_t> QtOnsetUnderNoise;
 };
 
 // ---------------------------------------------------------------------------

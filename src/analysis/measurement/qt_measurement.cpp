@@ -47,8 +47,10 @@ struct LeadEstimates {
 };
 
 // The QT in samples of every usable cycle of the lead, from the group's QRS
-// onset when the lead's own onset comes later; 0 for a cycle that does not
-// count (the last cycle of the group never counts).
+// onset when the lead's own onset comes later, or in a lead with broadband
+// noise from the onset the delineation left for it (QtOnsetUnderNoise); 0
+// for a cycle that does not count (the last cycle of the group never
+// counts).
 void CollectCycleQts(int16_t group, int16_t lead, CycleQts& q) {
     const WorkArea& wa = WA();
     const auto& status = wa.cycles.CycleStatus[group];
@@ -61,9 +63,14 @@ void CollectCycleQts(int16_t group, int16_t lead, CycleQts& q) {
         if (wa.points.THumpPosition[lead][c] != 0) continue;
         const int32_t own_onset = wa.points.LeadCyclePoints[lead][c][6];
         const int32_t reference = wa.points.CycleReference[group][c];
+        const int32_t noise_onset = wa.points.QtOnsetUnderNoise[lead][c];
         long long d = 0;
-        if (own_onset > 0 && reference > 0) d = static_cast<long long>(own_onset) - reference;
-        if (d < 0) d = 0;
+        if (own_onset > 0 && noise_onset > 0) {
+            d = static_cast<long long>(own_onset) - noise_onset;
+        } else {
+            if (own_onset > 0 && reference > 0) d = static_cast<long long>(own_onset) - reference;
+            if (d < 0) d = 0;
+        }
         q[c] = ToInt16(RoundHalfEven(static_cast<double>(qt_seconds) * kAnalysisRate) + d);
     }
 }

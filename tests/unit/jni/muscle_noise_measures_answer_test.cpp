@@ -295,3 +295,35 @@ TEST_F(MuscleNoiseMeasures, RhythmLeftUnnamedUnderLightNoiseAsksForAnotherRecord
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
+
+// Light muscle noise, 0.1 mV per limb electrode, over sinus rhythms whose
+// QTc stands at 0.39 and 0.43 s: the answer is the clean draw's, line for
+// line, level and "cito", and so are its QT and QTc.  The noise moves each
+// lead's QRS onset of a single cycle a few samples either way; the group's
+// onset took the earliest of them (the lead that later leads confirm, then
+// the second-earliest onset of the leading leads), 2 to 3 samples early, and
+// every lead's QT ran from it or from its own earlier onset: the QT read
+// 0.01 to 0.02 s long, a QTc of 0.43 as 0.45 with a lengthened QT (level 5).
+TEST_F(MuscleNoiseMeasures, QtUnderLightMuscleNoiseRunsFromTheCleanQrsOnset) {
+    const NoisyDraw cases[] = {
+        {"sinus 90, 250/s, 0.1 mV, noise 10", AtRate(SinusAt(7, 90), 250), LeadIUv(0.1), kChestShare, 10},
+        {"sinus 90, 500/s, 0.1 mV, noise 3", AtRate(SinusAt(7, 90), 500), LeadIUv(0.1), kChestShare, 3},
+        {"sinus 90, 1000/s, 0.1 mV, noise 4", AtRate(SinusAt(7, 90), 1000), LeadIUv(0.1), kChestShare, 4},
+        {"sinus 60, 500/s, 0.1 mV, noise 10", AtRate(SinusAt(7, 60), 500), LeadIUv(0.1), kChestShare, 10}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
+        const std::vector<std::string> clean_lines = ConclusionLines(clean);
+        const float clean_qt = WholeEcgValue(tpar::ecg_field::kQt);
+        const float clean_qtc = WholeEcgValue(tpar::ecg_field::kQtc);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_FALSE(MuscleNoiseOverComplexes());
+        EXPECT_EQ(lines, clean_lines) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
+        EXPECT_GT(clean_qt, 0.0f);
+        EXPECT_FLOAT_EQ(WholeEcgValue(tpar::ecg_field::kQt), clean_qt);
+        EXPECT_FLOAT_EQ(WholeEcgValue(tpar::ecg_field::kQtc), clean_qtc);
+    }
+}
