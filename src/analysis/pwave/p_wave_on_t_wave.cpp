@@ -43,7 +43,7 @@ namespace {
 
 using namespace tpar;
 
-constexpr int16_t kLeadI = 1, kLeadII = 2, kLeadAvf = 6;
+constexpr int16_t kLeadI = 1, kLeadII = 2, kLeadIII = 3, kLeadAvf = 6;
 constexpr int kTwelveLeads = 12;
 constexpr int kFewestCycles = 5;           // regular cycles averaged
 constexpr int kShortestStretch = 30;       // samples between a complex's end and the next onset
@@ -266,7 +266,12 @@ void FindPWaveOnTWave() {
     if (p.empty() || std::sqrt(size) < kLeastUpright) return;
     const bool upright = p[kLeadII] >= kLeastUpright && (p[kLeadI] >= kLeastUpright || p[kLeadAvf] >= kLeastUpright) &&
                          p[kLeadI] > -kLeastUpright;
-    if (!upright) return;
+    // The stretch itself inverted there in II, III and aVF is a retrograde
+    // P wave (or a T wave inverted in the inferior leads): the hump left
+    // over where its lead vector and the T wave's differ is no P wave.
+    const bool inverted_inferior =
+        x[kLeadII][at] <= -kLeastUpright && x[kLeadIII][at] <= -kLeastUpright && x[kLeadAvf][at] <= -kLeastUpright;
+    if (!upright || inverted_inferior) return;
 
     PWaveState& pw = wa.pwave;
     pw.dpq0 = static_cast<float>(static_cast<double>(POnset(hump, apex, k_max)) / 250.0);

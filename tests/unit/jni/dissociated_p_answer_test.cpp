@@ -184,8 +184,10 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAndALongPqIsNoWideTachycard
 // holds it: upright in II and in I or aVF at one PQ.  Each reads the sinus
 // rhythm with its block, never the wide-QRS tachycardia, not urgent.  Beside
 // them, ventricular tachycardias of a superior axis with dissociated P
-// waves, one conducted back to the atria (retrograde P waves inverted in II
-// at one RP) and a flutter at 2:1 through a right bundle-branch block keep
+// waves, ones conducted back to the atria (retrograde P waves inverted in
+// II, III and aVF at one RP; at 130 per minute the stretch before the QRS
+// is that inverted wave, and what the T wave's lead vector leaves of it is
+// no P wave) and a flutter at 2:1 through a right bundle-branch block keep
 // the wide-QRS tachycardia line, urgent.
 TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
     const std::string kLbbb = "-Полная блокада левой ножки пучка Гиса";
@@ -230,6 +232,8 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
     }
     cases.push_back({"retrograde P waves, RP 0.22 s", RetrogradeConductedTachycardia(33, 500, 150, 0.22), AllLeads(),
                      {kWide}, none, "7"});
+    cases.push_back({"retrograde P waves, RP 0.22 s, 130 per minute", RetrogradeConductedTachycardia(42, 250, 130, 0.22),
+                     AllLeads(), {kWide}, none, "7"});
     cases.push_back({"flutter at 2:1 through a right bundle-branch block", FlutterTwoToOneWithRbbb(), AllLeads(),
                      {kWide}, {"Синусов", kUndetermined}, "7"});
     for (const LinesCase& c : cases) {
