@@ -158,8 +158,10 @@ std::vector<double> HumpShape(const Stretch& y, int apex, int k_max) {
     for (int lead = 1; lead <= kTwelveLeads; ++lead) size += y[lead][at] * y[lead][at];
     std::vector<double> h(static_cast<std::size_t>(k_max) + 1, 0.0);
     if (!(size > 0.0)) return h;
-    for (int k = 1; k <= k_max; ++k)
-        for (int lead = 1; lead <= kTwelveLeads; ++lead) h[static_cast<std::size_t>(k)] += y[lead][static_cast<std::size_t>(k)] * y[lead][at] / size;
+    for (int k = 1; k <= k_max; ++k) {
+        const std::size_t i = static_cast<std::size_t>(k);
+        for (int lead = 1; lead <= kTwelveLeads; ++lead) h[i] += y[lead][i] * y[lead][at] / size;
+    }
     return h;
 }
 

@@ -232,8 +232,8 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
     }
     cases.push_back({"retrograde P waves, RP 0.22 s", RetrogradeConductedTachycardia(33, 500, 150, 0.22), AllLeads(),
                      {kWide}, none, "7"});
-    cases.push_back({"retrograde P waves, RP 0.22 s, 130 per minute", RetrogradeConductedTachycardia(42, 250, 130, 0.22),
-                     AllLeads(), {kWide}, none, "7"});
+    cases.push_back({"retrograde P waves, RP 0.22 s, 130 per minute",
+                     RetrogradeConductedTachycardia(42, 250, 130, 0.22), AllLeads(), {kWide}, none, "7"});
     cases.push_back({"flutter at 2:1 through a right bundle-branch block", FlutterTwoToOneWithRbbb(), AllLeads(),
                      {kWide}, {"Синусов", kUndetermined}, "7"});
     for (const LinesCase& c : cases) {
