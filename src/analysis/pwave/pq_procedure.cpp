@@ -398,11 +398,13 @@ void An_pq() {
     if (!ReviewWeakPEvidence(agreeing)) return;
     if (RejectPqTooLongForRr()) {
         EstimateFromRepresentativeValuesUnderNoise();
+        FindPWaveOnTWave();
         return;
     }
     if (ClearPqOfDissociatedPWaves()) return;
     if (WA().pwave.dpq0 == 0.0f) EstimateFromTpHumps();
     if (WA().pwave.dpq0 == 0.0f) EstimateFromRepresentativeValuesUnderNoise();
+    FindPWaveOnTWave();
 }
 
 // A rhythm of wide complexes in every group: its mean RR at most

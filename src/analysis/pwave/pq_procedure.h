@@ -16,7 +16,10 @@
 //   - with no PQ left, the estimate from the humps of the T-P segment;
 //   - with no PQ left (or one too long for the RR) under muscle noise over
 //     the complexes, the PQ the leads' representative values agree on
-//     where II shows an upright P.
+//     where II shows an upright P;
+//   - with no PQ left in a regular wide-complex rhythm at 100 per minute or
+//     more, the P wave standing on the T wave before each QRS
+//     (FindPWaveOnTWave).
 #pragma once
 
 #include <cstdint>
@@ -42,6 +45,11 @@ bool RejectPqTooLongForRr();
 // A rhythm of wide complexes (median fused width 0.12 s or more) whose mean
 // RR is at most `longest_mean_rr` samples in every group.
 bool WideComplexesUpToMeanRr(int16_t longest_mean_rr);
+// With no PQ (dpq0 0) in a regular rhythm of wide complexes at 100 per
+// minute or more, the P wave that the averaged stretch before the QRS holds
+// apart from the T wave before it: dpq0, wespq and the P wave of the leads
+// without one.
+void FindPWaveOnTWave();
 // Mean RRs for it, samples at 250 samples per second: 100 and 130 per minute.
 inline constexpr int16_t kLongestRrAt100 = 150;
 inline constexpr int16_t kLongestRrAt130 = 115;

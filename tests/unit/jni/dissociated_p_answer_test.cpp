@@ -14,6 +14,7 @@
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
 #include "support/dissociation_recordings.h"
+#include "support/fast_wide_rhythm_recordings.h"
 #include "support/reading_cases.h"
 
 using namespace ecg;
@@ -172,5 +173,77 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAndALongPqIsNoWideTachycard
                              {"широкими комплексами", kUndetermined}, "5"};
         SCOPED_TRACE(c.name);
         ExpectLevel(AnswerWithLines(c), c.level);
+    }
+}
+
+// A sinus tachycardia at 110 and 120 per minute through a complete left or
+// right bundle-branch block with a first-degree AV block (PQ 0.24-0.32 s):
+// each P wave stands on the T wave before, where the T end found runs over
+// it and no single cycle shows a P wave of its own.  The stretch before the
+// QRS, averaged over the cycles and cleared of the T wave's lead vector,
+// holds it: upright in II and in I or aVF at one PQ.  Each reads the sinus
+// rhythm with its block, never the wide-QRS tachycardia, not urgent.  Beside
+// them, ventricular tachycardias of a superior axis with dissociated P
+// waves, ones conducted back to the atria (retrograde P waves inverted in
+// II, III and aVF at one RP; at 130 per minute the stretch before the QRS
+// is that inverted wave, and what the T wave's lead vector leaves of it is
+// no P wave) and a flutter at 2:1 through a right bundle-branch block keep
+// the wide-QRS tachycardia line, urgent.
+TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
+    const std::string kLbbb = "-Полная блокада левой ножки пучка Гиса";
+    const std::string kRbbb = "блокада правой ножки пучка Гиса";
+    struct Draw {
+        bool left;
+        double bpm, pq_s;
+        int rate;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{true, 110, 0.28, 250, 101},  {true, 110, 0.32, 500, 102},  {true, 120, 0.24, 1000, 103},
+                          {true, 120, 0.28, 250, 104},  {false, 110, 0.24, 500, 109}, {false, 110, 0.28, 250, 110},
+                          {false, 110, 0.32, 1000, 111}, {false, 120, 0.24, 250, 112}};
+    std::vector<std::string> names;
+    std::vector<LinesCase> cases;
+    for (const Draw& d : draws)
+        names.push_back(std::string(d.left ? "left" : "right") + " bundle-branch block, " +
+                        std::to_string(static_cast<int>(d.bpm)) + " per minute, PQ " +
+                        std::to_string(d.pq_s).substr(0, 4) + " s, " + std::to_string(d.rate) + " per second");
+    for (std::size_t i = 0; i < std::size(draws); ++i) {
+        const Draw& d = draws[i];
+        SyntheticEcgOptions o = d.left ? LeftBundleBranchBlock(d.seed) : RightBundleBranchBlock(d.seed);
+        o.heart_rate_bpm = d.bpm;
+        o.pq_s = d.pq_s;
+        o.sample_rate = d.rate;
+        cases.push_back({names[i].c_str(), o, AllLeads(),
+                         {"-Синусовый ритм с ЧСС ", d.left ? kLbbb : kRbbb},
+                         {"широкими комплексами", kUndetermined}});
+    }
+    std::vector<std::string> none = {"Синусов", "предсерд", "WPW", kUndetermined};
+    none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
+    const char* const superior[] = {"superior-axis ventricular tachycardia, dissociated P waves, 250 per second",
+                                    "superior-axis ventricular tachycardia, dissociated P waves, 500 per second",
+                                    "superior-axis ventricular tachycardia, dissociated P waves, 1000 per second"};
+    const int rates[] = {250, 500, 1000};
+    for (std::size_t i = 0; i < std::size(rates); ++i) {
+        SyntheticEcgOptions o = DissociatedVentricularTachycardia(150, 80, rates[i], 0.3, 0.5);
+        o.pvc.i = {0, 0, 0.90, -0.20, -0.30};
+        o.pvc.ii = {0, 0, 0.20, -1.20, 0.40};
+        o.seed = 45;
+        cases.push_back({superior[i], o, AllLeads(), {kWide}, none, "7"});
+    }
+    cases.push_back({"retrograde P waves, RP 0.22 s", RetrogradeConductedTachycardia(33, 500, 150, 0.22), AllLeads(),
+                     {kWide}, none, "7"});
+    cases.push_back({"retrograde P waves, RP 0.22 s, 130 per minute",
+                     RetrogradeConductedTachycardia(42, 250, 130, 0.22), AllLeads(), {kWide}, none, "7"});
+    cases.push_back({"flutter at 2:1 through a right bundle-branch block", FlutterTwoToOneWithRbbb(), AllLeads(),
+                     {kWide}, {"Синусов", kUndetermined}, "7"});
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        if (c.level != nullptr) {
+            ExpectLevel(doc, c.level);
+        } else {
+            EXPECT_NE(doc["commonRec"]["code"], "7");
+            EXPECT_EQ(doc["decision"]["cito"], "false");
+        }
     }
 }

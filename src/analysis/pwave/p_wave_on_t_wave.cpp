@@ -1,0 +1,292 @@
+// The P wave of a regular wide-complex rhythm at 100 per minute or more that
+// stands on the T wave before its QRS.  With a long PQ at such a rate each P
+// wave falls on the T wave of the preceding complex: the T end found runs
+// over it and no single cycle shows a P wave of its own, so the ECG is left
+// without a PQ.  Averaged over the regular cycles, aligned on the QRS onset
+// that follows, the stretch between one complex's end and the next onset
+// holds two waves of their own lead vectors: the T wave of the complex
+// before and the P wave of the complex after.  The T wave's lead vector is
+// the principal direction of the stretch's earlier half (the ST-T next to
+// the complex before); what is left once each instant is cleared of that
+// vector is the part of the P wave the T wave does not share.  A P wave is
+// taken where that residue rises to one narrow hump, P-shaped, upright in II
+// and in I or aVF, at 0.12 s or more before the QRS onset, inside the
+// stretch.  The P wave's height in each lead is fitted over the hump (its
+// part along the T wave's lead vector included), and these heights decide
+// the form.  Its onset gives the PQ of the ECG, and leads without a P wave
+// of their own take the fitted height as their P wave.
+//
+// A ventricular tachycardia keeps its reading: its dissociated P waves fall
+// at random before the complexes and average away, its retrograde P waves
+// are inverted in II, and its T wave is cleared by its own lead vector.
+//
+// Steps: the gate (one group of twelve leads, no PQ, wide complexes at a
+// mean RR of 150 samples or less, most intervals regular); the averaged
+// stretch; the T wave's lead vector, taken again with the first residue's
+// hump left out; the residue and its hump; the fitted P heights; the PQ and
+// the lead P waves.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "analysis/measurement/measurement_operations.h"
+#include "analysis/pwave/characteristic_p_steps.h"
+#include "analysis/pwave/pq_procedure.h"
+#include "analysis/work_area.h"
+#include "base/checked.h"
+#include "base/rounding.h"
+
+namespace ecg {
+namespace {
+
+using namespace tpar;
+
+constexpr int16_t kLeadI = 1, kLeadII = 2, kLeadIII = 3, kLeadAvf = 6;
+constexpr int kTwelveLeads = 12;
+constexpr int kFewestCycles = 5;           // regular cycles averaged
+constexpr int kShortestStretch = 30;       // samples between a complex's end and the next onset
+constexpr int kStretchMargin = 2;          // samples kept clear of the complex before
+constexpr int kBaseSamples = 3;            // samples before the QRS onset that give the zero line
+constexpr int kNearestPApex = 30;          // samples before the QRS onset: a PQ of some 0.17 s or more
+constexpr int kApexInside = 8;             // samples the apex stays inside the stretch's earlier end
+constexpr int kHumpHalfWidth = 20;         // samples either side within which the hump falls to half
+constexpr int kFitHalfWidth = 15;          // samples either side of the apex fitted for the P heights
+constexpr int kVectorSteps = 50;           // power iterations for the T wave's lead vector
+constexpr double kLeastUpright = 3.0;      // signal units: 0.3 mm, an upright P wave
+constexpr double kOnsetShare = 0.1;        // the onset where the residue falls to this share of the apex
+constexpr double kUnitsPerMm = 10.0;       // 10-microvolt signal units in one millimetre
+
+// The regular cycles of group 1 (the interval before each within a
+// twentieth of the mean RR) and the stretch length they all hold.
+bool RegularCycles(std::vector<int>& cycles, int& stretch) {
+    const WorkArea& wa = WA();
+    const int mean_rr = wa.cycles.MeanRrInterval;
+    const int n = wa.cycles.CycleCount[1];
+    const auto& onset = wa.beatpass.FusedQrsOnset[1];
+    const auto& end = wa.beatpass.FusedQrsEnd[1];
+    stretch = 0;
+    for (int c = 2; c <= n; ++c) {
+        if (onset[c] <= 0 || onset[c - 1] <= 0 || end[c - 1] <= onset[c - 1] || end[c - 1] >= onset[c]) continue;
+        if (wa.cycles.CycleStatus[1][c] >= kExcludedCycle || wa.cycles.CycleStatus[1][c - 1] >= kExcludedCycle)
+            continue;
+        if (std::abs(SubInt32(onset[c], onset[c - 1]) - mean_rr) > mean_rr / 20) continue;
+        const int room = SubInt32(onset[c], end[c - 1]) - kStretchMargin;
+        stretch = cycles.empty() ? room : std::min(stretch, room);
+        cycles.push_back(c);
+    }
+    return static_cast<int>(cycles.size()) >= kFewestCycles && 3 * static_cast<int>(cycles.size()) >= 2 * (n - 1) &&
+           stretch >= kShortestStretch;
+}
+
+using Stretch = std::vector<std::vector<double>>;  // [lead 1..12][k 1..K]: k samples before the QRS onset
+
+// Each lead's stretch averaged over the cycles, its zero the mean of the
+// samples just before each QRS onset (the PR segment).
+Stretch AveragedStretch(const std::vector<int>& cycles, int k_max) {
+    const WorkArea& wa = WA();
+    const auto& onset = wa.beatpass.FusedQrsOnset[1];
+    Stretch x(kTwelveLeads + 1, std::vector<double>(static_cast<std::size_t>(k_max) + 1, 0.0));
+    const double share = 1.0 / static_cast<double>(cycles.size());
+    for (int lead = 1; lead <= kTwelveLeads; ++lead) {
+        const auto& a = wa.sig.AnalysisSignal[lead];
+        for (const int c : cycles) {
+            double base = 0.0;
+            for (int k = 1; k <= kBaseSamples; ++k) base += a[onset[c] - k];
+            base /= kBaseSamples;
+            for (int k = 1; k <= k_max; ++k) x[lead][k] += (a[onset[c] - k] - base) * share;
+        }
+    }
+    return x;
+}
+
+// The principal lead direction (unit length) of the stretch's earlier half
+// (less the samples within kFitHalfWidth of `left_out` where that is above 0),
+// next to the complex before: the T wave's lead vector.  Empty when the
+// stretch is flat.
+std::vector<double> TWaveVector(const Stretch& x, int k_max, int left_out) {
+    std::vector<double> v(kTwelveLeads + 1, 1.0);
+    v[0] = 0.0;
+    for (int step = 0; step < kVectorSteps; ++step) {
+        std::vector<double> w(kTwelveLeads + 1, 0.0);
+        for (int k = k_max / 2; k <= k_max; ++k) {
+            if (left_out > 0 && std::abs(k - left_out) <= kFitHalfWidth) continue;
+            double d = 0.0;
+            for (int lead = 1; lead <= kTwelveLeads; ++lead) d += x[lead][k] * v[lead];
+            for (int lead = 1; lead <= kTwelveLeads; ++lead) w[lead] += d * x[lead][k];
+        }
+        double norm = 0.0;
+        for (int lead = 1; lead <= kTwelveLeads; ++lead) norm += w[lead] * w[lead];
+        norm = std::sqrt(norm);
+        if (!(norm > 0.0)) return {};
+        for (int lead = 1; lead <= kTwelveLeads; ++lead) v[lead] = w[lead] / norm;
+    }
+    return v;
+}
+
+// The stretch with every instant cleared of the T wave's lead vector.
+Stretch Residue(const Stretch& x, const std::vector<double>& v, int k_max) {
+    Stretch y = x;
+    for (int k = 1; k <= k_max; ++k) {
+        double d = 0.0;
+        for (int lead = 1; lead <= kTwelveLeads; ++lead) d += x[lead][k] * v[lead];
+        for (int lead = 1; lead <= kTwelveLeads; ++lead) y[lead][k] = x[lead][k] - d * v[lead];
+    }
+    return y;
+}
+
+// The instant of the residue's largest size over the leads.
+int ResidueApex(const Stretch& y, int k_max) {
+    int apex = 0;
+    double best = -1.0;
+    for (int k = 1; k <= k_max; ++k) {
+        double e = 0.0;
+        for (int lead = 1; lead <= kTwelveLeads; ++lead) e += y[lead][k] * y[lead][k];
+        if (e > best) {
+            best = e;
+            apex = k;
+        }
+    }
+    return apex;
+}
+
+// The residue along its own direction at the apex (1 there).
+std::vector<double> HumpShape(const Stretch& y, int apex, int k_max) {
+    const std::size_t at = static_cast<std::size_t>(apex);
+    double size = 0.0;
+    for (int lead = 1; lead <= kTwelveLeads; ++lead) size += y[lead][at] * y[lead][at];
+    std::vector<double> h(static_cast<std::size_t>(k_max) + 1, 0.0);
+    if (!(size > 0.0)) return h;
+    for (int k = 1; k <= k_max; ++k) {
+        const std::size_t i = static_cast<std::size_t>(k);
+        for (int lead = 1; lead <= kTwelveLeads; ++lead) h[i] += y[lead][i] * y[lead][at] / size;
+    }
+    return h;
+}
+
+// The residue is a narrow hump: along its direction at the apex it falls to
+// half its height within kHumpHalfWidth samples towards the QRS, and towards
+// the complex before within as many samples or at the stretch's end.
+bool NarrowHump(const std::vector<double>& ii, int apex, int k_max) {
+    const double half = 0.5 * ii[static_cast<std::size_t>(apex)];
+    bool near_side = false, far_side = false;
+    for (int k = apex - 1; k >= std::max(1, apex - kHumpHalfWidth); --k)
+        if (ii[static_cast<std::size_t>(k)] < half) near_side = true;
+    for (int k = apex + 1; k <= std::min(k_max, apex + kHumpHalfWidth); ++k)
+        if (ii[static_cast<std::size_t>(k)] < half) far_side = true;
+    return near_side && (far_side || apex + kHumpHalfWidth > k_max);
+}
+
+// The P onset: the first instant before the apex where the residue along its
+// direction falls to a tenth of its height, at most the stretch's end.
+int POnset(const std::vector<double>& ii, int apex, int k_max) {
+    const double least = kOnsetShare * ii[static_cast<std::size_t>(apex)];
+    int k = apex;
+    while (k < k_max && ii[static_cast<std::size_t>(k)] > least) ++k;
+    return k;
+}
+
+
+// The P wave's height in each lead, its part along the T wave's lead vector
+// included: over the hump (kFitHalfWidth samples either side of the apex,
+// within the stretch) each lead is fitted as a smooth stretch of the T wave
+// (a quadratic in time) plus the hump's own shape, the residue along its
+// direction at the apex scaled to 1 there.  Empty when the fit is singular.
+std::vector<double> PHeights(const Stretch& x, const Stretch& y, int apex, int k_max) {
+    const std::size_t at = static_cast<std::size_t>(apex);
+    double size = 0.0;
+    for (int lead = 1; lead <= kTwelveLeads; ++lead) size += y[lead][at] * y[lead][at];
+    size = std::sqrt(size);
+    if (!(size > 0.0)) return {};
+    const int from = std::max(1, apex - kFitHalfWidth), to = std::min(k_max, apex + kFitHalfWidth);
+    constexpr int kTerms = 4;  // 1, t, t^2 and the hump
+    std::vector<std::array<double, kTerms>> rows;
+    for (int k = from; k <= to; ++k) {
+        double h = 0.0;
+        for (int lead = 1; lead <= kTwelveLeads; ++lead) h += y[lead][static_cast<std::size_t>(k)] * y[lead][at];
+        const double t = static_cast<double>(k - apex) / kFitHalfWidth;
+        rows.push_back({1.0, t, t * t, h / (size * size)});
+    }
+    // Normal equations, solved once for all leads by elimination on the
+    // inverse of the 4 x 4 matrix.
+    std::array<std::array<double, 2 * kTerms>, kTerms> m{};
+    for (const auto& r : rows)
+        for (int i = 0; i < kTerms; ++i)
+            for (int j = 0; j < kTerms; ++j) m[i][j] += r[i] * r[j];
+    for (int i = 0; i < kTerms; ++i) m[i][kTerms + i] = 1.0;
+    for (int i = 0; i < kTerms; ++i) {
+        int pivot = i;
+        for (int r = i + 1; r < kTerms; ++r)
+            if (std::fabs(m[r][i]) > std::fabs(m[pivot][i])) pivot = r;
+        if (!(std::fabs(m[pivot][i]) > 1e-9)) return {};
+        std::swap(m[i], m[pivot]);
+        const double d = m[i][i];
+        for (double& e : m[i]) e /= d;
+        for (int r = 0; r < kTerms; ++r) {
+            if (r == i) continue;
+            const double f = m[r][i];
+            for (int j = 0; j < 2 * kTerms; ++j) m[r][j] -= f * m[i][j];
+        }
+    }
+    std::vector<double> heights(kTwelveLeads + 1, 0.0);
+    for (int lead = 1; lead <= kTwelveLeads; ++lead) {
+        std::array<double, kTerms> rhs{};
+        for (std::size_t n = 0; n < rows.size(); ++n)
+            for (int i = 0; i < kTerms; ++i)
+                rhs[i] += rows[n][i] * x[lead][static_cast<std::size_t>(from) + n];
+        for (int j = 0; j < kTerms; ++j) heights[lead] += m[kTerms - 1][kTerms + j] * rhs[j];
+    }
+    return heights;
+}
+
+}  // namespace
+
+void FindPWaveOnTWave() {
+    WorkArea& wa = WA();
+    if (wa.pwave.dpq0 > 0.0f || wa.layout.GroupCount != 1 || wa.layout.LeadCount != kTwelveLeads ||
+        wa.layout.ChannelsPerGroup != kTwelveLeads || !WideComplexesUpToMeanRr(kLongestRrAt100))
+        return;
+    std::vector<int> cycles;
+    int k_max = 0;
+    if (!RegularCycles(cycles, k_max)) return;
+    const Stretch x = AveragedStretch(cycles, k_max);
+    // The first residue's hump, left out of the earlier half, gives the T
+    // wave's lead vector free of a P wave standing there.
+    const std::vector<double> v0 = TWaveVector(x, k_max, 0);
+    if (v0.empty()) return;
+    const std::vector<double> v = TWaveVector(x, k_max, ResidueApex(Residue(x, v0, k_max), k_max));
+    if (v.empty()) return;
+    const Stretch y = Residue(x, v, k_max);
+    const int apex = ResidueApex(y, k_max);
+    const std::size_t at = static_cast<std::size_t>(apex);
+    const std::vector<double> hump = HumpShape(y, apex, k_max);
+    if (apex < kNearestPApex || apex > k_max - kApexInside || !NarrowHump(hump, apex, k_max)) return;
+    double size = 0.0;
+    for (int lead = 1; lead <= kTwelveLeads; ++lead) size += y[lead][at] * y[lead][at];
+    const std::vector<double> p = PHeights(x, y, apex, k_max);
+    if (p.empty() || std::sqrt(size) < kLeastUpright) return;
+    const bool upright = p[kLeadII] >= kLeastUpright && (p[kLeadI] >= kLeastUpright || p[kLeadAvf] >= kLeastUpright) &&
+                         p[kLeadI] > -kLeastUpright;
+    // The stretch itself inverted there in II, III and aVF is a retrograde
+    // P wave (or a T wave inverted in the inferior leads): the hump left
+    // over where its lead vector and the T wave's differ is no P wave.
+    const bool inverted_inferior =
+        x[kLeadII][at] <= -kLeastUpright && x[kLeadIII][at] <= -kLeastUpright && x[kLeadAvf][at] <= -kLeastUpright;
+    if (!upright || inverted_inferior) return;
+
+    PWaveState& pw = wa.pwave;
+    pw.dpq0 = static_cast<float>(static_cast<double>(POnset(hump, apex, k_max)) / 250.0);
+    pw.wespq = 0.0f;
+    for (int lead = 1; lead <= kTwelveLeads; ++lead) {
+        const double mm = p[static_cast<std::size_t>(lead)] / kUnitsPerMm;
+        pw.wespq += static_cast<float>(std::fabs(mm));
+        auto& row = wa.meas.Measurements.Values[lead];
+        if (row[lead_field::kP] > 0.0f) continue;
+        row[lead_field::kPPositive] = mm > 0.0 ? static_cast<float>(mm) : 0.0f;
+        row[lead_field::kPNegative] = mm < 0.0 ? static_cast<float>(-mm) : 0.0f;
+        ClassifyWavePhases(ToInt16(lead));
+    }
+}
+
+}  // namespace ecg
