@@ -66,6 +66,20 @@ struct Draw {
     uint32_t muscle_seed;
 };
 
+// The draw without noise reads no left atrial enlargement, and the noisy
+// draw's answer is the clean one's, line for line, level and "cito".
+void ExpectAnswerWithoutNoise(const Draw& d) {
+    SCOPED_TRACE(d.name);
+    const ordered_json clean = AnswerUnderNoise({d.name, d.options, 0, kChestShare, 1});
+    const std::vector<std::string> clean_lines = ConclusionLines(clean);
+    ExpectLines(clean_lines, {}, {kLeftAtrial});
+    const ordered_json doc = AnswerUnderNoise({d.name, d.options, LeadIUv(d.mv), kChestShare, d.muscle_seed});
+    const std::vector<std::string> lines = ConclusionLines(doc);
+    EXPECT_EQ(lines, clean_lines) << Joined(lines);
+    EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]);
+    EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
+}
+
 }  // namespace
 
 // Sinus rhythms at 60 to 90 per minute, whose P waves are 0.08 s without
@@ -138,15 +152,22 @@ TEST_F(MuscleNoisePWave, NormalPOfLongPqOrRebuiltCycleUnderLightNoiseReadsAsWith
         {"PQ 0.28, 75, 250/s, noise 1", AtRate(LongPq(3, 75), 250), 0.1, 1},
         {"sinus 45, 1000/s, 0.05 mV, noise 1", AtRate(SinusAt(11, 45), 1000), 0.05, 1},
     };
-    for (const Draw& d : cases) {
-        SCOPED_TRACE(d.name);
-        const ordered_json clean = AnswerUnderNoise({d.name, d.options, 0, kChestShare, 1});
-        const std::vector<std::string> clean_lines = ConclusionLines(clean);
-        ExpectLines(clean_lines, {}, {kLeftAtrial});
-        const ordered_json doc = AnswerUnderNoise({d.name, d.options, LeadIUv(d.mv), kChestShare, d.muscle_seed});
-        const std::vector<std::string> lines = ConclusionLines(doc);
-        EXPECT_EQ(lines, clean_lines) << Joined(lines);
-        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]);
-        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
-    }
+    for (const Draw& d : cases) ExpectAnswerWithoutNoise(d);
+}
+
+// Sinus rhythms at 40 to 90 per minute under 0.1 mV per limb electrode: in
+// lead I or II, whose averaged P is narrower than 0.1 s at a fifth of its
+// height, the few single cycles the noise stretched gave a P duration of
+// 0.12 to 0.15 s, and that lead, the tallest P, stood for the P duration
+// of the ECG: a left atrial enlargement was read.  Each answer is the clean
+// draw's, line for line, level and "cito".
+TEST_F(MuscleNoisePWave, NarrowAveragedPStandsForNoWidePOfTheEcg) {
+    const Draw cases[] = {
+        {"sinus 40, 500/s, noise 3", AtRate(SinusAt(7, 40), 500), 0.1, 3},
+        {"sinus 45, 1000/s, noise 3", AtRate(SinusAt(12, 45), 1000), 0.1, 3},
+        {"sinus 50, 500/s, noise 3", AtRate(SinusAt(3, 50), 500), 0.1, 3},
+        {"sinus 75, 1000/s, noise 3", AtRate(SinusAt(12, 75), 1000), 0.1, 3},
+        {"sinus 90, 1000/s, noise 4", AtRate(SinusAt(9, 90), 1000), 0.1, 4},
+    };
+    for (const Draw& d : cases) ExpectAnswerWithoutNoise(d);
 }
