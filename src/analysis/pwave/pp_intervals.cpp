@@ -61,9 +61,10 @@ void ForEachLeadWithGroup(Visit visit) {
 // Under broadband noise a lead whose averaged P is narrow at a fifth of its
 // height holds no P of 0.12 s: a duration that long rests on the single
 // cycles whose P onset and end the noise moved, and stands for no P
-// duration of the ECG.
+// duration of the ECG.  The duration is compared as the tables read it, in
+// single precision (a stored 0.12 s lies just below its extended value).
 bool NoiseStretchedPDuration(int16_t lead, float duration) {
-    return PDurationOfAveragedCycle(lead) && static_cast<long double>(duration) >= Extended(0.12);
+    return PDurationOfAveragedCycle(lead) && duration >= 0.12f;
 }
 
 bool EnoughCharacteristicCycles(int g, int16_t lead) {

@@ -158,8 +158,9 @@ TEST_F(MuscleNoisePWave, NormalPOfLongPqOrRebuiltCycleUnderLightNoiseReadsAsWith
 // Sinus rhythms at 40 to 90 per minute under 0.1 mV per limb electrode: in
 // lead I or II, whose averaged P is narrower than 0.1 s at a fifth of its
 // height, the few single cycles the noise stretched gave a P duration of
-// 0.12 to 0.15 s, and that lead, the tallest P, stood for the P duration
-// of the ECG: a left atrial enlargement was read.  Each answer is the clean
+// 0.12 to 0.15 s (at 250 per second just 0.12 s in II), and that lead, the
+// tallest P, stood for the P duration of the ECG: a left atrial enlargement
+// was read.  Each answer is the clean
 // draw's, line for line, level and "cito".
 TEST_F(MuscleNoisePWave, NarrowAveragedPStandsForNoWidePOfTheEcg) {
     const Draw cases[] = {
@@ -167,6 +168,7 @@ TEST_F(MuscleNoisePWave, NarrowAveragedPStandsForNoWidePOfTheEcg) {
         {"sinus 45, 1000/s, noise 3", AtRate(SinusAt(12, 45), 1000), 0.1, 3},
         {"sinus 50, 500/s, noise 3", AtRate(SinusAt(3, 50), 500), 0.1, 3},
         {"sinus 75, 1000/s, noise 3", AtRate(SinusAt(12, 75), 1000), 0.1, 3},
+        {"sinus 75, 250/s, noise 4", AtRate(SinusAt(7, 75), 250), 0.1, 4},
         {"sinus 90, 1000/s, noise 4", AtRate(SinusAt(9, 90), 1000), 0.1, 4},
     };
     for (const Draw& d : cases) ExpectAnswerWithoutNoise(d);
