@@ -72,6 +72,16 @@ bool StrongPCycle(int g, int c) {
     return wa.cycles.CycleStatus[g][c] < 2 && wa.pwave.PWaveWeight[g][c] > 3.0f * wa.params.LeadShareFactor;
 }
 
+// A cycle whose P wave was taken from an earlier wave (a hump on the T wave
+// before it or an extra wave in the T-P stretch) no higher than the noise
+// the group's leads carry together: under muscle noise over the complexes
+// such a wave is a noise excursion, not an atrial wave at its own PQ.
+bool EarlierWaveWithinNoise(int g, int c) {
+    const WorkArea& wa = WA();
+    if (wa.pwave.CyclePFromHump[g][c] != kPFromEarlierWave) return false;
+    return wa.pwave.PWaveWeight[g][c] <= GroupNoiseSum(ToInt16(g));
+}
+
 }  // namespace
 
 int16_t MigrationMarkOf(int k, float m, float s) {

@@ -13,7 +13,6 @@
 #include "analysis/pwave/characteristic_p_steps.h"
 #include "analysis/pwave/pq_procedure.h"
 #include "analysis/pwave/pwave.h"
-#include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "base/conclusion_store.h"
@@ -147,9 +146,7 @@ bool ClearPqOfDissociatedPWaves() {
 }
 
 // dpq0 re-estimated from the cycle whose PQ most other cycles share; the
-// count of those cycles replaces the agreeing count.  A cycle whose P wave
-// is an earlier wave within the noise neither gives nor shares a PQ: under
-// muscle noise such waves in the T-P stretch agree on a PQ of half the RR.
+// count of those cycles replaces the agreeing count.
 void EstimateFromCycleAgreement(int& agreeing) {
     WorkArea& wa = WA();
     PWaveState& pw = wa.pwave;
@@ -157,8 +154,7 @@ void EstimateFromCycleAgreement(int& agreeing) {
     agreeing = 0;
     int k = 0;
     auto usable = [&](int g, int c) {
-        return pw.CycleInWork[g][c] > 0 && static_cast<Real>(pw.CyclePq[g][c]) > Extended(0.05) &&
-               !EarlierWaveWithinNoise(g, c);
+        return pw.CycleInWork[g][c] > 0 && static_cast<Real>(pw.CyclePq[g][c]) > Extended(0.05);
     };
     for (int g1 = 1; g1 <= wa.layout.GroupCount; ++g1) {
         for (int c1 = 1; c1 <= wa.cycles.CycleCount[g1]; ++c1) {
@@ -326,12 +322,6 @@ void EstimateFromRepresentativeValuesUnderNoise() {
 }
 
 }  // namespace
-
-bool EarlierWaveWithinNoise(int g, int c) {
-    const WorkArea& wa = WA();
-    if (wa.pwave.CyclePFromHump[g][c] != kPFromEarlierWave) return false;
-    return wa.pwave.PWaveWeight[g][c] <= GroupNoiseSum(ToInt16(g));
-}
 
 PqLeadMarks ChoosePqLeads() {
     const PWaveState& pw = WA().pwave;

@@ -7,8 +7,7 @@
 //     weight from all leads of its group, the extra atrial waves of a long
 //     PQ, and the replacement of a weak P wave by a stronger wave before it;
 //   - the final weight and the PQ range of the strong cycles;
-//   - with weak P evidence, the estimate from the agreement between cycles
-//     (those whose P wave is an earlier wave within the noise left out),
+//   - with weak P evidence, the estimate from the agreement between cycles,
 //     the rules that declare the PQ absent, and the refusal of an ECG of at
 //     most four leads;
 //   - RejectPqTooLongForRr;
@@ -31,12 +30,6 @@ namespace ecg {
 // P weight is then that wave's height summed over the leads that show it,
 // mm.
 inline constexpr int16_t kPFromEarlierWave = 2;
-
-// A cycle whose P wave was taken from an earlier wave (a hump on the T wave
-// before it or an extra wave in the T-P stretch) no higher than the noise
-// the group's leads carry together: under muscle noise over the complexes
-// such a wave is a noise excursion, not an atrial wave at its own PQ.
-bool EarlierWaveWithinNoise(int g, int c);
 
 // 1 for each lead chosen for the PQ.
 using PqLeadMarks = PerLead<uint8_t>;
