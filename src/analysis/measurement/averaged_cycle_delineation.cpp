@@ -326,7 +326,8 @@ void DelineateRightSideAndStore(int16_t lead, int16_t& cursor) {
 // row's when the lead has similar cycles, the new PQ lies within 0.03 s of
 // the ECG's PQ, and the new phases agree with the characteristic ones more
 // than they differ.  Each phase only grows; the P duration moves towards
-// the characteristic duration (or, without one, only shortens).
+// the characteristic duration (or, without one or under broadband noise
+// over a narrow averaged P, only shortens).
 void UpdatePWave(int16_t lead) {
     WorkArea& wa = WA();
     const auto& cp = wa.cycle_work.CycleParams;
@@ -353,7 +354,11 @@ void UpdatePWave(int16_t lead) {
     const long double d = static_cast<long double>(cp[cycle_field::kPDuration]) / kAnalysisRate;
     if (!(Extended(0.04) < d && d < static_cast<long double>(pw.dpq0))) return;
     const long double characteristic = pw.PDuration[lead];
-    if (characteristic > 0) {
+    // Under broadband noise over a narrow averaged P the characteristic
+    // duration rests on single cycles whose P onset and end the noise
+    // moved, and the rebuilt cycle may take in a noise swing of its own:
+    // the duration there only shortens.
+    if (characteristic > 0 && !PDurationOfAveragedCycle(lead)) {
         if (std::fabs(characteristic - d) <
             std::fabs(characteristic - static_cast<long double>(row[lead_field::kPDuration])))
             row[lead_field::kPDuration] = static_cast<float>(d);

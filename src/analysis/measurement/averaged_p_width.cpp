@@ -5,19 +5,21 @@
 // P height stands clear of what is left: the width tells a wide P from a
 // narrow one where a single cycle's P onset and end are moved by the noise.
 //
-// The P wave is sought from the cycle's start to 32 ms before the QRS
-// onset of cycle 0: its apex is the sample farthest from the PR-segment
-// level (the mean of the samples 36 to 16 ms before the QRS onset), and the
-// width runs between the first two samples on each side of the apex that
-// both lie within a fifth of the apex height of that level.  A P wave that
-// runs out of the pasted cycle, or a lead without a QRS onset there, is
-// left unmeasured (0).
+// The P wave is sought from 208 ms before the QRS onset of cycle 0 (or,
+// where the averaged cycle's own PQ is longer, from its P onset) to 32 ms
+// before it, not before the cycle's start: its apex is the sample farthest
+// from the PR-segment level (the mean of the samples 36 to 16 ms before the
+// QRS onset), and the width runs between the first two samples on each side
+// of the apex that both lie within a fifth of the apex height of that level.
+// A P wave that runs out of the pasted cycle, or a lead without a QRS onset
+// there, is left unmeasured (0).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "analysis/measurement/measurement_operations.h"
 #include "analysis/work_area.h"
+#include "base/rounding.h"
 
 namespace ecg {
 namespace {
@@ -58,7 +60,11 @@ void MeasureAveragedPWidth(int16_t lead) {
     level /= kPrSegmentFrom - kPrSegmentTo + 1;
     const auto off = [&](int32_t s) { return std::fabs(x[s] - level); };
 
-    const int32_t first = std::max(onset - kApexReach, start + 4);
+    // A long PQ puts the P apex farther before the QRS: the search then
+    // reaches back to the P onset of the averaged cycle's own PQ.
+    const double pq_s = wa.meas.Measurements.Values[lead][tpar::lead_field::kPq];
+    const int32_t pq = RoundHalfEven(pq_s * kAnalysisRate);
+    const int32_t first = std::max(onset - std::max(kApexReach, pq), start + 4);
     int32_t apex = 0;
     double height = 0.0;
     for (int32_t s = first; s <= onset - kApexClearance; ++s)

@@ -9,6 +9,8 @@
 //     noisier lead; its P duration becomes CharacteristicP;
 //   - without such a lead, the P duration weighted by the characteristic
 //     cycles and P height of the leads with a plain P wave;
+//   - in both, under broadband noise, no lead whose averaged P is narrow
+//     at a fifth of its height while its P duration reads 0.12 s or more;
 //   - the P mark of every cycle, 10 samples after its P onset, and the P-P
 //     intervals;
 //   - MeanPP, the interval with the least total absolute deviation from all
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "analysis/measurement/measurement_operations.h"
 #include "analysis/pwave/characteristic_p_steps.h"
 #include "analysis/pwave/pwave.h"
 #include "analysis/work_area.h"
@@ -55,6 +58,15 @@ void ForEachLeadWithGroup(Visit visit) {
         for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) visit(g, LeadOfSlot(g, k));
 }
 
+// Under broadband noise a lead whose averaged P is narrow at a fifth of its
+// height holds no P of 0.12 s: a duration that long rests on the single
+// cycles whose P onset and end the noise moved, and stands for no P
+// duration of the ECG.  The duration is compared as the tables read it, in
+// single precision (a stored 0.12 s lies just below its extended value).
+bool NoiseStretchedPDuration(int16_t lead, float duration) {
+    return PDurationOfAveragedCycle(lead) && duration >= 0.12f;
+}
+
 bool EnoughCharacteristicCycles(int g, int16_t lead) {
     const PWaveState& pw = WA().pwave;
     return pw.CharCycleCount[lead] > Extended(0.3) * pw.SelectedCycleCount[g];
@@ -76,6 +88,7 @@ bool ChooseCharacteristicPLead() {
                           Extended(0.8) <= r[lead_field::kPPositive] || Extended(0.8) <= r[lead_field::kPNegative];
         if (!tall) return;
         const float duration = r[lead_field::kPDuration], height = r[lead_field::kP];
+        if (NoiseStretchedPDuration(l, duration)) return;
         bool take = best == 0;
         if (!take) {
             const bool quieter = noise[l] <= noise[best];
@@ -101,7 +114,7 @@ void WeighPDurationOfPlainLeads() {
         if (!(pw.CharCycleCount[l] >= least_cycles)) return;
         if (!(Extended(0.4) <= pw.Ap1[l] || Extended(0.4) <= pw.Ap2[l])) return;
         const float duration = rows[l][lead_field::kPDuration];
-        if (!(Extended(0.05) < duration && duration < Extended(0.17))) return;
+        if (!(Extended(0.05) < duration && duration < Extended(0.17)) || NoiseStretchedPDuration(l, duration)) return;
         const float d = static_cast<float>(pw.CharCycleCount[l]) * rows[l][lead_field::kP];
         s += d;
         t += d * duration;

@@ -22,11 +22,13 @@
 //   8. mode 1 with a candidate: the cycle is counted unless an extra wave
 //      or far P wave taken as the candidate stands no higher than the
 //      group's summed noise (an extra wave in step with the P waves around
-//      it and above the noise of its own leads excepted), or its own strong
-//      P wave stands apart from the candidate.
+//      it and above the noise of its own leads excepted), a hump does
+//      while the cycle's own strong P wave stands at the ECG's PQ, or its
+//      own strong P wave stands apart from the candidate.
 // RR[k] is the interval from the QRS onset of cycle k to that of cycle
 // k + 1 (samples at 250 per second), so RR[c - 1] ends at cycle c.  PQ
 // values are seconds, heights signal units of 10 microvolts.
+#include <cmath>
 #include <cstdlib>
 
 #include "analysis/beatpass/fast_wide_rhythm.h"
@@ -268,6 +270,29 @@ bool NoiseCandidate(int g, int c, int32_t h, float height) {
     return !(extra && InStepWithPWaves(g, c, h) && height > ExtraWaveLeadsNoise(g, c));
 }
 
+// The heights of the humps on the T wave of cycle c - 1 summed over the
+// group's leads, signal units.
+int16_t HumpHeightSum(int g, int c) {
+    WorkArea& wa = WA();
+    int16_t sum = 0;
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
+        sum = ToInt16(sum + wa.points.THumpHeight[LeadOfSlot(g, k)][c - 1]);
+    return sum;
+}
+
+// Whether the hump on the T wave before cycle c, summed over the group's
+// leads, stands no higher than the noise they carry together while the
+// cycle keeps a strong P wave of its own at the ECG's PQ: under muscle
+// noise a hump raised on the T wave halfway between two conducted P waves
+// reads as a blocked P wave at a fixed PQ.
+bool NoiseHumpBesideConductedP(int g, int c) {
+    WorkArea& wa = WA();
+    const float pq = wa.pwave.dpq0;
+    const bool conducted = PPos(g, c) > 0 && Weight(g, c) > 3.0f * wa.params.LeadShareFactor && pq > 0.0f &&
+                           static_cast<long double>(std::fabs(Pq(g, c) - pq)) <= Extended(0.02);
+    return conducted && WithinGroupNoise(g, 0.1f * static_cast<float>(HumpHeightSum(g, c)));
+}
+
 // Mode 0 with a candidate wave h: a wave that came early after the previous
 // P wave is a blocked atrial extrasystole, any other Mobitz type II.
 void ClassBlockedWave(int g, int c, int32_t h) {
@@ -327,10 +352,7 @@ void CountBlockedWave(int g, int c, int32_t h, int16_t& counter) {
     const long long d = static_cast<long long>(p) - h;
     if (p > 0 && Weight(g, c) > 3.0f * wa.params.LeadShareFactor && std::llabs(d) > 20 && d < 100) return;
     counter = ToInt16(counter + 1);
-    int16_t sum = 0;
-    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
-        sum = ToInt16(sum + wa.points.THumpHeight[LeadOfSlot(g, k)][c - 1]);
-    if (sum > 5 * wa.params.LeadQuorum2 + 10)
+    if (HumpHeightSum(g, c) > 5 * wa.params.LeadQuorum2 + 10)
         wa.final_stage.PVoteStrongCount = ToInt16(wa.final_stage.PVoteStrongCount + 1);
 }
 
@@ -360,8 +382,9 @@ void FindBlockedPWave(int16_t group, int16_t cycle, uint8_t mode, int16_t& count
             ClassBlockedWave(g, c, h);
         else
             CheckSinoatrialBlock(g, c);
-    } else if (h > 0 && !(other && NoiseCandidate(g, c, h, other_height))) {
-        CountBlockedWave(g, c, h, counter);
+    } else if (h > 0) {
+        const bool noise = other ? NoiseCandidate(g, c, h, other_height) : NoiseHumpBesideConductedP(g, c);
+        if (!noise) CountBlockedWave(g, c, h, counter);
     }
 }
 

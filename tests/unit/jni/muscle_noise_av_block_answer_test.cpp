@@ -5,6 +5,7 @@
 // the AV conduction and no sign of atria beating on their own.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -318,5 +319,49 @@ TEST_F(MuscleNoiseAvBlockAnswer, LightNoiseKeepsCompleteAndTwoToOneBlock) {
         }
         EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
         EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]) << Joined(lines);
+    }
+}
+
+// A first-degree AV block (PQ 0.21 s) at 60 per minute at 1000 per second
+// under 0.05 mV per limb electrode (71 microvolts in lead I): in five cycles
+// the noise raised a hump on the T wave halfway between two P waves
+// conducted at the PQ, the hump's heights summed over the leads no higher
+// than the noise they carry together; counted as blocked P waves, three of
+// them strong, they read "-АВ-блокада II степени (Мобитц II)", level 6.
+// The answer is the clean draw's.  A complete block with a narrow escape rhythm, its
+// dissociated P waves on the T waves at no PQ, keeps its urgent reading
+// under the light noise.
+TEST_F(MuscleNoiseAvBlockAnswer, NoiseHumpBetweenConductedPWavesReadsNoMobitzBlock) {
+    struct Case {
+        NoisyDraw draw;
+        std::vector<std::string> must, must_not;
+        std::string cito;
+    };
+    const auto first_degree = [] {
+        SyntheticEcgOptions o = SinusAt(27, 60);
+        o.sample_rate = 1000;
+        o.pq_s = 0.21;
+        return o;
+    };
+    SyntheticEcgOptions narrow = CompleteBlockNarrowEscape();
+    narrow.sample_rate = 1000;
+    // Lead I under 0.05 mV at each limb electrode, microvolts.
+    const double kLimb005 = 50.0 * std::sqrt(2.0);
+    const Case cases[] = {
+        {{"PQ 0.21, 60, 1000/s, 71 uV, noise 1", first_degree(), kLimb005, kChestShare, 1},
+         {"АВ-блокада I степени"},
+         {"Мобитц"},
+         "false"},
+        {{"narrow escape 40, 1000/s, 71 uV, noise 2", narrow, kLimb005, kChestShare, 2}, {kCompleteBlock}, {}, "true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, c.must, c.must_not);
+        EXPECT_EQ(doc["decision"]["cito"], c.cito) << Joined(lines);
+        const ordered_json clean = AnswerUnderNoise({c.draw.name, c.draw.options, 0, kChestShare, 1});
+        EXPECT_EQ(lines, ConclusionLines(clean));
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
     }
 }

@@ -52,12 +52,33 @@ SyntheticEcgOptions NotchedP(uint32_t seed, double bpm) {
     return o;
 }
 
+// A first-degree AV block: the P wave 0.28 s before the QRS.
+SyntheticEcgOptions LongPq(uint32_t seed, double bpm) {
+    SyntheticEcgOptions o = SinusAt(seed, bpm);
+    o.pq_s = 0.28;
+    return o;
+}
+
 struct Draw {
     const char* name;
     SyntheticEcgOptions options;
     double mv;
     uint32_t muscle_seed;
 };
+
+// The draw without noise reads no left atrial enlargement, and the noisy
+// draw's answer is the clean one's, line for line, level and "cito".
+void ExpectAnswerWithoutNoise(const Draw& d) {
+    SCOPED_TRACE(d.name);
+    const ordered_json clean = AnswerUnderNoise({d.name, d.options, 0, kChestShare, 1});
+    const std::vector<std::string> clean_lines = ConclusionLines(clean);
+    ExpectLines(clean_lines, {}, {kLeftAtrial});
+    const ordered_json doc = AnswerUnderNoise({d.name, d.options, LeadIUv(d.mv), kChestShare, d.muscle_seed});
+    const std::vector<std::string> lines = ConclusionLines(doc);
+    EXPECT_EQ(lines, clean_lines) << Joined(lines);
+    EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]);
+    EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
+}
 
 }  // namespace
 
@@ -111,4 +132,44 @@ TEST_F(MuscleNoisePWave, NotchedPUnderLightMuscleNoiseKeepsLeftAtrialEnlargement
         ExpectLines(ConclusionLines(doc), {kLeftAtrial}, {});
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
+}
+
+// A first-degree AV block (PQ 0.28 s) at 60 and 75 per minute under 0.1 mV
+// per limb electrode: the averaged P's width was sought no farther than
+// 0.21 s before the QRS, short of a P wave that stands 0.28 s before it, so
+// that the leads kept the P duration of their few noise-stretched single
+// cycles, 0.12 s and more, and a left atrial enlargement was read.  Sinus
+// rhythm at 45 per minute at 1000 per second under 0.05 mV: lead II's
+// averaged cycle, rebuilt from its similar cycles, took in a noise swing and
+// read a P of 0.12 s, nearer the single cycles' stretched mean (0.106 s)
+// than the 0.08 s the lead held, and replaced it.  Each answer is the clean draw's, line for
+// line, level and "cito".
+TEST_F(MuscleNoisePWave, NormalPOfLongPqOrRebuiltCycleUnderLightNoiseReadsAsWithout) {
+    const Draw cases[] = {
+        {"PQ 0.28, 60, 250/s, noise 2", AtRate(LongPq(3, 60), 250), 0.1, 2},
+        {"PQ 0.28, 60, 500/s, noise 3", AtRate(LongPq(7, 60), 500), 0.1, 3},
+        {"PQ 0.28, 75, 500/s, noise 4", AtRate(LongPq(27, 75), 500), 0.1, 4},
+        {"PQ 0.28, 75, 250/s, noise 1", AtRate(LongPq(3, 75), 250), 0.1, 1},
+        {"sinus 45, 1000/s, 0.05 mV, noise 1", AtRate(SinusAt(11, 45), 1000), 0.05, 1},
+    };
+    for (const Draw& d : cases) ExpectAnswerWithoutNoise(d);
+}
+
+// Sinus rhythms at 40 to 90 per minute under 0.1 mV per limb electrode: in
+// lead I or II, whose averaged P is narrower than 0.1 s at a fifth of its
+// height, the few single cycles the noise stretched gave a P duration of
+// 0.12 to 0.15 s (at 250 per second just 0.12 s in II), and that lead, the
+// tallest P, stood for the P duration of the ECG: a left atrial enlargement
+// was read.  Each answer is the clean
+// draw's, line for line, level and "cito".
+TEST_F(MuscleNoisePWave, NarrowAveragedPStandsForNoWidePOfTheEcg) {
+    const Draw cases[] = {
+        {"sinus 40, 500/s, noise 3", AtRate(SinusAt(7, 40), 500), 0.1, 3},
+        {"sinus 45, 1000/s, noise 3", AtRate(SinusAt(12, 45), 1000), 0.1, 3},
+        {"sinus 50, 500/s, noise 3", AtRate(SinusAt(3, 50), 500), 0.1, 3},
+        {"sinus 75, 1000/s, noise 3", AtRate(SinusAt(12, 75), 1000), 0.1, 3},
+        {"sinus 75, 250/s, noise 4", AtRate(SinusAt(7, 75), 250), 0.1, 4},
+        {"sinus 90, 1000/s, noise 4", AtRate(SinusAt(9, 90), 1000), 0.1, 4},
+    };
+    for (const Draw& d : cases) ExpectAnswerWithoutNoise(d);
 }
