@@ -422,3 +422,20 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaWithoutNormalBeatsL
                                      {500, 11, 4}, {1000, 11, 1}, {1000, 12, 4}};
     ExpectPolymorphicTachycardiaRead(cases);
 }
+
+// A polymorphic ventricular tachycardia at 240 per minute whose complexes,
+// changing their form as they turn, were measured from 0.11 to 0.29 s wide:
+// fewer than nine in ten of the widths were 0.12 s or more, or fewer than
+// three in four lay within a fifth below their median, and the fast-wide
+// mark was not set.  Such draws were refused ("Мало нормальных
+// комплексов", "Трудно разобраться с отв.AVF", with no line for too few
+// normal beats, or for no cycle to find the P wave in) or read as atrial
+// fibrillation with a conduction over an accessory pathway.  A turning
+// complex's widths count as wide where three in four are 0.12 s or more
+// and three in four lie within a third below their median; the rhythm
+// reads the wide-QRS tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaOfSpreadWidthsReadsTheWideQrsLine) {
+    const PolymorphicCase cases[] = {{250, 10, 3}, {250, 10, 4}, {500, 9, 3},
+                                     {500, 10, 2}, {1000, 10, 2}, {1000, 11, 4}};
+    ExpectPolymorphicTachycardiaRead(cases);
+}
