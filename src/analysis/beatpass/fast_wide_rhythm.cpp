@@ -253,11 +253,15 @@ struct WidthShares {
 // lengthens its width, never shortens it; noise gives narrow ones among
 // them.
 constexpr WidthShares kOneComplexWidths{9, 10, 3, 4, 4, 5};
-// A complex that turns its axis from beat to beat: three in four wide, and
-// three in four from a third below the median.  Its form changes as it
-// turns, and with it the stretch the onset and end walks find: in a
-// tachycardia of 0.16 s complexes 0.11 s wide in one beat in ten to one in
-// five, and widths of 0.15 to 0.29 s about a median of 0.21 to 0.23 s.
+// A complex that turns its axis from beat to beat, alike to no one median
+// complex: three in four wide, and three in four from a third below the
+// median.  Its form changes as it turns, and with it the stretch the onset
+// and end walks find: in a tachycardia of 0.16 s complexes 0.11 s wide in
+// one beat in ten to one in five, and widths of 0.15 to 0.29 s about a
+// median of 0.21 to 0.23 s.  A steady complex matches its neighbours about
+// as well as the beats two before it, and where it repeats (a sinus
+// tachycardia at 190 per minute, P waves fused onto some of its complexes)
+// its widths are those of one complex.
 constexpr WidthShares kTurningComplexWidths{3, 4, 3, 4, 2, 3};
 
 // The fused widths of the group's beats show a wide complex: half the beats
@@ -294,7 +298,8 @@ bool GroupIsFastAndWide(int16_t group) {
     if (repeats && WidthsOfWideComplex(group, kOneComplexWidths) &&
         (ComplexRepeats(group) || WaveRepeatsFromBeatToBeat(group)))
         return true;
-    return turns && WidthsOfWideComplex(group, kTurningComplexWidths) && ComplexTurnsFromBeatToBeat(group, median_rr);
+    if (!turns || !ComplexTurnsFromBeatToBeat(group, median_rr)) return false;
+    return WidthsOfWideComplex(group, ComplexRepeats(group) ? kOneComplexWidths : kTurningComplexWidths);
 }
 
 // One complex repeats among the group's beats: for some measured beat, at

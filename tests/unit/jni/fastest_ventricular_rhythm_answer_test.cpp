@@ -439,3 +439,29 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaOfSpreadWidthsReads
                                      {500, 10, 2}, {1000, 10, 2}, {1000, 11, 4}};
     ExpectPolymorphicTachycardiaRead(cases);
 }
+
+// A sinus tachycardia at 190 per minute whose complexes, stretched to
+// about 0.12 s, repeat from beat to beat, and whose widths, P waves fused
+// onto some complexes, spread as a turning complex's may: each beat
+// matches its neighbour about as well as the beat two before it, by chance
+// a little better.  Only a complex alike to no one median complex has the
+// widths of a turning one; this rhythm is not marked, reads no wide-QRS
+// tachycardia line and is not urgent.
+TEST_F(FastestVentricularRhythmAnswer, SteadyComplexOfSpreadWidthsIsNoTurningComplex) {
+    struct Case {
+        int sample_rate;
+        uint32_t seed;
+    };
+    const Case cases[] = {{250, 1}, {250, 5}, {500, 1}, {500, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, seed " + std::to_string(c.seed));
+        ResetProcessState();
+        SyntheticEcgOptions o = SinusAt(c.seed, 190);
+        o.sample_rate = c.sample_rate;
+        o.qrs_scale = 1.45;
+        const ordered_json doc = Answer(o, AllLeads());
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 0);
+        ExpectLines(ConclusionLines(doc), {}, {kWide});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
