@@ -440,6 +440,21 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaOfSpreadWidthsReads
     ExpectPolymorphicTachycardiaRead(cases);
 }
 
+// A polymorphic ventricular tachycardia at 240 per minute turning once in 8
+// beats: where the complex turns through the null of most leads, the waves
+// of neighbouring beats match at a cosine of 0.6 only, and their best
+// alignment stands some samples off their time (an interval of 75 samples
+// among steps of 63), one interval in four.  The steps failed the class
+// test, the beats, classed ventricular, could not lead the delineation,
+// and the ECG was refused ("Мало нормальных комплексов").  An interval
+// outside the class between waves that match below 0.7 is left out of the
+// test (at most one in three); the rhythm reads the wide-QRS tachycardia
+// line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaTurningThroughTheNullReadsTheWideQrsLine) {
+    const PolymorphicCase cases[] = {{250, 8, 1}, {500, 8, 1}};
+    ExpectPolymorphicTachycardiaRead(cases);
+}
+
 // A sinus tachycardia at 190 per minute whose complexes, stretched to
 // about 0.12 s, repeat from beat to beat, and whose widths, P waves fused
 // onto some complexes, spread as a turning complex's may: each beat
