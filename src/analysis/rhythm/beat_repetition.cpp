@@ -261,14 +261,18 @@ bool GroupStretch(int g, int32_t start, int32_t span, std::vector<double>& out) 
 // earlier one's (moved by up to half a span either way), and the cosine of
 // that best match in `cosine`; -1 where no stretch matches.  A complex that
 // turns its axis slowly matches its neighbour where its peaks in each lead
-// have moved from one lobe to another.
-int32_t AlignedInterval(int g, int earlier, int later, int32_t span, double& cosine) {
+// have moved from one lobe to another.  With `distinct` (the beats' fused
+// onsets half a span apart or more) no match is taken within a quarter
+// span of the later wave: where the peaks of two beats stand close, the
+// earlier stretch moved that far is the later wave itself.
+int32_t AlignedInterval(int g, int earlier, int later, int32_t span, bool distinct, double& cosine) {
     const int32_t a0 = BeatAnchor(g, earlier), a1 = BeatAnchor(g, later);
     std::vector<double> own, other;
     if (a0 <= 0 || a1 <= 0 || !GroupStretch(g, a1 - span / 2, span, own)) return -1;
     double best = -2;
     int32_t shift = 0;
     for (int32_t d = -span / 2; d <= span / 2; ++d) {
+        if (distinct && 4 * (a1 - (a0 + d)) <= span) continue;
         if (!GroupStretch(g, a0 - span / 2 + d, span, other)) continue;
         double dot = 0, p = 0, q = 0;
         for (std::size_t i = 0; i < own.size(); ++i) {
@@ -277,9 +281,9 @@ int32_t AlignedInterval(int g, int earlier, int later, int32_t span, double& cos
             q += other[i] * other[i];
         }
         if (p <= 0 || q <= 0) continue;
-        const double cosine = dot / std::sqrt(p * q);
-        if (cosine > best) {
-            best = cosine;
+        const double match = dot / std::sqrt(p * q);
+        if (match > best) {
+            best = match;
             shift = d;
         }
     }
@@ -304,8 +308,9 @@ constexpr double kAlignedComplexCosine = 0.7;
 // The group's beats, each complex counted once, step at one interval by
 // their waves: the intervals between neighbours at the best alignment of
 // their waves (AlignedInterval over the median interval between the
-// detected beats), an interval of a quarter of that median or less the
-// same complex again; the median step taken with an interval of one and a
+// detected beats), an interval of a quarter of that median or less (only
+// between beats whose onsets stand closer than half of it) the same
+// complex again; the median step taken with an interval of one and a
 // half to two and a half times the median counted as two halves; five
 // steps or more tested, three in four of them within one class width of
 // the median step.  A span counts as two steps where both its halves fall
@@ -334,7 +339,8 @@ bool OneIntervalOnAlignedWaves(int g, int32_t& sum, int32_t& count) {
     bool pending_unlike = false;
     for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
         double cosine = 0;
-        const int32_t v = AlignedInterval(g, c - 1, c, span, cosine);
+        const bool distinct = 2 * wa.beatpass.CycleRrIntervals[g][c - 1] >= span;
+        const int32_t v = AlignedInterval(g, c - 1, c, span, distinct, cosine);
         if (v < 0) return false;
         pending += v;
         pending_unlike = pending_unlike || cosine < kAlignedComplexCosine;

@@ -455,6 +455,21 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaTurningThroughTheNu
     ExpectPolymorphicTachycardiaRead(cases);
 }
 
+// A polymorphic ventricular tachycardia at 240 per minute turning once in 8
+// beats at 1000 per second, where the main peaks of two beats whose onsets
+// stand 51 samples apart lie within a few samples of each other: the
+// earlier wave moved up to half an interval reached the later wave itself
+// and matched it at a cosine of 1, the two beats were taken for one
+// complex, and with a beat missed every fourth beat the steps failed the
+// class test; no lead led the delineation and the ECG was refused ("Мало
+// нормальных комплексов").  Beats whose onsets stand half an interval apart
+// or more are matched off the later wave; the rhythm reads the wide-QRS
+// tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaWithPeaksCloseTogetherReadsTheWideQrsLine) {
+    const PolymorphicCase cases[] = {{1000, 8, 4}};
+    ExpectPolymorphicTachycardiaRead(cases);
+}
+
 // A sinus tachycardia at 190 per minute whose complexes, stretched to
 // about 0.12 s, repeat from beat to beat, and whose widths, P waves fused
 // onto some complexes, spread as a turning complex's may: each beat
