@@ -238,29 +238,51 @@ bool ComplexTurnsFromBeatToBeat(int16_t group, int32_t span) {
            near_sum / static_cast<double>(pairs) > far_sum / static_cast<double>(far_pairs);
 }
 
-// The fused widths of the group's beats show one wide complex: half the
-// beats or more measured, nine in ten of their widths or more and their
-// median 0.12 s or more, and three in four of them from a fifth below the
-// median to a half above it.
-bool WidthsOfOneWideComplex(int16_t group) {
+// The shares of the fused widths that show a wide complex: the share wide
+// (0.12 s or more) and the share close to the median, each as n in d, and
+// the lower edge of the close band, a part of the median (m * p / q); the
+// upper edge is a half above the median.
+struct WidthShares {
+    int wide_n, wide_d;
+    int close_n, close_d;
+    int low_p, low_q;
+};
+
+// One complex: nine in ten wide, three in four from a fifth below the
+// median: a P wave or the preceding T wave fused onto the edge of a complex
+// lengthens its width, never shortens it; noise gives narrow ones among
+// them.
+constexpr WidthShares kOneComplexWidths{9, 10, 3, 4, 4, 5};
+// A complex that turns its axis from beat to beat, alike to no one median
+// complex: three in four wide, and three in four from a third below the
+// median.  Its form changes as it turns, and with it the stretch the onset
+// and end walks find: in a tachycardia of 0.16 s complexes 0.11 s wide in
+// one beat in ten to one in five, and widths of 0.15 to 0.29 s about a
+// median of 0.21 to 0.23 s.  A steady complex matches its neighbours about
+// as well as the beats two before it, and where it repeats (a sinus
+// tachycardia at 190 per minute, P waves fused onto some of its complexes)
+// its widths are those of one complex.
+constexpr WidthShares kTurningComplexWidths{3, 4, 3, 4, 2, 3};
+
+// The fused widths of the group's beats show a wide complex: half the beats
+// or more measured, the median 0.12 s or more, and the shares `shares`
+// wide and close to the median.
+bool WidthsOfWideComplex(int16_t group, const WidthShares& shares) {
     const WorkArea& wa = WA();
     std::vector<int32_t> widths = FusedWidths(group);
     // Half the beats or more measured: counts compared as 2n >= count.
     if (widths.empty() || 2 * static_cast<int32_t>(widths.size()) < wa.cycles.CycleCount[group]) return false;
     const auto n = static_cast<std::ptrdiff_t>(widths.size());
-    // Nine in ten widths or more wide: noise gives narrow ones among them.
     const auto wide = std::count_if(widths.begin(), widths.end(), [](int32_t w) { return w >= kWideQrs; });
-    if (10 * wide < 9 * n) return false;
+    if (shares.wide_d * wide < shares.wide_n * n) return false;
     std::sort(widths.begin(), widths.end());
     const int32_t median = widths[widths.size() / 2];
     if (median < kWideQrs) return false;
-    // Within a fifth below the median to a half above it, in integers
-    // 5w >= 4m and 2w <= 3m: a P wave or the preceding T wave fused onto
-    // the edge of a complex lengthens its width, never shortens it.
-    const auto close = std::count_if(widths.begin(), widths.end(), [median](int32_t w) {
-        return 5 * w >= 4 * median && 2 * w <= 3 * median;
+    // In integers q * w >= p * m and 2w <= 3m.
+    const auto close = std::count_if(widths.begin(), widths.end(), [median, &shares](int32_t w) {
+        return shares.low_q * w >= shares.low_p * median && 2 * w <= 3 * median;
     });
-    return 4 * close >= 3 * n;
+    return shares.close_d * close >= shares.close_n * n;
 }
 
 // A run of alike wide complexes at 130 per minute or more: one complex
@@ -273,9 +295,11 @@ bool GroupIsFastAndWide(int16_t group) {
     const bool repeats = mean_rr > 0 && mean_rr <= kLongestFastRr;
     const int32_t median_rr = MedianBeatInterval(group);
     const bool turns = median_rr > 0 && median_rr <= kLongestFastRr;
-    if ((!repeats && !turns) || !WidthsOfOneWideComplex(group)) return false;
-    return (repeats && (ComplexRepeats(group) || WaveRepeatsFromBeatToBeat(group))) ||
-           (turns && ComplexTurnsFromBeatToBeat(group, median_rr));
+    if (repeats && WidthsOfWideComplex(group, kOneComplexWidths) &&
+        (ComplexRepeats(group) || WaveRepeatsFromBeatToBeat(group)))
+        return true;
+    if (!turns || !ComplexTurnsFromBeatToBeat(group, median_rr)) return false;
+    return WidthsOfWideComplex(group, ComplexRepeats(group) ? kOneComplexWidths : kTurningComplexWidths);
 }
 
 // One complex repeats among the group's beats: for some measured beat, at

@@ -258,17 +258,21 @@ bool GroupStretch(int g, int32_t start, int32_t span, std::vector<double>& out) 
 
 // The interval from beat `earlier` to beat `later` at which the wave of one
 // `span` about the later beat's main peak best matches the wave about the
-// earlier one's (moved by up to half a span either way); -1 where no
-// stretch matches.  A complex that turns its axis slowly matches its
-// neighbour where its peaks in each lead have moved from one lobe to
-// another.
-int32_t AlignedInterval(int g, int earlier, int later, int32_t span) {
+// earlier one's (moved by up to half a span either way), and the cosine of
+// that best match in `cosine`; -1 where no stretch matches.  A complex that
+// turns its axis slowly matches its neighbour where its peaks in each lead
+// have moved from one lobe to another.  With `distinct` (the beats' fused
+// onsets half a span apart or more) no match is taken within a quarter
+// span of the later wave: where the peaks of two beats stand close, the
+// earlier stretch moved that far is the later wave itself.
+int32_t AlignedInterval(int g, int earlier, int later, int32_t span, bool distinct, double& cosine) {
     const int32_t a0 = BeatAnchor(g, earlier), a1 = BeatAnchor(g, later);
     std::vector<double> own, other;
     if (a0 <= 0 || a1 <= 0 || !GroupStretch(g, a1 - span / 2, span, own)) return -1;
     double best = -2;
     int32_t shift = 0;
     for (int32_t d = -span / 2; d <= span / 2; ++d) {
+        if (distinct && 4 * (a1 - (a0 + d)) <= span) continue;
         if (!GroupStretch(g, a0 - span / 2 + d, span, other)) continue;
         double dot = 0, p = 0, q = 0;
         for (std::size_t i = 0; i < own.size(); ++i) {
@@ -277,12 +281,13 @@ int32_t AlignedInterval(int g, int earlier, int later, int32_t span) {
             q += other[i] * other[i];
         }
         if (p <= 0 || q <= 0) continue;
-        const double cosine = dot / std::sqrt(p * q);
-        if (cosine > best) {
-            best = cosine;
+        const double match = dot / std::sqrt(p * q);
+        if (match > best) {
+            best = match;
             shift = d;
         }
     }
+    cosine = best;
     return best > -2 ? a1 - (a0 + shift) : -1;
 }
 
@@ -292,20 +297,32 @@ int32_t AlignedInterval(int g, int earlier, int later, int32_t span) {
 // turns through each lead's null twice a turn, and the beats of a turn of
 // 8 miss one every fourth beat.
 constexpr int kSpannedTurningComplexesPerInterval = 3;
+// The cosine of the best match below which two neighbouring waves are no
+// longer one complex (as a beat's lead vector against the median one): a
+// complex turning once in 8 beats matches its neighbour at 0.6 where it
+// turns through the null of most leads, and the best alignment of the two
+// unlike waves stands some samples off their time (an interval of 75
+// samples among steps of 63).
+constexpr double kAlignedComplexCosine = 0.7;
 
 // The group's beats, each complex counted once, step at one interval by
 // their waves: the intervals between neighbours at the best alignment of
 // their waves (AlignedInterval over the median interval between the
-// detected beats), an interval of a quarter of that median or less the
-// same complex again; the median step taken with an interval of one and a
+// detected beats), an interval of a quarter of that median or less (only
+// between beats whose onsets stand closer than half of it) the same
+// complex again; the median step taken with an interval of one and a
 // half to two and a half times the median counted as two halves; five
 // steps or more tested, three in four of them within one class width of
 // the median step.  A span counts as two steps where both its halves fall
 // in that class; where not, it is left out (at most one interval in
-// three): a wave that turned over two beats matches at its best alignment
-// some samples off its own time, and its halves say nothing of the
-// rhythm's step.  The steps in the class added to `sum` and counted in
-// `count`; false where the group shows none.
+// three), and so is a one-step interval outside the class whose waves
+// matched below kAlignedComplexCosine (at most one in three besides): a
+// wave that turned over two beats, or turned through the null of most
+// leads from one beat to the next, matches at its best alignment some
+// samples off its own time, and such an interval says nothing of the
+// rhythm's step.  The waves of a fibrillation's complexes match closely at
+// every interval, and each of them is tested.  The steps in the class
+// added to `sum` and counted in `count`; false where the group shows none.
 bool OneIntervalOnAlignedWaves(int g, int32_t& sum, int32_t& count) {
     const WorkArea& wa = WA();
     std::vector<int32_t> detected;
@@ -315,14 +332,23 @@ bool OneIntervalOnAlignedWaves(int g, int32_t& sum, int32_t& count) {
     std::sort(detected.begin(), detected.end());
     const int32_t span = detected[detected.size() / 2];
     std::vector<int> rr;
+    // Whether the waves of each interval in rr, or of one of the pairs it
+    // sums, matched below kAlignedComplexCosine.
+    std::vector<bool> unlike;
     int32_t pending = 0;
+    bool pending_unlike = false;
     for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
-        const int32_t v = AlignedInterval(g, c - 1, c, span);
+        double cosine = 0;
+        const bool distinct = 2 * wa.beatpass.CycleRrIntervals[g][c - 1] >= span;
+        const int32_t v = AlignedInterval(g, c - 1, c, span, distinct, cosine);
         if (v < 0) return false;
         pending += v;
+        pending_unlike = pending_unlike || cosine < kAlignedComplexCosine;
         if (4 * pending <= span) continue;
         rr.push_back(pending);
+        unlike.push_back(pending_unlike);
         pending = 0;
+        pending_unlike = false;
     }
     if (static_cast<int>(rr.size()) < kMinRepeatIntervals) return false;
     std::vector<int> sorted = rr;
@@ -342,12 +368,18 @@ bool OneIntervalOnAlignedWaves(int g, int32_t& sum, int32_t& count) {
     std::sort(sorted_steps.begin(), sorted_steps.end());
     const int step = sorted_steps[sorted_steps.size() / 2];
     const auto in_step_class = [step](int v) { return std::abs(v - step) <= ClassWidth(step); };
-    // Every one-step interval is tested; a span counts as two steps in the
+    // Every one-step interval is tested but one outside the class between
+    // unlike waves, which is left out; a span counts as two steps in the
     // class where both its halves fall in it, and is left out where not.
     int32_t tested = 0, in_class = 0, in_class_sum = 0;
-    std::size_t left_out = 0;
-    for (int v : rr) {
+    std::size_t left_out = 0, unlike_left_out = 0;
+    for (std::size_t i = 0; i < rr.size(); ++i) {
+        const int v = rr[i];
         if (2 * v < 3 * median) {
+            if (!in_step_class(v) && unlike[i]) {
+                ++unlike_left_out;
+                continue;
+            }
             ++tested;
             if (!in_step_class(v)) continue;
             ++in_class;
@@ -360,7 +392,9 @@ bool OneIntervalOnAlignedWaves(int g, int32_t& sum, int32_t& count) {
             ++left_out;
         }
     }
-    if (left_out * kSpannedTurningComplexesPerInterval > rr.size()) return false;
+    if (left_out * kSpannedTurningComplexesPerInterval > rr.size() ||
+        unlike_left_out * kSpannedTurningComplexesPerInterval > rr.size())
+        return false;
     if (tested < kMinRepeatIntervals || 4 * in_class < 3 * tested) return false;
     sum += in_class_sum;
     count += in_class;

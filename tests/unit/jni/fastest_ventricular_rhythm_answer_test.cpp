@@ -516,3 +516,76 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaThroughTwoLeadsRead
             c.stored, 240);
     }
 }
+
+// A polymorphic ventricular tachycardia at 240 per minute whose complexes,
+// changing their form as they turn, were measured from 0.11 to 0.29 s wide:
+// fewer than nine in ten of the widths were 0.12 s or more, or fewer than
+// three in four lay within a fifth below their median, and the fast-wide
+// mark was not set.  Such draws were refused ("Мало нормальных
+// комплексов", "Трудно разобраться с отв.AVF", with no line for too few
+// normal beats, or for no cycle to find the P wave in) or read as atrial
+// fibrillation with a conduction over an accessory pathway.  A turning
+// complex's widths count as wide where three in four are 0.12 s or more
+// and three in four lie within a third below their median; the rhythm
+// reads the wide-QRS tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaOfSpreadWidthsReadsTheWideQrsLine) {
+    const PolymorphicCase cases[] = {{250, 10, 3}, {250, 10, 4}, {500, 9, 3},
+                                     {500, 10, 2}, {1000, 10, 2}, {1000, 11, 4}};
+    ExpectPolymorphicTachycardiaRead(cases);
+}
+
+// A polymorphic ventricular tachycardia at 240 per minute turning once in 8
+// beats: where the complex turns through the null of most leads, the waves
+// of neighbouring beats match at a cosine of 0.6 only, and their best
+// alignment stands some samples off their time (an interval of 75 samples
+// among steps of 63), one interval in four.  The steps failed the class
+// test, the beats, classed ventricular, could not lead the delineation,
+// and the ECG was refused ("Мало нормальных комплексов").  An interval
+// outside the class between waves that match below 0.7 is left out of the
+// test (at most one in three); the rhythm reads the wide-QRS tachycardia
+// line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaTurningThroughTheNullReadsTheWideQrsLine) {
+    const PolymorphicCase cases[] = {{250, 8, 1}, {500, 8, 1}};
+    ExpectPolymorphicTachycardiaRead(cases);
+}
+
+// A polymorphic ventricular tachycardia at 240 per minute turning once in 8
+// beats at 1000 per second, where the main peaks of two beats whose onsets
+// stand 51 samples apart lie within a few samples of each other: the
+// earlier wave moved up to half an interval reached the later wave itself
+// and matched it at a cosine of 1, the two beats were taken for one
+// complex, and with a beat missed every fourth beat the steps failed the
+// class test; no lead led the delineation and the ECG was refused ("Мало
+// нормальных комплексов").  Beats whose onsets stand half an interval apart
+// or more are matched off the later wave; the rhythm reads the wide-QRS
+// tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaWithPeaksCloseTogetherReadsTheWideQrsLine) {
+    const PolymorphicCase cases[] = {{1000, 8, 4}};
+    ExpectPolymorphicTachycardiaRead(cases);
+}
+
+// A sinus tachycardia at 190 per minute whose complexes, stretched to
+// about 0.12 s, repeat from beat to beat, and whose widths, P waves fused
+// onto some complexes, spread as a turning complex's may: each beat
+// matches its neighbour about as well as the beat two before it, by chance
+// a little better.  Only a complex alike to no one median complex has the
+// widths of a turning one; this rhythm is not marked, reads no wide-QRS
+// tachycardia line and is not urgent.
+TEST_F(FastestVentricularRhythmAnswer, SteadyComplexOfSpreadWidthsIsNoTurningComplex) {
+    struct Case {
+        int sample_rate;
+        uint32_t seed;
+    };
+    const Case cases[] = {{250, 1}, {250, 5}, {500, 1}, {500, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, seed " + std::to_string(c.seed));
+        ResetProcessState();
+        SyntheticEcgOptions o = SinusAt(c.seed, 190);
+        o.sample_rate = c.sample_rate;
+        o.qrs_scale = 1.45;
+        const ordered_json doc = Answer(o, AllLeads());
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 0);
+        ExpectLines(ConclusionLines(doc), {}, {kWide});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
