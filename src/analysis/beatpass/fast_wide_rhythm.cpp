@@ -238,30 +238,52 @@ bool ComplexTurnsFromBeatToBeat(int16_t group, int32_t span) {
            near_sum / static_cast<double>(pairs) > far_sum / static_cast<double>(far_pairs);
 }
 
+// The fused widths of the group's beats, sorted, where half the beats or
+// more are measured and `parts` in `whole` of the widths or more and their
+// median are 0.12 s or more; empty otherwise.
+std::vector<int32_t> WideFusedWidths(int16_t group, std::ptrdiff_t parts, std::ptrdiff_t whole) {
+    const WorkArea& wa = WA();
+    std::vector<int32_t> widths = FusedWidths(group);
+    // Half the beats or more measured: counts compared as 2n >= count.
+    if (widths.empty() || 2 * static_cast<int32_t>(widths.size()) < wa.cycles.CycleCount[group]) return {};
+    const auto n = static_cast<std::ptrdiff_t>(widths.size());
+    const auto wide = std::count_if(widths.begin(), widths.end(), [](int32_t w) { return w >= kWideQrs; });
+    if (whole * wide < parts * n) return {};
+    std::sort(widths.begin(), widths.end());
+    if (widths[widths.size() / 2] < kWideQrs) return {};
+    return widths;
+}
+
 // The fused widths of the group's beats show one wide complex: half the
 // beats or more measured, nine in ten of their widths or more and their
 // median 0.12 s or more, and three in four of them from a fifth below the
 // median to a half above it.
 bool WidthsOfOneWideComplex(int16_t group) {
-    const WorkArea& wa = WA();
-    std::vector<int32_t> widths = FusedWidths(group);
-    // Half the beats or more measured: counts compared as 2n >= count.
-    if (widths.empty() || 2 * static_cast<int32_t>(widths.size()) < wa.cycles.CycleCount[group]) return false;
-    const auto n = static_cast<std::ptrdiff_t>(widths.size());
     // Nine in ten widths or more wide: noise gives narrow ones among them.
-    const auto wide = std::count_if(widths.begin(), widths.end(), [](int32_t w) { return w >= kWideQrs; });
-    if (10 * wide < 9 * n) return false;
-    std::sort(widths.begin(), widths.end());
+    const std::vector<int32_t> widths = WideFusedWidths(group, 9, 10);
+    if (widths.empty()) return false;
     const int32_t median = widths[widths.size() / 2];
-    if (median < kWideQrs) return false;
     // Within a fifth below the median to a half above it, in integers
     // 5w >= 4m and 2w <= 3m: a P wave or the preceding T wave fused onto
     // the edge of a complex lengthens its width, never shortens it.
     const auto close = std::count_if(widths.begin(), widths.end(), [median](int32_t w) {
         return 5 * w >= 4 * median && 2 * w <= 3 * median;
     });
-    return 4 * close >= 3 * n;
+    return 4 * close >= 3 * static_cast<std::ptrdiff_t>(widths.size());
 }
+
+// The fused widths of a complex that turns its axis from beat to beat: half
+// the beats or more measured, three in four of their widths or more and
+// their median 0.12 s or more.  In a group of a few leads the turning
+// complex comes, once a turn, to a form whose first and last parts stand
+// near the baseline of every lead of the group, and the onset and end walks
+// stop inside it: one beat in eight to four measures 0.10 to 0.12 s where
+// all twelve leads together measure it wide.  Its width changes with its
+// form (0.10 to 0.34 s in a group of six), so that the widths keep no
+// spread about one median; the likeness of each beat to its neighbours
+// (ComplexTurnsFromBeatToBeat) tells that one complex turns, and no median
+// complex stands among its beats (ComplexRepeats does not hold).
+bool WidthsOfTurningComplex(int16_t group) { return !WideFusedWidths(group, 3, 4).empty(); }
 
 // A run of alike wide complexes at 130 per minute or more: one complex
 // repeating at a mean RR of 115 samples or less, or a complex turning
@@ -273,9 +295,12 @@ bool GroupIsFastAndWide(int16_t group) {
     const bool repeats = mean_rr > 0 && mean_rr <= kLongestFastRr;
     const int32_t median_rr = MedianBeatInterval(group);
     const bool turns = median_rr > 0 && median_rr <= kLongestFastRr;
-    if ((!repeats && !turns) || !WidthsOfOneWideComplex(group)) return false;
-    return (repeats && (ComplexRepeats(group) || WaveRepeatsFromBeatToBeat(group))) ||
-           (turns && ComplexTurnsFromBeatToBeat(group, median_rr));
+    if (repeats && WidthsOfOneWideComplex(group) && (ComplexRepeats(group) || WaveRepeatsFromBeatToBeat(group)))
+        return true;
+    // The looser widths of a turning complex hold only for beats that show
+    // no one complex: beats of one complex keep one width.
+    return turns && (WidthsOfOneWideComplex(group) || (WidthsOfTurningComplex(group) && !ComplexRepeats(group))) &&
+           ComplexTurnsFromBeatToBeat(group, median_rr);
 }
 
 // One complex repeats among the group's beats: for some measured beat, at

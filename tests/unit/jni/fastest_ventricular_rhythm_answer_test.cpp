@@ -516,3 +516,25 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaThroughTwoLeadsRead
             c.stored, 240);
     }
 }
+
+// A polymorphic ventricular tachycardia at 240 per minute recorded in two
+// lead groups of six, each group finding and measuring its beats on its
+// own leads.  Once a turn the complex comes to a form whose first and last
+// parts stand near the baseline of every lead of a group: one beat in eight
+// to four measured 0.10 to 0.12 s there, and the widths of the changing
+// complex spread from 0.10 to 0.34 s, so that no group held nine wide
+// widths in ten about one median and no fast-wide mark was set: such draws
+// were refused ("Трудно разобраться", "Мало нормальных комплексов") or read
+// as atrial fibrillation.
+// The complex turning from beat to beat, three in four of its widths and
+// their median wide, carries the mark in each group; the rhythm reads the
+// wide-QRS tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaInTwoLeadGroupsReadsTheWideQrsLine) {
+    const PolymorphicCase cases[] = {{500, 12, 2}, {1000, 10, 1}, {1000, 10, 3}, {1000, 10, 4}};
+    for (const PolymorphicCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, a turn of " + std::to_string(c.beats_per_turn) +
+                     " beats, seed " + std::to_string(c.seed));
+        ExpectWideRhythmStoredAs(PolymorphicVentricularTachycardiaFile(240, c.sample_rate, c.beats_per_turn, c.seed),
+                                 kTwoGroupsOfSix, 240);
+    }
+}
