@@ -239,9 +239,9 @@ bool ComplexTurnsFromBeatToBeat(int16_t group, int32_t span) {
 }
 
 // The shares of the fused widths that show a wide complex: the share wide
-// (0.12 s or more) and the share close to the median, each as n in d, and
-// the lower edge of the close band, a part of the median (m * p / q); the
-// upper edge is a half above the median.
+// (0.12 s or more) and the share close to the median, each as n in d (none
+// asked where n is 0), and the lower edge of the close band, a part of the
+// median (m * p / q); the upper edge is a half above the median.
 struct WidthShares {
     int wide_n, wide_d;
     int close_n, close_d;
@@ -254,15 +254,18 @@ struct WidthShares {
 // them.
 constexpr WidthShares kOneComplexWidths{9, 10, 3, 4, 4, 5};
 // A complex that turns its axis from beat to beat, alike to no one median
-// complex: three in four wide, and three in four from a third below the
+// complex: three in four wide, however the widths spread about their
 // median.  Its form changes as it turns, and with it the stretch the onset
 // and end walks find: in a tachycardia of 0.16 s complexes 0.11 s wide in
 // one beat in ten to one in five, and widths of 0.15 to 0.29 s about a
-// median of 0.21 to 0.23 s.  A steady complex matches its neighbours about
-// as well as the beats two before it, and where it repeats (a sinus
-// tachycardia at 190 per minute, P waves fused onto some of its complexes)
-// its widths are those of one complex.
-constexpr WidthShares kTurningComplexWidths{3, 4, 3, 4, 2, 3};
+// median of 0.21 to 0.23 s; in a group of a few leads the complex comes,
+// once a turn, to a form whose first and last parts stand near the
+// baseline of every lead of the group, so that one beat in eight to four
+// measures 0.10 to 0.12 s and the widths run from 0.10 to 0.34 s.  A steady
+// complex matches its neighbours about as well as the beats two before it,
+// and where it repeats (a sinus tachycardia at 190 per minute, P waves
+// fused onto some of its complexes) its widths are those of one complex.
+constexpr WidthShares kTurningComplexWidths{3, 4, 0, 1, 2, 3};
 
 // The fused widths of the group's beats show a wide complex: half the beats
 // or more measured, the median 0.12 s or more, and the shares `shares`

@@ -364,9 +364,10 @@ void FindBlockedPWave(int16_t group, int16_t cycle, uint8_t mode, int16_t& count
     const long double m = wa.beatpass.GroupMeanRrInterval[g];
     if (c > 1 && wa.cycles.CycleStatus[g][c - 1] == kExcluded && Rr(g, c - 1) < Extended(0.9) * m) return;
     if (wa.final_stage.RhythmFlags[kFibrillation] != 0 && !PWavesOutvoteFibrillation(g, c)) return;
-    // A fast rhythm of wide complexes that keep one interval: a long RR
-    // there is a complex the detection missed, no blocked wave.
-    if (FastWideRhythm() && OneIntervalOnDistinctPeaks()) return;
+    // A fast rhythm of wide complexes that keep one interval, on their
+    // peaks or, where the complex turns from beat to beat, on their waves:
+    // a long RR there is a complex the detection missed, no blocked wave.
+    if (FastWideRhythm() && (OneIntervalOnDistinctPeaks() || OneIntervalOnAlignedWaves())) return;
 
     const bool run_test =
         mode == 0 || (Rr(g, c - 1) > Extended(1.4) * m && wa.migration.MigrationState == kMigrationPqLengthening);

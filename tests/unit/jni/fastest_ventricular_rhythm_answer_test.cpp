@@ -442,7 +442,9 @@ const StoredAs kTwoGroupsOfSix{"two lead groups of six", LeadGroups::kTwoOfSix, 
 // alone beside the line of a recording of fewer leads (on the chest leads
 // not read through I and II, on the rhythm alone through other pairs),
 // urgent, at the drawn rate, under the fast-wide mark.
-void ExpectWideRhythmStoredAs(EdfFile f, const StoredAs& s, double bpm) {
+// `also_absent`: lines that may not stand beside it either.
+void ExpectWideRhythmStoredAs(EdfFile f, const StoredAs& s, double bpm,
+                              const std::vector<std::string>& also_absent = {}) {
     SCOPED_TRACE(s.name);
     RecordInGroups(f, s.groups);
     if (!s.leads.empty()) KeepLeads(f, s.leads);
@@ -450,7 +452,9 @@ void ExpectWideRhythmStoredAs(EdfFile f, const StoredAs& s, double bpm) {
     const ordered_json doc = AnswerToEdf(BuildEdf(f));
     std::vector<std::string> must = {kWide};
     if (!s.leads.empty()) must.push_back(s.leads == std::vector<int>{1, 2} ? kWithoutChestLeads : kLimited);
-    ExpectLines(ConclusionLines(doc), must, NothingButTheWideRhythm());
+    std::vector<std::string> absent = NothingButTheWideRhythm();
+    absent.insert(absent.end(), also_absent.begin(), also_absent.end());
+    ExpectLines(ConclusionLines(doc), must, absent);
     EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
     EXPECT_EQ(WA().run.AbortFlag, 0);
     EXPECT_EQ(doc["commonRec"]["code"], "7");
@@ -525,9 +529,9 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaThroughTwoLeadsRead
 // комплексов", "Трудно разобраться с отв.AVF", with no line for too few
 // normal beats, or for no cycle to find the P wave in) or read as atrial
 // fibrillation with a conduction over an accessory pathway.  A turning
-// complex's widths count as wide where three in four are 0.12 s or more
-// and three in four lie within a third below their median; the rhythm
-// reads the wide-QRS tachycardia line, urgent, at its rate.
+// complex's widths count as wide where three in four are 0.12 s or more,
+// however they spread; the rhythm reads the wide-QRS tachycardia line,
+// urgent, at its rate.
 TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaOfSpreadWidthsReadsTheWideQrsLine) {
     const PolymorphicCase cases[] = {{250, 10, 3}, {250, 10, 4}, {500, 9, 3},
                                      {500, 10, 2}, {1000, 10, 2}, {1000, 11, 4}};
@@ -587,5 +591,56 @@ TEST_F(FastestVentricularRhythmAnswer, SteadyComplexOfSpreadWidthsIsNoTurningCom
         EXPECT_EQ(WA().beatresults.FastWideRhythm, 0);
         ExpectLines(ConclusionLines(doc), {}, {kWide});
         EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
+// A polymorphic ventricular tachycardia at 240 per minute recorded in two
+// lead groups of six, each group finding and measuring its beats on its
+// own leads.  Once a turn the complex comes to a form whose first and last
+// parts stand near the baseline of every lead of a group: one beat in eight
+// to four measured 0.10 to 0.12 s there, and the widths of the changing
+// complex spread from 0.10 to 0.34 s, so that no group held nine wide
+// widths in ten about one median and no fast-wide mark was set: such draws
+// were refused ("Трудно разобраться", "Мало нормальных комплексов") or read
+// as atrial fibrillation.
+// The complex turning from beat to beat, three in four of its widths and
+// their median wide, carries the mark in each group; the rhythm reads the
+// wide-QRS tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaInTwoLeadGroupsReadsTheWideQrsLine) {
+    const PolymorphicCase cases[] = {{500, 12, 2}, {1000, 10, 1}, {1000, 10, 3}, {1000, 10, 4}};
+    for (const PolymorphicCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, a turn of " + std::to_string(c.beats_per_turn) +
+                     " beats, seed " + std::to_string(c.seed));
+        ExpectWideRhythmStoredAs(PolymorphicVentricularTachycardiaFile(240, c.sample_rate, c.beats_per_turn, c.seed),
+                                 kTwoGroupsOfSix, 240);
+    }
+}
+
+// A polymorphic ventricular tachycardia at 240 per minute in two lead
+// groups of six and through two leads, where a group's detection missed a
+// complex now and then as it turned through the group's null: the long RR
+// over it was taken for a blocked P wave, and beside the wide-QRS line
+// stood "-Синоатриальная блокада II степени", "-АВ-блокада II степени
+// (Мобитц II)" or "-Блокированные предсердные экстрасистолы".  Where the
+// turning complexes keep one interval on their waves, a long RR is a
+// complex the detection missed: the rhythm reads the wide-QRS tachycardia
+// line, urgent, at its rate, and no block.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaMissingComplexesReadsNoBlock) {
+    const StoredAs i_ii{"I and II", LeadGroups::kOne, {1, 2}};
+    const StoredAs ii_v5{"II and V5", LeadGroups::kOne, {2, 11}};
+    const StoredAs v1_v5{"V1 and V5", LeadGroups::kOne, {7, 11}};
+    struct Case {
+        PolymorphicCase draw;
+        StoredAs stored;
+    };
+    const Case cases[] = {{{1000, 12, 2}, kTwoGroupsOfSix}, {{500, 10, 3}, kTwoGroupsOfSix},
+                          {{500, 12, 2}, i_ii},             {{1000, 10, 4}, i_ii},
+                          {{1000, 10, 3}, ii_v5},           {{500, 10, 4}, v1_v5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.draw.sample_rate) + " per second, a turn of " +
+                     std::to_string(c.draw.beats_per_turn) + " beats, seed " + std::to_string(c.draw.seed));
+        ExpectWideRhythmStoredAs(
+            PolymorphicVentricularTachycardiaFile(240, c.draw.sample_rate, c.draw.beats_per_turn, c.draw.seed),
+            c.stored, 240, {"блокада", "Блокированные"});
     }
 }

@@ -6,6 +6,7 @@
 // span drops the mark under muscle noise.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -146,6 +147,53 @@ TEST(MarkFastWideRhythm, WidthsCloseToTheirMedian) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(MarkedOneGroup(kFastRr, WidthsWithEleven(c.most, c.rest), Repeating(12)), c.marked);
+    }
+}
+
+// A complex that turns its axis once in ten beats (each lead's deflection
+// a cos + b sin of the beat's phase) is marked with three in four of its
+// widths and their median 0.12 s or more, however they spread: once a turn
+// it comes to a form whose edges stand near the baseline of every lead and
+// measures short.  Widths of one beat in three short, or a median short,
+// are not marked; nor is one complex repeating with one beat in five short
+// (its widths keep the test of nine in ten).
+TEST(MarkFastWideRhythm, TurningComplexWidths) {
+    const auto turning = [] {
+        std::vector<std::vector<int16_t>> out;
+        for (int c = 0; c < kBeats; ++c) {
+            const double phase = 2.0 * 3.14159265358979 * c / 10.0;
+            std::vector<int16_t> h;
+            for (int k = 1; k <= 12; ++k) {
+                const double a = (k % 2 == 1 ? 1 : -1) * (60 + 15 * k), b = 40 + 12 * k;
+                h.push_back(static_cast<int16_t>(a * std::cos(phase) + b * std::sin(phase)));
+            }
+            out.push_back(h);
+        }
+        return out;
+    };
+    // Beat c (from 1) `short_width` wide where c is a multiple of `every`,
+    // else spreading from 32 to 61 samples.
+    const auto spread = [](int every, int32_t short_width) {
+        std::vector<int32_t> w;
+        for (int c = 1; c <= kBeats; ++c) w.push_back(c % every == 0 ? short_width : 32 + (7 * c) % 30);
+        return w;
+    };
+    struct Case {
+        const char* name;
+        bool turns;
+        std::vector<int32_t> widths;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"turning, one beat in five at 0.11 s", true, spread(5, 28), true},
+        {"turning, one beat in four at 0.10 s", true, spread(4, 26), true},
+        {"turning, one beat in three at 0.11 s", true, spread(3, 28), false},
+        {"turning, median 0.11 s", true, Widths(28), false},
+        {"one complex, one beat in five at 0.11 s", false, spread(5, 28), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MarkedOneGroup(kFastRr, c.widths, c.turns ? turning() : Repeating(12)), c.marked);
     }
 }
 
