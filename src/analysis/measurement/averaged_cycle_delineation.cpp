@@ -273,8 +273,13 @@ int32_t TroughBeforeJ(const OneLeadSignal& a) {
     return trough;
 }
 
+// Measures the J hump of a lead of broadband noise into AveragedJMeasured
+// and AveragedJHump (unmeasured without a trough, or with a missing sample
+// in the reach).  True where the hump is the J notch.
 bool JHumpUnderNoise(int16_t lead) {
     WorkArea& wa = WA();
+    wa.mvalues.AveragedJMeasured[lead] = 0;
+    wa.mvalues.AveragedJHump[lead] = 0;
     if (wa.noise.NoiseLevel[lead] < kBroadbandNoiseLevel) return false;
     const auto& a = wa.sig.AnalysisSignal[lead];
     const int32_t trough = TroughBeforeJ(a);
@@ -284,13 +289,19 @@ bool JHumpUnderNoise(int16_t lead) {
         if (a[x] == kNoSample) return false;
         if (peak == 0 || a[x] > a[peak]) peak = x;
     }
-    if (a[peak] <= a[trough] || HeightAboveIsoline(wa.cycle_work, a, peak) <= 0) return false;
+    if (a[peak] <= a[trough] || HeightAboveIsoline(wa.cycle_work, a, peak) <= 0) {
+        wa.mvalues.AveragedJMeasured[lead] = 1;
+        wa.mvalues.AveragedJHump[lead] = kNoJPeak;
+        return false;
+    }
     int32_t sum = 0;
     for (int32_t x = peak + kJLevelFrom; x <= peak + kJLevelTo; ++x) {
         if (a[x] == kNoSample) return false;
         sum += a[x];
     }
     const long double level = static_cast<long double>(sum) / (kJLevelTo - kJLevelFrom + 1);
+    wa.mvalues.AveragedJMeasured[lead] = 1;
+    wa.mvalues.AveragedJHump[lead] = a[peak] - level;
     return a[peak] - level >= Extended(kLeastJHump);
 }
 
@@ -319,7 +330,7 @@ void DelineateRightSideAndStore(int16_t lead, int16_t& cursor) {
         row[f] = static_cast<float>(static_cast<double>(cp[f]) / kAnalysisRate);
     for (int c = 1; c <= kCycleShapeCodes; ++c) wa.meas.Measurements.LeadCodes[lead][c] = w.CycleShapeCodes[c];
     int16_t& pattern = wa.meas.Measurements.LeadCodes[lead][lead_code::kStTPattern];
-    if (pattern < kJNotchPattern && JHumpUnderNoise(lead)) pattern = kJNotchPattern;
+    if (JHumpUnderNoise(lead) && pattern < kJNotchPattern) pattern = kJNotchPattern;
 }
 
 // Step 7 of pass 1: the P values of the rebuilt averaged cycle replace the

@@ -155,6 +155,27 @@ bool NotchAfterAnSUnderNoise(const LeadContext& l, const Row& f) {
     return !l.averaged_failed && WA().noise.NoiseLevel[l.lead] >= kBroadbandNoiseLevel && f[lead_field::kS] > kSmallS;
 }
 
+// The single cycles' notch marks are as noisy as their troughs: where a
+// complex without an S wave runs from the R wave into a raised ST segment,
+// the tremor marks a J notch in a third of the cycles or more as well.  The
+// averaged cycle is heard against them: where its trace, past the peak
+// that a J hump would stand as (the J-hump measure of the averaged-cycle
+// delineation), climbs on by more than a fifth of the noise left in the
+// average (the lead's swing over the root of its cycle count), or rises to
+// no peak above the isoline at all, it shows no J hump, and the cycles'
+// marks do not make the pattern.
+constexpr double kClimbShareOfResidualNoise = 0.2;
+
+bool AveragedCycleShowsNoJHump(const LeadContext& l) {
+    const WorkArea& wa = WA();
+    const int n = static_cast<int>(l.usable.size());
+    const int16_t swing = wa.noise.NoiseLevel[l.lead];
+    if (l.averaged_failed || n == 0 || swing < kBroadbandNoiseLevel || wa.mvalues.AveragedJMeasured[l.lead] == 0)
+        return false;
+    const long double residual = static_cast<long double>(swing) / std::sqrt(static_cast<long double>(n));
+    return wa.mvalues.AveragedJHump[l.lead] < -Extended(kClimbShareOfResidualNoise) * residual;
+}
+
 // Step 5.
 void VoteStTPattern(const LeadContext& l, const Row& f, Codes& code) {
     const int n = static_cast<int>(l.usable.size());
@@ -162,7 +183,7 @@ void VoteStTPattern(const LeadContext& l, const Row& f, Codes& code) {
     for (int v = 2; v <= 6; ++v) e[v] = Count(l, l.usable, 14, v);
     if (e[3] + e[4] + e[5] > Part(0.3, n))
         code[lead_code::kStTPattern] = (e[3] >= e[4] && e[3] >= e[5]) ? 3 : e[4] >= e[5] ? 4 : 5;
-    else if (e[2] + e[6] > Part(0.3, n))
+    else if (e[2] + e[6] > Part(0.3, n) && !AveragedCycleShowsNoJHump(l))
         code[lead_code::kStTPattern] = 2;
     if (code[lead_code::kStTPattern] == 2 && NotchAfterAnSUnderNoise(l, f)) code[lead_code::kStTPattern] = 0;
 }

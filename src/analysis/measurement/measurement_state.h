@@ -12,12 +12,24 @@ namespace ecg {
 // Whole-ECG values of the measurement of the averaged cycles.  MeasureQt
 // sets MeasuredQt at each of its two calls; the global measurements limit
 // the first value by the RR interval and set ReportedQtLimit, the QT limit
-// that the result documents report.
+// that the result documents report.  The averaged-cycle delineation sets
+// the J-hump entries of each lead of broadband noise, where it finds the
+// trough after the R apex; the lead results read them.
 struct MeasurementValues {
     float MeasuredQt = 0.0f;       // seconds, 0 = not measured
     float ReportedQtLimit = 0.0f;  // seconds, 0 = none
     PerLead<int16_t> ReferenceDeflection;
     int16_t SegmentDeflectionValue = 0;
+    // 1 where the averaged cycle's trace after the QRS end was measured for
+    // a J hump, and the height of its peak over the mean of the ST segment
+    // after it (signal units; kNoJPeak where no peak rises from the trough
+    // above the isoline).
+    PerLead<uint8_t> AveragedJMeasured;
+    PerLead<long double> AveragedJHump;
 };
+
+// The J-hump height of an averaged cycle whose trace rises to no peak above
+// its trough and the isoline: below any height a measured trace can give.
+inline constexpr long double kNoJPeak = -1000;
 
 }  // namespace ecg

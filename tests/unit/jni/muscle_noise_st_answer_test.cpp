@@ -173,3 +173,50 @@ TEST_F(MuscleNoiseStAnswer, LightNoiseKeepsTheEarlyRepolarisation) {
         EXPECT_EQ(noisy["decision"]["cito"], "false");
     }
 }
+
+namespace {
+
+// The inferior injury drawn without S waves: the R wave runs down into the
+// raised ST segment.
+SyntheticEcgOptions InferiorInjuryWithoutSAt(int sample_rate) {
+    SyntheticEcgOptions o = InferiorInjuryOf12(sample_rate);
+    o.lead_i.s = 0;
+    o.lead_ii.s = 0;
+    return o;
+}
+
+}  // namespace
+
+// Without an S wave the averaged cycle has no S to clear the J notch that
+// the tremor marks in a third of the cycles or more, where the trace meets
+// the raised ST segment: in these draws all of II, III and aVF read the
+// notch, and the injury became an early-repolarisation pattern, no "cito".
+// The averaged cycle's trace climbs on past the point a J hump would stand
+// at: the injury keeps its line, the level of the same draw without noise
+// and "cito" (under 0.1 mV its lines too), and no early repolarisation is
+// read beside it.
+TEST_F(MuscleNoiseStAnswer, NoiseKeepsTheInferiorInjuryWithoutSWaves) {
+    struct Case {
+        int sample_rate;
+        double uv;
+        uint32_t muscle_seed;
+    };
+    const Case cases[] = {{250, 141, 21}, {250, 212, 12}, {500, 212, 8}, {1000, 212, 20},
+                          {250, 283, 1},  {500, 283, 1},  {1000, 283, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, " + std::to_string(static_cast<int>(c.uv)) + " uV, noise " +
+                     std::to_string(c.muscle_seed));
+        const ordered_json clean = AnswerUnderNoise({"clean", InferiorInjuryWithoutSAt(c.sample_rate), 0, 0.6, 1});
+        const std::vector<std::string> clean_lines = ConclusionLines(clean);
+        ASSERT_TRUE(Holds(clean_lines, kInferiorInjury)) << Joined(clean_lines);
+        const ordered_json noisy =
+            AnswerUnderNoise({"noisy", InferiorInjuryWithoutSAt(c.sample_rate), c.uv, 0.6, c.muscle_seed});
+        const std::vector<std::string> lines = ConclusionLines(noisy);
+        if (c.uv <= 141)
+            EXPECT_EQ(lines, clean_lines) << Joined(lines);
+        else
+            ExpectLines(lines, {kInferiorInjury}, {kEarlyRepolarisation, "НОРМА"});
+        EXPECT_EQ(noisy["commonRec"]["code"], clean["commonRec"]["code"]);
+        EXPECT_EQ(noisy["decision"]["cito"], "true");
+    }
+}
