@@ -328,9 +328,9 @@ TEST_F(MuscleNoiseAvBlockAnswer, LightNoiseKeepsCompleteAndTwoToOneBlock) {
 // conducted at the PQ, the hump's heights summed over the leads no higher
 // than the noise they carry together; counted as blocked P waves, three of
 // them strong, they read "-АВ-блокада II степени (Мобитц II)", level 6.
-// The answer is the clean draw's.  A complete block with a narrow escape rhythm, its
-// dissociated P waves on the T waves at no PQ, keeps its urgent reading
-// under the light noise.
+// The answer is the clean draw's.  A complete block with a narrow escape
+// rhythm, its dissociated P waves on the T waves at no PQ, keeps its urgent
+// reading under the light noise.
 TEST_F(MuscleNoiseAvBlockAnswer, NoiseHumpBetweenConductedPWavesReadsNoMobitzBlock) {
     struct Case {
         NoisyDraw draw;

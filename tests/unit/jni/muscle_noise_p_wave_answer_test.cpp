@@ -142,8 +142,8 @@ TEST_F(MuscleNoisePWave, NotchedPUnderLightMuscleNoiseKeepsLeftAtrialEnlargement
 // rhythm at 45 per minute at 1000 per second under 0.05 mV: lead II's
 // averaged cycle, rebuilt from its similar cycles, took in a noise swing and
 // read a P of 0.12 s, nearer the single cycles' stretched mean (0.106 s)
-// than the 0.08 s the lead held, and replaced it.  Each answer is the clean draw's, line for
-// line, level and "cito".
+// than the 0.08 s the lead held, and replaced it.  Each answer is the
+// clean draw's, line for line, level and "cito".
 TEST_F(MuscleNoisePWave, NormalPOfLongPqOrRebuiltCycleUnderLightNoiseReadsAsWithout) {
     const Draw cases[] = {
         {"PQ 0.28, 60, 250/s, noise 2", AtRate(LongPq(3, 60), 250), 0.1, 2},
@@ -160,8 +160,8 @@ TEST_F(MuscleNoisePWave, NormalPOfLongPqOrRebuiltCycleUnderLightNoiseReadsAsWith
 // height, the few single cycles the noise stretched gave a P duration of
 // 0.12 to 0.15 s (at 250 per second just 0.12 s in II), and that lead, the
 // tallest P, stood for the P duration of the ECG: a left atrial enlargement
-// was read.  Each answer is the clean
-// draw's, line for line, level and "cito".
+// was read.  Each answer is the clean draw's, line for line, level and
+// "cito".
 TEST_F(MuscleNoisePWave, NarrowAveragedPStandsForNoWidePOfTheEcg) {
     const Draw cases[] = {
         {"sinus 40, 500/s, noise 3", AtRate(SinusAt(7, 40), 500), 0.1, 3},

@@ -58,6 +58,16 @@ void ExpectUrgentWideRhythm(std::span<const LinesCase> cases, double least_qrs) 
     }
 }
 
+// The main parameters' rate (one value, or the lowest, mean and highest):
+// the mean within 4 % of `bpm`.
+void ExpectTachycardiaRateNear(const ordered_json& doc, double bpm) {
+    const std::vector<long> rates = NumbersOf(doc["mainParameters"]["heartRate"]["value"].get<std::string>(), '-');
+    ASSERT_FALSE(rates.empty());
+    const long mean = rates[rates.size() / 2];
+    EXPECT_GE(mean, 0.96 * bpm);
+    EXPECT_LE(mean, 1.04 * bpm);
+}
+
 // The answer to a tachycardia at `bpm` per minute with captures and
 // fusions: the wide-QRS line alone, urgent, and the main parameters' rate
 // (one value, or the lowest, mean and highest) the tachycardia's, within
@@ -69,11 +79,7 @@ void ExpectCapturedTachycardia(const std::string& name, const SyntheticEcgOption
     EXPECT_EQ(doc["commonRec"]["code"], "7");
     EXPECT_EQ(doc["decision"]["cito"], "true");
     EXPECT_GE(AnswerQrs(doc), 0.12);
-    const std::vector<long> rates = NumbersOf(doc["mainParameters"]["heartRate"]["value"].get<std::string>(), '-');
-    ASSERT_FALSE(rates.empty());
-    const long mean = rates[rates.size() / 2];
-    EXPECT_GE(mean, 0.96 * bpm);
-    EXPECT_LE(mean, 1.04 * bpm);
+    ExpectTachycardiaRateNear(doc, bpm);
 }
 
 }  // namespace
@@ -369,11 +375,7 @@ void ExpectWideRhythmStoredAs(const std::string& name, const SyntheticEcgOptions
     ExpectLines(ConclusionLines(doc), must, must_not);
     EXPECT_EQ(doc["commonRec"]["code"], "7");
     EXPECT_EQ(doc["decision"]["cito"], "true");
-    const std::vector<long> rates = NumbersOf(doc["mainParameters"]["heartRate"]["value"].get<std::string>(), '-');
-    ASSERT_FALSE(rates.empty());
-    const long mean = rates[rates.size() / 2];
-    EXPECT_GE(mean, 0.96 * bpm);
-    EXPECT_LE(mean, 1.04 * bpm);
+    ExpectTachycardiaRateNear(doc, bpm);
 }
 
 }  // namespace
