@@ -19,9 +19,13 @@
 #include "records/tpar.h"
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
+#include "support/edf_builder.h"
+#include "support/edf_lead_layouts.h"
 #include "support/muscle_noise_draws.h"
 #include "support/reading_cases.h"
+#include "support/process_state.h"
 #include "support/request_answers.h"
+#include "support/synthetic_edf.h"
 
 using namespace ecg;
 using namespace ecg::test;
@@ -325,5 +329,61 @@ TEST_F(MuscleNoiseMeasures, QtUnderLightMuscleNoiseRunsFromTheCleanQrsOnset) {
         EXPECT_GT(clean_qt, 0.0f);
         EXPECT_FLOAT_EQ(WholeEcgValue(tpar::ecg_field::kQt), clean_qt);
         EXPECT_FLOAT_EQ(WholeEcgValue(tpar::ecg_field::kQtc), clean_qtc);
+    }
+}
+
+// The light-noise draws above whose readings the noise tests of a lead, a
+// lead group and the whole ECG keep as without noise (the QT's onset, the
+// hump on the T wave between conducted P waves), stored in two lead groups
+// of six and through two leads (I and II, the other limb leads derived from
+// them; II and V5): each answer is the same recording's without noise, line
+// for line, level and "cito", and in the two groups its QT and QTc too.
+TEST_F(MuscleNoiseMeasures, LightNoiseInLeadGroupsAndTwoLeadsReadsAsWithoutNoise) {
+    struct Layout {
+        const char* name;
+        LeadGroups groups;
+        std::vector<int> leads;  // all twelve where empty
+    };
+    const Layout two_groups{"two lead groups of six", LeadGroups::kTwoOfSix, {}};
+    const Layout i_ii{"I and II", LeadGroups::kOne, {1, 2}};
+    const Layout ii_v5{"II and V5", LeadGroups::kOne, {2, 11}};
+    SyntheticEcgOptions first_degree = AtRate(SinusAt(27, 60), 1000);
+    first_degree.pq_s = 0.21;
+    struct Case {
+        NoisyDraw draw;
+        Layout layout;
+    };
+    const Case cases[] = {
+        {{"sinus 90, 500/s, 0.1 mV, noise 3", AtRate(SinusAt(7, 90), 500), LeadIUv(0.1), kChestShare, 3}, two_groups},
+        {{"sinus 90, 500/s, 0.1 mV, noise 3", AtRate(SinusAt(7, 90), 500), LeadIUv(0.1), kChestShare, 3}, i_ii},
+        {{"sinus 90, 500/s, 0.1 mV, noise 3", AtRate(SinusAt(7, 90), 500), LeadIUv(0.1), kChestShare, 3}, ii_v5},
+        {{"PQ 0.21, 60, 1000/s, 0.05 mV, noise 1", first_degree, LeadIUv(0.05), kChestShare, 1}, two_groups},
+        {{"PQ 0.21, 60, 1000/s, 0.05 mV, noise 1", first_degree, LeadIUv(0.05), kChestShare, 1}, ii_v5},
+    };
+    const auto answer = [](const NoisyDraw& d, const Layout& l, double uv) {
+        ResetProcessState();
+        SyntheticEcgOptions o = d.options;
+        o.muscle_uv = uv;
+        o.muscle_chest_share = d.chest_share;
+        o.muscle_seed = d.muscle_seed;
+        EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
+        RecordInGroups(f, l.groups);
+        if (!l.leads.empty()) KeepLeads(f, l.leads);
+        return AnswerToEdf(BuildEdf(f));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.draw.name) + ", " + c.layout.name);
+        const ordered_json clean = answer(c.draw, c.layout, 0);
+        const float clean_qt = WholeEcgValue(tpar::ecg_field::kQt);
+        const float clean_qtc = WholeEcgValue(tpar::ecg_field::kQtc);
+        const ordered_json doc = answer(c.draw, c.layout, c.draw.uv);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_EQ(lines, ConclusionLines(clean)) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
+        if (c.layout.leads.empty()) {
+            EXPECT_FLOAT_EQ(WholeEcgValue(tpar::ecg_field::kQt), clean_qt);
+            EXPECT_FLOAT_EQ(WholeEcgValue(tpar::ecg_field::kQtc), clean_qtc);
+        }
     }
 }
