@@ -13,9 +13,10 @@
 // An onset side (points 1, 5 and 6) lets leads up to 2t later confirm an
 // earlier one and only t earlier, so that the lead where the wave begins
 // first is chosen.  For the QRS onset the QT of a noisy lead runs from, a
-// lead with broadband noise is confirmed as far on either side: the noise
-// moves a single cycle's onset a few samples either way, and the lopsided
-// window would choose the earliest of the noise's onsets.
+// lead whose onset the noise moves (QrsOnsetMovedByNoise) is confirmed as
+// far on either side: the noise moves a single cycle's onset a few samples
+// either way, and the lopsided window would choose the earliest of the
+// noise's onsets.
 #include <cstdlib>
 
 #include "analysis/delineation/delineation.h"
@@ -27,6 +28,10 @@ namespace {
 
 constexpr int16_t kLeadV3 = 9, kLeadV5 = 11;
 constexpr int16_t kLongCycle = 180;  // samples: the P-onset level test applies above it
+// The noise level below broadband at which a lead's single-cycle QRS onset
+// still moves with the noise, once another lead of the ECG carries broadband
+// noise (the chest leads under a tremor of the limbs).
+constexpr int16_t kLesserNoiseLevel = 2;
 
 // Quorum by ChannelsPerGroup (2-4, 5-9, 10-12) and point.
 int16_t Quorum(int16_t k, int16_t p) {
@@ -76,7 +81,7 @@ struct Reconciliation {
 
     // Whether a lead d samples before `lead` confirms it.
     bool Confirms(int32_t d, int t, int16_t lead) const {
-        if (even_under_noise && WA().noise.NoiseLevel[lead] >= kBroadbandNoiseLevel) return 2 * std::abs(d) < 3 * t;
+        if (even_under_noise && QrsOnsetMovedByNoise(lead)) return 2 * std::abs(d) < 3 * t;
         if (point == 1 || point == 5 || point == 6) return -2 * t < d && d < t;
         return -2 * t < d && d < 2 * t;
     }
@@ -203,5 +208,15 @@ int16_t ReconcilePointAcrossLeads(int16_t group, int16_t cycle, int16_t point) {
 }
 
 int16_t ReconcileQrsOnsetUnderNoise(int16_t group, int16_t cycle) { return Reconcile(group, cycle, 6, true); }
+
+bool QrsOnsetMovedByNoise(int16_t lead) {
+    const WorkArea& wa = WA();
+    const int16_t level = wa.noise.NoiseLevel[lead];
+    if (level >= kBroadbandNoiseLevel) return true;
+    if (level < kLesserNoiseLevel) return false;
+    for (int k = 1; k <= wa.layout.LeadCount; ++k)
+        if (wa.noise.NoiseLevel[wa.layout.LeadOrder[k]] >= kBroadbandNoiseLevel) return true;
+    return false;
+}
 
 }  // namespace ecg

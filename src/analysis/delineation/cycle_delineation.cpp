@@ -195,7 +195,8 @@ void TakeConsensusPoints(int16_t group, int16_t cycle) {
 }
 
 // The QRS onset the QT of the group's leads with broadband noise runs from,
-// after the last pass of the second round.  The noise moves each such
+// after the last pass of the second round (and that of the leads with less
+// noise under the same tremor: QrsOnsetMovedByNoise).  The noise moves each such
 // lead's onset of a single cycle a few samples either way, mostly early; the
 // reconciliation that lets later leads confirm an earlier one, the anchor
 // moved to the second-earliest onset of the leading leads and the lead's
@@ -206,14 +207,17 @@ void TakeConsensusPoints(int16_t group, int16_t cycle) {
 // early by as much as the onset, the QT stays as it was; there half the
 // leads at that noise's level already count, as the levels read here stand
 // below those the final stage measures (under 0.15 mV per limb electrode the
-// six limb leads alone may show it here).
+// six limb leads alone may show it here).  A chest lead whose noise stays
+// below broadband while the limb leads reach it ran its QT from the earliest
+// of its own onset and the anchor the noisy leads moved early, 2 to 4
+// samples long: it takes the onset the leads confirm too.
 void SetQtOnsetUnderNoise(int16_t group, int16_t cycle) {
     WorkArea& wa = WA();
     if (2 * LeadsUnderMuscleNoise() >= wa.layout.LeadCount) return;
     int32_t onset = -1;  // not reconciled yet
     for (int16_t j = 1; j <= wa.layout.ChannelsPerGroup; ++j) {
         const int16_t lead = wa.ranking.LeadProcessingOrder[group][j];
-        if (wa.noise.NoiseLevel[lead] < kBroadbandNoiseLevel) continue;
+        if (!QrsOnsetMovedByNoise(lead)) continue;
         if (onset < 0) {
             const int16_t r = ReconcileQrsOnsetUnderNoise(group, cycle);
             onset = r > 0 ? wa.points.LeadCyclePoints[r][cycle][6] : 0;

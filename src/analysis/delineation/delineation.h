@@ -51,9 +51,16 @@ int16_t SignOf(float x);
 int16_t ReconcilePointAcrossLeads(int16_t group, int16_t cycle, int16_t point);
 
 // The lead of group g whose QRS onset (point 6) the other leads confirm best
-// in cycle c, where the onset of a lead with broadband noise is confirmed by
-// leads as far before it as after it; 0 when none qualifies.
+// in cycle c, where the onset of a lead that the noise moves
+// (QrsOnsetMovedByNoise) is confirmed by leads as far before it as after it;
+// 0 when none qualifies.
 int16_t ReconcileQrsOnsetUnderNoise(int16_t group, int16_t cycle);
+
+// Whether the noise moves the lead's single-cycle QRS onset: the lead carries
+// broadband noise, or noise of level 2 while another lead of the ECG carries
+// broadband noise (a chest lead, whose electrode takes less of a tremor of
+// the limbs than the limb leads show).
+bool QrsOnsetMovedByNoise(int16_t lead);
 
 // ---------------------------------------------------------------------------
 // The four per-cycle delineation steps of a lead and cycle, in the order the

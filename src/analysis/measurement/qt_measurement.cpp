@@ -47,8 +47,8 @@ struct LeadEstimates {
 };
 
 // The QT in samples of every usable cycle of the lead, from the group's QRS
-// onset when the lead's own onset comes later, or in a lead with broadband
-// noise from the onset the delineation left for it (QtOnsetUnderNoise); 0
+// onset when the lead's own onset comes later, or in a lead whose onset the
+// noise moves from the onset the delineation left for it (QtOnsetUnderNoise); 0
 // for a cycle that does not count (the last cycle of the group never
 // counts).
 void CollectCycleQts(int16_t group, int16_t lead, CycleQts& q) {

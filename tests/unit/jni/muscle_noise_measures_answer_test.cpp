@@ -387,3 +387,40 @@ TEST_F(MuscleNoiseMeasures, LightNoiseInLeadGroupsAndTwoLeadsReadsAsWithoutNoise
         }
     }
 }
+
+// Light muscle noise, 0.05 mV per limb electrode, over sinus rhythms at 90
+// and 100 per minute whose QTc stands at 0.43 and 0.44 s: the answer is the
+// clean draw's, line for line, level and "cito", and so are its QT and QTc.
+// The chest electrodes carry 0.6 of the limb electrodes' noise, below the
+// level of broadband noise, while the limb leads reach it.  The QT of a
+// chest lead ran from the earliest of its own single-cycle QRS onset and the
+// group's anchor, both moved early by the noise (the anchor by the noisy limb
+// leads): the chest leads read their QT 2 to 4 samples long, the average of
+// the leads dropped the limb leads below it, and the QT read 0.36 or 0.37 s,
+// a QTc of 0.45 with a lengthened QT (level 5).
+TEST_F(MuscleNoiseMeasures, QtOfLeadsBelowBroadbandNoiseRunsFromTheCleanQrsOnset) {
+    const NoisyDraw cases[] = {
+        {"sinus 90, 1000/s, 0.05 mV, noise 3", AtRate(SinusAt(7, 90), 1000), LeadIUv(0.05), kChestShare, 3},
+        {"sinus 90, 1000/s, 0.05 mV, noise 4", AtRate(SinusAt(27, 90), 1000), LeadIUv(0.05), kChestShare, 4},
+        {"sinus 90, 1000/s, 0.05 mV, noise 4, heart 3", AtRate(SinusAt(3, 90), 1000), LeadIUv(0.05), kChestShare, 4},
+        {"sinus 100, 1000/s, 0.05 mV, noise 5", AtRate(SinusAt(7, 100), 1000), LeadIUv(0.05), kChestShare, 5},
+        {"sinus 100, 1000/s, 0.05 mV, noise 1", AtRate(SinusAt(27, 100), 1000), LeadIUv(0.05), kChestShare, 1},
+        {"sinus 100, 500/s, 0.05 mV, noise 4", AtRate(SinusAt(3, 100), 500), LeadIUv(0.05), kChestShare, 4},
+        {"sinus 100, 500/s, 0.05 mV, noise 6", AtRate(SinusAt(12, 100), 500), LeadIUv(0.05), kChestShare, 6}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
+        const std::vector<std::string> clean_lines = ConclusionLines(clean);
+        const float clean_qt = WholeEcgValue(tpar::ecg_field::kQt);
+        const float clean_qtc = WholeEcgValue(tpar::ecg_field::kQtc);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_FALSE(MuscleNoiseOverComplexes());
+        EXPECT_EQ(lines, clean_lines) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
+        EXPECT_GT(clean_qt, 0.0f);
+        EXPECT_FLOAT_EQ(WholeEcgValue(tpar::ecg_field::kQt), clean_qt);
+        EXPECT_FLOAT_EQ(WholeEcgValue(tpar::ecg_field::kQtc), clean_qtc);
+    }
+}
