@@ -15,10 +15,14 @@
 #include "analysis/beatpass/fast_wide_rhythm.h"
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
+#include "support/edf_builder.h"
+#include "support/edf_lead_layouts.h"
 #include "support/muscle_noise_draws.h"
+#include "support/process_state.h"
 #include "support/reading_cases.h"
 #include "support/request_answers.h"
 #include "support/synthetic_ecg.h"
+#include "support/synthetic_edf.h"
 
 using namespace ecg;
 using namespace ecg::test;
@@ -363,5 +367,85 @@ TEST_F(MuscleNoiseAvBlockAnswer, NoiseHumpBetweenConductedPWavesReadsNoMobitzBlo
         const ordered_json clean = AnswerUnderNoise({c.draw.name, c.draw.options, 0, kChestShare, 1});
         EXPECT_EQ(lines, ConclusionLines(clean));
         EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+    }
+}
+
+// Complete AV blocks recorded through two leads, II and V5 or I and II, one
+// without noise and others under 0.05 mV per limb electrode (71 microvolts
+// in lead I).  Through fewer leads than the twelve the averaged cycle keeps
+// the PQ of a P wave that stands at no fixed distance before the QRS; at
+// above 0.20 s it read "-АВ-блокада I степени" beside
+// "-АВ-блокада III степени" (or, where the noise left the block read as
+// Mobitz II, beside that).  Through I and II the atrial rate of 75 per
+// minute over the escape rate of 40 (a ratio of 1.9) read
+// "-АВ-блокада II степени ... 2:1" beside the complete block, noise or not.
+// An AV block is named by its highest degree: one block line, the complete
+// block urgent as before.  A first-degree block and a 2:1 block through the
+// same two leads keep their lines.
+TEST_F(MuscleNoiseAvBlockAnswer, BlockThroughTwoLeadsReadsOneDegree) {
+    struct Case {
+        NoisyDraw draw;
+        std::vector<int> leads;
+        std::vector<std::string> must;
+        std::string cito;  // not held where empty
+    };
+    const auto at = [](SyntheticEcgOptions o, int rate) {
+        o.sample_rate = rate;
+        return o;
+    };
+    SyntheticEcgOptions wide = CompleteBlockWideEscape();
+    wide.seed = 7;
+    SyntheticEcgOptions first_degree = SinusAt(7, 60);
+    first_degree.pq_s = 0.22;
+    const std::vector<int> ii_v5 = {2, 11}, i_ii = {1, 2};
+    const Case cases[] = {
+        {{"wide escape 34, 1000/s, clean", at(wide, 1000), 0, kChestShare, 1}, ii_v5, {kCompleteBlock}, "true"},
+        {{"wide escape 34, 250/s, 71 uV, noise 1", at(wide, 250), 71, kChestShare, 1}, ii_v5, {kCompleteBlock}, "true"},
+        {{"wide escape 34, 500/s, 71 uV, noise 2", at(wide, 500), 71, kChestShare, 2}, ii_v5, {kCompleteBlock}, "true"},
+        {{"narrow escape 40, 1000/s, 71 uV, noise 4", at(CompleteBlockNarrowEscape(), 1000), 71, kChestShare, 4},
+         ii_v5,
+         {kCompleteBlock},
+         "true"},
+        {{"narrow escape 40, 250/s, 71 uV, noise 2", at(CompleteBlockNarrowEscape(), 250), 71, kChestShare, 2},
+         ii_v5,
+         {},
+         ""},
+        {{"narrow escape 40, 500/s, clean, I and II", at(CompleteBlockNarrowEscape(), 500), 0, kChestShare, 1},
+         i_ii,
+         {kCompleteBlock},
+         "true"},
+        {{"narrow escape 40, 1000/s, 71 uV, noise 1, I and II", at(CompleteBlockNarrowEscape(), 1000), 71, kChestShare,
+          1},
+         i_ii,
+         {kCompleteBlock},
+         "true"},
+        {{"PQ 0.22, 60, 500/s, clean", at(first_degree, 500), 0, kChestShare, 1},
+         ii_v5,
+         {"АВ-блокада I степени"},
+         "false"},
+        {{"2:1 block, 500/s, clean, I and II", TwoToOneBlockAt75(500), 0, kChestShare, 1},
+         i_ii,
+         {"АВ-блокада II степени"},
+         "false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        ResetProcessState();
+        SyntheticEcgOptions o = c.draw.options;
+        o.muscle_uv = c.draw.uv;
+        o.muscle_chest_share = c.draw.chest_share;
+        o.muscle_seed = c.draw.muscle_seed;
+        EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
+        RecordInGroups(f, LeadGroups::kOne);
+        KeepLeads(f, c.leads);
+        const ordered_json doc = AnswerToEdf(BuildEdf(f));
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, c.must, {});
+        int block_lines = 0;
+        for (const std::string& l : lines) block_lines += l.find("АВ-блокада") != std::string::npos;
+        EXPECT_EQ(block_lines, 1) << Joined(lines);
+        if (!c.cito.empty()) {
+            EXPECT_EQ(doc["decision"]["cito"], c.cito) << Joined(lines);
+        }
     }
 }
