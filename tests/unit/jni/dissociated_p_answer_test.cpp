@@ -34,6 +34,15 @@ void ExpectLevel(const ordered_json& doc, const std::string& level) {
     EXPECT_EQ(doc["decision"]["cito"], level == "7" ? "true" : "false");
 }
 
+// The lead groups of a recording as a case's name ends.
+const char* LayoutName(LeadGroups groups) {
+    switch (groups) {
+        case LeadGroups::kTwoOfSix: return ", two lead groups of six";
+        case LeadGroups::kThreeOfFour: return ", three lead groups of four";
+        default: return "";
+    }
+}
+
 // The answer to the case's recording stored in `groups`, from a fresh
 // process state, its lines checked.
 ordered_json AnswerStoredInLeadGroups(const LinesCase& c, LeadGroups groups) {
@@ -200,8 +209,8 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAndALongPqIsNoWideTachycard
 // is that inverted wave, and what the T wave's lead vector leaves of it is
 // no P wave) and a flutter at 2:1 through a right bundle-branch block keep
 // the wide-QRS tachycardia line, urgent.  The same holds of such draws
-// and tachycardias stored in two lead groups of six, each group's leads
-// averaged over its own cycles.
+// and tachycardias stored in two lead groups of six or three of four, each
+// group's leads averaged over its own cycles.
 TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
     const std::string kLbbb = "-Полная блокада левой ножки пучка Гиса";
     const std::string kRbbb = "блокада правой ножки пучка Гиса";
@@ -213,13 +222,15 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
         LeadGroups groups = LeadGroups::kOne;
     };
     constexpr LeadGroups kTwo = LeadGroups::kTwoOfSix;
+    constexpr LeadGroups kThree = LeadGroups::kThreeOfFour;
     const Draw draws[] = {{true, 110, 0.28, 250, 101},  {true, 110, 0.32, 500, 102},  {true, 120, 0.24, 1000, 103},
                           {true, 120, 0.28, 250, 104},  {false, 110, 0.24, 500, 109}, {false, 110, 0.28, 250, 110},
                           {false, 110, 0.32, 1000, 111}, {false, 120, 0.24, 250, 112},
                           {true, 110, 0.28, 250, 101, kTwo},   {true, 110, 0.32, 500, 102, kTwo},
                           {true, 120, 0.24, 1000, 103, kTwo},  {true, 120, 0.28, 250, 104, kTwo},
                           {false, 110, 0.28, 250, 110, kTwo},  {false, 110, 0.32, 1000, 111, kTwo},
-                          {false, 120, 0.24, 250, 112, kTwo}};
+                          {false, 120, 0.24, 250, 112, kTwo},  {false, 110, 0.24, 500, 109, kThree},
+                          {false, 110, 0.32, 1000, 111, kThree}, {false, 120, 0.24, 250, 112, kThree}};
     std::vector<std::string> names;
     std::vector<LinesCase> cases;
     std::vector<LeadGroups> stored;
@@ -227,7 +238,7 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
         names.push_back(std::string(d.left ? "left" : "right") + " bundle-branch block, " +
                         std::to_string(static_cast<int>(d.bpm)) + " per minute, PQ " +
                         std::to_string(d.pq_s).substr(0, 4) + " s, " + std::to_string(d.rate) + " per second" +
-                        (d.groups == kTwo ? ", two lead groups of six" : ""));
+                        LayoutName(d.groups));
     for (std::size_t i = 0; i < std::size(draws); ++i) {
         const Draw& d = draws[i];
         SyntheticEcgOptions o = d.left ? LeftBundleBranchBlock(d.seed) : RightBundleBranchBlock(d.seed);
@@ -259,15 +270,18 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
     cases.push_back({"flutter at 2:1 through a right bundle-branch block", FlutterTwoToOneWithRbbb(), AllLeads(),
                      {kWide}, {"Синусов", kUndetermined}, "7"});
     stored.resize(cases.size(), LeadGroups::kOne);
-    // The ventricular tachycardias stored in two lead groups of six.
+    // The ventricular tachycardias stored in two lead groups of six, and
+    // those of a superior axis in three of four (there the retrograde ones
+    // read too few normal complexes to analyse).
     const std::size_t one_group = cases.size();
-    for (std::size_t i = one_group - 6; i + 1 < one_group; ++i) {
-        cases.push_back(cases[i]);
-        stored.push_back(kTwo);
-    }
+    for (const LeadGroups groups : {kTwo, kThree})
+        for (std::size_t i = one_group - 6; i + (groups == kTwo ? 1 : 3) < one_group; ++i) {
+            cases.push_back(cases[i]);
+            stored.push_back(groups);
+        }
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const LinesCase& c = cases[i];
-        SCOPED_TRACE(std::string(c.name) + (i >= one_group ? ", two lead groups of six" : ""));
+        SCOPED_TRACE(std::string(c.name) + (i < one_group ? "" : LayoutName(stored[i])));
         const ordered_json doc =
             stored[i] == LeadGroups::kOne ? AnswerWithLines(c) : AnswerStoredInLeadGroups(c, stored[i]);
         if (c.level != nullptr) {
