@@ -20,11 +20,11 @@
 // at random before the complexes and average away, its retrograde P waves
 // are inverted in II, and its T wave is cleared by its own lead vector.
 //
-// Steps: the gate (one group of twelve leads, no PQ, wide complexes at a
-// mean RR of 150 samples or less, most intervals regular); the averaged
-// stretch; the T wave's lead vector, taken again with the first residue's
-// hump left out; the residue and its hump; the fitted P heights; the PQ and
-// the lead P waves.
+// Steps: the gate (twelve leads in one or more groups, no PQ, wide
+// complexes at a mean RR of 150 samples or less, most intervals regular in
+// every group); the averaged stretch; the T wave's lead vector, taken again
+// with the first residue's hump left out; the residue and its hump; the
+// fitted P heights; the PQ and the lead P waves.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -54,22 +54,24 @@ constexpr int kApexInside = 8;             // samples the apex stays inside the 
 constexpr int kHumpHalfWidth = 20;         // samples either side within which the hump falls to half
 constexpr int kFitHalfWidth = 15;          // samples either side of the apex fitted for the P heights
 constexpr int kVectorSteps = 50;           // power iterations for the T wave's lead vector
+constexpr int kLargestShift = 2;           // samples a lead group may move against the first (kStretchMargin)
+constexpr int kShiftSteps = 4;             // steps of a group's move in a sample
 constexpr double kLeastUpright = 3.0;      // signal units: 0.3 mm, an upright P wave
 constexpr double kOnsetShare = 0.1;        // the onset where the residue falls to this share of the apex
 constexpr double kUnitsPerMm = 10.0;       // 10-microvolt signal units in one millimetre
 
-// The regular cycles of group 1 (the interval before each within a
+// The regular cycles of lead group `g` (the interval before each within a
 // twentieth of the mean RR) and the stretch length they all hold.
-bool RegularCycles(std::vector<int>& cycles, int& stretch) {
+bool RegularCycles(int g, std::vector<int>& cycles, int& stretch) {
     const WorkArea& wa = WA();
     const int mean_rr = wa.cycles.MeanRrInterval;
-    const int n = wa.cycles.CycleCount[1];
-    const auto& onset = wa.beatpass.FusedQrsOnset[1];
-    const auto& end = wa.beatpass.FusedQrsEnd[1];
+    const int n = wa.cycles.CycleCount[g];
+    const auto& onset = wa.beatpass.FusedQrsOnset[g];
+    const auto& end = wa.beatpass.FusedQrsEnd[g];
     stretch = 0;
     for (int c = 2; c <= n; ++c) {
         if (onset[c] <= 0 || onset[c - 1] <= 0 || end[c - 1] <= onset[c - 1] || end[c - 1] >= onset[c]) continue;
-        if (wa.cycles.CycleStatus[1][c] >= kExcludedCycle || wa.cycles.CycleStatus[1][c - 1] >= kExcludedCycle)
+        if (wa.cycles.CycleStatus[g][c] >= kExcludedCycle || wa.cycles.CycleStatus[g][c - 1] >= kExcludedCycle)
             continue;
         if (std::abs(SubInt32(onset[c], onset[c - 1]) - mean_rr) > mean_rr / 20) continue;
         const int room = SubInt32(onset[c], end[c - 1]) - kStretchMargin;
@@ -82,20 +84,48 @@ bool RegularCycles(std::vector<int>& cycles, int& stretch) {
 
 using Stretch = std::vector<std::vector<double>>;  // [lead 1..12][k 1..K]: k samples before the QRS onset
 
-// Each lead's stretch averaged over the cycles, its zero the mean of the
-// samples just before each QRS onset (the PR segment).
-Stretch AveragedStretch(const std::vector<int>& cycles, int k_max) {
+// Each lead's stretch averaged over the cycles of its group, its zero the
+// mean of the samples just before each QRS onset (the PR segment): from
+// `reach` samples after the onset (k = 1 - reach) to k_max + reach samples
+// before it, at index k + reach.
+Stretch AveragedStretch(const std::vector<std::vector<int>>& cycles, int k_max, int reach) {
     const WorkArea& wa = WA();
-    const auto& onset = wa.beatpass.FusedQrsOnset[1];
+    Stretch x(kTwelveLeads + 1, std::vector<double>(static_cast<std::size_t>(k_max + 2 * reach) + 1, 0.0));
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        const auto& onset = wa.beatpass.FusedQrsOnset[g];
+        const auto& group_cycles = cycles[static_cast<std::size_t>(g)];
+        const double share = 1.0 / static_cast<double>(group_cycles.size());
+        for (int slot = 1; slot <= wa.layout.ChannelsPerGroup; ++slot) {
+            const int lead = LeadOfSlot(g, slot);
+            const auto& a = wa.sig.AnalysisSignal[lead];
+            for (const int c : group_cycles) {
+                double base = 0.0;
+                for (int k = 1; k <= kBaseSamples; ++k) base += a[onset[c] - k];
+                base /= kBaseSamples;
+                for (int k = 1 - reach; k <= k_max + reach; ++k) x[lead][k + reach] += (a[onset[c] - k] - base) * share;
+            }
+        }
+    }
+    return x;
+}
+
+// The stretch (k 1..k_max) of the leads of groups 1..last, each group's
+// moved `shift` samples earlier by linear interpolation in `wide` (as
+// AveragedStretch gives it, `reach` samples beyond either end); the leads
+// of later groups zero.
+Stretch ShiftedStretch(const Stretch& wide, const std::vector<double>& shift, int last, int k_max, int reach) {
+    const WorkArea& wa = WA();
     Stretch x(kTwelveLeads + 1, std::vector<double>(static_cast<std::size_t>(k_max) + 1, 0.0));
-    const double share = 1.0 / static_cast<double>(cycles.size());
-    for (int lead = 1; lead <= kTwelveLeads; ++lead) {
-        const auto& a = wa.sig.AnalysisSignal[lead];
-        for (const int c : cycles) {
-            double base = 0.0;
-            for (int k = 1; k <= kBaseSamples; ++k) base += a[onset[c] - k];
-            base /= kBaseSamples;
-            for (int k = 1; k <= k_max; ++k) x[lead][k] += (a[onset[c] - k] - base) * share;
+    for (int g = 1; g <= last; ++g) {
+        const double t0 = shift[static_cast<std::size_t>(g)] + reach;
+        for (int slot = 1; slot <= wa.layout.ChannelsPerGroup; ++slot) {
+            const int lead = LeadOfSlot(g, slot);
+            for (int k = 1; k <= k_max; ++k) {
+                const double t = k + t0;
+                const std::size_t i = static_cast<std::size_t>(std::floor(t));
+                const double f = t - std::floor(t);
+                x[lead][k] = f > 0.0 ? (1.0 - f) * wide[lead][i] + f * wide[lead][i + 1] : wide[lead][i];
+            }
         }
     }
     return x;
@@ -123,6 +153,47 @@ std::vector<double> TWaveVector(const Stretch& x, int k_max, int left_out) {
         for (int lead = 1; lead <= kTwelveLeads; ++lead) v[lead] = w[lead] / norm;
     }
     return v;
+}
+
+// The energy of the stretch's earlier half off the principal direction
+// there: what one lead vector of the T wave leaves unexplained.
+double EnergyOffTWaveVector(const Stretch& x, int k_max) {
+    const std::vector<double> v = TWaveVector(x, k_max, 0);
+    if (v.empty()) return 0.0;
+    double e = 0.0;
+    for (int k = k_max / 2; k <= k_max; ++k) {
+        double d = 0.0;
+        for (int lead = 1; lead <= kTwelveLeads; ++lead) d += x[lead][k] * v[lead];
+        for (int lead = 1; lead <= kTwelveLeads; ++lead) {
+            const double r = x[lead][k] - d * v[lead];
+            e += r * r;
+        }
+    }
+    return e;
+}
+
+// Each lead group is aligned on its own QRS onsets, which the leads of one
+// group place a sample or two from those of another: a T wave of one lead
+// vector over every lead leaves less off that vector the better the groups
+// meet.  Each group after the first is moved, in quarter samples up to
+// kLargestShift either way, to where the earlier half of the stretch over it
+// and the groups before leaves least off its principal direction.
+std::vector<double> GroupShifts(const Stretch& wide, int k_max) {
+    const int groups = WA().layout.GroupCount;
+    std::vector<double> shift(static_cast<std::size_t>(groups) + 1, 0.0);
+    for (int g = 2; g <= groups; ++g) {
+        double best = -1.0, best_shift = 0.0;
+        for (int step = -kShiftSteps * kLargestShift; step <= kShiftSteps * kLargestShift; ++step) {
+            shift[static_cast<std::size_t>(g)] = static_cast<double>(step) / kShiftSteps;
+            const double e = EnergyOffTWaveVector(ShiftedStretch(wide, shift, g, k_max, kLargestShift), k_max);
+            if (best < 0.0 || e < best) {
+                best = e;
+                best_shift = shift[static_cast<std::size_t>(g)];
+            }
+        }
+        shift[static_cast<std::size_t>(g)] = best_shift;
+    }
+    return shift;
 }
 
 // The stretch with every instant cleared of the T wave's lead vector.
@@ -244,13 +315,25 @@ std::vector<double> PHeights(const Stretch& x, const Stretch& y, int apex, int k
 
 void FindPWaveOnTWave() {
     WorkArea& wa = WA();
-    if (wa.pwave.dpq0 > 0.0f || wa.layout.GroupCount != 1 || wa.layout.LeadCount != kTwelveLeads ||
-        wa.layout.ChannelsPerGroup != kTwelveLeads || !WideComplexesUpToMeanRr(kLongestRrAt100))
+    if (wa.pwave.dpq0 > 0.0f || wa.layout.GroupCount < 1 || wa.layout.LeadCount != kTwelveLeads ||
+        wa.layout.ChannelsPerGroup * wa.layout.GroupCount != kTwelveLeads ||
+        !WideComplexesUpToMeanRr(kLongestRrAt100))
         return;
-    std::vector<int> cycles;
+    // Every lead group shows the regular cycles: its leads are averaged over
+    // its own, up to the shortest stretch of all the groups.
+    std::vector<std::vector<int>> cycles(static_cast<std::size_t>(wa.layout.GroupCount) + 1);
     int k_max = 0;
-    if (!RegularCycles(cycles, k_max)) return;
-    const Stretch x = AveragedStretch(cycles, k_max);
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        int stretch = 0;
+        if (!RegularCycles(g, cycles[static_cast<std::size_t>(g)], stretch)) return;
+        k_max = g == 1 ? stretch : std::min(k_max, stretch);
+    }
+    // One group's leads share their QRS onsets; more groups meet where the
+    // T wave keeps one lead vector across them.
+    const int reach = wa.layout.GroupCount > 1 ? kLargestShift : 0;
+    const Stretch wide = AveragedStretch(cycles, k_max, reach);
+    const Stretch x =
+        reach > 0 ? ShiftedStretch(wide, GroupShifts(wide, k_max), wa.layout.GroupCount, k_max, reach) : wide;
     // The first residue's hump, left out of the earlier half, gives the T
     // wave's lead vector free of a P wave standing there.
     const std::vector<double> v0 = TWaveVector(x, k_max, 0);

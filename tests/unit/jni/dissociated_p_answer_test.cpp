@@ -15,7 +15,9 @@
 #include "support/default_tables_test.h"
 #include "support/dissociation_recordings.h"
 #include "support/fast_wide_rhythm_recordings.h"
+#include "support/process_state.h"
 #include "support/reading_cases.h"
+#include "support/request_answers.h"
 
 using namespace ecg;
 using namespace ecg::test;
@@ -30,6 +32,24 @@ class DissociatedPAnswer : public DefaultTablesTest {};
 void ExpectLevel(const ordered_json& doc, const std::string& level) {
     EXPECT_EQ(doc["commonRec"]["code"], level);
     EXPECT_EQ(doc["decision"]["cito"], level == "7" ? "true" : "false");
+}
+
+// The lead groups of a recording as a case's name ends.
+const char* LayoutName(LeadGroups groups) {
+    switch (groups) {
+        case LeadGroups::kTwoOfSix: return ", two lead groups of six";
+        case LeadGroups::kThreeOfFour: return ", three lead groups of four";
+        default: return "";
+    }
+}
+
+// The answer to the case's recording stored in `groups`, from a fresh
+// process state, its lines checked.
+ordered_json AnswerStoredInLeadGroups(const LinesCase& c, LeadGroups groups) {
+    ResetProcessState();
+    ordered_json doc = AnswerToEdf(EdfInGroups(c.options, groups));
+    ExpectLines(ConclusionLines(doc), c.must, c.must_not);
+    return doc;
 }
 
 }  // namespace
@@ -188,7 +208,9 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAndALongPqIsNoWideTachycard
 // II, III and aVF at one RP; at 130 per minute the stretch before the QRS
 // is that inverted wave, and what the T wave's lead vector leaves of it is
 // no P wave) and a flutter at 2:1 through a right bundle-branch block keep
-// the wide-QRS tachycardia line, urgent.
+// the wide-QRS tachycardia line, urgent.  The same holds of such draws
+// and tachycardias stored in two lead groups of six or three of four, each
+// group's leads averaged over its own cycles.
 TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
     const std::string kLbbb = "-Полная блокада левой ножки пучка Гиса";
     const std::string kRbbb = "блокада правой ножки пучка Гиса";
@@ -197,16 +219,26 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
         double bpm, pq_s;
         int rate;
         uint32_t seed;
+        LeadGroups groups = LeadGroups::kOne;
     };
+    constexpr LeadGroups kTwo = LeadGroups::kTwoOfSix;
+    constexpr LeadGroups kThree = LeadGroups::kThreeOfFour;
     const Draw draws[] = {{true, 110, 0.28, 250, 101},  {true, 110, 0.32, 500, 102},  {true, 120, 0.24, 1000, 103},
                           {true, 120, 0.28, 250, 104},  {false, 110, 0.24, 500, 109}, {false, 110, 0.28, 250, 110},
-                          {false, 110, 0.32, 1000, 111}, {false, 120, 0.24, 250, 112}};
+                          {false, 110, 0.32, 1000, 111}, {false, 120, 0.24, 250, 112},
+                          {true, 110, 0.28, 250, 101, kTwo},   {true, 110, 0.32, 500, 102, kTwo},
+                          {true, 120, 0.24, 1000, 103, kTwo},  {true, 120, 0.28, 250, 104, kTwo},
+                          {false, 110, 0.28, 250, 110, kTwo},  {false, 110, 0.32, 1000, 111, kTwo},
+                          {false, 120, 0.24, 250, 112, kTwo},  {false, 110, 0.24, 500, 109, kThree},
+                          {false, 110, 0.32, 1000, 111, kThree}, {false, 120, 0.24, 250, 112, kThree}};
     std::vector<std::string> names;
     std::vector<LinesCase> cases;
+    std::vector<LeadGroups> stored;
     for (const Draw& d : draws)
         names.push_back(std::string(d.left ? "left" : "right") + " bundle-branch block, " +
                         std::to_string(static_cast<int>(d.bpm)) + " per minute, PQ " +
-                        std::to_string(d.pq_s).substr(0, 4) + " s, " + std::to_string(d.rate) + " per second");
+                        std::to_string(d.pq_s).substr(0, 4) + " s, " + std::to_string(d.rate) + " per second" +
+                        LayoutName(d.groups));
     for (std::size_t i = 0; i < std::size(draws); ++i) {
         const Draw& d = draws[i];
         SyntheticEcgOptions o = d.left ? LeftBundleBranchBlock(d.seed) : RightBundleBranchBlock(d.seed);
@@ -216,6 +248,7 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
         cases.push_back({names[i].c_str(), o, AllLeads(),
                          {"-Синусовый ритм с ЧСС ", d.left ? kLbbb : kRbbb},
                          {"широкими комплексами", kUndetermined}});
+        stored.push_back(d.groups);
     }
     std::vector<std::string> none = {"Синусов", "предсерд", "WPW", kUndetermined};
     none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
@@ -236,9 +269,21 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
                      RetrogradeConductedTachycardia(42, 250, 130, 0.22), AllLeads(), {kWide}, none, "7"});
     cases.push_back({"flutter at 2:1 through a right bundle-branch block", FlutterTwoToOneWithRbbb(), AllLeads(),
                      {kWide}, {"Синусов", kUndetermined}, "7"});
-    for (const LinesCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ordered_json doc = AnswerWithLines(c);
+    stored.resize(cases.size(), LeadGroups::kOne);
+    // The ventricular tachycardias stored in two lead groups of six, and
+    // those of a superior axis in three of four (there the retrograde ones
+    // read too few normal complexes to analyse).
+    const std::size_t one_group = cases.size();
+    for (const LeadGroups groups : {kTwo, kThree})
+        for (std::size_t i = one_group - 6; i + (groups == kTwo ? 1 : 3) < one_group; ++i) {
+            cases.push_back(cases[i]);
+            stored.push_back(groups);
+        }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const LinesCase& c = cases[i];
+        SCOPED_TRACE(std::string(c.name) + (i < one_group ? "" : LayoutName(stored[i])));
+        const ordered_json doc =
+            stored[i] == LeadGroups::kOne ? AnswerWithLines(c) : AnswerStoredInLeadGroups(c, stored[i]);
         if (c.level != nullptr) {
             ExpectLevel(doc, c.level);
         } else {
