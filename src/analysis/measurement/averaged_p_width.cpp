@@ -12,11 +12,13 @@
 // QRS onset), and the width runs between the first two samples on each side
 // of the apex that both lie within a fifth of the apex height of that level.
 // A P wave that runs out of the pasted cycle, or a lead without a QRS onset
-// there, is left unmeasured (0).
+// there, is left unmeasured (0).  The left one of those edges, read back
+// from the QRS onset, is the PQ of the averaged P edge.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "analysis/measurement/averaged_p_edge.h"
 #include "analysis/measurement/measurement_operations.h"
 #include "analysis/work_area.h"
 #include "base/rounding.h"
@@ -44,16 +46,18 @@ bool PDurationOfAveragedCycle(int16_t lead) {
     return wa.noise.NoiseLevel[lead] >= kBroadbandNoiseLevel && width > 0.0f && width < kWideAveragedP;
 }
 
-void MeasureAveragedPWidth(int16_t lead) {
-    WorkArea& wa = WA();
-    float& width = wa.pwave.AveragedPWidth[lead];
-    width = 0.0f;
+namespace {
+
+// The left and right edge of the lead's averaged P wave at a fifth of its
+// height and the QRS onset; false where the P wave is left unmeasured.
+bool AveragedPEdges(int16_t lead, int32_t& left, int32_t& right, int32_t& onset) {
+    const WorkArea& wa = WA();
     const int32_t start = wa.time.AveragedCycleStart;
-    const int32_t onset = wa.lead_complexes.LeadQrsOnset[lead][0];
-    if (onset - start <= kLeastLeftSpan) return;
+    onset = wa.lead_complexes.LeadQrsOnset[lead][0];
+    if (onset - start <= kLeastLeftSpan) return false;
     const auto& x = wa.sig.AnalysisSignal[lead];
     for (int32_t s = start + 1; s < onset; ++s)
-        if (x[s] == kNoSample) return;
+        if (x[s] == kNoSample) return false;
 
     double level = 0.0;
     for (int32_t s = onset - kPrSegmentFrom; s <= onset - kPrSegmentTo; ++s) level += x[s];
@@ -72,18 +76,34 @@ void MeasureAveragedPWidth(int16_t lead) {
             height = off(s);
             apex = s;
         }
-    if (apex == 0 || !(height >= kLeastApex)) return;
+    if (apex == 0 || !(height >= kLeastApex)) return false;
 
     // Two samples in a row within the edge level end the wave on each side.
     const double edge = kEdgeShare * height;
     const auto within = [&](int32_t s) { return off(s) < edge && off(s + 1) < edge; };
-    int32_t left = apex;
+    left = apex;
     while (!within(left - 2))
-        if (--left <= start + 2) return;
-    int32_t right = apex;
+        if (--left <= start + 2) return false;
+    right = apex;
     while (!within(right + 1))
-        if (++right >= onset - kEndClearance) return;
+        if (++right >= onset - kEndClearance) return false;
+    return true;
+}
+
+}  // namespace
+
+void MeasureAveragedPWidth(int16_t lead) {
+    float& width = WA().pwave.AveragedPWidth[lead];
+    width = 0.0f;
+    int32_t left = 0, right = 0, onset = 0;
+    if (!AveragedPEdges(lead, left, right, onset)) return;
     width = static_cast<float>(static_cast<double>(right - left) / kAnalysisRate);
+}
+
+float AveragedPEdgePq(int16_t lead) {
+    int32_t left = 0, right = 0, onset = 0;
+    if (!AveragedPEdges(lead, left, right, onset)) return 0.0f;
+    return static_cast<float>(static_cast<double>(onset - left) / kAnalysisRate);
 }
 
 }  // namespace ecg

@@ -10,6 +10,7 @@
 
 #include "analysis/analysis_refusal.h"
 #include "analysis/beatpass/fast_wide_rhythm.h"
+#include "analysis/measurement/averaged_p_edge.h"
 #include "analysis/pwave/characteristic_p_steps.h"
 #include "analysis/pwave/pq_procedure.h"
 #include "analysis/pwave/pwave.h"
@@ -321,6 +322,32 @@ void EstimateFromRepresentativeValuesUnderNoise() {
     RejectPqTooLongForRr();
 }
 
+// Broadband noise hides the foot of the P wave in a single cycle: the walk
+// from the P apex towards the isoline stops at a swing on the rising edge,
+// and the cycles' PQ, the characteristic ones with them, reads 0.01 to
+// 0.03 s short.  The averaged cycle holds the noise down, and the left edge
+// of its P at a fifth of its height stands clear of what is left; without
+// noise that edge lies at or just after the onset the walk finds.  Where
+// more than half of the recorded leads are under such noise and measure
+// that edge, and the median of their edge PQs lies up to 0.03 s beyond
+// dpq0, dpq0 is that median.
+void TakeAveragedPEdgeUnderNoise() {
+    const WorkArea& wa = WA();
+    PWaveState& pw = WA().pwave;
+    if (!(pw.dpq0 > 0.0f)) return;
+    std::vector<float> edges;
+    for (int i = 1; i <= wa.layout.LeadCount; ++i) {
+        const int16_t lead = wa.layout.LeadOrder[i];
+        if (wa.noise.NoiseLevel[lead] < kBroadbandNoiseLevel || !(pw.AveragedPWidth[lead] > 0.0f)) continue;
+        const float edge = AveragedPEdgePq(lead);
+        if (edge > 0.0f) edges.push_back(edge);
+    }
+    if (2 * static_cast<int>(edges.size()) <= wa.layout.LeadCount) return;
+    std::sort(edges.begin(), edges.end());
+    const float median = edges[edges.size() / 2];
+    if (median > pw.dpq0 && static_cast<Real>(median - pw.dpq0) <= Extended(0.03)) pw.dpq0 = median;
+}
+
 }  // namespace
 
 PqLeadMarks ChoosePqLeads() {
@@ -396,6 +423,7 @@ void An_pq() {
     int agreeing = 0;
     FormPqRange(FormFinalWeight(agreeing));
     if (!ReviewWeakPEvidence(agreeing)) return;
+    TakeAveragedPEdgeUnderNoise();
     if (RejectPqTooLongForRr()) {
         EstimateFromRepresentativeValuesUnderNoise();
         FindPWaveOnTWave();

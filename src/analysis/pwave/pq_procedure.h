@@ -10,6 +10,8 @@
 //   - with weak P evidence, the estimate from the agreement between cycles,
 //     the rules that declare the PQ absent, and the refusal of an ECG of at
 //     most four leads;
+//   - under broadband noise in most leads, a dpq0 up to 0.03 s short of the
+//     left edge of the averaged cycles' P waves lengthened to that edge;
 //   - RejectPqTooLongForRr;
 //   - in a wide-complex rhythm at 130 per minute or more, no PQ where P
 //     waves stand before fewer than two in three of its cycles;

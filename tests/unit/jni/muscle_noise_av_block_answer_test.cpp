@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/beatpass/fast_wide_rhythm.h"
+#include "analysis/work_area.h"
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
 #include "support/edf_builder.h"
@@ -447,5 +448,69 @@ TEST_F(MuscleNoiseAvBlockAnswer, BlockThroughTwoLeadsReadsOneDegree) {
         if (!c.cito.empty()) {
             EXPECT_EQ(doc["decision"]["cito"], c.cito) << Joined(lines);
         }
+    }
+}
+
+// First-degree AV blocks (PQ 0.21 and 0.22 s) at 60, 75 and 90 per minute
+// under 0.05 and 0.1 mV per limb electrode, read through all twelve leads
+// and through I and II: the noise hid the foot of the P wave in the single
+// cycles, whose P onset was taken on its rising edge, so that the PQ read
+// 0.19 or 0.20 s where the draw without noise reads 0.22 or 0.23 s, and the
+// "АВ-блокада I степени" line was lost.  The averaged cycles' P waves keep
+// their left edge under the noise: each answer is that of the same draw
+// without noise, line for line, level and "cito", its PQ within 0.01 s of
+// that draw's.
+TEST_F(MuscleNoiseAvBlockAnswer, LightNoiseKeepsFirstDegreeBlockAndItsPq) {
+    struct Case {
+        NoisyDraw draw;
+        std::vector<int> leads;  // all twelve where empty
+    };
+    const auto first_degree = [](uint32_t seed, double bpm, int rate, double pq) {
+        SyntheticEcgOptions o = SinusAt(seed, bpm);
+        o.sample_rate = rate;
+        o.pq_s = pq;
+        return o;
+    };
+    // Lead I under `mv` millivolts at each limb electrode, microvolts.
+    const auto lead_i = [](double mv) { return mv * 1000.0 * std::sqrt(2.0); };
+    const std::vector<int> i_ii = {1, 2};
+    const Case cases[] = {
+        {{"PQ 0.21, 60, 1000/s, 0.1 mV, noise 3", first_degree(7, 60, 1000, 0.21), lead_i(0.1), kChestShare, 3}, {}},
+        {{"PQ 0.21, 60, 1000/s, 0.05 mV, noise 8", first_degree(3, 60, 1000, 0.21), lead_i(0.05), kChestShare, 8}, {}},
+        {{"PQ 0.21, 60, 250/s, 0.05 mV, noise 6", first_degree(3, 60, 250, 0.21), lead_i(0.05), kChestShare, 6}, {}},
+        {{"PQ 0.21, 75, 500/s, 0.1 mV, noise 8", first_degree(27, 75, 500, 0.21), lead_i(0.1), kChestShare, 8}, {}},
+        {{"PQ 0.21, 90, 250/s, 0.1 mV, noise 9", first_degree(7, 90, 250, 0.21), lead_i(0.1), kChestShare, 9}, {}},
+        {{"PQ 0.22, 75, 1000/s, 0.1 mV, noise 10", first_degree(7, 75, 1000, 0.22), lead_i(0.1), kChestShare, 10}, {}},
+        {{"I+II, PQ 0.21, 60, 1000/s, 0.05 mV, noise 1", first_degree(27, 60, 1000, 0.21), lead_i(0.05), kChestShare, 1},
+         i_ii},
+        {{"I+II, PQ 0.21, 90, 500/s, 0.1 mV, noise 4", first_degree(3, 90, 500, 0.21), lead_i(0.1), kChestShare, 4},
+         i_ii},
+        {{"I+II, PQ 0.22, 60, 250/s, 0.1 mV, noise 1", first_degree(7, 60, 250, 0.22), lead_i(0.1), kChestShare, 1},
+         i_ii},
+    };
+    const auto answer = [](const Case& c, double uv) {
+        if (c.leads.empty()) return AnswerUnderNoise({c.draw.name, c.draw.options, uv, kChestShare, c.draw.muscle_seed});
+        ResetProcessState();
+        SyntheticEcgOptions o = c.draw.options;
+        o.muscle_uv = uv;
+        o.muscle_chest_share = c.draw.chest_share;
+        o.muscle_seed = c.draw.muscle_seed;
+        EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
+        KeepLeads(f, c.leads);
+        return AnswerToEdf(BuildEdf(f));
+    };
+    const auto pq = [] { return WA().meas.Measurements.Values[0][tpar::ecg_field::kPq]; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json clean = answer(c, 0);
+        const float clean_pq = pq();
+        const std::vector<std::string> clean_lines = ConclusionLines(clean);
+        ExpectLines(clean_lines, {"АВ-блокада I степени"}, {});
+        const ordered_json doc = answer(c, c.draw.uv);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_EQ(lines, clean_lines) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]) << Joined(lines);
+        EXPECT_NEAR(pq(), clean_pq, 0.0101) << Joined(lines);
     }
 }
