@@ -297,6 +297,16 @@ int32_t AlignedInterval(int g, int earlier, int later, int32_t span, bool distin
 // turns through each lead's null twice a turn, and the beats of a turn of
 // 8 miss one every fourth beat.
 constexpr int kSpannedTurningComplexesPerInterval = 3;
+// An interval spans at most this many complexes: a lead group of few leads
+// misses two complexes in a row where the turning complex passes through
+// its null (an interval of two and a half to three and a half steps).
+constexpr int kMostSpannedComplexes = 3;
+// The waves on either side of a missed complex have turned by two or three
+// beats from one another, and their best alignment stands up to a quarter
+// of a step off their time (139 to 144 samples for the 125 of two steps
+// at 240 per minute, 203 for the 188 of three): such a span counts as its
+// whole number of steps where it lies within this share of a step of them.
+constexpr int kTurnedSpanShareDen = 3;
 // The cosine of the best match below which two neighbouring waves are no
 // longer one complex (as a beat's lead vector against the median one): a
 // complex turning once in 8 beats matches its neighbour at 0.6 where it
@@ -311,18 +321,24 @@ constexpr double kAlignedComplexCosine = 0.7;
 // detected beats), an interval of a quarter of that median or less (only
 // between beats whose onsets stand closer than half of it) the same
 // complex again; the median step taken with an interval of one and a
-// half to two and a half times the median counted as two halves; five
-// steps or more tested, three in four of them within one class width of
-// the median step.  A span counts as two steps where both its halves fall
-// in that class; where not, it is left out (at most one interval in
-// three), and so is a one-step interval outside the class whose waves
-// matched below kAlignedComplexCosine (at most one in three besides): a
-// wave that turned over two beats, or turned through the null of most
-// leads from one beat to the next, matches at its best alignment some
-// samples off its own time, and such an interval says nothing of the
-// rhythm's step.  The waves of a fibrillation's complexes match closely at
-// every interval, and each of them is tested.  The steps in the class
-// added to `sum` and counted in `count`; false where the group shows none.
+// half to two and a half times the median counted as two equal parts, of
+// two and a half to three and a half times as three (a longer one shows
+// none); five steps or more tested, three in four of them within one
+// class width of the median step.  A span counts as its steps where each
+// of its parts falls in that class; where not, it still counts as its
+// steps in the class where it lies within a third of a step of their
+// whole number (kTurnedSpanShareDen) and the one-step intervals on their
+// own, five or more tested, keep three in four in the class; where
+// neither, it is left out (at most one interval in three), and so is a
+// one-step interval outside the class whose waves matched below
+// kAlignedComplexCosine (at most one in three besides): a wave that turned
+// over two beats, or turned through the null of most leads from one beat
+// to the next, matches at its best alignment some samples off its own
+// time, and such an interval says nothing of the rhythm's step.  The waves
+// of a fibrillation's complexes match closely at every interval, and each
+// of its one-step intervals is tested.  The steps in the class measured
+// on their own (not those of a span counted off its whole number) added
+// to `sum` and counted in `count`; false where the group shows none.
 bool OneIntervalOnAlignedWaves(int g, int32_t& sum, int32_t& count) {
     const WorkArea& wa = WA();
     std::vector<int32_t> detected;
@@ -354,40 +370,57 @@ bool OneIntervalOnAlignedWaves(int g, int32_t& sum, int32_t& count) {
     std::vector<int> sorted = rr;
     std::sort(sorted.begin(), sorted.end());
     const int median = sorted[sorted.size() / 2];
+    // The complexes each interval spans: one below one and a half times
+    // the median, two below two and a half, and so on.
+    std::vector<int> complexes;
     std::vector<int> steps;
     for (int v : rr) {
-        if (2 * v >= 5 * median) return false;
-        if (2 * v < 3 * median) {
-            steps.push_back(v);
-        } else {
-            steps.push_back(v / 2);
-            steps.push_back(v - v / 2);
-        }
+        const int n = (2 * v + median) / (2 * median);
+        if (n > kMostSpannedComplexes) return false;
+        complexes.push_back(std::max(n, 1));
+        const int pieces = complexes.back();
+        for (int k = 1; k < pieces; ++k) steps.push_back(v / pieces);
+        steps.push_back(v - (pieces - 1) * (v / pieces));
     }
     std::vector<int> sorted_steps = steps;
     std::sort(sorted_steps.begin(), sorted_steps.end());
     const int step = sorted_steps[sorted_steps.size() / 2];
     const auto in_step_class = [step](int v) { return std::abs(v - step) <= ClassWidth(step); };
     // Every one-step interval is tested but one outside the class between
-    // unlike waves, which is left out; a span counts as two steps in the
-    // class where both its halves fall in it, and is left out where not.
-    int32_t tested = 0, in_class = 0, in_class_sum = 0;
-    std::size_t left_out = 0, unlike_left_out = 0;
+    // unlike waves, which is left out; a span counts as its steps in the
+    // class where each of its parts falls in it, or where it lies near
+    // their whole number (the waves about it turned), and is left out
+    // where neither.
+    int32_t tested = 0, in_class = 0, in_class_sum = 0, measured = 0, one_step_tested = 0, one_step_in_class = 0;
+    std::size_t left_out = 0, unlike_left_out = 0, turned = 0;
     for (std::size_t i = 0; i < rr.size(); ++i) {
         const int v = rr[i];
-        if (2 * v < 3 * median) {
+        const int n = complexes[i];
+        if (n == 1) {
             if (!in_step_class(v) && unlike[i]) {
                 ++unlike_left_out;
                 continue;
             }
             ++tested;
+            ++one_step_tested;
             if (!in_step_class(v)) continue;
             ++in_class;
+            ++one_step_in_class;
+            ++measured;
             in_class_sum += v;
-        } else if (in_step_class(v / 2) && in_step_class(v - v / 2)) {
-            tested += 2;
-            in_class += 2;
+            continue;
+        }
+        bool parts_in_class = true;
+        for (int k = 1; k < n; ++k) parts_in_class = parts_in_class && in_step_class(v / n);
+        if (parts_in_class && in_step_class(v - (n - 1) * (v / n))) {
+            tested += n;
+            in_class += n;
+            measured += n;
             in_class_sum += v;
+        } else if (std::abs(v - n * step) <= step / kTurnedSpanShareDen) {
+            tested += n;
+            in_class += n;
+            ++turned;
         } else {
             ++left_out;
         }
@@ -396,8 +429,10 @@ bool OneIntervalOnAlignedWaves(int g, int32_t& sum, int32_t& count) {
         unlike_left_out * kSpannedTurningComplexesPerInterval > rr.size())
         return false;
     if (tested < kMinRepeatIntervals || 4 * in_class < 3 * tested) return false;
+    if (turned > 0 && (one_step_tested < kMinRepeatIntervals || 4 * one_step_in_class < 3 * one_step_tested))
+        return false;
     sum += in_class_sum;
-    count += in_class;
+    count += measured;
     return true;
 }
 

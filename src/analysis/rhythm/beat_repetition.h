@@ -65,7 +65,10 @@ bool OneIntervalOnDistinctPeaks();
 // waves (one median interval about each beat's main peak over the group's
 // leads, moved by up to half of it), each complex counted once and an
 // interval of one and a half to two and a half steps (over a complex no
-// beat was found on) counted as two where its halves fall in the class,
+// beat was found on) counted as two, of two and a half to three and a
+// half as three, where its parts fall in the class or it lies within a
+// third of a step of its whole number of steps (the waves about the
+// missed complexes turned) while the one-step intervals keep the class,
 // left out where not (at most one interval in three), give five steps or
 // more, three in four of them in the class of the median step.  Each
 // lead's own peak moves within the complex from lobe to lobe as its axis
@@ -74,7 +77,8 @@ bool OneIntervalOnDistinctPeaks();
 bool OneIntervalOnAlignedWaves();
 
 // The interval of such a rhythm, samples at 250 per second: the mean of the
-// steps in the class of the median step over all lead groups; 0 where the
+// steps in the class of the median step over all lead groups (a span
+// counted off its whole number of steps measures none); 0 where the
 // rhythm shows none (see OneIntervalOnAlignedWaves).
 int32_t AlignedWaveInterval();
 

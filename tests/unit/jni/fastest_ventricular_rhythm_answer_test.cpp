@@ -644,3 +644,41 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaMissingComplexesRea
             c.stored, 240, {"блокада", "Блокированные"});
     }
 }
+
+// A polymorphic ventricular tachycardia at 240 per minute in two lead
+// groups of six and through two leads, where a group's detection misses
+// the complex each time it turns through the null of the group's leads,
+// one complex in three or four, at times two in a row.  The waves on
+// either side of a missed complex have turned by two or three beats from
+// one another, and their best alignment stands some samples off their time
+// (139 to 144 samples for the 125 of two steps at 250 per second, 203 for
+// the 188 of three): the halves of such spans fell outside the class of
+// the step and were left out more than one interval in three, and a span
+// of three steps ended the test at once.  Such draws read "-Фибрилляция
+// предсердий (тахисистолическая форма)", some with a conduction over an
+// accessory pathway, or were refused ("Мало нормальных комплексов").  A
+// span within a third of a step of its whole number of steps counts as
+// those steps where the one-step intervals keep the class; the rhythm
+// reads the wide-QRS tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaMissingComplexesAtTheNullReadsTheWideQrsLine) {
+    const StoredAs i_ii{"I and II", LeadGroups::kOne, {1, 2}};
+    const StoredAs ii_v5{"II and V5", LeadGroups::kOne, {2, 11}};
+    const StoredAs v1_v5{"V1 and V5", LeadGroups::kOne, {7, 11}};
+    struct Case {
+        PolymorphicCase draw;
+        StoredAs stored;
+    };
+    const Case cases[] = {{{250, 10, 1}, kTwoGroupsOfSix}, {{250, 12, 3}, kTwoGroupsOfSix},
+                          {{500, 10, 4}, kTwoGroupsOfSix}, {{500, 11, 4}, kTwoGroupsOfSix},
+                          {{1000, 9, 2}, kTwoGroupsOfSix}, {{1000, 12, 4}, kTwoGroupsOfSix},
+                          {{250, 12, 3}, i_ii},            {{1000, 12, 2}, ii_v5},
+                          {{500, 12, 2}, ii_v5},           {{250, 11, 2}, v1_v5},
+                          {{1000, 12, 4}, v1_v5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.draw.sample_rate) + " per second, a turn of " +
+                     std::to_string(c.draw.beats_per_turn) + " beats, seed " + std::to_string(c.draw.seed));
+        ExpectWideRhythmStoredAs(
+            PolymorphicVentricularTachycardiaFile(240, c.draw.sample_rate, c.draw.beats_per_turn, c.draw.seed),
+            c.stored, 240);
+    }
+}
