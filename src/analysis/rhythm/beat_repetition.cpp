@@ -378,9 +378,9 @@ bool OneIntervalOnAlignedWaves(int g, int32_t& sum, int32_t& count) {
         const int n = (2 * v + median) / (2 * median);
         if (n > kMostSpannedComplexes) return false;
         complexes.push_back(std::max(n, 1));
-        const int pieces = complexes.back();
-        for (int k = 1; k < pieces; ++k) steps.push_back(v / pieces);
-        steps.push_back(v - (pieces - 1) * (v / pieces));
+        const int parts = complexes.back();
+        for (int k = 1; k < parts; ++k) steps.push_back(v / parts);
+        steps.push_back(v - (parts - 1) * (v / parts));
     }
     std::vector<int> sorted_steps = steps;
     std::sort(sorted_steps.begin(), sorted_steps.end());
