@@ -258,6 +258,11 @@ constexpr int32_t kJPeakFrom = 2, kJPeakTo = 8;     // samples after the trough
 constexpr int32_t kJLevelFrom = 4, kJLevelTo = 12;  // samples after the J peak
 constexpr double kLeastJHump = 1.5;                 // signal units
 constexpr int16_t kJNotchPattern = 2;               // ST-T pattern of a J notch or slur
+// The fixed windows of the J-window measure, samples after the trough: the
+// J window where the J wave stands, the ST window after it.
+constexpr int32_t kJWindowFrom = 4, kJWindowTo = 8;
+constexpr int32_t kStWindowFrom = 12, kStWindowTo = 20;
+static_assert(kStWindowTo <= kJPeakTo + kJLevelTo, "the ST window lies within the J hump's reach");
 
 // The trough before the J wave; 0 for none.
 int32_t TroughBeforeJ(const OneLeadSignal& a) {
@@ -273,17 +278,38 @@ int32_t TroughBeforeJ(const OneLeadSignal& a) {
     return trough;
 }
 
+// The mean of the trace from `from` to `to`; false with a missing sample.
+bool MeanOver(const OneLeadSignal& a, int32_t from, int32_t to, long double& mean) {
+    int32_t sum = 0;
+    for (int32_t x = from; x <= to; ++x) {
+        if (a[x] == kNoSample) return false;
+        sum += a[x];
+    }
+    mean = static_cast<long double>(sum) / (to - from + 1);
+    return true;
+}
+
 // Measures the J hump of a lead of broadband noise into AveragedJMeasured
-// and AveragedJHump (unmeasured without a trough, or with a missing sample
-// in the reach).  True where the hump is the J notch.
+// and AveragedJHump, and its J window over its ST window into
+// AveragedJWindowMeasured and AveragedJWindowHump (each unmeasured without a
+// trough, or with a missing sample in its reach).  True where the hump is
+// the J notch.
 bool JHumpUnderNoise(int16_t lead) {
     WorkArea& wa = WA();
     wa.mvalues.AveragedJMeasured[lead] = 0;
     wa.mvalues.AveragedJHump[lead] = 0;
+    wa.mvalues.AveragedJWindowMeasured[lead] = 0;
+    wa.mvalues.AveragedJWindowHump[lead] = 0;
     if (wa.noise.NoiseLevel[lead] < kBroadbandNoiseLevel) return false;
     const auto& a = wa.sig.AnalysisSignal[lead];
     const int32_t trough = TroughBeforeJ(a);
     if (trough < 1 || trough + kJPeakTo + kJLevelTo > wa.time.AveragedCycleEnd) return false;
+    long double j_window = 0, st_window = 0;
+    if (MeanOver(a, trough + kJWindowFrom, trough + kJWindowTo, j_window) &&
+        MeanOver(a, trough + kStWindowFrom, trough + kStWindowTo, st_window)) {
+        wa.mvalues.AveragedJWindowMeasured[lead] = 1;
+        wa.mvalues.AveragedJWindowHump[lead] = j_window - st_window;
+    }
     int32_t peak = 0;
     for (int32_t x = trough + kJPeakFrom; x <= trough + kJPeakTo; ++x) {
         if (a[x] == kNoSample) return false;

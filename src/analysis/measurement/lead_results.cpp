@@ -23,6 +23,7 @@
 // in extended precision, n / 3 in double.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,7 @@ using Row = CheckedArray<float, 1, 46>;
 using Codes = CheckedArray<int16_t, 1, 15>;
 using Measures = CheckedArray<float, 1, kCycleMeasures>;
 
-constexpr int16_t kLeadI = 1, kLeadIII = 3, kLeadAVL = 5, kLeadV2 = 8, kLeadV4 = 10, kLeadV5 = 11, kLeadV6 = 12;
+constexpr int16_t kLeadI = 1, kLeadII = 2, kLeadIII = 3, kLeadAVL = 5, kLeadAVF = 6, kLeadV2 = 8, kLeadV4 = 10, kLeadV5 = 11, kLeadV6 = 12;
 constexpr uint8_t kLayoutWithoutRefusal = 4;
 constexpr int16_t kWideLead = 6;   // LeadWidthLimit from which a small R does not count
 constexpr int16_t kNoisyLead = 3;  // NoiseLevel from which a small R does not count
@@ -176,6 +177,40 @@ bool AveragedCycleShowsNoJHump(const LeadContext& l) {
     return wa.mvalues.AveragedJHump[l.lead] < -Extended(kClimbShareOfResidualNoise) * residual;
 }
 
+}  // namespace
+namespace {
+// II, III and aVF look at the inferior wall through the same electrode
+// (aVF the mean of II and III): a J wave stands in all three, and so does
+// the noise of that electrode.  Under broadband noise each lead's own
+// reading of the notch is as noisy as its averaged cycle, and an injury
+// without S waves, read as the notch in all three, loses its ST elevation
+// to the notch pattern.  The three averaged cycles heard together hold the
+// noise down further: where, over the three, the trace 16 to 32 ms after the
+// trough stands on average below the ST segment 48 to 80 ms after it (by
+// more than kInferiorJWindowDip) and their J peaks stand on average less
+// than kLeastInferiorJHump over the ST after them, the group shows no J
+// wave, and none of the three reads the notch pattern.  A lead's averaged
+// cycle that rises to no peak at all counts as far below any hump.
+constexpr int16_t kInferiorLeads[] = {kLeadII, kLeadIII, kLeadAVF};
+constexpr double kInferiorJWindowDip = 0.4;  // signal units
+constexpr double kLeastInferiorJHump = 1.5;  // signal units: the least J hump of one averaged cycle
+
+bool InferiorLeadsShowNoJWave() {
+    const MeasurementValues& m = WA().mvalues;
+    long double window = 0, hump = 0;
+    for (int16_t lead : kInferiorLeads) {
+        if (m.AveragedJWindowMeasured[lead] == 0 || m.AveragedJMeasured[lead] == 0) return false;
+        window += m.AveragedJWindowHump[lead];
+        hump += m.AveragedJHump[lead];
+    }
+    const long double n = std::size(kInferiorLeads);
+    return window / n < -Extended(kInferiorJWindowDip) && hump / n < Extended(kLeastInferiorJHump);
+}
+
+bool IsInferiorLead(int16_t lead) {
+    return std::find(std::begin(kInferiorLeads), std::end(kInferiorLeads), lead) != std::end(kInferiorLeads);
+}
+
 // Step 5.
 void VoteStTPattern(const LeadContext& l, const Row& f, Codes& code) {
     const int n = static_cast<int>(l.usable.size());
@@ -186,6 +221,8 @@ void VoteStTPattern(const LeadContext& l, const Row& f, Codes& code) {
     else if (e[2] + e[6] > Part(0.3, n) && !AveragedCycleShowsNoJHump(l))
         code[lead_code::kStTPattern] = 2;
     if (code[lead_code::kStTPattern] == 2 && NotchAfterAnSUnderNoise(l, f)) code[lead_code::kStTPattern] = 0;
+    if (code[lead_code::kStTPattern] == 2 && IsInferiorLead(l.lead) && InferiorLeadsShowNoJWave())
+        code[lead_code::kStTPattern] = 0;
 }
 
 // Step 6.

@@ -26,6 +26,12 @@ struct MeasurementValues {
     // above the isoline).
     PerLead<uint8_t> AveragedJMeasured;
     PerLead<long double> AveragedJHump;
+    // 1 where the same trace was measured over fixed windows after the
+    // trough, and the mean of the J window (16 to 32 ms after the trough)
+    // over the mean of the ST window (48 to 80 ms after it), signal units:
+    // a height that no noise peak picked within the window raises.
+    PerLead<uint8_t> AveragedJWindowMeasured;
+    PerLead<long double> AveragedJWindowHump;
 };
 
 // The J-hump height of an averaged cycle whose trace rises to no peak above

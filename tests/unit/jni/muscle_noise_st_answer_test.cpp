@@ -97,7 +97,9 @@ SyntheticEcgOptions EarlyRepolarisationAt(int sample_rate) {
 // the injury an early-repolarisation pattern, level 3 and no "cito".  The
 // averaged cycle shows the S wave below the baseline before that peak: the
 // injury keeps its line, the level of the same draw without noise and
-// "cito", and no early repolarisation is read beside it.
+// "cito", and no early repolarisation is read beside it.  In the last two
+// draws the averaged S wave of two of the three leads is 0.3 mm or less,
+// and II, III and aVF heard together show no J wave.
 TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheInferiorInjury) {
     struct Case {
         int sample_rate;
@@ -105,7 +107,8 @@ TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheInferiorInjury) {
         uint32_t muscle_seed;
     };
     const Case cases[] = {{250, 212, 1},  {250, 212, 4},  {250, 283, 3},  {500, 212, 3},  {500, 283, 1},
-                          {500, 283, 2},  {1000, 212, 2}, {1000, 212, 3}, {1000, 212, 4}, {1000, 283, 2}};
+                          {500, 283, 2},  {1000, 212, 2}, {1000, 212, 3}, {1000, 212, 4}, {1000, 283, 2},
+                          {500, 283, 5},  {1000, 212, 11}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, " + std::to_string(static_cast<int>(c.uv)) + " uV, noise " +
                      std::to_string(c.muscle_seed));
@@ -194,15 +197,20 @@ SyntheticEcgOptions InferiorInjuryWithoutSAt(int sample_rate) {
 // The averaged cycle's trace climbs on past the point a J hump would stand
 // at: the injury keeps its line, the level of the same draw without noise
 // and "cito" (under 0.1 mV its lines too), and no early repolarisation is
-// read beside it.
+// read beside it.  In the last six draws no lead's averaged cycle, taken
+// alone, climbed on past its J peak by more than the noise left in it
+// allows, and the cycles' marks made the notch in all three; over II, III
+// and aVF together the trace just after the trough stands below the ST
+// segment after it.
 TEST_F(MuscleNoiseStAnswer, NoiseKeepsTheInferiorInjuryWithoutSWaves) {
     struct Case {
         int sample_rate;
         double uv;
         uint32_t muscle_seed;
     };
-    const Case cases[] = {{250, 141, 21}, {250, 212, 12}, {500, 212, 8}, {1000, 212, 20},
-                          {250, 283, 1},  {500, 283, 1},  {1000, 283, 3}};
+    const Case cases[] = {{250, 141, 21}, {250, 212, 12}, {500, 212, 8},   {1000, 212, 20}, {250, 283, 1},
+                          {500, 283, 1},  {1000, 283, 3}, {250, 212, 2},   {500, 212, 14},  {1000, 212, 5},
+                          {250, 283, 6},  {500, 283, 17}, {1000, 283, 14}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, " + std::to_string(static_cast<int>(c.uv)) + " uV, noise " +
                      std::to_string(c.muscle_seed));
