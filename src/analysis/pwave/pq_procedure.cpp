@@ -429,7 +429,7 @@ void An_pq() {
         FindPWaveOnTWave();
         return;
     }
-    if (ClearPqOfDissociatedPWaves()) return;
+    if (ClearPqOfDissociatedPWaves() || ClearPqOfTWaveTakenForPWave()) return;
     if (WA().pwave.dpq0 == 0.0f) EstimateFromTpHumps();
     if (WA().pwave.dpq0 == 0.0f) EstimateFromRepresentativeValuesUnderNoise();
     FindPWaveOnTWave();

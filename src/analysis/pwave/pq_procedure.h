@@ -15,6 +15,8 @@
 //   - RejectPqTooLongForRr;
 //   - in a wide-complex rhythm at 130 per minute or more, no PQ where P
 //     waves stand before fewer than two in three of its cycles;
+//   - under the fast-wide mark, no PQ where the P wave found is the T wave
+//     of the complex before (ClearPqOfTWaveTakenForPWave);
 //   - with no PQ left, the estimate from the humps of the T-P segment;
 //   - with no PQ left (or one too long for the RR) under muscle noise over
 //     the complexes, the PQ the leads' representative values agree on
@@ -44,6 +46,20 @@ void AveragePqOfLeads(const PqLeadMarks& marks);
 void RevisePqOfCycles(const PqLeadMarks& marks);
 // Clears dpq0 when it is too long for the mean RR; true when it did.
 bool RejectPqTooLongForRr();
+// Under the fast-wide mark the T wave of each complex runs up to the next
+// one, and the cycles' P search takes its limb before the QRS for a P wave
+// at nearly one PQ (the T wave stands at one place since the RR does).
+// Averaged over the regular cycles of a twelve-lead recording of one group
+// (at least five, half the intervals, the stretch from one complex's end to
+// the next onset 0.08 s or more), aligned on the QRS onset with the samples
+// just before it as zero, the stretch's earlier half gives the T wave's
+// lead vector (its principal direction).  A P wave of its own has another
+// lead vector: cleared of the T wave's, the stretch over the P wave's place
+// (0.1 s from the onset dpq0 gives towards the QRS) keeps at least an
+// eighth of its largest size there.  Where it keeps less, the wave found
+// there is the T wave itself and the ECG has no PQ (dpq0 0).  True when it
+// cleared dpq0.
+bool ClearPqOfTWaveTakenForPWave();
 // A rhythm of wide complexes (median fused width 0.12 s or more) whose mean
 // RR is at most `longest_mean_rr` samples in every group.
 bool WideComplexesUpToMeanRr(int16_t longest_mean_rr);

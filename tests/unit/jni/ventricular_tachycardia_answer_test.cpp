@@ -431,3 +431,77 @@ TEST_F(VentricularTachycardiaAnswer, CaptureAndFusionBeatsInLeadGroupsAndTwoLead
             ExpectWideRhythmStoredAs(name, o, s, d.bpm, NothingButTheWideRhythm());
     }
 }
+
+namespace {
+
+// A ventricular tachycardia at `bpm` per minute of a superior axis (as
+// above) with sinus P waves at `p_bpm` per minute, the first at
+// `first_p_s`, that conduct none of its complexes.
+SyntheticEcgOptions SuperiorAxisTachycardiaWithPAt(double bpm, int sample_rate, double p_bpm, double first_p_s) {
+    SyntheticEcgOptions o = DissociatedVentricularTachycardia(bpm, p_bpm, sample_rate, first_p_s, 0.5);
+    o.pvc.i = {0, 0, 0.90, -0.20, -0.30};
+    o.pvc.ii = {0, 0, 0.20, -1.20, 0.40};
+    o.seed = 44;
+    return o;
+}
+
+// A sinus tachycardia at `bpm` per minute through a complete left
+// bundle-branch block, PQ `pq_s`, drawn at `sample_rate` per second.
+SyntheticEcgOptions LeftBundleSinusTachycardia(double bpm, double pq_s, int sample_rate) {
+    SyntheticEcgOptions o = LeftBundleBranchBlock(static_cast<uint32_t>(31 + sample_rate));
+    o.heart_rate_bpm = bpm;
+    o.pq_s = pq_s;
+    o.sample_rate = sample_rate;
+    return o;
+}
+
+}  // namespace
+
+// Ventricular tachycardias at 130-155 per minute whose T wave runs up to
+// the next complex, with P waves at 70-95 per minute conducting none of
+// them.  The cycles' P search took the limb of the T wave before each QRS
+// for a P wave in two in three of the cycles or more, at 0.08-0.12 s
+// (superior axis: the upright T wave of II, III, aVF and V4-V6 at 150-155
+// per minute) or 0.15-0.17 s (T waves ended early, 130-135 per minute), one
+// place since the RR is one: "-Синусовый ритм с ЧСС 150 уд/мин. /
+// -Синусовая тахикардия" (or "-Синусовая аритмия"), level 4 or 5.  Averaged
+// over the cycles, the stretch there is the T wave's lead vector alone.
+// Sinus tachycardias through a left bundle-branch block that carry the
+// same mark, whose P waves stand apart from the T wave in lead vector, keep
+// their sinus rhythm.
+TEST_F(VentricularTachycardiaAnswer, TWaveBeforeTheNextComplexIsNoPWave) {
+    const LinesCase cases[] = {
+        {"superior axis, 150 per minute, P at 95 per minute, 250 per second",
+         SuperiorAxisTachycardiaWithPAt(150, 250, 95, 0.3), AllLeads(), {kWide}, NothingButTheWideRhythm(), "7"},
+        {"superior axis, 155 per minute, P at 70 per minute, 250 per second",
+         SuperiorAxisTachycardiaWithPAt(155, 250, 70, 0.45), AllLeads(), {kWide}, NothingButTheWideRhythm(), "7"},
+        {"superior axis, 155 per minute, P at 70 per minute, 500 per second",
+         SuperiorAxisTachycardiaWithPAt(155, 500, 70, 0.1), AllLeads(), {kWide}, NothingButTheWideRhythm(), "7"},
+        {"superior axis, 155 per minute, P at 70 per minute from 0.45 s, 500 per second",
+         SuperiorAxisTachycardiaWithPAt(155, 500, 70, 0.45), AllLeads(), {kWide}, NothingButTheWideRhythm(), "7"},
+        {"superior axis, 155 per minute, P at 80 per minute, 500 per second",
+         SuperiorAxisTachycardiaWithPAt(155, 500, 80, 0.1), AllLeads(), {kWide}, NothingButTheWideRhythm(), "7"},
+        {"T waves ended early, 130 per minute, P at 73 per minute, 500 per second",
+         DissociatedVentricularTachycardiaWithEarlyT(130, 73, 500, 0.3), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+        {"T waves ended early, 135 per minute, P at 73 per minute, 250 per second",
+         DissociatedVentricularTachycardiaWithEarlyT(135, 73, 250, 0.3), AllLeads(), {kWide},
+         NothingButTheWideRhythm(), "7"},
+    };
+    ExpectUrgentWideRhythm(cases, 0.12);
+    const std::vector<std::string> no_wide = {"широкими комплексами", kUndetermined};
+    const LinesCase sinus[] = {
+        {"sinus tachycardia at 130 per minute, PQ 0.14 s, 250 per second", LeftBundleSinusTachycardia(130, 0.14, 250),
+         AllLeads(), {"-Синусовый ритм с ЧСС ", "-Полная блокада левой ножки пучка Гиса"}, no_wide, "5"},
+        {"sinus tachycardia at 130 per minute, PQ 0.14 s, 500 per second", LeftBundleSinusTachycardia(130, 0.14, 500),
+         AllLeads(), {"-Синусовый ритм с ЧСС ", "-Полная блокада левой ножки пучка Гиса"}, no_wide, "5"},
+        {"sinus tachycardia at 150 per minute", RegularLbbbTachycardia(150), AllLeads(),
+         {"-Синусовый ритм с ЧСС ", "-Полная блокада левой ножки пучка Гиса"}, no_wide, "5"},
+    };
+    for (const LinesCase& c : sinus) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
