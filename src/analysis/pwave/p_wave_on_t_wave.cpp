@@ -28,11 +28,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "analysis/measurement/measurement_operations.h"
-#include "analysis/pwave/characteristic_p_steps.h"
+#include "analysis/pwave/onset_stretch.h"
 #include "analysis/pwave/pq_procedure.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
@@ -44,78 +43,38 @@ namespace {
 using namespace tpar;
 
 constexpr int16_t kLeadI = 1, kLeadII = 2, kLeadIII = 3, kLeadAvf = 6;
-constexpr int kTwelveLeads = 12;
 constexpr int kFewestCycles = 5;           // regular cycles averaged
 constexpr int kShortestStretch = 30;       // samples between a complex's end and the next onset
 constexpr int kStretchMargin = 2;          // samples kept clear of the complex before
-constexpr int kBaseSamples = 3;            // samples before the QRS onset that give the zero line
 constexpr int kNearestPApex = 30;          // samples before the QRS onset: a PQ of some 0.17 s or more
 constexpr int kApexInside = 8;             // samples the apex stays inside the stretch's earlier end
 constexpr int kHumpHalfWidth = 20;         // samples either side within which the hump falls to half
 constexpr int kFitHalfWidth = 15;          // samples either side of the apex fitted for the P heights
-constexpr int kVectorSteps = 50;           // power iterations for the T wave's lead vector
 constexpr int kLargestShift = 2;           // samples a lead group may move against the first (kStretchMargin)
 constexpr int kShiftSteps = 4;             // steps of a group's move in a sample
 constexpr double kLeastUpright = 3.0;      // signal units: 0.3 mm, an upright P wave
 constexpr double kOnsetShare = 0.1;        // the onset where the residue falls to this share of the apex
 constexpr double kUnitsPerMm = 10.0;       // 10-microvolt signal units in one millimetre
 
-// The regular cycles of lead group `g` (the interval before each within a
-// twentieth of the mean RR) and the stretch length they all hold.
+// The regular cycles of lead group `g` and the stretch length they all
+// hold, kept clear of the complex before: at least kFewestCycles, two in
+// three of the group's intervals.
 bool RegularCycles(int g, std::vector<int>& cycles, int& stretch) {
-    const WorkArea& wa = WA();
-    const int mean_rr = wa.cycles.MeanRrInterval;
-    const int n = wa.cycles.CycleCount[g];
-    const auto& onset = wa.beatpass.FusedQrsOnset[g];
-    const auto& end = wa.beatpass.FusedQrsEnd[g];
-    stretch = 0;
-    for (int c = 2; c <= n; ++c) {
-        if (onset[c] <= 0 || onset[c - 1] <= 0 || end[c - 1] <= onset[c - 1] || end[c - 1] >= onset[c]) continue;
-        if (wa.cycles.CycleStatus[g][c] >= kExcludedCycle || wa.cycles.CycleStatus[g][c - 1] >= kExcludedCycle)
-            continue;
-        if (std::abs(SubInt32(onset[c], onset[c - 1]) - mean_rr) > mean_rr / 20) continue;
-        const int room = SubInt32(onset[c], end[c - 1]) - kStretchMargin;
-        stretch = cycles.empty() ? room : std::min(stretch, room);
-        cycles.push_back(c);
-    }
+    RegularCyclesOfGroup(g, kStretchMargin, cycles, stretch);
+    const int n = WA().cycles.CycleCount[g];
     return static_cast<int>(cycles.size()) >= kFewestCycles && 3 * static_cast<int>(cycles.size()) >= 2 * (n - 1) &&
            stretch >= kShortestStretch;
 }
 
-using Stretch = std::vector<std::vector<double>>;  // [lead 1..12][k 1..K]: k samples before the QRS onset
-
-// Each lead's stretch averaged over the cycles of its group, its zero the
-// mean of the samples just before each QRS onset (the PR segment): from
-// `reach` samples after the onset (k = 1 - reach) to k_max + reach samples
-// before it, at index k + reach.
-Stretch AveragedStretch(const std::vector<std::vector<int>>& cycles, int k_max, int reach) {
-    const WorkArea& wa = WA();
-    Stretch x(kTwelveLeads + 1, std::vector<double>(static_cast<std::size_t>(k_max + 2 * reach) + 1, 0.0));
-    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
-        const auto& onset = wa.beatpass.FusedQrsOnset[g];
-        const auto& group_cycles = cycles[static_cast<std::size_t>(g)];
-        const double share = 1.0 / static_cast<double>(group_cycles.size());
-        for (int slot = 1; slot <= wa.layout.ChannelsPerGroup; ++slot) {
-            const int lead = LeadOfSlot(g, slot);
-            const auto& a = wa.sig.AnalysisSignal[lead];
-            for (const int c : group_cycles) {
-                double base = 0.0;
-                for (int k = 1; k <= kBaseSamples; ++k) base += a[onset[c] - k];
-                base /= kBaseSamples;
-                for (int k = 1 - reach; k <= k_max + reach; ++k) x[lead][k + reach] += (a[onset[c] - k] - base) * share;
-            }
-        }
-    }
-    return x;
-}
+using Stretch = OnsetStretch;
 
 // The stretch (k 1..k_max) of the leads of groups 1..last, each group's
 // moved `shift` samples earlier by linear interpolation in `wide` (as
-// AveragedStretch gives it, `reach` samples beyond either end); the leads
+// AveragedOnsetStretch gives it, `reach` samples beyond either end); the leads
 // of later groups zero.
 Stretch ShiftedStretch(const Stretch& wide, const std::vector<double>& shift, int last, int k_max, int reach) {
     const WorkArea& wa = WA();
-    Stretch x(kTwelveLeads + 1, std::vector<double>(static_cast<std::size_t>(k_max) + 1, 0.0));
+    Stretch x(kStretchLeads + 1, std::vector<double>(static_cast<std::size_t>(k_max) + 1, 0.0));
     for (int g = 1; g <= last; ++g) {
         const double t0 = shift[static_cast<std::size_t>(g)] + reach;
         for (int slot = 1; slot <= wa.layout.ChannelsPerGroup; ++slot) {
@@ -131,28 +90,11 @@ Stretch ShiftedStretch(const Stretch& wide, const std::vector<double>& shift, in
     return x;
 }
 
-// The principal lead direction (unit length) of the stretch's earlier half
-// (less the samples within kFitHalfWidth of `left_out` where that is above 0),
-// next to the complex before: the T wave's lead vector.  Empty when the
-// stretch is flat.
+// The T wave's lead vector: the principal direction of the stretch's
+// earlier half, less the samples within kFitHalfWidth of `left_out` where
+// that is above 0.  Empty when the stretch is flat.
 std::vector<double> TWaveVector(const Stretch& x, int k_max, int left_out) {
-    std::vector<double> v(kTwelveLeads + 1, 1.0);
-    v[0] = 0.0;
-    for (int step = 0; step < kVectorSteps; ++step) {
-        std::vector<double> w(kTwelveLeads + 1, 0.0);
-        for (int k = k_max / 2; k <= k_max; ++k) {
-            if (left_out > 0 && std::abs(k - left_out) <= kFitHalfWidth) continue;
-            double d = 0.0;
-            for (int lead = 1; lead <= kTwelveLeads; ++lead) d += x[lead][k] * v[lead];
-            for (int lead = 1; lead <= kTwelveLeads; ++lead) w[lead] += d * x[lead][k];
-        }
-        double norm = 0.0;
-        for (int lead = 1; lead <= kTwelveLeads; ++lead) norm += w[lead] * w[lead];
-        norm = std::sqrt(norm);
-        if (!(norm > 0.0)) return {};
-        for (int lead = 1; lead <= kTwelveLeads; ++lead) v[lead] = w[lead] / norm;
-    }
-    return v;
+    return EarlierHalfDirection(x, k_max, left_out, kFitHalfWidth);
 }
 
 // The energy of the stretch's earlier half off the principal direction
@@ -163,8 +105,8 @@ double EnergyOffTWaveVector(const Stretch& x, int k_max) {
     double e = 0.0;
     for (int k = k_max / 2; k <= k_max; ++k) {
         double d = 0.0;
-        for (int lead = 1; lead <= kTwelveLeads; ++lead) d += x[lead][k] * v[lead];
-        for (int lead = 1; lead <= kTwelveLeads; ++lead) {
+        for (int lead = 1; lead <= kStretchLeads; ++lead) d += x[lead][k] * v[lead];
+        for (int lead = 1; lead <= kStretchLeads; ++lead) {
             const double r = x[lead][k] - d * v[lead];
             e += r * r;
         }
@@ -201,8 +143,8 @@ Stretch Residue(const Stretch& x, const std::vector<double>& v, int k_max) {
     Stretch y = x;
     for (int k = 1; k <= k_max; ++k) {
         double d = 0.0;
-        for (int lead = 1; lead <= kTwelveLeads; ++lead) d += x[lead][k] * v[lead];
-        for (int lead = 1; lead <= kTwelveLeads; ++lead) y[lead][k] = x[lead][k] - d * v[lead];
+        for (int lead = 1; lead <= kStretchLeads; ++lead) d += x[lead][k] * v[lead];
+        for (int lead = 1; lead <= kStretchLeads; ++lead) y[lead][k] = x[lead][k] - d * v[lead];
     }
     return y;
 }
@@ -213,7 +155,7 @@ int ResidueApex(const Stretch& y, int k_max) {
     double best = -1.0;
     for (int k = 1; k <= k_max; ++k) {
         double e = 0.0;
-        for (int lead = 1; lead <= kTwelveLeads; ++lead) e += y[lead][k] * y[lead][k];
+        for (int lead = 1; lead <= kStretchLeads; ++lead) e += y[lead][k] * y[lead][k];
         if (e > best) {
             best = e;
             apex = k;
@@ -226,12 +168,12 @@ int ResidueApex(const Stretch& y, int k_max) {
 std::vector<double> HumpShape(const Stretch& y, int apex, int k_max) {
     const std::size_t at = static_cast<std::size_t>(apex);
     double size = 0.0;
-    for (int lead = 1; lead <= kTwelveLeads; ++lead) size += y[lead][at] * y[lead][at];
+    for (int lead = 1; lead <= kStretchLeads; ++lead) size += y[lead][at] * y[lead][at];
     std::vector<double> h(static_cast<std::size_t>(k_max) + 1, 0.0);
     if (!(size > 0.0)) return h;
     for (int k = 1; k <= k_max; ++k) {
         const std::size_t i = static_cast<std::size_t>(k);
-        for (int lead = 1; lead <= kTwelveLeads; ++lead) h[i] += y[lead][i] * y[lead][at] / size;
+        for (int lead = 1; lead <= kStretchLeads; ++lead) h[i] += y[lead][i] * y[lead][at] / size;
     }
     return h;
 }
@@ -267,7 +209,7 @@ int POnset(const std::vector<double>& ii, int apex, int k_max) {
 std::vector<double> PHeights(const Stretch& x, const Stretch& y, int apex, int k_max) {
     const std::size_t at = static_cast<std::size_t>(apex);
     double size = 0.0;
-    for (int lead = 1; lead <= kTwelveLeads; ++lead) size += y[lead][at] * y[lead][at];
+    for (int lead = 1; lead <= kStretchLeads; ++lead) size += y[lead][at] * y[lead][at];
     size = std::sqrt(size);
     if (!(size > 0.0)) return {};
     const int from = std::max(1, apex - kFitHalfWidth), to = std::min(k_max, apex + kFitHalfWidth);
@@ -275,7 +217,7 @@ std::vector<double> PHeights(const Stretch& x, const Stretch& y, int apex, int k
     std::vector<std::array<double, kTerms>> rows;
     for (int k = from; k <= to; ++k) {
         double h = 0.0;
-        for (int lead = 1; lead <= kTwelveLeads; ++lead) h += y[lead][static_cast<std::size_t>(k)] * y[lead][at];
+        for (int lead = 1; lead <= kStretchLeads; ++lead) h += y[lead][static_cast<std::size_t>(k)] * y[lead][at];
         const double t = static_cast<double>(k - apex) / kFitHalfWidth;
         rows.push_back({1.0, t, t * t, h / (size * size)});
     }
@@ -300,8 +242,8 @@ std::vector<double> PHeights(const Stretch& x, const Stretch& y, int apex, int k
             for (int j = 0; j < 2 * kTerms; ++j) m[r][j] -= f * m[i][j];
         }
     }
-    std::vector<double> heights(kTwelveLeads + 1, 0.0);
-    for (int lead = 1; lead <= kTwelveLeads; ++lead) {
+    std::vector<double> heights(kStretchLeads + 1, 0.0);
+    for (int lead = 1; lead <= kStretchLeads; ++lead) {
         std::array<double, kTerms> rhs{};
         for (std::size_t n = 0; n < rows.size(); ++n)
             for (int i = 0; i < kTerms; ++i)
@@ -315,8 +257,8 @@ std::vector<double> PHeights(const Stretch& x, const Stretch& y, int apex, int k
 
 void FindPWaveOnTWave() {
     WorkArea& wa = WA();
-    if (wa.pwave.dpq0 > 0.0f || wa.layout.GroupCount < 1 || wa.layout.LeadCount != kTwelveLeads ||
-        wa.layout.ChannelsPerGroup * wa.layout.GroupCount != kTwelveLeads ||
+    if (wa.pwave.dpq0 > 0.0f || wa.layout.GroupCount < 1 || wa.layout.LeadCount != kStretchLeads ||
+        wa.layout.ChannelsPerGroup * wa.layout.GroupCount != kStretchLeads ||
         !WideComplexesUpToMeanRr(kLongestRrAt100))
         return;
     // Every lead group shows the regular cycles: its leads are averaged over
@@ -331,7 +273,7 @@ void FindPWaveOnTWave() {
     // One group's leads share their QRS onsets; more groups meet where the
     // T wave keeps one lead vector across them.
     const int reach = wa.layout.GroupCount > 1 ? kLargestShift : 0;
-    const Stretch wide = AveragedStretch(cycles, k_max, reach);
+    const Stretch wide = AveragedOnsetStretch(cycles, k_max, reach);
     const Stretch x =
         reach > 0 ? ShiftedStretch(wide, GroupShifts(wide, k_max), wa.layout.GroupCount, k_max, reach) : wide;
     // The first residue's hump, left out of the earlier half, gives the T
@@ -346,7 +288,7 @@ void FindPWaveOnTWave() {
     const std::vector<double> hump = HumpShape(y, apex, k_max);
     if (apex < kNearestPApex || apex > k_max - kApexInside || !NarrowHump(hump, apex, k_max)) return;
     double size = 0.0;
-    for (int lead = 1; lead <= kTwelveLeads; ++lead) size += y[lead][at] * y[lead][at];
+    for (int lead = 1; lead <= kStretchLeads; ++lead) size += y[lead][at] * y[lead][at];
     const std::vector<double> p = PHeights(x, y, apex, k_max);
     if (p.empty() || std::sqrt(size) < kLeastUpright) return;
     const bool upright = p[kLeadII] >= kLeastUpright && (p[kLeadI] >= kLeastUpright || p[kLeadAvf] >= kLeastUpright) &&
@@ -361,7 +303,7 @@ void FindPWaveOnTWave() {
     PWaveState& pw = wa.pwave;
     pw.dpq0 = static_cast<float>(static_cast<double>(POnset(hump, apex, k_max)) / 250.0);
     pw.wespq = 0.0f;
-    for (int lead = 1; lead <= kTwelveLeads; ++lead) {
+    for (int lead = 1; lead <= kStretchLeads; ++lead) {
         const double mm = p[static_cast<std::size_t>(lead)] / kUnitsPerMm;
         pw.wespq += static_cast<float>(std::fabs(mm));
         auto& row = wa.meas.Measurements.Values[lead];
