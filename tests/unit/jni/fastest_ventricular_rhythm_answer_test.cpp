@@ -437,6 +437,10 @@ struct StoredAs {
 };
 
 const StoredAs kTwoGroupsOfSix{"two lead groups of six", LeadGroups::kTwoOfSix, {}};
+const StoredAs kThroughIAndII{"I and II", LeadGroups::kOne, {1, 2}};
+const StoredAs kThroughIIAndV1{"II and V1", LeadGroups::kOne, {2, 7}};
+const StoredAs kThroughV1AndV5{"V1 and V5", LeadGroups::kOne, {7, 11}};
+const StoredAs kThroughIIAndV5{"II and V5", LeadGroups::kOne, {2, 11}};
 
 // `f` stored as `s`, read from a fresh process state: the wide-QRS line
 // alone beside the line of a recording of fewer leads (on the chest leads
@@ -462,6 +466,25 @@ void ExpectWideRhythmStoredAs(EdfFile f, const StoredAs& s, double bpm,
     ExpectRatesOfTheDrawnRhythm(doc, bpm);
 }
 
+// A polymorphic tachycardia at 240 per minute drawn as `draw` and stored as
+// `stored`.
+struct PolymorphicStored {
+    PolymorphicCase draw;
+    StoredAs stored;
+};
+
+// Each case read as ExpectWideRhythmStoredAs asks, at 240 per minute.
+void ExpectPolymorphicWideRhythmStored(const std::vector<PolymorphicStored>& cases,
+                                       const std::vector<std::string>& also_absent = {}) {
+    for (const PolymorphicStored& c : cases) {
+        SCOPED_TRACE(std::to_string(c.draw.sample_rate) + " per second, a turn of " +
+                     std::to_string(c.draw.beats_per_turn) + " beats, seed " + std::to_string(c.draw.seed));
+        ExpectWideRhythmStoredAs(
+            PolymorphicVentricularTachycardiaFile(240, c.draw.sample_rate, c.draw.beats_per_turn, c.draw.seed),
+            c.stored, 240, also_absent);
+    }
+}
+
 }  // namespace
 
 // Fast rhythms of wide complexes recorded in two lead groups of six, whose
@@ -472,10 +495,6 @@ void ExpectWideRhythmStoredAs(EdfFile f, const StoredAs& s, double bpm,
 // read the wide-QRS tachycardia line, urgent, at their rate, beside the
 // line of a recording of fewer leads.
 TEST_F(FastestVentricularRhythmAnswer, MonomorphicRhythmsInLeadGroupsAndTwoLeadsReadTheWideQrsLine) {
-    const StoredAs i_ii{"I and II", LeadGroups::kOne, {1, 2}};
-    const StoredAs ii_v1{"II and V1", LeadGroups::kOne, {2, 7}};
-    const StoredAs v1_v5{"V1 and V5", LeadGroups::kOne, {7, 11}};
-    const StoredAs ii_v5{"II and V5", LeadGroups::kOne, {2, 11}};
     struct Case {
         const char* name;
         SyntheticEcgOptions options;
@@ -483,11 +502,12 @@ TEST_F(FastestVentricularRhythmAnswer, MonomorphicRhythmsInLeadGroupsAndTwoLeads
         std::vector<StoredAs> stored;
     };
     const Case cases[] = {
-        {"170 per minute, P at 78", VentricularTachycardiaAt(170), 170, {kTwoGroupsOfSix, i_ii, ii_v1, v1_v5, ii_v5}},
+        {"170 per minute, P at 78", VentricularTachycardiaAt(170), 170,
+         {kTwoGroupsOfSix, kThroughIAndII, kThroughIIAndV1, kThroughV1AndV5, kThroughIIAndV5}},
         {"200 per minute at 250 per second, without P", VentricularTachycardiaWithoutPWaves(200, 250, 5), 200,
-         {kTwoGroupsOfSix, ii_v1, v1_v5, ii_v5}},
+         {kTwoGroupsOfSix, kThroughIIAndV1, kThroughV1AndV5, kThroughIIAndV5}},
         {"ventricular flutter at 285 per minute at 1000 per second", Drawn(VentricularFlutterAt(285, 1000), 10, 5),
-         285, {kTwoGroupsOfSix, i_ii, v1_v5, ii_v5}},
+         285, {kTwoGroupsOfSix, kThroughIAndII, kThroughV1AndV5, kThroughIIAndV5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -505,20 +525,8 @@ TEST_F(FastestVentricularRhythmAnswer, MonomorphicRhythmsInLeadGroupsAndTwoLeads
 // line, urgent, at its rate, beside the line of a recording of fewer
 // leads.
 TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaThroughTwoLeadsReadsTheWideQrsLine) {
-    const StoredAs i_ii{"I and II", LeadGroups::kOne, {1, 2}};
-    const StoredAs ii_v5{"II and V5", LeadGroups::kOne, {2, 11}};
-    struct Case {
-        PolymorphicCase draw;
-        StoredAs stored;
-    };
-    const Case cases[] = {{{250, 9, 3}, i_ii}, {{1000, 9, 2}, i_ii}, {{500, 10, 4}, ii_v5}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.draw.sample_rate) + " per second, a turn of " +
-                     std::to_string(c.draw.beats_per_turn) + " beats, seed " + std::to_string(c.draw.seed));
-        ExpectWideRhythmStoredAs(
-            PolymorphicVentricularTachycardiaFile(240, c.draw.sample_rate, c.draw.beats_per_turn, c.draw.seed),
-            c.stored, 240);
-    }
+    ExpectPolymorphicWideRhythmStored(
+        {{{250, 9, 3}, kThroughIAndII}, {{1000, 9, 2}, kThroughIAndII}, {{500, 10, 4}, kThroughIIAndV5}});
 }
 
 // A polymorphic ventricular tachycardia at 240 per minute whose complexes,
@@ -626,23 +634,13 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaInTwoLeadGroupsRead
 // complex the detection missed: the rhythm reads the wide-QRS tachycardia
 // line, urgent, at its rate, and no block.
 TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaMissingComplexesReadsNoBlock) {
-    const StoredAs i_ii{"I and II", LeadGroups::kOne, {1, 2}};
-    const StoredAs ii_v5{"II and V5", LeadGroups::kOne, {2, 11}};
-    const StoredAs v1_v5{"V1 and V5", LeadGroups::kOne, {7, 11}};
-    struct Case {
-        PolymorphicCase draw;
-        StoredAs stored;
-    };
-    const Case cases[] = {{{1000, 12, 2}, kTwoGroupsOfSix}, {{500, 10, 3}, kTwoGroupsOfSix},
-                          {{500, 12, 2}, i_ii},             {{1000, 10, 4}, i_ii},
-                          {{1000, 10, 3}, ii_v5},           {{500, 10, 4}, v1_v5}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.draw.sample_rate) + " per second, a turn of " +
-                     std::to_string(c.draw.beats_per_turn) + " beats, seed " + std::to_string(c.draw.seed));
-        ExpectWideRhythmStoredAs(
-            PolymorphicVentricularTachycardiaFile(240, c.draw.sample_rate, c.draw.beats_per_turn, c.draw.seed),
-            c.stored, 240, {"блокада", "Блокированные"});
-    }
+    ExpectPolymorphicWideRhythmStored({{{1000, 12, 2}, kTwoGroupsOfSix},
+                                       {{500, 10, 3}, kTwoGroupsOfSix},
+                                       {{500, 12, 2}, kThroughIAndII},
+                                       {{1000, 10, 4}, kThroughIAndII},
+                                       {{1000, 10, 3}, kThroughIIAndV5},
+                                       {{500, 10, 4}, kThroughV1AndV5}},
+                                      {"блокада", "Блокированные"});
 }
 
 // A polymorphic ventricular tachycardia at 240 per minute in two lead
@@ -661,24 +659,15 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaMissingComplexesRea
 // those steps where the one-step intervals keep the class; the rhythm
 // reads the wide-QRS tachycardia line, urgent, at its rate.
 TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaMissingComplexesAtTheNullReadsTheWideQrsLine) {
-    const StoredAs i_ii{"I and II", LeadGroups::kOne, {1, 2}};
-    const StoredAs ii_v5{"II and V5", LeadGroups::kOne, {2, 11}};
-    const StoredAs v1_v5{"V1 and V5", LeadGroups::kOne, {7, 11}};
-    struct Case {
-        PolymorphicCase draw;
-        StoredAs stored;
-    };
-    const Case cases[] = {{{250, 10, 1}, kTwoGroupsOfSix}, {{250, 12, 3}, kTwoGroupsOfSix},
-                          {{500, 10, 4}, kTwoGroupsOfSix}, {{500, 11, 4}, kTwoGroupsOfSix},
-                          {{1000, 9, 2}, kTwoGroupsOfSix}, {{1000, 12, 4}, kTwoGroupsOfSix},
-                          {{250, 12, 3}, i_ii},            {{1000, 12, 2}, ii_v5},
-                          {{500, 12, 2}, ii_v5},           {{250, 11, 2}, v1_v5},
-                          {{1000, 12, 4}, v1_v5}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.draw.sample_rate) + " per second, a turn of " +
-                     std::to_string(c.draw.beats_per_turn) + " beats, seed " + std::to_string(c.draw.seed));
-        ExpectWideRhythmStoredAs(
-            PolymorphicVentricularTachycardiaFile(240, c.draw.sample_rate, c.draw.beats_per_turn, c.draw.seed),
-            c.stored, 240);
-    }
+    ExpectPolymorphicWideRhythmStored({{{250, 10, 1}, kTwoGroupsOfSix},
+                                       {{250, 12, 3}, kTwoGroupsOfSix},
+                                       {{500, 10, 4}, kTwoGroupsOfSix},
+                                       {{500, 11, 4}, kTwoGroupsOfSix},
+                                       {{1000, 9, 2}, kTwoGroupsOfSix},
+                                       {{1000, 12, 4}, kTwoGroupsOfSix},
+                                       {{250, 12, 3}, kThroughIAndII},
+                                       {{1000, 12, 2}, kThroughIIAndV5},
+                                       {{500, 12, 2}, kThroughIIAndV5},
+                                       {{250, 11, 2}, kThroughV1AndV5},
+                                       {{1000, 12, 4}, kThroughV1AndV5}});
 }

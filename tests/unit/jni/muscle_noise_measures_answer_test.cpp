@@ -84,6 +84,25 @@ void ExpectAskedForAnotherRecording(const ordered_json& doc, const std::vector<s
     EXPECT_GT(std::stoi(doc["commonRec"]["code"].get<std::string>()), 2) << Joined(lines);
 }
 
+// A light-noise draw below the gate of noise over the complexes answers as
+// its clean draw, line for line, level and "cito", and so do its QT and QTc.
+void ExpectAnswerAndQtAsClean(const NoisyDraw& c) {
+    SCOPED_TRACE(c.name);
+    const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
+    const std::vector<std::string> clean_lines = ConclusionLines(clean);
+    const float clean_qt = WholeEcgValue(tpar::ecg_field::kQt);
+    const float clean_qtc = WholeEcgValue(tpar::ecg_field::kQtc);
+    const ordered_json doc = AnswerUnderNoise(c);
+    const std::vector<std::string> lines = ConclusionLines(doc);
+    EXPECT_FALSE(MuscleNoiseOverComplexes());
+    EXPECT_EQ(lines, clean_lines) << Joined(lines);
+    EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+    EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
+    EXPECT_GT(clean_qt, 0.0f);
+    EXPECT_FLOAT_EQ(WholeEcgValue(tpar::ecg_field::kQt), clean_qt);
+    EXPECT_FLOAT_EQ(WholeEcgValue(tpar::ecg_field::kQtc), clean_qtc);
+}
+
 }  // namespace
 
 // Complete left and right bundle-branch blocks at 75 per minute under
@@ -314,22 +333,7 @@ TEST_F(MuscleNoiseMeasures, QtUnderLightMuscleNoiseRunsFromTheCleanQrsOnset) {
         {"sinus 90, 500/s, 0.1 mV, noise 3", AtRate(SinusAt(7, 90), 500), LeadIUv(0.1), kChestShare, 3},
         {"sinus 90, 1000/s, 0.1 mV, noise 4", AtRate(SinusAt(7, 90), 1000), LeadIUv(0.1), kChestShare, 4},
         {"sinus 60, 500/s, 0.1 mV, noise 10", AtRate(SinusAt(7, 60), 500), LeadIUv(0.1), kChestShare, 10}};
-    for (const NoisyDraw& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
-        const std::vector<std::string> clean_lines = ConclusionLines(clean);
-        const float clean_qt = WholeEcgValue(tpar::ecg_field::kQt);
-        const float clean_qtc = WholeEcgValue(tpar::ecg_field::kQtc);
-        const ordered_json doc = AnswerUnderNoise(c);
-        const std::vector<std::string> lines = ConclusionLines(doc);
-        EXPECT_FALSE(MuscleNoiseOverComplexes());
-        EXPECT_EQ(lines, clean_lines) << Joined(lines);
-        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
-        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
-        EXPECT_GT(clean_qt, 0.0f);
-        EXPECT_FLOAT_EQ(WholeEcgValue(tpar::ecg_field::kQt), clean_qt);
-        EXPECT_FLOAT_EQ(WholeEcgValue(tpar::ecg_field::kQtc), clean_qtc);
-    }
+    for (const NoisyDraw& c : cases) ExpectAnswerAndQtAsClean(c);
 }
 
 // The light-noise draws above whose readings the noise tests of a lead, a
@@ -407,20 +411,5 @@ TEST_F(MuscleNoiseMeasures, QtOfLeadsBelowBroadbandNoiseRunsFromTheCleanQrsOnset
         {"sinus 100, 1000/s, 0.05 mV, noise 1", AtRate(SinusAt(27, 100), 1000), LeadIUv(0.05), kChestShare, 1},
         {"sinus 100, 500/s, 0.05 mV, noise 4", AtRate(SinusAt(3, 100), 500), LeadIUv(0.05), kChestShare, 4},
         {"sinus 100, 500/s, 0.05 mV, noise 6", AtRate(SinusAt(12, 100), 500), LeadIUv(0.05), kChestShare, 6}};
-    for (const NoisyDraw& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
-        const std::vector<std::string> clean_lines = ConclusionLines(clean);
-        const float clean_qt = WholeEcgValue(tpar::ecg_field::kQt);
-        const float clean_qtc = WholeEcgValue(tpar::ecg_field::kQtc);
-        const ordered_json doc = AnswerUnderNoise(c);
-        const std::vector<std::string> lines = ConclusionLines(doc);
-        EXPECT_FALSE(MuscleNoiseOverComplexes());
-        EXPECT_EQ(lines, clean_lines) << Joined(lines);
-        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
-        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
-        EXPECT_GT(clean_qt, 0.0f);
-        EXPECT_FLOAT_EQ(WholeEcgValue(tpar::ecg_field::kQt), clean_qt);
-        EXPECT_FLOAT_EQ(WholeEcgValue(tpar::ecg_field::kQtc), clean_qtc);
-    }
+    for (const NoisyDraw& c : cases) ExpectAnswerAndQtAsClean(c);
 }
