@@ -474,7 +474,7 @@ TEST_F(MuscleNoiseAvBlockAnswer, JunctionalRhythmUnderNoiseReadsNoBlock) {
         SyntheticEcgOptions junctional = SinusAt(7, 45);
         junctional.sample_rate = c.rate;
         junctional.beats.assign(8, BeatPlan{BeatKind::kAbsentP, 60.0 / 45});
-        const std::string name = "junctional 45, " + std::to_string(c.rate) + "/s, " + std::to_string(c.uv) +
+        const std::string name = "junctional 45, " + std::to_string(c.rate) + "/s, " + std::to_string(static_cast<int>(c.uv)) +
                                  " uV, noise " + std::to_string(c.seed);
         SCOPED_TRACE(name);
         const ordered_json clean = AnswerUnderNoise({"clean", junctional, 0, kChestShare, 1});
