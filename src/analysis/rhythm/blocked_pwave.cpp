@@ -222,41 +222,6 @@ bool InStepWithPWaves(int g, int c, int32_t h) {
     return after > 0 && before > 0 && std::llabs(after - before) < kSameWave;
 }
 
-// The noise of the leads that carry the cycle's extra wave (mm): those
-// whose own extra wave, or hump on the T wave before, lies where the
-// group's extra wave lies, as its summed height was taken.  The noise is
-// added at the electrodes, and the limb leads share their three: one limb
-// electrode's excursion shows in several limb leads at once (II, III and
-// aVF share the left leg).  So a limb lead that carries the wave brings
-// the noise of all the group's limb leads, and a wave that no chest lead
-// carries, which may be one limb electrode's excursion, is held against
-// the noise of the whole group.
-float ExtraWaveLeadsNoise(int g, int c) {
-    const WorkArea& wa = WA();
-    const DelineationTables& t = wa.points;
-    const int32_t pos = wa.final_stage.GroupExtraWavePosition[g][c];
-    float limb = 0.0f, chest = 0.0f;
-    bool limb_carries = false, chest_carries = false;
-    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
-        const int16_t lead = LeadOfSlot(g, k);
-        const float noise = static_cast<float>(wa.noise.NoiseLevel[lead]) / 10.0f;
-        const bool carries =
-            (t.ExtraWavePosition[lead][c] > 0 &&
-             std::llabs(static_cast<long long>(pos) - t.ExtraWavePosition[lead][c]) < kCoincidence) ||
-            (c > 1 && t.THumpPosition[lead][c - 1] > 0 &&
-             std::llabs(static_cast<long long>(pos) - t.THumpPosition[lead][c - 1]) < kCoincidence);
-        if (lead <= kLastLimbLead) {
-            limb += noise;
-            limb_carries = limb_carries || carries;
-        } else if (carries) {
-            chest += noise;
-            chest_carries = true;
-        }
-    }
-    if (!chest_carries) return GroupNoiseSum(ToInt16(g));
-    return (limb_carries ? limb : 0.0f) + chest;
-}
-
 // Whether the candidate h of `height` (mm, summed over the leads that carry
 // it) taken from an extra wave or a far P wave is a noise excursion: no
 // higher than the noise of the group's leads together.  Under noise spread
@@ -357,6 +322,41 @@ void CountBlockedWave(int g, int c, int32_t h, int16_t& counter) {
 }
 
 }  // namespace
+
+// The noise of the leads that carry the cycle's extra wave (mm): those
+// whose own extra wave, or hump on the T wave before, lies where the
+// group's extra wave lies, as its summed height was taken.  The noise is
+// added at the electrodes, and the limb leads share their three: one limb
+// electrode's excursion shows in several limb leads at once (II, III and
+// aVF share the left leg).  So a limb lead that carries the wave brings
+// the noise of all the group's limb leads, and a wave that no chest lead
+// carries, which may be one limb electrode's excursion, is held against
+// the noise of the whole group.
+float ExtraWaveLeadsNoise(int g, int c) {
+    const WorkArea& wa = WA();
+    const DelineationTables& t = wa.points;
+    const int32_t pos = wa.final_stage.GroupExtraWavePosition[g][c];
+    float limb = 0.0f, chest = 0.0f;
+    bool limb_carries = false, chest_carries = false;
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+        const int16_t lead = LeadOfSlot(g, k);
+        const float noise = static_cast<float>(wa.noise.NoiseLevel[lead]) / 10.0f;
+        const bool carries =
+            (t.ExtraWavePosition[lead][c] > 0 &&
+             std::llabs(static_cast<long long>(pos) - t.ExtraWavePosition[lead][c]) < kCoincidence) ||
+            (c > 1 && t.THumpPosition[lead][c - 1] > 0 &&
+             std::llabs(static_cast<long long>(pos) - t.THumpPosition[lead][c - 1]) < kCoincidence);
+        if (lead <= kLastLimbLead) {
+            limb += noise;
+            limb_carries = limb_carries || carries;
+        } else if (carries) {
+            chest += noise;
+            chest_carries = true;
+        }
+    }
+    if (!chest_carries) return GroupNoiseSum(ToInt16(g));
+    return (limb_carries ? limb : 0.0f) + chest;
+}
 
 void FindBlockedPWave(int16_t group, int16_t cycle, uint8_t mode, int16_t& counter) {
     WorkArea& wa = WA();

@@ -73,6 +73,13 @@ bool EstimatePqFromExtraWaves() {
             const int32_t extra = wa.final_stage.GroupExtraWavePosition[g][c];
             const int32_t hump = wa.selection.GroupTHump[g][c - 1];
             if (extra > 0) {
+                // An extra wave no higher than the noise of the leads that
+                // carry it is a noise excursion in the T-P stretch, no
+                // atrial wave whose distance to the QRS is a PQ.
+                const auto& p = wa.migration.PPosition[g];
+                const float noise = ExtraWaveLeadsNoise(g, c);
+                if (p[c - 1] == 0 && p[c] == 0 && noise > 0.0f && wa.final_stage.GroupExtraWaveHeight[g][c] <= noise)
+                    continue;
                 ++count;
                 sum = AddInt32(sum, ref - extra);
             } else if (hump > 0 && ref - hump > 80) {

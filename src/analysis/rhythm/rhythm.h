@@ -28,6 +28,10 @@ void FinishRatesAndRhythmClass();
 // its own (mode 1 counts into counter, mode 0 sets the rhythm flags).  Also
 // known as HasPWave.
 void FindBlockedPWave(int16_t group, int16_t cycle, uint8_t mode, int16_t& counter);
+// The noise the leads carrying the cycle's extra atrial wave bring to its
+// height summed over them, mm (the group's whole noise where no chest lead
+// carries it, as one limb electrode's excursion shows in several leads).
+float ExtraWaveLeadsNoise(int g, int c);
 // A narrow extra wave between the previous T end and the P wave of the
 // cycle: ExtraWavePosition / ExtraWaveHeight of the lead and cycle.
 void FindTpPeak(int16_t group, int16_t cycle, int16_t lead);

@@ -514,3 +514,41 @@ TEST_F(MuscleNoiseAvBlockAnswer, LightNoiseKeepsFirstDegreeBlockAndItsPq) {
         EXPECT_NEAR(pq(), clean_pq, 0.0101) << Joined(lines);
     }
 }
+
+// A junctional rhythm at 45 per minute, no P wave at all, under 141 to 283
+// microvolts in lead I (0.1 to 0.2 mV per limb electrode): with no P wave
+// measured the PQ was taken from the extra waves the leads agreed on in the
+// T-P stretch, noise excursions no higher than the noise of the leads that
+// carry them, at 0.5 to 0.9 s before the QRS; so far from the QRS the PQ read
+// "-АВ-блокада II степени (Мобитц II)", level 6 (once urgent), and nearer it
+// "-АВ-блокада I степени".  Under 0.1 mV each answer is that of the draw
+// without noise; under 0.15 and 0.2 mV none reads a block, nor anything
+// urgent.
+TEST_F(MuscleNoiseAvBlockAnswer, JunctionalRhythmUnderNoiseReadsNoBlock) {
+    struct Case {
+        int rate;
+        double uv;
+        uint32_t seed;
+        bool as_clean;
+    };
+    const Case cases[] = {
+        {250, 141, 3, true},   {500, 141, 5, true},   {1000, 141, 7, true},
+        {250, 212, 1, false},  {500, 283, 5, false},  {1000, 283, 2, false},
+    };
+    for (const Case& c : cases) {
+        SyntheticEcgOptions junctional = SinusAt(7, 45);
+        junctional.sample_rate = c.rate;
+        junctional.beats.assign(8, BeatPlan{BeatKind::kAbsentP, 60.0 / 45});
+        const std::string name = "junctional 45, " + std::to_string(c.rate) + "/s, " +
+                                 std::to_string(static_cast<int>(c.uv)) + " uV, noise " + std::to_string(c.seed);
+        SCOPED_TRACE(name);
+        const ordered_json clean = AnswerUnderNoise({"clean", junctional, 0, kChestShare, 1});
+        const ordered_json doc = AnswerUnderNoise({"noisy", junctional, c.uv, kChestShare, c.seed});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {}, {"АВ-блокада"});
+        EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+        if (!c.as_clean) continue;
+        EXPECT_EQ(lines, ConclusionLines(clean));
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+    }
+}
