@@ -45,7 +45,8 @@ using Row = CheckedArray<float, 1, 46>;
 using Codes = CheckedArray<int16_t, 1, 15>;
 using Measures = CheckedArray<float, 1, kCycleMeasures>;
 
-constexpr int16_t kLeadI = 1, kLeadII = 2, kLeadIII = 3, kLeadAVL = 5, kLeadAVF = 6, kLeadV2 = 8, kLeadV4 = 10, kLeadV5 = 11, kLeadV6 = 12;
+constexpr int16_t kLeadI = 1, kLeadII = 2, kLeadIII = 3, kLeadAVL = 5, kLeadAVF = 6;
+constexpr int16_t kLeadV2 = 8, kLeadV4 = 10, kLeadV5 = 11, kLeadV6 = 12;
 constexpr uint8_t kLayoutWithoutRefusal = 4;
 constexpr int16_t kWideLead = 6;   // LeadWidthLimit from which a small R does not count
 constexpr int16_t kNoisyLead = 3;  // NoiseLevel from which a small R does not count
@@ -177,8 +178,6 @@ bool AveragedCycleShowsNoJHump(const LeadContext& l) {
     return wa.mvalues.AveragedJHump[l.lead] < -Extended(kClimbShareOfResidualNoise) * residual;
 }
 
-}  // namespace
-namespace {
 // II, III and aVF look at the inferior wall through the same electrode
 // (aVF the mean of II and III): a J wave stands in all three, and so does
 // the noise of that electrode.  Under broadband noise each lead's own
