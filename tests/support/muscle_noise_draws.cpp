@@ -3,8 +3,11 @@
 #include <utility>
 
 #include "support/default_set_recordings.h"
+#include "support/edf_builder.h"
+#include "support/edf_lead_layouts.h"
 #include "support/process_state.h"
 #include "support/reading_cases.h"
+#include "support/synthetic_edf.h"
 
 namespace ecg::test {
 
@@ -15,6 +18,19 @@ nlohmann::ordered_json AnswerUnderNoise(const NoisyDraw& draw) {
     o.muscle_chest_share = draw.chest_share;
     o.muscle_seed = draw.muscle_seed;
     return Answer(o, AllLeads());
+}
+
+nlohmann::ordered_json AnswerUnderNoiseStoredAs(const NoisyDraw& draw, double uv, LeadGroups groups,
+                                                const std::vector<int>& leads) {
+    ResetProcessState();
+    SyntheticEcgOptions o = draw.options;
+    o.muscle_uv = uv;
+    o.muscle_chest_share = draw.chest_share;
+    o.muscle_seed = draw.muscle_seed;
+    EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
+    RecordInGroups(f, groups);
+    if (!leads.empty()) KeepLeads(f, leads);
+    return AnswerToEdf(BuildEdf(f));
 }
 
 SyntheticEcgOptions Lbbb75(uint32_t seed) {

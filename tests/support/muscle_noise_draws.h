@@ -3,11 +3,13 @@
 // several noise levels and seeds.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "support/default_set_recordings.h"
 #include "support/synthetic_ecg.h"
 
 namespace ecg::test {
@@ -22,8 +24,19 @@ struct NoisyDraw {
     uint32_t muscle_seed;
 };
 
+// The RMS in lead I, microvolts, of muscle noise of `mv` millivolts RMS at
+// each limb electrode (lead I the difference of two electrodes whose noise
+// is drawn apart).
+inline double LeadIUv(double mv) { return mv * 1000.0 * std::sqrt(2.0); }
+
 // The answer to the twelve leads of the draw, the process state reset first.
 nlohmann::ordered_json AnswerUnderNoise(const NoisyDraw& draw);
+
+// The answer to the draw under `uv` microvolts (in place of its own) stored
+// in `groups`, and through the leads `leads` alone (1 I .. 12 V6) where
+// that is not empty, the process state reset first.
+nlohmann::ordered_json AnswerUnderNoiseStoredAs(const NoisyDraw& draw, double uv, LeadGroups groups,
+                                                const std::vector<int>& leads);
 
 // A left bundle-branch block at 75 per minute.
 SyntheticEcgOptions Lbbb75(uint32_t seed);

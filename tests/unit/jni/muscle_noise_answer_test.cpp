@@ -219,9 +219,6 @@ TEST_F(MuscleNoiseAnswer, VentricularTachycardiaUnderMuscleNoiseStaysUrgent) {
 // beat in all leads came out at its onset, 5 to 48 samples off its time,
 // and the beats no longer repeated one interval.
 TEST_F(MuscleNoiseAnswer, VentricularTachycardiaUnderLightMuscleNoiseReadsAsWithout) {
-    // Lead I's RMS, microvolts, under `mv` millivolts at each limb
-    // electrode: lead I is the difference of two electrodes' own draws.
-    const auto limb = [](double mv) { return mv * 1000.0 * std::sqrt(2.0); };
     const auto plain = [](double bpm, int rate, uint32_t seed) {
         return VentricularTachycardiaWithoutPWaves(bpm, rate, seed);
     };
@@ -231,20 +228,20 @@ TEST_F(MuscleNoiseAnswer, VentricularTachycardiaUnderLightMuscleNoiseReadsAsWith
         return o;
     };
     const NoisyDraw cases[] = {
-        {"VT 160, 0.1 mV, 250/s, noise 1", plain(160, 250, 7), limb(0.1), 0.6, 1},
-        {"VT 160, 0.1 mV, 500/s, noise 1", plain(160, 500, 44), limb(0.1), 0.6, 1},
-        {"VT 160, 0.1 mV, 1000/s, noise 2", plain(160, 1000, 7), limb(0.1), 0.6, 2},
-        {"VT 160, 0.1 mV, 1000/s, noise 1", plain(160, 1000, 7), limb(0.1), 0.6, 1},
-        {"VT 160, 0.1 mV, 1000/s, noise 3", plain(160, 1000, 44), limb(0.1), 0.6, 3},
-        {"VT 160, 0.15 mV, 250/s, noise 3", plain(160, 250, 44), limb(0.15), 0.6, 3},
-        {"VT 140, 0.2 mV, 500/s, noise 1", plain(140, 500, 7), limb(0.2), 0.6, 1},
-        {"VT 140, 0.15 mV, 250/s, noise 2", plain(140, 250, 44), limb(0.15), 0.6, 2},
-        {"VT 160 with P waves, 0.05 mV, 250/s, noise 1", dissociated(160, 250), limb(0.05), 0.6, 1},
-        {"VT 160 with P waves, 0.1 mV, 250/s, noise 3", dissociated(160, 250), limb(0.1), 0.6, 3},
-        {"VT 140 with P waves, 0.1 mV, 250/s, noise 3", dissociated(140, 250), limb(0.1), 0.6, 3},
-        {"VT 160 with P waves, 0.15 mV, 500/s, noise 1", dissociated(160, 500), limb(0.15), 0.6, 1},
-        {"VT 140 with P waves, 0.2 mV, 500/s, noise 1", dissociated(140, 500), limb(0.2), 0.6, 1},
-        {"VT 140 with P waves, 0.2 mV, 1000/s, noise 2", dissociated(140, 1000), limb(0.2), 0.6, 2}};
+        {"VT 160, 0.1 mV, 250/s, noise 1", plain(160, 250, 7), LeadIUv(0.1), 0.6, 1},
+        {"VT 160, 0.1 mV, 500/s, noise 1", plain(160, 500, 44), LeadIUv(0.1), 0.6, 1},
+        {"VT 160, 0.1 mV, 1000/s, noise 2", plain(160, 1000, 7), LeadIUv(0.1), 0.6, 2},
+        {"VT 160, 0.1 mV, 1000/s, noise 1", plain(160, 1000, 7), LeadIUv(0.1), 0.6, 1},
+        {"VT 160, 0.1 mV, 1000/s, noise 3", plain(160, 1000, 44), LeadIUv(0.1), 0.6, 3},
+        {"VT 160, 0.15 mV, 250/s, noise 3", plain(160, 250, 44), LeadIUv(0.15), 0.6, 3},
+        {"VT 140, 0.2 mV, 500/s, noise 1", plain(140, 500, 7), LeadIUv(0.2), 0.6, 1},
+        {"VT 140, 0.15 mV, 250/s, noise 2", plain(140, 250, 44), LeadIUv(0.15), 0.6, 2},
+        {"VT 160 with P waves, 0.05 mV, 250/s, noise 1", dissociated(160, 250), LeadIUv(0.05), 0.6, 1},
+        {"VT 160 with P waves, 0.1 mV, 250/s, noise 3", dissociated(160, 250), LeadIUv(0.1), 0.6, 3},
+        {"VT 140 with P waves, 0.1 mV, 250/s, noise 3", dissociated(140, 250), LeadIUv(0.1), 0.6, 3},
+        {"VT 160 with P waves, 0.15 mV, 500/s, noise 1", dissociated(160, 500), LeadIUv(0.15), 0.6, 1},
+        {"VT 140 with P waves, 0.2 mV, 500/s, noise 1", dissociated(140, 500), LeadIUv(0.2), 0.6, 1},
+        {"VT 140 with P waves, 0.2 mV, 1000/s, noise 2", dissociated(140, 1000), LeadIUv(0.2), 0.6, 2}};
     const std::string wide = "-Тахикардический ритм с широкими комплексами QRS (желудочковая тахикардия не исключена) с ЧСС ";
     for (const NoisyDraw& c : cases) {
         SCOPED_TRACE(c.name);

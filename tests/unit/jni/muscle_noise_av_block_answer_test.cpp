@@ -39,6 +39,25 @@ const std::string kJunctional = "Ритм из АВ-соединения";
 // The chest electrodes' share of a limb electrode's noise.
 constexpr double kChestShare = 0.6;
 
+// A draw under noise, the lines its answer must and must not hold, and its
+// "cito".
+struct NoisyLinesCase {
+    NoisyDraw draw;
+    std::vector<std::string> must, must_not;
+    std::string cito;
+};
+
+// The answer to the case's draw holds its lines and "cito"; returned for
+// the checks a test makes beside.
+ordered_json ExpectNoisyLines(const NoisyLinesCase& c) {
+    SCOPED_TRACE(c.draw.name);
+    const ordered_json doc = AnswerUnderNoise(c.draw);
+    const std::vector<std::string> lines = ConclusionLines(doc);
+    ExpectLines(lines, c.must, c.must_not);
+    EXPECT_EQ(doc["decision"]["cito"], c.cito) << Joined(lines);
+    return doc;
+}
+
 // Sinus P waves every 0.70 s, every second one blocked: a 2:1 block, the
 // ventricles at 43 per minute.
 SyntheticEcgOptions TwoToOneBlock() {
@@ -190,11 +209,6 @@ TEST_F(MuscleNoiseAvBlockAnswer, CompleteBlockUnderNoiseKeepsItsReading) {
 // without noise, and a Wenckebach block whose PQ lengthens 0.16, 0.26,
 // 0.32 s before each blocked P wave, read as they did.
 TEST_F(MuscleNoiseAvBlockAnswer, NoiseWavesInTpStretchReadNoLengtheningPq) {
-    struct Case {
-        NoisyDraw draw;
-        std::vector<std::string> must, must_not;
-        std::string cito;
-    };
     const auto sinus45 = [] {
         SyntheticEcgOptions o = SinusAt(3, 45);
         o.sample_rate = 500;
@@ -206,7 +220,7 @@ TEST_F(MuscleNoiseAvBlockAnswer, NoiseWavesInTpStretchReadNoLengtheningPq) {
         o.beats = AvConduction(0.8, {0.16, 0.26, 0.32, -0.32}, 12);
         return o;
     };
-    const Case cases[] = {
+    const NoisyLinesCase cases[] = {
         {{"sinus 45, 500/s, 283 uV, noise 2", sinus45(), 283, kChestShare, 2},
          {"Синусовый ритм"},
          {"АВ-блокада", kJunctional},
@@ -220,13 +234,7 @@ TEST_F(MuscleNoiseAvBlockAnswer, NoiseWavesInTpStretchReadNoLengtheningPq) {
          {kCompleteBlock},
          "false"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.draw.name);
-        const ordered_json doc = AnswerUnderNoise(c.draw);
-        const std::vector<std::string> lines = ConclusionLines(doc);
-        ExpectLines(lines, c.must, c.must_not);
-        EXPECT_EQ(doc["decision"]["cito"], c.cito) << Joined(lines);
-    }
+    for (const NoisyLinesCase& c : cases) ExpectNoisyLines(c);
 }
 
 // Sinus rhythm at 45 per minute under 212 microvolts in lead I (0.15 mV per
@@ -239,16 +247,11 @@ TEST_F(MuscleNoiseAvBlockAnswer, NoiseWavesInTpStretchReadNoLengtheningPq) {
 // no block and nothing urgent.  Complete blocks drawn without noise keep
 // their reading.
 TEST_F(MuscleNoiseAvBlockAnswer, EarlierWavesAloneReadNoVaryingPq) {
-    struct Case {
-        NoisyDraw draw;
-        std::vector<std::string> must, must_not;
-        std::string cito;
-    };
     SyntheticEcgOptions sinus45 = SinusAt(4, 45);
     sinus45.sample_rate = 500;
     SyntheticEcgOptions narrow = CompleteBlockNarrowEscape();
     narrow.sample_rate = 500;
-    const Case cases[] = {
+    const NoisyLinesCase cases[] = {
         {{"sinus 45, 500/s, 212 uV, noise 2", sinus45, 212, kChestShare, 2},
          {"Синусовый ритм"},
          {"АВ-блокада", kJunctional},
@@ -256,13 +259,7 @@ TEST_F(MuscleNoiseAvBlockAnswer, EarlierWavesAloneReadNoVaryingPq) {
         {{"narrow escape 40, 500/s, clean", narrow, 0, kChestShare, 1}, {kCompleteBlock}, {}, "true"},
         {{"wide escape 34, clean", CompleteBlockWideEscape(), 0, kChestShare, 1}, {kCompleteBlock}, {}, "true"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.draw.name);
-        const ordered_json doc = AnswerUnderNoise(c.draw);
-        const std::vector<std::string> lines = ConclusionLines(doc);
-        ExpectLines(lines, c.must, c.must_not);
-        EXPECT_EQ(doc["decision"]["cito"], c.cito) << Joined(lines);
-    }
+    for (const NoisyLinesCase& c : cases) ExpectNoisyLines(c);
 }
 
 // Complete and 2:1 AV blocks under 71 microvolts in lead I (0.05 mV per
@@ -337,11 +334,6 @@ TEST_F(MuscleNoiseAvBlockAnswer, LightNoiseKeepsCompleteAndTwoToOneBlock) {
 // rhythm, its dissociated P waves on the T waves at no PQ, keeps its urgent
 // reading under the light noise.
 TEST_F(MuscleNoiseAvBlockAnswer, NoiseHumpBetweenConductedPWavesReadsNoMobitzBlock) {
-    struct Case {
-        NoisyDraw draw;
-        std::vector<std::string> must, must_not;
-        std::string cito;
-    };
     const auto first_degree = [] {
         SyntheticEcgOptions o = SinusAt(27, 60);
         o.sample_rate = 1000;
@@ -350,21 +342,17 @@ TEST_F(MuscleNoiseAvBlockAnswer, NoiseHumpBetweenConductedPWavesReadsNoMobitzBlo
     };
     SyntheticEcgOptions narrow = CompleteBlockNarrowEscape();
     narrow.sample_rate = 1000;
-    // Lead I under 0.05 mV at each limb electrode, microvolts.
-    const double kLimb005 = 50.0 * std::sqrt(2.0);
-    const Case cases[] = {
-        {{"PQ 0.21, 60, 1000/s, 71 uV, noise 1", first_degree(), kLimb005, kChestShare, 1},
+    const NoisyLinesCase cases[] = {
+        {{"PQ 0.21, 60, 1000/s, 71 uV, noise 1", first_degree(), LeadIUv(0.05), kChestShare, 1},
          {"АВ-блокада I степени"},
          {"Мобитц"},
          "false"},
-        {{"narrow escape 40, 1000/s, 71 uV, noise 2", narrow, kLimb005, kChestShare, 2}, {kCompleteBlock}, {}, "true"},
+        {{"narrow escape 40, 1000/s, 71 uV, noise 2", narrow, LeadIUv(0.05), kChestShare, 2}, {kCompleteBlock}, {}, "true"},
     };
-    for (const Case& c : cases) {
+    for (const NoisyLinesCase& c : cases) {
+        const ordered_json doc = ExpectNoisyLines(c);
         SCOPED_TRACE(c.draw.name);
-        const ordered_json doc = AnswerUnderNoise(c.draw);
         const std::vector<std::string> lines = ConclusionLines(doc);
-        ExpectLines(lines, c.must, c.must_not);
-        EXPECT_EQ(doc["decision"]["cito"], c.cito) << Joined(lines);
         const ordered_json clean = AnswerUnderNoise({c.draw.name, c.draw.options, 0, kChestShare, 1});
         EXPECT_EQ(lines, ConclusionLines(clean));
         EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
@@ -431,15 +419,7 @@ TEST_F(MuscleNoiseAvBlockAnswer, BlockThroughTwoLeadsReadsOneDegree) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.draw.name);
-        ResetProcessState();
-        SyntheticEcgOptions o = c.draw.options;
-        o.muscle_uv = c.draw.uv;
-        o.muscle_chest_share = c.draw.chest_share;
-        o.muscle_seed = c.draw.muscle_seed;
-        EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
-        RecordInGroups(f, LeadGroups::kOne);
-        KeepLeads(f, c.leads);
-        const ordered_json doc = AnswerToEdf(BuildEdf(f));
+        const ordered_json doc = AnswerUnderNoiseStoredAs(c.draw, c.draw.uv, LeadGroups::kOne, c.leads);
         const std::vector<std::string> lines = ConclusionLines(doc);
         ExpectLines(lines, c.must, {});
         int block_lines = 0;
@@ -459,11 +439,13 @@ TEST_F(MuscleNoiseAvBlockAnswer, BlockThroughTwoLeadsReadsOneDegree) {
 // "АВ-блокада I степени" line was lost.  The averaged cycles' P waves keep
 // their left edge under the noise: each answer is that of the same draw
 // without noise, line for line, level and "cito", its PQ within 0.01 s of
-// that draw's.
+// that draw's; so is the answer to two of the draws stored in two lead
+// groups of six.
 TEST_F(MuscleNoiseAvBlockAnswer, LightNoiseKeepsFirstDegreeBlockAndItsPq) {
     struct Case {
         NoisyDraw draw;
         std::vector<int> leads;  // all twelve where empty
+        LeadGroups groups = LeadGroups::kOne;
     };
     const auto first_degree = [](uint32_t seed, double bpm, int rate, double pq) {
         SyntheticEcgOptions o = SinusAt(seed, bpm);
@@ -471,33 +453,34 @@ TEST_F(MuscleNoiseAvBlockAnswer, LightNoiseKeepsFirstDegreeBlockAndItsPq) {
         o.pq_s = pq;
         return o;
     };
-    // Lead I under `mv` millivolts at each limb electrode, microvolts.
-    const auto lead_i = [](double mv) { return mv * 1000.0 * std::sqrt(2.0); };
     const std::vector<int> i_ii = {1, 2};
     const Case cases[] = {
-        {{"PQ 0.21, 60, 1000/s, 0.1 mV, noise 3", first_degree(7, 60, 1000, 0.21), lead_i(0.1), kChestShare, 3}, {}},
-        {{"PQ 0.21, 60, 1000/s, 0.05 mV, noise 8", first_degree(3, 60, 1000, 0.21), lead_i(0.05), kChestShare, 8}, {}},
-        {{"PQ 0.21, 60, 250/s, 0.05 mV, noise 6", first_degree(3, 60, 250, 0.21), lead_i(0.05), kChestShare, 6}, {}},
-        {{"PQ 0.21, 75, 500/s, 0.1 mV, noise 8", first_degree(27, 75, 500, 0.21), lead_i(0.1), kChestShare, 8}, {}},
-        {{"PQ 0.21, 90, 250/s, 0.1 mV, noise 9", first_degree(7, 90, 250, 0.21), lead_i(0.1), kChestShare, 9}, {}},
-        {{"PQ 0.22, 75, 1000/s, 0.1 mV, noise 10", first_degree(7, 75, 1000, 0.22), lead_i(0.1), kChestShare, 10}, {}},
-        {{"I+II, PQ 0.21, 60, 1000/s, 0.05 mV, noise 1", first_degree(27, 60, 1000, 0.21), lead_i(0.05), kChestShare, 1},
+        {{"PQ 0.21, 60, 1000/s, 0.1 mV, noise 3", first_degree(7, 60, 1000, 0.21), LeadIUv(0.1), kChestShare, 3}, {}},
+        {{"PQ 0.21, 60, 1000/s, 0.05 mV, noise 8", first_degree(3, 60, 1000, 0.21), LeadIUv(0.05), kChestShare, 8}, {}},
+        {{"PQ 0.21, 60, 250/s, 0.05 mV, noise 6", first_degree(3, 60, 250, 0.21), LeadIUv(0.05), kChestShare, 6}, {}},
+        {{"PQ 0.21, 75, 500/s, 0.1 mV, noise 8", first_degree(27, 75, 500, 0.21), LeadIUv(0.1), kChestShare, 8}, {}},
+        {{"PQ 0.21, 90, 250/s, 0.1 mV, noise 9", first_degree(7, 90, 250, 0.21), LeadIUv(0.1), kChestShare, 9}, {}},
+        {{"PQ 0.22, 75, 1000/s, 0.1 mV, noise 10", first_degree(7, 75, 1000, 0.22), LeadIUv(0.1), kChestShare, 10}, {}},
+        {{"I+II, PQ 0.21, 60, 1000/s, 0.05 mV, noise 1", first_degree(27, 60, 1000, 0.21), LeadIUv(0.05),
+          kChestShare, 1},
          i_ii},
-        {{"I+II, PQ 0.21, 90, 500/s, 0.1 mV, noise 4", first_degree(3, 90, 500, 0.21), lead_i(0.1), kChestShare, 4},
+        {{"I+II, PQ 0.21, 90, 500/s, 0.1 mV, noise 4", first_degree(3, 90, 500, 0.21), LeadIUv(0.1), kChestShare, 4},
          i_ii},
-        {{"I+II, PQ 0.22, 60, 250/s, 0.1 mV, noise 1", first_degree(7, 60, 250, 0.22), lead_i(0.1), kChestShare, 1},
+        {{"I+II, PQ 0.22, 60, 250/s, 0.1 mV, noise 1", first_degree(7, 60, 250, 0.22), LeadIUv(0.1), kChestShare, 1},
          i_ii},
+        {{"two groups, PQ 0.21, 60, 1000/s, 0.1 mV, noise 3", first_degree(7, 60, 1000, 0.21), LeadIUv(0.1),
+          kChestShare, 3},
+         {},
+         LeadGroups::kTwoOfSix},
+        {{"two groups, PQ 0.22, 75, 1000/s, 0.1 mV, noise 10", first_degree(7, 75, 1000, 0.22), LeadIUv(0.1),
+          kChestShare, 10},
+         {},
+         LeadGroups::kTwoOfSix},
     };
     const auto answer = [](const Case& c, double uv) {
-        if (c.leads.empty()) return AnswerUnderNoise({c.draw.name, c.draw.options, uv, kChestShare, c.draw.muscle_seed});
-        ResetProcessState();
-        SyntheticEcgOptions o = c.draw.options;
-        o.muscle_uv = uv;
-        o.muscle_chest_share = c.draw.chest_share;
-        o.muscle_seed = c.draw.muscle_seed;
-        EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
-        KeepLeads(f, c.leads);
-        return AnswerToEdf(BuildEdf(f));
+        if (c.leads.empty() && c.groups == LeadGroups::kOne)
+            return AnswerUnderNoise({c.draw.name, c.draw.options, uv, kChestShare, c.draw.muscle_seed});
+        return AnswerUnderNoiseStoredAs(c.draw, uv, c.groups, c.leads);
     };
     const auto pq = [] { return WA().meas.Measurements.Values[0][tpar::ecg_field::kPq]; };
     for (const Case& c : cases) {

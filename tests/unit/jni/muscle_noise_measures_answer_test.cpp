@@ -38,10 +38,6 @@ class MuscleNoiseMeasures : public DefaultTablesTest {};
 // The chest electrodes' share of a limb electrode's noise.
 constexpr double kChestShare = 0.6;
 
-// The RMS of lead I, microvolts, under noise of `mv` millivolts RMS at each
-// limb electrode: lead I is the difference of two electrodes' own draws.
-double LeadIUv(double mv) { return mv * 1000.0 * std::sqrt(2.0); }
-
 // `o` at `rate` samples per second.
 SyntheticEcgOptions AtRate(SyntheticEcgOptions o, int rate) {
     o.sample_rate = rate;
@@ -365,15 +361,7 @@ TEST_F(MuscleNoiseMeasures, LightNoiseInLeadGroupsAndTwoLeadsReadsAsWithoutNoise
         {{"PQ 0.21, 60, 1000/s, 0.05 mV, noise 1", first_degree, LeadIUv(0.05), kChestShare, 1}, ii_v5},
     };
     const auto answer = [](const NoisyDraw& d, const Layout& l, double uv) {
-        ResetProcessState();
-        SyntheticEcgOptions o = d.options;
-        o.muscle_uv = uv;
-        o.muscle_chest_share = d.chest_share;
-        o.muscle_seed = d.muscle_seed;
-        EdfFile f = SyntheticEcgToEdf(GenerateSyntheticEcg(o));
-        RecordInGroups(f, l.groups);
-        if (!l.leads.empty()) KeepLeads(f, l.leads);
-        return AnswerToEdf(BuildEdf(f));
+        return AnswerUnderNoiseStoredAs(d, uv, l.groups, l.leads);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.draw.name) + ", " + c.layout.name);

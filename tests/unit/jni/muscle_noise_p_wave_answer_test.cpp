@@ -34,10 +34,6 @@ constexpr double kChestShare = 0.6;
 
 const std::string kLeftAtrial = "-Признаки увеличения левого предсердия";
 
-// The RMS of lead I, microvolts, under noise of `mv` millivolts RMS at each
-// limb electrode: lead I is the difference of two electrodes' own draws.
-double LeadIUv(double mv) { return mv * 1000.0 * std::sqrt(2.0); }
-
 SyntheticEcgOptions AtRate(SyntheticEcgOptions o, int rate) {
     o.sample_rate = rate;
     return o;

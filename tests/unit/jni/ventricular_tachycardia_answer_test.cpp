@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -489,6 +490,12 @@ TEST_F(VentricularTachycardiaAnswer, TWaveBeforeTheNextComplexIsNoPWave) {
          NothingButTheWideRhythm(), "7"},
     };
     ExpectUrgentWideRhythm(cases, 0.12);
+    // Stored in two lead groups of six, where the T wave's test does not
+    // run (one group of twelve leads only), the same tachycardias read the
+    // wide-QRS line as well.
+    const std::pair<const LinesCase*, double> in_groups[] = {{&cases[0], 150}, {&cases[2], 155}, {&cases[6], 135}};
+    for (const auto& [c, bpm] : in_groups)
+        ExpectWideRhythmStoredAs(c->name, c->options, kTwoGroupsOfSix, bpm, NothingButTheWideRhythm());
     const std::vector<std::string> no_wide = {"широкими комплексами", kUndetermined};
     const LinesCase sinus[] = {
         {"sinus tachycardia at 130 per minute, PQ 0.14 s, 250 per second", LeftBundleSinusTachycardia(130, 0.14, 250),
