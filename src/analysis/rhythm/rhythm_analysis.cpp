@@ -363,6 +363,7 @@ void AnalyzeRhythm() {
     DecideAtrialFibrillationAndFlutter();
     ReadFlutterFromAtrialWaveCount();
     ReadTwoToOneFlutterFromWaveRepeat();
+    ReadTwoToOneFlutterThroughBlock();
     ApplyPqAndAvBlockRules();
     WithholdAtrialRhythmsFromCapturedWideRhythm();
     SetRhythmClassAndAvRatio();

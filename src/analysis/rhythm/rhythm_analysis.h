@@ -3,8 +3,10 @@
 //   2. the RR statistics, repeated while they relabel premature cycles;
 //   3. pacemaker-migration episodes (with a PQ of the ECG);
 //   4. re-basing of a fast rate on its slower cycles;
-//   5. atrial fibrillation and flutter, and the flutter read from the
-//      atrial waves marching between the complexes;
+//   5. atrial fibrillation and flutter, the flutter read from the atrial
+//      waves marching between the complexes, and flutter 2:1 read from the
+//      repeating stretch before narrow complexes or the sawtooth between
+//      wide ones;
 //   6. PQ, atrial interval and AV-block rules;
 //   7. rhythm class, atrial rate and AV conduction ratio.
 // Before them, an uneven rhythm of wide complexes whose waves before the
@@ -35,6 +37,10 @@ void ReadFlutterFromAtrialWaveCount();
 // half a flutter rate, and the stretch before each QRS repeats its shape half
 // an RR earlier in three leads or more.
 void ReadTwoToOneFlutterFromWaveRepeat();
+// Flutter 2:1 (flag 12) where none is set, the beats strictly regular at
+// half a flutter rate and their complexes wide, and the stretch between the
+// complexes shows in II, III and aVF the fast rise of a flutter wave.
+void ReadTwoToOneFlutterThroughBlock();
 
 // Totals of the P-wave scoring over the usable cycles of all groups.  Each
 // scored cycle has its fibrillation evidence Merc (missing or

@@ -627,8 +627,10 @@ TEST_F(DefaultSetReadings, SinusArrhythmiaWantsAnRrVariationOfTwelveHundredths) 
 
 // A wide-QRS tachycardia is named by what the analysis measures, wide
 // complexes at a fast rate, and not by a mechanism it has not seen: a
-// flutter at 2:1 through a right bundle-branch block reads as a ventricular
-// tachycardia does, urgent by itself with nothing read off the complexes.
+// ventricular tachycardia reads urgent by itself with nothing read off the
+// complexes, while a flutter at 2:1 through a right bundle-branch block,
+// whose flutter wave shows between the complexes, reads flutter with the
+// block, not urgent.
 // A paced rhythm sent without the pacemaker flag, its stimuli found before
 // every complex, is the paced ECG it is.  A narrow flutter,
 // fibrillation through a bundle-branch block and a sinus tachycardia with
@@ -640,8 +642,9 @@ TEST_F(DefaultSetReadings, WideQrsTachycardiaIsNamedByWhatIsMeasured) {
     no_mechanism.insert(no_mechanism.end(), kComplexFindings.begin(), kComplexFindings.end());
     const std::vector<std::string> no_wide = {"широкими комплексами", "Желудочковый ритм", kUndetermined};
     const LinesCase cases[] = {
-        {"flutter 2:1 at 150 per minute, right bundle-branch block", FlutterTwoToOneWithRbbb(), AllLeads(), {kWide},
-         no_mechanism, "7", "ШИР QRS"},
+        {"flutter 2:1 at 150 per minute, right bundle-branch block", FlutterTwoToOneWithRbbb(), AllLeads(),
+         {"-Трепетание предсердий (правильная форма) с проведением 2:1", "блокада правой ножки пучка Гиса"}, no_wide,
+         "5"},
         {"ventricular pacing at 105 per minute, no pacemaker flag", VentricularPacingAt105(), AllLeads(),
          {"Ритм электрокардиостимулятора"}, no_wide, "0"},
         {"ventricular tachycardia at 130 per minute", VentricularTachycardiaAt(130), AllLeads(), {kWide}, no_mechanism,

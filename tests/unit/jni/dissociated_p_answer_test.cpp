@@ -207,8 +207,9 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAndALongPqIsNoWideTachycard
 // waves, ones conducted back to the atria (retrograde P waves inverted in
 // II, III and aVF at one RP; at 130 per minute the stretch before the QRS
 // is that inverted wave, and what the T wave's lead vector leaves of it is
-// no P wave) and a flutter at 2:1 through a right bundle-branch block keep
-// the wide-QRS tachycardia line, urgent.  The same holds of such draws
+// no P wave) keep the wide-QRS tachycardia line, urgent, while a flutter
+// at 2:1 through a right bundle-branch block reads flutter with the block,
+// not urgent.  The same holds of such draws
 // and tachycardias stored in two lead groups of six or three of four, each
 // group's leads averaged over its own cycles.
 TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
@@ -268,7 +269,7 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
     cases.push_back({"retrograde P waves, RP 0.22 s, 130 per minute",
                      RetrogradeConductedTachycardia(42, 250, 130, 0.22), AllLeads(), {kWide}, none, "7"});
     cases.push_back({"flutter at 2:1 through a right bundle-branch block", FlutterTwoToOneWithRbbb(), AllLeads(),
-                     {kWide}, {"Синусов", kUndetermined}, "7"});
+                     {"-Трепетание предсердий", kRbbb}, {kWide, "Синусов", kUndetermined}});
     stored.resize(cases.size(), LeadGroups::kOne);
     // The ventricular tachycardias stored in two lead groups of six, and
     // those of a superior axis in three of four (there the retrograde ones

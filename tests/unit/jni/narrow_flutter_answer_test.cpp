@@ -143,15 +143,21 @@ TEST_F(NarrowFlutterAnswer, FlutterWaveBeforeTheQrsOnsetIsNoPartOfIt) {
 }
 
 // The same flutter through a left bundle-branch block keeps its wide
-// complexes: the wide-QRS tachycardia, urgent, its QRS 0.12 s or more.
-TEST_F(NarrowFlutterAnswer, FlutterThroughABundleBranchBlockStaysWide) {
+// complexes, its QRS 0.12 s or more, and reads flutter with the block: no
+// wide-QRS tachycardia, not urgent.
+TEST_F(NarrowFlutterAnswer, FlutterThroughABundleBranchBlockReadsFlutterWithTheBlock) {
     for (const double av_s : {0.24, 0.26, 0.28}) {
         SCOPED_TRACE(av_s);
         SyntheticEcgOptions o = WithScaledFlutter(LeftBundleBranchBlock(11), 2, 1.0, av_s);
-        const LinesCase lines{"flutter 2:1 at 300 per minute, left bundle-branch block", o, AllLeads(), {kWide}, {}};
+        const LinesCase lines{"flutter 2:1 at 300 per minute, left bundle-branch block",
+                              o,
+                              AllLeads(),
+                              {"-Трепетание предсердий (правильная форма) с проведением 2:1",
+                               "-Полная блокада левой ножки пучка Гиса"},
+                              {kWide}};
         const ordered_json doc = AnswerWithLines(lines);
-        EXPECT_EQ(doc["commonRec"]["code"], "7");
-        EXPECT_EQ(doc["decision"]["cito"], "true");
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
         EXPECT_GE(AnswerQrs(doc), 0.12);
     }
 }

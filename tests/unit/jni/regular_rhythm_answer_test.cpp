@@ -24,6 +24,7 @@ namespace {
 
 const std::string kFibrillation = "Фибрилляция";
 const std::string kWide = "-Тахикардический ритм с широкими комплексами QRS (желудочковая тахикардия не исключена) с ЧСС ";
+const std::string kLbbb = "-Полная блокада левой ножки пучка Гиса";
 const std::string kRateText = "с ЧСС ";
 
 // The rate text of the line that opens with `statement`: what follows "с ЧСС ".
@@ -45,16 +46,18 @@ class RegularRhythmAnswers : public DefaultTablesTest {};
 // fiducial intervals spread from 0.34 to 0.46 s), and through a narrow QRS
 // with waves small enough for the atrial-wave decision to take them for
 // fibrillation waves.  Each reads one rate, also where the fiducials' spread
-// showed three before.
+// showed three before; the flutter through the block reads flutter with the
+// block, not urgent.
 TEST_F(RegularRhythmAnswers, StrictlyRegularRhythmIsNeverFibrillation) {
     struct Case {
         LinesCase lines;
         std::string rhythm;  // the line whose rate text shows one rate
     };
     const Case cases[] = {
-        {{"flutter 2:1 at 150 per minute, left bundle-branch block", FlutterTwoToOneWithLbbb(), AllLeads(), {kWide},
-          {kFibrillation, "Синусов", kUndetermined}, "7"},
-         kWide},
+        {{"flutter 2:1 at 150 per minute, left bundle-branch block", FlutterTwoToOneWithLbbb(), AllLeads(),
+          {"-Трепетание предсердий (правильная форма) с проведением 2:1", kLbbb},
+          {kWide, kFibrillation, "Синусов", kUndetermined}, "5"},
+         "-Трепетание предсердий"},
         {{"flutter 2:1 at 150 per minute, narrow QRS, small waves", FlutterTwoToOneWithSmallWaves(), AllLeads(),
           {"-Трепетание предсердий (правильная форма) с проведением 2:1"}, {kFibrillation, kUndetermined}, "5"},
          "-Трепетание предсердий"},
@@ -67,9 +70,10 @@ TEST_F(RegularRhythmAnswers, StrictlyRegularRhythmIsNeverFibrillation) {
           {"-Трепетание предсердий (правильная форма) с проведением 2:1"}, {kFibrillation, kUndetermined}, "5"},
          "-Трепетание предсердий"},
         {{"flutter 2:1 at 150 per minute, left bundle-branch block, default waves",
-          WithFlutter(LeftBundleBranchBlock(11), 2), AllLeads(), {kWide}, {kFibrillation, "Синусов", kUndetermined},
-          "7"},
-         kWide},
+          WithFlutter(LeftBundleBranchBlock(11), 2), AllLeads(),
+          {"-Трепетание предсердий (правильная форма) с проведением 2:1", kLbbb},
+          {kWide, kFibrillation, "Синусов", kUndetermined}, "5"},
+         "-Трепетание предсердий"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines.name);

@@ -1,0 +1,139 @@
+// Flutter conducted 2:1 through a bundle-branch block.
+//
+// A flutter conducted 2:1 at 125 to 175 per minute through a wide complex
+// leaves one flutter wave between the complexes: the other runs through
+// the complex and its ST segment, so the atrial-wave search, which blanks
+// the complexes, finds one wave a beat, as it would a P wave, and the
+// stretch before each QRS has no twin half an RR earlier outside the
+// complex before (flutter_wave_repeat.cpp reads only narrow rhythms so).
+// What tells the flutter wave from a P wave, a retrograde P wave or the
+// T wave running into the next complex is its shape: the waves of typical
+// flutter are a negative sawtooth in II, III and aVF, a slow fall through
+// the flutter cycle and a fast rise at its end, while a P wave and a
+// T wave rise and fall at slopes of one order.  The stretch between the
+// complexes, averaged over the regular beats, is searched in the three
+// inferior leads for its steepest rise and its steepest fall over 12 ms:
+// a rise of at least 0.1 mV, steeper than any fall there by half again in
+// each lead and twice in II, where the flutter waves are largest, is a
+// flutter wave's fast limb.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "analysis/rhythm/beat_repetition.h"
+#include "analysis/rhythm/rhythm_analysis.h"
+#include "analysis/work_area.h"
+#include "base/checked.h"
+
+namespace ecg {
+
+using namespace tpar::rhythm_flag;
+
+namespace {
+
+inline constexpr int kSlowestFlutterRate = 250;  // atrial waves per minute
+inline constexpr int kFastestFlutterRate = 350;  // atrial waves per minute
+// The widest complex of a narrow rhythm, samples of the analysis signal
+// (0.12 s): a narrow one is read by its repeating stretch.
+inline constexpr int32_t kWidestNarrowQrs = 30;
+// The stretch between the complexes: clear of either complex by this
+// margin, and at least this share of the RR interval (a shorter one is the
+// edges of the complexes).
+inline constexpr int32_t kComplexMargin = 3;  // samples of the analysis signal
+inline constexpr double kLeastStretchShare = 0.35;
+// Cycles whose interval from the complex before stands within this share
+// of the mean RR are averaged; at least this many.
+inline constexpr double kRrTolerance = 0.05;
+inline constexpr int kLeastAveragedCycles = 6;
+// The limb: the change over this many samples (12 ms).
+inline constexpr int32_t kLimbSamples = 3;
+// The least fast rise (signal units, 0.1 mV), and how many times steeper
+// than the steepest fall it stands in every inferior lead and in II.
+inline constexpr double kLeastRise = 10.0;
+inline constexpr double kLeastRiseOverFall = 1.4;
+inline constexpr double kLeastRiseOverFallInII = 2.0;
+
+inline constexpr int16_t kLeadII = 2;
+inline constexpr int16_t kLeadIII = 3;
+inline constexpr int16_t kLeadAvf = 6;
+
+// The median width of the fused complexes of group g, samples (0 where
+// none is measured).
+int32_t MedianFusedWidth(int16_t g) {
+    const WorkArea& wa = WA();
+    std::vector<int32_t> widths;
+    for (int16_t c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
+        const int32_t w = wa.beatpass.FusedQrsEnd[g][c] - wa.beatpass.FusedQrsOnset[g][c];
+        if (wa.beatpass.FusedQrsOnset[g][c] > 0 && w > 0) widths.push_back(w);
+    }
+    if (widths.empty()) return 0;
+    std::sort(widths.begin(), widths.end());
+    return widths[(widths.size() + 1) / 2 - 1];
+}
+
+// The group holding `lead`, 0 where the ECG does not hold it.
+int16_t GroupOfLead(int16_t lead) {
+    const WorkArea& wa = WA();
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
+        for (int32_t i = 1; i <= wa.layout.ChannelsPerGroup; ++i)
+            if (wa.layout.LeadOrder[(g - 1) * wa.layout.ChannelsPerGroup + i] == lead) return g;
+    return 0;
+}
+
+// Whether the lead's stretch between the complexes, averaged over the
+// regular cycles of its group, rises fast and falls slowly: its steepest
+// rise at least kLeastRise and `ratio` times its steepest fall.
+bool SawtoothLimb(int16_t lead, double ratio) {
+    const WorkArea& wa = WA();
+    const int16_t g = GroupOfLead(lead);
+    if (g == 0) return false;
+    const OneLeadSignal& x = wa.sig.AnalysisSignal[lead];
+    const int32_t rr = wa.cycles.MeanRrInterval;
+    const int32_t width = MedianFusedWidth(g);
+    if (rr <= 0 || width <= 0) return false;
+    const int32_t from = rr - width - kComplexMargin;  // samples before the onset
+    const int32_t n = from - kComplexMargin + 1;
+    if (n < kLeastStretchShare * rr || n <= kLimbSamples) return false;
+    std::vector<double> mean(static_cast<std::size_t>(n), 0.0);
+    int cycles = 0;
+    for (int16_t c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
+        const int32_t onset = wa.beatpass.FusedQrsOnset[g][c];
+        const int32_t before = wa.beatpass.FusedQrsOnset[g][c - 1];
+        if (onset <= 0 || before <= 0 || std::abs(onset - before - rr) > kRrTolerance * rr) continue;
+        if (onset - from < 1) continue;
+        for (int32_t i = 0; i < n; ++i) mean[static_cast<std::size_t>(i)] += x[onset - from + i];
+        ++cycles;
+    }
+    if (cycles < kLeastAveragedCycles) return false;
+    double rise = 0.0, fall = 0.0;
+    for (int32_t i = 0; i + kLimbSamples < n; ++i) {
+        const double d = (mean[static_cast<std::size_t>(i + kLimbSamples)] - mean[static_cast<std::size_t>(i)]) / cycles;
+        rise = std::max(rise, d);
+        fall = std::max(fall, -d);
+    }
+    return rise >= kLeastRise && rise >= ratio * std::max(fall, 1.0);
+}
+
+}  // namespace
+
+void ReadTwoToOneFlutterThroughBlock() {
+    WorkArea& wa = WA();
+    auto& flags = wa.final_stage.RhythmFlags;
+    if (flags[kFibrillation] > 0 || flags[kFlutterRegular] > 0 || flags[kFlutterIrregular] > 0) return;
+    if (wa.run.PacemakerMode != 0) return;
+    const int heart_rate = wa.beatresults.HeartRate;
+    if (2 * heart_rate < kSlowestFlutterRate || 2 * heart_rate > kFastestFlutterRate) return;
+    if (MedianFusedWidth(1) <= kWidestNarrowQrs) return;
+    if (JudgeBeatRepetition() != BeatRepetition::kOneInterval || RegularWideRhythmWithCaptures()) return;
+    if (!SawtoothLimb(kLeadII, kLeastRiseOverFallInII) || !SawtoothLimb(kLeadIII, kLeastRiseOverFall) ||
+        !SawtoothLimb(kLeadAvf, kLeastRiseOverFall))
+        return;
+    flags[kFlutterRegular] = 1;
+    flags[kPossibleFlutter] = 0;
+    flags[kAtrialTachycardia] = 0;
+    flags[kWanderingPacemaker] = 0;
+    // Two flutter waves to each RR interval.
+    if (wa.atrial.AtrialRate == 0) wa.atrial.AtrialRate = ToInt16(2 * heart_rate);
+}
+
+}  // namespace ecg

@@ -1,0 +1,98 @@
+// A flutter conducted 2:1 through a bundle-branch block reads as the flutter
+// with its block, nothing urgent; a ventricular tachycardia at the same
+// rates, its P waves dissociated or conducted back to the atria, keeps the
+// wide-QRS tachycardia line, urgent.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "support/default_set_recordings.h"
+#include "support/default_tables_test.h"
+#include "support/dissociation_recordings.h"
+#include "support/fast_wide_rhythm_recordings.h"
+#include "support/reading_cases.h"
+#include "support/regular_rhythm_recordings.h"
+
+using namespace ecg::test;
+using nlohmann::ordered_json;
+
+namespace {
+
+class FlutterThroughBlockAnswer : public DefaultTablesTest {};
+
+const std::string kWideTachycardia =
+    "-Тахикардический ритм с широкими комплексами QRS (желудочковая тахикардия не исключена) с ЧСС ";
+
+}  // namespace
+
+// Flutter at 260 to 300 per minute conducted 2:1 (130 to 150 per minute)
+// through a complete left or right bundle-branch block, the wave starting
+// 0.12 to 0.28 s before the R apex.  The wide complex and its ST segment
+// hide every other flutter wave, so the atrial-wave search found one wave a
+// beat, no flutter; the fast rhythm of wide complexes read
+// "-Тахикардический ритм с широкими комплексами QRS (желудочковая
+// тахикардия не исключена)", level 7, urgent.  The wave between the
+// complexes is the flutter's negative sawtooth in II, III and aVF: a fast
+// rise, a slow fall.  Each reads the flutter 2:1 with its block.
+TEST_F(FlutterThroughBlockAnswer, FlutterTwoToOneThroughABundleBranchBlockReadsFlutter) {
+    struct Case {
+        bool left;
+        double rate;
+        int sample_rate;
+        uint32_t seed;
+        double av_s;
+    };
+    const Case cases[] = {
+        {true, 260, 250, 11, 0.24},  {true, 260, 500, 48, 0.28},   {true, 260, 1000, 11, 0.20},
+        {true, 280, 250, 48, 0.12},  {true, 280, 500, 11, 0.24},   {true, 280, 1000, 11, 0.28},
+        {true, 300, 250, 11, 0.28},  {true, 300, 500, 48, 0.20},   {true, 300, 1000, 48, 0.24},
+        {false, 260, 500, 48, 0.28}, {false, 260, 1000, 48, 0.28},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.left ? "left" : "right") + " bundle-branch block, " +
+                                 std::to_string(static_cast<int>(c.rate)) + " per minute, " +
+                                 std::to_string(c.sample_rate) + " per second, seed " + std::to_string(c.seed) +
+                                 ", wave " + std::to_string(c.av_s).substr(0, 4) + " s before the R apex";
+        SCOPED_TRACE(name);
+        SyntheticEcgOptions o =
+            WithScaledFlutter(c.left ? LeftBundleBranchBlock(c.seed) : RightBundleBranchBlock(c.seed), 2, 1.0, c.av_s);
+        o.atrial.flutter_rate_per_min = c.rate;
+        o.sample_rate = c.sample_rate;
+        const LinesCase lines{name.c_str(),
+                              o,
+                              AllLeads(),
+                              {"-Трепетание предсердий (правильная форма) с проведением 2:1",
+                               c.left ? "-Полная блокада левой ножки пучка Гиса" : "блокада правой ножки пучка Гиса"},
+                              {kWideTachycardia, "Синусов", kUndetermined, "повреждение"}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
+// Ventricular tachycardias at 130 to 170 per minute, their complexes
+// 0.16 s wide: with P waves conducted back to the atria (inverted in II,
+// III and aVF, 0.22 s after each complex) or dissociated sinus P waves.
+// The wave between the complexes rises and falls at slopes of one order:
+// no flutter, the wide-QRS tachycardia line, urgent.
+TEST_F(FlutterThroughBlockAnswer, VentricularTachycardiaKeepsTheWideQrsLine) {
+    const LinesCase cases[] = {
+        {"retrograde P waves, 150 per minute", RetrogradeConductedTachycardia(33, 500, 150, 0.22), AllLeads(),
+         {kWideTachycardia}, {"Трепетание", "Синусов"}, "7"},
+        {"retrograde P waves, 130 per minute", RetrogradeConductedTachycardia(42, 250, 130, 0.22), AllLeads(),
+         {kWideTachycardia}, {"Трепетание", "Синусов"}, "7"},
+        {"dissociated P waves, 140 per minute", DissociatedVentricularTachycardia(140, 80, 500, 0.3, 0.5), AllLeads(),
+         {kWideTachycardia}, {"Трепетание", "Синусов"}, "7"},
+        {"dissociated P waves, 170 per minute", DissociatedVentricularTachycardia(170, 80, 1000, 0.3, 0.5),
+         AllLeads(), {kWideTachycardia}, {"Трепетание", "Синусов"}, "7"},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        EXPECT_EQ(doc["commonRec"]["code"], c.level);
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+    }
+}
