@@ -700,3 +700,24 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaMeasuredShortInFewL
                                        {{250, 12, 3}, kThroughIIAndV5},
                                        {{1000, 11, 1}, kThroughIIAndV5}});
 }
+
+// A polymorphic ventricular tachycardia at 240 per minute turning once in 8
+// beats, recorded in three lead groups of four and through two leads (I
+// and II, II and V5): a group's detection misses the complex each time it
+// turns through the group's null, one complex in four, and the waves on
+// either side align some samples late (141 or 142 samples for the 126 of
+// two steps).  The halves of these spans, 70 or 71 samples, were as many
+// as the one-step intervals of 63, the median step fell among the halves,
+// and the one-step intervals lay outside its class: such draws read atrial
+// fibrillation or were refused ("Мало нормальных комплексов").  Where the
+// median step fails, the median of the one-step intervals, three in four
+// of them within half a class width of it, is the step; the rhythm reads
+// the wide-QRS tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaMissingEveryFourthComplexReadsTheWideQrsLine) {
+    ExpectPolymorphicWideRhythmStored({{{1000, 8, 1}, kThreeGroupsOfFour},
+                                       {{500, 8, 2}, kThroughIAndII},
+                                       {{1000, 8, 4}, kThroughIAndII},
+                                       {{1000, 8, 1}, kThroughIIAndV5},
+                                       {{500, 8, 2}, kThroughIIAndV5},
+                                       {{250, 8, 1}, kThroughIIAndV5}});
+}
