@@ -266,6 +266,16 @@ constexpr WidthShares kOneComplexWidths{9, 10, 3, 4, 4, 5};
 // and where it repeats (a sinus tachycardia at 190 per minute, P waves
 // fused onto some of its complexes) its widths are those of one complex.
 constexpr WidthShares kTurningComplexWidths{3, 4, 0, 1, 2, 3};
+// The same complex in a group of at most kFewLeadsOfATurningComplex
+// recorded leads (I, II, III and aVR; I and II; II and V1; V1 and V5):
+// half wide (and so the median).  The complex's edges stay near the
+// baseline of so few leads over much of the turn, and a quarter to a half
+// of the beats measure 0.09 to 0.12 s about a median of 0.14 to 0.16 s.
+// The undulations of ventricular fibrillation measure wide in nearly every
+// beat there too, and only their likeness from beat to beat tells them
+// apart.
+constexpr WidthShares kTurningComplexWidthsInFewLeads{1, 2, 0, 1, 2, 3};
+constexpr int16_t kFewLeadsOfATurningComplex = 4;
 
 // The fused widths of the group's beats show a wide complex: half the beats
 // or more measured, the median 0.12 s or more, and the shares `shares`
@@ -302,7 +312,10 @@ bool GroupIsFastAndWide(int16_t group) {
         (ComplexRepeats(group) || WaveRepeatsFromBeatToBeat(group)))
         return true;
     if (!turns || !ComplexTurnsFromBeatToBeat(group, median_rr)) return false;
-    return WidthsOfWideComplex(group, ComplexRepeats(group) ? kOneComplexWidths : kTurningComplexWidths);
+    if (ComplexRepeats(group)) return WidthsOfWideComplex(group, kOneComplexWidths);
+    return WidthsOfWideComplex(group, RecordedChannelsPerGroup() <= kFewLeadsOfATurningComplex
+                                          ? kTurningComplexWidthsInFewLeads
+                                          : kTurningComplexWidths);
 }
 
 // One complex repeats among the group's beats: for some measured beat, at

@@ -46,7 +46,9 @@ namespace ecg {
 // same tests (or, where its beats show no median complex, three in four
 // of its widths and their median are 0.12 s or more, however they spread:
 // in a group of a few leads the turning complex measures short once a
-// turn), three in four of its measured beats show the wave of the
+// turn; in a group of four recorded leads or fewer, where it measures
+// short over much of the turn, half its widths and their median), three
+// in four of its measured beats show the wave of the
 // beat before them, one median interval matched as above, at a cosine of
 // 0.5 or more, and the beats are more alike to the beat before them than
 // to the one two before (complexes flipping between two forms are not).

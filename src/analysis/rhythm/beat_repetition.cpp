@@ -315,6 +315,64 @@ constexpr int kTurnedSpanShareDen = 3;
 // samples among steps of 63).
 constexpr double kAlignedComplexCosine = 0.7;
 
+// The class test of OneIntervalOnAlignedWaves at the step `step`: rr the
+// intervals between neighbouring waves, complexes the complexes each spans,
+// unlike whether its waves matched below kAlignedComplexCosine.  The steps
+// in the class measured on their own added to `sum` and counted in `count`
+// where the test holds.
+bool StepsKeepOneClass(const std::vector<int>& rr, const std::vector<int>& complexes, const std::vector<bool>& unlike,
+                       int step, int32_t& sum, int32_t& count) {
+    const auto in_step_class = [step](int v) { return std::abs(v - step) <= ClassWidth(step); };
+    // Every one-step interval is tested but one outside the class between
+    // unlike waves, which is left out; a span counts as its steps in the
+    // class where each of its parts falls in it, or where it lies near
+    // their whole number (the waves about it turned), and is left out
+    // where neither.
+    int32_t tested = 0, in_class = 0, in_class_sum = 0, measured = 0, one_step_tested = 0, one_step_in_class = 0;
+    std::size_t left_out = 0, unlike_left_out = 0, turned = 0;
+    for (std::size_t i = 0; i < rr.size(); ++i) {
+        const int v = rr[i];
+        const int n = complexes[i];
+        if (n == 1) {
+            if (!in_step_class(v) && unlike[i]) {
+                ++unlike_left_out;
+                continue;
+            }
+            ++tested;
+            ++one_step_tested;
+            if (!in_step_class(v)) continue;
+            ++in_class;
+            ++one_step_in_class;
+            ++measured;
+            in_class_sum += v;
+            continue;
+        }
+        bool parts_in_class = true;
+        for (int k = 1; k < n; ++k) parts_in_class = parts_in_class && in_step_class(v / n);
+        if (parts_in_class && in_step_class(v - (n - 1) * (v / n))) {
+            tested += n;
+            in_class += n;
+            measured += n;
+            in_class_sum += v;
+        } else if (std::abs(v - n * step) <= step / kTurnedSpanShareDen) {
+            tested += n;
+            in_class += n;
+            ++turned;
+        } else {
+            ++left_out;
+        }
+    }
+    if (left_out * kSpannedTurningComplexesPerInterval > rr.size() ||
+        unlike_left_out * kSpannedTurningComplexesPerInterval > rr.size())
+        return false;
+    if (tested < kMinRepeatIntervals || 4 * in_class < 3 * tested) return false;
+    if (turned > 0 && (one_step_tested < kMinRepeatIntervals || 4 * one_step_in_class < 3 * one_step_tested))
+        return false;
+    sum += in_class_sum;
+    count += measured;
+    return true;
+}
+
 // The group's beats, each complex counted once, step at one interval by
 // their waves: the intervals between neighbours at the best alignment of
 // their waves (AlignedInterval over the median interval between the
@@ -384,56 +442,25 @@ bool OneIntervalOnAlignedWaves(int g, int32_t& sum, int32_t& count) {
     }
     std::vector<int> sorted_steps = steps;
     std::sort(sorted_steps.begin(), sorted_steps.end());
-    const int step = sorted_steps[sorted_steps.size() / 2];
-    const auto in_step_class = [step](int v) { return std::abs(v - step) <= ClassWidth(step); };
-    // Every one-step interval is tested but one outside the class between
-    // unlike waves, which is left out; a span counts as its steps in the
-    // class where each of its parts falls in it, or where it lies near
-    // their whole number (the waves about it turned), and is left out
-    // where neither.
-    int32_t tested = 0, in_class = 0, in_class_sum = 0, measured = 0, one_step_tested = 0, one_step_in_class = 0;
-    std::size_t left_out = 0, unlike_left_out = 0, turned = 0;
-    for (std::size_t i = 0; i < rr.size(); ++i) {
-        const int v = rr[i];
-        const int n = complexes[i];
-        if (n == 1) {
-            if (!in_step_class(v) && unlike[i]) {
-                ++unlike_left_out;
-                continue;
-            }
-            ++tested;
-            ++one_step_tested;
-            if (!in_step_class(v)) continue;
-            ++in_class;
-            ++one_step_in_class;
-            ++measured;
-            in_class_sum += v;
-            continue;
-        }
-        bool parts_in_class = true;
-        for (int k = 1; k < n; ++k) parts_in_class = parts_in_class && in_step_class(v / n);
-        if (parts_in_class && in_step_class(v - (n - 1) * (v / n))) {
-            tested += n;
-            in_class += n;
-            measured += n;
-            in_class_sum += v;
-        } else if (std::abs(v - n * step) <= step / kTurnedSpanShareDen) {
-            tested += n;
-            in_class += n;
-            ++turned;
-        } else {
-            ++left_out;
-        }
-    }
-    if (left_out * kSpannedTurningComplexesPerInterval > rr.size() ||
-        unlike_left_out * kSpannedTurningComplexesPerInterval > rr.size())
-        return false;
-    if (tested < kMinRepeatIntervals || 4 * in_class < 3 * tested) return false;
-    if (turned > 0 && (one_step_tested < kMinRepeatIntervals || 4 * one_step_in_class < 3 * one_step_tested))
-        return false;
-    sum += in_class_sum;
-    count += measured;
-    return true;
+    if (StepsKeepOneClass(rr, complexes, unlike, sorted_steps[sorted_steps.size() / 2], sum, count)) return true;
+    // Where a complex is missed as often as one is found between (one in
+    // four, in a turn of 8 beats), the parts of the spans, aligned some
+    // samples late (70 or 71 samples each among steps of 63), are as many
+    // as the one-step intervals and move the median step off them.  One-step
+    // intervals, five or more, three in four of them within half a class
+    // width of their median, give the step then; a fibrillation's spread
+    // over the class and more.
+    std::vector<int> one_step;
+    for (std::size_t i = 0; i < rr.size(); ++i)
+        if (complexes[i] == 1) one_step.push_back(rr[i]);
+    if (static_cast<int>(one_step.size()) < kMinRepeatIntervals) return false;
+    std::sort(one_step.begin(), one_step.end());
+    const int one_step_median = one_step[one_step.size() / 2];
+    const auto close = std::count_if(one_step.begin(), one_step.end(), [one_step_median](int v) {
+        return 2 * std::abs(v - one_step_median) <= ClassWidth(one_step_median);
+    });
+    if (4 * close < 3 * static_cast<std::ptrdiff_t>(one_step.size())) return false;
+    return StepsKeepOneClass(rr, complexes, unlike, one_step_median, sum, count);
 }
 
 }  // namespace

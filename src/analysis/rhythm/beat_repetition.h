@@ -70,7 +70,11 @@ bool OneIntervalOnDistinctPeaks();
 // third of a step of its whole number of steps (the waves about the
 // missed complexes turned) while the one-step intervals keep the class,
 // left out where not (at most one interval in three), give five steps or
-// more, three in four of them in the class of the median step.  Each
+// more, three in four of them in the class of the median step (or, where
+// that fails, of the median one-step interval, five or more of them, three
+// in four within half a class width of it: where the detection misses one
+// complex in four, the spans' parts, aligned late, move the median step
+// off the one-step intervals).  Each
 // lead's own peak moves within the complex from lobe to lobe as its axis
 // turns, while the whole wave keeps its time; a fibrillation's waves keep
 // no one interval.

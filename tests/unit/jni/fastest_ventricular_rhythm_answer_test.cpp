@@ -437,6 +437,7 @@ struct StoredAs {
 };
 
 const StoredAs kTwoGroupsOfSix{"two lead groups of six", LeadGroups::kTwoOfSix, {}};
+const StoredAs kThreeGroupsOfFour{"three lead groups of four", LeadGroups::kThreeOfFour, {}};
 const StoredAs kThroughIAndII{"I and II", LeadGroups::kOne, {1, 2}};
 const StoredAs kThroughIIAndV1{"II and V1", LeadGroups::kOne, {2, 7}};
 const StoredAs kThroughV1AndV5{"V1 and V5", LeadGroups::kOne, {7, 11}};
@@ -670,4 +671,53 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaMissingComplexesAtT
                                        {{500, 12, 2}, kThroughIIAndV5},
                                        {{250, 11, 2}, kThroughV1AndV5},
                                        {{1000, 12, 4}, kThroughV1AndV5}});
+}
+
+// A polymorphic ventricular tachycardia at 240 per minute recorded in
+// three lead groups of four and through two leads (I and II, II and V1,
+// V1 and V5, II and V5).  In a group of two to four recorded leads the
+// turning complex's edges stay near the baseline of the group's leads over
+// much of the turn: a quarter to a half of the beats measured 0.09 to
+// 0.12 s about a median of 0.14 to 0.16 s, fewer than three widths in four
+// were wide, and no fast-wide mark was set.  Such draws were refused
+// ("Мало нормальных комплексов", "Трудно разобраться с отв.AVR / V4") or
+// read as atrial fibrillation or "-Ритм не определён".  In so few leads
+// half the widths and their median wide, the turning complex carries the
+// mark; the rhythm reads the wide-QRS tachycardia line, urgent, at its
+// rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaMeasuredShortInFewLeadsReadsTheWideQrsLine) {
+    ExpectPolymorphicWideRhythmStored({{{250, 9, 3}, kThreeGroupsOfFour},
+                                       {{500, 12, 2}, kThreeGroupsOfFour},
+                                       {{1000, 10, 1}, kThreeGroupsOfFour},
+                                       {{1000, 11, 1}, kThreeGroupsOfFour},
+                                       {{500, 10, 3}, kThroughIAndII},
+                                       {{1000, 11, 1}, kThroughIAndII},
+                                       {{250, 9, 3}, kThroughIIAndV1},
+                                       {{1000, 9, 2}, kThroughIIAndV1},
+                                       {{1000, 12, 4}, kThroughIIAndV1},
+                                       {{1000, 10, 1}, kThroughV1AndV5},
+                                       {{500, 11, 4}, kThroughV1AndV5},
+                                       {{250, 12, 3}, kThroughIIAndV5},
+                                       {{1000, 11, 1}, kThroughIIAndV5}});
+}
+
+// A polymorphic ventricular tachycardia at 240 per minute turning once in 8
+// beats, recorded in three lead groups of four and through two leads (I
+// and II, II and V5): a group's detection misses the complex each time it
+// turns through the group's null, one complex in four, and the waves on
+// either side align some samples late (141 or 142 samples for the 126 of
+// two steps).  The halves of these spans, 70 or 71 samples, were as many
+// as the one-step intervals of 63, the median step fell among the halves,
+// and the one-step intervals lay outside its class: such draws read atrial
+// fibrillation or were refused ("Мало нормальных комплексов").  Where the
+// median step fails, the median of the one-step intervals, three in four
+// of them within half a class width of it, is the step; the rhythm reads
+// the wide-QRS tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaMissingEveryFourthComplexReadsTheWideQrsLine) {
+    ExpectPolymorphicWideRhythmStored({{{1000, 8, 1}, kThreeGroupsOfFour},
+                                       {{500, 8, 2}, kThroughIAndII},
+                                       {{1000, 8, 4}, kThroughIAndII},
+                                       {{1000, 8, 1}, kThroughIIAndV5},
+                                       {{500, 8, 2}, kThroughIIAndV5},
+                                       {{250, 8, 1}, kThroughIIAndV5}});
 }

@@ -197,6 +197,57 @@ TEST(MarkFastWideRhythm, TurningComplexWidths) {
     }
 }
 
+// The same turning complex in one group of four recorded leads or fewer
+// is marked with half its widths and their median 0.12 s or more: so few
+// leads see its edges near their baseline over much of the turn.  Widths
+// of one beat in three or of every other beat short are marked in four
+// leads, not with 21 beats of 40 short or a median short, nor with one
+// beat in three short in five leads.
+TEST(MarkFastWideRhythm, TurningComplexWidthsInFewLeads) {
+    const auto turning_in = [](int channels) {
+        std::vector<std::vector<int16_t>> out;
+        for (int c = 0; c < kBeats; ++c) {
+            const double phase = 2.0 * 3.14159265358979 * c / 10.0;
+            std::vector<int16_t> h;
+            for (int k = 1; k <= channels; ++k) {
+                const double a = (k % 2 == 1 ? 1 : -1) * (60 + 15 * k), b = 40 + 12 * k;
+                h.push_back(static_cast<int16_t>(a * std::cos(phase) + b * std::sin(phase)));
+            }
+            out.push_back(h);
+        }
+        return out;
+    };
+    // Beat c (from 1) 28 samples wide (0.11 s) where `short_beat` holds,
+    // else spreading from 32 to 61 samples.
+    const auto widths = [](const auto& short_beat) {
+        std::vector<int32_t> w;
+        for (int c = 1; c <= kBeats; ++c) w.push_back(short_beat(c) ? 28 : 32 + (7 * c) % 30);
+        return w;
+    };
+    struct Case {
+        const char* name;
+        int16_t channels;
+        std::vector<int32_t> widths;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"four leads, one beat in three at 0.11 s", 4, widths([](int c) { return c % 3 == 0; }), true},
+        {"four leads, every other beat at 0.11 s", 4, widths([](int c) { return c % 2 == 0; }), true},
+        {"two leads, every other beat at 0.11 s", 2, widths([](int c) { return c % 2 == 0; }), true},
+        {"four leads, 21 beats of 40 at 0.11 s", 4, widths([](int c) { return c % 2 == 0 || c == 1; }), false},
+        {"four leads, median 0.11 s", 4, Widths(28), false},
+        {"five leads, one beat in three at 0.11 s", 5, widths([](int c) { return c % 3 == 0; }), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetBeatTables(c.channels);
+        ClearFusedPoints();
+        DrawGroup(1, kFastRr, c.widths, turning_in(c.channels));
+        MarkFastWideRhythm();
+        EXPECT_EQ(FastWideRhythm(), c.marked);
+    }
+}
+
 // The complex repeats where three beats in four or more have a lead vector
 // within a cosine of 0.7 of the median one: a row on each side of the share,
 // and of the cosine (a beat with one lead of twelve of the other sign,
