@@ -22,7 +22,8 @@
 //   8. mode 1 with a candidate: the cycle is counted unless an extra wave
 //      or far P wave taken as the candidate stands no higher than the
 //      group's summed noise (an extra wave in step with the P waves around
-//      it and above the noise of its own leads excepted), a hump does
+//      it and above the noise of its own leads, or on the lattice of an
+//      atrial rhythm dissociated from the ventricles, excepted), a hump does
 //      while the cycle's own strong P wave stands at the ECG's PQ, or its
 //      own strong P wave stands apart from the candidate.
 // RR[k] is the interval from the QRS onset of cycle k to that of cycle
@@ -32,6 +33,7 @@
 #include <cstdlib>
 
 #include "analysis/beatpass/fast_wide_rhythm.h"
+#include "analysis/pwave/atrial_lattice.h"
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_classes.h"
@@ -183,6 +185,15 @@ int32_t HumpCandidate(int g, int c, uint8_t mode) {
     return 0;
 }
 
+// Whether wave h lies on the lattice of an atrial rhythm whose P waves walk
+// through the RR intervals (within 0.06 s of a lattice point, as an extra
+// wave's peak stands after the P onsets the lattice is fitted on).
+bool OnDissociatedAtrialLattice(int g, int32_t h) {
+    constexpr long double kNearLatticePoint = 15.0;  // samples
+    const AtrialLattice lattice = FindAtrialLattice(g);
+    return lattice.dissociated && OnAtrialLattice(lattice, h, kNearLatticePoint);
+}
+
 // An extra atrial-like wave of the cycle, else a strong P wave more than
 // 0.6 s before its QRS; `height` is the wave's summed height over the
 // group's leads, mm.
@@ -228,10 +239,12 @@ bool InStepWithPWaves(int g, int c, int32_t h) {
 // over many leads an unconducted atrial wave of a few leads stands no
 // higher than that either; an extra wave that stands in step with the P
 // waves around it (noise excursions fall anywhere in the T-P stretch) and
-// above the noise of the leads that carry it is kept.
+// above the noise of the leads that carry it is kept, and so is one on the
+// lattice of an atrial rhythm whose P waves walk through the RR intervals.
 bool NoiseCandidate(int g, int c, int32_t h, float height) {
     if (!WithinGroupNoise(g, height)) return false;
     const bool extra = WA().final_stage.GroupExtraWavePosition[g][c] > 0;
+    if (extra && OnDissociatedAtrialLattice(g, h)) return false;
     return !(extra && InStepWithPWaves(g, c, h) && height > ExtraWaveLeadsNoise(g, c));
 }
 
