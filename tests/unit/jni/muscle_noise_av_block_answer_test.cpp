@@ -542,7 +542,8 @@ TEST_F(MuscleNoiseAvBlockAnswer, JunctionalRhythmUnderNoiseReadsNoBlock) {
 // stepping 0.56, 0.46, 0.37, 0.27 s from cycle to cycle, but by a few leads
 // only and no higher than the noise they carry, so no cycle counted as
 // showing its P wave and no PQ change was measured; the unconducted P waves
-// in the T-P stretch were taken for noise excursions.  The answers read
+// in the T-P stretch, or the P wave taken 0.84 s before the last QRS, were
+// taken for noise excursions or left uncounted.  The answers read
 // "-Ритм не определён / -Запись непригодна для анализа", level 3,
 // sinus bradycardia with a first-degree block, level 2, or a Mobitz II
 // block, level 6, none urgent.  The cycles' P waves keep one atrial
@@ -561,6 +562,7 @@ TEST_F(MuscleNoiseAvBlockAnswer, NoisyCompleteBlockKeepsItsUrgentReading) {
         {"narrow escape 40, 250/s, 141 uV, noise 1", at(250), 141, kChestShare, 1},
         {"narrow escape 40, 250/s, 141 uV, noise 7", at(250), 141, kChestShare, 7},
         {"narrow escape 40, 500/s, 141 uV, noise 4", at(500), 141, kChestShare, 4},
+        {"narrow escape 40, 1000/s, 141 uV, noise 3", at(1000), 141, kChestShare, 3},
         {"narrow escape 40, 1000/s, 141 uV, noise 5", at(1000), 141, kChestShare, 5},
         {"narrow escape 40, 1000/s, 212 uV, noise 4", at(1000), 212, kChestShare, 4},
     };
