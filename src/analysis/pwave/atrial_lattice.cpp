@@ -13,7 +13,9 @@
 //   5. the lattice's P waves are dissociated from the ventricles when the
 //      RR interval stands 0.04 s or more from every whole multiple of the
 //      atrial interval, and neighbouring cycles on the lattice step their
-//      PQ by that much.
+//      PQ by that much, twice at least (three points on a lattice of free
+//      interval are soon found among noise excursions; a walk of the PQ
+//      over three cycles is not).
 #include "analysis/pwave/atrial_lattice.h"
 
 #include <cmath>
@@ -116,7 +118,7 @@ bool Dissociated(int g, const AtrialLattice& lattice) {
         if (step < kWalkingStep) return false;
         ++steps;
     }
-    return steps >= 1;
+    return steps >= 2;
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ struct AtrialLattice {
     long double anchor = 0.0, interval = 0.0;
     int candidates = 0;  // the cycles whose own P wave gave a position
     int fits = 0;        // those whose position lies on the lattice
-    // The lattice's P waves walk through the RR intervals: the cycles on it
-    // step their PQ by one amount of 0.04 s or more.
+    // The lattice's P waves walk through the RR intervals: neighbouring
+    // cycles on it step their PQ by 0.04 s or more, twice at least.
     bool dissociated = false;
 };
 

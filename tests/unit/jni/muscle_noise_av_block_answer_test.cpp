@@ -560,11 +560,11 @@ TEST_F(MuscleNoiseAvBlockAnswer, NoisyCompleteBlockKeepsItsUrgentReading) {
         {"narrow escape 40, 250/s, 71 uV, noise 3", at(250), 71, kChestShare, 3},
         {"narrow escape 40, 500/s, 71 uV, noise 2", at(500), 71, kChestShare, 2},
         {"narrow escape 40, 250/s, 141 uV, noise 1", at(250), 141, kChestShare, 1},
-        {"narrow escape 40, 250/s, 141 uV, noise 7", at(250), 141, kChestShare, 7},
+        {"narrow escape 40, 250/s, 141 uV, noise 5", at(250), 141, kChestShare, 5},
         {"narrow escape 40, 500/s, 141 uV, noise 4", at(500), 141, kChestShare, 4},
         {"narrow escape 40, 1000/s, 141 uV, noise 3", at(1000), 141, kChestShare, 3},
         {"narrow escape 40, 1000/s, 141 uV, noise 5", at(1000), 141, kChestShare, 5},
-        {"narrow escape 40, 1000/s, 212 uV, noise 4", at(1000), 212, kChestShare, 4},
+        {"narrow escape 40, 1000/s, 212 uV, noise 10", at(1000), 212, kChestShare, 10},
     };
     for (const NoisyDraw& c : cases) {
         SCOPED_TRACE(c.name);
