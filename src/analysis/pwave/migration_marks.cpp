@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "analysis/beatpass/fast_wide_rhythm.h"
+#include "analysis/pwave/atrial_lattice.h"
 #include "analysis/pwave/characteristic_p_steps.h"
 #include "analysis/pwave/migration_steps.h"
 #include "analysis/pwave/pq_procedure.h"
@@ -319,6 +320,12 @@ void FindVaryingPq(int g) {
         wa.migration.MigrationState = kPqVariesStrongly;
     else if (mid + big >= 3.0f * f)
         wa.migration.MigrationState = kPqVaries;
+    // Under muscle noise over a slow regular rhythm whose averaged cycle
+    // keeps no P wave at one PQ, the cycles' own P waves may each stand
+    // within the noise and still keep one atrial interval that walks
+    // through the RR intervals: the atria beat on their own.
+    if (d0 == 0.0f && wa.migration.MigrationState != kPqVariesStrongly && FindAtrialLattice(g).dissociated)
+        wa.migration.MigrationState = kPqVariesStrongly;
 }
 
 }  // namespace ecg

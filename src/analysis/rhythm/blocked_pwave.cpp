@@ -14,7 +14,8 @@
 //   4. the candidate blocked wave from the hump on the preceding T wave,
 //      kept when it stands in step with the P waves around it;
 //   5. else an extra atrial-like wave of the cycle, or a P wave so far
-//      before its QRS that it cannot have been conducted to it;
+//      before its QRS that it cannot have been conducted to it (strong, or
+//      on the lattice of a dissociated atrial rhythm);
 //   6. mode 0 with a candidate: an early wave is a blocked atrial
 //      extrasystole, any other one Mobitz type II;
 //   7. mode 0 without one: a pause much longer than its neighbouring
@@ -22,9 +23,10 @@
 //   8. mode 1 with a candidate: the cycle is counted unless an extra wave
 //      or far P wave taken as the candidate stands no higher than the
 //      group's summed noise (an extra wave in step with the P waves around
-//      it and above the noise of its own leads excepted), a hump does
-//      while the cycle's own strong P wave stands at the ECG's PQ, or its
-//      own strong P wave stands apart from the candidate.
+//      it and above the noise of its own leads, and a wave on the lattice
+//      of an atrial rhythm dissociated from the ventricles, excepted), a
+//      hump does while the cycle's own strong P wave stands at the ECG's
+//      PQ, or its own strong P wave stands apart from the candidate.
 // RR[k] is the interval from the QRS onset of cycle k to that of cycle
 // k + 1 (samples at 250 per second), so RR[c - 1] ends at cycle c.  PQ
 // values are seconds, heights signal units of 10 microvolts.
@@ -32,6 +34,7 @@
 #include <cstdlib>
 
 #include "analysis/beatpass/fast_wide_rhythm.h"
+#include "analysis/pwave/atrial_lattice.h"
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_classes.h"
@@ -183,9 +186,19 @@ int32_t HumpCandidate(int g, int c, uint8_t mode) {
     return 0;
 }
 
-// An extra atrial-like wave of the cycle, else a strong P wave more than
-// 0.6 s before its QRS; `height` is the wave's summed height over the
-// group's leads, mm.
+// Whether wave h lies on the lattice of an atrial rhythm whose P waves walk
+// through the RR intervals (within 0.06 s of a lattice point, as an extra
+// wave's peak stands after the P onsets the lattice is fitted on).
+bool OnDissociatedAtrialLattice(int g, int32_t h) {
+    constexpr long double kNearLatticePoint = 15.0;  // samples
+    const AtrialLattice lattice = FindAtrialLattice(g);
+    return lattice.dissociated && OnAtrialLattice(lattice, h, kNearLatticePoint);
+}
+
+// An extra atrial-like wave of the cycle, else a P wave more than 0.6 s
+// before its QRS, strong or on the lattice of an atrial rhythm whose P
+// waves walk through the RR intervals; `height` is the wave's summed
+// height over the group's leads, mm.
 int32_t OtherCandidate(int g, int c, float& height) {
     WorkArea& wa = WA();
     const int32_t extra = wa.final_stage.GroupExtraWavePosition[g][c];
@@ -194,10 +207,12 @@ int32_t OtherCandidate(int g, int c, float& height) {
         return extra;
     }
     const int32_t reference = wa.points.CycleReference[g][c];
-    if (Weight(g, c) > 3.0f * wa.params.LeadShareFactor && Pq(g, c) > Extended(0.6) && reference > 0) {
+    if (!(Pq(g, c) > Extended(0.6) && reference > 0)) return 0;
+    const float samples = Pq(g, c) * 250.0f;
+    const int32_t far = SubInt32(reference, RoundHalfEven(samples));
+    if (Weight(g, c) > 3.0f * wa.params.LeadShareFactor || OnDissociatedAtrialLattice(g, far)) {
         height = Weight(g, c);
-        const float samples = Pq(g, c) * 250.0f;
-        return SubInt32(reference, RoundHalfEven(samples));
+        return far;
     }
     return 0;
 }
@@ -228,10 +243,13 @@ bool InStepWithPWaves(int g, int c, int32_t h) {
 // over many leads an unconducted atrial wave of a few leads stands no
 // higher than that either; an extra wave that stands in step with the P
 // waves around it (noise excursions fall anywhere in the T-P stretch) and
-// above the noise of the leads that carry it is kept.
+// above the noise of the leads that carry it is kept, and so is any wave on
+// the lattice of an atrial rhythm whose P waves walk through the RR
+// intervals.
 bool NoiseCandidate(int g, int c, int32_t h, float height) {
     if (!WithinGroupNoise(g, height)) return false;
     const bool extra = WA().final_stage.GroupExtraWavePosition[g][c] > 0;
+    if (OnDissociatedAtrialLattice(g, h)) return false;
     return !(extra && InStepWithPWaves(g, c, h) && height > ExtraWaveLeadsNoise(g, c));
 }
 

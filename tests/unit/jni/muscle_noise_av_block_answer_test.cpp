@@ -535,3 +535,44 @@ TEST_F(MuscleNoiseAvBlockAnswer, JunctionalRhythmUnderNoiseReadsNoBlock) {
         EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
     }
 }
+
+// Complete blocks with a narrow escape rhythm at 40 per minute (atria at 75)
+// under 0.05, 0.1 and 0.15 mV per limb electrode (71, 141 and 212
+// microvolts in lead I).  The P wave before each QRS was placed at its PQ,
+// stepping 0.56, 0.46, 0.37, 0.27 s from cycle to cycle, but by a few leads
+// only and no higher than the noise they carry, so no cycle counted as
+// showing its P wave and no PQ change was measured; the unconducted P waves
+// in the T-P stretch, or the P wave taken 0.84 s before the last QRS, were
+// taken for noise excursions or left uncounted.  The answers read
+// "-Ритм не определён / -Запись непригодна для анализа", level 3,
+// sinus bradycardia with a first-degree block, level 2, or a Mobitz II
+// block, level 6, none urgent.  The cycles' P waves keep one atrial
+// interval that walks through the RR intervals, which no noise excursions
+// do: each answer reads the complete block, urgent at the level of the
+// draw without noise.
+TEST_F(MuscleNoiseAvBlockAnswer, NoisyCompleteBlockKeepsItsUrgentReading) {
+    const auto at = [](int rate) {
+        SyntheticEcgOptions o = CompleteBlockNarrowEscape();
+        o.sample_rate = rate;
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"narrow escape 40, 250/s, 71 uV, noise 3", at(250), 71, kChestShare, 3},
+        {"narrow escape 40, 500/s, 71 uV, noise 2", at(500), 71, kChestShare, 2},
+        {"narrow escape 40, 250/s, 141 uV, noise 1", at(250), 141, kChestShare, 1},
+        {"narrow escape 40, 250/s, 141 uV, noise 5", at(250), 141, kChestShare, 5},
+        {"narrow escape 40, 500/s, 141 uV, noise 4", at(500), 141, kChestShare, 4},
+        {"narrow escape 40, 1000/s, 141 uV, noise 3", at(1000), 141, kChestShare, 3},
+        {"narrow escape 40, 1000/s, 141 uV, noise 5", at(1000), 141, kChestShare, 5},
+        {"narrow escape 40, 1000/s, 212 uV, noise 10", at(1000), 212, kChestShare, 10},
+    };
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {kCompleteBlock, kJunctional}, {"Ритм не определён", "Мобитц", "АВ-блокада I степени"});
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(lines);
+    }
+}

@@ -1,0 +1,37 @@
+// The regular atrial rhythm behind a slow ventricular rhythm under muscle
+// noise.  Where the noise keeps every single cycle's P wave below the
+// strong weight, the P waves of atria that beat on their own still keep
+// what the noise cannot give them: they march at one P-P interval,
+// whatever the PQ of the cycle they stand before, so that their PQ steps
+// by one amount from cycle to cycle.  Noise excursions taken for P waves
+// fall anywhere in the T-P stretch and keep no such lattice.
+#pragma once
+
+#include <cstdint>
+
+namespace ecg {
+
+// Positions t = anchor + k x interval (samples at 250 per second, k whole),
+// found when `interval` > 0.
+struct AtrialLattice {
+    long double anchor = 0.0, interval = 0.0;
+    int candidates = 0;  // the cycles whose own P wave gave a position
+    int fits = 0;        // those whose position lies on the lattice
+    // The lattice's P waves walk through the RR intervals: neighbouring
+    // cycles on it step their PQ by 0.04 s or more, twice at least.
+    bool dissociated = false;
+};
+
+// The lattice of the cycles' own P waves in group g (their QRS onset less
+// their PQ; no wave taken from before an earlier one): tried only where
+// most of the group's leads carry broadband noise, the ventricular rhythm
+// is slow and regular and the averaged cycle keeps no P wave at one PQ.
+// The interval of 0.4 to 1.2 s on which at least three positions, and
+// three in four of them, lie within 0.024 s.  Empty otherwise.
+AtrialLattice FindAtrialLattice(int g);
+
+// Whether position `pos` (samples at 250 per second) lies within
+// `tolerance` samples of a point of the lattice.
+bool OnAtrialLattice(const AtrialLattice& lattice, long double pos, long double tolerance);
+
+}  // namespace ecg
