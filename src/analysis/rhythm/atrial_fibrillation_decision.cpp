@@ -157,10 +157,14 @@ void JudgeAtrialWaves() {
     const float p_energy = fs.P_energ;
     const float clear = fs.PEnergyClearLeads;
     const float sum = static_cast<float>(aas);
+    // Waves at a flutter rate that is a whole multiple of a strictly regular
+    // heart rate need no summed height: where tall T waves stand between the
+    // waves of a 2:1 or 3:1 flutter, the atrial-wave search may find them in
+    // one lead only, and a height above 15 there is the flutter's.
     const bool flutter_like =
         (aas > p.AtrialSumLimit3 && aamax > 15) ||
         (aas > p.AtrialSumLimit2 && aamax > 15 && (irregular || wa.beatresults.HeartRate > 110)) ||
-        (aas > p.AtrialSumLimit1 && aamax > 15 && FlutterAtAWholeRatio()) ||
+        (aamax > 15 && FlutterAtAWholeRatio()) ||
         ((aas > p.AtrialSumLimit1 || aamax >= 9) && 10.0f * p_energy < 4.0f * sum &&
          (10.0f * clear < 1.25f * sum || (10.0f * clear < 2.0f * sum && irregular)));
     if (flutter_like) {

@@ -93,6 +93,77 @@ TEST_F(FlutterWaveCountAnswers, FlutterSeveralWavesToABeatReadsFlutter) {
     }
 }
 
+// Flutter at 260 to 300 per minute conducted 3:1 with the chest waves at 0.7
+// to 0.9 of their size, T waves 1.5 to 2 times the default height and 10 or
+// 15 microvolts of noise: the atrial-wave search found the waves in one or
+// two leads (the largest height 16 to 20, at three times the heart rate),
+// below the summed height the flutter rules asked for, and the P search took
+// the wave before each QRS for a P wave.  They were read as a sinus rhythm with a
+// first-degree AV block, atrial enlargement, a long QT and an anteroseptal
+// scar, one of them (270 per minute, seed 12) with acute inferior injury,
+// level 7 and urgent; read now as the regular flutter 3:1.
+TEST_F(FlutterWaveCountAnswers, FlutterThreeToOneBetweenTallTWavesReadsFlutter) {
+    struct Case {
+        const char* name;
+        int sample_rate;
+        double rate, wave_scale, t_scale, av_s;
+        uint32_t seed = 11;
+        double noise_uv = 10.0;
+    };
+    const Case cases[] = {
+        {"260 per minute, waves 0.9, T twice, F to R 0.27 s, 250 per second", 250, 260, 0.9, 2.0, 0.27},
+        {"270 per minute, waves 0.9, T twice, F to R 0.27 s, 500 per second", 500, 270, 0.9, 2.0, 0.27},
+        {"270 per minute, waves 0.9, T 1.8 times, F to R 0.25 s, seed 12", 500, 270, 0.9, 1.8, 0.25, 12, 15.0},
+        {"280 per minute, waves 0.8, T twice, F to R 0.05 s, 250 per second", 250, 280, 0.8, 2.0, 0.05},
+        {"280 per minute, waves 0.7, T 1.5 times, F to R 0.27 s, 500 per second", 500, 280, 0.7, 1.5, 0.27},
+        {"290 per minute, waves 0.8, T twice, F to R 0.05 s, 500 per second", 500, 290, 0.8, 2.0, 0.05},
+        {"290 per minute, waves 0.7, T 1.5 times, F to R 0.05 s, 250 per second", 250, 290, 0.7, 1.5, 0.05},
+        {"300 per minute, waves 0.9, T twice, F to R 0.05 s, 500 per second", 500, 300, 0.9, 2.0, 0.05},
+    };
+    std::vector<std::string> must_not = kFalseFindings;
+    must_not.push_back(kIrregular);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<double, 8> waves = kChestFlutterWaves;
+        for (double& mv : waves) mv *= c.wave_scale;
+        SyntheticEcgOptions o = FlutterRecording(c.sample_rate, c.rate, {3}, c.av_s, waves);
+        o.lead_i.t *= c.t_scale;
+        o.lead_ii.t *= c.t_scale;
+        for (WaveAmplitudes& lead : o.chest) lead.t *= c.t_scale;
+        o.noise_uv = c.noise_uv;
+        o.seed = c.seed;
+        const ordered_json doc = AnswerWithLines({c.name, o, AllLeads(), {kRegular3To1}, must_not});
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
+// Flutter at 260 per minute conducted 2:1 (130 per minute) with the chest
+// waves at 1.5 times their size, T waves twice the default height, a wave
+// starting 0.16 s before each R apex: the atrial-wave search found the
+// waves in one lead (a height of 16 or 17, at twice the heart rate), and the
+// recording was read as a sinus tachycardia with both atrial enlargements
+// and acute injury, level 7 and urgent.  Read now as the regular flutter 2:1.
+TEST_F(FlutterWaveCountAnswers, FlutterTwoToOneAt260BetweenTallTWavesReadsFlutter) {
+    std::vector<std::string> must_not = kFalseFindings;
+    must_not.push_back(kIrregular);
+    for (const int sample_rate : {250, 500, 1000}) {
+        SCOPED_TRACE(sample_rate);
+        std::array<double, 8> waves = kChestFlutterWaves;
+        for (double& mv : waves) mv *= 1.5;
+        SyntheticEcgOptions o = FlutterRecording(sample_rate, 260, {2}, 0.16, waves);
+        o.lead_i.t *= 2.0;
+        o.lead_ii.t *= 2.0;
+        for (WaveAmplitudes& lead : o.chest) lead.t *= 2.0;
+        o.noise_uv = 10.0;
+        const ordered_json doc = AnswerWithLines({"flutter 2:1 at 260 per minute, tall T waves", o, AllLeads(),
+                                                  {"-Трепетание предсердий (правильная форма) с проведением 2:1"},
+                                                  must_not});
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
 // A sinus recording of a man of 50 at 72 per minute, 500 samples per second,
 // 20 microvolts of noise.
 SyntheticEcgOptions SinusOfAComparison(uint32_t seed) {
