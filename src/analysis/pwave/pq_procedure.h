@@ -17,13 +17,14 @@
 //     waves stand before fewer than two in three of its cycles;
 //   - under the fast-wide mark, no PQ where the P wave found is the T wave
 //     of the complex before (ClearPqOfTWaveTakenForPWave);
-//   - with no PQ left, the estimate from the humps of the T-P segment;
-//   - with no PQ left (or one too long for the RR) under muscle noise over
-//     the complexes, the PQ the leads' representative values agree on
-//     where II shows an upright P;
 //   - with no PQ left in a regular wide-complex rhythm at 100 per minute or
 //     more, the P wave standing on the T wave before each QRS
-//     (FindPWaveOnTWave).
+//     (FindPWaveOnTWave), which gives the leads their P waves as well;
+//   - with no PQ left, the estimate from the humps of the T-P segment;
+//   - with no PQ left under muscle noise over the complexes, the PQ the
+//     leads' representative values agree on where II shows an upright P;
+//   - with a PQ too long for the RR, the PQ of the representative values
+//     under such noise, and failing it the P wave on the T wave.
 #pragma once
 
 #include <cstdint>
