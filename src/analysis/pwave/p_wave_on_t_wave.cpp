@@ -22,9 +22,9 @@
 // at random before the complexes and average away, its retrograde P waves
 // are inverted in II, and its T wave is cleared by its own lead vector.
 //
-// Steps: the gate (twelve leads in one or more groups, no PQ, wide
-// complexes at a mean RR of 150 samples or less, most intervals regular in
-// every group); the averaged stretch; the T wave's lead vector, taken again
+// Steps: the gate (twelve leads in one or more groups, no PQ or one whose
+// P wave II does not show upright, wide complexes at a mean RR of 150
+// samples or less, most intervals regular in every group); the averaged stretch; the T wave's lead vector, taken again
 // with the first residue's hump left out; the residue and its hump; the
 // fitted P heights; the PQ and the lead P waves.
 #include <algorithm>
@@ -260,7 +260,10 @@ std::vector<double> PHeights(const Stretch& x, const Stretch& y, int apex, int k
 
 void FindPWaveOnTWave() {
     WorkArea& wa = WA();
-    if (wa.pwave.dpq0 > 0.0f || wa.layout.GroupCount < 1 || wa.layout.LeadCount != kStretchLeads ||
+    // A PQ of the cycles whose P wave II shows upright stands; one without
+    // it reads no atrial rhythm, and the stretch may show the P wave.
+    const bool upright_ii = wa.meas.Measurements.Values[kLeadII][lead_field::kPPositive] >= kLeastPhaseMm;
+    if ((wa.pwave.dpq0 > 0.0f && upright_ii) || wa.layout.GroupCount < 1 || wa.layout.LeadCount != kStretchLeads ||
         wa.layout.ChannelsPerGroup * wa.layout.GroupCount != kStretchLeads ||
         !WideComplexesUpToMeanRr(kLongestRrAt100))
         return;

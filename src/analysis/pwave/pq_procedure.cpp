@@ -430,7 +430,7 @@ void An_pq() {
         return;
     }
     if (ClearPqOfDissociatedPWaves() || ClearPqOfTWaveTakenForPWave()) return;
-    if (WA().pwave.dpq0 == 0.0f) FindPWaveOnTWave();
+    FindPWaveOnTWave();
     if (WA().pwave.dpq0 == 0.0f) EstimateFromTpHumps();
     if (WA().pwave.dpq0 == 0.0f) EstimateFromRepresentativeValuesUnderNoise();
 }

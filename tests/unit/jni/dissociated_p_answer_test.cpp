@@ -299,8 +299,9 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
 // its down-slope.  No single cycle shows a P wave of its own, or lead II
 // shows one of a height below any phase (0.1 mm) while the averaged stretch
 // before the QRS holds the P wave clearly, or the humps at the end of the T
-// waves give a PQ without any P wave.  Each reads the sinus rhythm with its
-// block, never the wide-QRS tachycardia, not urgent.  Ventricular
+// waves give a PQ without any P wave, or the cycles agree on a PQ (0.08 or
+// 0.15 s) whose P wave II does not show.  Each reads the sinus rhythm with
+// its block, never the wide-QRS tachycardia, not urgent.  Ventricular
 // tachycardias at 140-150 per minute whose averaged stretch leaves a narrow
 // hump 0.06-0.14 s before the QRS keep the wide-QRS line: retrograde P
 // waves inverted in II, III and aVF, a superior axis whose hump is inverted
@@ -317,7 +318,8 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAt130To150PerMinuteIsNoWide
     const Draw draws[] = {{true, 140, 0.14, 250, 225},  {true, 140, 0.14, 500, 226},   {true, 150, 0.14, 250, 237},
                           {true, 150, 0.14, 500, 238},  {false, 140, 0.14, 250, 273}, {false, 140, 0.14, 1000, 275},
                           {false, 150, 0.14, 250, 285}, {true, 130, 0.18, 250, 216},  {true, 130, 0.18, 500, 217},
-                          {false, 130, 0.18, 250, 264}, {false, 130, 0.22, 250, 267}};
+                          {false, 130, 0.18, 250, 264}, {false, 130, 0.22, 250, 267}, {true, 140, 0.14, 1000, 227},
+                          {false, 130, 0.14, 250, 261}};
     std::vector<std::string> names;
     for (const Draw& d : draws)
         names.push_back(std::string(d.left ? "left" : "right") + " bundle-branch block, " +
