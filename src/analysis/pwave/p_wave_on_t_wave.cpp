@@ -10,19 +10,21 @@
 // the complex before); what is left once each instant is cleared of that
 // vector is the part of the P wave the T wave does not share.  A P wave is
 // taken where that residue rises to one narrow hump, P-shaped, upright in II
-// and in I or aVF, at 0.12 s or more before the QRS onset, inside the
-// stretch.  The P wave's height in each lead is fitted over the hump (its
-// part along the T wave's lead vector included), and these heights decide
-// the form.  Its onset gives the PQ of the ECG, and leads without a P wave
-// of their own take the fitted height as their P wave.
+// and in I or aVF, its apex 0.064 s or more before the QRS onset (a PQ of
+// some 0.12 s or more: at 130-150 per minute even an ordinary PQ puts the P
+// wave on the T wave's down-slope) and inside the stretch.  The P wave's
+// height in each lead is fitted over the hump (its part along the T wave's
+// lead vector included), and these heights decide the form.  Its onset
+// gives the PQ of the ECG, and leads without a P wave of their own (no
+// phase of 0.3 mm) take the fitted height as their P wave.
 //
 // A ventricular tachycardia keeps its reading: its dissociated P waves fall
 // at random before the complexes and average away, its retrograde P waves
 // are inverted in II, and its T wave is cleared by its own lead vector.
 //
-// Steps: the gate (twelve leads in one or more groups, no PQ, wide
-// complexes at a mean RR of 150 samples or less, most intervals regular in
-// every group); the averaged stretch; the T wave's lead vector, taken again
+// Steps: the gate (twelve leads in one or more groups, no PQ or one whose
+// P wave II does not show upright, wide complexes at a mean RR of 150
+// samples or less, most intervals regular in every group); the averaged stretch; the T wave's lead vector, taken again
 // with the first residue's hump left out; the residue and its hump; the
 // fitted P heights; the PQ and the lead P waves.
 #include <algorithm>
@@ -46,7 +48,7 @@ constexpr int16_t kLeadI = 1, kLeadII = 2, kLeadIII = 3, kLeadAvf = 6;
 constexpr int kFewestCycles = 5;           // regular cycles averaged
 constexpr int kShortestStretch = 30;       // samples between a complex's end and the next onset
 constexpr int kStretchMargin = 2;          // samples kept clear of the complex before
-constexpr int kNearestPApex = 30;          // samples before the QRS onset: a PQ of some 0.17 s or more
+constexpr int kNearestPApex = 16;          // samples before the QRS onset: a PQ of some 0.12 s or more
 constexpr int kApexInside = 8;             // samples the apex stays inside the stretch's earlier end
 constexpr int kHumpHalfWidth = 20;         // samples either side within which the hump falls to half
 constexpr int kFitHalfWidth = 15;          // samples either side of the apex fitted for the P heights
@@ -55,6 +57,7 @@ constexpr int kShiftSteps = 4;             // steps of a group's move in a sampl
 constexpr double kLeastUpright = 3.0;      // signal units: 0.3 mm, an upright P wave
 constexpr double kOnsetShare = 0.1;        // the onset where the residue falls to this share of the apex
 constexpr double kUnitsPerMm = 10.0;       // 10-microvolt signal units in one millimetre
+constexpr float kLeastPhaseMm = 0.3f;      // mm: the smallest P phase a lead's own P wave shows
 
 // The regular cycles of lead group `g` and the stretch length they all
 // hold, kept clear of the complex before: at least kFewestCycles, two in
@@ -257,7 +260,10 @@ std::vector<double> PHeights(const Stretch& x, const Stretch& y, int apex, int k
 
 void FindPWaveOnTWave() {
     WorkArea& wa = WA();
-    if (wa.pwave.dpq0 > 0.0f || wa.layout.GroupCount < 1 || wa.layout.LeadCount != kStretchLeads ||
+    // A PQ of the cycles whose P wave II shows upright stands; one without
+    // it reads no atrial rhythm, and the stretch may show the P wave.
+    const bool upright_ii = wa.meas.Measurements.Values[kLeadII][lead_field::kPPositive] >= kLeastPhaseMm;
+    if ((wa.pwave.dpq0 > 0.0f && upright_ii) || wa.layout.GroupCount < 1 || wa.layout.LeadCount != kStretchLeads ||
         wa.layout.ChannelsPerGroup * wa.layout.GroupCount != kStretchLeads ||
         !WideComplexesUpToMeanRr(kLongestRrAt100))
         return;
@@ -307,7 +313,7 @@ void FindPWaveOnTWave() {
         const double mm = p[static_cast<std::size_t>(lead)] / kUnitsPerMm;
         pw.wespq += static_cast<float>(std::fabs(mm));
         auto& row = wa.meas.Measurements.Values[lead];
-        if (row[lead_field::kP] > 0.0f) continue;
+        if (row[lead_field::kP] >= kLeastPhaseMm) continue;
         row[lead_field::kPPositive] = mm > 0.0 ? static_cast<float>(mm) : 0.0f;
         row[lead_field::kPNegative] = mm < 0.0 ? static_cast<float>(-mm) : 0.0f;
         ClassifyWavePhases(ToInt16(lead));

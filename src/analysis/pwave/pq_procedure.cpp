@@ -430,9 +430,9 @@ void An_pq() {
         return;
     }
     if (ClearPqOfDissociatedPWaves() || ClearPqOfTWaveTakenForPWave()) return;
+    FindPWaveOnTWave();
     if (WA().pwave.dpq0 == 0.0f) EstimateFromTpHumps();
     if (WA().pwave.dpq0 == 0.0f) EstimateFromRepresentativeValuesUnderNoise();
-    FindPWaveOnTWave();
 }
 
 // A rhythm of wide complexes in every group: its mean RR at most

@@ -17,13 +17,15 @@
 //     waves stand before fewer than two in three of its cycles;
 //   - under the fast-wide mark, no PQ where the P wave found is the T wave
 //     of the complex before (ClearPqOfTWaveTakenForPWave);
+//   - with no PQ left, or one whose P wave II does not show upright, in a
+//     regular wide-complex rhythm at 100 per minute or more, the P wave
+//     standing on the T wave before each QRS (FindPWaveOnTWave), which
+//     gives the leads their P waves as well;
 //   - with no PQ left, the estimate from the humps of the T-P segment;
-//   - with no PQ left (or one too long for the RR) under muscle noise over
-//     the complexes, the PQ the leads' representative values agree on
-//     where II shows an upright P;
-//   - with no PQ left in a regular wide-complex rhythm at 100 per minute or
-//     more, the P wave standing on the T wave before each QRS
-//     (FindPWaveOnTWave).
+//   - with no PQ left under muscle noise over the complexes, the PQ the
+//     leads' representative values agree on where II shows an upright P;
+//   - with a PQ too long for the RR, the PQ of the representative values
+//     under such noise, and failing it the P wave on the T wave.
 #pragma once
 
 #include <cstdint>
@@ -63,10 +65,11 @@ bool ClearPqOfTWaveTakenForPWave();
 // A rhythm of wide complexes (median fused width 0.12 s or more) whose mean
 // RR is at most `longest_mean_rr` samples in every group.
 bool WideComplexesUpToMeanRr(int16_t longest_mean_rr);
-// With no PQ (dpq0 0) in a regular rhythm of wide complexes at 100 per
-// minute or more, the P wave that the averaged stretch before the QRS holds
-// apart from the T wave before it: dpq0, wespq and the P wave of the leads
-// without one.
+// With no PQ (dpq0 0), or one whose P wave lead II does not show upright (no
+// positive phase of 0.3 mm), in a regular rhythm of wide complexes at 100
+// per minute or more, the P wave that the averaged stretch before the QRS
+// holds apart from the T wave before it: dpq0, wespq and the P wave of the
+// leads without one.
 void FindPWaveOnTWave();
 // Mean RRs for it, samples at 250 samples per second: 100 and 130 per minute.
 inline constexpr int16_t kLongestRrAt100 = 150;

@@ -293,3 +293,73 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
         }
     }
 }
+
+// A sinus tachycardia at 130-150 per minute through a complete left or right
+// bundle-branch block at an ordinary PQ (0.14-0.22 s): at such rates the T
+// wave of each complex runs up to the next P wave, and the P wave stands on
+// its down-slope.  No single cycle shows a P wave of its own, or lead II
+// shows one of a height below any phase (0.1 mm) while the averaged stretch
+// before the QRS holds the P wave clearly, or the humps at the end of the T
+// waves give a PQ without any P wave, or the cycles agree on a PQ (0.08 or
+// 0.15 s) whose P wave II does not show.  Each reads the sinus rhythm with
+// its block, never the wide-QRS tachycardia, not urgent.  Ventricular
+// tachycardias at 140-150 per minute whose averaged stretch leaves a narrow
+// hump 0.06-0.14 s before the QRS keep the wide-QRS line: retrograde P
+// waves inverted in II, III and aVF, a superior axis whose hump is inverted
+// in I, notched complexes with early T waves.
+TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAt130To150PerMinuteIsNoWideTachycardia) {
+    const std::string kLbbb = "-Полная блокада левой ножки пучка Гиса";
+    const std::string kRbbb = "блокада правой ножки пучка Гиса";
+    struct Draw {
+        bool left;
+        double bpm, pq_s;
+        int rate;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{true, 140, 0.14, 250, 225},  {true, 140, 0.14, 500, 226},   {true, 150, 0.14, 250, 237},
+                          {true, 150, 0.14, 500, 238},  {false, 140, 0.14, 250, 273}, {false, 140, 0.14, 1000, 275},
+                          {false, 150, 0.14, 250, 285}, {true, 130, 0.18, 250, 216},  {true, 130, 0.18, 500, 217},
+                          {false, 130, 0.18, 250, 264}, {false, 130, 0.22, 250, 267}, {true, 140, 0.14, 1000, 227},
+                          {false, 130, 0.14, 250, 261}};
+    std::vector<std::string> names;
+    for (const Draw& d : draws)
+        names.push_back(std::string(d.left ? "left" : "right") + " bundle-branch block, " +
+                        std::to_string(static_cast<int>(d.bpm)) + " per minute, PQ " +
+                        std::to_string(d.pq_s).substr(0, 4) + " s, " + std::to_string(d.rate) + " per second");
+    std::vector<LinesCase> cases;
+    for (std::size_t i = 0; i < std::size(draws); ++i) {
+        const Draw& d = draws[i];
+        SyntheticEcgOptions o = d.left ? LeftBundleBranchBlock(d.seed) : RightBundleBranchBlock(d.seed);
+        o.heart_rate_bpm = d.bpm;
+        o.pq_s = d.pq_s;
+        o.sample_rate = d.rate;
+        cases.push_back({names[i].c_str(), o, AllLeads(), {"-Синусовый ритм с ЧСС ", d.left ? kLbbb : kRbbb},
+                         {"широкими комплексами", kUndetermined}});
+    }
+    std::vector<std::string> none = {"Синусов", "предсерд", "WPW", kUndetermined};
+    none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
+    SyntheticEcgOptions superior = DissociatedVentricularTachycardia(150, 70, 1000, 0.3, 0.5);
+    superior.pvc.i = {0, 0, 0.90, -0.20, -0.30};
+    superior.pvc.ii = {0, 0, 0.20, -1.20, 0.40};
+    superior.seed = 509;
+    SyntheticEcgOptions notched = NotchedVentricularTachycardiaWithEarlyT(150, 90, 500, 0.3);
+    notched.seed = 600;
+    cases.push_back({"retrograde P waves, RP 0.22 s, 140 per minute, 250 per second",
+                     RetrogradeConductedTachycardia(564, 250, 140, 0.22), AllLeads(), {kWide}, none, "7"});
+    cases.push_back({"retrograde P waves, RP 0.22 s, 140 per minute, 1000 per second",
+                     RetrogradeConductedTachycardia(580, 1000, 140, 0.22), AllLeads(), {kWide}, none, "7"});
+    cases.push_back({"superior-axis ventricular tachycardia, 150 per minute, P waves at 70 per minute", superior,
+                     AllLeads(), {kWide}, none, "7"});
+    cases.push_back({"notched ventricular tachycardia with early T waves, 150 per minute", notched, AllLeads(),
+                     {kWide}, {"Синусов", kUndetermined}, "7"});
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        if (c.level != nullptr) {
+            ExpectLevel(doc, c.level);
+        } else {
+            EXPECT_NE(doc["commonRec"]["code"], "7");
+            EXPECT_EQ(doc["decision"]["cito"], "false");
+        }
+    }
+}
