@@ -27,7 +27,9 @@ constexpr int kMinQDepth = 3;  // units: a shallower Q wave is no Q wave
 // The fast limb of a flutter wave after the QRS end: a run of samples that
 // each move at least kLimbStep units the same way (after at most
 // kTopSamples of its rounded top), kLimbHeight units in all,
-// on a level stretch of kLevelSamples samples within kLevelSpread units.
+// on a level stretch of kLevelSamples samples within kLevelSpread units, or
+// one that runs into the foot the limb's way by at most kSlowApproachShare
+// of the limb's height.
 // Flutter waves count at a rate within the flutter band (per minute) and at
 // least kAtrialWavesPerBeat of them to a beat (2:1 conduction gives 2).
 constexpr int32_t kLimbStep = 2;
@@ -35,6 +37,9 @@ constexpr int32_t kTopSamples = 3;  // samples of the limb's rounded top before 
 constexpr int32_t kLimbHeight = 10;
 constexpr int32_t kLevelSamples = 4;
 constexpr int32_t kLevelSpread = 2;
+// The most the trace before the foot may stand beyond it on the side away
+// from the limb's top, as a share of the limb's height.
+constexpr double kSlowApproachShare = 0.2;
 constexpr int16_t kMeasuredAtrialWaves = 2;
 constexpr int16_t kLowestFlutterRate = 250;
 constexpr int16_t kHighestFlutterRate = 350;
@@ -53,9 +58,10 @@ bool FlutterWavesMeasured(const WorkArea& wa) {
 // The foot of a flutter wave's fast limb that the QRS end (`end`) was placed
 // on, on the analysis signal: the limb walked back from the end to where its
 // samples stop moving steeply one way, when it is tall enough and the trace
-// before its foot stays level (the wave rises or falls from the plateau
-// after the S wave, not from the QRS).  `end` where there is no such limb;
-// the foot stays after `first`.
+// before its foot stays level or runs slowly into it the same way (the wave
+// rises or falls from the plateau after the S wave, or from the S wave's
+// return on an early T wave, not from a turn of the QRS).  `end` where there
+// is no such limb; the foot stays after `first`.
 int32_t FootOfFlutterLimb(const StTCycle& c, int32_t first, int32_t end) {
     const auto& a = c.analysis;
     // The end may stand on the rounded top of the limb.
@@ -65,9 +71,17 @@ int32_t FootOfFlutterLimb(const StTCycle& c, int32_t first, int32_t end) {
     if (way == 0) return end;
     int32_t foot = top;
     while (foot - 1 > first && way * (a[foot] - a[foot - 1]) >= kLimbStep) --foot;
-    if (std::abs(a[top] - a[foot]) < kLimbHeight || foot - kLevelSamples <= first) return end;
-    for (int32_t k = 1; k <= kLevelSamples; ++k)
-        if (std::abs(a[foot - k] - a[foot]) > kLevelSpread) return end;
+    const int32_t height = std::abs(a[top] - a[foot]);
+    if (height < kLimbHeight || foot - kLevelSamples <= first) return end;
+    for (int32_t k = 1; k <= kLevelSamples; ++k) {
+        const int32_t d = a[foot - k] - a[foot];
+        if (std::abs(d) <= kLevelSpread) continue;
+        // The trace may run into the foot the limb's way, slowly (the S
+        // wave's return with an early T wave rising under it): no turn of
+        // the complex stands at the foot.
+        if (way * d < 0 && std::abs(d) <= kSlowApproachShare * height) continue;
+        return end;
+    }
     return foot;
 }
 

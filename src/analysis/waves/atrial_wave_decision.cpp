@@ -6,7 +6,9 @@
 // whose grades all match is typical (class 1); one whose grades are all at
 // least acceptable is near-typical (class 2).  A wave next to a blanked
 // stretch may pass a side with an acceptable grade, since the blanking cut
-// that side; a wave rising from a blanked complex at the typical interval
+// that side (a left side cut below the least graded height, where a wide
+// blanked complex took in all but its top, only in the march of the
+// waves); a wave rising from a blanked complex at the typical interval
 // from both neighbours may pass a taller right side (less than twice the
 // typical one) with an acceptable grade, since a T wave under it lengthens
 // its fall.  Runs of classified waves are counted: a run of three or more
@@ -96,6 +98,11 @@ Grades GradeWave(int32_t j, int32_t count, bool low_slow) {
         if (lh >= 7) {
             g.left = SideGrade(lh, tlh, w.WaveLeftWidth[j], w.TypicalLeftWidth, false);
             if (g.left == 0 && gap_before) g.left = 2;
+        } else if (gap_before && in_march) {
+            // The blanked complex before the wave took in all but the top
+            // of its left side: the wave keeps the march of the waves, and
+            // the side the blanking cut is acceptable.
+            g.left = 2;
         }
         if (rh >= 7) {
             g.right = SideGrade(rh, trh, w.WaveRightWidth[j], w.TypicalRightWidth, true);

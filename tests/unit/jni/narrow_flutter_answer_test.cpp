@@ -110,6 +110,39 @@ TEST_F(NarrowFlutterAnswer, FlutterLimbAfterTheQrsEndIsNoPartOfIt) {
     }
 }
 
+// Flutter 2:1 at 280 and 300 per minute whose wave starts 0.07 s after the
+// R apex, its fast limb rising (in V1 falling) from the S wave's return at
+// the QRS end, with the T waves 0.02 to 0.04 s earlier than drawn by
+// default (a QT of 0.26 to 0.28 s): no level stretch lies between the S
+// wave and the limb, the trace runs slowly up into its foot on the early
+// T wave.  The QRS end of the inferior leads, aVR, aVL and V1 was placed at
+// the top of the limb (lead rows of 0.11 to 0.13 s for a drawn QRS of about
+// 95 ms), and the duration read 0.12 s with
+// "-Неспецифическое нарушение внутрижелудочковой проводимости".  The
+// duration ends before the limb.
+TEST_F(NarrowFlutterAnswer, FlutterLimbFromTheSWaveOnAnEarlyTWaveIsNoPartOfTheQrs) {
+    struct Case {
+        const char* name;
+        int sample_rate;
+        uint32_t seed;
+        double rate, t_delay_s;
+    };
+    const Case cases[] = {
+        {"280 per minute, T 0.04 s earlier, 250 per second, seed 12", 250, 12, 280, -0.04},
+        {"280 per minute, T 0.04 s earlier, 250 per second, seed 13", 250, 13, 280, -0.04},
+        {"280 per minute, T 0.04 s earlier, 500 per second, seed 13", 500, 13, 280, -0.04},
+        {"300 per minute, T 0.02 s earlier, 1000 per second, seed 12", 1000, 12, 300, -0.02},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), 2, 1.0, 60.0 / c.rate - 0.07);
+        o.atrial.flutter_rate_per_min = c.rate;
+        o.sample_rate = c.sample_rate;
+        o.t_delay_s = c.t_delay_s;
+        ExpectNarrowFlutter(c.name, o);
+    }
+}
+
 // Flutter at 270 to 290 per minute, conducted 2:1 or at a varying ratio,
 // whose wave starts 0.07 to 0.10 s before the R apex: the wave's fast limb
 // rises (in V1 falls) and its slow limb turns back into a dip or a level

@@ -425,6 +425,44 @@ TEST_F(AtrialWaveDecision, LowWavesCutByTheComplexesCountByTheirPeakInterval) {
     }
 }
 
+// A flutter conducted 2:1 whose complexes the beat pass measured wide (the
+// flutter wave's fast limb fused onto their onset): the stretch blanked for
+// each complex takes in all but the top of the left side of the wave rising
+// from it, a left height of 5 where the typical wave's is 20.  A wave so cut
+// that keeps the march of the waves (its peak 50 samples after the one
+// before and before the next) has an acceptable left side, and the waves
+// make runs; one out of the march (peaks 36 and 64 samples apart), or a wave
+// as low that no blanked stretch cut, stays unclassified, and without runs
+// the lead is rejected.
+TEST_F(AtrialWaveDecision, WaveRisingFromABlankedComplexKeepsItsCutLeftSide) {
+    struct Case {
+        const char* name;
+        int32_t before, after;  // peak intervals before and after each cut wave
+        bool cut;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"cut, in the march", 50, 50, true, true},
+        {"cut, 36 and 64 apart", 64, 36, true, false},
+        {"not cut, in the march", 50, 50, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ResetProcessState();
+        Waves(40);
+        AtrialWaveLists& w = WA().atrial_lists;
+        WA().qtnorms.ExpectedQtSamples = 300;  // no pair lies after a T wave
+        for (int32_t j = 1; j <= 40; j += 2) {
+            w.WaveLeftHeight[j] = 5;
+            if (k.cut) w.WaveGapBefore[j] = w.WavePeak[j] - 15;
+            if (j > 1) w.WavePeakInterval[j] = k.before;
+            if (j < 40) w.WavePeakInterval[j + 1] = k.after;
+        }
+        EXPECT_EQ(Decide(40), k.accepted);
+        EXPECT_EQ(w.WaveClass[21] != 0, k.accepted);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Apex scan.
 
