@@ -16,6 +16,7 @@
 
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
+#include "support/dissociation_recordings.h"
 #include "support/edf_builder.h"
 #include "support/edf_lead_layouts.h"
 #include "support/fast_wide_rhythm_recordings.h"
@@ -511,4 +512,40 @@ TEST_F(VentricularTachycardiaAnswer, TWaveBeforeTheNextComplexIsNoPWave) {
         EXPECT_EQ(doc["commonRec"]["code"], c.level);
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
+}
+
+namespace {
+
+const StoredAs kOneGroupOfTwelve{"one lead group of twelve", LeadGroups::kOne, {}};
+
+}  // namespace
+
+// Ventricular tachycardias whose T wave runs into the next complex, so that
+// the fused QRS onset of most beats lands on the T wave's descent, 60 to
+// 80 ms before the complex, and that of the others on the complex itself:
+// the widths of the beats stand at two values, the lengthened one the
+// median, and the beats of the complex's own width fell more than a fifth
+// below it.  Such draws carried no fast-wide mark, and were refused ("Мало
+// нормальных комплексов, ЭКГ не подлежит анализу" with no cycle left to
+// search for a P wave in, or "Трудно разобраться с отв.V6"), level 0, no
+// rhythm line: a superior-axis tachycardia at 160 per minute with
+// dissociated P waves at 70 per minute, a tachycardia conducted back to the
+// atria at 155 per minute, and one at 250 per minute in two lead groups of
+// six.  Each reads the wide-QRS tachycardia, urgent, at its rate.
+TEST_F(VentricularTachycardiaAnswer, BeatsLengthenedByTheTWaveBeforeThemKeepTheFastWideReading) {
+    struct Row {
+        const char* name;
+        SyntheticEcgOptions options;
+        StoredAs stored;
+        double bpm;
+    };
+    const Row rows[] = {
+        {"superior axis, 160 per minute, P at 70 per minute, 500 per second",
+         SuperiorAxisTachycardiaWithPAt(160, 500, 70, 0.1), kOneGroupOfTwelve, 160},
+        {"retrograde P waves, 155 per minute, RP 0.16 s, 1000 per second",
+         RetrogradeConductedTachycardia(73, 1000, 155, 0.16), kOneGroupOfTwelve, 155},
+        {"250 per minute without P waves, 250 per second", VentricularTachycardiaWithoutPWaves(250, 250, 44),
+         kTwoGroupsOfSix, 250},
+    };
+    for (const Row& r : rows) ExpectWideRhythmStoredAs(r.name, r.options, r.stored, r.bpm, NothingButTheWideRhythm());
 }
