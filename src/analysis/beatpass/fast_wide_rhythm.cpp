@@ -277,6 +277,38 @@ constexpr WidthShares kTurningComplexWidths{3, 4, 0, 1, 2, 3};
 constexpr WidthShares kTurningComplexWidthsInFewLeads{1, 2, 0, 1, 2, 3};
 constexpr int16_t kFewLeadsOfATurningComplex = 4;
 
+// The median of the absolute departures of `values` from their median (0
+// where there are none).
+int32_t MedianDeparture(std::vector<int32_t> values) {
+    if (values.empty()) return 0;
+    const auto mid = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), mid, values.end());
+    const int32_t median = *mid;
+    for (int32_t& v : values) v = std::abs(v - median);
+    std::nth_element(values.begin(), mid, values.end());
+    return *mid;
+}
+
+// The fused QRS ends of the group's measured beats, each against the
+// measured beat before it, keep their interval more closely than the onsets
+// do: the median departure of the end-to-end intervals from their median
+// is below that of the onset-to-onset intervals.  A T wave fused onto the
+// onset of some complexes moves their onsets alone.
+bool EndsSteadierThanOnsets(int16_t group) {
+    const BeatPassTables& b = WA().beatpass;
+    std::vector<int32_t> onsets, ends;
+    int16_t previous = 0;
+    for (int16_t c = 1; c <= WA().cycles.CycleCount[group]; ++c) {
+        if (!Measured(group, c)) continue;
+        if (previous > 0) {
+            onsets.push_back(b.FusedQrsOnset[group][c] - b.FusedQrsOnset[group][previous]);
+            ends.push_back(b.FusedQrsEnd[group][c] - b.FusedQrsEnd[group][previous]);
+        }
+        previous = c;
+    }
+    return !onsets.empty() && MedianDeparture(ends) < MedianDeparture(onsets);
+}
+
 // The fused widths of the group's beats show a wide complex: half the beats
 // or more measured, the median 0.12 s or more, and the shares `shares`
 // wide and close to the median.
@@ -291,11 +323,24 @@ bool WidthsOfWideComplex(int16_t group, const WidthShares& shares) {
     std::sort(widths.begin(), widths.end());
     const int32_t median = widths[widths.size() / 2];
     if (median < kWideQrs) return false;
-    // In integers q * w >= p * m and 2w <= 3m.
-    const auto close = std::count_if(widths.begin(), widths.end(), [median, &shares](int32_t w) {
-        return shares.low_q * w >= shares.low_p * median && 2 * w <= 3 * median;
-    });
-    return shares.close_d * close >= shares.close_n * n;
+    // The share of the widths close to `m`: in integers q * w >= p * m and
+    // 2w <= 3m.
+    const auto close_to = [&widths, &shares, n](int32_t m) {
+        const auto close = std::count_if(widths.begin(), widths.end(), [m, &shares](int32_t w) {
+            return shares.low_q * w >= shares.low_p * m && 2 * w <= 3 * m;
+        });
+        return shares.close_d * close >= shares.close_n * n;
+    };
+    // Where the T wave before the complex fuses onto the onset of most
+    // beats (the fused onset landing on the T wave's descent, 60 to 80 ms
+    // early), the median is such a lengthened width, and the beats whose
+    // onset lands on the complex itself fall more than a fifth below it.
+    // A fused edge never shortens a width: the complex's own width stands at
+    // the low end, and where the lengthening lies at the onsets (the ends
+    // keep the rhythm's interval more closely than the onsets do) the band
+    // is taken about the lower quartile as well.
+    if (close_to(median)) return true;
+    return EndsSteadierThanOnsets(group) && close_to(widths[widths.size() / 4]);
 }
 
 // A run of alike wide complexes at 130 per minute or more: one complex

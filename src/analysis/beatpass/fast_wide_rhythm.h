@@ -27,9 +27,12 @@ namespace ecg {
 // samples), at least half its beats have a fused QRS onset and end, nine in
 // ten of their widths or more and their median are 0.12 s (30 samples) or
 // more, and at least three in four of those widths lie from a fifth below
-// the median to a half above it (one complex repeating from beat to beat,
-// some lengthened by a dissociated P wave or the preceding T wave fused
-// onto its onset or end), and at least three in four of those beats show
+// the median to a half above it, or so about their lower quartile where
+// the fused ends keep the rhythm's interval more closely than the onsets
+// (one complex repeating from beat to beat, some lengthened by a
+// dissociated P wave or the preceding T wave fused onto its onset or end,
+// most of them where that T wave runs into the next complex), and at least
+// three in four of those beats show
 // the group's complex: their lead vector (in each lead of the group the
 // largest departure from the value at the fused onset, with its sign,
 // between the fused onset and end) has a cosine of 0.7 or more with the

@@ -17,8 +17,10 @@
 // Three good cycles end the attempts; after the third a group without any
 // lead of two good cycles refuses the ECG, unless under the fast-wide mark
 // its ventricular beats, taken as normal, give a lead (the complexes of a
-// polymorphic tachycardia, classed against one another).  Then the QRS
-// durations, the averaging candidates and the alignment offset of the group.
+// polymorphic tachycardia, classed against one another), or the marked
+// complexes keep one interval (the group then has no leading lead).  Then
+// the QRS durations, the averaging candidates and the alignment offset of
+// the group.
 #include <cmath>
 
 #include "analysis/analysis_refusal.h"
@@ -243,6 +245,16 @@ void ChooseLeadingLead(int16_t group) {
     WorkArea& wa = WA();
     Best best = BestLeadOfAttempts(group);
     if (best.count == 0) best = BestLeadOnTheRhythmsBeats(group);
+    // Under the fast-wide mark with one interval kept, complexes that fill
+    // nearly all of each RR (a tachycardia near 300 per minute) may leave no
+    // cycle of a lead group's leads delineated, the T wave running into the
+    // next complex: the rhythm is read on the beats found, and the group is
+    // left without a leading lead, its cycles aligned on none.
+    if (best.count == 0 && FastWideRhythm() && wa.beatresults.FastWideKeepsOneInterval != 0) {
+        wa.selection.LeadingLead[group] = 0;
+        SetAlignment(group);
+        return;
+    }
     if (best.count == 0) {
         ConclWriteLn(ONEECG, Phrase(kPhraseFewNormalComplexes));
         if (!wa.run.VerificationMode) {

@@ -16,6 +16,7 @@
 
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
+#include "support/dissociation_recordings.h"
 #include "support/edf_builder.h"
 #include "support/edf_lead_layouts.h"
 #include "support/fast_wide_rhythm_recordings.h"
@@ -511,4 +512,75 @@ TEST_F(VentricularTachycardiaAnswer, TWaveBeforeTheNextComplexIsNoPWave) {
         EXPECT_EQ(doc["commonRec"]["code"], c.level);
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
+}
+
+namespace {
+
+const StoredAs kOneGroupOfTwelve{"one lead group of twelve", LeadGroups::kOne, {}};
+
+// A ventricular tachycardia at `bpm` per minute (QRS about 0.16 s) with
+// sinus P waves at `p_bpm` per minute from `first_p_s` that conduct none of
+// its complexes, drawn at `sample_rate` per second with the small noise of
+// `seed`.
+SyntheticEcgOptions DissociatedTachycardiaOfSeed(double bpm, double p_bpm, int sample_rate, double first_p_s,
+                                                 uint32_t seed) {
+    SyntheticEcgOptions o = DissociatedVentricularTachycardia(bpm, p_bpm, sample_rate, first_p_s, 0.5);
+    o.seed = seed;
+    return o;
+}
+
+}  // namespace
+
+// Ventricular tachycardias whose T wave runs into the next complex, so that
+// the fused QRS onset of most beats lands on the T wave's descent, 60 to
+// 80 ms before the complex, and that of the others on the complex itself:
+// the widths of the beats stand at two values, the lengthened one the
+// median, and the beats of the complex's own width fell more than a fifth
+// below it.  Such draws carried no fast-wide mark, and were refused ("Мало
+// нормальных комплексов, ЭКГ не подлежит анализу" with no cycle left to
+// search for a P wave in, or "Трудно разобраться с отв.V6"), level 0, no
+// rhythm line: a superior-axis tachycardia at 160 per minute with
+// dissociated P waves at 70 per minute, a tachycardia conducted back to the
+// atria at 155 per minute, and one at 250 per minute in two lead groups of
+// six.  Each reads the wide-QRS tachycardia, urgent, at its rate.
+TEST_F(VentricularTachycardiaAnswer, BeatsLengthenedByTheTWaveBeforeThemKeepTheFastWideReading) {
+    struct Row {
+        const char* name;
+        SyntheticEcgOptions options;
+        StoredAs stored;
+        double bpm;
+    };
+    const Row rows[] = {
+        {"superior axis, 160 per minute, P at 70 per minute, 500 per second",
+         SuperiorAxisTachycardiaWithPAt(160, 500, 70, 0.1), kOneGroupOfTwelve, 160},
+        {"retrograde P waves, 155 per minute, RP 0.16 s, 1000 per second",
+         RetrogradeConductedTachycardia(73, 1000, 155, 0.16), kOneGroupOfTwelve, 155},
+        {"250 per minute without P waves, 250 per second", VentricularTachycardiaWithoutPWaves(250, 250, 44),
+         kTwoGroupsOfSix, 250},
+    };
+    for (const Row& r : rows) ExpectWideRhythmStoredAs(r.name, r.options, r.stored, r.bpm, NothingButTheWideRhythm());
+}
+
+// Ventricular tachycardias at 280 per minute in two lead groups of six
+// whose complexes of 0.16 s fill nearly all of each RR: no cycle of the
+// second group's leads (aVR, aVL, aVF, V4-V6) is delineated, no lead of it
+// can lead the delineation, and the draws were refused ("Мало нормальных
+// комплексов, ЭКГ не подлежит анализу", level 0, no rhythm line), with and
+// without dissociated P waves, of a normal and a superior axis, at every
+// sample rate, though every group carries the fast-wide mark and its beats
+// keep one interval.  They read the wide-QRS tachycardia, urgent, at their
+// rate.
+TEST_F(VentricularTachycardiaAnswer, FastWideRhythmInLeadGroupsNeedsNoLeadingLeadInEveryGroup) {
+    struct Row {
+        const char* name;
+        SyntheticEcgOptions options;
+    };
+    const Row rows[] = {
+        {"without P waves, 250 per second", VentricularTachycardiaWithoutPWaves(280, 250, 73)},
+        {"P at 78 per minute, 500 per second", DissociatedTachycardiaOfSeed(280, 78, 500, 0.2, 73)},
+        {"P at 79 per minute, 1000 per second", DissociatedTachycardiaOfSeed(280, 79, 1000, 0.1, 44)},
+        {"superior axis without P waves, 1000 per second", SuperiorAxisTachycardia(280, 1000, false, 44)},
+    };
+    for (const Row& r : rows)
+        ExpectWideRhythmStoredAs(r.name, r.options, kTwoGroupsOfSix, 280, NothingButTheWideRhythm());
 }

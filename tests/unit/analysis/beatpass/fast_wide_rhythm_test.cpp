@@ -1,5 +1,6 @@
 // The mark of a fast rhythm of wide complexes on hand-filled beat tables:
-// its bounds of rate and width, the spread of widths about their median,
+// its bounds of rate and width, the spread of widths about their median
+// (or their lower quartile, for beats lengthened at the onset),
 // the complex repeating in the leads from beat to beat, and every lead group
 // deciding; the muscle-noise gate over the recorded leads; and the
 // complex averaged over the beats, whose width keeps a block's QRS and whose
@@ -148,6 +149,52 @@ TEST(MarkFastWideRhythm, WidthsCloseToTheirMedian) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(MarkedOneGroup(kFastRr, WidthsWithEleven(c.most, c.rest), Repeating(12)), c.marked);
     }
+}
+
+namespace {
+
+// One group of twelve leads whose beats end every `rr` samples (the onsets
+// move with the widths), beat c of width widths[c - 1], each lead's own
+// complex a triangular deflection from the fused onset to the fused end;
+// marked or not.
+bool MarkedWithEndsKept(int16_t rr, const std::vector<int32_t>& widths) {
+    ResetBeatTables(12);
+    ClearFusedPoints();
+    WorkArea& wa = WA();
+    SetRegularRhythm(1, kBeats, rr);
+    const std::vector<int16_t> heights = OwnComplex(12);
+    for (int16_t c = 1; c <= kBeats; ++c) {
+        const int32_t end = kFirstOnset + kVtWidth + rr * (c - 1);
+        const int32_t width = widths[static_cast<std::size_t>(c - 1)];
+        const int32_t onset = end - width;
+        wa.beatpass.FusedQrsOnset[1][c] = onset;
+        wa.beatpass.FusedQrsEnd[1][c] = end;
+        for (int k = 1; k <= 12; ++k) {
+            const int16_t lead = LeadOfSlot(1, k);
+            const int height = heights[static_cast<std::size_t>(k - 1)];
+            for (int32_t i = 0; i <= width; ++i) {
+                const int32_t rise = i <= width / 2 ? i : width - i;
+                wa.sig.AnalysisSignal[lead][onset + i] = static_cast<int16_t>(height * 2 * rise / width);
+            }
+        }
+    }
+    MarkFastWideRhythm();
+    return FastWideRhythm();
+}
+
+}  // namespace
+
+// A T wave fused onto the onset of most beats lengthens them at the onset
+// alone: their ends keep the rhythm's interval, and the beats of the
+// complex's own width stand more than a fifth below the lengthened median.
+// The widths then count about their lower quartile: eleven of forty at 40
+// samples among beats of 56 are one complex; beats of 61 (more than half
+// above the lower quartile) are not.  The same widths lengthened at the end,
+// the onsets keeping the interval, count about the median alone.
+TEST(MarkFastWideRhythm, WidthsLengthenedAtTheOnsetCountAboutTheirLowerQuartile) {
+    EXPECT_TRUE(MarkedWithEndsKept(kFastRr, WidthsWithEleven(56, 40)));
+    EXPECT_FALSE(MarkedWithEndsKept(kFastRr, WidthsWithEleven(61, 40)));
+    EXPECT_FALSE(MarkedOneGroup(kFastRr, WidthsWithEleven(56, 40), Repeating(12)));
 }
 
 // A complex that turns its axis once in ten beats (each lead's deflection
