@@ -546,7 +546,10 @@ TEST_F(MuscleNoiseAvBlockAnswer, JunctionalRhythmUnderNoiseReadsNoBlock) {
 // Averaged over the cycles, each moved back by half its RR interval from
 // its conducted P wave, the blocked P wave stands at the conducted P wave's
 // height and lead vector: each answer reads the 2:1 block at the atrial
-// rate, level and urgency of the draw without noise.  Sinus rhythms at 45
+// rate, level and urgency of the draw without noise (in one draw the atrial
+// waves the noise raised in the single cycles stood above the P waves, and
+// with the block read the flutter rule took them for an irregular flutter
+// at 263 per minute).  Sinus rhythms at 45
 // and 50 per minute (the T wave's end or downslope halfway between two P
 // waves, of another lead vector than the P wave) read no block under up to
 // 0.15 mV, nothing urgent.
@@ -574,6 +577,7 @@ TEST_F(MuscleNoiseAvBlockAnswer, TwoToOneBlockUnderNoiseKeepsItsBlockedPWaves) {
         {{"2:1 at 90, 500/s, 141 uV, noise 5", two_to_one(2.0 / 3, 15, 500), 141, kChestShare, 5}, true},
         {{"2:1 at 90, 1000/s, 141 uV, noise 6", two_to_one(2.0 / 3, 15, 1000), 141, kChestShare, 6}, true},
         {{"2:1 at 86, 500/s, 141 uV, noise 2", two_to_one(0.70, 14, 500), 141, kChestShare, 2}, true},
+        {{"2:1 at 86, 250/s, 71 uV, noise 9", two_to_one(0.70, 14, 250), 71, kChestShare, 9}, true},
         {{"sinus 50, 250/s, 212 uV, noise 4", sinus(50, 250), 212, kChestShare, 4}, false},
         {{"sinus 50, 500/s, 141 uV, noise 3", sinus(50, 500), 141, kChestShare, 3}, false},
         {{"sinus 45, 1000/s, 71 uV, noise 2", sinus(45, 1000), 71, kChestShare, 2}, false},
