@@ -21,9 +21,10 @@
 // wave's lead vector.  A T wave there, broader and of its own lead vector,
 // leaves to the form a part of another lead vector or below that height.
 //
-// Gate: leads under noise, a slow regular rhythm (a ventricular rate below
-// 55 per minute, the intervals regular), a PQ measured, at least five
-// regular cycles, two in three of the group's intervals.
+// Gate: a group of six leads or more under noise (0.15 mm or more on
+// average), a slow regular rhythm (a ventricular rate below 55 per minute,
+// the intervals regular), a PQ measured, at least five regular cycles, two
+// in three of the group's intervals.
 #include "analysis/rhythm/midway_p_wave.h"
 
 #include <array>
@@ -46,7 +47,10 @@ constexpr int kAfter = 36;           // samples of the window after the P onset
 constexpr int kPBody = 25;           // samples of the P wave from its onset (0.1 s)
 constexpr int kEnds = 6;             // samples at either end of the window that give the zero line
 constexpr int kSlowestRate = 55;     // per minute: a ventricular rate below it is slow
-constexpr float kLeastNoise = 2.0f;  // mm: the group's summed noise of leads under noise
+constexpr float kLeastNoise = 0.15f;  // mm: the mean noise of a group's leads under noise
+// Leads a group needs for its lead vectors to tell a P wave from a T wave
+// (in I and II alone both stand upright).
+constexpr int kFewestLeads = 6;
 constexpr int kTerms = 4;            // 1, t, t^2 and the P wave's form
 // The midway wave is the blocked P wave where its height along the
 // conducted P wave's lead vector lies within these shares of the P wave's
@@ -72,12 +76,13 @@ void Onsets(int g, int c, int q, int32_t& conducted, int32_t& midway) {
     midway = SubInt32(conducted, RoundHalfEven(0.5 * SubInt32(onset[c], onset[c - 1])));
 }
 
-// Leads under noise at a slow regular rate, the PQ measured.
+// Six leads or more under noise at a slow regular rate, the PQ measured.
 bool Gate(int g) {
     const WorkArea& wa = WA();
     const BeatPassResults& r = wa.beatresults;
+    const int leads = wa.layout.ChannelsPerGroup;
     return wa.pwave.dpq0 > 0.0f && r.HeartRate > 0 && r.HeartRate < kSlowestRate && r.RrIrregular == 0 &&
-           GroupNoiseSum(ToInt16(g)) >= kLeastNoise;
+           leads >= kFewestLeads && GroupNoiseSum(ToInt16(g)) >= kLeastNoise * static_cast<float>(leads);
 }
 
 // Each lead's windows around the conducted and the midway P onsets,

@@ -599,3 +599,33 @@ TEST_F(MuscleNoiseAvBlockAnswer, TwoToOneBlockUnderNoiseKeepsItsBlockedPWaves) {
         EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]) << Joined(lines);
     }
 }
+
+// The 2:1 block at an atrial rate of 90 stored in two lead groups of six,
+// under 71 and 141 microvolts in lead I: each group of six leads carries
+// half the noise of the twelve, and under 71 microvolts the blocked P waves,
+// averaged over the cycles, were not looked for; the block read
+// "-Синусовая брадикардия".  Each answer reads the 2:1 block as the draw
+// without noise does.
+TEST_F(MuscleNoiseAvBlockAnswer, TwoToOneBlockInTwoLeadGroupsUnderNoise) {
+    const auto two_to_one = [](int rate) {
+        SyntheticEcgOptions o = SinusAt(7, 75);
+        o.sample_rate = rate;
+        o.beats = AvConduction(2.0 / 3, {0.18, -0.18}, 15);
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"two groups, 2:1 at 90, 500/s, 71 uV, noise 1", two_to_one(500), 71, kChestShare, 1},
+        {"two groups, 2:1 at 90, 1000/s, 71 uV, noise 2", two_to_one(1000), 71, kChestShare, 2},
+        {"two groups, 2:1 at 90, 250/s, 141 uV, noise 3", two_to_one(250), 141, kChestShare, 3},
+    };
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoiseStoredAs(c, 0, LeadGroups::kTwoOfSix, {});
+        const ordered_json doc = AnswerUnderNoiseStoredAs(c, c.uv, LeadGroups::kTwoOfSix, {});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(ConclusionLines(clean), {"АВ-блокада II степени", ") 2:1"}, {});
+        ExpectLines(lines, {"АВ-блокада II степени", ") 2:1"}, {"Синусовая брадикардия", "Мобитц"});
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]) << Joined(lines);
+    }
+}
