@@ -205,12 +205,12 @@ bool NearMultiple(int16_t pp, int32_t a) {
     return false;
 }
 
-// The atrial interval: the mean distance from an extra atrial wave (or the
-// previous T hump) to the P wave of cycles with a strong P, else half the
-// RR where the averaged cycles show a P wave halfway between the conducted
-// ones, else the shortest P-P interval.  With regular P-P intervals and a
-// PQ that wanders from the averaged PQ, long cycles with a late P wave mark
-// transient AV block.
+// The atrial interval: half the RR where the averaged cycles show a P wave
+// halfway between the conducted ones, else the mean distance from an extra
+// atrial wave (or the previous T hump) to the P wave of cycles with a
+// strong P, else the shortest P-P interval.  With regular P-P intervals and
+// a PQ that wanders from the averaged PQ, long cycles with a late P wave
+// mark transient AV block.
 void MeasureAtrialInterval() {
     WorkArea& wa = WA();
     const long double lsf = wa.params.LeadShareFactor;
@@ -231,11 +231,14 @@ void MeasureAtrialInterval() {
                 interval = AddInt32(interval, p - hump);
             }
         }
-    // Without such waves, the unconducted P waves halfway between the
-    // conducted ones that the averaged cycles show under noise set it.
-    const int32_t midway = count > 0 ? 0 : MidwayAtrialInterval();
-    interval = count > 0 ? RoundHalfEven(static_cast<double>(interval) / count)
-                         : (midway > 0 ? midway : wa.migration.MinPP);
+    // The unconducted P waves halfway between the conducted ones that the
+    // averaged cycles show under noise set it before the waves of single
+    // cycles, which the noise raises too.
+    const int32_t midway = MidwayAtrialInterval();
+    if (midway > 0)
+        interval = midway;
+    else
+        interval = count > 0 ? RoundHalfEven(static_cast<double>(interval) / count) : wa.migration.MinPP;
 
     int32_t pairs = 0, regular = 0;
     for (int g = 1; g <= wa.layout.GroupCount; ++g)

@@ -549,7 +549,9 @@ TEST_F(MuscleNoiseAvBlockAnswer, JunctionalRhythmUnderNoiseReadsNoBlock) {
 // rate, level and urgency of the draw without noise (in one draw the atrial
 // waves the noise raised in the single cycles stood above the P waves, and
 // with the block read the flutter rule took them for an irregular flutter
-// at 263 per minute).  Sinus rhythms at 45
+// at 263 per minute; in another, under 212 microvolts, the atrial interval
+// was taken from waves the noise raised in single cycles, and the block read
+// "(Мобитц II) (ЧПС 128 уд/мин.) 3:1").  Sinus rhythms at 45
 // and 50 per minute (the T wave's end or downslope halfway between two P
 // waves, of another lead vector than the P wave) read no block under up to
 // 0.15 mV, nothing urgent.
@@ -558,8 +560,8 @@ TEST_F(MuscleNoiseAvBlockAnswer, TwoToOneBlockUnderNoiseKeepsItsBlockedPWaves) {
         NoisyDraw draw;
         bool block;
     };
-    const auto two_to_one = [](double pp_s, int waves, int rate) {
-        SyntheticEcgOptions o = SinusAt(7, 75);
+    const auto two_to_one = [](double pp_s, int waves, int rate, uint32_t seed = 7) {
+        SyntheticEcgOptions o = SinusAt(seed, 75);
         o.sample_rate = rate;
         o.beats = AvConduction(pp_s, {0.18, -0.18}, waves);
         return o;
@@ -578,6 +580,7 @@ TEST_F(MuscleNoiseAvBlockAnswer, TwoToOneBlockUnderNoiseKeepsItsBlockedPWaves) {
         {{"2:1 at 90, 1000/s, 141 uV, noise 6", two_to_one(2.0 / 3, 15, 1000), 141, kChestShare, 6}, true},
         {{"2:1 at 86, 500/s, 141 uV, noise 2", two_to_one(0.70, 14, 500), 141, kChestShare, 2}, true},
         {{"2:1 at 86, 250/s, 71 uV, noise 9", two_to_one(0.70, 14, 250), 71, kChestShare, 9}, true},
+        {{"2:1 at 90, seed 3, 500/s, 212 uV, noise 2", two_to_one(2.0 / 3, 15, 500, 3), 212, kChestShare, 2}, true},
         {{"sinus 50, 250/s, 212 uV, noise 4", sinus(50, 250), 212, kChestShare, 4}, false},
         {{"sinus 50, 500/s, 141 uV, noise 3", sinus(50, 500), 141, kChestShare, 3}, false},
         {{"sinus 45, 1000/s, 71 uV, noise 2", sinus(45, 1000), 71, kChestShare, 2}, false},
