@@ -64,6 +64,15 @@ constexpr int kWidth = kBefore + kAfter + 1;
 
 using Window = std::array<double, kWidth>;
 
+// What the averaged midway stretch of one lead group shows against the
+// conducted P wave.
+struct MidwayPWaveFit {
+    int cycles = 0;            // regular cycles averaged (0: the gate closed)
+    double ratio = 0.0;        // the midway wave's height along the conducted P wave's lead vector, of the P wave's own
+    double contrast = 0.0;     // that height over its standard error in the fit
+    double lead_cosine = 0.0;  // cosine of the midway wave's lead heights with the conducted P wave's
+};
+
 struct Averages {
     std::vector<int> cycles;
     std::vector<Window> conducted, midway;  // [slot - 1]
@@ -190,8 +199,7 @@ std::array<double, kTerms> Fit(const Window& form, const Matrix& inv, const Wind
     return b;
 }
 
-}  // namespace
-
+// The fit of lead group g (cycles 0 where the gate closes).
 MidwayPWaveFit FitMidwayPWave(int g) {
     MidwayPWaveFit fit;
     Averages avg;
@@ -241,8 +249,6 @@ MidwayPWaveFit FitMidwayPWave(int g) {
     fit.lead_cosine = cn > 0.0 && mn > 0.0 ? dot / std::sqrt(cn * mn) : 0.0;
     return fit;
 }
-
-namespace {
 
 // Whether lead group g shows the unconducted P wave halfway between the
 // conducted ones, with the cycles it averages.
