@@ -26,7 +26,9 @@
 //      it and above the noise of its own leads, and a wave on the lattice
 //      of an atrial rhythm dissociated from the ventricles, excepted), a
 //      hump does while the cycle's own strong P wave stands at the ECG's
-//      PQ, or its own strong P wave stands apart from the candidate.
+//      PQ, or its own strong P wave stands apart from the candidate;
+//   9. mode 1 with no cycle counted: the P wave halfway between two
+//      conducted ones that the averaged cycles show (midway_p_wave.h).
 // RR[k] is the interval from the QRS onset of cycle k to that of cycle
 // k + 1 (samples at 250 per second), so RR[c - 1] ends at cycle c.  PQ
 // values are seconds, heights signal units of 10 microvolts.
@@ -36,6 +38,7 @@
 #include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/pwave/atrial_lattice.h"
 #include "analysis/rhythm/beat_repetition.h"
+#include "analysis/rhythm/midway_p_wave.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_classes.h"
 #include "analysis/waves/twave.h"
@@ -401,9 +404,19 @@ void FindBlockedPWave(int16_t group, int16_t cycle, uint8_t mode, int16_t& count
             ClassBlockedWave(g, c, h);
         else
             CheckSinoatrialBlock(g, c);
-    } else if (h > 0) {
-        const bool noise = other ? NoiseCandidate(g, c, h, other_height) : NoiseHumpBesideConductedP(g, c);
-        if (!noise) CountBlockedWave(g, c, h, counter);
+    } else {
+        const int16_t before = counter;
+        if (h > 0) {
+            const bool noise = other ? NoiseCandidate(g, c, h, other_height) : NoiseHumpBesideConductedP(g, c);
+            if (!noise) CountBlockedWave(g, c, h, counter);
+        }
+        // Under noise that hides it in the single cycles, the P wave left
+        // unconducted halfway between two conducted ones, read off the
+        // averaged cycles.
+        if (counter == before) {
+            const int32_t midway = MidwayPWaveBefore(g, c);
+            if (midway > 0) CountBlockedWave(g, c, midway, counter);
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 #include <cstdlib>
 
 #include "analysis/rhythm/blocked_pwave_vote.h"
+#include "analysis/rhythm/midway_p_wave.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_classes.h"
 #include "analysis/work_area.h"
@@ -204,11 +205,12 @@ bool NearMultiple(int16_t pp, int32_t a) {
     return false;
 }
 
-// The atrial interval: the mean distance from an extra atrial wave (or the
-// previous T hump) to the P wave of cycles with a strong P, else the
-// shortest P-P interval.  With regular P-P intervals and a PQ that wanders
-// from the averaged PQ, long cycles with a late P wave mark transient AV
-// block.
+// The atrial interval: half the RR where the averaged cycles show a P wave
+// halfway between the conducted ones, else the mean distance from an extra
+// atrial wave (or the previous T hump) to the P wave of cycles with a
+// strong P, else the shortest P-P interval.  With regular P-P intervals and
+// a PQ that wanders from the averaged PQ, long cycles with a late P wave
+// mark transient AV block.
 void MeasureAtrialInterval() {
     WorkArea& wa = WA();
     const long double lsf = wa.params.LeadShareFactor;
@@ -229,7 +231,14 @@ void MeasureAtrialInterval() {
                 interval = AddInt32(interval, p - hump);
             }
         }
-    interval = count > 0 ? RoundHalfEven(static_cast<double>(interval) / count) : wa.migration.MinPP;
+    // The unconducted P waves halfway between the conducted ones that the
+    // averaged cycles show under noise set it before the waves of single
+    // cycles, which the noise raises too.
+    const int32_t midway = MidwayAtrialInterval();
+    if (midway > 0)
+        interval = midway;
+    else
+        interval = count > 0 ? RoundHalfEven(static_cast<double>(interval) / count) : wa.migration.MinPP;
 
     int32_t pairs = 0, regular = 0;
     for (int g = 1; g <= wa.layout.GroupCount; ++g)
@@ -275,6 +284,11 @@ void ApplyLastFlutterRules() {
     const float aas = static_cast<float>(sum);
     if (!(10.0f * wa.final_stage.P_energ < 7.0f * aas && 10.0f * wa.final_stage.PEnergyClearLeads < 6.0f * aas))
         return;
+    // Under noise the atrial waves searched in the single cycles may stand
+    // above the P waves; where the averaged cycles show an unconducted P
+    // wave of the conducted one's form halfway between two conducted ones,
+    // the atria beat with those P waves.
+    if (MidwayAtrialInterval() > 0) return;
     if (sum > 6 && !FlagSet(kFibrillation) &&
         (FlagSet(kCompleteAvBlock) || FlagSet(kSinoauricularBlock) || FlagSet(kMobitz2)))
         SetFlag(kFlutterIrregular);

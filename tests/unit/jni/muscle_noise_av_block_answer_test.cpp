@@ -576,3 +576,100 @@ TEST_F(MuscleNoiseAvBlockAnswer, NoisyCompleteBlockKeepsItsUrgentReading) {
         EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(lines);
     }
 }
+
+// 2:1 AV blocks, sinus P waves every 2/3 s (90 per minute, the ventricles
+// at 45) and every 0.7 s, under 71 and 141 microvolts in lead I (0.05 and
+// 0.1 mV per limb electrode).  Every blocked P wave stands halfway between
+// two conducted ones, in the T-P stretch, and in each single cycle the
+// noise leaves it no higher than the noise of the leads that carry it: the
+// P-wave vote found it in at most one lead per cycle and took it for a
+// noise excursion, and the block read "-Синусовая брадикардия", level 3.
+// Averaged over the cycles, each moved back by half its RR interval from
+// its conducted P wave, the blocked P wave stands at the conducted P wave's
+// height and lead vector: each answer reads the 2:1 block at the atrial
+// rate, level and urgency of the draw without noise (in one draw the atrial
+// waves the noise raised in the single cycles stood above the P waves, and
+// with the block read the flutter rule took them for an irregular flutter
+// at 263 per minute; in another, under 212 microvolts, the atrial interval
+// was taken from waves the noise raised in single cycles, and the block read
+// "(Мобитц II) (ЧПС 128 уд/мин.) 3:1").  Sinus rhythms at 45
+// and 50 per minute (the T wave's end or downslope halfway between two P
+// waves, of another lead vector than the P wave) read no block under up to
+// 0.15 mV, nothing urgent.
+TEST_F(MuscleNoiseAvBlockAnswer, TwoToOneBlockUnderNoiseKeepsItsBlockedPWaves) {
+    struct Case {
+        NoisyDraw draw;
+        bool block;
+    };
+    const auto two_to_one = [](double pp_s, int waves, int rate, uint32_t seed = 7) {
+        SyntheticEcgOptions o = SinusAt(seed, 75);
+        o.sample_rate = rate;
+        o.beats = AvConduction(pp_s, {0.18, -0.18}, waves);
+        return o;
+    };
+    const auto sinus = [](double bpm, int rate) {
+        SyntheticEcgOptions o = SinusAt(7, bpm);
+        o.sample_rate = rate;
+        return o;
+    };
+    const Case cases[] = {
+        {{"2:1 at 90, 250/s, 71 uV, noise 1", two_to_one(2.0 / 3, 15, 250), 71, kChestShare, 1}, true},
+        {{"2:1 at 90, 500/s, 71 uV, noise 2", two_to_one(2.0 / 3, 15, 500), 71, kChestShare, 2}, true},
+        {{"2:1 at 90, 1000/s, 71 uV, noise 3", two_to_one(2.0 / 3, 15, 1000), 71, kChestShare, 3}, true},
+        {{"2:1 at 90, 250/s, 141 uV, noise 4", two_to_one(2.0 / 3, 15, 250), 141, kChestShare, 4}, true},
+        {{"2:1 at 90, 500/s, 141 uV, noise 5", two_to_one(2.0 / 3, 15, 500), 141, kChestShare, 5}, true},
+        {{"2:1 at 90, 1000/s, 141 uV, noise 6", two_to_one(2.0 / 3, 15, 1000), 141, kChestShare, 6}, true},
+        {{"2:1 at 86, 500/s, 141 uV, noise 2", two_to_one(0.70, 14, 500), 141, kChestShare, 2}, true},
+        {{"2:1 at 86, 250/s, 71 uV, noise 9", two_to_one(0.70, 14, 250), 71, kChestShare, 9}, true},
+        {{"2:1 at 90, seed 3, 500/s, 212 uV, noise 2", two_to_one(2.0 / 3, 15, 500, 3), 212, kChestShare, 2}, true},
+        {{"sinus 50, 250/s, 212 uV, noise 4", sinus(50, 250), 212, kChestShare, 4}, false},
+        {{"sinus 50, 500/s, 141 uV, noise 3", sinus(50, 500), 141, kChestShare, 3}, false},
+        {{"sinus 45, 1000/s, 71 uV, noise 2", sinus(45, 1000), 71, kChestShare, 2}, false},
+    };
+    const auto atrial_rate = [] { return WA().meas.Measurements.Values[0][tpar::ecg_field::kAtrialRate]; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json clean = AnswerUnderNoise({c.draw.name, c.draw.options, 0, kChestShare, 1});
+        const float clean_rate = atrial_rate();
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        if (c.block) {
+            ExpectLines(lines, {"АВ-блокада II степени", ") 2:1"}, {"Синусовая брадикардия", "Мобитц", "Трепетание"});
+            EXPECT_NEAR(atrial_rate(), clean_rate, 2.0f) << Joined(lines);
+            EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        } else {
+            ExpectLines(lines, {"Синусовый ритм"}, {"АВ-блокада"});
+        }
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]) << Joined(lines);
+    }
+}
+
+// The 2:1 block at an atrial rate of 90 stored in two lead groups of six,
+// under 71 and 141 microvolts in lead I: each group of six leads carries
+// half the noise of the twelve, and under 71 microvolts the blocked P waves,
+// averaged over the cycles, were not looked for; the block read
+// "-Синусовая брадикардия".  Each answer reads the 2:1 block as the draw
+// without noise does.
+TEST_F(MuscleNoiseAvBlockAnswer, TwoToOneBlockInTwoLeadGroupsUnderNoise) {
+    const auto two_to_one = [](int rate) {
+        SyntheticEcgOptions o = SinusAt(7, 75);
+        o.sample_rate = rate;
+        o.beats = AvConduction(2.0 / 3, {0.18, -0.18}, 15);
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"two groups, 2:1 at 90, 500/s, 71 uV, noise 1", two_to_one(500), 71, kChestShare, 1},
+        {"two groups, 2:1 at 90, 1000/s, 71 uV, noise 2", two_to_one(1000), 71, kChestShare, 2},
+        {"two groups, 2:1 at 90, 250/s, 141 uV, noise 3", two_to_one(250), 141, kChestShare, 3},
+    };
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoiseStoredAs(c, 0, LeadGroups::kTwoOfSix, {});
+        const ordered_json doc = AnswerUnderNoiseStoredAs(c, c.uv, LeadGroups::kTwoOfSix, {});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(ConclusionLines(clean), {"АВ-блокада II степени", ") 2:1"}, {});
+        ExpectLines(lines, {"АВ-блокада II степени", ") 2:1"}, {"Синусовая брадикардия", "Мобитц"});
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]) << Joined(lines);
+    }
+}
