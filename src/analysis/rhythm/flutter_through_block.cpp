@@ -15,7 +15,8 @@
 // inferior leads for its steepest rise and its steepest fall over 12 ms:
 // a rise of at least 0.1 mV, steeper than any fall there by half again in
 // each lead and twice in II, where the flutter waves are largest, is a
-// flutter wave's fast limb.
+// flutter wave's fast limb where the stretch also falls back over the
+// wave's slow limb.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -52,6 +53,11 @@ inline constexpr int32_t kLimbSamples = 3;
 inline constexpr double kLeastRise = 10.0;
 inline constexpr double kLeastRiseOverFall = 1.4;
 inline constexpr double kLeastRiseOverFallInII = 2.0;
+// How far the stretch falls back, summed over steps of kFallStep samples,
+// at least, as a share of how far it rises (a flutter stretch 0.2 or more,
+// the upstroke of a T wave under 0.1).
+inline constexpr int32_t kFallStep = 2;
+inline constexpr double kLeastFallShare = 0.15;
 
 inline constexpr int16_t kLeadII = 2;
 inline constexpr int16_t kLeadIII = 3;
@@ -111,7 +117,17 @@ bool SawtoothLimb(int16_t lead, double ratio) {
         rise = std::max(rise, d);
         fall = std::max(fall, -d);
     }
-    return rise >= kLeastRise && rise >= ratio * std::max(fall, 1.0);
+    if (rise < kLeastRise || rise < ratio * std::max(fall, 1.0)) return false;
+    // The stretch holds most of a flutter cycle, so it falls back over its
+    // slow limb a good part of what it rises over its fast one.  A stretch
+    // that only rises is the upstroke of a T wave from a complex negative in
+    // the lead, its descent cut off by the next complex.
+    double rises = 0.0, falls = 0.0;
+    for (int32_t i = 0; i + kFallStep < n; i += kFallStep) {
+        const double d = mean[static_cast<std::size_t>(i + kFallStep)] - mean[static_cast<std::size_t>(i)];
+        (d > 0.0 ? rises : falls) += std::abs(d);
+    }
+    return falls >= kLeastFallShare * rises;
 }
 
 }  // namespace
