@@ -15,7 +15,16 @@
 // inferior leads for its steepest rise and its steepest fall over 12 ms:
 // a rise of at least 0.1 mV, steeper than any fall there by half again in
 // each lead and twice in II, where the flutter waves are largest, is a
-// flutter wave's fast limb.
+// flutter wave's fast limb.  Where the complex ends late, its fused end
+// may take in the fast limb itself (the limb's rise merges with the end of
+// the complex), and the stretch shows only the slow fall; and the fall of
+// a T wave before the limb is no part of the sawtooth.  So the stretch is
+// searched again from 48 ms inside the complex before: its steepest rise,
+// steeper than any fall after it by the same ratios, whose slow fall takes
+// back at least half the swing from the lowest point before the rise to
+// the highest after it by the next complex, as the sawtooth returns to its
+// trough.  The terminal S wave's return of a ventricular complex rises
+// into an upright T wave and ends the cycle well above the S wave.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -52,6 +61,11 @@ inline constexpr int32_t kLimbSamples = 3;
 inline constexpr double kLeastRise = 10.0;
 inline constexpr double kLeastRiseOverFall = 1.4;
 inline constexpr double kLeastRiseOverFallInII = 2.0;
+// The searched stretch reaches this far inside the complex before (48 ms),
+// and the slow fall after a limb found there takes back at least this share
+// of the swing.
+inline constexpr int32_t kInsideComplex = 12;  // samples of the analysis signal
+inline constexpr double kLeastTakenBack = 0.5;
 
 inline constexpr int16_t kLeadII = 2;
 inline constexpr int16_t kLeadIII = 3;
@@ -94,24 +108,45 @@ bool SawtoothLimb(int16_t lead, double ratio) {
     const int32_t from = rr - width - kComplexMargin;  // samples before the onset
     const int32_t n = from - kComplexMargin + 1;
     if (n < kLeastStretchShare * rr || n <= kLimbSamples) return false;
-    std::vector<double> mean(static_cast<std::size_t>(n), 0.0);
+    // The stretch reaching inside the complex before: its first `inside`
+    // samples lie before the stretch between the complexes.
+    const int32_t inside = kInsideComplex + kComplexMargin;
+    const int32_t wide_from = from + inside;
+    const int32_t wide_n = n + inside;
+    std::vector<double> mean(static_cast<std::size_t>(wide_n), 0.0);
     int cycles = 0;
     for (int16_t c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
         const int32_t onset = wa.beatpass.FusedQrsOnset[g][c];
         const int32_t before = wa.beatpass.FusedQrsOnset[g][c - 1];
         if (onset <= 0 || before <= 0 || std::abs(onset - before - rr) > kRrTolerance * rr) continue;
-        if (onset - from < 1) continue;
-        for (int32_t i = 0; i < n; ++i) mean[static_cast<std::size_t>(i)] += x[onset - from + i];
+        if (onset - wide_from < 1) continue;
+        for (int32_t i = 0; i < wide_n; ++i) mean[static_cast<std::size_t>(i)] += x[onset - wide_from + i];
         ++cycles;
     }
     if (cycles < kLeastAveragedCycles) return false;
+    for (double& v : mean) v /= cycles;
+    const auto step = [&mean](int32_t i) {
+        return mean[static_cast<std::size_t>(i + kLimbSamples)] - mean[static_cast<std::size_t>(i)];
+    };
     double rise = 0.0, fall = 0.0;
-    for (int32_t i = 0; i + kLimbSamples < n; ++i) {
-        const double d = (mean[static_cast<std::size_t>(i + kLimbSamples)] - mean[static_cast<std::size_t>(i)]) / cycles;
-        rise = std::max(rise, d);
-        fall = std::max(fall, -d);
+    for (int32_t i = inside; i + kLimbSamples < wide_n; ++i) {
+        rise = std::max(rise, step(i));
+        fall = std::max(fall, -step(i));
     }
-    return rise >= kLeastRise && rise >= ratio * std::max(fall, 1.0);
+    if (rise >= kLeastRise && rise >= ratio * std::max(fall, 1.0)) return true;
+    // The stretch reaching inside the complex before: the steepest rise,
+    // the falls after it, and the swing the slow fall takes back.
+    int32_t at = 0;
+    rise = 0.0;
+    for (int32_t i = 0; i + kLimbSamples < wide_n; ++i)
+        if (step(i) > rise) rise = step(i), at = i;
+    if (rise < kLeastRise) return false;
+    fall = 0.0;
+    for (int32_t i = at; i + kLimbSamples < wide_n; ++i) fall = std::max(fall, -step(i));
+    if (rise < ratio * std::max(fall, 1.0)) return false;
+    const double low = *std::min_element(mean.begin(), mean.begin() + at + 1);
+    const double high = *std::max_element(mean.begin() + at, mean.end());
+    return mean.back() - low <= kLeastTakenBack * (high - low);
 }
 
 }  // namespace

@@ -23,6 +23,17 @@ namespace {
 
 class FlutterThroughBlockAnswer : public DefaultTablesTest {};
 
+// A ventricular tachycardia of a superior axis, its complexes negative in
+// II, III and aVF: the terminal S wave's return is a fast rise at the end of
+// the complex, and an upright T wave follows it.
+SyntheticEcgOptions DissociatedTachycardiaOfSuperiorAxis(double rate, int sample_rate) {
+    SyntheticEcgOptions o = DissociatedVentricularTachycardia(rate, 80, sample_rate, 0.3, 0.5);
+    o.pvc.i = {0, 0, 0.90, -0.20, -0.30};
+    o.pvc.ii = {0, 0, 0.20, -1.20, 0.40};
+    o.seed = 45;
+    return o;
+}
+
 const std::string kWideTachycardia =
     "-Тахикардический ритм с широкими комплексами QRS (желудочковая тахикардия не исключена) с ЧСС ";
 
@@ -36,7 +47,10 @@ const std::string kWideTachycardia =
 // "-Тахикардический ритм с широкими комплексами QRS (желудочковая
 // тахикардия не исключена)", level 7, urgent.  The wave between the
 // complexes is the flutter's negative sawtooth in II, III and aVF: a fast
-// rise, a slow fall.  Each reads the flutter 2:1 with its block.
+// rise, a slow fall.  Each reads the flutter 2:1 with its block.  Where
+// the T wave of the complex before falls into the stretch, or the complex
+// ends late enough to take in the fast limb, the sawtooth's slow fall is
+// measured after its limb.
 TEST_F(FlutterThroughBlockAnswer, FlutterTwoToOneThroughABundleBranchBlockReadsFlutter) {
     struct Case {
         bool left;
@@ -50,6 +64,10 @@ TEST_F(FlutterThroughBlockAnswer, FlutterTwoToOneThroughABundleBranchBlockReadsF
         {true, 280, 250, 48, 0.12},  {true, 280, 500, 11, 0.24},   {true, 280, 1000, 11, 0.28},
         {true, 300, 250, 11, 0.28},  {true, 300, 500, 48, 0.20},   {true, 300, 1000, 48, 0.24},
         {false, 260, 500, 48, 0.28}, {false, 260, 1000, 48, 0.28},
+        // The T wave's fall before the fast limb is steeper than the slow
+        // fall after it in III, or the limb merges with the complex's end.
+        {true, 260, 250, 11, 0.20},  {true, 260, 500, 11, 0.18},   {true, 280, 250, 33, 0.16},
+        {false, 260, 250, 21, 0.16},
     };
     for (const Case& c : cases) {
         const std::string name = std::string(c.left ? "left" : "right") + " bundle-branch block, " +
@@ -88,6 +106,10 @@ TEST_F(FlutterThroughBlockAnswer, VentricularTachycardiaKeepsTheWideQrsLine) {
          {kWideTachycardia}, {"Трепетание", "Синусов"}, "7"},
         {"dissociated P waves, 170 per minute", DissociatedVentricularTachycardia(170, 80, 1000, 0.3, 0.5),
          AllLeads(), {kWideTachycardia}, {"Трепетание", "Синусов"}, "7"},
+        {"dissociated P waves, superior axis, 155 per minute", DissociatedTachycardiaOfSuperiorAxis(155, 500), AllLeads(),
+         {kWideTachycardia}, {"Трепетание", "Синусов"}, "7"},
+        {"dissociated P waves, superior axis, 125 per minute", DissociatedTachycardiaOfSuperiorAxis(125, 250), AllLeads(),
+         {kWideTachycardia}, {"Трепетание", "Синусов"}, "7"},
     };
     for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.name);
