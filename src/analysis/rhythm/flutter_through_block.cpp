@@ -20,11 +20,13 @@
 // the complex), and the stretch shows only the slow fall; and the fall of
 // a T wave before the limb is no part of the sawtooth.  So the stretch is
 // searched again from 48 ms inside the complex before: its steepest rise,
-// steeper than any fall after it by the same ratios, whose slow fall takes
-// back at least half the swing from the lowest point before the rise to
-// the highest after it by the next complex, as the sawtooth returns to its
-// trough.  The terminal S wave's return of a ventricular complex rises
-// into an upright T wave and ends the cycle well above the S wave.
+// steeper than any fall after it by the same ratios, that brings the wave
+// near its top (it climbs on after the limb by no more than the limb's
+// 12 ms rise) and whose slow fall takes back at least half the swing from
+// the lowest point before the rise to the highest after it by the next
+// complex, as the sawtooth returns to its trough.  The terminal S wave's
+// return of a complex, wide or conducted, rises on into an upright T wave
+// (and a P wave on it) and ends the cycle well above the S wave.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -61,10 +63,12 @@ inline constexpr int32_t kLimbSamples = 3;
 inline constexpr double kLeastRise = 10.0;
 inline constexpr double kLeastRiseOverFall = 1.4;
 inline constexpr double kLeastRiseOverFallInII = 2.0;
-// The searched stretch reaches this far inside the complex before (48 ms),
-// and the slow fall after a limb found there takes back at least this share
-// of the swing.
+// The searched stretch reaches this far inside the complex before (48 ms);
+// after a limb found there the wave climbs on by at most this many times
+// the limb's rise, and its slow fall takes back at least this share of the
+// swing.
 inline constexpr int32_t kInsideComplex = 12;  // samples of the analysis signal
+inline constexpr double kMostClimbAfterLimb = 1.0;
 inline constexpr double kLeastTakenBack = 0.5;
 
 inline constexpr int16_t kLeadII = 2;
@@ -146,7 +150,8 @@ bool SawtoothLimb(int16_t lead, double ratio) {
     if (rise < ratio * std::max(fall, 1.0)) return false;
     const double low = *std::min_element(mean.begin(), mean.begin() + at + 1);
     const double high = *std::max_element(mean.begin() + at, mean.end());
-    return mean.back() - low <= kLeastTakenBack * (high - low);
+    const double limb_top = mean[static_cast<std::size_t>(at + kLimbSamples)];
+    return high - limb_top <= kMostClimbAfterLimb * rise && mean.back() - low <= kLeastTakenBack * (high - low);
 }
 
 }  // namespace

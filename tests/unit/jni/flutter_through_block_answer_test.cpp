@@ -118,3 +118,28 @@ TEST_F(FlutterThroughBlockAnswer, VentricularTachycardiaKeepsTheWideQrsLine) {
         EXPECT_EQ(doc["decision"]["cito"], "true");
     }
 }
+
+// Sinus tachycardia at 160 to 170 per minute through a complete left
+// bundle-branch block, its PQ 0.24 to 0.26 s: the S wave's return at the
+// end of each complex in III runs on into the T wave with the P wave on it,
+// rising far above the return's steepest part.  No flutter is read.
+TEST_F(FlutterThroughBlockAnswer, SinusTachycardiaThroughALeftBundleBranchBlockReadsNoFlutter) {
+    struct Case {
+        double rate;
+        double pq_s;
+        int sample_rate;
+        uint32_t seed;
+    };
+    const Case cases[] = {{170, 0.24, 500, 11}, {170, 0.24, 250, 29}, {162, 0.26, 250, 29}};
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(static_cast<int>(c.rate)) + " per minute, PQ " +
+                                 std::to_string(c.pq_s).substr(0, 4) + " s, " + std::to_string(c.sample_rate) +
+                                 " per second, seed " + std::to_string(c.seed);
+        SCOPED_TRACE(name);
+        SyntheticEcgOptions o = LeftBundleBranchBlock(c.seed);
+        o.heart_rate_bpm = c.rate;
+        o.pq_s = c.pq_s;
+        o.sample_rate = c.sample_rate;
+        AnswerWithLines({name.c_str(), o, AllLeads(), {}, {"Трепетание"}});
+    }
+}
