@@ -91,6 +91,37 @@ TEST_F(FlutterThroughBlockAnswer, FlutterTwoToOneThroughABundleBranchBlockReadsF
     }
 }
 
+// Flutter at 300 per minute, its waves 0.3 mV in II, conducted 2:1 through
+// a complete left bundle-branch block, the wave starting 0.26 to 0.27 s
+// before the R apex: the fast limb of the wave rises at the end of the
+// complex, inside its bounds, and the stretch between the complexes shows
+// only the slow fall.  Each reads the flutter 2:1 with its block.
+TEST_F(FlutterThroughBlockAnswer, FlutterWhoseFastLimbEndsTheComplexReadsFlutter) {
+    struct Case {
+        int sample_rate;
+        uint32_t seed;
+        double av_s;
+    };
+    const Case cases[] = {{250, 48, 0.27}, {500, 11, 0.26}, {1000, 11, 0.26}};
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.sample_rate) + " per second, seed " + std::to_string(c.seed) +
+                                 ", wave " + std::to_string(c.av_s).substr(0, 4) + " s before the R apex";
+        SCOPED_TRACE(name);
+        SyntheticEcgOptions o = WithScaledFlutter(LeftBundleBranchBlock(c.seed), 2, 1.5, c.av_s);
+        o.atrial.flutter_rate_per_min = 300;
+        o.sample_rate = c.sample_rate;
+        const LinesCase lines{name.c_str(),
+                              o,
+                              AllLeads(),
+                              {"-Трепетание предсердий (правильная форма) с проведением 2:1",
+                               "-Полная блокада левой ножки пучка Гиса"},
+                              {kWideTachycardia, "Синусов", kUndetermined, "повреждение"}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
 // Ventricular tachycardias at 130 to 170 per minute, their complexes
 // 0.16 s wide: with P waves conducted back to the atria (inverted in II,
 // III and aVF, 0.22 s after each complex) or dissociated sinus P waves.
