@@ -15,8 +15,21 @@
 // inferior leads for its steepest rise and its steepest fall over 12 ms:
 // a rise of at least 0.1 mV, steeper than any fall there by half again in
 // each lead and twice in II, where the flutter waves are largest, is a
-// flutter wave's fast limb where the stretch also falls back over the
-// wave's slow limb.
+// flutter wave's fast limb.  Where the complex ends late, its fused end
+// may take in the fast limb itself (the limb's rise merges with the end of
+// the complex), and the stretch shows only the slow fall; and the fall of
+// a T wave before the limb is no part of the sawtooth.  So the stretch is
+// searched again from 48 ms inside the complex before: its steepest rise,
+// steeper than any fall after it by the same ratios, that brings the wave
+// near its top (it climbs on after the limb by no more than the limb's
+// 12 ms rise) and whose slow fall takes back at least half the swing from
+// the lowest point before the rise to the highest after it by the next
+// complex, as the sawtooth returns to its trough.  The terminal S wave's
+// return of a complex, wide or conducted, rises on into an upright T wave
+// (and a P wave on it) and ends the cycle well above the S wave.  The
+// stretch between the complexes read at first must also fall back over
+// the wave's slow limb: a stretch that only rises is the upstroke of a T
+// wave.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -53,9 +66,16 @@ inline constexpr int32_t kLimbSamples = 3;
 inline constexpr double kLeastRise = 10.0;
 inline constexpr double kLeastRiseOverFall = 1.4;
 inline constexpr double kLeastRiseOverFallInII = 2.0;
-// How far the stretch falls back, summed over steps of kFallStep samples,
-// at least, as a share of how far it rises (a flutter stretch 0.2 or more,
-// the upstroke of a T wave under 0.1).
+// The searched stretch reaches this far inside the complex before (48 ms);
+// after a limb found there the wave climbs on by at most this many times
+// the limb's rise, and its slow fall takes back at least this share of the
+// swing.
+inline constexpr int32_t kInsideComplex = 12;  // samples of the analysis signal
+inline constexpr double kMostClimbAfterLimb = 1.0;
+inline constexpr double kLeastTakenBack = 0.5;
+// How far the stretch between the complexes falls back, summed over steps
+// of kFallStep samples, at least, as a share of how far it rises (a
+// flutter stretch 0.2 or more, the upstroke of a T wave under 0.1).
 inline constexpr int32_t kFallStep = 2;
 inline constexpr double kLeastFallShare = 0.15;
 
@@ -100,34 +120,55 @@ bool SawtoothLimb(int16_t lead, double ratio) {
     const int32_t from = rr - width - kComplexMargin;  // samples before the onset
     const int32_t n = from - kComplexMargin + 1;
     if (n < kLeastStretchShare * rr || n <= kLimbSamples) return false;
-    std::vector<double> mean(static_cast<std::size_t>(n), 0.0);
+    // The stretch reaching inside the complex before: its first `inside`
+    // samples lie before the stretch between the complexes.
+    const int32_t inside = kInsideComplex + kComplexMargin;
+    const int32_t wide_from = from + inside;
+    const int32_t wide_n = n + inside;
+    std::vector<double> mean(static_cast<std::size_t>(wide_n), 0.0);
     int cycles = 0;
     for (int16_t c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
         const int32_t onset = wa.beatpass.FusedQrsOnset[g][c];
         const int32_t before = wa.beatpass.FusedQrsOnset[g][c - 1];
         if (onset <= 0 || before <= 0 || std::abs(onset - before - rr) > kRrTolerance * rr) continue;
-        if (onset - from < 1) continue;
-        for (int32_t i = 0; i < n; ++i) mean[static_cast<std::size_t>(i)] += x[onset - from + i];
+        if (onset - wide_from < 1) continue;
+        for (int32_t i = 0; i < wide_n; ++i) mean[static_cast<std::size_t>(i)] += x[onset - wide_from + i];
         ++cycles;
     }
     if (cycles < kLeastAveragedCycles) return false;
+    for (double& v : mean) v /= cycles;
+    const auto step = [&mean](int32_t i) {
+        return mean[static_cast<std::size_t>(i + kLimbSamples)] - mean[static_cast<std::size_t>(i)];
+    };
     double rise = 0.0, fall = 0.0;
-    for (int32_t i = 0; i + kLimbSamples < n; ++i) {
-        const double d = (mean[static_cast<std::size_t>(i + kLimbSamples)] - mean[static_cast<std::size_t>(i)]) / cycles;
-        rise = std::max(rise, d);
-        fall = std::max(fall, -d);
+    for (int32_t i = inside; i + kLimbSamples < wide_n; ++i) {
+        rise = std::max(rise, step(i));
+        fall = std::max(fall, -step(i));
     }
-    if (rise < kLeastRise || rise < ratio * std::max(fall, 1.0)) return false;
     // The stretch holds most of a flutter cycle, so it falls back over its
     // slow limb a good part of what it rises over its fast one.  A stretch
     // that only rises is the upstroke of a T wave from a complex negative in
     // the lead, its descent cut off by the next complex.
     double rises = 0.0, falls = 0.0;
-    for (int32_t i = 0; i + kFallStep < n; i += kFallStep) {
+    for (int32_t i = inside; i + kFallStep < wide_n; i += kFallStep) {
         const double d = mean[static_cast<std::size_t>(i + kFallStep)] - mean[static_cast<std::size_t>(i)];
         (d > 0.0 ? rises : falls) += std::abs(d);
     }
-    return falls >= kLeastFallShare * rises;
+    if (rise >= kLeastRise && rise >= ratio * std::max(fall, 1.0) && falls >= kLeastFallShare * rises) return true;
+    // The stretch reaching inside the complex before: the steepest rise,
+    // the falls after it, and the swing the slow fall takes back.
+    int32_t at = 0;
+    rise = 0.0;
+    for (int32_t i = 0; i + kLimbSamples < wide_n; ++i)
+        if (step(i) > rise) rise = step(i), at = i;
+    if (rise < kLeastRise) return false;
+    fall = 0.0;
+    for (int32_t i = at; i + kLimbSamples < wide_n; ++i) fall = std::max(fall, -step(i));
+    if (rise < ratio * std::max(fall, 1.0)) return false;
+    const double low = *std::min_element(mean.begin(), mean.begin() + at + 1);
+    const double high = *std::max_element(mean.begin() + at, mean.end());
+    const double limb_top = mean[static_cast<std::size_t>(at + kLimbSamples)];
+    return high - limb_top <= kMostClimbAfterLimb * rise && mean.back() - low <= kLeastTakenBack * (high - low);
 }
 
 }  // namespace

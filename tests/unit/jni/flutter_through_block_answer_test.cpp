@@ -23,6 +23,17 @@ namespace {
 
 class FlutterThroughBlockAnswer : public DefaultTablesTest {};
 
+// A ventricular tachycardia of a superior axis, its complexes negative in
+// II, III and aVF: the terminal S wave's return is a fast rise at the end of
+// the complex, and an upright T wave follows it.
+SyntheticEcgOptions DissociatedTachycardiaOfSuperiorAxis(double rate, int sample_rate) {
+    SyntheticEcgOptions o = DissociatedVentricularTachycardia(rate, 80, sample_rate, 0.3, 0.5);
+    o.pvc.i = {0, 0, 0.90, -0.20, -0.30};
+    o.pvc.ii = {0, 0, 0.20, -1.20, 0.40};
+    o.seed = 45;
+    return o;
+}
+
 const std::string kWideTachycardia =
     "-Тахикардический ритм с широкими комплексами QRS (желудочковая тахикардия не исключена) с ЧСС ";
 
@@ -36,7 +47,10 @@ const std::string kWideTachycardia =
 // "-Тахикардический ритм с широкими комплексами QRS (желудочковая
 // тахикардия не исключена)", level 7, urgent.  The wave between the
 // complexes is the flutter's negative sawtooth in II, III and aVF: a fast
-// rise, a slow fall.  Each reads the flutter 2:1 with its block.
+// rise, a slow fall.  Each reads the flutter 2:1 with its block.  Where
+// the T wave of the complex before falls into the stretch, or the complex
+// ends late enough to take in the fast limb, the sawtooth's slow fall is
+// measured after its limb.
 TEST_F(FlutterThroughBlockAnswer, FlutterTwoToOneThroughABundleBranchBlockReadsFlutter) {
     struct Case {
         bool left;
@@ -50,6 +64,10 @@ TEST_F(FlutterThroughBlockAnswer, FlutterTwoToOneThroughABundleBranchBlockReadsF
         {true, 280, 250, 48, 0.12},  {true, 280, 500, 11, 0.24},   {true, 280, 1000, 11, 0.28},
         {true, 300, 250, 11, 0.28},  {true, 300, 500, 48, 0.20},   {true, 300, 1000, 48, 0.24},
         {false, 260, 500, 48, 0.28}, {false, 260, 1000, 48, 0.28},
+        // The T wave's fall before the fast limb is steeper than the slow
+        // fall after it in III, or the limb merges with the complex's end.
+        {true, 260, 250, 11, 0.20},  {true, 260, 500, 11, 0.18},   {true, 280, 250, 33, 0.16},
+        {false, 260, 250, 21, 0.16},
     };
     for (const Case& c : cases) {
         const std::string name = std::string(c.left ? "left" : "right") + " bundle-branch block, " +
@@ -73,6 +91,37 @@ TEST_F(FlutterThroughBlockAnswer, FlutterTwoToOneThroughABundleBranchBlockReadsF
     }
 }
 
+// Flutter at 300 per minute, its waves 0.3 mV in II, conducted 2:1 through
+// a complete left bundle-branch block, the wave starting 0.26 to 0.27 s
+// before the R apex: the fast limb of the wave rises at the end of the
+// complex, inside its bounds, and the stretch between the complexes shows
+// only the slow fall.  Each reads the flutter 2:1 with its block.
+TEST_F(FlutterThroughBlockAnswer, FlutterWhoseFastLimbEndsTheComplexReadsFlutter) {
+    struct Case {
+        int sample_rate;
+        uint32_t seed;
+        double av_s;
+    };
+    const Case cases[] = {{250, 48, 0.27}, {500, 11, 0.26}, {1000, 11, 0.26}};
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.sample_rate) + " per second, seed " + std::to_string(c.seed) +
+                                 ", wave " + std::to_string(c.av_s).substr(0, 4) + " s before the R apex";
+        SCOPED_TRACE(name);
+        SyntheticEcgOptions o = WithScaledFlutter(LeftBundleBranchBlock(c.seed), 2, 1.5, c.av_s);
+        o.atrial.flutter_rate_per_min = 300;
+        o.sample_rate = c.sample_rate;
+        const LinesCase lines{name.c_str(),
+                              o,
+                              AllLeads(),
+                              {"-Трепетание предсердий (правильная форма) с проведением 2:1",
+                               "-Полная блокада левой ножки пучка Гиса"},
+                              {kWideTachycardia, "Синусов", kUndetermined, "повреждение"}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
 // Ventricular tachycardias at 130 to 170 per minute, their complexes
 // 0.16 s wide: with P waves conducted back to the atria (inverted in II,
 // III and aVF, 0.22 s after each complex) or dissociated sinus P waves.
@@ -88,11 +137,40 @@ TEST_F(FlutterThroughBlockAnswer, VentricularTachycardiaKeepsTheWideQrsLine) {
          {kWideTachycardia}, {"Трепетание", "Синусов"}, "7"},
         {"dissociated P waves, 170 per minute", DissociatedVentricularTachycardia(170, 80, 1000, 0.3, 0.5),
          AllLeads(), {kWideTachycardia}, {"Трепетание", "Синусов"}, "7"},
+        {"dissociated P waves, superior axis, 155 per minute", DissociatedTachycardiaOfSuperiorAxis(155, 500), AllLeads(),
+         {kWideTachycardia}, {"Трепетание", "Синусов"}, "7"},
+        {"dissociated P waves, superior axis, 125 per minute", DissociatedTachycardiaOfSuperiorAxis(125, 250), AllLeads(),
+         {kWideTachycardia}, {"Трепетание", "Синусов"}, "7"},
     };
     for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.name);
         const ordered_json doc = AnswerWithLines(c);
         EXPECT_EQ(doc["commonRec"]["code"], c.level);
         EXPECT_EQ(doc["decision"]["cito"], "true");
+    }
+}
+
+// Sinus tachycardia at 160 to 170 per minute through a complete left
+// bundle-branch block, its PQ 0.24 to 0.26 s: the S wave's return at the
+// end of each complex in III runs on into the T wave with the P wave on it,
+// rising far above the return's steepest part.  No flutter is read.
+TEST_F(FlutterThroughBlockAnswer, SinusTachycardiaThroughALeftBundleBranchBlockReadsNoFlutter) {
+    struct Case {
+        double rate;
+        double pq_s;
+        int sample_rate;
+        uint32_t seed;
+    };
+    const Case cases[] = {{170, 0.24, 500, 11}, {170, 0.24, 250, 29}, {162, 0.26, 250, 29}};
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(static_cast<int>(c.rate)) + " per minute, PQ " +
+                                 std::to_string(c.pq_s).substr(0, 4) + " s, " + std::to_string(c.sample_rate) +
+                                 " per second, seed " + std::to_string(c.seed);
+        SCOPED_TRACE(name);
+        SyntheticEcgOptions o = LeftBundleBranchBlock(c.seed);
+        o.heart_rate_bpm = c.rate;
+        o.pq_s = c.pq_s;
+        o.sample_rate = c.sample_rate;
+        AnswerWithLines({name.c_str(), o, AllLeads(), {}, {"Трепетание"}});
     }
 }
