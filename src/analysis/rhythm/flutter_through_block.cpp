@@ -15,7 +15,11 @@
 // inferior leads for its steepest rise and its steepest fall over 12 ms:
 // a rise of at least 0.1 mV, steeper than any fall there by half again in
 // each lead and twice in II, where the flutter waves are largest, is a
-// flutter wave's fast limb.
+// flutter wave's fast limb.  The rhythm is strictly regular past the
+// record's first interval where that is short: in the stretch before the
+// first complex, one RR or longer where the flutter is conducted at a higher
+// ratio once, a flutter wave of 0.4 mV stands alone, and the beats may take
+// it for a complex.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -124,7 +128,9 @@ void ReadTwoToOneFlutterThroughBlock() {
     const int heart_rate = wa.beatresults.HeartRate;
     if (2 * heart_rate < kSlowestFlutterRate || 2 * heart_rate > kFastestFlutterRate) return;
     if (MedianFusedWidth(1) <= kWidestNarrowQrs) return;
-    if (JudgeBeatRepetition() != BeatRepetition::kOneInterval || RegularWideRhythmWithCaptures()) return;
+    if (JudgeBeatRepetitionPastShortFirstInterval() != BeatRepetition::kOneInterval ||
+        RegularWideRhythmWithCaptures())
+        return;
     if (!SawtoothLimb(kLeadII, kLeastRiseOverFallInII) || !SawtoothLimb(kLeadIII, kLeastRiseOverFall) ||
         !SawtoothLimb(kLeadAvf, kLeastRiseOverFall))
         return;
