@@ -16,10 +16,9 @@
 // a rise of at least 0.1 mV, steeper than any fall there by half again in
 // each lead and twice in II, where the flutter waves are largest, is a
 // flutter wave's fast limb.  The rhythm is strictly regular past the
-// record's first interval where that is short: in the stretch before the
-// first complex, one RR or longer where the flutter is conducted at a higher
-// ratio once, a flutter wave of 0.4 mV stands alone, and the beats may take
-// it for a complex.
+// record's first and last intervals where they are short: in the stretch
+// before the first complex or after the last, one RR or longer, a flutter
+// wave of 0.4 mV stands alone, and the beats may take it for a complex.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -128,7 +127,7 @@ void ReadTwoToOneFlutterThroughBlock() {
     const int heart_rate = wa.beatresults.HeartRate;
     if (2 * heart_rate < kSlowestFlutterRate || 2 * heart_rate > kFastestFlutterRate) return;
     if (MedianFusedWidth(1) <= kWidestNarrowQrs) return;
-    if (JudgeBeatRepetitionPastShortFirstInterval() != BeatRepetition::kOneInterval ||
+    if (JudgeBeatRepetitionPastShortEdgeIntervals() != BeatRepetition::kOneInterval ||
         RegularWideRhythmWithCaptures())
         return;
     if (!SawtoothLimb(kLeadII, kLeastRiseOverFallInII) || !SawtoothLimb(kLeadIII, kLeastRiseOverFall) ||
