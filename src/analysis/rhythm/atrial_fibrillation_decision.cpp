@@ -128,7 +128,10 @@ constexpr double kThreeToOneLow = 2.7, kThreeToOneHigh = 3.3;
 // stands before the QRS where a P wave would, so the P search may have taken
 // it for one; the waves between the complexes still make the atrial rate.
 // Such waves weigh as flutter waves at a lower summed height than waves
-// that stand in no such step with the beats.
+// that stand in no such step with the beats.  The beats repeat one
+// interval past the record's first and last intervals where those are
+// short (a tall flutter wave alone before the first complex or after the
+// last, taken for a beat).
 bool FlutterAtAWholeRatio() {
     const WorkArea& wa = WA();
     const int rate = wa.atrial.AtrialRate;
@@ -137,7 +140,7 @@ bool FlutterAtAWholeRatio() {
     const Real ratio = static_cast<Real>(rate) / heart_rate;
     const bool whole = (ratio > Extended(kTwoToOneLow) && ratio < Extended(kTwoToOneHigh)) ||
                        (ratio > Extended(kThreeToOneLow) && ratio < Extended(kThreeToOneHigh));
-    return whole && JudgeBeatRepetition() == BeatRepetition::kOneInterval;
+    return whole && JudgeBeatRepetitionPastShortEdgeIntervals() == BeatRepetition::kOneInterval;
 }
 
 // The atrial waves of the atrial-wave search.

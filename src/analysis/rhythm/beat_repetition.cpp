@@ -42,6 +42,9 @@ constexpr int kClassWidthPercent = 6;
 constexpr int kClassWidthMin = 6;
 // Intervals each of two classes must hold.
 constexpr int kMinClassMembers = 2;
+// The share of the group's mean RR below which its first or last interval
+// is short: the first-beat tests' mark of an artefact at the record's start.
+constexpr long double kShortIntervalShare = 0.88;
 
 // The width of a class whose shortest interval is `first`.
 int ClassWidth(int first) { return std::max(kClassWidthMin, first * kClassWidthPercent / 100); }
@@ -102,6 +105,36 @@ std::vector<int> PeakIntervals(int g, int16_t lead, bool twice_detected_kept = f
         rr.push_back(peaks[c + 1] - peaks[c]);
     }
     return rr;
+}
+
+// Whether the group's RR interval k is short against its mean, as the
+// first-beat tests find an early artefact (a share below 0.88).
+bool ShortInterval(int g, int k) {
+    const BeatPassTables& b = WA().beatpass;
+    const int16_t mean = b.GroupMeanRrInterval[g];
+    return k >= 1 && mean > 0 && static_cast<long double>(b.CycleRrIntervals[g][k]) < kShortIntervalShare * mean;
+}
+
+// The repetition that holds in every lead group (JudgeBeatRepetition), each
+// group's first and last intervals left out where `past_short_edges` and
+// they are short.
+BeatRepetition JudgeRepetition(bool past_short_edges) {
+    const WorkArea& wa = WA();
+    BeatRepetition record = BeatRepetition::kOneInterval;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        const int last = wa.cycles.CycleCount[g] - 1;
+        const bool skip_first = past_short_edges && ShortInterval(g, 1);
+        const bool skip_last = past_short_edges && last > 1 && ShortInterval(g, last);
+        BeatRepetition best = BeatRepetition::kUneven;
+        for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+            std::vector<int> rr = PeakIntervals(g, LeadOfSlot(g, k));
+            if (skip_last && !rr.empty()) rr.pop_back();
+            if (skip_first && !rr.empty()) rr.erase(rr.begin());
+            best = std::max(best, RepetitionOf(rr));
+        }
+        record = std::min(record, best);
+    }
+    return wa.layout.GroupCount >= 1 ? record : BeatRepetition::kUneven;
 }
 
 // The step of a regular rhythm among extra detections: the interval at
@@ -500,17 +533,9 @@ bool RegularWideRhythmWithCaptures() {
     return true;
 }
 
-BeatRepetition JudgeBeatRepetition() {
-    const WorkArea& wa = WA();
-    BeatRepetition record = BeatRepetition::kOneInterval;
-    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
-        BeatRepetition best = BeatRepetition::kUneven;
-        for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
-            best = std::max(best, RepetitionOf(PeakIntervals(g, LeadOfSlot(g, k))));
-        record = std::min(record, best);
-    }
-    return wa.layout.GroupCount >= 1 ? record : BeatRepetition::kUneven;
-}
+BeatRepetition JudgeBeatRepetition() { return JudgeRepetition(false); }
+
+BeatRepetition JudgeBeatRepetitionPastShortEdgeIntervals() { return JudgeRepetition(true); }
 
 bool UnevenBeatsShown() {
     const WorkArea& wa = WA();

@@ -19,6 +19,13 @@ enum class BeatRepetition {
 // intervals, or whose every lead misses a peak, shows none.
 BeatRepetition JudgeBeatRepetition();
 
+// The same, each group's first and last intervals left out where they are
+// short of 0.88 of the group's mean RR: a detection at the record's start
+// before the first complex, or at its end after the last one (a tall
+// flutter wave standing alone in the stretch there, with no complex beyond
+// it to set it in the rhythm), that the first-beat tests kept.
+BeatRepetition JudgeBeatRepetitionPastShortEdgeIntervals();
+
 // Irregularity shown on the beats themselves: every lead group gives at
 // least one lead's series of five intervals or more, and the repetition
 // judged on them is uneven.  A group without such a series shows nothing,

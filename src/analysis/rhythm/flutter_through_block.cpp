@@ -29,7 +29,10 @@
 // (and a P wave on it) and ends the cycle well above the S wave.  The
 // stretch between the complexes read at first must also fall back over
 // the wave's slow limb: a stretch that only rises is the upstroke of a T
-// wave.
+// wave.  The rhythm is strictly regular past the record's first and last
+// intervals where they are short: in the stretch before the first complex
+// or after the last, one RR or longer, a flutter wave of 0.4 mV stands
+// alone, and the beats may take it for a complex.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -181,7 +184,9 @@ void ReadTwoToOneFlutterThroughBlock() {
     const int heart_rate = wa.beatresults.HeartRate;
     if (2 * heart_rate < kSlowestFlutterRate || 2 * heart_rate > kFastestFlutterRate) return;
     if (MedianFusedWidth(1) <= kWidestNarrowQrs) return;
-    if (JudgeBeatRepetition() != BeatRepetition::kOneInterval || RegularWideRhythmWithCaptures()) return;
+    if (JudgeBeatRepetitionPastShortEdgeIntervals() != BeatRepetition::kOneInterval ||
+        RegularWideRhythmWithCaptures())
+        return;
     if (!SawtoothLimb(kLeadII, kLeastRiseOverFallInII) || !SawtoothLimb(kLeadIII, kLeastRiseOverFall) ||
         !SawtoothLimb(kLeadAvf, kLeastRiseOverFall))
         return;

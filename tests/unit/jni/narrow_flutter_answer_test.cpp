@@ -175,6 +175,51 @@ TEST_F(NarrowFlutterAnswer, FlutterWaveBeforeTheQrsOnsetIsNoPartOfIt) {
     }
 }
 
+// Flutter 2:1 at 280 to 320 per minute whose waves are twice the default
+// (0.4 mV in II), the wave starting 0.03 to 0.06 s before the R apex, the
+// T waves up to 0.06 s earlier than drawn by default.  The first complex
+// stands 0.5 s into the record, and in the stretch before it (or after the
+// last complex) a flutter wave stands alone: the beats took it for a
+// complex, 0.2 to 0.24 s from its neighbour, and with that short first (or
+// last) interval the beats no longer repeated one interval.  Where the
+// atrial-wave search found none of the tall waves, the complexes fused with
+// the flutter limbs measured 0.18 to 0.23 s and the answer read
+// "-Тахикардический ритм с широкими комплексами QRS (желудочковая
+// тахикардия не исключена)", level 7, urgent; where it measured them at
+// twice the heart rate, they were not taken for flutter waves and the
+// answer read a junctional rhythm with
+// "-Острое повреждение миокарда с подъёмом сегмента ST ...", urgent.  Past
+// those intervals the rhythm is strictly regular: the sawtooth between the
+// complexes, or the waves at twice the heart rate, read flutter.
+TEST_F(NarrowFlutterAnswer, TallFlutterWaveBeyondTheEdgeComplexesReadsFlutterNotUrgent) {
+    struct Case {
+        const char* name;
+        int sample_rate;
+        uint32_t seed;
+        double rate, wave_before_r_s, t_delay_s;
+    };
+    const Case cases[] = {
+        {"300 per minute, wave 0.06 s before the R apex, T 0.06 s earlier, 500 per second, seed 12", 500, 12, 300,
+         0.06, -0.06},
+        {"320 per minute, wave 0.06 s before the R apex, T 0.06 s earlier, 1000 per second, seed 12", 1000, 12, 320,
+         0.06, -0.06},
+        {"320 per minute, wave 0.05 s before the R apex, T 0.02 s earlier, 1000 per second, seed 11", 1000, 11, 320,
+         0.05, -0.02},
+        {"280 per minute, wave 0.03 s before the R apex, 500 per second, seed 13", 500, 13, 280, 0.03, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), 2, 2.0, c.wave_before_r_s);
+        o.atrial.flutter_rate_per_min = c.rate;
+        o.sample_rate = c.sample_rate;
+        o.t_delay_s = c.t_delay_s;
+        const LinesCase lines{c.name, o, AllLeads(), {"-Трепетание предсердий"}, {kWide, "повреждение", "подъём"}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
 // The same flutter through a left bundle-branch block keeps its wide
 // complexes, its QRS 0.12 s or more, and reads flutter with the block: no
 // wide-QRS tachycardia, not urgent.
