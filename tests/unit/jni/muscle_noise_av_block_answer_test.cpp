@@ -610,6 +610,36 @@ TEST_F(MuscleNoiseAvBlockAnswer, AveragedPWaveKeepsNoisyCompleteBlockUrgent) {
     }
 }
 
+// The same complete block under 0.15 mV per limb electrode (212 microvolts
+// in lead I) whose averaged P wave holds the atrial lattice: the waves in
+// the T-P stretch that stand on it peak more than 0.06 s after its points,
+// the P onsets, and were taken for noise excursions; with no blocked P wave
+// counted the answers read "-Ритм не определён / -Запись непригодна для
+// анализа", level 3, not urgent.  Each reads the complete block, urgent at
+// the level of the draw without noise.
+TEST_F(MuscleNoiseAvBlockAnswer, LatePeakOnAveragedLatticeCountsAsBlockedP) {
+    const auto at = [](int rate) {
+        SyntheticEcgOptions o = CompleteBlockNarrowEscape();
+        o.sample_rate = rate;
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"narrow escape 40, 250/s, 212 uV, noise 1", at(250), 212, kChestShare, 1},
+        {"narrow escape 40, 500/s, 212 uV, noise 1", at(500), 212, kChestShare, 1},
+        {"narrow escape 40, 500/s, 212 uV, noise 3", at(500), 212, kChestShare, 3},
+        {"narrow escape 40, 1000/s, 212 uV, noise 9", at(1000), 212, kChestShare, 9},
+    };
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {kCompleteBlock, kJunctional}, {"Ритм не определён", "Мобитц", "АВ-блокада I степени"});
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(lines);
+    }
+}
+
 // The same complete block where the averaged P wave finds the atrial
 // lattice: the block was not read at all, and the shortest P-P interval,
 // one between a P wave and a noise excursion, gave an atrial rate of 38 or
