@@ -9,16 +9,27 @@
 //      positions lie wins, of equal ones the longest interval (a lattice's
 //      sub-multiples hold all its points);
 //   4. the winner is refitted by least squares over the positions it
-//      holds and kept when enough of them lie on it;
+//      holds and kept when enough of them lie on it; else every trial on
+//      which two positions lie is refitted by the signal averaged at its
+//      points in the T-P stretches, which lifts the P wave above the noise,
+//      and the one that shows it best is kept: the P wave stands at most
+//      points, at the even points and the odd ones alike (a lattice of half
+//      the atrial interval holds it at every second point only), and
+//      nowhere between the points (not halfway, as on a lattice of twice
+//      the atrial interval, nor as the waves of a fibrillation stand);
+//      a lattice of enough positions is held against the same evidence;
 //   5. the lattice's P waves are dissociated from the ventricles when the
 //      RR interval stands 0.04 s or more from every whole multiple of the
 //      atrial interval, and neighbouring cycles on the lattice step their
 //      PQ by that much, twice at least (three points on a lattice of free
 //      interval are soon found among noise excursions; a walk of the PQ
-//      over three cycles is not).
+//      over three cycles is not); of a lattice whose averaged P wave
+//      stands, no neighbouring cycles on it step their PQ by less.
 #include "analysis/pwave/atrial_lattice.h"
 
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "analysis/analysis_limits.h"
 #include "analysis/pwave/pq_procedure.h"
@@ -37,12 +48,33 @@ constexpr Real kShortestInterval = 100.0, kLongestInterval = 300.0;
 // A cycle's P position this close to a lattice point lies on it, samples.
 constexpr Real kOnLattice = 6.0;
 constexpr int kFewestFits = 3, kFewestCandidates = 4;
+// Positions on a lattice the averaged P wave holds.
+constexpr int kFewestAveragedFits = 2;
 // Ventricular rates below this are slow, per minute.
 constexpr int kSlowRate = 60;
 // The PQ step of P waves that walk through the RR intervals, samples.
 constexpr Real kWalkingStep = 10.0;
 
 using Positions = CheckedArray<Real, 1, kMaxCycles>;
+
+// The P wave averaged at the lattice's points, samples at 250 per second:
+// the signal is smoothed by a moving mean of 2 x kSmoothHalf + 1 samples
+// (the P wave's slow hump stays, the broadband noise falls); its zero line
+// is the mean of the kZeroLine samples before the point, the P wave's hump
+// the mean of the samples kHumpFrom..kHumpTo after it (the lattice stands
+// at the P onsets).
+constexpr int kSmoothHalf = 2, kZeroLine = 6, kHumpFrom = 6, kHumpTo = 18;
+// Points in the T-P stretches the averaged P wave needs, the t value of
+// the points' agreement with it, and its smallest size over the group's
+// leads, signal units (a P wave stands 0.05 mV or more over the leads it
+// shows in; what the noise leaves at the points after averaging, and the
+// residue of the waves before them, stands lower).
+constexpr int kFewestPoints = 4;
+constexpr Real kAgreement = 3.0, kSmallestSize = 5.0;
+// The steps between two lattice points at which no P wave may stand.
+constexpr int kBetweenSteps = 4;
+// The reach of the averaged P wave's refit of a trial lattice, samples.
+constexpr Real kRefitReach = 4.0;
 
 // Whether most of the group's leads carry broadband noise between the beats.
 bool MostLeadsNoisy(int g) {
@@ -100,6 +132,119 @@ Real OwnPPosition(int g, int c) {
     return p > 0.0 ? p : 0.0;
 }
 
+// The mean of the lead's smoothed signal over samples from..to.
+Real SmoothedMean(int16_t lead, int32_t from, int32_t to) {
+    const WorkArea& wa = WA();
+    const auto& a = wa.sig.AnalysisSignal[lead];
+    Real sum = 0.0;
+    for (int32_t i = from - kSmoothHalf; i <= to + kSmoothHalf; ++i) sum += a[i];
+    return sum / static_cast<Real>(to - from + 1 + 2 * kSmoothHalf);
+}
+
+// The points' agreement with the averaged P wave: the points, those that
+// agree, the mean agreement and its t value, the averaged hump's size over
+// the group's leads (signal units), and the mean and count at the even and
+// at the odd points.
+struct AveragedP {
+    int points = 0, agreeing = 0;
+    Real mean = 0.0, t = 0.0, size = 0.0;
+    Real parity_mean[2] = {0.0, 0.0};
+    int parity_points[2] = {0, 0};
+};
+
+// The P wave averaged at the points anchor + k x interval that lie in a
+// T-P stretch of group g (from the end of a T wave to the next QRS onset):
+// per point its agreement with the hump of the other points summed over
+// the group's leads, each lead weighing with its own averaged hump (so that
+// the leads the P wave shows in count, and a point adds nothing to the
+// weights it is held against).
+
+AveragedP AveragedPWave(int g, Real anchor, Real interval) {
+    const WorkArea& wa = WA();
+    AveragedP out;
+    const int n = wa.cycles.CycleCount[g];
+    const int leads = wa.layout.ChannelsPerGroup;
+    std::vector<std::vector<Real>> hump;  // [point][slot - 1]
+    std::vector<int> parity;
+    for (int c = 1; c <= n + 1; ++c) {
+        const int32_t start = wa.twave.TEnd[g][c - 1];
+        const int32_t end = c <= n ? wa.beatpass.FusedQrsOnset[g][c] : wa.time.SampleCount;
+        if (start <= 0 || end <= start) continue;
+        const Real lo = static_cast<Real>(start + kZeroLine + kSmoothHalf);
+        const Real hi = static_cast<Real>(end - kHumpTo - kSmoothHalf);
+        for (Real k = std::ceil((lo - anchor) / interval); anchor + k * interval <= hi; k += 1.0) {
+            const int32_t t = RoundHalfEven(static_cast<double>(anchor + k * interval));
+            std::vector<Real> row(static_cast<std::size_t>(leads), 0.0);
+            for (int slot = 1; slot <= leads; ++slot) {
+                const int16_t lead = LeadOfSlot(g, slot);
+                row[static_cast<std::size_t>(slot - 1)] =
+                    SmoothedMean(lead, t + kHumpFrom, t + kHumpTo) - SmoothedMean(lead, t - kZeroLine, t - 1);
+            }
+            hump.push_back(row);
+            parity.push_back(std::fmod(std::fabs(k), 2.0) > 0.5 ? 1 : 0);
+        }
+    }
+    out.points = static_cast<int>(hump.size());
+    if (out.points < kFewestPoints) return out;
+    std::vector<Real> sum(static_cast<std::size_t>(leads), 0.0), score;
+    for (const auto& row : hump)
+        for (int i = 0; i < leads; ++i) sum[static_cast<std::size_t>(i)] += row[static_cast<std::size_t>(i)];
+    Real total = 0.0;
+    for (std::size_t p = 0; p < hump.size(); ++p) {
+        Real s = 0.0;
+        for (std::size_t i = 0; i < sum.size(); ++i) s += (sum[i] - hump[p][i]) * hump[p][i];
+        score.push_back(s);
+        total += s;
+        if (s > 0.0) ++out.agreeing;
+        out.parity_mean[parity[p]] += s;
+        ++out.parity_points[parity[p]];
+    }
+    out.mean = total / out.points;
+    for (int q = 0; q < 2; ++q)
+        if (out.parity_points[q] > 0) out.parity_mean[q] /= out.parity_points[q];
+    Real var = 0.0;
+    for (const Real s : score) var += (s - out.mean) * (s - out.mean);
+    var /= static_cast<Real>(out.points - 1);
+    out.t = var > 0.0 ? out.mean / std::sqrt(var / out.points) : 0.0;
+    out.size = out.mean > 0.0 ? std::sqrt(out.mean / static_cast<Real>(out.points - 1)) : 0.0;
+    return out;
+}
+
+// Whether the averaged P wave stands at the points: large enough, agreeing
+// at three in four of them and in the mean, at the even and the odd points
+// alike.
+bool PWaveStands(const AveragedP& p) {
+    if (!(p.points >= kFewestPoints && 4 * p.agreeing >= 3 * p.points && p.t >= kAgreement &&
+          p.size >= kSmallestSize))
+        return false;
+    for (int q = 0; q < 2; ++q)
+        if (p.parity_points[q] > 0 && !(3.0 * p.parity_mean[q] >= p.mean)) return false;
+    return true;
+}
+
+// Whether the averaged P wave is seen to stand nowhere between the
+// lattice's points (at each quarter of the interval, over as many points
+// in the T-P stretches as it needs): the atrial waves of a fibrillation
+// stand at any point of a lattice whose interval holds some of their
+// periods, and between its points as well.
+bool NothingBetweenPoints(int g, const AtrialLattice& lattice) {
+    for (int j = 1; j < kBetweenSteps; ++j) {
+        const AveragedP p = AveragedPWave(g, lattice.anchor + lattice.interval * j / kBetweenSteps, lattice.interval);
+        if (p.points < kFewestPoints || PWaveStands(p)) return false;
+    }
+    return true;
+}
+
+// Step 4's averaged evidence for the lattice: the t value of the points'
+// agreement where the averaged P wave stands at its points and not halfway
+// between them, else 0.
+Real AveragedAgreement(int g, const AtrialLattice& lattice) {
+    const AveragedP on = AveragedPWave(g, lattice.anchor, lattice.interval);
+    if (!PWaveStands(on)) return 0.0;
+    if (PWaveStands(AveragedPWave(g, lattice.anchor + lattice.interval / 2.0, lattice.interval))) return 0.0;
+    return on.t;
+}
+
 // Step 5 over the lattice found.
 bool Dissociated(int g, const AtrialLattice& lattice) {
     const WorkArea& wa = WA();
@@ -118,7 +263,47 @@ bool Dissociated(int g, const AtrialLattice& lattice) {
         if (step < kWalkingStep) return false;
         ++steps;
     }
-    return steps >= 2;
+    return steps >= 2 || lattice.averaged;
+}
+
+// Step 4 where the single positions are too few: of the trials on which
+// two positions lie, the one whose averaged P wave agrees best with its
+// points; empty where none stands.
+AtrialLattice AveragedLattice(int g, const Positions& pos, int m) {
+    AtrialLattice best;
+    Real agreement = 0.0;
+    for (int i = 1; i <= m; ++i)
+        for (int j = i + 1; j <= m; ++j) {
+            const Real span = std::fabs(pos[j] - pos[i]);
+            for (int k = 1; span / k >= kShortestInterval; ++k) {
+                AtrialLattice trial;
+                trial.anchor = pos[i];
+                trial.interval = span / k;
+                if (trial.interval > kLongestInterval) continue;
+                Refit(pos, m, trial.anchor, trial.interval);
+                if (CountFits(pos, m, trial.anchor, trial.interval) < kFewestAveragedFits) continue;
+                // Two or three positions within 0.024 s of their points
+                // leave the interval uncertain by a few samples: the
+                // averaged P wave sets it, and the anchor with it.
+                const Real anchor = trial.anchor, interval = trial.interval;
+                for (Real da = -kRefitReach; da <= kRefitReach; da += 2.0)
+                    for (Real di = -kRefitReach; di <= kRefitReach; di += 1.0) {
+                        trial.anchor = anchor + da;
+                        trial.interval = interval + di;
+                        const Real t = AveragedAgreement(g, trial);
+                        if (t > agreement) {
+                            agreement = t;
+                            best = trial;
+                        }
+                    }
+            }
+        }
+    if (agreement > 0.0 && NothingBetweenPoints(g, best)) {
+        best.averaged = best.found_by_average = true;
+        best.fits = CountFits(pos, m, best.anchor, best.interval);
+        best.candidates = m;
+    }
+    return best;
 }
 
 }  // namespace
@@ -136,7 +321,7 @@ AtrialLattice FindAtrialLattice(int g) {
         const Real p = OwnPPosition(g, c);
         if (p > 0.0) pos[++m] = p;
     }
-    if (m < kFewestCandidates) return best;
+    if (m < kFewestAveragedFits) return best;
     for (int i = 1; i <= m; ++i)
         for (int j = i + 1; j <= m; ++j) {
             const Real span = std::fabs(pos[j] - pos[i]);
@@ -156,7 +341,12 @@ AtrialLattice FindAtrialLattice(int g) {
         best.fits = CountFits(pos, m, best.anchor, best.interval);
     }
     best.candidates = m;
-    if (!(best.fits >= kFewestFits && 4 * best.fits >= 3 * m)) return AtrialLattice{};
+    if (m >= kFewestCandidates && best.fits >= kFewestFits && 4 * best.fits >= 3 * m) {
+        best.averaged = AveragedAgreement(g, best) > 0.0 && NothingBetweenPoints(g, best);
+    } else {
+        best = AveragedLattice(g, pos, m);
+        if (!best.found_by_average) return AtrialLattice{};
+    }
     best.dissociated = Dissociated(g, best);
     return best;
 }

@@ -17,6 +17,10 @@ struct AtrialLattice {
     long double anchor = 0.0, interval = 0.0;
     int candidates = 0;  // the cycles whose own P wave gave a position
     int fits = 0;        // those whose position lies on the lattice
+    // The P wave averaged over the lattice's points in the T-P stretches
+    // stands at most of them, and none stands halfway between them; and
+    // whether that found the lattice, the single positions being too few.
+    bool averaged = false, found_by_average = false;
     // The lattice's P waves walk through the RR intervals: neighbouring
     // cycles on it step their PQ by 0.04 s or more, twice at least.
     bool dissociated = false;
@@ -27,7 +31,10 @@ struct AtrialLattice {
 // most of the group's leads carry broadband noise, the ventricular rhythm
 // is slow and regular and the averaged cycle keeps no P wave at one PQ.
 // The interval of 0.4 to 1.2 s on which at least three positions, and
-// three in four of them, lie within 0.024 s.  Empty otherwise.
+// three in four of them, lie within 0.024 s; else, of the intervals on
+// which two positions lie, the one at whose points the signal averaged
+// over the T-P stretches shows the P wave best (the lattice then
+// `averaged`).  Empty otherwise.
 AtrialLattice FindAtrialLattice(int g);
 
 // Whether position `pos` (samples at 250 per second) lies within

@@ -191,11 +191,15 @@ int32_t HumpCandidate(int g, int c, uint8_t mode) {
 
 // Whether wave h lies on the lattice of an atrial rhythm whose P waves walk
 // through the RR intervals (within 0.06 s of a lattice point, as an extra
-// wave's peak stands after the P onsets the lattice is fitted on).
+// wave's peak stands after the P onsets the lattice is fitted on; on a
+// lattice its averaged P wave holds, up to 0.12 s after the point, where
+// the peak of a P wave the noise widens may stand).
 bool OnDissociatedAtrialLattice(int g, int32_t h) {
     constexpr long double kNearLatticePoint = 15.0;  // samples
     const AtrialLattice lattice = FindAtrialLattice(g);
-    return lattice.dissociated && OnAtrialLattice(lattice, h, kNearLatticePoint);
+    return lattice.dissociated &&
+           (OnAtrialLattice(lattice, h, kNearLatticePoint) ||
+            (lattice.averaged && OnAtrialLattice(lattice, h - kNearLatticePoint, kNearLatticePoint)));
 }
 
 // An extra atrial-like wave of the cycle, else a P wave more than 0.6 s

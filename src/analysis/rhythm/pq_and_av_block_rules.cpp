@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "analysis/pwave/atrial_lattice.h"
 #include "analysis/rhythm/blocked_pwave_vote.h"
 #include "analysis/rhythm/midway_p_wave.h"
 #include "analysis/rhythm/rhythm.h"
@@ -239,6 +240,16 @@ void MeasureAtrialInterval() {
         interval = midway;
     else
         interval = count > 0 ? RoundHalfEven(static_cast<double>(interval) / count) : wa.migration.MinPP;
+    // Under muscle noise the P waves of atria that beat on their own keep
+    // their interval in the lattice their averaged P wave found, where the
+    // shortest P-P interval is one between noise excursions.
+    for (int g = 1; midway == 0 && g <= wa.layout.GroupCount; ++g) {
+        const AtrialLattice lattice = FindAtrialLattice(g);
+        if (lattice.found_by_average && lattice.dissociated) {
+            interval = RoundHalfEven(static_cast<double>(lattice.interval));
+            break;
+        }
+    }
 
     int32_t pairs = 0, regular = 0;
     for (int g = 1; g <= wa.layout.GroupCount; ++g)

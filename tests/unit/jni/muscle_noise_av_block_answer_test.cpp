@@ -673,3 +673,94 @@ TEST_F(MuscleNoiseAvBlockAnswer, TwoToOneBlockInTwoLeadGroupsUnderNoise) {
         EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]) << Joined(lines);
     }
 }
+
+// The same complete block under 0.05 to 0.15 mV per limb electrode where
+// only two or three cycles place their P wave on the atrial lattice, the
+// others a noise excursion elsewhere in the T-P stretch or none: so few
+// positions on the lattice were taken for noise, and the answers read
+// "-Ритм не определён / -Запись непригодна для анализа", level 3, not
+// urgent.  The signal averaged at the lattice's points in the T-P stretches
+// shows the P wave at each of them and nowhere between: each answer reads
+// the complete block, urgent at the level of the draw without noise.
+TEST_F(MuscleNoiseAvBlockAnswer, AveragedPWaveKeepsNoisyCompleteBlockUrgent) {
+    const auto at = [](int rate) {
+        SyntheticEcgOptions o = CompleteBlockNarrowEscape();
+        o.sample_rate = rate;
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"narrow escape 40, 250/s, 71 uV, noise 2", at(250), 71, kChestShare, 2},
+        {"narrow escape 40, 500/s, 141 uV, noise 1", at(500), 141, kChestShare, 1},
+        {"narrow escape 40, 250/s, 212 uV, noise 8", at(250), 212, kChestShare, 8},
+        {"narrow escape 40, 250/s, 212 uV, noise 9", at(250), 212, kChestShare, 9},
+        {"narrow escape 40, 1000/s, 212 uV, noise 2", at(1000), 212, kChestShare, 2},
+        {"narrow escape 40, 1000/s, 212 uV, noise 6", at(1000), 212, kChestShare, 6},
+    };
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {kCompleteBlock, kJunctional}, {"Ритм не определён", "Мобитц", "АВ-блокада I степени"});
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(lines);
+    }
+}
+
+// The same complete block under 0.15 mV per limb electrode (212 microvolts
+// in lead I) whose averaged P wave holds the atrial lattice: the waves in
+// the T-P stretch that stand on it peak more than 0.06 s after its points,
+// the P onsets, and were taken for noise excursions; with no blocked P wave
+// counted the answers read "-Ритм не определён / -Запись непригодна для
+// анализа", level 3, not urgent.  Each reads the complete block, urgent at
+// the level of the draw without noise.
+TEST_F(MuscleNoiseAvBlockAnswer, LatePeakOnAveragedLatticeCountsAsBlockedP) {
+    const auto at = [](int rate) {
+        SyntheticEcgOptions o = CompleteBlockNarrowEscape();
+        o.sample_rate = rate;
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"narrow escape 40, 250/s, 212 uV, noise 1", at(250), 212, kChestShare, 1},
+        {"narrow escape 40, 500/s, 212 uV, noise 1", at(500), 212, kChestShare, 1},
+        {"narrow escape 40, 500/s, 212 uV, noise 3", at(500), 212, kChestShare, 3},
+        {"narrow escape 40, 1000/s, 212 uV, noise 9", at(1000), 212, kChestShare, 9},
+    };
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {kCompleteBlock, kJunctional}, {"Ритм не определён", "Мобитц", "АВ-блокада I степени"});
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(lines);
+    }
+}
+
+// The same complete block where the averaged P wave finds the atrial
+// lattice: the block was not read at all, and the shortest P-P interval,
+// one between a P wave and a noise excursion, gave an atrial rate of 38 or
+// 39 per minute for atria at 75 where it was.  The interval of the lattice
+// gives the rate of the atria.
+TEST_F(MuscleNoiseAvBlockAnswer, NoisyCompleteBlockReadsAtrialRateOfLattice) {
+    const auto at = [](int rate) {
+        SyntheticEcgOptions o = CompleteBlockNarrowEscape();
+        o.sample_rate = rate;
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"narrow escape 40, 250/s, 71 uV, noise 2", at(250), 71, kChestShare, 2},
+        {"narrow escape 40, 500/s, 141 uV, noise 1", at(500), 141, kChestShare, 1},
+        {"narrow escape 40, 250/s, 212 uV, noise 9", at(250), 212, kChestShare, 9},
+        {"narrow escape 40, 1000/s, 212 uV, noise 2", at(1000), 212, kChestShare, 2},
+    };
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {kCompleteBlock}, {});
+        const float rate = WA().meas.Measurements.Values[0][tpar::ecg_field::kAtrialRate];
+        EXPECT_GE(rate, 72.0f) << Joined(lines);
+        EXPECT_LE(rate, 78.0f) << Joined(lines);
+    }
+}
