@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,6 +73,30 @@ SyntheticEcgOptions CompleteBlockNarrowEscape() {
     SyntheticEcgOptions o = SinusAt(7, 75);
     SetAvDissociation(o, 0.8, 0.5, BeatKind::kEscape, 60.0 / 40, 0.9, 9.6);
     return o;
+}
+
+// The complete block with a narrow escape drawn at `sample_rate` samples
+// per second.
+SyntheticEcgOptions CompleteBlockNarrowEscapeAt(int sample_rate) {
+    SyntheticEcgOptions o = CompleteBlockNarrowEscape();
+    o.sample_rate = sample_rate;
+    return o;
+}
+
+// Each noisy complete block reads the block and its junctional escape,
+// urgent, at the level of the same draw without noise, and no undetermined
+// rhythm, Mobitz or first-degree line.
+template <std::size_t N>
+void ExpectCompleteBlockKeptUrgent(const NoisyDraw (&cases)[N]) {
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {kCompleteBlock, kJunctional}, {"Ритм не определён", "Мобитц", "АВ-блокада I степени"});
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(lines);
+    }
 }
 
 // Sinus P waves every 0.8 s, every second one blocked: a 2:1 block, the
@@ -551,11 +576,7 @@ TEST_F(MuscleNoiseAvBlockAnswer, JunctionalRhythmUnderNoiseReadsNoBlock) {
 // do: each answer reads the complete block, urgent at the level of the
 // draw without noise.
 TEST_F(MuscleNoiseAvBlockAnswer, NoisyCompleteBlockKeepsItsUrgentReading) {
-    const auto at = [](int rate) {
-        SyntheticEcgOptions o = CompleteBlockNarrowEscape();
-        o.sample_rate = rate;
-        return o;
-    };
+    const auto at = CompleteBlockNarrowEscapeAt;
     const NoisyDraw cases[] = {
         {"narrow escape 40, 250/s, 71 uV, noise 3", at(250), 71, kChestShare, 3},
         {"narrow escape 40, 500/s, 71 uV, noise 2", at(500), 71, kChestShare, 2},
@@ -566,15 +587,7 @@ TEST_F(MuscleNoiseAvBlockAnswer, NoisyCompleteBlockKeepsItsUrgentReading) {
         {"narrow escape 40, 1000/s, 141 uV, noise 5", at(1000), 141, kChestShare, 5},
         {"narrow escape 40, 1000/s, 212 uV, noise 10", at(1000), 212, kChestShare, 10},
     };
-    for (const NoisyDraw& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
-        const ordered_json doc = AnswerUnderNoise(c);
-        const std::vector<std::string> lines = ConclusionLines(doc);
-        ExpectLines(lines, {kCompleteBlock, kJunctional}, {"Ритм не определён", "Мобитц", "АВ-блокада I степени"});
-        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
-        EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(lines);
-    }
+    ExpectCompleteBlockKeptUrgent(cases);
 }
 
 // 2:1 AV blocks, sinus P waves every 2/3 s (90 per minute, the ventricles
@@ -683,11 +696,7 @@ TEST_F(MuscleNoiseAvBlockAnswer, TwoToOneBlockInTwoLeadGroupsUnderNoise) {
 // shows the P wave at each of them and nowhere between: each answer reads
 // the complete block, urgent at the level of the draw without noise.
 TEST_F(MuscleNoiseAvBlockAnswer, AveragedPWaveKeepsNoisyCompleteBlockUrgent) {
-    const auto at = [](int rate) {
-        SyntheticEcgOptions o = CompleteBlockNarrowEscape();
-        o.sample_rate = rate;
-        return o;
-    };
+    const auto at = CompleteBlockNarrowEscapeAt;
     const NoisyDraw cases[] = {
         {"narrow escape 40, 250/s, 71 uV, noise 2", at(250), 71, kChestShare, 2},
         {"narrow escape 40, 500/s, 141 uV, noise 1", at(500), 141, kChestShare, 1},
@@ -696,15 +705,7 @@ TEST_F(MuscleNoiseAvBlockAnswer, AveragedPWaveKeepsNoisyCompleteBlockUrgent) {
         {"narrow escape 40, 1000/s, 212 uV, noise 2", at(1000), 212, kChestShare, 2},
         {"narrow escape 40, 1000/s, 212 uV, noise 6", at(1000), 212, kChestShare, 6},
     };
-    for (const NoisyDraw& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
-        const ordered_json doc = AnswerUnderNoise(c);
-        const std::vector<std::string> lines = ConclusionLines(doc);
-        ExpectLines(lines, {kCompleteBlock, kJunctional}, {"Ритм не определён", "Мобитц", "АВ-блокада I степени"});
-        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
-        EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(lines);
-    }
+    ExpectCompleteBlockKeptUrgent(cases);
 }
 
 // The same complete block under 0.15 mV per limb electrode (212 microvolts
@@ -715,26 +716,14 @@ TEST_F(MuscleNoiseAvBlockAnswer, AveragedPWaveKeepsNoisyCompleteBlockUrgent) {
 // анализа", level 3, not urgent.  Each reads the complete block, urgent at
 // the level of the draw without noise.
 TEST_F(MuscleNoiseAvBlockAnswer, LatePeakOnAveragedLatticeCountsAsBlockedP) {
-    const auto at = [](int rate) {
-        SyntheticEcgOptions o = CompleteBlockNarrowEscape();
-        o.sample_rate = rate;
-        return o;
-    };
+    const auto at = CompleteBlockNarrowEscapeAt;
     const NoisyDraw cases[] = {
         {"narrow escape 40, 250/s, 212 uV, noise 1", at(250), 212, kChestShare, 1},
         {"narrow escape 40, 500/s, 212 uV, noise 1", at(500), 212, kChestShare, 1},
         {"narrow escape 40, 500/s, 212 uV, noise 3", at(500), 212, kChestShare, 3},
         {"narrow escape 40, 1000/s, 212 uV, noise 9", at(1000), 212, kChestShare, 9},
     };
-    for (const NoisyDraw& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
-        const ordered_json doc = AnswerUnderNoise(c);
-        const std::vector<std::string> lines = ConclusionLines(doc);
-        ExpectLines(lines, {kCompleteBlock, kJunctional}, {"Ритм не определён", "Мобитц", "АВ-блокада I степени"});
-        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
-        EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(lines);
-    }
+    ExpectCompleteBlockKeptUrgent(cases);
 }
 
 // The same complete block where the averaged P wave finds the atrial
@@ -743,11 +732,7 @@ TEST_F(MuscleNoiseAvBlockAnswer, LatePeakOnAveragedLatticeCountsAsBlockedP) {
 // 39 per minute for atria at 75 where it was.  The interval of the lattice
 // gives the rate of the atria.
 TEST_F(MuscleNoiseAvBlockAnswer, NoisyCompleteBlockReadsAtrialRateOfLattice) {
-    const auto at = [](int rate) {
-        SyntheticEcgOptions o = CompleteBlockNarrowEscape();
-        o.sample_rate = rate;
-        return o;
-    };
+    const auto at = CompleteBlockNarrowEscapeAt;
     const NoisyDraw cases[] = {
         {"narrow escape 40, 250/s, 71 uV, noise 2", at(250), 71, kChestShare, 2},
         {"narrow escape 40, 500/s, 141 uV, noise 1", at(500), 141, kChestShare, 1},
