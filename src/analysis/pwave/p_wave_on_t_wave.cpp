@@ -32,6 +32,7 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/least_squares.h"
 #include "analysis/measurement/measurement_operations.h"
 #include "analysis/pwave/onset_stretch.h"
 #include "analysis/pwave/pq_procedure.h"
@@ -216,7 +217,7 @@ std::vector<double> PHeights(const Stretch& x, const Stretch& y, int apex, int k
     size = std::sqrt(size);
     if (!(size > 0.0)) return {};
     const int from = std::max(1, apex - kFitHalfWidth), to = std::min(k_max, apex + kFitHalfWidth);
-    constexpr int kTerms = 4;  // 1, t, t^2 and the hump
+    constexpr int kTerms = kFitTerms;  // 1, t, t^2 and the hump
     std::vector<std::array<double, kTerms>> rows;
     for (int k = from; k <= to; ++k) {
         double h = 0.0;
@@ -224,34 +225,20 @@ std::vector<double> PHeights(const Stretch& x, const Stretch& y, int apex, int k
         const double t = static_cast<double>(k - apex) / kFitHalfWidth;
         rows.push_back({1.0, t, t * t, h / (size * size)});
     }
-    // Normal equations, solved once for all leads by elimination on the
-    // inverse of the 4 x 4 matrix.
-    std::array<std::array<double, 2 * kTerms>, kTerms> m{};
+    // Normal equations, solved once for all leads through the inverse of
+    // the 4 x 4 matrix.
+    NormalMatrix a{}, inv{};
     for (const auto& r : rows)
         for (int i = 0; i < kTerms; ++i)
-            for (int j = 0; j < kTerms; ++j) m[i][j] += r[i] * r[j];
-    for (int i = 0; i < kTerms; ++i) m[i][kTerms + i] = 1.0;
-    for (int i = 0; i < kTerms; ++i) {
-        int pivot = i;
-        for (int r = i + 1; r < kTerms; ++r)
-            if (std::fabs(m[r][i]) > std::fabs(m[pivot][i])) pivot = r;
-        if (!(std::fabs(m[pivot][i]) > 1e-9)) return {};
-        std::swap(m[i], m[pivot]);
-        const double d = m[i][i];
-        for (double& e : m[i]) e /= d;
-        for (int r = 0; r < kTerms; ++r) {
-            if (r == i) continue;
-            const double f = m[r][i];
-            for (int j = 0; j < 2 * kTerms; ++j) m[r][j] -= f * m[i][j];
-        }
-    }
+            for (int j = 0; j < kTerms; ++j) a[i][j] += r[i] * r[j];
+    if (!InvertNormalMatrix(a, inv)) return {};
     std::vector<double> heights(kStretchLeads + 1, 0.0);
     for (int lead = 1; lead <= kStretchLeads; ++lead) {
         std::array<double, kTerms> rhs{};
         for (std::size_t n = 0; n < rows.size(); ++n)
             for (int i = 0; i < kTerms; ++i)
                 rhs[i] += rows[n][i] * x[lead][static_cast<std::size_t>(from) + n];
-        for (int j = 0; j < kTerms; ++j) heights[lead] += m[kTerms - 1][kTerms + j] * rhs[j];
+        for (int j = 0; j < kTerms; ++j) heights[lead] += inv[kTerms - 1][j] * rhs[j];
     }
     return heights;
 }

@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "analysis/least_squares.h"
 #include "analysis/pwave/onset_stretch.h"
 #include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
@@ -51,7 +52,7 @@ constexpr float kLeastNoise = 0.15f;  // mm: the mean noise of a group's leads u
 // Leads a group needs for its lead vectors to tell a P wave from a T wave
 // (in I and II alone both stand upright).
 constexpr int kFewestLeads = 6;
-constexpr int kTerms = 4;            // 1, t, t^2 and the P wave's form
+constexpr int kTerms = kFitTerms;    // 1, t, t^2 and the P wave's form
 // The midway wave is the blocked P wave where its height along the
 // conducted P wave's lead vector lies within these shares of the P wave's
 // own, stands this many standard errors above 0, and its lead heights meet
@@ -153,7 +154,7 @@ Window LevelledWindow(const Window& x) {
 
 // Least squares of a window on 1, t, t^2 and the form: the inverse of the
 // normal matrix (empty where singular) once for all windows.
-using Matrix = std::array<std::array<double, kTerms>, kTerms>;
+using Matrix = NormalMatrix;
 
 std::array<double, kTerms> Row(const Window& form, int k) {
     const double t = static_cast<double>(k - kBefore) / kWidth;
@@ -161,30 +162,13 @@ std::array<double, kTerms> Row(const Window& form, int k) {
 }
 
 bool Inverse(const Window& form, Matrix& inv) {
-    std::array<std::array<double, 2 * kTerms>, kTerms> m{};
+    Matrix a{};
     for (int k = 0; k < kWidth; ++k) {
         const auto r = Row(form, k);
         for (int i = 0; i < kTerms; ++i)
-            for (int j = 0; j < kTerms; ++j) m[i][j] += r[i] * r[j];
+            for (int j = 0; j < kTerms; ++j) a[i][j] += r[i] * r[j];
     }
-    for (int i = 0; i < kTerms; ++i) m[i][kTerms + i] = 1.0;
-    for (int i = 0; i < kTerms; ++i) {
-        int pivot = i;
-        for (int r = i + 1; r < kTerms; ++r)
-            if (std::fabs(m[r][i]) > std::fabs(m[pivot][i])) pivot = r;
-        if (!(std::fabs(m[pivot][i]) > 1e-9)) return false;
-        std::swap(m[i], m[pivot]);
-        const double d = m[i][i];
-        for (double& e : m[i]) e /= d;
-        for (int r = 0; r < kTerms; ++r) {
-            if (r == i) continue;
-            const double f = m[r][i];
-            for (int j = 0; j < 2 * kTerms; ++j) m[r][j] -= f * m[i][j];
-        }
-    }
-    for (int i = 0; i < kTerms; ++i)
-        for (int j = 0; j < kTerms; ++j) inv[i][j] = m[i][kTerms + j];
-    return true;
+    return InvertNormalMatrix(a, inv);
 }
 
 // The fitted terms of window x.
