@@ -280,7 +280,9 @@ void FindPWaveOnTWave() {
     const Stretch y = Residue(x, v, k_max);
     // The residue largest within kApexInside of the stretch's earlier end
     // is the tail of the complex before, whose lead vector is not the T
-    // wave's: the P wave's apex is sought short of it.
+    // wave's: the P wave is taken at the residue's largest instant short of
+    // it.  A P wave starting right at that complex's end still rises there,
+    // and its onset is then the stretch's end.
     int apex = ResidueApex(y, k_max);
     if (apex > k_max - kApexInside) apex = ResidueApex(y, k_max - kApexInside);
     const std::size_t at = static_cast<std::size_t>(apex);
