@@ -12,9 +12,11 @@
 // taken where that residue rises to one narrow hump, P-shaped, upright in II
 // and in I or aVF, its apex 0.064 s or more before the QRS onset (a PQ of
 // some 0.12 s or more: at 130-150 per minute even an ordinary PQ puts the P
-// wave on the T wave's down-slope) and inside the stretch.  The P wave's
-// height in each lead is fitted over the hump (its part along the T wave's
-// lead vector included), and these heights decide the form.  Its onset
+// wave on the T wave's down-slope) and kApexInside samples inside the
+// stretch: a residue largest nearer the complex before is that complex's
+// tail, and the hump is then sought short of it.  The P wave's height in
+// each lead is fitted over the hump (its part along the T wave's lead
+// vector included), and these heights decide the form.  Its onset
 // gives the PQ of the ECG, and leads without a P wave of their own (no
 // phase of 0.3 mm) take the fitted height as their P wave.
 //
@@ -276,10 +278,16 @@ void FindPWaveOnTWave() {
     const std::vector<double> v = TWaveVector(x, k_max, ResidueApex(Residue(x, v0, k_max), k_max));
     if (v.empty()) return;
     const Stretch y = Residue(x, v, k_max);
-    const int apex = ResidueApex(y, k_max);
+    // The residue largest within kApexInside of the stretch's earlier end
+    // is the tail of the complex before, whose lead vector is not the T
+    // wave's: the P wave is taken at the residue's largest instant short of
+    // it.  A P wave starting right at that complex's end still rises there,
+    // and its onset is then the stretch's end.
+    int apex = ResidueApex(y, k_max);
+    if (apex > k_max - kApexInside) apex = ResidueApex(y, k_max - kApexInside);
     const std::size_t at = static_cast<std::size_t>(apex);
     const std::vector<double> hump = HumpShape(y, apex, k_max);
-    if (apex < kNearestPApex || apex > k_max - kApexInside || !NarrowHump(hump, apex, k_max)) return;
+    if (apex < kNearestPApex || !NarrowHump(hump, apex, k_max)) return;
     double size = 0.0;
     for (int lead = 1; lead <= kStretchLeads; ++lead) size += y[lead][at] * y[lead][at];
     const std::vector<double> p = PHeights(x, y, apex, k_max);

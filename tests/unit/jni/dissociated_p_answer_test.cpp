@@ -231,7 +231,8 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
                           {true, 120, 0.24, 1000, 103, kTwo},  {true, 120, 0.28, 250, 104, kTwo},
                           {false, 110, 0.28, 250, 110, kTwo},  {false, 110, 0.32, 1000, 111, kTwo},
                           {false, 120, 0.24, 250, 112, kTwo},  {false, 110, 0.24, 500, 109, kThree},
-                          {false, 110, 0.32, 1000, 111, kThree}, {false, 120, 0.24, 250, 112, kThree}};
+                          {false, 110, 0.32, 1000, 111, kThree}, {false, 120, 0.24, 250, 112, kThree},
+                          {false, 120, 0.30, 250, 273}};
     std::vector<std::string> names;
     std::vector<LinesCase> cases;
     std::vector<LeadGroups> stored;
@@ -295,13 +296,15 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
 }
 
 // A sinus tachycardia at 130-150 per minute through a complete left or right
-// bundle-branch block at an ordinary PQ (0.14-0.22 s): at such rates the T
-// wave of each complex runs up to the next P wave, and the P wave stands on
-// its down-slope.  No single cycle shows a P wave of its own, or lead II
-// shows one of a height below any phase (0.1 mm) while the averaged stretch
-// before the QRS holds the P wave clearly, or the humps at the end of the T
-// waves give a PQ without any P wave, or the cycles agree on a PQ (0.08 or
-// 0.15 s) whose P wave II does not show.  Each reads the sinus rhythm with
+// bundle-branch block at a PQ of 0.14-0.26 s: at such rates the T wave of
+// each complex runs up to the next P wave, and the P wave stands on its
+// down-slope or on its apex.  No single cycle shows a P wave of its own, or
+// lead II shows one of a height below any phase (0.1 mm) while the averaged
+// stretch before the QRS holds the P wave clearly, or the humps at the end
+// of the T waves give a PQ without any P wave, or the cycles agree on a PQ
+// (0.08 or 0.15 s) whose P wave II does not show; with the longer PQs the
+// P wave stands next to the complex before, whose tail leaves the largest
+// residue of the stretch.  Each reads the sinus rhythm with
 // its block, never the wide-QRS tachycardia, not urgent.  Ventricular
 // tachycardias at 140-150 per minute whose averaged stretch leaves a narrow
 // hump 0.06-0.14 s before the QRS keep the wide-QRS line: retrograde P
@@ -320,7 +323,8 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAt130To150PerMinuteIsNoWide
                           {true, 150, 0.14, 500, 238},  {false, 140, 0.14, 250, 273}, {false, 140, 0.14, 1000, 275},
                           {false, 150, 0.14, 250, 285}, {true, 130, 0.18, 250, 216},  {true, 130, 0.18, 500, 217},
                           {false, 130, 0.18, 250, 264}, {false, 130, 0.22, 250, 267}, {true, 140, 0.14, 1000, 227},
-                          {false, 130, 0.14, 250, 261}};
+                          {false, 130, 0.14, 250, 261}, {true, 150, 0.18, 250, 249},  {true, 130, 0.26, 250, 225},
+                          {false, 130, 0.26, 500, 286}, {false, 140, 0.22, 500, 298}, {false, 150, 0.22, 250, 312}};
     std::vector<std::string> names;
     for (const Draw& d : draws)
         names.push_back(std::string(d.left ? "left" : "right") + " bundle-branch block, " +
@@ -361,5 +365,43 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAt130To150PerMinuteIsNoWide
             EXPECT_NE(doc["commonRec"]["code"], "7");
             EXPECT_EQ(doc["decision"]["cito"], "false");
         }
+    }
+}
+
+// An atrial tachycardia at 150 per minute through a complete right or left
+// bundle-branch block, its P waves of another form than the sinus one
+// (peaked and upright in II and aVF, or larger in I than in II) at a PQ of
+// 0.18 s: each stands on the T wave before, near the complex before, where
+// the tail of that complex leaves the largest residue of the averaged
+// stretch.  The P wave is found short of that tail: no wide-QRS
+// tachycardia, not urgent, the block read.
+TEST_F(DissociatedPAnswer, AtrialTachycardiaWithABlockAt150PerMinuteIsNoWideTachycardia) {
+    SyntheticEcgOptions right = RightBundleBranchBlock(402);
+    right.lead_i.p = 0.03;
+    right.lead_ii.p = 0.12;
+    right.lead_i.p_form = right.lead_ii.p_form = PForm::kPeaked;
+    for (WaveAmplitudes& v : right.chest) {
+        v.p = 0.05;
+        v.p_form = PForm::kPeaked;
+    }
+    SyntheticEcgOptions left = LeftBundleBranchBlock(393);
+    left.lead_i.p = 0.10;
+    left.lead_ii.p = 0.06;
+    for (WaveAmplitudes& v : left.chest) v.p = -0.04;
+    for (SyntheticEcgOptions* o : {&right, &left}) {
+        o->heart_rate_bpm = 150;
+        o->pq_s = 0.18;
+    }
+    const LinesCase cases[] = {
+        {"peaked P waves, right bundle-branch block", right, AllLeads(), {"блокада правой ножки пучка Гиса"},
+         {"широкими комплексами", kUndetermined}},
+        {"P waves larger in I than in II, left bundle-branch block", left, AllLeads(),
+         {"-Полная блокада левой ножки пучка Гиса"}, {"широкими комплексами", kUndetermined}},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
