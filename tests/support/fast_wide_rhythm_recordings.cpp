@@ -68,16 +68,27 @@ SyntheticEcgOptions NotchedVentricularTachycardiaWithEarlyT(double bpm, double p
     return o;
 }
 
+namespace {
+
+// The complexes of a ventricular tachycardia of a left bundle-branch form:
+// a deep QS-like S wave in V1-V4 followed by an upright T wave, a broad
+// monophasic R in I, II, V5 and V6 followed by an inverted T wave.
+LeadWaves LeftBundleFormComplexes() {
+    return LeadWaves{{0, 0, 0.45, -0.10, -0.20},
+                     {0, 0, 1.40, -0.10, -0.50},
+                     {{{0, 0, 0.15, -1.50, 0.60},
+                       {0, 0, 0.15, -1.80, 0.70},
+                       {0, 0, 0.20, -1.20, 0.50},
+                       {0, 0, 0.25, -0.30, 0.20},
+                       {0, 0, 0.90, -0.10, -0.40},
+                       {0, 0, 1.10, -0.10, -0.45}}}};
+}
+
+}  // namespace
+
 SyntheticEcgOptions LeftBundleFormVentricularTachycardia(double bpm, double p_bpm, int sample_rate) {
     SyntheticEcgOptions o = DissociatedVentricularTachycardia(bpm, p_bpm, sample_rate, 0.3, 0.5);
-    o.pvc = LeadWaves{{0, 0, 0.45, -0.10, -0.20},
-                      {0, 0, 1.40, -0.10, -0.50},
-                      {{{0, 0, 0.15, -1.50, 0.60},
-                        {0, 0, 0.15, -1.80, 0.70},
-                        {0, 0, 0.20, -1.20, 0.50},
-                        {0, 0, 0.25, -0.30, 0.20},
-                        {0, 0, 0.90, -0.10, -0.40},
-                        {0, 0, 1.10, -0.10, -0.45}}}};
+    o.pvc = LeftBundleFormComplexes();
     return o;
 }
 
@@ -92,27 +103,36 @@ SyntheticEcgOptions VentricularTachycardiaWithCaptureAndFusion(double bpm, doubl
 
 SyntheticEcgOptions VentricularTachycardiaWithEarlyCaptureAndFusion(double bpm, double p_bpm, int sample_rate,
                                                                     bool superior_axis) {
+    return VentricularTachycardiaWithEarlyBeats(
+        bpm, p_bpm, sample_rate, superior_axis ? TachycardiaComplexes::kSuperiorAxis : TachycardiaComplexes::kPlain,
+        {{3.0, BeatKind::kNormal, 0.25}, {6.5, BeatKind::kAberrant, 0.05}});
+}
+
+SyntheticEcgOptions VentricularTachycardiaWithEarlyBeats(double bpm, double p_bpm, int sample_rate,
+                                                         TachycardiaComplexes complexes,
+                                                         const std::vector<TachycardiaEarlyBeat>& early_beats) {
     constexpr double kFirstP = 0.3, kFirstR = 0.5, kUntil = 9.6;
-    constexpr double kCaptureDue = 3.0, kCaptureEarly = 0.25, kFusionDue = 6.5, kFusionEarly = 0.05;
     SyntheticEcgOptions o = PlainRecording(44);
     o.sample_rate = sample_rate;
     o.pvc_qrs_scale = 2.1;
     o.aberrant_qrs_scale = 1.5;
-    if (superior_axis) {
+    if (complexes == TachycardiaComplexes::kLeftBundle || complexes == TachycardiaComplexes::kLeftBundleSuperiorAxis)
+        o.pvc = LeftBundleFormComplexes();
+    if (complexes == TachycardiaComplexes::kSuperiorAxis) {
         o.pvc.i = {0, 0, 0.90, -0.20, -0.30};
         o.pvc.ii = {0, 0, 0.20, -1.20, 0.40};
+    } else if (complexes == TachycardiaComplexes::kLeftBundleSuperiorAxis) {
+        o.pvc.i = {0, 0, 1.00, -0.10, -0.35};
+        o.pvc.ii = {0, 0, 0.25, -1.10, 0.40};
     }
     const double rr = 60.0 / bpm;
     std::vector<std::pair<double, BeatKind>> events;
     for (double t = kFirstP; t < kUntil; t += 60.0 / p_bpm) events.emplace_back(t, BeatKind::kBlockedP);
-    bool captured = false, fused = false;
+    std::size_t next = 0;
     for (double t = kFirstR; t < kUntil; t += rr) {
-        if (!captured && t >= kCaptureDue) {
-            events.emplace_back(t - kCaptureEarly * rr, BeatKind::kNormal);
-            captured = true;
-        } else if (!fused && t >= kFusionDue) {
-            events.emplace_back(t - kFusionEarly * rr, BeatKind::kAberrant);
-            fused = true;
+        if (next < early_beats.size() && t >= early_beats[next].due_s) {
+            events.emplace_back(t - early_beats[next].early * rr, early_beats[next].kind);
+            ++next;
         } else {
             events.emplace_back(t, BeatKind::kPvc);
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "support/synthetic_ecg.h"
 
@@ -53,6 +54,31 @@ SyntheticEcgOptions VentricularTachycardiaWithCaptureAndFusion(double bpm, doubl
 // tall R in I, a deep S in II, III and aVF).
 SyntheticEcgOptions VentricularTachycardiaWithEarlyCaptureAndFusion(double bpm, double p_bpm, int sample_rate,
                                                                     bool superior_axis);
+
+// The complexes of a ventricular tachycardia: the generator's own (a tall
+// R in II, V1 and V2), of a superior axis (a tall R in I, a deep S in II,
+// III and aVF), of a left bundle-branch form (a deep S in V1-V4, a broad R
+// in I, II, V5 and V6), or of that form with a superior axis.
+enum class TachycardiaComplexes { kPlain, kSuperiorAxis, kLeftBundle, kLeftBundleSuperiorAxis };
+
+// A beat of another form among a tachycardia's complexes: the complex due
+// at `due_s`, or the first after it not yet replaced, is replaced by a
+// capture (kNormal: a normal complex with its own P wave) or a fusion
+// (kAberrant: the normal complex stretched 1.5 times), `early` of an
+// interval early.
+struct TachycardiaEarlyBeat {
+    double due_s;
+    BeatKind kind;
+    double early;
+};
+
+// A ventricular tachycardia at `bpm` per minute (QRS about 0.16 s) of the
+// given complexes with sinus P waves at `p_bpm` per minute from 0.3 s that
+// conduct none of its complexes but the `early_beats` (in the order of
+// their times); the tachycardia keeps its own time after each.
+SyntheticEcgOptions VentricularTachycardiaWithEarlyBeats(double bpm, double p_bpm, int sample_rate,
+                                                         TachycardiaComplexes complexes,
+                                                         const std::vector<TachycardiaEarlyBeat>& early_beats);
 
 // A sustained monomorphic ventricular tachycardia at `bpm` per minute (QRS
 // about 0.16 s) without P waves, drawn at `sample_rate` samples per second

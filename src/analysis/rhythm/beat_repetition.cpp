@@ -176,6 +176,35 @@ bool GroupRegularAmongExtras(int g) {
 constexpr int16_t kLongestWideRhythmRr = kLongestRrAt130;
 // At most one interval in this many ends at an early beat.
 constexpr std::size_t kIntervalsPerEarlyBeat = 5;
+// A complex narrower than this share of the group's usual fused width
+// (p / q) is of another form, whatever its lead vector: a fused edge never
+// shortens a width (see the fast-wide mark), and a capture conducted over
+// the bundle branches is narrow where the ventricular complex of a left
+// bundle-branch form points the same way in the leads.
+constexpr int kNarrowerWidthP = 4;
+constexpr int kNarrowerWidthQ = 5;
+// A fusion beat comes less than this share of the median interval early
+// (1 / den): the sinus impulse meets the ventricular one about its time.
+constexpr int kFusionEarlyDen = 10;
+
+// The fused QRS width of the group's cycle, samples (0 where the cycle has
+// no onset and end after it).
+int32_t FusedWidth(int g, int16_t cycle) {
+    const BeatPassTables& b = WA().beatpass;
+    const int32_t onset = b.FusedQrsOnset[g][cycle], end = b.FusedQrsEnd[g][cycle];
+    return onset > 0 && end > onset ? end - onset : 0;
+}
+
+// The median fused width of the given cycles of group g (0 where none is
+// measured).
+int32_t MedianFusedWidth(int g, const std::vector<int16_t>& cycles) {
+    std::vector<int32_t> widths;
+    for (const int16_t c : cycles)
+        if (const int32_t w = FusedWidth(g, c); w > 0) widths.push_back(w);
+    if (widths.empty()) return 0;
+    std::sort(widths.begin(), widths.end());
+    return widths[widths.size() / 2];
+}
 
 // One lead's main-peak intervals of group g repeat one value but for single
 // early beats of another form (see RegularWideRhythmWithCaptures).
@@ -199,22 +228,44 @@ bool RegularWithCapturesInLead(int g, int16_t lead) {
         ++count;
     }
     if (count == 0 || count * kIntervalsPerEarlyBeat > rr.size()) return false;
-    std::vector<int> steady;
     std::vector<int16_t> others;
-    for (std::size_t i = 0; i < rr.size(); ++i) {
-        const bool touches = early[i] || (i > 0 && early[i - 1]);
-        if (!touches) steady.push_back(rr[i]);
+    for (std::size_t i = 0; i < rr.size(); ++i)
         if (!early[i]) others.push_back(static_cast<int16_t>(i + 2));
-    }
-    if (static_cast<int>(steady.size()) < kMinRepeatIntervals || ClassMembers(steady).size() != 1) return false;
     const std::vector<double> usual = MedianLeadVector(static_cast<int16_t>(g), others);
     if (usual.empty()) return false;
+    const int32_t usual_width = MedianFusedWidth(g, others);
+    // A complex unlike the usual one in its lead vector, or narrower.
+    const auto another_form = [&](int16_t cycle) {
+        const std::vector<double> own = BeatLeadVector(static_cast<int16_t>(g), cycle);
+        if (own.empty()) return false;
+        return !SameComplex(own, usual) || kNarrowerWidthQ * FusedWidth(g, cycle) < kNarrowerWidthP * usual_width;
+    };
+    // Every early beat is of another form, but for a fusion, early by less
+    // than a tenth of the median interval, which may point as the complexes
+    // do beside a capture that does not; one early beat at least is of
+    // another form.  The beat right after an early one may be of another
+    // form too, at its time (a fusion after a capture: the interval the
+    // capture lengthened ends at it); it is then left out with its
+    // intervals as the early ones are.
+    const int fusion_from = median - median / kFusionEarlyDen;
+    bool capture = false;
+    std::vector<bool> odd = early;
     for (std::size_t i = 0; i < rr.size(); ++i) {
-        if (!early[i]) continue;
-        const std::vector<double> own = BeatLeadVector(static_cast<int16_t>(g), static_cast<int16_t>(i + 2));
-        if (own.empty() || SameComplex(own, usual)) return false;
+        if (early[i]) {
+            if (another_form(static_cast<int16_t>(i + 2)))
+                capture = true;
+            else if (rr[i] < fusion_from)
+                return false;
+        }
+        if (i > 0 && early[i - 1] && another_form(static_cast<int16_t>(i + 2))) odd[i] = true;
     }
-    return true;
+    if (!capture) return false;
+    std::vector<int> steady;
+    for (std::size_t i = 0; i < rr.size(); ++i) {
+        const bool touches = odd[i] || (i > 0 && odd[i - 1]);
+        if (!touches) steady.push_back(rr[i]);
+    }
+    return static_cast<int>(steady.size()) >= kMinRepeatIntervals && ClassMembers(steady).size() == 1;
 }
 
 // A peak standing within this share of the mean RR after the one before it

@@ -46,13 +46,19 @@ bool RegularBeatsAmongExtraDetections();
 // in every lead group the mean RR is 115 samples or less (130 per minute
 // or faster), the median fused QRS width 0.12 s or more, and one recorded
 // lead's main peaks, from five intervals on, show early beats, each ending
-// an interval shorter than the median interval less a class width and
-// neither of its neighbours early, at most one interval in five, each of a
-// complex unlike the group's others (its lead vector's cosine with their
-// median below 0.7), while the intervals that neither end nor start at an
-// early beat, five or more, repeat one value.  A fibrillation's intervals
-// repeat none however its beats are thinned, and its early beats show the
-// complex of the others.
+// an interval shorter than the median interval less half a class width and
+// neither of its neighbours early, at most one interval in five, each of
+// a complex of another form than the group's others (its lead vector's
+// cosine with their median below 0.7, or its fused width below four
+// fifths of their median width: a capture among complexes of a left
+// bundle-branch form points as they do, but is narrow), or a fusion early
+// by less than a tenth of the median interval beside one such beat at
+// least, while the intervals that neither end nor start at an early beat,
+// five or more, repeat one value.  A beat of another form right after an
+// early one (a fusion after a capture, at its time) is left out with its
+// intervals as the early ones are.  A fibrillation's intervals repeat none
+// however its beats are thinned, and its early beats show the complex of
+// the others.
 bool RegularWideRhythmWithCaptures();
 
 // A strictly regular rhythm on the complexes themselves: in every lead

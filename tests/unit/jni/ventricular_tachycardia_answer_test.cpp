@@ -240,6 +240,44 @@ TEST_F(VentricularTachycardiaAnswer, CaptureAndFusionBeatsOfASuperiorAxisReadNoA
     }
 }
 
+// Tachycardias at 150 per minute whose captures come a fifth of an
+// interval early, their fusions seven hundredths: of a left bundle-branch
+// form with a superior axis, two captures and two fusions among the
+// complexes, and of the plain form, a capture followed at its time by a
+// fusion.  A capture conducted over the bundle branches points in the
+// leads as the complexes of a left bundle-branch form do (a lead vector
+// cosine of 0.74 to 0.92 with theirs) while it is narrow, and a fusion may
+// point so too: such early beats were taken for beats of the rhythm's own
+// form.  The fusion right after a capture ends the interval the capture
+// lengthened, which was taken for an irregular one.  Both read
+// "-Фибрилляция предсердий (тахисистолическая форма)" with ventricular
+// extrasystoles and a conduction delay, level 5, no cito.
+TEST_F(VentricularTachycardiaAnswer, CapturesPointingAsTheComplexesDoMakeNoFibrillation) {
+    using TC = TachycardiaComplexes;
+    constexpr double kCapture = 0.2, kFusion = 0.07;
+    const std::vector<TachycardiaEarlyBeat> two_and_two = {
+        {1.8, BeatKind::kNormal, kCapture}, {3.9, BeatKind::kAberrant, kFusion},
+        {6.0, BeatKind::kNormal, kCapture}, {8.0, BeatKind::kAberrant, kFusion}};
+    const std::vector<TachycardiaEarlyBeat> capture_then_fusion = {{3.5, BeatKind::kNormal, kCapture},
+                                                                   {3.5, BeatKind::kAberrant, kFusion}};
+    struct Draw {
+        const char* name;
+        double bpm, p_bpm;
+        int sample_rate;
+        TC complexes;
+        const std::vector<TachycardiaEarlyBeat>& early_beats;
+    };
+    const Draw draws[] = {
+        {"left bundle-branch form, superior axis, 500 per second", 150, 60, 500, TC::kLeftBundleSuperiorAxis,
+         two_and_two},
+        {"capture then fusion, 500 per second", 150, 80, 500, TC::kPlain, capture_then_fusion},
+    };
+    for (const Draw& d : draws)
+        ExpectCapturedTachycardia(
+            d.name, VentricularTachycardiaWithEarlyBeats(d.bpm, d.p_bpm, d.sample_rate, d.complexes, d.early_beats),
+            d.bpm);
+}
+
 namespace {
 
 // The tachycardia drawn with complexes `voltage` times the drawn size under
