@@ -3,7 +3,8 @@
 //   1. the gate: most of the group's leads carry broadband noise, the
 //      ventricular rhythm is slow and regular, the averaged PQ is 0;
 //   2. every cycle with a P wave of its own gives a P position, its QRS
-//      onset less its PQ;
+//      onset less its PQ; a cycle whose P wave was taken from an earlier
+//      wave gives a position for step 4's averaged trials only;
 //   3. every pair of positions and every whole count of intervals between
 //      them give a trial interval of 0.4 to 1.2 s; the trial on which most
 //      positions lie wins, of equal ones the longest interval (a lattice's
@@ -17,7 +18,9 @@
 //      the atrial interval holds it at every second point only), and
 //      nowhere between the points (not halfway, as on a lattice of twice
 //      the atrial interval, nor as the waves of a fibrillation stand);
-//      a lattice of enough positions is held against the same evidence;
+//      a lattice of enough positions is held against the same evidence,
+//      and one that it does not hold and whose P waves do not walk through
+//      the RR intervals (step 5) gives way to a lattice it holds;
 //   5. the lattice's P waves are dissociated from the ventricles when the
 //      RR interval stands 0.04 s or more from every whole multiple of the
 //      atrial interval, and neighbouring cycles on the lattice step their
@@ -119,17 +122,26 @@ void Refit(const Positions& pos, int m, Real& anchor, Real& interval) {
     anchor = (st - slope * sk) / n;
 }
 
-// The position of the cycle's own P wave, samples at 250 per second; 0
-// without one.
-Real OwnPPosition(int g, int c) {
+// The position of the wave taken for the cycle's P wave, its QRS onset
+// less its PQ, samples at 250 per second; 0 without one.
+Real TakenPPosition(int g, int c) {
     const WorkArea& wa = WA();
     const int32_t onset = wa.points.CycleReference[g][c];
     const float pq = wa.pwave.CyclePq[g][c];
-    if (wa.cycles.CycleStatus[g][c] >= 2 || wa.pwave.CyclePFromHump[g][c] == kPFromEarlierWave || onset <= 0 ||
-        !(static_cast<Real>(pq) > Extended(0.05)))
-        return 0.0;
+    if (wa.cycles.CycleStatus[g][c] >= 2 || onset <= 0 || !(static_cast<Real>(pq) > Extended(0.05))) return 0.0;
     const Real p = static_cast<Real>(onset) - Extended(250.0) * static_cast<Real>(pq);
     return p > 0.0 ? p : 0.0;
+}
+
+// The position of the cycle's own P wave; 0 without one.
+Real OwnPPosition(int g, int c) {
+    return WA().pwave.CyclePFromHump[g][c] == kPFromEarlierWave ? 0.0 : TakenPPosition(g, c);
+}
+
+// The position of a wave taken for the cycle's P wave from before it (a
+// hump on the T wave or a wave in the T-P stretch); 0 for any other cycle.
+Real EarlierWavePosition(int g, int c) {
+    return WA().pwave.CyclePFromHump[g][c] == kPFromEarlierWave ? TakenPPosition(g, c) : 0.0;
 }
 
 // The mean of the lead's smoothed signal over samples from..to.
@@ -266,6 +278,13 @@ bool Dissociated(int g, const AtrialLattice& lattice) {
     return steps >= 2 || lattice.averaged;
 }
 
+// Whether the ventricular rate keeps within a tenth of its mean over the
+// recording.
+bool SteadyVentricularRate() {
+    const BeatPassResults& r = WA().beatresults;
+    return static_cast<Real>(r.MaxHeartRate - r.MinHeartRate) <= Extended(0.1) * r.HeartRate;
+}
+
 // Step 4 where the single positions are too few: of the trials on which
 // two positions lie, the one whose averaged P wave agrees best with its
 // points; empty where none stands.
@@ -308,20 +327,36 @@ AtrialLattice AveragedLattice(int g, const Positions& pos, int m) {
 
 }  // namespace
 
+bool AtrialLatticeSearched(int g) {
+    const WorkArea& wa = WA();
+    const BeatPassResults& r = wa.beatresults;
+    return wa.pwave.dpq0 == 0.0f && MostLeadsNoisy(g) && r.HeartRate > 0 && r.HeartRate < kSlowRate &&
+           r.RrIrregular == 0;
+}
+
 AtrialLattice FindAtrialLattice(int g) {
     const WorkArea& wa = WA();
     AtrialLattice best;
-    const BeatPassResults& r = wa.beatresults;
-    if (!(wa.pwave.dpq0 == 0.0f && MostLeadsNoisy(g) && r.HeartRate > 0 && r.HeartRate < kSlowRate &&
-          r.RrIrregular == 0))
-        return best;
+    if (!AtrialLatticeSearched(g)) return best;
     Positions pos;
     int m = 0;
     for (int c = 1; c <= wa.cycles.CycleCount[g] && m < kMaxCycles; ++c) {
         const Real p = OwnPPosition(g, c);
         if (p > 0.0) pos[++m] = p;
     }
-    if (m < kFewestAveragedFits) return best;
+    // Under noise that hides most P waves the waves taken from before the
+    // cycles stand on the lattice as often as the noise lets them: where
+    // the own positions leave the averaged P wave no lattice over a
+    // ventricular rhythm that keeps its rate, they propose more trials to
+    // it, and it alone decides (the waves of a fibrillation, whose RR
+    // intervals vary, would propose many).
+    Positions trials = pos;
+    int mt = m;
+    for (int c = 1; c <= wa.cycles.CycleCount[g] && mt < kMaxCycles; ++c) {
+        const Real p = EarlierWavePosition(g, c);
+        if (p > 0.0) trials[++mt] = p;
+    }
+    if (mt < kFewestAveragedFits) return best;
     for (int i = 1; i <= m; ++i)
         for (int j = i + 1; j <= m; ++j) {
             const Real span = std::fabs(pos[j] - pos[i]);
@@ -341,14 +376,22 @@ AtrialLattice FindAtrialLattice(int g) {
         best.fits = CountFits(pos, m, best.anchor, best.interval);
     }
     best.candidates = m;
-    if (m >= kFewestCandidates && best.fits >= kFewestFits && 4 * best.fits >= 3 * m) {
+    const bool enough = m >= kFewestCandidates && best.fits >= kFewestFits && 4 * best.fits >= 3 * m;
+    if (enough) {
         best.averaged = AveragedAgreement(g, best) > 0.0 && NothingBetweenPoints(g, best);
-    } else {
-        best = AveragedLattice(g, pos, m);
-        if (!best.found_by_average) return AtrialLattice{};
+        best.dissociated = Dissociated(g, best);
+        if (best.averaged || best.dissociated) return best;
     }
-    best.dissociated = Dissociated(g, best);
-    return best;
+    // Over a ventricular rhythm that keeps its rate, as an escape rhythm
+    // does, a lattice of single positions that neither the averaged P wave
+    // holds nor a walk of the PQ through the RR intervals gives way to one
+    // the averaged P wave holds.
+    if (enough && !SteadyVentricularRate()) return best;
+    AtrialLattice held = m >= kFewestAveragedFits ? AveragedLattice(g, pos, m) : AtrialLattice{};
+    if (!held.found_by_average && mt > m && SteadyVentricularRate()) held = AveragedLattice(g, trials, mt);
+    if (!held.found_by_average) return enough ? best : AtrialLattice{};
+    held.dissociated = Dissociated(g, held);
+    return held;
 }
 
 bool OnAtrialLattice(const AtrialLattice& lattice, long double pos, long double tolerance) {

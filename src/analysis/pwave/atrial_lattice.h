@@ -15,7 +15,7 @@ namespace ecg {
 // found when `interval` > 0.
 struct AtrialLattice {
     long double anchor = 0.0, interval = 0.0;
-    int candidates = 0;  // the cycles whose own P wave gave a position
+    int candidates = 0;  // the cycles whose P wave gave a position
     int fits = 0;        // those whose position lies on the lattice
     // The P wave averaged over the lattice's points in the T-P stretches
     // stands at most of them, and none stands halfway between them; and
@@ -31,11 +31,19 @@ struct AtrialLattice {
 // most of the group's leads carry broadband noise, the ventricular rhythm
 // is slow and regular and the averaged cycle keeps no P wave at one PQ.
 // The interval of 0.4 to 1.2 s on which at least three positions, and
-// three in four of them, lie within 0.024 s; else, of the intervals on
-// which two positions lie, the one at whose points the signal averaged
-// over the T-P stretches shows the P wave best (the lattice then
-// `averaged`).  Empty otherwise.
+// three in four of them, lie within 0.024 s; else, or where the averaged
+// P wave does not hold that one and its P waves do not walk through the RR
+// intervals of a ventricular rhythm that keeps its rate, of the intervals
+// on which two positions lie (over such a rhythm the waves taken for P
+// waves from before their cycles among them), the one at whose points the
+// signal averaged over the T-P stretches shows the P wave best (the
+// lattice then `averaged`).  Empty otherwise.
 AtrialLattice FindAtrialLattice(int g);
+
+// Whether group g is searched for the lattice: most of its leads carry
+// broadband noise, the ventricular rhythm is slow and regular and the
+// averaged cycle keeps no P wave at one PQ.
+bool AtrialLatticeSearched(int g);
 
 // Whether position `pos` (samples at 250 per second) lies within
 // `tolerance` samples of a point of the lattice.

@@ -84,6 +84,24 @@ bool EarlierWaveWithinNoise(int g, int c) {
     return wa.pwave.PWaveWeight[g][c] <= GroupNoiseSum(ToInt16(g));
 }
 
+// A wave taken for a cycle's P wave this close to halfway between two P
+// waves conducted at the averaged PQ stands where 2:1 conduction leaves
+// its unconducted P wave, samples (0.08 s).
+constexpr Real kMidwayReach = 20.0;
+
+// Whether the cycle's P wave was taken, under noise, from an earlier wave
+// that stands halfway between the P wave conducted at the averaged PQ
+// `d0` (s) and the one conducted to the cycle before: the P wave that 2:1
+// conduction leaves unconducted, where the noise flattened the conducted
+// one.  Its distance to the QRS is no PQ.
+bool UnconductedMidwayWave(int g, int c, float d0) {
+    const WorkArea& wa = WA();
+    if (!(c > 1 && wa.pwave.CyclePFromHump[g][c] == kPFromEarlierWave && GroupNoiseSum(ToInt16(g)) > 0.0f))
+        return false;
+    const Real before = Extended(250.0) * (static_cast<Real>(wa.pwave.CyclePq[g][c]) - static_cast<Real>(d0));
+    return std::fabs(before - static_cast<Real>(Rrp(g, c)) / 2.0) <= kMidwayReach;
+}
+
 // A PQ this close to the cycle's places a lead's P wave with it, s.
 constexpr double kPlacingPqDistance = 0.02;
 
@@ -306,12 +324,24 @@ void FindVaryingPq(int g) {
         // Below that gate the noise may still raise a wave in the T-P
         // stretch over a cycle's P wave that it has flattened: where the
         // averaged PQ is measured, such a wave no higher than the noise
-        // counts for no PQ of its own.
+        // counts for no PQ of its own; nor does a wave that stands where
+        // 2:1 conduction leaves its unconducted P wave.
         for (int c = 1; c <= n; ++c)
-            if (StrongPCycle(g, c) && !EarlierWaveWithinNoise(g, c)) count(std::fabs(pw.CyclePq[g][c] - d0));
+            if (StrongPCycle(g, c) && !EarlierWaveWithinNoise(g, c) && !UnconductedMidwayWave(g, c, d0))
+                count(std::fabs(pw.CyclePq[g][c] - d0));
     } else {
+        // Where the atrial lattice is looked for, a wave the noise raised
+        // in the T-P stretch, no higher than the noise of the group's
+        // leads, only proposes lattice points to the averaged P wave: such
+        // waves of neighbouring cycles stand anywhere before their QRS, and
+        // their spread alone is no walk of atrial waves through the RR
+        // intervals.
         const bool noisy = NoisyGroup(g);
-        auto shows_p = [&](int c) { return StrongPCycle(g, c) || (noisy && PlacedUnderNoise(g, c)); };
+        const bool lattice = AtrialLatticeSearched(g);
+        auto shows_p = [&](int c) {
+            return (StrongPCycle(g, c) && !(lattice && EarlierWaveWithinNoise(g, c))) ||
+                   (noisy && PlacedUnderNoise(g, c));
+        };
         for (int c = 2; c <= n; ++c)
             if (shows_p(c) && shows_p(c - 1)) count(std::fabs(pw.CyclePq[g][c] - pw.CyclePq[g][c - 1]));
     }

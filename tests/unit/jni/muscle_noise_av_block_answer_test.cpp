@@ -749,3 +749,78 @@ TEST_F(MuscleNoiseAvBlockAnswer, NoisyCompleteBlockReadsAtrialRateOfLattice) {
         EXPECT_LE(rate, 78.0f) << Joined(lines);
     }
 }
+
+// Slow regular rhythms under 0.15 and 0.2 mV per limb electrode (212 and
+// 283 microvolts in lead I) whose cycles took their P wave from a wave
+// before it.  A junctional rhythm at 45 per minute, no P wave at all: with
+// no P wave at one PQ in the averaged cycle, the noise excursions taken in
+// the T-P stretch of neighbouring cycles, no higher than the noise of the
+// group's leads, stood 0.53 to 0.79 s before their QRS, and their spread
+// read a strongly varying PQ.  2:1 blocks (P waves every 0.7 and 0.8 s): the
+// noise flattened the conducted P wave of some cycles, whose P wave was
+// taken from the unconducted one halfway between two conducted ones, above
+// the noise; beside the averaged PQ of 0.17 s, or, where it was not yet
+// measured, beside each other, those waves read a strongly varying PQ.  Each
+// read "-Ритм из АВ-соединения / -АВ-блокада III степени", level 7,
+// urgent.  None reads a complete block or anything urgent; the 2:1 block at
+// 86 per minute reads its block as without noise.
+TEST_F(MuscleNoiseAvBlockAnswer, WavesTakenBeforeCyclesReadNoUrgentBlock) {
+    SyntheticEcgOptions junctional = SinusAt(3, 45);
+    junctional.sample_rate = 250;
+    junctional.beats.assign(8, BeatPlan{BeatKind::kAbsentP, 60.0 / 45});
+    const auto two_to_one = [](double pp_s, int waves, int rate, uint32_t seed) {
+        SyntheticEcgOptions o = SinusAt(seed, 75);
+        o.sample_rate = rate;
+        o.beats = AvConduction(pp_s, {0.18, -0.18}, waves);
+        return o;
+    };
+    const NoisyLinesCase cases[] = {
+        {{"junctional 45, seed 3, 250/s, 283 uV, noise 3", junctional, 283, kChestShare, 3},
+         {kJunctional},
+         {"АВ-блокада"},
+         "false"},
+        {{"2:1 at 86, 500/s, 212 uV, noise 2", two_to_one(0.70, 14, 500, 7), 212, kChestShare, 2},
+         {"АВ-блокада II степени", ") 2:1"},
+         {kCompleteBlock, kJunctional, "Мобитц"},
+         "false"},
+        {{"2:1 at 75, seed 3, 1000/s, 212 uV, noise 2", two_to_one(0.8, 12, 1000, 3), 212, kChestShare, 2},
+         {},
+         {kCompleteBlock, kJunctional},
+         "false"},
+    };
+    for (const NoisyLinesCase& c : cases) ExpectNoisyLines(c);
+}
+
+// The complete block with a narrow escape at 40 per minute under 0.15 and
+// 0.2 mV per limb electrode where one or two cycles keep a P wave of their
+// own: the others took theirs from waves before them, unconducted P waves
+// or noise excursions, and the own positions alone gave the averaged P
+// wave no lattice; the answers read "-Ритм не определён / -Запись
+// непригодна для анализа", level 3, not urgent.  Those waves propose
+// lattices to the P wave averaged at their points, which finds the atrial
+// one: each answer reads the complete block, urgent at the level of the
+// draw without noise.
+TEST_F(MuscleNoiseAvBlockAnswer, WavesBeforeCyclesProposeLatticeOfNoisyCompleteBlock) {
+    const auto at = CompleteBlockNarrowEscapeAt;
+    const NoisyDraw cases[] = {
+        {"narrow escape 40, 250/s, 283 uV, noise 2", at(250), 283, kChestShare, 2},
+        {"narrow escape 40, 500/s, 283 uV, noise 1", at(500), 283, kChestShare, 1},
+        {"narrow escape 40, 1000/s, 212 uV, noise 1", at(1000), 212, kChestShare, 1},
+    };
+    ExpectCompleteBlockKeptUrgent(cases);
+}
+
+// The same complete block under 0.15 mV per limb electrode where three of
+// the four cycles that keep a P wave of their own lie on a lattice of
+// 1.0 s, one that the P wave averaged at its points does not hold: taken
+// for the atrial lattice it showed no walk of the PQ through the RR
+// intervals, and the answer read "-Ритм не определён / -Запись непригодна
+// для анализа", level 3.  The lattice the averaged P wave holds, at 0.8 s,
+// takes its place: the answer reads the complete block, urgent at the level
+// of the draw without noise.
+TEST_F(MuscleNoiseAvBlockAnswer, LatticeTheAveragedPWaveHoldsReplacesSinglePositions) {
+    const NoisyDraw cases[] = {
+        {"narrow escape 40, 250/s, 212 uV, noise 2", CompleteBlockNarrowEscapeAt(250), 212, kChestShare, 2},
+    };
+    ExpectCompleteBlockKeptUrgent(cases);
+}
