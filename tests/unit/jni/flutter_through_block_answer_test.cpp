@@ -248,3 +248,33 @@ TEST_F(FlutterThroughBlockAnswer, RightBundleFormTachycardiaWhoseComplexEdgesRep
         EXPECT_EQ(doc["decision"]["cito"], "true");
     }
 }
+
+// Sinus tachycardia at 140 to 150 per minute through a complete right
+// bundle-branch block, its PQ 0.14 s.  The atrial-wave search found two
+// waves a beat in III alone, the end of each complex and the T wave with
+// the P wave on it, 0.07 to 0.14 mV high, at twice the heart rate; the
+// rhythm read "-Трепетание предсердий (правильная форма) с проведением
+// 2:1".  The averaged P wave stands upright in I, II and aVF at one PQ:
+// the sinus rhythm with its block.
+TEST_F(FlutterThroughBlockAnswer, SinusTachycardiaThroughARightBundleBranchBlockReadsNoFlutter) {
+    struct Case {
+        double rate;
+        int sample_rate;
+        uint32_t seed;
+    };
+    const Case cases[] = {{140, 250, 11}, {150, 500, 29}, {150, 1000, 11}};
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(static_cast<int>(c.rate)) + " per minute, " +
+                                 std::to_string(c.sample_rate) + " per second, seed " + std::to_string(c.seed);
+        SCOPED_TRACE(name);
+        SyntheticEcgOptions o = RightBundleBranchBlock(c.seed);
+        o.heart_rate_bpm = c.rate;
+        o.pq_s = 0.14;
+        o.sample_rate = c.sample_rate;
+        AnswerWithLines({name.c_str(),
+                         o,
+                         AllLeads(),
+                         {"-Синусовый ритм", "блокада правой ножки пучка Гиса"},
+                         {"Трепетание", kWideTachycardia}});
+    }
+}
