@@ -10,7 +10,9 @@
 //     missing or changed P wave adding to the fibrillation evidence Merc, a
 //     clear stable P wave adding to the P-wave evidence MercN;
 //   - the decision on the scoring totals, its corrections and the flags;
-//   - no fibrillation where the beats repeat their intervals.
+//   - no fibrillation where the beats repeat their intervals;
+//   - no flutter where a sinus P wave leads the complexes and the atrial
+//     waves stand in one lead only.
 // Sizes are millimetres, PQ seconds, intervals samples.
 //
 // Precision: a product with an exact factor (10, 1.5, 2.5, 0.75, 1.25 and the
@@ -237,6 +239,39 @@ void WithholdFibrillationFromPWavesUnderNoise() {
     if (pw.RepresentativePq > 0.0f && 4 * pw.RepresentativePqLeads >= 3 * wa.layout.LeadCount &&
         wa.atrial.AtrialAmplitudeSum == 0)
         Flag(kFibrillation) = 0;
+}
+
+// A P wave of sinus form before the complexes outweighs the waves of one
+// lead.  In a sinus tachycardia with a bundle-branch block the atrial-wave
+// search may find two waves a beat in one lead (the end of the wide complex
+// and the T wave with the P wave on it), at twice the heart rate, where a
+// flutter conducted 2:1 would put its waves.  A flutter's waves stand in
+// several leads, II, III, aVF and V1 the largest, and no sinus P wave leads
+// its complexes.  Where the atrial waves were measured in one lead only, no
+// higher than a P wave (kMostSinglePHeight), and the averaged P wave stands
+// upright in I, II and aVF at the ECG's PQ, the rhythm is the P wave's: no
+// flutter is read.
+constexpr int16_t kLeadI = 1, kLeadII = 2, kLeadAvf = 6;
+constexpr int kMostSinglePHeight = 15;  // signal units (0.15 mV), as the flutter rules above
+constexpr float kLeastUprightP = 0.3f;  // mm
+constexpr float kUprightPOverNegative = 2.0f;
+
+void WithholdFlutterFromSinusPWaves() {
+    if (!FlagSet(kFlutterRegular) && !FlagSet(kFlutterIrregular)) return;
+    const WorkArea& wa = WA();
+    if (!(wa.pwave.dpq0 > 0.0f) || wa.atrial.AtrialAmplitudeMax > kMostSinglePHeight) return;
+    int leads = 0;
+    for (int16_t lead = 1; lead <= kLeadCount; ++lead)
+        if (wa.atrial.AtrialWaveAmplitude[lead] > 0) ++leads;
+    if (leads != 1) return;
+    const Tpar& m = wa.meas.Measurements;
+    const auto upright = [&m](int16_t lead) {
+        const float p = m.Values[lead][lead_field::kPPositive];
+        return p >= kLeastUprightP && p > kUprightPOverNegative * m.Values[lead][lead_field::kPNegative];
+    };
+    if (!upright(kLeadI) || !upright(kLeadII) || !upright(kLeadAvf)) return;
+    Flag(kFlutterRegular) = 0;
+    Flag(kFlutterIrregular) = 0;
 }
 
 // The clear cases in which the P waves are not scored.
@@ -597,6 +632,7 @@ void DecideAtrialFibrillationAndFlutter() {
     ctx.Voln = 0;
     if (ScoringSkipped()) {
         WithholdFibrillationFromRepeatingBeats();
+        WithholdFlutterFromSinusPWaves();
         return;
     }
     const PWaveScore totals = ScorePWaves();
@@ -610,6 +646,7 @@ void DecideAtrialFibrillationAndFlutter() {
     const int noise1 = wa.noise.NoiseLevel[SingleChannelLead(1)] + wa.final_stage.SingleLeadBeatHeight;
     const bool result = FibrillationByPWaves(totals, noise1);
     SetFlagsFromScoring(totals, result, noise1);
+    WithholdFlutterFromSinusPWaves();
 }
 
 }  // namespace ecg

@@ -22,13 +22,15 @@
 //   accept an irregular rhythm with m - 4 at least twice the cycles;
 //   regular rhythm: reject low waves of irregular span and width (waves
 //     cut by the blanked complexes may show their regularity by their peak
-//     interval instead), then
+//     interval instead), and waves at two a beat that stand at the bounds
+//     of wide complexes (the complexes' own edges), then
 //     accept unless quiet stretches appear between consecutive waves after
 //     many T waves (1.9 x quiet pairs above the cycle count);
 //   irregular rhythm: accept when some RR window holds more than two waves
 //     whose sides match the typical wave.
 #include "analysis/waves/atrial_waves.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "analysis/work_area.h"
@@ -279,6 +281,64 @@ bool SomeWindowRegular(int16_t group, int16_t lead, int32_t count) {
     return false;
 }
 
+// Waves at two a beat between wide complexes that are the complexes' own
+// edges.  In a fast rhythm of wide complexes (the beat pass's mark: 130 per
+// minute or more, a fused QRS of 0.12 s or more) what the blanking leaves of
+// a complex's start (the foot of its upstroke, where the lead's own complex
+// starts after the fused onset) and of its end (a terminal R' or S wave, the
+// J point, where the lead's own complex ends before the fused end) stands
+// half an RR apart, at the interval of a flutter conducted 2:1.  Flutter
+// waves go on at their own interval whatever the complexes do: of the two
+// waves a beat one at the least stands in the stretch between the
+// complexes, while the edges of a complex stand at its bounds.  Where fewer
+// than half the cycles hold a classified wave whose apex stands more than
+// kEdgeMargin samples outside every fused complex, the waves are the
+// complexes' edges (a flutter conducted so that its waves meet the
+// complexes' bounds is left to the sawtooth of the stretch between them,
+// flutter_through_block.cpp).
+inline constexpr int32_t kWidestNarrowQrs = 30;     // samples (0.12 s)
+inline constexpr int32_t kEdgeMargin = 4;           // samples (16 ms)
+inline constexpr double kTwoABeatTolerance = 0.15;  // of the mean RR
+
+// The median width of the group's fused complexes, samples (0 where none
+// is measured).
+int32_t MedianFusedQrsWidth(int16_t group) {
+    const WorkArea& wa = WA();
+    CheckedArray<int32_t, 1, kMaxCycles> widths;
+    int32_t n = 0;
+    for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
+        const int32_t w = wa.beatpass.FusedQrsEnd[group][c] - wa.beatpass.FusedQrsOnset[group][c];
+        if (wa.beatpass.FusedQrsOnset[group][c] > 0 && w > 0) widths[++n] = w;
+    }
+    if (n == 0) return 0;
+    std::sort(widths.begin(), widths.begin() + n);
+    return widths[(n + 1) / 2];
+}
+
+bool EdgesOfWideComplexes(int16_t group, int32_t count) {
+    const WorkArea& wa = WA();
+    const AtrialWaveLists& w = wa.atrial_lists;
+    const int16_t cycles = wa.cycles.CycleCount[group];
+    const int16_t mean_rr = wa.cycles.MeanRrInterval;
+    if (wa.beatresults.FastWideRhythm == 0 || mean_rr <= 0 || cycles <= 0) return false;
+    if (std::abs(2 * w.TypicalPeakInterval - mean_rr) > static_cast<long double>(mean_rr) * kTwoABeatTolerance)
+        return false;
+    if (MedianFusedQrsWidth(group) < kWidestNarrowQrs) return false;
+    int32_t clear = 0;
+    for (int32_t j = 1; j <= count; ++j) {
+        if (w.WaveClass[j] == 0) continue;
+        const int32_t apex = w.WavePeak[j];
+        bool outside = true;
+        for (int16_t c = 1; c <= cycles && outside; ++c) {
+            const int32_t onset = wa.beatpass.FusedQrsOnset[group][c];
+            const int32_t end = wa.beatpass.FusedQrsEnd[group][c];
+            if (onset > 0 && end >= onset) outside = apex < onset - kEdgeMargin || apex > end + kEdgeMargin;
+        }
+        if (outside) ++clear;
+    }
+    return 2 * clear < cycles;
+}
+
 }  // namespace
 
 bool ClassifyAtrialWaves(int16_t group, int16_t lead, int32_t count, int32_t& typical_count) {
@@ -327,6 +387,7 @@ bool ClassifyAtrialWaves(int16_t group, int16_t lead, int32_t count, int32_t& ty
     if (irregular && m - 4 >= 2 * cycles) return true;
     if (!irregular) {
         if ((w.TypicalLeftHeight < 20 || w.TypicalRightHeight < 20) && !SpansRegular(count, cycles)) return false;
+        if (EdgesOfWideComplexes(group, count)) return false;
         return static_cast<long double>(CountQuietPairs(group, lead, count)) * 1.9 <= cycles;
     }
     return SomeWindowRegular(group, lead, count);

@@ -34,6 +34,41 @@ SyntheticEcgOptions DissociatedTachycardiaOfSuperiorAxis(double rate, int sample
     return o;
 }
 
+// A ventricular tachycardia of a right bundle-branch form, its complexes
+// 0.16 s wide, from `seed`: a qR in V1 and V2 and a deep S in I and V4-V6
+// (`q_r`), or an rsR' in V1 and V2 with an upright complex and a negative
+// T wave in II; sinus P waves at `p_bpm` per minute that conduct none of the
+// complexes, or none (0).
+SyntheticEcgOptions RightBundleFormTachycardiaOfSeed(bool q_r, double rate, int sample_rate, uint32_t seed,
+                                                     double p_bpm) {
+    SyntheticEcgOptions o = p_bpm > 0
+                                ? DissociatedVentricularTachycardia(rate, p_bpm, sample_rate, 0.1 + 0.03 * (seed % 10), 0.5)
+                                : VentricularTachycardiaWithoutPWaves(rate, sample_rate, seed);
+    o.seed = seed;
+    if (q_r) {
+        o.pvc.i = {0, 0, 0.20, -0.80, 0.30};
+        o.pvc.ii = {0, 0, 1.00, -0.40, -0.30};
+        o.pvc.chest = {{{0, -0.20, 1.30, 0.0, -0.40},
+                        {0, -0.15, 1.10, -0.20, -0.35},
+                        {0, 0, 0.80, -0.60, 0.10},
+                        {0, 0, 0.60, -0.90, 0.25},
+                        {0, 0, 0.40, -1.10, 0.30},
+                        {0, 0, 0.30, -1.10, 0.30}}};
+    } else {
+        o.pvc.i = {0, 0, 0.30, -0.60, 0.25};
+        o.pvc.ii = {0, 0, 1.10, -0.30, -0.35};
+        o.pvc.chest = {{{0, 0, 0.25, -0.30, -0.35},
+                        {0, 0, 0.30, -0.50, -0.30},
+                        {0, 0, 0.60, -0.70, 0.20},
+                        {0, 0, 0.70, -0.90, 0.25},
+                        {0, 0, 0.50, -1.00, 0.30},
+                        {0, 0, 0.35, -0.90, 0.30}}};
+        o.pvc.chest[0].r2 = 1.10;
+        o.pvc.chest[1].r2 = 0.90;
+    }
+    return o;
+}
+
 const std::string kWideTachycardia =
     "-Тахикардический ритм с широкими комплексами QRS (желудочковая тахикардия не исключена) с ЧСС ";
 
@@ -172,5 +207,74 @@ TEST_F(FlutterThroughBlockAnswer, SinusTachycardiaThroughALeftBundleBranchBlockR
         o.pq_s = c.pq_s;
         o.sample_rate = c.sample_rate;
         AnswerWithLines({name.c_str(), o, AllLeads(), {}, {"Трепетание"}});
+    }
+}
+
+// Ventricular tachycardias of a right bundle-branch form at 145 to 150 per
+// minute, without P waves or with dissociated ones.  The atrial-wave search
+// of one lead (V2 of the qR form, II of the rsR' form) found two waves a
+// beat, half an RR apart, at a flutter rate of twice the heart rate: the
+// foot of each complex's upstroke and the J point of its end, what the
+// blanking of the lead's own complex leaves inside the fused one.  The
+// rhythm read "-Трепетание предсердий (правильная форма) с проведением
+// 2:1", level 5, nothing urgent.  No wave stands clear of the complexes:
+// the wide-QRS tachycardia line, urgent.
+TEST_F(FlutterThroughBlockAnswer, RightBundleFormTachycardiaWhoseComplexEdgesRepeatReadsNoFlutter) {
+    struct Case {
+        bool q_r;
+        double rate;
+        int sample_rate;
+        uint32_t seed;
+        double p_bpm;
+    };
+    const Case cases[] = {
+        {true, 145, 250, 60, 0},   {true, 145, 500, 61, 95},   {true, 145, 1000, 70, 0},
+        {false, 150, 250, 74, 0},  {false, 150, 1000, 80, 70}, {false, 145, 1000, 68, 95},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.q_r ? "qR" : "rsR'") + " form, " +
+                                 std::to_string(static_cast<int>(c.rate)) + " per minute, " +
+                                 std::to_string(c.sample_rate) + " per second, seed " + std::to_string(c.seed) +
+                                 ", P waves at " + std::to_string(static_cast<int>(c.p_bpm)) + " per minute";
+        SCOPED_TRACE(name);
+        const LinesCase lines{name.c_str(),
+                              RightBundleFormTachycardiaOfSeed(c.q_r, c.rate, c.sample_rate, c.seed, c.p_bpm),
+                              AllLeads(),
+                              {kWideTachycardia},
+                              {"Трепетание", "Синусов"},
+                              "7"};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+    }
+}
+
+// Sinus tachycardia at 140 to 150 per minute through a complete right
+// bundle-branch block, its PQ 0.14 s.  The atrial-wave search found two
+// waves a beat in III alone, the end of each complex and the T wave with
+// the P wave on it, 0.07 to 0.14 mV high, at twice the heart rate; the
+// rhythm read "-Трепетание предсердий (правильная форма) с проведением
+// 2:1".  The averaged P wave stands upright in I, II and aVF at one PQ:
+// the sinus rhythm with its block.
+TEST_F(FlutterThroughBlockAnswer, SinusTachycardiaThroughARightBundleBranchBlockReadsNoFlutter) {
+    struct Case {
+        double rate;
+        int sample_rate;
+        uint32_t seed;
+    };
+    const Case cases[] = {{140, 250, 11}, {150, 500, 29}, {150, 1000, 11}};
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(static_cast<int>(c.rate)) + " per minute, " +
+                                 std::to_string(c.sample_rate) + " per second, seed " + std::to_string(c.seed);
+        SCOPED_TRACE(name);
+        SyntheticEcgOptions o = RightBundleBranchBlock(c.seed);
+        o.heart_rate_bpm = c.rate;
+        o.pq_s = 0.14;
+        o.sample_rate = c.sample_rate;
+        AnswerWithLines({name.c_str(),
+                         o,
+                         AllLeads(),
+                         {"-Синусовый ритм", "блокада правой ножки пучка Гиса"},
+                         {"Трепетание", kWideTachycardia}});
     }
 }
