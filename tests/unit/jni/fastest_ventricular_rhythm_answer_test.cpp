@@ -517,6 +517,47 @@ TEST_F(FastestVentricularRhythmAnswer, MonomorphicRhythmsInLeadGroupsAndTwoLeads
     }
 }
 
+// Ventricular tachycardias at 230 to 280 per minute recorded in two lead
+// groups of six (I, II, III, V1-V3 and aVR, aVL, aVF, V4-V6), of a left
+// bundle-branch form and with dissociated P waves.  The second group's
+// leads see the left bundle-branch form's complex as one broad monophasic
+// R whose slurred edges the T waves running into them cover, and measured
+// its 0.16 s at 0.10 to 0.12 s (25 to 30 samples, two in three below 30);
+// in the first group the end of one beat in two landed on the next
+// complex, whose onset was then not fused, and fewer than half the beats
+// were measured.  No fast-wide mark was set: such draws read "-Ритм не
+// определён" beside an incomplete left bundle-branch block, atrial
+// fibrillation, or were refused ("Трудно разобраться с отв.V1", "Мало
+// нормальных комплексов").  A group's complex counts as wide at 0.10 s
+// where another group shows it 0.12 s wide, and a beat whose onset the end
+// before it covered is no beat left unmeasured; the rhythm reads the
+// wide-QRS tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, FastTachycardiaCutShortInALeadGroupReadsTheWideQrsLine) {
+    const auto left_bundle = [](double bpm, double p_bpm, int sample_rate, uint32_t seed) {
+        SyntheticEcgOptions o = LeftBundleFormVentricularTachycardia(bpm, p_bpm, sample_rate);
+        o.seed = seed;
+        return o;
+    };
+    const auto dissociated = [](double bpm, int sample_rate, uint32_t seed) {
+        SyntheticEcgOptions o = DissociatedVentricularTachycardia(bpm, 79, sample_rate, 0.1, 0.5);
+        o.seed = seed;
+        return o;
+    };
+    const RhythmCase cases[] = {
+        {"left bundle-branch form at 230 per minute at 250 per second, P at 79", left_bundle(230, 79, 250, 44), 230},
+        {"left bundle-branch form at 280 per minute at 1000 per second, P at 66", left_bundle(280, 66, 1000, 91),
+         280},
+        {"left bundle-branch form at 250 per minute at 500 per second, P at 79", left_bundle(250, 79, 500, 44), 250},
+        {"left bundle-branch form at 250 per minute at 1000 per second, P at 66", left_bundle(250, 66, 1000, 91),
+         250},
+        {"250 per minute at 250 per second, P at 79", dissociated(250, 250, 44), 250},
+    };
+    for (const RhythmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectWideRhythmStoredAs(SyntheticEcgToEdf(GenerateSyntheticEcg(c.options)), kTwoGroupsOfSix, c.bpm);
+    }
+}
+
 // A polymorphic ventricular tachycardia at 240 per minute through two
 // leads: I and II (the other limb leads derived) at 250 and 1000 per
 // second, where the beats were all or nearly all classed ventricular
