@@ -558,6 +558,48 @@ TEST_F(FastestVentricularRhythmAnswer, FastTachycardiaCutShortInALeadGroupReadsT
     }
 }
 
+// Ventricular tachycardias at 280 and 300 per minute, with and without
+// dissociated P waves, in twelve leads and in two lead groups of six: the
+// rate text of the wide-QRS line stopped at 350 per minute, but the heart
+// rate of "mainParameters" ("low-mean-high"), read from the rhythm
+// analysis, kept the shortest interval of the beat list, where the
+// detected point moved along the wave or one complex was detected twice,
+// and read 395 to 469 per minute at its top.  Every rate of both stops at
+// 350 per minute; the mean stays the drawn rate.
+TEST_F(FastestVentricularRhythmAnswer, HeartRateOfTheAnswerStopsAt350) {
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        double bpm;
+        LeadGroups groups;
+    };
+    const auto dissociated = [](double bpm, int sample_rate, double p_bpm, double first_p_s, uint32_t seed) {
+        SyntheticEcgOptions o = DissociatedVentricularTachycardia(bpm, p_bpm, sample_rate, first_p_s, 0.5);
+        o.seed = seed;
+        return o;
+    };
+    const Case cases[] = {
+        {"280 per minute at 1000 per second, P at 66", dissociated(280, 1000, 66, 0.4, 91), 280, LeadGroups::kOne},
+        {"280 per minute at 250 per second, without P", VentricularTachycardiaWithoutPWaves(280, 250, 44), 280,
+         LeadGroups::kOne},
+        {"300 per minute at 250 per second, P at 66, two lead groups", dissociated(300, 250, 66, 0.4, 91), 300,
+         LeadGroups::kTwoOfSix},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        const ordered_json doc = AnswerToEdf(EdfInGroups(c.options, c.groups));
+        ExpectLines(ConclusionLines(doc), {kWide}, NothingButTheWideRhythm());
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        ExpectRatesOfTheDrawnRhythm(doc, c.bpm);
+        const std::vector<long> rates = NumbersOf(doc["mainParameters"]["heartRate"]["value"].get<std::string>(), '-');
+        ASSERT_FALSE(rates.empty());
+        for (const long rate : rates) EXPECT_LE(rate, 350) << doc["mainParameters"]["heartRate"];
+        EXPECT_GE(rates[rates.size() / 2], 0.94 * c.bpm);
+        EXPECT_LE(rates[rates.size() / 2], 1.06 * c.bpm);
+    }
+}
+
 // A polymorphic ventricular tachycardia at 240 per minute through two
 // leads: I and II (the other limb leads derived) at 250 and 1000 per
 // second, where the beats were all or nearly all classed ventricular
