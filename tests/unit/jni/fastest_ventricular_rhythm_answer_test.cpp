@@ -558,6 +558,32 @@ TEST_F(FastestVentricularRhythmAnswer, FastTachycardiaCutShortInALeadGroupReadsT
     }
 }
 
+// A ventricular flutter at 350 per minute recorded in two lead groups of
+// six.  In the first group lead I's main peak of one beat in two stood on
+// the next complex, found again for the beat after it, while lead II's
+// peaks kept the flutter's step: the waves of neighbouring beats, aligned
+// about lead I's peaks, measured one interval of two steps and one of a
+// quarter step, and the beats kept no one interval on their waves (nor on
+// their peaks, the second group's leads missing some).  Such draws read
+// "-Фибрилляция предсердий (тахисистолическая форма)" over an accessory
+// pathway, at a fastest rate of 441 to 1071 per minute.  The waves are
+// aligned about the peaks of the group's lead whose peaks stand apart
+// from beat to beat; the rhythm reads the wide-QRS tachycardia line,
+// urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, FlutterAt350InLeadGroupsReadsTheWideQrsLine) {
+    struct Case {
+        int sample_rate;
+        uint32_t seed;
+    };
+    const Case cases[] = {{250, 44}, {500, 44}, {1000, 73}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, seed " + std::to_string(c.seed));
+        ExpectWideRhythmStoredAs(SyntheticEcgToEdf(GenerateSyntheticEcg(
+                                     Drawn(VentricularFlutterAt(350, c.sample_rate), 10, c.seed))),
+                                 kTwoGroupsOfSix, 350, {kAccessoryPathway});
+    }
+}
+
 // Ventricular tachycardias at 280 and 300 per minute, with and without
 // dissociated P waves, in twelve leads and in two lead groups of six: the
 // rate text of the wide-QRS line stopped at 350 per minute, but the heart
