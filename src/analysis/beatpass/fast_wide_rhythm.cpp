@@ -14,6 +14,16 @@ namespace {
 
 constexpr int16_t kLongestFastRr = 115;  // samples: 130 per minute at 250 samples per second
 constexpr int32_t kWideQrs = 30;         // samples: 0.12 s
+// The width from which the complex of one lead group counts as wide where
+// another group of the recording shows it 0.12 s wide, samples (0.10 s):
+// leads that see a left bundle-branch form's complex as one broad
+// monophasic R (aVR, aVL, aVF and V4-V6) lose its slurred edges to the T
+// waves that run into them at 230 per minute and more, and measure it 0.10
+// to 0.12 s, while the leads of its deep S waves (V1-V3) measure it whole.
+constexpr int32_t kCutShortWideQrs = 25;
+// The fusion of a beat's QRS onset takes no onset closer than this after
+// the fused QRS end of the beat before it, samples.
+constexpr int32_t kOnsetPastPreviousEnd = 20;
 // The cosine between a beat's lead vector and the group's median one at or
 // above which the beat shows the group's complex.
 constexpr double kSameComplexCosine = 0.7;
@@ -309,20 +319,43 @@ bool EndsSteadierThanOnsets(int16_t group) {
     return !onsets.empty() && MedianDeparture(ends) < MedianDeparture(onsets);
 }
 
+// The beats of the group a width can be measured on: all but those left
+// without a fused onset right after a measured beat whose fused end reaches
+// within kOnsetPastPreviousEnd of the QRS onset that follows it one RR
+// later.  A beat's onset is fused only past that distance after the fused
+// end of the beat before it; where the T wave of each complex runs into
+// the next one (a left bundle-branch form at 250 per minute), the end of
+// one beat in two lands on the next complex, whose onset is then not
+// fused, and only every other beat is measured.
+int32_t MeasurableBeats(int16_t group) {
+    const WorkArea& wa = WA();
+    const BeatPassTables& b = wa.beatpass;
+    int32_t count = wa.cycles.CycleCount[group];
+    for (int16_t c = 2; c <= wa.cycles.CycleCount[group]; ++c) {
+        const int32_t next_onset = b.FusedQrsOnset[group][c - 1] + b.CycleRrIntervals[group][c - 1];
+        if (!Measured(group, c) && Measured(group, c - 1) && b.CycleRrIntervals[group][c - 1] > 0 &&
+            b.FusedQrsEnd[group][c - 1] + kOnsetPastPreviousEnd >= next_onset)
+            --count;
+    }
+    return count;
+}
+
 // The fused widths of the group's beats show a wide complex: half the beats
-// or more measured, the median 0.12 s or more, and the shares `shares`
-// wide and close to the median.
-bool WidthsOfWideComplex(int16_t group, const WidthShares& shares) {
+// or more measured (of those MeasurableBeats counts), the median
+// `wide_from` (0.12 s) or more, and the shares `shares` wide (`wide_from`
+// or more) and close to the median.
+bool WidthsOfWideComplex(int16_t group, const WidthShares& shares, int32_t wide_from = kWideQrs) {
     const WorkArea& wa = WA();
     std::vector<int32_t> widths = FusedWidths(group);
     // Half the beats or more measured: counts compared as 2n >= count.
-    if (widths.empty() || 2 * static_cast<int32_t>(widths.size()) < wa.cycles.CycleCount[group]) return false;
+    if (widths.empty() || 2 * static_cast<int32_t>(widths.size()) < MeasurableBeats(group)) return false;
     const auto n = static_cast<std::ptrdiff_t>(widths.size());
-    const auto wide = std::count_if(widths.begin(), widths.end(), [](int32_t w) { return w >= kWideQrs; });
+    const auto wide =
+        std::count_if(widths.begin(), widths.end(), [wide_from](int32_t w) { return w >= wide_from; });
     if (shares.wide_d * wide < shares.wide_n * n) return false;
     std::sort(widths.begin(), widths.end());
     const int32_t median = widths[widths.size() / 2];
-    if (median < kWideQrs) return false;
+    if (median < wide_from) return false;
     // The share of the widths close to `m`: in integers q * w >= p * m and
     // 2w <= 3m.
     const auto close_to = [&widths, &shares, n](int32_t m) {
@@ -361,6 +394,17 @@ bool GroupIsFastAndWide(int16_t group) {
     return WidthsOfWideComplex(group, RecordedChannelsPerGroup() <= kFewLeadsOfATurningComplex
                                           ? kTurningComplexWidthsInFewLeads
                                           : kTurningComplexWidths);
+}
+
+// One complex repeating at 130 per minute or more whose widths are those of
+// a wide complex cut short (0.10 s or more, see kCutShortWideQrs): it
+// counts as the recording's wide complex where another lead group shows it
+// 0.12 s wide.
+bool OneComplexCutShort(int16_t group) {
+    const int16_t mean_rr = WA().beatpass.GroupMeanRrInterval[group];
+    return mean_rr > 0 && mean_rr <= kLongestFastRr &&
+           WidthsOfWideComplex(group, kOneComplexWidths, kCutShortWideQrs) &&
+           (ComplexRepeats(group) || WaveRepeatsFromBeatToBeat(group));
 }
 
 // One complex repeats among the group's beats: for some measured beat, at
@@ -527,8 +571,14 @@ void MarkRepeatingComplex() {
 bool FastWideRhythmEvidence() {
     const WorkArea& wa = WA();
     bool all = wa.layout.GroupCount > 0;
-    for (int16_t g = 1; g <= wa.layout.GroupCount && all; ++g) all = GroupIsFastAndWide(g);
-    return all;
+    bool whole = false;
+    for (int16_t g = 1; g <= wa.layout.GroupCount && all; ++g) {
+        if (GroupIsFastAndWide(g))
+            whole = true;
+        else
+            all = wa.layout.GroupCount > 1 && OneComplexCutShort(g);
+    }
+    return all && whole;
 }
 
 void MarkFastWideRhythm() { WA().beatresults.FastWideRhythm = FastWideRhythmEvidence() ? 1 : 0; }

@@ -24,9 +24,14 @@ namespace ecg {
 
 // Sets BeatPassResults::FastWideRhythm at the end of the beat pass: every
 // lead group beats at 130 per minute or more (its mean RR at most 115
-// samples), at least half its beats have a fused QRS onset and end, nine in
-// ten of their widths or more and their median are 0.12 s (30 samples) or
-// more, and at least three in four of those widths lie from a fifth below
+// samples), at least half its beats have a fused QRS onset and end (a beat
+// left without an onset because the fused end of the beat before it
+// reaches within 20 samples of its place one RR on is not counted), nine
+// in ten of their widths or more and their median are 0.12 s (30 samples)
+// or more (in a recording of several lead groups, 0.10 s or more in the
+// groups other than one that shows them 0.12 s: leads that see a left
+// bundle-branch form's complex as one broad R measure it cut short where
+// the T waves run into it), and at least three in four of those widths lie from a fifth below
 // the median to a half above it, or so about their lower quartile where
 // the fused ends keep the rhythm's interval more closely than the onsets
 // (one complex repeating from beat to beat, some lengthened by a

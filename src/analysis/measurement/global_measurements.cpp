@@ -253,11 +253,13 @@ void SetRateCells() {
     // its complexes, the point the detection takes moves along the wave from
     // beat to beat and some intervals of the beat list come out shorter than
     // any the ventricles make: the rates that the rate text of a fast rhythm
-    // of wide complexes reads stop at 350 per minute.  Fibrillation
+    // of wide complexes reads stop at 350 per minute, in both rows (the
+    // answer's heart-rate entry reads the rhythm analysis's).  Fibrillation
     // conducted over an accessory pathway keeps its shortest interval.
     if (FastWideRhythm() && wa.meas.Measurements.EcgCodes[ecg_code::kRhythmClass] != kFibrillation)
-        for (const int field : {ecg_field::kHeartRate, ecg_field::kLowestRate, ecg_field::kHighestRate})
-            row1[field] = std::min(row1[field], kFastestVentricularRate);
+        for (auto* row : {&row0, &row1})
+            for (const int field : {ecg_field::kHeartRate, ecg_field::kLowestRate, ecg_field::kHighestRate})
+                (*row)[field] = std::min((*row)[field], kFastestVentricularRate);
 }
 
 // Norm of the mean arterial pressure for the age, mmHg.

@@ -309,14 +309,39 @@ bool OneIntervalOnDistinctPeaksInLead(int g, int16_t lead, int mean_rr) {
     return static_cast<int>(steps.size() - spanned) >= kMinRepeatIntervals && ClassMembers(steps).size() == 1;
 }
 
-// The main peak of beat c in the first lead of group g that has one (0
-// where none has).
-int32_t BeatAnchor(int g, int c) {
+// The main peak of beat c in the lead of slot `first` of group g, else in
+// the first lead of the group that has one (0 where none has).
+int32_t BeatAnchor(int g, int c, int first = 1) {
     const WorkArea& wa = WA();
-    int32_t peak = 0;
+    int32_t peak = wa.lead_complexes.LeadMainPeak[LeadOfSlot(g, first)][c];
     for (int k = 1; k <= wa.layout.ChannelsPerGroup && peak <= 0; ++k)
         peak = wa.lead_complexes.LeadMainPeak[LeadOfSlot(g, k)][c];
     return peak;
+}
+
+// The slot of the group's lead whose main peaks anchor the beats' waves:
+// the first lead with the fewest pairs of neighbouring beats, their onsets
+// half a `span` apart or more, whose peaks stand within a quarter span of
+// each other.  On a ventricular flutter's wave a lead's main peak of one
+// beat in two may stand on the next complex, found again for the beat
+// after it, and the waves about the two peaks are one wave.
+int AnchorSlot(int g, int32_t span) {
+    const WorkArea& wa = WA();
+    int best = 1;
+    int fewest = -1;
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+        const auto& peaks = wa.lead_complexes.LeadMainPeak[LeadOfSlot(g, k)];
+        int close = 0;
+        for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c)
+            if (peaks[c - 1] > 0 && peaks[c] > 0 && 4 * (peaks[c] - peaks[c - 1]) <= span &&
+                2 * wa.beatpass.CycleRrIntervals[g][c - 1] >= span)
+                ++close;
+        if (fewest < 0 || close < fewest) {
+            fewest = close;
+            best = k;
+        }
+    }
+    return best;
 }
 
 // The group's leads over `span` samples from `start`, each lead less its
@@ -349,8 +374,8 @@ bool GroupStretch(int g, int32_t start, int32_t span, std::vector<double>& out) 
 // onsets half a span apart or more) no match is taken within a quarter
 // span of the later wave: where the peaks of two beats stand close, the
 // earlier stretch moved that far is the later wave itself.
-int32_t AlignedInterval(int g, int earlier, int later, int32_t span, bool distinct, double& cosine) {
-    const int32_t a0 = BeatAnchor(g, earlier), a1 = BeatAnchor(g, later);
+int32_t AlignedInterval(int g, int earlier, int later, int32_t span, bool distinct, int anchor, double& cosine) {
+    const int32_t a0 = BeatAnchor(g, earlier, anchor), a1 = BeatAnchor(g, later, anchor);
     std::vector<double> own, other;
     if (a0 <= 0 || a1 <= 0 || !GroupStretch(g, a1 - span / 2, span, own)) return -1;
     double best = -2;
@@ -489,6 +514,7 @@ bool OneIntervalOnAlignedWaves(int g, int32_t& sum, int32_t& count) {
     if (static_cast<int>(detected.size()) < kMinRepeatIntervals) return false;
     std::sort(detected.begin(), detected.end());
     const int32_t span = detected[detected.size() / 2];
+    const int anchor = AnchorSlot(g, span);
     std::vector<int> rr;
     // Whether the waves of each interval in rr, or of one of the pairs it
     // sums, matched below kAlignedComplexCosine.
@@ -498,7 +524,7 @@ bool OneIntervalOnAlignedWaves(int g, int32_t& sum, int32_t& count) {
     for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
         double cosine = 0;
         const bool distinct = 2 * wa.beatpass.CycleRrIntervals[g][c - 1] >= span;
-        const int32_t v = AlignedInterval(g, c - 1, c, span, distinct, cosine);
+        const int32_t v = AlignedInterval(g, c - 1, c, span, distinct, anchor, cosine);
         if (v < 0) return false;
         pending += v;
         pending_unlike = pending_unlike || cosine < kAlignedComplexCosine;

@@ -76,7 +76,11 @@ bool OneIntervalOnDistinctPeaks();
 // beat (a polymorphic ventricular tachycardia): in every lead group the
 // intervals between neighbouring beats at the best alignment of their
 // waves (one median interval about each beat's main peak over the group's
-// leads, moved by up to half of it), each complex counted once and an
+// leads, moved by up to half of it; the peaks those of the group's first
+// lead with the fewest neighbouring beats, their onsets half an interval
+// apart or more, whose peaks stand within a quarter of it: on a
+// ventricular flutter's wave a lead's peak of one beat in two may stand
+// on the next complex), each complex counted once and an
 // interval of one and a half to two and a half steps (over a complex no
 // beat was found on) counted as two, of two and a half to three and a
 // half as three, where its parts fall in the class or it lies within a

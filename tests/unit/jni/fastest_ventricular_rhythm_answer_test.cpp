@@ -517,6 +517,115 @@ TEST_F(FastestVentricularRhythmAnswer, MonomorphicRhythmsInLeadGroupsAndTwoLeads
     }
 }
 
+// Ventricular tachycardias at 230 to 280 per minute recorded in two lead
+// groups of six (I, II, III, V1-V3 and aVR, aVL, aVF, V4-V6), of a left
+// bundle-branch form and with dissociated P waves.  The second group's
+// leads see the left bundle-branch form's complex as one broad monophasic
+// R whose slurred edges the T waves running into them cover, and measured
+// its 0.16 s at 0.10 to 0.12 s (25 to 30 samples, two in three below 30);
+// in the first group the end of one beat in two landed on the next
+// complex, whose onset was then not fused, and fewer than half the beats
+// were measured.  No fast-wide mark was set: such draws read "-Ритм не
+// определён" beside an incomplete left bundle-branch block, atrial
+// fibrillation, or were refused ("Трудно разобраться с отв.V1", "Мало
+// нормальных комплексов").  A group's complex counts as wide at 0.10 s
+// where another group shows it 0.12 s wide, and a beat whose onset the end
+// before it covered is no beat left unmeasured; the rhythm reads the
+// wide-QRS tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, FastTachycardiaCutShortInALeadGroupReadsTheWideQrsLine) {
+    const auto left_bundle = [](double bpm, double p_bpm, int sample_rate, uint32_t seed) {
+        SyntheticEcgOptions o = LeftBundleFormVentricularTachycardia(bpm, p_bpm, sample_rate);
+        o.seed = seed;
+        return o;
+    };
+    const auto dissociated = [](double bpm, int sample_rate, uint32_t seed) {
+        SyntheticEcgOptions o = DissociatedVentricularTachycardia(bpm, 79, sample_rate, 0.1, 0.5);
+        o.seed = seed;
+        return o;
+    };
+    const RhythmCase cases[] = {
+        {"left bundle-branch form at 230 per minute at 250 per second, P at 79", left_bundle(230, 79, 250, 44), 230},
+        {"left bundle-branch form at 280 per minute at 1000 per second, P at 66", left_bundle(280, 66, 1000, 91),
+         280},
+        {"left bundle-branch form at 250 per minute at 500 per second, P at 79", left_bundle(250, 79, 500, 44), 250},
+        {"left bundle-branch form at 250 per minute at 1000 per second, P at 66", left_bundle(250, 66, 1000, 91),
+         250},
+        {"250 per minute at 250 per second, P at 79", dissociated(250, 250, 44), 250},
+    };
+    for (const RhythmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectWideRhythmStoredAs(SyntheticEcgToEdf(GenerateSyntheticEcg(c.options)), kTwoGroupsOfSix, c.bpm);
+    }
+}
+
+// A ventricular flutter at 350 per minute recorded in two lead groups of
+// six.  In the first group lead I's main peak of one beat in two stood on
+// the next complex, found again for the beat after it, while lead II's
+// peaks kept the flutter's step: the waves of neighbouring beats, aligned
+// about lead I's peaks, measured one interval of two steps and one of a
+// quarter step, and the beats kept no one interval on their waves (nor on
+// their peaks, the second group's leads missing some).  Such draws read
+// "-Фибрилляция предсердий (тахисистолическая форма)" over an accessory
+// pathway, at a fastest rate of 441 to 1071 per minute.  The waves are
+// aligned about the peaks of the group's lead whose peaks stand apart
+// from beat to beat; the rhythm reads the wide-QRS tachycardia line,
+// urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, FlutterAt350InLeadGroupsReadsTheWideQrsLine) {
+    struct Case {
+        int sample_rate;
+        uint32_t seed;
+    };
+    const Case cases[] = {{250, 44}, {500, 44}, {1000, 73}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, seed " + std::to_string(c.seed));
+        ExpectWideRhythmStoredAs(SyntheticEcgToEdf(GenerateSyntheticEcg(
+                                     Drawn(VentricularFlutterAt(350, c.sample_rate), 10, c.seed))),
+                                 kTwoGroupsOfSix, 350, {kAccessoryPathway});
+    }
+}
+
+// Ventricular tachycardias at 280 and 300 per minute, with and without
+// dissociated P waves, in twelve leads and in two lead groups of six: the
+// rate text of the wide-QRS line stopped at 350 per minute, but the heart
+// rate of "mainParameters" ("low-mean-high"), read from the rhythm
+// analysis, kept the shortest interval of the beat list, where the
+// detected point moved along the wave or one complex was detected twice,
+// and read 395 to 469 per minute at its top.  Every rate of both stops at
+// 350 per minute; the mean stays the drawn rate.
+TEST_F(FastestVentricularRhythmAnswer, HeartRateOfTheAnswerStopsAt350) {
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        double bpm;
+        LeadGroups groups;
+    };
+    const auto dissociated = [](double bpm, int sample_rate, double p_bpm, double first_p_s, uint32_t seed) {
+        SyntheticEcgOptions o = DissociatedVentricularTachycardia(bpm, p_bpm, sample_rate, first_p_s, 0.5);
+        o.seed = seed;
+        return o;
+    };
+    const Case cases[] = {
+        {"280 per minute at 1000 per second, P at 66", dissociated(280, 1000, 66, 0.4, 91), 280, LeadGroups::kOne},
+        {"280 per minute at 250 per second, without P", VentricularTachycardiaWithoutPWaves(280, 250, 44), 280,
+         LeadGroups::kOne},
+        {"300 per minute at 250 per second, P at 66, two lead groups", dissociated(300, 250, 66, 0.4, 91), 300,
+         LeadGroups::kTwoOfSix},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        const ordered_json doc = AnswerToEdf(EdfInGroups(c.options, c.groups));
+        ExpectLines(ConclusionLines(doc), {kWide}, NothingButTheWideRhythm());
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        ExpectRatesOfTheDrawnRhythm(doc, c.bpm);
+        const std::vector<long> rates = NumbersOf(doc["mainParameters"]["heartRate"]["value"].get<std::string>(), '-');
+        ASSERT_FALSE(rates.empty());
+        for (const long rate : rates) EXPECT_LE(rate, 350) << doc["mainParameters"]["heartRate"];
+        EXPECT_GE(rates[rates.size() / 2], 0.94 * c.bpm);
+        EXPECT_LE(rates[rates.size() / 2], 1.06 * c.bpm);
+    }
+}
+
 // A polymorphic ventricular tachycardia at 240 per minute through two
 // leads: I and II (the other limb leads derived) at 250 and 1000 per
 // second, where the beats were all or nearly all classed ventricular
