@@ -180,7 +180,7 @@ constexpr std::size_t kIntervalsPerEarlyBeat = 5;
 // One lead's main-peak intervals of group g repeat one value but for single
 // early beats of another form (see RegularWideRhythmWithCaptures).
 bool RegularWithCapturesInLead(int g, int16_t lead) {
-    const std::vector<int> rr = PeakIntervals(g, lead);
+    std::vector<int> rr = PeakIntervals(g, lead);
     if (static_cast<int>(rr.size()) < kMinRepeatIntervals) return false;
     std::vector<int> sorted = rr;
     std::sort(sorted.begin(), sorted.end());
@@ -189,6 +189,12 @@ bool RegularWithCapturesInLead(int g, int16_t lead) {
     // few hundredths of a second early, the peaks of a steady run stand a
     // sample or two apart.
     const int early_below = median - (ClassWidth(median) + 1) / 2;
+    // A capture shows as such by the tachycardia keeping its own time after
+    // it: an early detection that ends the record's last interval has no
+    // beat after it and is left out (a tall flutter wave standing alone
+    // after the last complex of a flutter conducted 2:1 is detected so).
+    if (rr.back() < early_below) rr.pop_back();
+    if (static_cast<int>(rr.size()) < kMinRepeatIntervals) return false;
     // Interval i runs from cycle i + 1 to cycle i + 2.
     std::vector<bool> early(rr.size(), false);
     std::size_t count = 0;
