@@ -180,7 +180,7 @@ constexpr std::size_t kIntervalsPerEarlyBeat = 5;
 // One lead's main-peak intervals of group g repeat one value but for single
 // early beats of another form (see RegularWideRhythmWithCaptures).
 bool RegularWithCapturesInLead(int g, int16_t lead) {
-    std::vector<int> rr = PeakIntervals(g, lead);
+    const std::vector<int> rr = PeakIntervals(g, lead);
     if (static_cast<int>(rr.size()) < kMinRepeatIntervals) return false;
     std::vector<int> sorted = rr;
     std::sort(sorted.begin(), sorted.end());
@@ -189,12 +189,6 @@ bool RegularWithCapturesInLead(int g, int16_t lead) {
     // few hundredths of a second early, the peaks of a steady run stand a
     // sample or two apart.
     const int early_below = median - (ClassWidth(median) + 1) / 2;
-    // A capture shows as such by the tachycardia keeping its own time after
-    // it: an early detection that ends the record's last interval has no
-    // beat after it and is left out (a tall flutter wave standing alone
-    // after the last complex of a flutter conducted 2:1 is detected so).
-    if (rr.back() < early_below) rr.pop_back();
-    if (static_cast<int>(rr.size()) < kMinRepeatIntervals) return false;
     // Interval i runs from cycle i + 1 to cycle i + 2.
     std::vector<bool> early(rr.size(), false);
     std::size_t count = 0;
@@ -204,6 +198,14 @@ bool RegularWithCapturesInLead(int g, int16_t lead) {
         early[i] = true;
         ++count;
     }
+    // A capture shows as such by the tachycardia keeping its own time after
+    // it: an early detection that ends the record's last interval has no
+    // beat after it and shows no capture (a tall flutter wave standing alone
+    // after the last complex of a flutter conducted 2:1 is detected so).  It
+    // stays early beside the beat before it.
+    const std::size_t last = rr.size() - 1;
+    const bool early_at_end = early[last];
+    if (early_at_end) --count;
     if (count == 0 || count * kIntervalsPerEarlyBeat > rr.size()) return false;
     std::vector<int> steady;
     std::vector<int16_t> others;
@@ -216,7 +218,7 @@ bool RegularWithCapturesInLead(int g, int16_t lead) {
     const std::vector<double> usual = MedianLeadVector(static_cast<int16_t>(g), others);
     if (usual.empty()) return false;
     for (std::size_t i = 0; i < rr.size(); ++i) {
-        if (!early[i]) continue;
+        if (!early[i] || (i == last && early_at_end)) continue;
         const std::vector<double> own = BeatLeadVector(static_cast<int16_t>(g), static_cast<int16_t>(i + 2));
         if (own.empty() || SameComplex(own, usual)) return false;
     }
