@@ -262,6 +262,35 @@ TEST_F(NarrowFlutterAnswer, TallFlutterWaveAfterTheLastComplexIsNoCapture) {
     }
 }
 
+// Flutter 2:1 at 260 per minute whose wave starts 0.21 to 0.23 s before the
+// R apex, with a short QT (every T wave 0.08 s earlier than drawn by
+// default).  The atrial-wave search measured the waves at 238 to 242 per
+// minute, a little below the flutter band, and the rhythm read flutter 2:1;
+// but the complexes with the flutter limbs fused onto them measured 0.16 s,
+// the beats were marked a fast rhythm of wide complexes, and the QRS was
+// raised to that width: 0.16 s with
+// "-Неспецифическое нарушение внутрижелудочковой проводимости", for lead
+// rows of 0.06 to 0.09 s.  A rhythm read as flutter keeps the duration of
+// its lead rows.
+TEST_F(NarrowFlutterAnswer, FlutterReadBelowTheBandKeepsItsNarrowQrs) {
+    struct Case {
+        const char* name;
+        int sample_rate;
+        double av_s;
+    };
+    const Case cases[] = {
+        {"wave 0.21 s before the R apex, 500 per second", 500, 0.21},
+        {"wave 0.23 s before the R apex, 1000 per second", 1000, 0.23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = NarrowFlutter(260, c.av_s);
+        o.sample_rate = c.sample_rate;
+        o.t_delay_s = -0.08;
+        ExpectNarrowFlutter(c.name, o);
+    }
+}
+
 // The same flutter through a left bundle-branch block keeps its wide
 // complexes, its QRS 0.12 s or more, and reads flutter with the block: no
 // wide-QRS tachycardia, not urgent.
