@@ -23,8 +23,10 @@
 // complex (its fast limb up to the QRS onset, or the next one rising from
 // the QRS end) is fused into the complex in every beat alike.  Where the
 // atrial-wave search measured waves at a flutter rate (250 to 350 per
-// minute) at least 1.5 times the heart rate, the lead rows, measured on the
-// averaged cycles, give the duration.
+// minute) at least 1.5 times the heart rate, or the rhythm reads flutter
+// (its waves measured a little below the band, 238 to 246 per minute for a
+// flutter of 260, and found marching through the cycle), the lead rows,
+// measured on the averaged cycles, give the duration.
 //
 // Steps, in order: the longest lead (and the one longest before it), the
 // adult choice, the threshold passes with their mean and refinement, the
@@ -85,6 +87,12 @@ bool IsChestLeadV1V2(int16_t lead) { return lead == kLeadV1 || lead == kLeadV2; 
 bool FibrillationOrFlutter() {
     const int16_t rhythm = WA().meas.Measurements.EcgCodes[ecg_code::kRhythmClass];
     return rhythm == 9 || rhythm == 12 || rhythm == 13;
+}
+
+// The rhythm reads flutter, regular or irregular (whole-ECG code 6).
+bool FlutterRead() {
+    const int16_t rhythm = WA().meas.Measurements.EcgCodes[ecg_code::kRhythmClass];
+    return rhythm == tpar::rhythm_flag::kFlutterRegular || rhythm == tpar::rhythm_flag::kFlutterIrregular;
 }
 
 // V1 and V2 of a layout of six or more leads take part in the choice of the
@@ -250,7 +258,8 @@ void MeasureQrsDuration() {
             m.Values[0][ecg_field::kQrs] = m.Values[lead][lead_field::kQrs];
     }
 
-    if (FastWideRhythm() && m.Values[0][ecg_field::kQrs] < kWideQrs && !FlutterWavesBetweenComplexes()) {
+    if (FastWideRhythm() && m.Values[0][ecg_field::kQrs] < kWideQrs && !FlutterWavesBetweenComplexes() &&
+        !FlutterRead()) {
         const float fused = FusedQrsWidth();
         // A fused width of 0.24 s or more spans more than one complex.
         if (fused > m.Values[0][ecg_field::kQrs] && fused < kLongestQrsSingle) m.Values[0][ecg_field::kQrs] = fused;

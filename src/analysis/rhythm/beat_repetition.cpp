@@ -227,6 +227,14 @@ bool RegularWithCapturesInLead(int g, int16_t lead) {
         early[i] = true;
         ++count;
     }
+    // A capture shows as such by the tachycardia keeping its own time after
+    // it: an early detection that ends the record's last interval has no
+    // beat after it and shows no capture (a tall flutter wave standing alone
+    // after the last complex of a flutter conducted 2:1 is detected so).  It
+    // stays early beside the beat before it.
+    const std::size_t last = rr.size() - 1;
+    const bool early_at_end = early[last];
+    if (early_at_end) --count;
     if (count == 0 || count * kIntervalsPerEarlyBeat > rr.size()) return false;
     std::vector<int16_t> others;
     for (std::size_t i = 0; i < rr.size(); ++i)
@@ -251,7 +259,7 @@ bool RegularWithCapturesInLead(int g, int16_t lead) {
     bool capture = false;
     std::vector<bool> odd = early;
     for (std::size_t i = 0; i < rr.size(); ++i) {
-        if (early[i]) {
+        if (early[i] && !(i == last && early_at_end)) {
             if (another_form(static_cast<int16_t>(i + 2)))
                 capture = true;
             else if (rr[i] < fusion_from)

@@ -58,7 +58,11 @@ bool RegularBeatsAmongExtraDetections();
 // early one (a fusion after a capture, at its time) is left out with its
 // intervals as the early ones are.  A fibrillation's intervals repeat none
 // however its beats are thinned, and its early beats show the complex of
-// the others.
+// the others.  An early detection that ends the record's last interval is
+// no capture (it still stands early beside the beat before it): no beat
+// after it shows the tachycardia keeping its own time (a tall flutter wave
+// standing alone after the last complex of a flutter conducted 2:1 is
+// detected so).
 bool RegularWideRhythmWithCaptures();
 
 // A strictly regular rhythm on the complexes themselves: in every lead

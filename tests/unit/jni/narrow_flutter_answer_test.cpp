@@ -220,6 +220,77 @@ TEST_F(NarrowFlutterAnswer, TallFlutterWaveBeyondTheEdgeComplexesReadsFlutterNot
     }
 }
 
+// Flutter 2:1 at 280 to 320 per minute whose waves are 1.5 to 2.5 times the
+// default (0.3 to 0.5 mV in II), the T waves up to 0.04 s earlier than
+// drawn by default.  A flutter wave standing alone after the last complex
+// was detected as a beat, early against the steady intervals and of another
+// form than the complexes, while the complexes with the flutter limbs fused
+// onto them measured 0.12 s or more: the beats were taken for a ventricular
+// tachycardia with a capture, the flutter read from the waves was withheld,
+// and the answer read an AV-junctional rhythm with
+// "-Острое повреждение миокарда с подъёмом сегмента ST нижней обл." (the ST
+// taken on the flutter wave), or the wide-QRS tachycardia, level 7, urgent.
+// An early detection that ends the record's last interval has no beat after
+// it to show the tachycardia keeping its own time: it is no capture, and
+// the flutter reads with its narrow QRS.
+TEST_F(NarrowFlutterAnswer, TallFlutterWaveAfterTheLastComplexIsNoCapture) {
+    struct Case {
+        const char* name;
+        int sample_rate;
+        uint32_t seed;
+        double rate, wave_scale, av_s, t_delay_s;
+    };
+    const Case cases[] = {
+        {"320 per minute, waves 1.5 times the default, 0.19 s before the R apex, 250 per second", 250, 12, 320, 1.5,
+         0.19, 0.0},
+        {"320 per minute, waves twice the default, 0.21 s before the R apex, T 0.04 s earlier, 250 per second", 250,
+         12, 320, 2.0, 0.21, -0.04},
+        {"320 per minute, waves twice the default, 0.19 s before the R apex, 500 per second", 500, 11, 320, 2.0, 0.19,
+         0.0},
+        {"300 per minute, waves 2.5 times the default, 0.11 s before the R apex, T 0.04 s earlier, 250 per second",
+         250, 12, 300, 2.5, 0.11, -0.04},
+        {"280 per minute, waves 2.5 times the default, 0.23 s before the R apex, T 0.04 s earlier, 500 per second",
+         500, 12, 280, 2.5, 0.23, -0.04},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), 2, c.wave_scale, c.av_s);
+        o.atrial.flutter_rate_per_min = c.rate;
+        o.sample_rate = c.sample_rate;
+        o.t_delay_s = c.t_delay_s;
+        ExpectNarrowFlutter(c.name, o);
+    }
+}
+
+// Flutter 2:1 at 260 per minute whose wave starts 0.21 to 0.23 s before the
+// R apex, with a short QT (every T wave 0.08 s earlier than drawn by
+// default).  The atrial-wave search measured the waves at 238 to 242 per
+// minute, a little below the flutter band, and the rhythm read flutter 2:1;
+// but the complexes with the flutter limbs fused onto them measured 0.16 s,
+// the beats were marked a fast rhythm of wide complexes, and the QRS was
+// raised to that width: 0.16 s with
+// "-Неспецифическое нарушение внутрижелудочковой проводимости", for lead
+// rows of 0.06 to 0.09 s.  A rhythm read as flutter keeps the duration of
+// its lead rows.
+TEST_F(NarrowFlutterAnswer, FlutterReadBelowTheBandKeepsItsNarrowQrs) {
+    struct Case {
+        const char* name;
+        int sample_rate;
+        double av_s;
+    };
+    const Case cases[] = {
+        {"wave 0.21 s before the R apex, 500 per second", 500, 0.21},
+        {"wave 0.23 s before the R apex, 1000 per second", 1000, 0.23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = NarrowFlutter(260, c.av_s);
+        o.sample_rate = c.sample_rate;
+        o.t_delay_s = -0.08;
+        ExpectNarrowFlutter(c.name, o);
+    }
+}
+
 // The same flutter through a left bundle-branch block keeps its wide
 // complexes, its QRS 0.12 s or more, and reads flutter with the block: no
 // wide-QRS tachycardia, not urgent.
