@@ -181,29 +181,46 @@ bool AveragedCycleShowsNoJHump(const LeadContext& l) {
 // II, III and aVF look at the inferior wall through the same electrode
 // (aVF the mean of II and III): a J wave stands in all three, and so does
 // the noise of that electrode.  Under broadband noise each lead's own
-// reading of the notch is as noisy as its averaged cycle, and an injury
-// without S waves, read as the notch in all three, loses its ST elevation
-// to the notch pattern.  The three averaged cycles heard together hold the
-// noise down further: where, over the three, the trace 16 to 32 ms after the
-// trough stands on average below the ST segment 48 to 80 ms after it (by
-// more than kInferiorJWindowDip) and their J peaks stand on average less
-// than kLeastInferiorJHump over the ST after them, the group shows no J
-// wave, and none of the three reads the notch pattern.  A lead's averaged
-// cycle that rises to no peak at all counts as far below any hump.
+// reading of the notch is as noisy as its averaged cycle, and its single
+// cycles' marks say little: the tremor marks a notch in a third to a half
+// of the cycles of an injury without S waves, and leaves one unmarked in
+// half the cycles of a J wave.  An injury read as the notch in all three
+// loses its ST elevation to the notch pattern; a J wave that one of them
+// misses leaves that lead's J elevation an acute injury.  The three averaged
+// cycles heard together hold the noise down further, and the group reads
+// the notch as one:
+//   - where, over the three, the trace 16 to 32 ms after the trough stands
+//     on average kInferiorJWave or more above the ST segment 48 to 80 ms
+//     after it, the group shows a J wave, and all three read the notch
+//     pattern;
+//   - where it stands lower and the J peaks stand on average less than
+//     kLeastInferiorJHump over the ST after them, the group shows none, and
+//     none of the three reads it (a lead's averaged cycle that rises to no
+//     peak at all counts as far below any hump);
+//   - otherwise each lead's own reading stands.
+// The smoothing of a noisy lead leaves a J wave of 0.08 mV over its ST
+// segment a J window of some 15 microvolts on average over the three
+// (under 0.1 to 0.2 mV of noise per limb electrode), and the complex of an
+// injury without S waves, which runs into its ST segment, one of some -5
+// microvolts.  Each lead's J measures are there only where it carries
+// broadband noise.
+enum class InferiorJWave { kUndecided, kShown, kNotShown };
 constexpr int16_t kInferiorLeads[] = {kLeadII, kLeadIII, kLeadAVF};
-constexpr double kInferiorJWindowDip = 0.4;  // signal units
-constexpr double kLeastInferiorJHump = 1.5;  // signal units: the least J hump of one averaged cycle
+constexpr double kInferiorJWave = 0.3;       // signal units: the least mean J window over the ST of a J wave
+constexpr double kLeastInferiorJHump = 2.0;  // signal units: the mean J peak over the ST below which none stands
 
-bool InferiorLeadsShowNoJWave() {
+InferiorJWave HearInferiorJWave() {
     const MeasurementValues& m = WA().mvalues;
     long double window = 0, hump = 0;
     for (int16_t lead : kInferiorLeads) {
-        if (m.AveragedJWindowMeasured[lead] == 0 || m.AveragedJMeasured[lead] == 0) return false;
+        if (m.AveragedJWindowMeasured[lead] == 0 || m.AveragedJMeasured[lead] == 0) return InferiorJWave::kUndecided;
         window += m.AveragedJWindowHump[lead];
         hump += m.AveragedJHump[lead];
     }
     const long double n = std::size(kInferiorLeads);
-    return window / n < -Extended(kInferiorJWindowDip) && hump / n < Extended(kLeastInferiorJHump);
+    if (window / n >= Extended(kInferiorJWave)) return InferiorJWave::kShown;
+    if (hump / n < Extended(kLeastInferiorJHump)) return InferiorJWave::kNotShown;
+    return InferiorJWave::kUndecided;
 }
 
 bool IsInferiorLead(int16_t lead) {
@@ -219,9 +236,11 @@ void VoteStTPattern(const LeadContext& l, const Row& f, Codes& code) {
         code[lead_code::kStTPattern] = (e[3] >= e[4] && e[3] >= e[5]) ? 3 : e[4] >= e[5] ? 4 : 5;
     else if (e[2] + e[6] > Part(0.3, n) && !AveragedCycleShowsNoJHump(l))
         code[lead_code::kStTPattern] = 2;
+    if (IsInferiorLead(l.lead) && (code[lead_code::kStTPattern] == 0 || code[lead_code::kStTPattern] == 2)) {
+        const InferiorJWave heard = HearInferiorJWave();
+        if (heard != InferiorJWave::kUndecided) code[lead_code::kStTPattern] = heard == InferiorJWave::kShown ? 2 : 0;
+    }
     if (code[lead_code::kStTPattern] == 2 && NotchAfterAnSUnderNoise(l, f)) code[lead_code::kStTPattern] = 0;
-    if (code[lead_code::kStTPattern] == 2 && IsInferiorLead(l.lead) && InferiorLeadsShowNoJWave())
-        code[lead_code::kStTPattern] = 0;
 }
 
 // Step 6.

@@ -129,7 +129,10 @@ TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheInferiorInjury) {
 // QRS-end walk takes for no second peak and the single cycles' tremor hides:
 // in the last seven draws one or two of II, III and aVF marked no notch, and
 // their J elevation of 1 to 1.6 mm read as an acute inferior injury, level 7
-// and "cito".  The averaged cycle shows the hump.
+// and "cito".  The averaged cycle shows the hump.  In the last two draws
+// one lead's averaged cycle showed none either: over II, III and aVF
+// together the J window stands above the ST segment, and all three read the
+// notch.
 TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheEarlyRepolarisation) {
     struct Case {
         int sample_rate;
@@ -138,7 +141,8 @@ TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheEarlyRepolarisation) {
     };
     const Case cases[] = {{250, 0, 1},    {500, 0, 1},    {1000, 0, 1},   {250, 283, 1},   {250, 283, 3},
                           {500, 212, 3},  {500, 283, 4},  {1000, 283, 2}, {250, 212, 5},   {500, 212, 5},
-                          {1000, 212, 10}, {250, 283, 6}, {500, 283, 8},  {1000, 283, 7},  {1000, 283, 10}};
+                          {1000, 212, 10}, {250, 283, 6}, {500, 283, 8},  {1000, 283, 7},  {1000, 283, 10},
+                          {1000, 212, 2},  {500, 212, 14}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, " + std::to_string(static_cast<int>(c.uv)) + " uV, noise " +
                      std::to_string(c.muscle_seed));
@@ -154,15 +158,19 @@ TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheEarlyRepolarisation) {
 // and no "cito".  The noise smoothing flattens the J wave of III, 40
 // microvolts over the ST segment, into a hump of 20: in the last six draws
 // III marked no notch, and the answer added an acute inferior injury, level
-// 7 and "cito".
+// 7 and "cito".  In the last two the single cycles of one or two of II,
+// III and aVF marked the notch in too few cycles, and their averaged cycles
+// showed no J hump of their own: II, III and aVF heard together show the J
+// wave (the J window stands above the ST segment over the three), and all
+// three read the notch.
 TEST_F(MuscleNoiseStAnswer, LightNoiseKeepsTheEarlyRepolarisation) {
     struct Case {
         int sample_rate;
         double uv;
         uint32_t muscle_seed;
     };
-    const Case cases[] = {{250, 71, 1},  {1000, 141, 1}, {250, 71, 2},  {500, 71, 4},
-                          {1000, 71, 3}, {250, 141, 5},  {500, 141, 7}, {1000, 141, 6}};
+    const Case cases[] = {{250, 71, 1},  {1000, 141, 1}, {250, 71, 2},  {500, 71, 4},  {1000, 71, 3},
+                          {250, 141, 5}, {500, 141, 7},  {1000, 141, 6}, {500, 141, 8}, {1000, 141, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, " + std::to_string(static_cast<int>(c.uv)) + " uV, noise " +
                      std::to_string(c.muscle_seed));
@@ -201,7 +209,12 @@ SyntheticEcgOptions InferiorInjuryWithoutSAt(int sample_rate) {
 // alone, climbed on past its J peak by more than the noise left in it
 // allows, and the cycles' marks made the notch in all three; over II, III
 // and aVF together the trace just after the trough stands below the ST
-// segment after it.
+// segment after it.  In the last five the cycles' marks (in four to seven
+// of twelve cycles) made the notch in all three again, the averaged cycles
+// neither climbing on past their J peaks nor dipping after the trough far
+// enough to overrule them: over the three together the J window stands
+// less than 3 microvolts above the ST segment and the J peaks less than 20
+// microvolts over it, which shows no J wave.
 TEST_F(MuscleNoiseStAnswer, NoiseKeepsTheInferiorInjuryWithoutSWaves) {
     struct Case {
         int sample_rate;
@@ -210,7 +223,8 @@ TEST_F(MuscleNoiseStAnswer, NoiseKeepsTheInferiorInjuryWithoutSWaves) {
     };
     const Case cases[] = {{250, 141, 21}, {250, 212, 12}, {500, 212, 8},   {1000, 212, 20}, {250, 283, 1},
                           {500, 283, 1},  {1000, 283, 3}, {250, 212, 2},   {500, 212, 14},  {1000, 212, 5},
-                          {250, 283, 6},  {500, 283, 17}, {1000, 283, 14}};
+                          {250, 283, 6},  {500, 283, 17}, {1000, 283, 14}, {500, 212, 3},   {500, 212, 16},
+                          {250, 212, 20}, {1000, 283, 1}, {1000, 283, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, " + std::to_string(static_cast<int>(c.uv)) + " uV, noise " +
                      std::to_string(c.muscle_seed));
