@@ -242,16 +242,23 @@ bool RegularWithCapturesInLead(int g, int16_t lead) {
     const std::vector<double> usual = MedianLeadVector(static_cast<int16_t>(g), others);
     if (usual.empty()) return false;
     const int32_t usual_width = MedianFusedWidth(g, others);
+    // A complex narrower than the usual one.
+    const auto narrower = [&](int16_t cycle) {
+        return kNarrowerWidthQ * FusedWidth(g, cycle) < kNarrowerWidthP * usual_width;
+    };
     // A complex unlike the usual one in its lead vector, or narrower.
     const auto another_form = [&](int16_t cycle) {
         const std::vector<double> own = BeatLeadVector(static_cast<int16_t>(g), cycle);
         if (own.empty()) return false;
-        return !SameComplex(own, usual) || kNarrowerWidthQ * FusedWidth(g, cycle) < kNarrowerWidthP * usual_width;
+        return !SameComplex(own, usual) || narrower(cycle);
     };
     // Every early beat is of another form, but for a fusion, early by less
     // than a tenth of the median interval, which may point as the complexes
     // do beside a capture that does not; one early beat at least is of
-    // another form.  The beat right after an early one may be of another
+    // another form and narrower: a capture conducted over the bundle
+    // branches.  The early beats of a sinus rhythm with a bundle-branch
+    // block are ventricular extrasystoles, of another form but no narrower
+    // than the blocked complexes, and make no capture.  The beat right after an early one may be of another
     // form too, at its time (a fusion after a capture: the interval the
     // capture lengthened ends at it); it is then left out with its
     // intervals as the early ones are.
@@ -261,7 +268,7 @@ bool RegularWithCapturesInLead(int g, int16_t lead) {
     for (std::size_t i = 0; i < rr.size(); ++i) {
         if (early[i] && !(i == last && early_at_end)) {
             if (another_form(static_cast<int16_t>(i + 2)))
-                capture = true;
+                capture = capture || narrower(static_cast<int16_t>(i + 2));
             else if (rr[i] < fusion_from)
                 return false;
         }

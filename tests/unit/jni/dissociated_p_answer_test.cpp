@@ -6,6 +6,7 @@
 // PQ, keep their reading.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,62 @@ ordered_json AnswerStoredInLeadGroups(const LinesCase& c, LeadGroups groups) {
     return doc;
 }
 
+// A sinus tachycardia at `bpm` through a complete left or right
+// bundle-branch block, its intervals spread by up to 2 % either way, with a
+// ventricular extrasystole at three quarters of the interval in place of
+// its 7th and 16th beats, 10 s at `rate` samples per second, the PQ
+// 0.10 s at 150 per minute and faster.
+SyntheticEcgOptions SinusTachycardiaWithBlockAndExtrasystoles(bool left, double bpm, int rate) {
+    SyntheticEcgOptions o = left ? LeftBundleBranchBlock(70) : RightBundleBranchBlock(70);
+    o.sample_rate = rate;
+    if (bpm >= 150) o.pq_s = 0.10;
+    const double rr = 60.0 / bpm;
+    // Uniform draws from the generator's 32-bit output: the same intervals
+    // with every standard library.
+    std::mt19937 draw(static_cast<uint32_t>(bpm) + static_cast<uint32_t>(rate) + (left ? 0u : 1u));
+    for (int k = 0; k < static_cast<int>(9.3 / rr); ++k) {
+        BeatPlan b;
+        b.rr_s = rr * (1.0 + 0.02 * (2.0 * static_cast<double>(draw()) / 4294967296.0 - 1.0));
+        if (k == 6 || k == 15) {
+            b.kind = BeatKind::kPvc;
+            b.rr_s = 0.75 * rr;
+        }
+        o.beats.push_back(b);
+    }
+    return o;
+}
+
 }  // namespace
+
+// A sinus tachycardia at 130-150 per minute through a complete bundle-branch
+// block with two early ventricular extrasystoles: a P wave before every
+// blocked complex at one PQ, the extrasystoles wide and of another form.
+// They are no captures of a regular wide rhythm (a capture is narrower than
+// its complexes): the sinus rhythm with its block and the extrasystoles,
+// never the wide-QRS tachycardia, not urgent.
+TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAndVentricularExtrasystolesIsNoWideTachycardia) {
+    const struct {
+        const char* name;
+        bool left;
+        double bpm;
+        int rate;
+    } draws[] = {{"right bundle-branch block, 130 per minute, 250 per second", false, 130, 250},
+                 {"left bundle-branch block, 130 per minute, 500 per second", true, 130, 500},
+                 {"left bundle-branch block, 140 per minute, 500 per second", true, 140, 500},
+                 {"right bundle-branch block, 150 per minute, 500 per second", false, 150, 500}};
+    for (const auto& d : draws) {
+        SCOPED_TRACE(d.name);
+        const LinesCase c{d.name,
+                          SinusTachycardiaWithBlockAndExtrasystoles(d.left, d.bpm, d.rate),
+                          AllLeads(),
+                          {"-Синусовый ритм с ЧСС ", "-Желудочковая экстрасистолия",
+                           d.left ? "-Полная блокада левой ножки пучка Гиса" : "блокада правой ножки пучка Гиса"},
+                          {"широкими комплексами", "Фибрилляция", kUndetermined}};
+        const ordered_json doc = AnswerWithLines(c);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
 
 // Ventricular tachycardia at 140 per minute with a QRS of 0.15-0.16 s and
 // sinus P waves at 75 per minute conducting none of the complexes, at the
