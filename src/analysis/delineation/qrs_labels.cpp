@@ -4,7 +4,9 @@
 //   3. the notch mark of a small R before a deeper S;
 //   4. the Q wave: its depth, start and duration;
 //   5. an upright point 12 after an upright R' ends the QRS;
-//   6. upright waves no larger than the atrial waves are dropped;
+//   6. upright waves no larger than the atrial waves are dropped, and in a
+//      flutter the slow fall of a flutter wave after a wide complex is no
+//      S wave (6b);
 //   7. the upright waves: R alone, R' alone, or both (a terminal notch, a
 //      small R', two merged waves, or R and R' kept apart);
 //   8. the depths, the shape codes, the QRS duration at the refined QRS
@@ -133,6 +135,40 @@ int32_t FootOfFlutterUpstroke(const StTCycle& c, int32_t onset, int32_t apex) {
     return foot;
 }
 
+// The slow fall after a wide complex: where the trace runs on
+// down from the last upright wave of a complex of kWideComplex samples or
+// more into the trough at the QRS end (the S trough, or an end standing
+// below the isoline), the downstroke of the complex ends where its steps
+// first slow to kKneeShare of its steepest step.  A fall from there to the
+// trough of kLimbHeight units or more whose steps all stay within
+// kSlowFallShare of the steepest is the slow limb of a flutter wave (with
+// the T wave it runs into), not an S wave of the complex: an S wave falls
+// at the pace of the complex.  The knee; 0 where there is no such fall.
+constexpr int32_t kWideComplex = 30;  // samples (0.12 s)
+constexpr double kKneeShare = 0.25;
+constexpr double kSlowFallShare = 0.4;
+
+int32_t KneeBeforeSlowFall(const StTCycle& c, int32_t start, int32_t top, int32_t bottom) {
+    const auto& a = c.analysis;
+    if (top < 1 || bottom - top <= kLevelSamples) return 0;
+    for (int32_t x = top; x <= bottom; ++x)
+        if (a[x] == kNoSample) return 0;
+    int32_t steepest = 0, at = top;
+    for (int32_t x = top; x < bottom; ++x)
+        if (a[x] - a[x + 1] > steepest) steepest = a[x] - a[x + 1], at = x;
+    if (steepest < kLimbStep) return 0;
+    int32_t knee = 0;
+    for (int32_t x = at + 1; x < bottom; ++x)
+        if (static_cast<double>(a[x] - a[x + 1]) <= kKneeShare * steepest) {
+            knee = x;
+            break;
+        }
+    if (knee == 0 || knee - start < kWideComplex || a[knee] - a[bottom] < kLimbHeight) return 0;
+    for (int32_t x = knee; x < bottom; ++x)
+        if (static_cast<double>(a[x] - a[x + 1]) > kSlowFallShare * steepest) return 0;
+    return knee;
+}
+
 class QrsLabels {
 public:
     explicit QrsLabels(StTCycle& c)
@@ -145,6 +181,7 @@ private:
     void WithoutRWave();
     void QWave();
     void AtrialWaves();
+    void SlowFallAfterComplex();
     void UprightWaves();
     void BothUpright();
     void Depths();
@@ -185,6 +222,7 @@ void QrsLabels::Run() {
         Clear(12);
     }
     AtrialWaves();
+    SlowFallAfterComplex();
     UprightWaves();
     Depths();
 }
@@ -280,6 +318,26 @@ void QrsLabels::AtrialWaves() {
         Clear(12);
         code_[6] = code_[3] = 0;
     }
+}
+
+// Step 6b.  In a flutter conducted 2:1 through a wide complex (its sawtooth
+// shown between the complexes, flutter_sawtooth.h) the wave after the
+// complex may carry the trace on down from the complex's last upright wave
+// into its trough, where the QRS end or the S trough was placed: the
+// complex ends at the knee of its downstroke, and the trough is no S wave
+// of it.
+void QrsLabels::SlowFallAfterComplex() {
+    if (c_.wa.atrial.SawtoothBetweenWideComplexes == 0) return;
+    const int top = p_[11] >= 1 && levels_[11] > 0 ? 11 : (p_[9] >= 1 && levels_[9] > 0 ? 9 : 0);
+    if (top == 0) return;
+    const bool s_trough = p_[12] > p_[top];
+    const int bottom = s_trough && levels_[12] < 0 ? 12 : (!s_trough && levels_[13] < 0 ? 13 : 0);
+    if (bottom == 0 || p_[13] < p_[bottom]) return;
+    const int32_t knee = KneeBeforeSlowFall(c_, p_[8], p_[top], p_[bottom]);
+    if (knee == 0) return;
+    if (bottom == 12) Clear(12);
+    p_[13] = knee;
+    levels_[13] = c_.AnalysisHeight(knee);
 }
 
 // Step 7.

@@ -33,12 +33,9 @@
 // intervals where they are short: in the stretch before the first complex
 // or after the last, one RR or longer, a flutter wave of 0.4 mV stands
 // alone, and the beats may take it for a complex.
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm_analysis.h"
+#include "analysis/waves/flutter_sawtooth.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 
@@ -46,156 +43,20 @@ namespace ecg {
 
 using namespace tpar::rhythm_flag;
 
-namespace {
-
-inline constexpr int kSlowestFlutterRate = 250;  // atrial waves per minute
-inline constexpr int kFastestFlutterRate = 350;  // atrial waves per minute
-// The widest complex of a narrow rhythm, samples of the analysis signal
-// (0.12 s): a narrow one is read by its repeating stretch.
-inline constexpr int32_t kWidestNarrowQrs = 30;
-// The stretch between the complexes: clear of either complex by this
-// margin, and at least this share of the RR interval (a shorter one is the
-// edges of the complexes).
-inline constexpr int32_t kComplexMargin = 3;  // samples of the analysis signal
-inline constexpr double kLeastStretchShare = 0.35;
-// Cycles whose interval from the complex before stands within this share
-// of the mean RR are averaged; at least this many.
-inline constexpr double kRrTolerance = 0.05;
-inline constexpr int kLeastAveragedCycles = 6;
-// The limb: the change over this many samples (12 ms).
-inline constexpr int32_t kLimbSamples = 3;
-// The least fast rise (signal units, 0.1 mV), and how many times steeper
-// than the steepest fall it stands in every inferior lead and in II.
-inline constexpr double kLeastRise = 10.0;
-inline constexpr double kLeastRiseOverFall = 1.4;
-inline constexpr double kLeastRiseOverFallInII = 2.0;
-// The searched stretch reaches this far inside the complex before (48 ms);
-// after a limb found there the wave climbs on by at most this many times
-// the limb's rise, and its slow fall takes back at least this share of the
-// swing.
-inline constexpr int32_t kInsideComplex = 12;  // samples of the analysis signal
-inline constexpr double kMostClimbAfterLimb = 1.0;
-inline constexpr double kLeastTakenBack = 0.5;
-// How far the stretch between the complexes falls back, summed over steps
-// of kFallStep samples, at least, as a share of how far it rises (a
-// flutter stretch 0.2 or more, the upstroke of a T wave under 0.1).
-inline constexpr int32_t kFallStep = 2;
-inline constexpr double kLeastFallShare = 0.15;
-
-inline constexpr int16_t kLeadII = 2;
-inline constexpr int16_t kLeadIII = 3;
-inline constexpr int16_t kLeadAvf = 6;
-
-// The median width of the fused complexes of group g, samples (0 where
-// none is measured).
-int32_t MedianFusedWidth(int16_t g) {
-    const WorkArea& wa = WA();
-    std::vector<int32_t> widths;
-    for (int16_t c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
-        const int32_t w = wa.beatpass.FusedQrsEnd[g][c] - wa.beatpass.FusedQrsOnset[g][c];
-        if (wa.beatpass.FusedQrsOnset[g][c] > 0 && w > 0) widths.push_back(w);
-    }
-    if (widths.empty()) return 0;
-    std::sort(widths.begin(), widths.end());
-    return widths[(widths.size() + 1) / 2 - 1];
-}
-
-// The group holding `lead`, 0 where the ECG does not hold it.
-int16_t GroupOfLead(int16_t lead) {
-    const WorkArea& wa = WA();
-    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
-        for (int32_t i = 1; i <= wa.layout.ChannelsPerGroup; ++i)
-            if (wa.layout.LeadOrder[(g - 1) * wa.layout.ChannelsPerGroup + i] == lead) return g;
-    return 0;
-}
-
-// Whether the lead's stretch between the complexes, averaged over the
-// regular cycles of its group, rises fast and falls slowly: its steepest
-// rise at least kLeastRise and `ratio` times its steepest fall.
-bool SawtoothLimb(int16_t lead, double ratio) {
-    const WorkArea& wa = WA();
-    const int16_t g = GroupOfLead(lead);
-    if (g == 0) return false;
-    const OneLeadSignal& x = wa.sig.AnalysisSignal[lead];
-    const int32_t rr = wa.cycles.MeanRrInterval;
-    const int32_t width = MedianFusedWidth(g);
-    if (rr <= 0 || width <= 0) return false;
-    const int32_t from = rr - width - kComplexMargin;  // samples before the onset
-    const int32_t n = from - kComplexMargin + 1;
-    if (n < kLeastStretchShare * rr || n <= kLimbSamples) return false;
-    // The stretch reaching inside the complex before: its first `inside`
-    // samples lie before the stretch between the complexes.
-    const int32_t inside = kInsideComplex + kComplexMargin;
-    const int32_t wide_from = from + inside;
-    const int32_t wide_n = n + inside;
-    std::vector<double> mean(static_cast<std::size_t>(wide_n), 0.0);
-    int cycles = 0;
-    for (int16_t c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
-        const int32_t onset = wa.beatpass.FusedQrsOnset[g][c];
-        const int32_t before = wa.beatpass.FusedQrsOnset[g][c - 1];
-        if (onset <= 0 || before <= 0 || std::abs(onset - before - rr) > kRrTolerance * rr) continue;
-        if (onset - wide_from < 1) continue;
-        for (int32_t i = 0; i < wide_n; ++i) mean[static_cast<std::size_t>(i)] += x[onset - wide_from + i];
-        ++cycles;
-    }
-    if (cycles < kLeastAveragedCycles) return false;
-    for (double& v : mean) v /= cycles;
-    const auto step = [&mean](int32_t i) {
-        return mean[static_cast<std::size_t>(i + kLimbSamples)] - mean[static_cast<std::size_t>(i)];
-    };
-    double rise = 0.0, fall = 0.0;
-    for (int32_t i = inside; i + kLimbSamples < wide_n; ++i) {
-        rise = std::max(rise, step(i));
-        fall = std::max(fall, -step(i));
-    }
-    // The stretch holds most of a flutter cycle, so it falls back over its
-    // slow limb a good part of what it rises over its fast one.  A stretch
-    // that only rises is the upstroke of a T wave from a complex negative in
-    // the lead, its descent cut off by the next complex.
-    double rises = 0.0, falls = 0.0;
-    for (int32_t i = inside; i + kFallStep < wide_n; i += kFallStep) {
-        const double d = mean[static_cast<std::size_t>(i + kFallStep)] - mean[static_cast<std::size_t>(i)];
-        (d > 0.0 ? rises : falls) += std::abs(d);
-    }
-    if (rise >= kLeastRise && rise >= ratio * std::max(fall, 1.0) && falls >= kLeastFallShare * rises) return true;
-    // The stretch reaching inside the complex before: the steepest rise,
-    // the falls after it, and the swing the slow fall takes back.
-    int32_t at = 0;
-    rise = 0.0;
-    for (int32_t i = 0; i + kLimbSamples < wide_n; ++i)
-        if (step(i) > rise) rise = step(i), at = i;
-    if (rise < kLeastRise) return false;
-    fall = 0.0;
-    for (int32_t i = at; i + kLimbSamples < wide_n; ++i) fall = std::max(fall, -step(i));
-    if (rise < ratio * std::max(fall, 1.0)) return false;
-    const double low = *std::min_element(mean.begin(), mean.begin() + at + 1);
-    const double high = *std::max_element(mean.begin() + at, mean.end());
-    const double limb_top = mean[static_cast<std::size_t>(at + kLimbSamples)];
-    return high - limb_top <= kMostClimbAfterLimb * rise && mean.back() - low <= kLeastTakenBack * (high - low);
-}
-
-}  // namespace
-
 void ReadTwoToOneFlutterThroughBlock() {
     WorkArea& wa = WA();
     auto& flags = wa.final_stage.RhythmFlags;
     if (flags[kFibrillation] > 0 || flags[kFlutterRegular] > 0 || flags[kFlutterIrregular] > 0) return;
-    if (wa.run.PacemakerMode != 0) return;
-    const int heart_rate = wa.beatresults.HeartRate;
-    if (2 * heart_rate < kSlowestFlutterRate || 2 * heart_rate > kFastestFlutterRate) return;
-    if (MedianFusedWidth(1) <= kWidestNarrowQrs) return;
+    if (!TwoToOneFlutterSawtoothBetweenWideComplexes()) return;
     if (JudgeBeatRepetitionPastShortEdgeIntervals() != BeatRepetition::kOneInterval ||
         RegularWideRhythmWithCaptures())
-        return;
-    if (!SawtoothLimb(kLeadII, kLeastRiseOverFallInII) || !SawtoothLimb(kLeadIII, kLeastRiseOverFall) ||
-        !SawtoothLimb(kLeadAvf, kLeastRiseOverFall))
         return;
     flags[kFlutterRegular] = 1;
     flags[kPossibleFlutter] = 0;
     flags[kAtrialTachycardia] = 0;
     flags[kWanderingPacemaker] = 0;
     // Two flutter waves to each RR interval.
-    if (wa.atrial.AtrialRate == 0) wa.atrial.AtrialRate = ToInt16(2 * heart_rate);
+    if (wa.atrial.AtrialRate == 0) wa.atrial.AtrialRate = ToInt16(2 * wa.beatresults.HeartRate);
 }
 
 }  // namespace ecg

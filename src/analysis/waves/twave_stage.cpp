@@ -13,7 +13,9 @@
 //   10. per lead the noise level, the re-smoothing outside the QRS and the
 //       refinement inside it;
 //   11. per group the atrial waves, then the isoline reference of every
-//       cycle on the delineation signal after the previous T-wave end.
+//       cycle on the delineation signal after the previous T-wave end;
+//   12. the sawtooth of a flutter that wide complexes hide at 2:1
+//       (flutter_sawtooth.h), whose waves the search cannot find.
 // The stage never refuses the ECG.
 #include <algorithm>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/qrs/qrs_geometry.h"
 #include "analysis/waves/atrial_waves.h"
+#include "analysis/waves/flutter_sawtooth.h"
 #include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
@@ -176,6 +179,7 @@ void ProcessCycleTWaves() {
         for (int16_t c = 1; c <= wa.cycles.CycleCount[g]; ++c)
             ChooseIsolineReferenceOnSignal(wa.delin.DelineationSignal, wa.twave.TEnd[g][c - 1], g, c);
     }
+    wa.atrial.SawtoothBetweenWideComplexes = TwoToOneFlutterSawtoothBetweenWideComplexes() ? 1 : 0;
 }
 
 }  // namespace ecg

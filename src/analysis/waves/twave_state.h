@@ -67,6 +67,10 @@ struct AtrialWaveResults {
     int16_t AtrialAmplitudeSum = 0;        // sum of the typical heights of the searches that found waves
     int16_t AtrialAmplitudeMax = 0;        // largest typical height
     int16_t AtrialRate = 0;                // atrial rate per minute, 0 = none
+    // 1 where the stretch between wide complexes shows the sawtooth of a
+    // flutter conducted 2:1 (flutter_sawtooth.h), whose waves the complexes
+    // hide from the search: the delineation keeps them out of the complexes.
+    uint8_t SawtoothBetweenWideComplexes = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -157,6 +157,45 @@ TEST_F(FlutterThroughBlockAnswer, FlutterWhoseFastLimbEndsTheComplexReadsFlutter
     }
 }
 
+// Flutter at 280 to 300 per minute conducted 2:1 through a complete left
+// bundle-branch block, its waves 0.3 mV in V5 and V6 of II's polarity and
+// starting 0.14 to 0.16 s before the R apex: the slow fall of the wave
+// after each complex carries the trace on down from the R wave there, and
+// the QRS end was placed in it (a QRS of up to 0.19 s, with a Q wave of
+// 0.5 mm in V6 in the cycles measured so): no left bundle-branch block was
+// named, "-Неспецифическое нарушение
+// внутрижелудочковой проводимости" instead.  The complex ends at the knee
+// of its downstroke: each reads the flutter 2:1 with its block, its QRS
+// below 0.17 s.
+TEST_F(FlutterThroughBlockAnswer, FlutterWhoseSlowFallFollowsTheComplexReadsTheBlock) {
+    struct Case {
+        double rate;
+        int sample_rate;
+        double av_s;
+    };
+    const Case cases[] = {{280, 250, 0.16}, {300, 250, 0.14}, {300, 500, 0.14}};
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(static_cast<int>(c.rate)) + " per minute, " +
+                                 std::to_string(c.sample_rate) + " per second, wave " +
+                                 std::to_string(c.av_s).substr(0, 4) + " s before the R apex";
+        SCOPED_TRACE(name);
+        SyntheticEcgOptions o = LeftBundleBranchBlock(11);
+        o.atrial.flutter_mv = {0.05, -0.25, 0.15, 0.10, 0.0, -0.05, -0.30, -0.30};
+        o = WithScaledFlutter(o, 2, 1.0, c.av_s);
+        o.atrial.flutter_rate_per_min = c.rate;
+        o.sample_rate = c.sample_rate;
+        const LinesCase lines{name.c_str(),
+                              o,
+                              AllLeads(),
+                              {"-Трепетание предсердий (правильная форма) с проведением 2:1",
+                               "-Полная блокада левой ножки пучка Гиса"},
+                              {kWideTachycardia, "Неспецифическое", "Синусов", kUndetermined}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_LT(std::stod(doc["mainParameters"]["qrs"]["value"].get<std::string>()), 0.17);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
 // Ventricular tachycardias at 130 to 170 per minute, their complexes
 // 0.16 s wide: with P waves conducted back to the atria (inverted in II,
 // III and aVF, 0.22 s after each complex) or dissociated sinus P waves.

@@ -1,0 +1,22 @@
+// The sawtooth of a flutter conducted 2:1 through a wide complex, as the
+// stretch between the complexes shows it: the test that the rhythm analysis
+// reads the flutter by (flutter_through_block.cpp), and that the T-wave
+// stage records for the delineation, which measures the complexes before
+// the rhythm is read.
+#pragma once
+
+#include <cstdint>
+
+namespace ecg {
+
+// Whether the stretch between the complexes, averaged over the regular
+// cycles, rises fast and falls slowly in II, III and aVF: the negative
+// sawtooth of typical flutter (flutter_through_block.cpp tells the test).
+bool FlutterSawtoothInInferiorLeads();
+
+// Flutter waves hidden 2:1 by wide complexes: no pacemaker, a heart rate at
+// half a flutter rate (125 to 175 per minute), a median fused width of group
+// 1 above 0.12 s and the sawtooth in II, III and aVF.
+bool TwoToOneFlutterSawtoothBetweenWideComplexes();
+
+}  // namespace ecg
