@@ -258,10 +258,10 @@ bool RegularWithCapturesInLead(int g, int16_t lead) {
     // another form and narrower: a capture conducted over the bundle
     // branches.  The early beats of a sinus rhythm with a bundle-branch
     // block are ventricular extrasystoles, of another form but no narrower
-    // than the blocked complexes, and make no capture.  The beat right after an early one may be of another
-    // form too, at its time (a fusion after a capture: the interval the
-    // capture lengthened ends at it); it is then left out with its
-    // intervals as the early ones are.
+    // than the blocked complexes, and make no capture.  The beat right after
+    // an early one may be of another form too, at its time (a fusion after a
+    // capture: the interval the capture lengthened ends at it); it is then
+    // left out with its intervals as the early ones are.
     const int fusion_from = median - median / kFusionEarlyDen;
     bool capture = false;
     std::vector<bool> odd = early;

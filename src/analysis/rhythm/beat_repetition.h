@@ -53,8 +53,11 @@ bool RegularBeatsAmongExtraDetections();
 // fifths of their median width: a capture among complexes of a left
 // bundle-branch form points as they do, but is narrow), or a fusion early
 // by less than a tenth of the median interval beside one such beat at
-// least, while the intervals that neither end nor start at an early beat,
-// five or more, repeat one value.  A beat of another form right after an
+// least, and one early beat at least narrower than the others (a capture
+// conducted over the bundle branches; the extrasystoles of a sinus rhythm
+// with a bundle-branch block are of another form but no narrower), while
+// the intervals that neither end nor start at an early beat, five or more,
+// repeat one value.  A beat of another form right after an
 // early one (a fusion after a capture, at its time) is left out with its
 // intervals as the early ones are.  A fibrillation's intervals repeat none
 // however its beats are thinned, and its early beats show the complex of
