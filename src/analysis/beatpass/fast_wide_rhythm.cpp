@@ -345,7 +345,6 @@ int32_t MeasurableBeats(int16_t group) {
 // `wide_from` (0.12 s) or more, and the shares `shares` wide (`wide_from`
 // or more) and close to the median.
 bool WidthsOfWideComplex(int16_t group, const WidthShares& shares, int32_t wide_from = kWideQrs) {
-    const WorkArea& wa = WA();
     std::vector<int32_t> widths = FusedWidths(group);
     // Half the beats or more measured: counts compared as 2n >= count.
     if (widths.empty() || 2 * static_cast<int32_t>(widths.size()) < MeasurableBeats(group)) return false;

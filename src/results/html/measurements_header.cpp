@@ -47,11 +47,17 @@ bool Paced(const Tpar& m) {
            m.EcgCodes[code::kDiagnosis2] == Ishod::kPacemakerDiagnosis;
 }
 
+// A lowest or highest rate of 0 was cleared for not enclosing the rate: the
+// header then shows the rate, never a range from or to 0.
+bool RateRangeKept(const Tpar& m) {
+    return m.Values[0][field::kLowestRate] > 0 && m.Values[0][field::kHighestRate] > 0;
+}
+
 // The heart rate alone, for a paced ECG.
 std::string PacedHeader(const Tpar& m) {
     const auto& row = m.Values[0];
     std::string h = std::string(html::kHeaderStart) + "ЧСС" + "= ";
-    if (m.EcgCodes[code::kRhythmClass] > 0) {
+    if (m.EcgCodes[code::kRhythmClass] > 0 && RateRangeKept(m)) {
         h += "</font>" + std::string(html::kValueOpen) + Rate(row[field::kLowestRate]) + "</font>" +
              std::string(html::kBlackOpen) + "-</font>" + std::string(html::kValueOpen) +
              Rate(row[field::kHighestRate]) + "</font>" + std::string(html::kBlackOpen);
@@ -65,7 +71,7 @@ std::string PacedHeader(const Tpar& m) {
 std::string IntervalsLine(const Tpar& m) {
     const auto& row = m.Values[0];
     std::string h = std::string(html::kHeaderStart) + "ЧСС" + "= </font>";
-    if (m.EcgCodes[code::kRhythmClass] > 0)
+    if (m.EcgCodes[code::kRhythmClass] > 0 && RateRangeKept(m))
         h += Value(Rate(row[field::kLowestRate])) + Black("-") + Value(Rate(row[field::kHighestRate]));
     else
         h += Value(Rate(row[field::kHeartRate]));

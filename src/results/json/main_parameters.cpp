@@ -76,12 +76,19 @@ std::string TrimBlanks(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+// The lowest rate, the rate and the highest rate of a classified rhythm,
+// each written once.  A lowest or highest rate of 0 is one the final stage
+// cleared (it did not enclose the rate): it is left out, never shown as a
+// rate of 0.
 std::string HeartRateText(const CheckedArray<float, 1, kTparFields>& r0, int16_t rhythmClass) {
     const float rate = r0[ef::kHeartRate];
     if (rhythmClass <= 0) return AnswerNumberText(rate, 0);
-    std::string text = AnswerNumberText(r0[ef::kLowestRate], 0);
-    if (rate != r0[ef::kLowestRate]) text += "-" + AnswerNumberText(rate, 0);
-    if (r0[ef::kHighestRate] != rate) text += "-" + AnswerNumberText(r0[ef::kHighestRate], 0);
+    const float lowest = r0[ef::kLowestRate];
+    const float highest = r0[ef::kHighestRate];
+    std::string text;
+    if (lowest > 0 && lowest != rate) text = AnswerNumberText(lowest, 0) + "-";
+    text += AnswerNumberText(rate, 0);
+    if (highest > 0 && highest != rate) text += "-" + AnswerNumberText(highest, 0);
     return text;
 }
 

@@ -266,9 +266,14 @@ std::string HeartRateText(const Tpar& m) {
     const auto& r0 = m.Values[0];
     const float rate = r0[ef::kHeartRate];
     if (m.EcgCodes[ec::kRhythmClass] < 1) return FixedText(rate, 0, 3);
-    std::string text = FixedText(r0[ef::kLowestRate], 0, 0);
-    if (rate != r0[ef::kLowestRate]) text += "-" + FixedText(rate, 0, 0);
-    if (r0[ef::kHighestRate] != rate) text += "-" + FixedText(r0[ef::kHighestRate], 0, 0);
+    // A lowest or highest rate of 0 was cleared for not enclosing the rate:
+    // left out, never shown as a rate of 0.
+    const float lowest = r0[ef::kLowestRate];
+    const float highest = r0[ef::kHighestRate];
+    std::string text;
+    if (lowest > 0 && lowest != rate) text = FixedText(lowest, 0, 0) + "-";
+    text += FixedText(rate, 0, 0);
+    if (highest > 0 && highest != rate) text += "-" + FixedText(highest, 0, 0);
     return text;
 }
 

@@ -90,6 +90,14 @@ TEST_F(ConclusionHtml, HeaderVariants) {
              Row0()[field::kPq] = 0;
          },
          kHeaderStart + "ЧСС= </font>" + V("58") + B("-") + V("121") + B(" уд/мин ") + tail},
+        {"rhythm class above 0, bounds cleared: the rate, never 0-0",
+         [] {
+             M().EcgCodes[code::kRhythmClass] = 12;
+             Row0()[field::kLowestRate] = 0;
+             Row0()[field::kHighestRate] = 0;
+             Row0()[field::kPq] = 0;
+         },
+         kHeaderStart + "ЧСС= </font>" + V("75") + B(" уд/мин ") + tail},
     };
     for (const auto& c : cases) {
         ecg::test::ResetProcessState();

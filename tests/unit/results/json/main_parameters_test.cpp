@@ -92,6 +92,10 @@ TEST_F(MainParameters, HeartRateTextAndRange) {
         {"highest equal to the rate", 2, 60, 72, 72, "60-72"},
         {"all equal", 2, 72, 72, 72, "72"},
         {"rounded to whole beats", 0, 0, 71.6f, 0, "72"},
+        // Cleared bounds (0) are no rates: never "0-163-0".
+        {"lowest and highest cleared: the rate alone", 12, 0, 163, 0, "163"},
+        {"lowest cleared", 2, 0, 72, 75, "72-75"},
+        {"highest cleared", 2, 60, 72, 0, "60-72"},
     };
     for (const auto& c : cases) {
         M().EcgCodes[ec::kRhythmClass] = c.rhythmClass;

@@ -240,6 +240,12 @@ TEST_F(XmlMainParams, RateRangeOfAClassifiedRhythm) {
     EXPECT_NE(text.find("<id>0</id><value>60-72</value>"), std::string::npos) << text;
     r0[ef::kHighestRate] = 90;
     EXPECT_NE(Decoded(MainParamsXml()).find("<id>0</id><value>60-72-90</value>"), std::string::npos);
+    // Bounds cleared for not enclosing the rate are left out, never shown as 0.
+    r0[ef::kLowestRate] = 0;
+    r0[ef::kHighestRate] = 0;
+    EXPECT_NE(Decoded(MainParamsXml()).find("<id>0</id><value>72</value>"), std::string::npos);
+    r0[ef::kHighestRate] = 90;
+    EXPECT_NE(Decoded(MainParamsXml()).find("<id>0</id><value>72-90</value>"), std::string::npos);
 }
 
 TEST_F(XmlMainParams, VerificationAndLayoutLeaveOutTheirValues) {
