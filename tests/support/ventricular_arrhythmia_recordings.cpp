@@ -50,6 +50,10 @@ std::vector<uint8_t> Edf(const SyntheticEcg& ecg) { return BuildEdf(SyntheticEcg
 }  // namespace
 
 std::vector<uint8_t> VentricularFibrillationEdf(int sample_rate, uint32_t seed) {
+    return BuildEdf(VentricularFibrillationFile(sample_rate, seed));
+}
+
+EdfFile VentricularFibrillationFile(int sample_rate, uint32_t seed) {
     SyntheticEcg out = QuietRecording(sample_rate, 10, seed);
     std::mt19937 draw(seed);
     const auto uniform = [&draw](double low, double high) {
@@ -77,7 +81,7 @@ std::vector<uint8_t> VentricularFibrillationEdf(int sample_rate, uint32_t seed) 
         }
     }
     DeriveLimbLeads(out);
-    return Edf(out);
+    return SyntheticEcgToEdf(out);
 }
 
 std::vector<uint8_t> AsystoleEdf(int sample_rate, double noise_uv) {

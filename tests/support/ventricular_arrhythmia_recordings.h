@@ -17,6 +17,10 @@ namespace ecg::test {
 // another in each drawn lead, from `seed`.
 std::vector<uint8_t> VentricularFibrillationEdf(int sample_rate, uint32_t seed);
 
+// The same fibrillation as an EDF file whose twelve signals (I..V6, each
+// under its own label, recording field "G") may yet be stored otherwise.
+EdfFile VentricularFibrillationFile(int sample_rate, uint32_t seed);
+
 // Asystole: a flat line under `noise_uv` of white noise, no P wave and no
 // complex.
 std::vector<uint8_t> AsystoleEdf(int sample_rate, double noise_uv);

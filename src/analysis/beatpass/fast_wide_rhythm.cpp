@@ -12,6 +12,12 @@
 namespace ecg {
 namespace {
 
+// The size spread of a disorganised ventricular wave's beats
+// (BeatSizesSpreadAsAnUndulation): at least this many measured beats, the
+// largest tenth this many times the size of the smallest tenth.
+constexpr std::size_t kFewestBeatsForTheSizeSpread = 10;
+constexpr double kUndulationSizeSpread = 1.6;
+
 constexpr int16_t kLongestFastRr = 115;  // samples: 130 per minute at 250 samples per second
 constexpr int32_t kWideQrs = 30;         // samples: 0.12 s
 // The width from which the complex of one lead group counts as wide where
@@ -599,6 +605,22 @@ void ReviewFastWideRhythmUnderNoise() {
 std::vector<double> BeatLeadVector(int16_t group, int16_t cycle) {
     if (!Measured(group, cycle)) return {};
     return LeadVector(group, cycle);
+}
+
+bool BeatSizesSpreadAsAnUndulation(int16_t group) {
+    std::vector<double> sizes;
+    for (int16_t c = 1; c <= WA().cycles.CycleCount[group]; ++c) {
+        const std::vector<double> v = BeatLeadVector(group, c);
+        if (v.empty()) continue;
+        double squares = 0;
+        for (const double x : v) squares += x * x;
+        sizes.push_back(std::sqrt(squares));
+    }
+    if (sizes.size() < kFewestBeatsForTheSizeSpread) return false;
+    std::sort(sizes.begin(), sizes.end());
+    const std::size_t tenth = sizes.size() / 10;
+    const double low = sizes[tenth], high = sizes[sizes.size() - 1 - tenth];
+    return low > 0 && high >= kUndulationSizeSpread * low;
 }
 
 bool ComplexComparison::Like(double cosine) const {

@@ -112,6 +112,16 @@ void MarkRepeatingComplex();
 // no fused QRS onset or no end after it.
 std::vector<double> BeatLeadVector(int16_t group, int16_t cycle);
 
+// The beats of `group` spread in size as the peaks of a disorganised
+// ventricular wave do: of ten measured beats or more, the largest tenth's
+// lead vectors (BeatLeadVector, their sizes the roots of the squared
+// entries) are 1.6 times the size of the smallest tenth's or more.  The
+// complexes of a heart's rhythm conducted with a bundle-branch block keep
+// their size from beat to beat (the tenths within 1.3 of one another, a
+// fibrillation's irregular intervals notwithstanding); the undulation of a
+// ventricular fibrillation swells and fades.
+bool BeatSizesSpreadAsAnUndulation(int16_t group);
+
 // Two lead vectors of one group side by side (one entry per lead each): the
 // products their cosine and their sizes (the roots of the squared entries)
 // are compared by.

@@ -243,6 +243,18 @@ Best BestLeadOnTheRhythmsBeats(int16_t group) {
 
 void ChooseLeadingLead(int16_t group) {
     WorkArea& wa = WA();
+    // Under the fast-wide mark, beats that keep no interval and whose size
+    // swells and fades from beat to beat are no complexes but the peaks of
+    // a disorganised ventricular wave (a fibrillation of the ventricles,
+    // whose undulations through a lead or two look alike in form): there is
+    // no normal cycle to lead the delineation and no rhythm to read.
+    if (FastWideRhythm() && wa.beatresults.FastWideKeepsOneInterval == 0 && BeatSizesSpreadAsAnUndulation(group)) {
+        ConclWriteLn(ONEECG, Phrase(kPhraseFewNormalComplexes));
+        if (!wa.run.VerificationMode) {
+            RefuseAnalysis(RefusalCheck::kNoLeadingLead, group);
+            return;
+        }
+    }
     Best best = BestLeadOfAttempts(group);
     if (best.count == 0) best = BestLeadOnTheRhythmsBeats(group);
     // Under the fast-wide mark with one interval kept, complexes that fill

@@ -265,6 +265,56 @@ TEST_F(FastestVentricularRhythmAnswer, VentricularFibrillationAndAsystoleReadNoR
     }
 }
 
+// Ventricular fibrillation recorded through two leads: in a lead or two the
+// undulation's peaks look alike in form, and such draws carried the
+// fast-wide mark, their beats at no one interval; where a lead was found to
+// lead the delineation they read "-Фибрилляция предсердий
+// (тахисистолическая форма)".  The undulation swells and fades: its peaks
+// spread in size as no conducted complex does, and the recording reads no
+// rhythm.  A fibrillation of the atria conducted with a right bundle-branch
+// block at 150 to 180 per minute through the same leads keeps its line.
+TEST_F(FastestVentricularRhythmAnswer, VentricularFibrillationThroughTwoLeadsReadsNoRhythm) {
+    struct TwoLeadCase {
+        const char* name;
+        int sample_rate;
+        uint32_t seed;
+        std::vector<int> leads;
+    };
+    const TwoLeadCase cases[] = {
+        {"V1 and V5 at 250 per second, seed 11", 250, 11, {7, 11}},
+        {"V1 and V5 at 500 per second, seed 1", 500, 1, {7, 11}},
+        {"II and V5 at 500 per second, seed 1", 500, 1, {2, 11}},
+        {"II and V5 at 500 per second, seed 5", 500, 5, {2, 11}},
+    };
+    for (const TwoLeadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EdfFile f = VentricularFibrillationFile(c.sample_rate, c.seed);
+        KeepLeads(f, c.leads);
+        ResetProcessState();
+        const ordered_json doc = AnswerToEdf(BuildEdf(f));
+        ExpectLines(ConclusionLines(doc), {}, {"Фибрилляция", "Трепетание", "Синусов", kWide, "ритм с ЧСС"});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+    struct ControlCase {
+        const char* name;
+        double rr_mean_s;
+        int sample_rate;
+        std::vector<int> leads;
+    };
+    const ControlCase controls[] = {
+        {"at 180 per minute through II and V5 at 250 per second", 0.33, 250, {2, 11}},
+        {"at 150 per minute through V1 and V5 at 500 per second", 0.4, 500, {7, 11}},
+    };
+    for (const ControlCase& c : controls) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = WithFibrillation(RightBundleBranchBlock(1), c.rr_mean_s, 0.2 * c.rr_mean_s);
+        o.sample_rate = c.sample_rate;
+        ResetProcessState();
+        const ordered_json doc = AnswerToEdf(EdfOfLeads(o, c.leads));
+        ExpectLines(ConclusionLines(doc), {"-Фибрилляция предсердий"}, {kUndetermined, "Мало нормальных"});
+    }
+}
+
 // A fast rhythm of wide repeating complexes whose mean rate is above 300
 // per minute is a heart's (a ventricular flutter, the fastest ventricular
 // tachycardias), not noise read as complexes: the quality rows of a mean
