@@ -378,7 +378,16 @@ bool WidthsOfWideComplex(int16_t group, const WidthShares& shares, int32_t wide_
     // keep the rhythm's interval more closely than the onsets do) the band
     // is taken about the lower quartile as well.
     if (close_to(median)) return true;
-    return EndsSteadierThanOnsets(group) && close_to(widths[widths.size() / 4]);
+    // A width of one beat interval or more runs from a complex's onset to
+    // the next one's: the end walk crossed the T wave that fills the rest of
+    // the interval.  Where the median width does so (a tachycardia at 300
+    // per minute, the ends of some beats stopping at the T wave's start,
+    // of others at the next onset: 0.14 against 0.20 s and more),
+    // the median is such a lengthened width, and the band is taken about
+    // the lower quartile as well.
+    const int32_t interval = MedianBeatInterval(group);
+    const bool fills_interval = interval > 0 && median >= interval;
+    return (EndsSteadierThanOnsets(group) || fills_interval) && close_to(widths[widths.size() / 4]);
 }
 
 // A run of alike wide complexes at 130 per minute or more: one complex

@@ -608,6 +608,42 @@ TEST_F(FastestVentricularRhythmAnswer, FastTachycardiaCutShortInALeadGroupReadsT
     }
 }
 
+// Ventricular tachycardias at 300 per minute recorded in two lead groups of
+// six, with dissociated P waves or of a left bundle-branch form: the T wave
+// of each complex of 0.16 s runs into the next one 0.2 s after its onset,
+// with no baseline between them.  In the first group
+// the fused end of some beats stopped where the T wave starts (widths of
+// 0.13 to 0.15 s), of others at the next complex's onset, across the T
+// wave (0.20 to 0.27 s, the median among them): fewer than three in four
+// widths stood within a fifth below the median, and no fast-wide mark was
+// set.  Such draws were refused ("Мало нормальных комплексов в отведении
+// V5", "Трудно разобраться с отв.V1").  A median width of one interval or
+// more is a lengthened one and the widths are taken about their lower
+// quartile; the rhythm reads the wide-QRS tachycardia line, urgent, at its
+// rate.
+TEST_F(FastestVentricularRhythmAnswer, TachycardiaAt300WhoseWidthsCrossTheTWaveReadsTheWideQrsLine) {
+    const auto dissociated = [](int sample_rate, uint32_t seed) {
+        SyntheticEcgOptions o = DissociatedVentricularTachycardia(300, 65 + seed % 30, sample_rate,
+                                                                  0.1 + 0.1 * (seed % 4), 0.5);
+        o.seed = seed;
+        return o;
+    };
+    const auto left_bundle = [](int sample_rate, uint32_t seed) {
+        SyntheticEcgOptions o = LeftBundleFormVentricularTachycardia(300, 65 + seed % 30, sample_rate);
+        o.seed = seed;
+        return o;
+    };
+    const RhythmCase cases[] = {
+        {"at 250 per second, P at 78, seed 73", dissociated(250, 73), 300},
+        {"at 500 per second, P at 66, seed 91", dissociated(500, 91), 300},
+        {"left bundle-branch form at 250 per second, P at 66, seed 91", left_bundle(250, 91), 300},
+    };
+    for (const RhythmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectWideRhythmStoredAs(SyntheticEcgToEdf(GenerateSyntheticEcg(c.options)), kTwoGroupsOfSix, c.bpm);
+    }
+}
+
 // A ventricular flutter at 350 per minute recorded in two lead groups of
 // six.  In the first group lead I's main peak of one beat in two stood on
 // the next complex, found again for the beat after it, while lead II's
