@@ -32,6 +32,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "analysis/analysis_limits.h"
@@ -278,13 +279,6 @@ bool Dissociated(int g, const AtrialLattice& lattice) {
     return steps >= 2 || lattice.averaged;
 }
 
-// Whether the ventricular rate keeps within a tenth of its mean over the
-// recording.
-bool SteadyVentricularRate() {
-    const BeatPassResults& r = WA().beatresults;
-    return static_cast<Real>(r.MaxHeartRate - r.MinHeartRate) <= Extended(0.1) * r.HeartRate;
-}
-
 // Step 4 where the single positions are too few: of the trials on which
 // two positions lie, the one whose averaged P wave agrees best with its
 // points; empty where none stands.
@@ -326,6 +320,11 @@ AtrialLattice AveragedLattice(int g, const Positions& pos, int m) {
 }
 
 }  // namespace
+
+bool SteadyVentricularRate() {
+    const BeatPassResults& r = WA().beatresults;
+    return static_cast<Real>(r.MaxHeartRate - r.MinHeartRate) <= Extended(0.1) * r.HeartRate;
+}
 
 bool AtrialLatticeSearched(int g) {
     const WorkArea& wa = WA();
@@ -397,6 +396,19 @@ AtrialLattice FindAtrialLattice(int g) {
 bool OnAtrialLattice(const AtrialLattice& lattice, long double pos, long double tolerance) {
     return lattice.interval > 0.0 && pos > 0.0 &&
            LatticeDistance(lattice.anchor, lattice.interval, pos) <= tolerance;
+}
+
+long double AtrialHumpContrast(int g, const AtrialLattice& lattice) {
+    if (!(lattice.interval > 0.0)) return 0.0;
+    const Real on = AveragedPWave(g, lattice.anchor, lattice.interval).size;
+    Real between = 0.0;
+    for (int j = 1; j < kBetweenSteps; ++j) {
+        const Real size =
+            AveragedPWave(g, lattice.anchor + lattice.interval * j / kBetweenSteps, lattice.interval).size;
+        if (size > between) between = size;
+    }
+    if (!(on > 0.0)) return 0.0;
+    return between > 0.0 ? on / between : std::numeric_limits<Real>::infinity();
 }
 
 }  // namespace ecg

@@ -45,8 +45,20 @@ AtrialLattice FindAtrialLattice(int g);
 // averaged cycle keeps no P wave at one PQ.
 bool AtrialLatticeSearched(int g);
 
+// Whether the ventricular rate keeps within a tenth of its mean over the
+// recording.
+bool SteadyVentricularRate();
+
 // Whether position `pos` (samples at 250 per second) lies within
 // `tolerance` samples of a point of the lattice.
 bool OnAtrialLattice(const AtrialLattice& lattice, long double pos, long double tolerance);
+
+// The size of the P wave averaged at the lattice's points in the T-P
+// stretches of group g against the largest one averaged at the points a
+// quarter, a half and three quarters of the interval on: atria that beat
+// with the lattice repeat their hump at its points only, the waves of a
+// fibrillation stand at those points no higher than anywhere.  Infinite
+// where nothing stands between the points, 0 where nothing stands at them.
+long double AtrialHumpContrast(int g, const AtrialLattice& lattice);
 
 }  // namespace ecg

@@ -28,7 +28,9 @@
 //      hump does while the cycle's own strong P wave stands at the ECG's
 //      PQ, or its own strong P wave stands apart from the candidate;
 //   9. mode 1 with no cycle counted: the P wave halfway between two
-//      conducted ones that the averaged cycles show (midway_p_wave.h).
+//      conducted ones that the averaged cycles show (midway_p_wave.h),
+//      else the point of a dissociated atrial lattice in the T-P stretch
+//      that the averaged P wave holds.
 // RR[k] is the interval from the QRS onset of cycle k to that of cycle
 // k + 1 (samples at 250 per second), so RR[c - 1] ends at cycle c.  PQ
 // values are seconds, heights signal units of 10 microvolts.
@@ -222,6 +224,31 @@ int32_t OtherCandidate(int g, int c, float& height) {
         return far;
     }
     return 0;
+}
+
+// The first point, in the T-P stretch before cycle c, of the lattice of
+// atria that beat on their own behind a slow ventricular rhythm under
+// noise: where the ventricular rate keeps within a tenth of its mean, as an
+// escape rhythm does, the P wave averaged at the lattice's points holds it,
+// its P waves walk through the RR intervals, and their averaged hump stands
+// at the points at least kRepeatingHump times as high as a quarter, a half
+// or three quarters of the interval on.  The waves of a fibrillation give
+// the averaged P wave a lattice as well, over RR intervals that vary.  The
+// noise may hide that P wave in every single cycle; 0 without such a
+// point.
+int32_t DissociatedLatticePointBefore(int g, int c) {
+    constexpr long double kRepeatingHump = 2.0;
+    const WorkArea& wa = WA();
+    if (c < 2 || !SteadyVentricularRate()) return 0;
+    const int32_t from = wa.twave.TEnd[g][c - 1];
+    const int32_t to = wa.beatpass.FusedQrsOnset[g][c];
+    if (from <= 0 || to <= from) return 0;
+    const AtrialLattice lattice = FindAtrialLattice(g);
+    if (!(lattice.averaged && lattice.dissociated)) return 0;
+    const long double point =
+        lattice.anchor + std::ceil((from - lattice.anchor) / lattice.interval) * lattice.interval;
+    if (!(point < to && AtrialHumpContrast(g, lattice) >= kRepeatingHump)) return 0;
+    return RoundHalfEven(static_cast<double>(point));
 }
 
 // Whether a wave of `height` (mm, summed over the group's leads) stands no
@@ -420,6 +447,12 @@ void FindBlockedPWave(int16_t group, int16_t cycle, uint8_t mode, int16_t& count
         if (counter == before) {
             const int32_t midway = MidwayPWaveBefore(g, c);
             if (midway > 0) CountBlockedWave(g, c, midway, counter);
+        }
+        // Under noise that hides them in every cycle, the P waves of atria
+        // beating on their own at the lattice their averaged P wave holds.
+        if (counter == before) {
+            const int32_t point = DissociatedLatticePointBefore(g, c);
+            if (point > 0) CountBlockedWave(g, c, point, counter);
         }
     }
 }

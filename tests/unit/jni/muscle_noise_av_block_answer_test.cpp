@@ -824,3 +824,31 @@ TEST_F(MuscleNoiseAvBlockAnswer, LatticeTheAveragedPWaveHoldsReplacesSinglePosit
     };
     ExpectCompleteBlockKeptUrgent(cases);
 }
+
+// The same complete block under 0.15 and 0.2 mV per limb electrode whose
+// averaged P wave holds the atrial lattice and whose PQ walks through the
+// RR intervals, but where the noise hides the P wave in every T-P stretch:
+// with no wave there taken for it, no blocked P wave was counted, and the
+// answers read "-Ритм не определён / -Запись непригодна для анализа",
+// level 3, not urgent.  The lattice's points in the T-P stretches count as
+// the blocked P waves: each answer reads the complete block, urgent at the
+// level of the draw without noise.  A fibrillation at 40 per minute under
+// 0.2 mV, whose fibrillation waves give an averaged P wave a dissociated
+// lattice too (over RR intervals that vary), still reads the fibrillation
+// and no block, nothing urgent.
+TEST_F(MuscleNoiseAvBlockAnswer, DissociatedLatticePointsCountAsBlockedPWaves) {
+    const auto at = CompleteBlockNarrowEscapeAt;
+    const NoisyDraw blocks[] = {
+        {"narrow escape 40, 250/s, 212 uV, noise 6", at(250), 212, kChestShare, 6},
+        {"narrow escape 40, 500/s, 212 uV, noise 2", at(500), 212, kChestShare, 2},
+        {"narrow escape 40, 500/s, 212 uV, noise 9", at(500), 212, kChestShare, 9},
+        {"narrow escape 40, 1000/s, 283 uV, noise 7", at(1000), 283, kChestShare, 7},
+    };
+    ExpectCompleteBlockKeptUrgent(blocks);
+    SyntheticEcgOptions fibrillation = WithFibrillation(SinusAt(3, 40), 1.5, 0.3);
+    fibrillation.sample_rate = 250;
+    ExpectNoisyLines({{"fibrillation 40, seed 3, 250/s, 283 uV, noise 4", fibrillation, 283, kChestShare, 4},
+                      {"Фибрилляция предсердий"},
+                      {kCompleteBlock, kJunctional},
+                      "false"});
+}
