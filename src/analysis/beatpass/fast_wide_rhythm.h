@@ -76,6 +76,11 @@ bool FastWideRhythmEvidence();
 // its apex (a ventricular complex spreads it over 48 ms and more).
 void ReviewFastWideRhythmUnderNoise();
 
+// The median fused QRS width of the group's beats that have both points,
+// samples at 250 per second (the lower of the two middle ones of an even
+// count; 0 where no beat is measured).
+int32_t MedianFusedQrsWidth(int16_t group);
+
 // The span about the apex of the group's averaged complex that holds half
 // its energy, samples at 250 per second; 0 where fewer than three measured
 // beats give one.

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/work_area.h"
 #include "base/rounding.h"
 
@@ -299,21 +300,6 @@ bool SomeWindowRegular(int16_t group, int16_t lead, int32_t count) {
 inline constexpr int32_t kWidestNarrowQrs = 30;     // samples (0.12 s)
 inline constexpr int32_t kEdgeMargin = 4;           // samples (16 ms)
 inline constexpr double kTwoABeatTolerance = 0.15;  // of the mean RR
-
-// The median width of the group's fused complexes, samples (0 where none
-// is measured).
-int32_t MedianFusedQrsWidth(int16_t group) {
-    const WorkArea& wa = WA();
-    CheckedArray<int32_t, 1, kMaxCycles> widths;
-    int32_t n = 0;
-    for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
-        const int32_t w = wa.beatpass.FusedQrsEnd[group][c] - wa.beatpass.FusedQrsOnset[group][c];
-        if (wa.beatpass.FusedQrsOnset[group][c] > 0 && w > 0) widths[++n] = w;
-    }
-    if (n == 0) return 0;
-    std::sort(widths.begin(), widths.begin() + n);
-    return widths[(n + 1) / 2];
-}
 
 bool EdgesOfWideComplexes(int16_t group, int32_t count) {
     const WorkArea& wa = WA();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/work_area.h"
 
 namespace ecg {
@@ -52,20 +53,6 @@ inline constexpr int16_t kLeadII = 2;
 inline constexpr int16_t kLeadIII = 3;
 inline constexpr int16_t kLeadAvf = 6;
 
-// The median width of the fused complexes of group g, samples (0 where
-// none is measured).
-int32_t MedianFusedWidth(int16_t g) {
-    const WorkArea& wa = WA();
-    std::vector<int32_t> widths;
-    for (int16_t c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
-        const int32_t w = wa.beatpass.FusedQrsEnd[g][c] - wa.beatpass.FusedQrsOnset[g][c];
-        if (wa.beatpass.FusedQrsOnset[g][c] > 0 && w > 0) widths.push_back(w);
-    }
-    if (widths.empty()) return 0;
-    std::sort(widths.begin(), widths.end());
-    return widths[(widths.size() + 1) / 2 - 1];
-}
-
 // The group holding `lead`, 0 where the ECG does not hold it.
 int16_t GroupOfLead(int16_t lead) {
     const WorkArea& wa = WA();
@@ -84,7 +71,7 @@ bool SawtoothLimb(int16_t lead, double ratio) {
     if (g == 0) return false;
     const OneLeadSignal& x = wa.sig.AnalysisSignal[lead];
     const int32_t rr = wa.cycles.MeanRrInterval;
-    const int32_t width = MedianFusedWidth(g);
+    const int32_t width = MedianFusedQrsWidth(g);
     if (rr <= 0 || width <= 0) return false;
     const int32_t from = rr - width - kComplexMargin;  // samples before the onset
     const int32_t n = from - kComplexMargin + 1;
@@ -152,7 +139,7 @@ bool TwoToOneFlutterSawtoothBetweenWideComplexes() {
     if (wa.run.PacemakerMode != 0) return false;
     const int heart_rate = wa.beatresults.HeartRate;
     if (2 * heart_rate < kSlowestFlutterRate || 2 * heart_rate > kFastestFlutterRate) return false;
-    return MedianFusedWidth(1) > kWidestNarrowQrs && FlutterSawtoothInInferiorLeads();
+    return MedianFusedQrsWidth(1) > kWidestNarrowQrs && FlutterSawtoothInInferiorLeads();
 }
 
 }  // namespace ecg
