@@ -203,17 +203,24 @@ bool AveragedCycleShowsNoJHump(const LeadContext& l) {
 // (under 0.1 to 0.2 mV of noise per limb electrode), and the complex of an
 // injury without S waves, which runs into its ST segment, one of some -5
 // microvolts.  Each lead's J measures are there only where it carries
-// broadband noise.
+// broadband noise.  A lead whose J window stands more than kMostJWindow
+// above its ST segment (the whole J wave's height, which the smoothing
+// never leaves) measured it off a trough the noise misplaced, into the
+// complex; one such lead would decide the mean alone, and the group is
+// left to each lead's own reading.
 enum class InferiorJWave { kUndecided, kShown, kNotShown };
 constexpr int16_t kInferiorLeads[] = {kLeadII, kLeadIII, kLeadAVF};
 constexpr double kInferiorJWave = 0.3;       // signal units: the least mean J window over the ST of a J wave
 constexpr double kLeastInferiorJHump = 2.0;  // signal units: the mean J peak over the ST below which none stands
+constexpr double kMostJWindow = 8.0;         // signal units: the highest J window over the ST a lead can show
 
 InferiorJWave HearInferiorJWave() {
     const MeasurementValues& m = WA().mvalues;
     long double window = 0, hump = 0;
     for (int16_t lead : kInferiorLeads) {
-        if (m.AveragedJWindowMeasured[lead] == 0 || m.AveragedJMeasured[lead] == 0) return InferiorJWave::kUndecided;
+        if (m.AveragedJWindowMeasured[lead] == 0 || m.AveragedJMeasured[lead] == 0 ||
+            m.AveragedJWindowHump[lead] > Extended(kMostJWindow))
+            return InferiorJWave::kUndecided;
         window += m.AveragedJWindowHump[lead];
         hump += m.AveragedJHump[lead];
     }

@@ -99,7 +99,10 @@ SyntheticEcgOptions EarlyRepolarisationAt(int sample_rate) {
 // injury keeps its line, the level of the same draw without noise and
 // "cito", and no early repolarisation is read beside it.  In the last two
 // draws the averaged S wave of two of the three leads is 0.3 mm or less,
-// and II, III and aVF heard together show no J wave.
+// and II, III and aVF heard together show no J wave.  In the last one the
+// noise moved II's trough into the complex, and its J window of some 0.1 mV
+// over the ST segment alone made the group's mean a J wave: a lead's J
+// window that high leaves each lead to its own reading.
 TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheInferiorInjury) {
     struct Case {
         int sample_rate;
@@ -108,7 +111,7 @@ TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheInferiorInjury) {
     };
     const Case cases[] = {{250, 212, 1},  {250, 212, 4},  {250, 283, 3},  {500, 212, 3},  {500, 283, 1},
                           {500, 283, 2},  {1000, 212, 2}, {1000, 212, 3}, {1000, 212, 4}, {1000, 283, 2},
-                          {500, 283, 5},  {1000, 212, 11}};
+                          {500, 283, 5},  {1000, 212, 11}, {250, 283, 14}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, " + std::to_string(static_cast<int>(c.uv)) + " uV, noise " +
                      std::to_string(c.muscle_seed));
