@@ -35,6 +35,17 @@ void ExpectLevel(const ordered_json& doc, const std::string& level) {
     EXPECT_EQ(doc["decision"]["cito"], level == "7" ? "true" : "false");
 }
 
+// The level a case names, or, where it names none, any level but 7 and no
+// cito.
+void ExpectLevelOrNotUrgent(const ordered_json& doc, const char* level) {
+    if (level != nullptr) {
+        ExpectLevel(doc, level);
+        return;
+    }
+    EXPECT_NE(doc["commonRec"]["code"], "7");
+    EXPECT_EQ(doc["decision"]["cito"], "false");
+}
+
 // The lead groups of a recording as a case's name ends.
 const char* LayoutName(LeadGroups groups) {
     switch (groups) {
@@ -105,8 +116,7 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAndVentricularExtrasystoles
                            d.left ? "-Полная блокада левой ножки пучка Гиса" : "блокада правой ножки пучка Гиса"},
                           {"широкими комплексами", "Фибрилляция", kUndetermined}};
         const ordered_json doc = AnswerWithLines(c);
-        EXPECT_NE(doc["commonRec"]["code"], "7");
-        EXPECT_EQ(doc["decision"]["cito"], "false");
+        ExpectLevelOrNotUrgent(doc, nullptr);
     }
 }
 
@@ -342,12 +352,7 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
         SCOPED_TRACE(std::string(c.name) + (i < one_group ? "" : LayoutName(stored[i])));
         const ordered_json doc =
             stored[i] == LeadGroups::kOne ? AnswerWithLines(c) : AnswerStoredInLeadGroups(c, stored[i]);
-        if (c.level != nullptr) {
-            ExpectLevel(doc, c.level);
-        } else {
-            EXPECT_NE(doc["commonRec"]["code"], "7");
-            EXPECT_EQ(doc["decision"]["cito"], "false");
-        }
+        ExpectLevelOrNotUrgent(doc, c.level);
     }
 }
 
@@ -415,12 +420,7 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAt130To150PerMinuteIsNoWide
     for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.name);
         const ordered_json doc = AnswerWithLines(c);
-        if (c.level != nullptr) {
-            ExpectLevel(doc, c.level);
-        } else {
-            EXPECT_NE(doc["commonRec"]["code"], "7");
-            EXPECT_EQ(doc["decision"]["cito"], "false");
-        }
+        ExpectLevelOrNotUrgent(doc, c.level);
     }
 }
 
@@ -457,7 +457,6 @@ TEST_F(DissociatedPAnswer, AtrialTachycardiaWithABlockAt150PerMinuteIsNoWideTach
     for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.name);
         const ordered_json doc = AnswerWithLines(c);
-        EXPECT_NE(doc["commonRec"]["code"], "7");
-        EXPECT_EQ(doc["decision"]["cito"], "false");
+        ExpectLevelOrNotUrgent(doc, nullptr);
     }
 }

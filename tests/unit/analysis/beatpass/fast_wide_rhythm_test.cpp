@@ -4,7 +4,8 @@
 // the complex repeating in the leads from beat to beat, and every lead group
 // deciding; the muscle-noise gate over the recorded leads; and the
 // complex averaged over the beats, whose width keeps a block's QRS and whose
-// span drops the mark under muscle noise.
+// span drops the mark under muscle noise; the size spread of a
+// disorganised ventricular wave's beats.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -292,6 +293,52 @@ TEST(MarkFastWideRhythm, TurningComplexWidthsInFewLeads) {
         DrawGroup(1, kFastRr, c.widths, turning_in(c.channels));
         MarkFastWideRhythm();
         EXPECT_EQ(FastWideRhythm(), c.marked);
+    }
+}
+
+// The beats of a disorganised ventricular wave swell and fade: the largest
+// tenth of the beats' sizes (the lengths of their lead vectors) 1.6 times
+// the smallest tenth or more.  Forty beats, half of them `ratio` times the
+// size of the others, in a group of two leads and in one of twelve: a row on
+// each side of the bound; with all but nine beats left unmeasured too few
+// beats tell.
+TEST(BeatSizesSpreadAsAnUndulation, LargestTenthAgainstSmallestTenth) {
+    const auto swelling = [](int channels, double ratio) {
+        std::vector<std::vector<int16_t>> out;
+        for (int c = 0; c < kBeats; ++c) {
+            std::vector<int16_t> h = OwnComplex(channels);
+            if (c % 2 == 1)
+                for (int16_t& x : h) x = static_cast<int16_t>(std::lround(x * ratio));
+            out.push_back(h);
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        int16_t channels;
+        double ratio;
+        int16_t measured;  // beats given fused points, from the first
+        bool spread;
+    };
+    const Case cases[] = {
+        {"two leads, alike sizes", 2, 1.0, kBeats, false},
+        {"two leads, half the beats 1.5 times the others", 2, 1.5, kBeats, false},
+        {"two leads, half the beats 1.7 times the others", 2, 1.7, kBeats, true},
+        {"twelve leads, half the beats 1.5 times the others", 12, 1.5, kBeats, false},
+        {"twelve leads, half the beats 1.7 times the others", 12, 1.7, kBeats, true},
+        {"two leads, 1.7 times, nine beats measured", 2, 1.7, 9, false},
+        {"two leads, 1.7 times, ten beats measured", 2, 1.7, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetBeatTables(c.channels);
+        ClearFusedPoints();
+        DrawGroup(1, kFastRr, Widths(kVtWidth), swelling(c.channels, c.ratio));
+        for (int16_t b = static_cast<int16_t>(c.measured + 1); b <= kBeats; ++b) {
+            WA().beatpass.FusedQrsOnset[1][b] = 0;
+            WA().beatpass.FusedQrsEnd[1][b] = 0;
+        }
+        EXPECT_EQ(BeatSizesSpreadAsAnUndulation(1), c.spread);
     }
 }
 
