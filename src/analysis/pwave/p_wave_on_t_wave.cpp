@@ -24,10 +24,10 @@
 // out over it in some cycles, and the shortest stretch of the cycles then
 // ends short of it.  Where the stretch shows no P wave it is taken again,
 // each complex before ending no later than the group's median QRS width
-// after its onset; a P wave found there stands clear of the stretch's ends
-// on both sides (the tail of a complex that ends later rises to the
-// stretch's earlier end, a flutter wave's sawtooth all the way from the QRS
-// onset).
+// after its onset, then the width a quarter of its complexes stay within;
+// a P wave found there stands clear of the stretch's ends on both sides
+// (the tail of a complex that ends later rises to the stretch's earlier
+// end, a flutter wave's sawtooth all the way from the QRS onset).
 //
 // A ventricular tachycardia keeps its reading: its dissociated P waves fall
 // at random before the complexes and average away, its retrograde P waves
@@ -76,25 +76,27 @@ constexpr float kLeastPhaseMm = 0.3f;      // mm: the smallest P phase a lead's 
 // hold, kept clear of the complex before: at least kFewestCycles, two in
 // three of the group's intervals.
 //
-// With `typical_end` a complex before is taken to end no later than the
-// median width of the group's complexes after its onset: a P wave right
-// after a complex's end draws the end found out over it in some cycles,
-// and their shortest stretch then ends short of that P wave.
-bool RegularCycles(int g, bool typical_end, std::vector<int>& cycles, int& stretch) {
+// With `width_divisor` above 0 a complex before is taken to end no later
+// than a typical width of the group's complexes after its onset: the width
+// that one in `width_divisor` of them stay within (2: the median).  A P wave
+// right after a complex's end draws the end found out over it in some
+// cycles, and their shortest stretch then ends short of that P wave.
+bool RegularCycles(int g, int width_divisor, std::vector<int>& cycles, int& stretch) {
     RegularCyclesOfGroup(g, kStretchMargin, cycles, stretch);
     const WorkArea& wa = WA();
     const int n = wa.cycles.CycleCount[g];
-    if (typical_end && !cycles.empty()) {
+    if (width_divisor > 0 && !cycles.empty()) {
         const auto& onset = wa.beatpass.FusedQrsOnset[g];
         const auto& end = wa.beatpass.FusedQrsEnd[g];
         std::vector<int> widths;
         for (int c = 1; c <= n; ++c)
             if (onset[c] > 0 && end[c] > onset[c]) widths.push_back(SubInt32(end[c], onset[c]));
-        const auto middle = widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2);
-        std::nth_element(widths.begin(), middle, widths.end());
+        const std::size_t rank = widths.size() / static_cast<std::size_t>(width_divisor);
+        const auto typical = widths.begin() + static_cast<std::ptrdiff_t>(rank);
+        std::nth_element(widths.begin(), typical, widths.end());
         for (std::size_t i = 0; i < cycles.size() && !widths.empty(); ++i) {
             const int c = cycles[i];
-            const int room = SubInt32(onset[c], std::min(end[c - 1], onset[c - 1] + *middle)) - kStretchMargin;
+            const int room = SubInt32(onset[c], std::min(end[c - 1], onset[c - 1] + *typical)) - kStretchMargin;
             stretch = i == 0 ? room : std::min(stretch, room);
         }
     }
@@ -229,16 +231,16 @@ bool NarrowHump(const std::vector<double>& ii, int apex, int k_max) {
 
 // The hump stands clear on both sides: along its direction at the apex it
 // falls to kOnsetShare of its height within kHumpHalfWidth samples towards
-// the QRS and towards the complex before, inside the stretch.  A sawtooth
-// rising all the way from the QRS onset, or the tail of the complex before
-// rising to the stretch's earlier end, does not.
+// the QRS, and to half of it as near towards the complex before, inside the
+// stretch.  A sawtooth rising all the way from the QRS onset, or the tail
+// of the complex before rising to the stretch's earlier end, does not.
 bool HumpClearOnBothSides(const std::vector<double>& h, int apex, int k_max) {
     const double least = kOnsetShare * h[static_cast<std::size_t>(apex)];
     bool near_side = false, far_side = false;
     for (int k = apex - 1; k >= std::max(1, apex - kHumpHalfWidth); --k)
         if (h[static_cast<std::size_t>(k)] < least) near_side = true;
     for (int k = apex + 1; k <= std::min(k_max, apex + kHumpHalfWidth); ++k)
-        if (h[static_cast<std::size_t>(k)] < least) far_side = true;
+        if (h[static_cast<std::size_t>(k)] < 0.5 * h[static_cast<std::size_t>(apex)]) far_side = true;
     return near_side && far_side;
 }
 
@@ -364,20 +366,21 @@ void FindPWaveOnTWave() {
     // Every lead group shows the regular cycles: its leads are averaged over
     // its own, up to the shortest stretch of all the groups.  Where that
     // stretch holds no P wave, it is taken again from the complexes' typical
-    // end, when that lies earlier.
+    // end, when that lies earlier: their median width, then the width a
+    // quarter of them stay within.
     int shortest = 0;  // the stretch already searched
-    for (const bool typical_end : {false, true}) {
+    for (const int width_divisor : {0, 2, 4}) {
         std::vector<std::vector<int>> cycles(static_cast<std::size_t>(wa.layout.GroupCount) + 1);
         int k_max = 0;
         bool regular = true;
         for (int g = 1; g <= wa.layout.GroupCount && regular; ++g) {
             int stretch = 0;
-            regular = RegularCycles(g, typical_end, cycles[static_cast<std::size_t>(g)], stretch);
+            regular = RegularCycles(g, width_divisor, cycles[static_cast<std::size_t>(g)], stretch);
             k_max = g == 1 ? stretch : std::min(k_max, stretch);
         }
         if (!regular || k_max <= shortest) continue;
         shortest = k_max;
-        if (PWaveInStretch(cycles, k_max, typical_end)) return;
+        if (PWaveInStretch(cycles, k_max, width_divisor > 0)) return;
     }
 }
 

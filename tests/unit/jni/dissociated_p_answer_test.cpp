@@ -365,10 +365,10 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
 // of the T waves give a PQ without any P wave, or the cycles agree on a PQ
 // (0.08 or 0.15 s) whose P wave II does not show; with the longer PQs the
 // P wave stands next to the complex before, whose tail leaves the largest
-// residue of the stretch; at 140-150 per minute with a PQ of 0.18-0.22 s
+// residue of the stretch; at 140-150 per minute with a PQ of 0.18-0.26 s
 // the P wave follows right on the complex before, whose end found runs over
-// it in some cycles.  Each reads the sinus rhythm with
-// its block, never the wide-QRS tachycardia, not urgent.  Ventricular
+// it in some cycles (in half of them and more at 0.26 s).  Each reads the
+// sinus rhythm with its block, never the wide-QRS tachycardia, not urgent.  Ventricular
 // tachycardias at 140-150 per minute whose averaged stretch leaves a narrow
 // hump 0.06-0.14 s before the QRS keep the wide-QRS line: retrograde P
 // waves inverted in II, III and aVF, a superior axis whose hump is inverted
@@ -389,7 +389,7 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAt130To150PerMinuteIsNoWide
                           {false, 130, 0.14, 250, 261}, {true, 150, 0.18, 250, 249},  {true, 130, 0.26, 250, 225},
                           {false, 130, 0.26, 500, 286}, {false, 140, 0.22, 500, 298}, {false, 150, 0.22, 250, 312},
                           {true, 140, 0.18, 250, 734},  {true, 140, 0.22, 500, 738},  {false, 140, 0.18, 1000, 796},
-                          {false, 150, 0.18, 250, 809}};
+                          {false, 150, 0.18, 250, 809}, {true, 140, 0.26, 500, 741}};
     std::vector<std::string> names;
     for (const Draw& d : draws)
         names.push_back(std::string(d.left ? "left" : "right") + " bundle-branch block, " +
