@@ -20,6 +20,15 @@
 // gives the PQ of the ECG, and leads without a P wave of their own (no
 // phase of 0.3 mm) take the fitted height as their P wave.
 //
+// A P wave right after the complex before draws that complex's end found
+// out over it in some cycles, and the shortest stretch of the cycles then
+// ends short of it.  Where the stretch shows no P wave it is taken again,
+// each complex before ending no later than the group's median QRS width
+// after its onset, then the width a quarter of its complexes stay within;
+// a P wave found there stands clear of the stretch's ends on both sides
+// (the tail of a complex that ends later rises to the stretch's earlier
+// end, a flutter wave's sawtooth all the way from the QRS onset).
+//
 // A ventricular tachycardia keeps its reading: its dissociated P waves fall
 // at random before the complexes and average away, its retrograde P waves
 // are inverted in II, and its T wave is cleared by its own lead vector.
@@ -28,7 +37,8 @@
 // P wave II does not show upright, wide complexes at a mean RR of 150
 // samples or less, most intervals regular in every group); the averaged stretch; the T wave's lead vector, taken again
 // with the first residue's hump left out; the residue and its hump; the
-// fitted P heights; the PQ and the lead P waves.
+// fitted P heights; the PQ and the lead P waves; where none is found, the
+// same from the complexes' typical end.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -65,9 +75,31 @@ constexpr float kLeastPhaseMm = 0.3f;      // mm: the smallest P phase a lead's 
 // The regular cycles of lead group `g` and the stretch length they all
 // hold, kept clear of the complex before: at least kFewestCycles, two in
 // three of the group's intervals.
-bool RegularCycles(int g, std::vector<int>& cycles, int& stretch) {
+//
+// With `width_divisor` above 0 a complex before is taken to end no later
+// than a typical width of the group's complexes after its onset: the width
+// that one in `width_divisor` of them stay within (2: the median).  A P wave
+// right after a complex's end draws the end found out over it in some
+// cycles, and their shortest stretch then ends short of that P wave.
+bool RegularCycles(int g, int width_divisor, std::vector<int>& cycles, int& stretch) {
     RegularCyclesOfGroup(g, kStretchMargin, cycles, stretch);
-    const int n = WA().cycles.CycleCount[g];
+    const WorkArea& wa = WA();
+    const int n = wa.cycles.CycleCount[g];
+    if (width_divisor > 0 && !cycles.empty()) {
+        const auto& onset = wa.beatpass.FusedQrsOnset[g];
+        const auto& end = wa.beatpass.FusedQrsEnd[g];
+        std::vector<int> widths;
+        for (int c = 1; c <= n; ++c)
+            if (onset[c] > 0 && end[c] > onset[c]) widths.push_back(SubInt32(end[c], onset[c]));
+        const std::size_t rank = widths.size() / static_cast<std::size_t>(width_divisor);
+        const auto typical = widths.begin() + static_cast<std::ptrdiff_t>(rank);
+        std::nth_element(widths.begin(), typical, widths.end());
+        for (std::size_t i = 0; i < cycles.size() && !widths.empty(); ++i) {
+            const int c = cycles[i];
+            const int room = SubInt32(onset[c], std::min(end[c - 1], onset[c - 1] + *typical)) - kStretchMargin;
+            stretch = i == 0 ? room : std::min(stretch, room);
+        }
+    }
     return static_cast<int>(cycles.size()) >= kFewestCycles && 3 * static_cast<int>(cycles.size()) >= 2 * (n - 1) &&
            stretch >= kShortestStretch;
 }
@@ -197,6 +229,21 @@ bool NarrowHump(const std::vector<double>& ii, int apex, int k_max) {
     return near_side && (far_side || apex + kHumpHalfWidth > k_max);
 }
 
+// The hump stands clear on both sides: along its direction at the apex it
+// falls to kOnsetShare of its height within kHumpHalfWidth samples towards
+// the QRS, and to half of it as near towards the complex before, inside the
+// stretch.  A sawtooth rising all the way from the QRS onset, or the tail
+// of the complex before rising to the stretch's earlier end, does not.
+bool HumpClearOnBothSides(const std::vector<double>& h, int apex, int k_max) {
+    const double least = kOnsetShare * h[static_cast<std::size_t>(apex)];
+    bool near_side = false, far_side = false;
+    for (int k = apex - 1; k >= std::max(1, apex - kHumpHalfWidth); --k)
+        if (h[static_cast<std::size_t>(k)] < least) near_side = true;
+    for (int k = apex + 1; k <= std::min(k_max, apex + kHumpHalfWidth); ++k)
+        if (h[static_cast<std::size_t>(k)] < 0.5 * h[static_cast<std::size_t>(apex)]) far_side = true;
+    return near_side && far_side;
+}
+
 // The P onset: the first instant before the apex where the residue along its
 // direction falls to a tenth of its height, at most the stretch's end.
 int POnset(const std::vector<double>& ii, int apex, int k_max) {
@@ -245,26 +292,13 @@ std::vector<double> PHeights(const Stretch& x, const Stretch& y, int apex, int k
     return heights;
 }
 
-}  // namespace
-
-void FindPWaveOnTWave() {
+// The P wave in the stretch of `k_max` samples before the QRS onsets,
+// averaged over `cycles` (per lead group): true when found, the PQ of the
+// ECG and the lead P waves then set.  A stretch taken from the complexes'
+// typical end (`typical_end`) may hold the tail of a complex that ends
+// later: its P wave must stand clear on both sides.
+bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool typical_end) {
     WorkArea& wa = WA();
-    // A PQ of the cycles whose P wave II shows upright stands; one without
-    // it reads no atrial rhythm, and the stretch may show the P wave.
-    const bool upright_ii = wa.meas.Measurements.Values[kLeadII][lead_field::kPPositive] >= kLeastPhaseMm;
-    if ((wa.pwave.dpq0 > 0.0f && upright_ii) || wa.layout.GroupCount < 1 || wa.layout.LeadCount != kStretchLeads ||
-        wa.layout.ChannelsPerGroup * wa.layout.GroupCount != kStretchLeads ||
-        !WideComplexesUpToMeanRr(kLongestRrAt100))
-        return;
-    // Every lead group shows the regular cycles: its leads are averaged over
-    // its own, up to the shortest stretch of all the groups.
-    std::vector<std::vector<int>> cycles(static_cast<std::size_t>(wa.layout.GroupCount) + 1);
-    int k_max = 0;
-    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
-        int stretch = 0;
-        if (!RegularCycles(g, cycles[static_cast<std::size_t>(g)], stretch)) return;
-        k_max = g == 1 ? stretch : std::min(k_max, stretch);
-    }
     // One group's leads share their QRS onsets; more groups meet where the
     // T wave keeps one lead vector across them.
     const int reach = wa.layout.GroupCount > 1 ? kLargestShift : 0;
@@ -274,9 +308,9 @@ void FindPWaveOnTWave() {
     // The first residue's hump, left out of the earlier half, gives the T
     // wave's lead vector free of a P wave standing there.
     const std::vector<double> v0 = TWaveVector(x, k_max, 0);
-    if (v0.empty()) return;
+    if (v0.empty()) return false;
     const std::vector<double> v = TWaveVector(x, k_max, ResidueApex(Residue(x, v0, k_max), k_max));
-    if (v.empty()) return;
+    if (v.empty()) return false;
     const Stretch y = Residue(x, v, k_max);
     // The residue largest within kApexInside of the stretch's earlier end
     // is the tail of the complex before, whose lead vector is not the T
@@ -287,11 +321,13 @@ void FindPWaveOnTWave() {
     if (apex > k_max - kApexInside) apex = ResidueApex(y, k_max - kApexInside);
     const std::size_t at = static_cast<std::size_t>(apex);
     const std::vector<double> hump = HumpShape(y, apex, k_max);
-    if (apex < kNearestPApex || !NarrowHump(hump, apex, k_max)) return;
+    if (apex < kNearestPApex || !NarrowHump(hump, apex, k_max) ||
+        (typical_end && !HumpClearOnBothSides(hump, apex, k_max)))
+        return false;
     double size = 0.0;
     for (int lead = 1; lead <= kStretchLeads; ++lead) size += y[lead][at] * y[lead][at];
     const std::vector<double> p = PHeights(x, y, apex, k_max);
-    if (p.empty() || std::sqrt(size) < kLeastUpright) return;
+    if (p.empty() || std::sqrt(size) < kLeastUpright) return false;
     const bool upright = p[kLeadII] >= kLeastUpright && (p[kLeadI] >= kLeastUpright || p[kLeadAvf] >= kLeastUpright) &&
                          p[kLeadI] > -kLeastUpright;
     // The stretch itself inverted there in II, III and aVF is a retrograde
@@ -299,7 +335,7 @@ void FindPWaveOnTWave() {
     // over where its lead vector and the T wave's differ is no P wave.
     const bool inverted_inferior =
         x[kLeadII][at] <= -kLeastUpright && x[kLeadIII][at] <= -kLeastUpright && x[kLeadAvf][at] <= -kLeastUpright;
-    if (!upright || inverted_inferior) return;
+    if (!upright || inverted_inferior) return false;
 
     PWaveState& pw = wa.pwave;
     pw.dpq0 = static_cast<float>(static_cast<double>(POnset(hump, apex, k_max)) / 250.0);
@@ -312,6 +348,39 @@ void FindPWaveOnTWave() {
         row[lead_field::kPPositive] = mm > 0.0 ? static_cast<float>(mm) : 0.0f;
         row[lead_field::kPNegative] = mm < 0.0 ? static_cast<float>(-mm) : 0.0f;
         ClassifyWavePhases(ToInt16(lead));
+    }
+    return true;
+}
+
+}  // namespace
+
+void FindPWaveOnTWave() {
+    WorkArea& wa = WA();
+    // A PQ of the cycles whose P wave II shows upright stands; one without
+    // it reads no atrial rhythm, and the stretch may show the P wave.
+    const bool upright_ii = wa.meas.Measurements.Values[kLeadII][lead_field::kPPositive] >= kLeastPhaseMm;
+    if ((wa.pwave.dpq0 > 0.0f && upright_ii) || wa.layout.GroupCount < 1 || wa.layout.LeadCount != kStretchLeads ||
+        wa.layout.ChannelsPerGroup * wa.layout.GroupCount != kStretchLeads ||
+        !WideComplexesUpToMeanRr(kLongestRrAt100))
+        return;
+    // Every lead group shows the regular cycles: its leads are averaged over
+    // its own, up to the shortest stretch of all the groups.  Where that
+    // stretch holds no P wave, it is taken again from the complexes' typical
+    // end, when that lies earlier: their median width, then the width a
+    // quarter of them stay within.
+    int shortest = 0;  // the stretch already searched
+    for (const int width_divisor : {0, 2, 4}) {
+        std::vector<std::vector<int>> cycles(static_cast<std::size_t>(wa.layout.GroupCount) + 1);
+        int k_max = 0;
+        bool regular = true;
+        for (int g = 1; g <= wa.layout.GroupCount && regular; ++g) {
+            int stretch = 0;
+            regular = RegularCycles(g, width_divisor, cycles[static_cast<std::size_t>(g)], stretch);
+            k_max = g == 1 ? stretch : std::min(k_max, stretch);
+        }
+        if (!regular || k_max <= shortest) continue;
+        shortest = k_max;
+        if (PWaveInStretch(cycles, k_max, width_divisor > 0)) return;
     }
 }
 

@@ -365,8 +365,10 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
 // of the T waves give a PQ without any P wave, or the cycles agree on a PQ
 // (0.08 or 0.15 s) whose P wave II does not show; with the longer PQs the
 // P wave stands next to the complex before, whose tail leaves the largest
-// residue of the stretch.  Each reads the sinus rhythm with
-// its block, never the wide-QRS tachycardia, not urgent.  Ventricular
+// residue of the stretch; at 140-150 per minute with a PQ of 0.18-0.26 s
+// the P wave follows right on the complex before, whose end found runs over
+// it in some cycles (in half of them and more at 0.26 s).  Each reads the
+// sinus rhythm with its block, never the wide-QRS tachycardia, not urgent.  Ventricular
 // tachycardias at 140-150 per minute whose averaged stretch leaves a narrow
 // hump 0.06-0.14 s before the QRS keep the wide-QRS line: retrograde P
 // waves inverted in II, III and aVF, a superior axis whose hump is inverted
@@ -385,7 +387,9 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAt130To150PerMinuteIsNoWide
                           {false, 150, 0.14, 250, 285}, {true, 130, 0.18, 250, 216},  {true, 130, 0.18, 500, 217},
                           {false, 130, 0.18, 250, 264}, {false, 130, 0.22, 250, 267}, {true, 140, 0.14, 1000, 227},
                           {false, 130, 0.14, 250, 261}, {true, 150, 0.18, 250, 249},  {true, 130, 0.26, 250, 225},
-                          {false, 130, 0.26, 500, 286}, {false, 140, 0.22, 500, 298}, {false, 150, 0.22, 250, 312}};
+                          {false, 130, 0.26, 500, 286}, {false, 140, 0.22, 500, 298}, {false, 150, 0.22, 250, 312},
+                          {true, 140, 0.18, 250, 734},  {true, 140, 0.22, 500, 738},  {false, 140, 0.18, 1000, 796},
+                          {false, 150, 0.18, 250, 809}, {true, 140, 0.26, 500, 741}};
     std::vector<std::string> names;
     for (const Draw& d : draws)
         names.push_back(std::string(d.left ? "left" : "right") + " bundle-branch block, " +
@@ -422,6 +426,15 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAt130To150PerMinuteIsNoWide
         const ordered_json doc = AnswerWithLines(c);
         ExpectLevelOrNotUrgent(doc, c.level);
     }
+    // A flutter at 260 per minute conducted 2:1 through a complete left
+    // bundle-branch block, the wave starting 0.22 s before the R apex: the
+    // residue of the stretch rises steadily from the QRS onset to the
+    // sawtooth's apex, no P wave standing clear of the PR segment.
+    SyntheticEcgOptions flutter = WithFlutter(LeftBundleBranchBlock(502), 2);
+    flutter.atrial.flutter_rate_per_min = 260;
+    flutter.atrial.flutter_av_s = 0.22;
+    AnswerWithLines({"flutter at 2:1 through a left bundle-branch block, 260 per minute", flutter, AllLeads(), {},
+                     {"Синусов", kUndetermined}});
 }
 
 // An atrial tachycardia at 150 per minute through a complete right or left
