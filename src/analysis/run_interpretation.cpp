@@ -6,6 +6,7 @@
 #include "analysis/analysis_stages.h"
 #include "analysis/beatpass/beat_pass.h"
 #include "analysis/beatpass/fast_wide_rhythm.h"
+#include "analysis/pwave/pq_procedure.h"
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/work_area.h"
 #include "base/conclusion_lines.h"
@@ -70,9 +71,19 @@ void RunInterpretation() {
         if (!Refused()) AddDerivedLimbLeads();
         // A fast rhythm of wide complexes that keep one interval is a
         // heart's rhythm, whose beats may lead the delineation where none
-        // is classed normal.
-        if (!Refused() && FastWideRhythm())
-            wa.beatresults.FastWideKeepsOneInterval = OneIntervalOnDistinctPeaks() || OneIntervalOnAlignedWaves() ? 1 : 0;
+        // is classed normal.  The step its waves keep at their best
+        // alignment is such a rhythm's where it is a fast one (130 per
+        // minute or faster): the undulations of a ventricular fibrillation
+        // through two leads may align at a step of 0.7 s among peaks
+        // detected faster, no interval of a fast rhythm.
+        if (!Refused() && FastWideRhythm()) {
+            bool kept = OneIntervalOnDistinctPeaks();
+            if (!kept) {
+                const int32_t step = AlignedWaveInterval();
+                kept = step > 0 && step <= kLongestRrAt130;
+            }
+            wa.beatresults.FastWideKeepsOneInterval = kept ? 1 : 0;
+        }
     }
     if (!Refused()) {
         StageTimer timer(RequestStage::kTWave);

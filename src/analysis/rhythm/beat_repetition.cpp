@@ -206,6 +206,39 @@ int32_t MedianFusedWidth(int g, const std::vector<int16_t>& cycles) {
     return widths[widths.size() / 2];
 }
 
+// The median of the cycle's own QRS widths over the group's leads that
+// measured both its points, samples (0 where none did).  The fused onset
+// takes the second earliest of the leads' onsets within reach of the
+// reference: where a capture's P wave runs into its complex in the leads
+// that face the atria (V1-V3), their onsets stand on the P wave, and the
+// fused width of a narrow capture comes out as wide as the ventricular
+// complexes (0.14 to 0.19 s), while most leads measure the capture about
+// 0.08 s wide.
+int32_t MedianLeadWidth(int g, int16_t cycle) {
+    const WorkArea& wa = WA();
+    const CandidateTables& t = wa.lead_complexes;
+    std::vector<int32_t> widths;
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+        const int16_t lead = LeadOfSlot(g, k);
+        const int32_t onset = t.LeadQrsOnset[lead][cycle], end = t.LeadQrsEnd[lead][cycle];
+        if (t.LeadMainPeak[lead][cycle] > 0 && onset > 0 && end > onset) widths.push_back(end - onset);
+    }
+    if (widths.empty()) return 0;
+    std::sort(widths.begin(), widths.end());
+    return widths[widths.size() / 2];
+}
+
+// The median of the given cycles' median lead widths in group g (0 where
+// none is measured).
+int32_t MedianOfLeadWidths(int g, const std::vector<int16_t>& cycles) {
+    std::vector<int32_t> widths;
+    for (const int16_t c : cycles)
+        if (const int32_t w = MedianLeadWidth(g, c); w > 0) widths.push_back(w);
+    if (widths.empty()) return 0;
+    std::sort(widths.begin(), widths.end());
+    return widths[widths.size() / 2];
+}
+
 // One lead's main-peak intervals of group g repeat one value but for single
 // early beats of another form (see RegularWideRhythmWithCaptures).
 bool RegularWithCapturesInLead(int g, int16_t lead) {
@@ -242,9 +275,13 @@ bool RegularWithCapturesInLead(int g, int16_t lead) {
     const std::vector<double> usual = MedianLeadVector(static_cast<int16_t>(g), others);
     if (usual.empty()) return false;
     const int32_t usual_width = MedianFusedWidth(g, others);
-    // A complex narrower than the usual one.
+    const int32_t usual_lead_width = MedianOfLeadWidths(g, others);
+    // A complex narrower than the usual one, by its fused width or by the
+    // median of its leads' own widths.
     const auto narrower = [&](int16_t cycle) {
-        return kNarrowerWidthQ * FusedWidth(g, cycle) < kNarrowerWidthP * usual_width;
+        if (kNarrowerWidthQ * FusedWidth(g, cycle) < kNarrowerWidthP * usual_width) return true;
+        const int32_t own = MedianLeadWidth(g, cycle);
+        return own > 0 && kNarrowerWidthQ * own < kNarrowerWidthP * usual_lead_width;
     };
     // A complex unlike the usual one in its lead vector, or narrower.
     const auto another_form = [&](int16_t cycle) {

@@ -49,9 +49,11 @@ bool RegularBeatsAmongExtraDetections();
 // an interval shorter than the median interval less half a class width and
 // neither of its neighbours early, at most one interval in five, each of
 // a complex of another form than the group's others (its lead vector's
-// cosine with their median below 0.7, or its fused width below four
-// fifths of their median width: a capture among complexes of a left
-// bundle-branch form points as they do, but is narrow), or a fusion early
+// cosine with their median below 0.7, or its fused width, or the median of
+// its leads' own widths, below four fifths of the others' median: a
+// capture among complexes of a left bundle-branch form points as they do,
+// but is narrow, and where its P wave runs into it the leads facing the
+// atria move its fused onset onto that wave), or a fusion early
 // by less than a tenth of the median interval beside one such beat at
 // least, and one early beat at least narrower than the others (a capture
 // conducted over the bundle branches; the extrasystoles of a sinus rhythm

@@ -315,6 +315,22 @@ TEST_F(FastestVentricularRhythmAnswer, VentricularFibrillationThroughTwoLeadsRea
     }
 }
 
+// A ventricular fibrillation through leads I and II at 1000 per second,
+// the other limb leads derived from them: the best alignment of the waves
+// about its detected peaks kept one step of 0.72 s (83 per minute), no
+// interval of a fast rhythm, and so its peaks were taken for beats keeping
+// one interval, which led the delineation where no lead's normal cycles
+// did.  It read "-Фибрилляция предсердий (тахисистолическая форма)"
+// with polytopic ventricular extrasystoles.  It reads no rhythm.
+TEST_F(FastestVentricularRhythmAnswer, VentricularFibrillationThroughLimbLeadsKeepsNoSlowStep) {
+    EdfFile f = VentricularFibrillationFile(1000, 2);
+    KeepLeads(f, {1, 2});
+    ResetProcessState();
+    const ordered_json doc = AnswerToEdf(BuildEdf(f));
+    ExpectLines(ConclusionLines(doc), {}, {"Фибрилляция", "Трепетание", "Синусов", kWide, "ритм с ЧСС"});
+    EXPECT_EQ(doc["decision"]["cito"], "false");
+}
+
 // A fast rhythm of wide repeating complexes whose mean rate is above 300
 // per minute is a heart's (a ventricular flutter, the fastest ventricular
 // tachycardias), not noise read as complexes: the quality rows of a mean

@@ -278,6 +278,40 @@ TEST_F(VentricularTachycardiaAnswer, CapturesPointingAsTheComplexesDoMakeNoFibri
             d.bpm);
 }
 
+// Tachycardias of a left bundle-branch form drawn at 1000 per second with
+// captures a fifth of an interval early: at 170 per minute two captures and
+// a fusion between them, at 150 per minute with a superior axis two
+// captures and two fusions.  The capture's P wave runs into its complex in
+// V1-V3, whose onsets stand on it, and the fused onset, the second earliest
+// of the leads', with them: the narrow capture measured 0.14 to 0.19 s,
+// as wide as the ventricular complexes, and pointing as they do it was
+// taken for a beat of their form.  Both read "-Фибрилляция предсердий
+// (тахисистолическая форма)" with ventricular extrasystoles and a conduction
+// delay, level 5, no cito.  The other leads measure the capture narrow.
+TEST_F(VentricularTachycardiaAnswer, CapturesWhoseOnsetStandsOnTheirPWaveMakeNoFibrillation) {
+    using TC = TachycardiaComplexes;
+    constexpr double kCapture = 0.2, kFusion = 0.07;
+    const std::vector<TachycardiaEarlyBeat> two_captures = {
+        {2.2, BeatKind::kNormal, kCapture}, {5.0, BeatKind::kAberrant, kFusion}, {7.4, BeatKind::kNormal, kCapture}};
+    const std::vector<TachycardiaEarlyBeat> two_and_two = {
+        {1.8, BeatKind::kNormal, kCapture}, {3.9, BeatKind::kAberrant, kFusion},
+        {6.0, BeatKind::kNormal, kCapture}, {8.0, BeatKind::kAberrant, kFusion}};
+    struct Draw {
+        const char* name;
+        double bpm, p_bpm;
+        TC complexes;
+        const std::vector<TachycardiaEarlyBeat>& early_beats;
+    };
+    const Draw draws[] = {
+        {"left bundle-branch form at 170 per minute, two captures", 170, 60, TC::kLeftBundle, two_captures},
+        {"left bundle-branch form, superior axis, at 150 per minute, two captures and two fusions", 150, 100,
+         TC::kLeftBundleSuperiorAxis, two_and_two},
+    };
+    for (const Draw& d : draws)
+        ExpectCapturedTachycardia(
+            d.name, VentricularTachycardiaWithEarlyBeats(d.bpm, d.p_bpm, 1000, d.complexes, d.early_beats), d.bpm);
+}
+
 namespace {
 
 // The tachycardia drawn with complexes `voltage` times the drawn size under
