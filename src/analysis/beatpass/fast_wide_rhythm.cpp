@@ -390,6 +390,38 @@ bool WidthsOfWideComplex(int16_t group, const WidthShares& shares, int32_t wide_
     return (EndsSteadierThanOnsets(group) || fills_interval) && close_to(widths[widths.size() / 4]);
 }
 
+// The fused ends of a repeating wide complex that run on over its T wave:
+// where the complex ends on a tall terminal R' that falls straight into a
+// discordant T wave (an rsR' form in V1 and V2), the end walk finds no
+// isoelectric point and stops anywhere along the T wave, up to the next
+// complex's onset, so that the widths spread from the complex's own
+// (0.16 s) to nearly one beat interval (0.24 to 0.38 s at 150 per minute)
+// and no fifth-below band holds three in four of them.  Half the beats or
+// more measured, nine in ten of their widths and their lower quartile wide,
+// the narrowest (a fused edge never shortens a width: the complex's own) at
+// most half the median interval between the beats (a T wave as long as the
+// complex to run over), the median past that half (most ends lie in the T
+// wave), and three in four of the widths from a fifth below the lower
+// quartile to one interval and kOnsetPastPreviousEnd past it (the end of
+// one beat standing at the next beat's onset).
+bool EndsRunOverTheTWave(int16_t group) {
+    std::vector<int32_t> widths = FusedWidths(group);
+    if (widths.empty() || 2 * static_cast<int32_t>(widths.size()) < MeasurableBeats(group)) return false;
+    const int32_t interval = MedianBeatInterval(group);
+    if (interval <= 0) return false;
+    const auto n = static_cast<std::ptrdiff_t>(widths.size());
+    const auto wide = std::count_if(widths.begin(), widths.end(), [](int32_t w) { return w >= kWideQrs; });
+    if (10 * wide < 9 * n) return false;
+    std::sort(widths.begin(), widths.end());
+    const int32_t lower = widths[widths.size() / 4];
+    const int32_t median = widths[widths.size() / 2];
+    if (lower < kWideQrs || 2 * widths.front() > interval || 2 * median <= interval) return false;
+    const auto within = std::count_if(widths.begin(), widths.end(), [lower, interval](int32_t w) {
+        return 5 * w >= 4 * lower && w <= interval + kOnsetPastPreviousEnd;
+    });
+    return 4 * within >= 3 * n;
+}
+
 // A run of alike wide complexes at 130 per minute or more: one complex
 // repeating at a mean RR of 115 samples or less, or a complex turning
 // slowly from beat to beat at a median interval of 115 samples or less
@@ -403,6 +435,9 @@ bool GroupIsFastAndWide(int16_t group) {
     if (repeats && WidthsOfWideComplex(group, kOneComplexWidths) &&
         (ComplexRepeats(group) || WaveRepeatsFromBeatToBeat(group)))
         return true;
+    // One RR of the wave repeating from beat to beat tells the complex
+    // repeats where its fused ends run on over its T wave.
+    if (repeats && EndsRunOverTheTWave(group) && WaveRepeatsFromBeatToBeat(group)) return true;
     if (!turns || !ComplexTurnsFromBeatToBeat(group, median_rr)) return false;
     if (ComplexRepeats(group)) return WidthsOfWideComplex(group, kOneComplexWidths);
     return WidthsOfWideComplex(group, RecordedChannelsPerGroup() <= kFewLeadsOfATurningComplex

@@ -36,8 +36,15 @@ namespace ecg {
 // the fused ends keep the rhythm's interval more closely than the onsets
 // (one complex repeating from beat to beat, some lengthened by a
 // dissociated P wave or the preceding T wave fused onto its onset or end,
-// most of them where that T wave runs into the next complex), and at least
-// three in four of those beats show
+// most of them where that T wave runs into the next complex), or, where
+// the fused ends run on over the T wave after a terminal R' and stop
+// anywhere along it, the lower quartile as well 0.12 s or more, the
+// narrowest width at most half the median interval between the beats, the
+// median past that half, and three in four of
+// the widths from a fifth below the lower quartile to one interval and 20
+// samples past it (and then only the second of the two tests below, the
+// wave of the beat before, counts), and at least three in four of those
+// beats show
 // the group's complex: their lead vector (in each lead of the group the
 // largest departure from the value at the fused onset, with its sign,
 // between the fused onset and end) has a cosine of 0.7 or more with the

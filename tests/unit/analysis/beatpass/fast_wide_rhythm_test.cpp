@@ -1,6 +1,7 @@
 // The mark of a fast rhythm of wide complexes on hand-filled beat tables:
 // its bounds of rate and width, the spread of widths about their median
-// (or their lower quartile, for beats lengthened at the onset),
+// (or their lower quartile, for beats lengthened at the onset, and for
+// fused ends that run on over the T wave),
 // the complex repeating in the leads from beat to beat, and every lead group
 // deciding; the muscle-noise gate over the recorded leads; and the
 // complex averaged over the beats, whose width keeps a block's QRS and whose
@@ -196,6 +197,56 @@ TEST(MarkFastWideRhythm, WidthsLengthenedAtTheOnsetCountAboutTheirLowerQuartile)
     EXPECT_TRUE(MarkedWithEndsKept(kFastRr, WidthsWithEleven(56, 40)));
     EXPECT_FALSE(MarkedWithEndsKept(kFastRr, WidthsWithEleven(61, 40)));
     EXPECT_FALSE(MarkedOneGroup(kFastRr, WidthsWithEleven(56, 40), Repeating(12)));
+}
+
+namespace {
+
+// One group of twelve leads beating every `rr` samples, the same complex
+// kVtWidth wide in every beat, beat c's fused end `widths[c - 1]` after
+// its onset (the end walk stopping anywhere along the T wave); marked or
+// not.
+bool MarkedWithEndsOverTheTWave(int16_t rr, const std::vector<int32_t>& widths) {
+    ResetBeatTables(12);
+    ClearFusedPoints();
+    DrawGroup(1, rr, Widths(kVtWidth), Repeating(12));
+    WorkArea& wa = WA();
+    for (int16_t c = 1; c <= kBeats; ++c)
+        wa.beatpass.FusedQrsEnd[1][c] = wa.beatpass.FusedQrsOnset[1][c] + widths[static_cast<std::size_t>(c - 1)];
+    MarkFastWideRhythm();
+    return FastWideRhythm();
+}
+
+// The five widths in turn over the beats.
+std::vector<int32_t> WidthsInTurn(const std::vector<int32_t>& five) {
+    std::vector<int32_t> w;
+    for (int16_t c = 0; c < kBeats; ++c) w.push_back(five[static_cast<std::size_t>(c % 5)]);
+    return w;
+}
+
+}  // namespace
+
+// Fused ends that run on over the T wave stop anywhere along it: widths
+// from the complex's own 40 samples to 96 at an interval of 100 (150 per
+// minute), no fifth-below band about their median (72) holding three in
+// four.  The wave repeats from beat to beat, the narrowest width is at most
+// half the interval: marked.  Not where the narrowest is above the half (52
+// samples: a T wave shorter than the complex), nor at an interval of 70.
+TEST(MarkFastWideRhythm, WidthsOfEndsRunOverTheTWave) {
+    struct Case {
+        const char* name;
+        int16_t rr;
+        std::vector<int32_t> widths;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"interval 100, 40 to 96", 100, {40, 56, 72, 88, 96}, true},
+        {"interval 100, 52 and 96", 100, {52, 52, 96, 96, 96}, false},
+        {"interval 70, 40 to 96", 70, {40, 56, 72, 88, 96}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MarkedWithEndsOverTheTWave(c.rr, WidthsInTurn(c.widths)), c.marked);
+    }
 }
 
 // A complex that turns its axis once in ten beats (each lead's deflection
