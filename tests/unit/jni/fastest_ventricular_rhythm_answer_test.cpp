@@ -644,6 +644,91 @@ TEST_F(FastestVentricularRhythmAnswer, TachycardiaAt300WhoseWidthsCrossTheTWaveR
     }
 }
 
+// Ventricular tachycardias at 230 to 300 per minute, of a left
+// bundle-branch form or a superior axis, in twelve leads and in two lead
+// groups of six, where the fused end of one beat in two or more crossed the
+// T wave and stopped at the next complex's onset (0.25 to 0.32 s at 230 per
+// minute, 0.20 to 0.27 s at 300), and the others stopped at the T wave
+// (0.10 to 0.20 s): the widths stood in two runs, of which the band about
+// their lower quartile took only the shorter, and no fast-wide mark was set.
+// Such draws were refused ("Мало нормальных комплексов, ЭКГ не подлежит
+// анализу", "Мало нормальных комплексов в отведении V2") or read atrial
+// fibrillation over an accessory pathway.  No complex outlasts the interval
+// between beats: a width of one interval or more is a lengthened one and
+// counts with the band; the rhythm reads the wide-QRS tachycardia line,
+// urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, TachycardiaWhoseEndsCrossIntoTheNextComplexReadsTheWideQrsLine) {
+    const StoredAs kTwelveLeads{"twelve leads", LeadGroups::kOne, {}};
+    const auto left_bundle = [](double bpm, int sample_rate, uint32_t seed) {
+        SyntheticEcgOptions o =
+            DissociatedVentricularTachycardia(bpm, 65 + seed % 30, sample_rate, 0.1 + 0.1 * (seed % 4), 0.5);
+        o.seed = seed;
+        o.pvc = LeftBundleFormVentricularTachycardia(bpm, 60, sample_rate).pvc;
+        return o;
+    };
+    const auto left_bundle_without_p = [](double bpm, int sample_rate, uint32_t seed) {
+        SyntheticEcgOptions o = VentricularTachycardiaWithoutPWaves(bpm, sample_rate, seed);
+        o.pvc = LeftBundleFormVentricularTachycardia(bpm, 60, sample_rate).pvc;
+        return o;
+    };
+    const auto superior_without_p = [](double bpm, int sample_rate, uint32_t seed) {
+        SyntheticEcgOptions o = VentricularTachycardiaWithoutPWaves(bpm, sample_rate, seed);
+        o.pvc.i = {0, 0, 0.90, -0.20, -0.30};
+        o.pvc.ii = {0, 0, 0.20, -1.20, 0.40};
+        return o;
+    };
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        double bpm;
+        const StoredAs* stored;
+    };
+    const Case cases[] = {
+        {"superior axis at 230 per minute at 250 per second, without P, seed 73", superior_without_p(230, 250, 73),
+         230, &kTwelveLeads},
+        {"left bundle-branch form at 250 per minute at 1000 per second, P at 78, seed 73", left_bundle(250, 1000, 73),
+         250, &kTwelveLeads},
+        {"left bundle-branch form at 300 per minute at 250 per second, P at 78, seed 73", left_bundle(300, 250, 73),
+         300, &kTwoGroupsOfSix},
+        {"left bundle-branch form at 300 per minute at 250 per second, without P, seed 91",
+         left_bundle_without_p(300, 250, 91), 300, &kTwoGroupsOfSix},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectWideRhythmStoredAs(SyntheticEcgToEdf(GenerateSyntheticEcg(c.options)), *c.stored, c.bpm);
+    }
+}
+
+// Ventricular tachycardias at 300 per minute at 1000 per second recorded
+// in two lead groups of six, of a superior axis without P waves and of a
+// left bundle-branch form with dissociated P waves: the first group
+// measures the complex wide, while in the second (aVR, aVL, aVF, V4-V6) the
+// end walk stopped short of the T wave in some runs of beats (0.08 to
+// 0.13 s) and crossed it to the next complex's onset in others (0.13 to
+// 0.24 s): the widths were neither wide nor those of one complex cut
+// short, and no fast-wide mark was set.  Such draws were refused ("Мало
+// нормальных комплексов в отведении II", "Трудно разобраться с отв.V2").
+// The lead vectors of both runs show the one complex, a third of the
+// beats or more took the next complex's onset, 0.12 s wide or more: the
+// group counts as the wide complex the first shows, and the rhythm reads
+// the wide-QRS tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, TachycardiaOfWidthsAlternatingInALeadGroupReadsTheWideQrsLine) {
+    SyntheticEcgOptions superior = VentricularTachycardiaWithoutPWaves(300, 1000, 44);
+    superior.pvc.i = {0, 0, 0.90, -0.20, -0.30};
+    superior.pvc.ii = {0, 0, 0.20, -1.20, 0.40};
+    SyntheticEcgOptions left_bundle = DissociatedVentricularTachycardia(300, 79, 1000, 0.1, 0.5);
+    left_bundle.seed = 44;
+    left_bundle.pvc = LeftBundleFormVentricularTachycardia(300, 60, 1000).pvc;
+    const RhythmCase cases[] = {
+        {"superior axis without P, seed 44", superior, 300},
+        {"left bundle-branch form, P at 79, seed 44", left_bundle, 300},
+    };
+    for (const RhythmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectWideRhythmStoredAs(SyntheticEcgToEdf(GenerateSyntheticEcg(c.options)), kTwoGroupsOfSix, c.bpm);
+    }
+}
+
 // A ventricular flutter at 350 per minute recorded in two lead groups of
 // six.  In the first group lead I's main peak of one beat in two stood on
 // the next complex, found again for the beat after it, while lead II's
