@@ -344,6 +344,33 @@ TEST_F(FastestVentricularRhythmAnswer, RhythmAbove300PerMinuteReadsTheWideQrsLin
     }
 }
 
+// A ventricular flutter at 320 per minute at 500 per second, whose fused
+// end crossed the wave into the next complex in one beat in two (fused
+// widths of 0.25 to 0.32 s, the median 0.28 s against an interval of
+// 0.19 s): a fused width that spans more than one complex is no duration,
+// and the duration of the averaged cycles, 0.09 s, stood as a narrow QRS
+// under the mark: "-Ритм из АВ-соединения с ЧСС 321 уд/мин." beside right
+// ventricular hypertrophy, level 3, no cito.  The width of the complex
+// averaged over the beats from their apex raises the duration measured;
+// one left unmeasured (a flutter at 350 per minute) stays so and reads the
+// line as it did.
+TEST_F(FastestVentricularRhythmAnswer, FlutterWhoseFusedWidthsSpanTwoComplexesReadsTheWideQrsLine) {
+    const RhythmCase cases[] = {
+        {"ventricular flutter at 320 per minute at 500 per second, seed 73",
+         Drawn(VentricularFlutterAt(320, 500), 10, 73), 320},
+        {"ventricular flutter at 350 per minute at 500 per second, seed 44",
+         Drawn(VentricularFlutterAt(350, 500), 10, 44), 350},
+    };
+    for (const RhythmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines({c.name, c.options, AllLeads(), {kWide}, NothingButTheWideRhythm()});
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        EXPECT_EQ(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        ExpectRatesOfTheDrawnRhythm(doc, c.bpm);
+    }
+}
+
 // On a ventricular flutter's sine-like wave, and on the fastest ventricular
 // tachycardias at 310 and 320 per minute, the detected point slides along
 // the wave and a beat may take its neighbour's main peak (two peaks a few
