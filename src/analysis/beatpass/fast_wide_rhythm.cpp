@@ -325,24 +325,29 @@ bool EndsSteadierThanOnsets(int16_t group) {
     return !onsets.empty() && MedianDeparture(ends) < MedianDeparture(onsets);
 }
 
+// The fused end of measured beat `c` takes the next complex's onset: it
+// reaches within kOnsetPastPreviousEnd of the QRS onset that follows it one
+// RR later, and the beat after it is left without a fused onset.
+bool EndTakesNextOnset(int16_t group, int16_t c) {
+    const BeatPassTables& b = WA().beatpass;
+    return c < WA().cycles.CycleCount[group] && Measured(group, c) && !Measured(group, c + 1) &&
+           b.CycleRrIntervals[group][c] > 0 &&
+           b.FusedQrsEnd[group][c] + kOnsetPastPreviousEnd >= b.FusedQrsOnset[group][c] + b.CycleRrIntervals[group][c];
+}
+
 // The beats of the group a width can be measured on: all but those left
 // without a fused onset right after a measured beat whose fused end reaches
 // within kOnsetPastPreviousEnd of the QRS onset that follows it one RR
-// later.  A beat's onset is fused only past that distance after the fused
-// end of the beat before it; where the T wave of each complex runs into
-// the next one (a left bundle-branch form at 250 per minute), the end of
-// one beat in two lands on the next complex, whose onset is then not
-// fused, and only every other beat is measured.
+// later (EndTakesNextOnset).  A beat's onset is fused only past that
+// distance after the fused end of the beat before it; where the T wave of
+// each complex runs into the next one (a left bundle-branch form at 250
+// per minute), the end of one beat in two lands on the next complex, whose
+// onset is then not fused, and only every other beat is measured.
 int32_t MeasurableBeats(int16_t group) {
     const WorkArea& wa = WA();
-    const BeatPassTables& b = wa.beatpass;
     int32_t count = wa.cycles.CycleCount[group];
-    for (int16_t c = 2; c <= wa.cycles.CycleCount[group]; ++c) {
-        const int32_t next_onset = b.FusedQrsOnset[group][c - 1] + b.CycleRrIntervals[group][c - 1];
-        if (!Measured(group, c) && Measured(group, c - 1) && b.CycleRrIntervals[group][c - 1] > 0 &&
-            b.FusedQrsEnd[group][c - 1] + kOnsetPastPreviousEnd >= next_onset)
-            --count;
-    }
+    for (int16_t c = 1; c < wa.cycles.CycleCount[group]; ++c)
+        if (EndTakesNextOnset(group, c)) --count;
     return count;
 }
 
@@ -384,10 +389,26 @@ bool WidthsOfWideComplex(int16_t group, const WidthShares& shares, int32_t wide_
     // per minute, the ends of some beats stopping at the T wave's start,
     // of others at the next onset: 0.14 against 0.20 s and more),
     // the median is such a lengthened width, and the band is taken about
-    // the lower quartile as well.
+    // the lower quartile as well.  There the width of a beat whose fused
+    // end took the next complex's onset (EndTakesNextOnset) is lengthened
+    // by the whole T wave, however long it comes out, and counts with the
+    // band: at 230 per minute a complex of 0.16 s measures 0.16 to 0.20 s
+    // where the end walk stops at the T wave and 0.25 to 0.32 s where it
+    // crosses it, and the band about the lower quartile takes only the one.
     const int32_t interval = MedianBeatInterval(group);
-    const bool fills_interval = interval > 0 && median >= interval;
-    return (EndsSteadierThanOnsets(group) || fills_interval) && close_to(widths[widths.size() / 4]);
+    const int32_t lower_quartile = widths[widths.size() / 4];
+    if (interval > 0 && median >= interval) {
+        std::ptrdiff_t close = 0;
+        for (int16_t c = 1; c <= WA().cycles.CycleCount[group]; ++c) {
+            if (!Measured(group, c)) continue;
+            const int32_t w = WA().beatpass.FusedQrsEnd[group][c] - WA().beatpass.FusedQrsOnset[group][c];
+            if (EndTakesNextOnset(group, c) ||
+                (shares.low_q * w >= shares.low_p * lower_quartile && 2 * w <= 3 * lower_quartile))
+                ++close;
+        }
+        return shares.close_d * close >= shares.close_n * n;
+    }
+    return EndsSteadierThanOnsets(group) && close_to(lower_quartile);
 }
 
 // The fused ends of a repeating wide complex that run on over its T wave:
@@ -454,6 +475,34 @@ bool OneComplexCutShort(int16_t group) {
     return mean_rr > 0 && mean_rr <= kLongestFastRr &&
            WidthsOfWideComplex(group, kOneComplexWidths, kCutShortWideQrs) &&
            (ComplexRepeats(group) || WaveRepeatsFromBeatToBeat(group));
+}
+
+// One complex repeating at 130 per minute or more whose widths alternate
+// across the T wave: it counts as the recording's wide complex where
+// another lead group shows it 0.12 s wide.  The beats repeat the group's
+// lead vector (ComplexRepeats), half of them or more are measured (of those
+// MeasurableBeats counts), and a third of the measured beats or more took
+// the next complex's onset with their fused end (EndTakesNextOnset), the
+// median of their widths 0.12 s or more.  In leads that see the complex
+// of a tachycardia at 300 per minute cut short, the end walk stops short of
+// the T wave in some runs of beats (0.08 to 0.13 s for a complex of 0.16 s)
+// and crosses it to the next complex in others (0.13 to 0.24 s); the lead
+// vectors of both runs show the one complex.
+bool OneComplexOfAlternatingWidths(int16_t group) {
+    const WorkArea& wa = WA();
+    const BeatPassTables& b = wa.beatpass;
+    const int16_t mean_rr = b.GroupMeanRrInterval[group];
+    if (mean_rr <= 0 || mean_rr > kLongestFastRr) return false;
+    const auto measured = static_cast<int32_t>(FusedWidths(group).size());
+    if (measured == 0 || 2 * measured < MeasurableBeats(group)) return false;
+    std::vector<int32_t> crossing;
+    for (int16_t c = 1; c < wa.cycles.CycleCount[group]; ++c)
+        if (EndTakesNextOnset(group, c)) crossing.push_back(b.FusedQrsEnd[group][c] - b.FusedQrsOnset[group][c]);
+    // A third or more: 3 * crossing >= measured.
+    if (crossing.empty() || 3 * static_cast<int32_t>(crossing.size()) < measured) return false;
+    const auto mid = crossing.begin() + static_cast<std::ptrdiff_t>(crossing.size() / 2);
+    std::nth_element(crossing.begin(), mid, crossing.end());
+    return *mid >= kWideQrs && ComplexRepeats(group);
 }
 
 // One complex repeats among the group's beats: for some measured beat, at
@@ -632,7 +681,7 @@ bool FastWideRhythmEvidence() {
         if (GroupIsFastAndWide(g))
             whole = true;
         else
-            all = wa.layout.GroupCount > 1 && OneComplexCutShort(g);
+            all = wa.layout.GroupCount > 1 && (OneComplexCutShort(g) || OneComplexOfAlternatingWidths(g));
     }
     return all && whole;
 }

@@ -31,9 +31,14 @@ namespace ecg {
 // or more (in a recording of several lead groups, 0.10 s or more in the
 // groups other than one that shows them 0.12 s: leads that see a left
 // bundle-branch form's complex as one broad R measure it cut short where
-// the T waves run into it), and at least three in four of those widths lie from a fifth below
-// the median to a half above it, or so about their lower quartile where
-// the fused ends keep the rhythm's interval more closely than the onsets
+// the T waves run into it; or there, where the complex repeats, a third
+// of the measured beats or more whose fused end takes the next complex's
+// onset, their median width 0.12 s or more), and at least three in four
+// of those widths lie from a fifth below the median to a half above it,
+// or so about their lower quartile where the median width reaches the
+// median interval between the beats (the widths of beats whose fused end
+// takes the next complex's onset counted with them) or where the fused
+// ends keep the rhythm's interval more closely than the onsets
 // (one complex repeating from beat to beat, some lengthened by a
 // dissociated P wave or the preceding T wave fused onto its onset or end,
 // most of them where that T wave runs into the next complex), or, where

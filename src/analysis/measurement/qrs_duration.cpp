@@ -15,7 +15,13 @@
 // median width of the complex that the beat pass fused over the leads of
 // each group, the width the rhythm was found wide on (a fused end may lie
 // in the T wave: a duration measured wide is kept, and a fused width of
-// 0.24 s or more, which no single complex has, is no duration).
+// 0.24 s or more, which no single complex has, is no duration).  Where the
+// fused widths are such (a ventricular flutter at 320 per minute, the fused
+// end of one beat in two crossing the wave into the next complex: 0.25 to
+// 0.32 s against an interval of 0.19 s), a duration measured is raised to
+// the width of the complex averaged over the beats from their apex, the
+// narrowest group's, which no end walk sets (a duration left unmeasured
+// stays so).
 //
 // A flutter conducted 2:1 or slower is no such rhythm, however its fused
 // complexes measure: its waves stand between the complexes at the same place
@@ -31,9 +37,9 @@
 // Steps, in order: the longest lead (and the one longest before it), the
 // adult choice, the threshold passes with their mean and refinement, the
 // result into row 0 field 28, the raise by V1 and V2, the raise to the fused
-// width in a fast rhythm of wide complexes (not in a flutter), and the
-// clearing of the R-S time (lead field 22) of leads clearly shorter than the
-// result.
+// width (or the averaged one) in a fast rhythm of wide complexes (not in a
+// flutter), and the clearing of the R-S time (lead field 22) of leads
+// clearly shorter than the result.
 #include <algorithm>
 #include <vector>
 
@@ -227,6 +233,21 @@ float FusedQrsWidth() {
     return narrowest;
 }
 
+// The smallest over the groups of the width of the group's complex
+// averaged over its beats (AveragedComplexWidth), seconds (0 where a group
+// gives none).
+float AveragedQrsWidth() {
+    const WorkArea& wa = WA();
+    float narrowest = 0.0f;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
+        const int32_t width = AveragedComplexWidth(g);
+        if (width <= 0) return 0.0f;
+        const float seconds = static_cast<float>(width) / static_cast<float>(kAnalysisRate);
+        if (g == 1 || seconds < narrowest) narrowest = seconds;
+    }
+    return narrowest;
+}
+
 }  // namespace
 
 void MeasureQrsDuration() {
@@ -263,6 +284,9 @@ void MeasureQrsDuration() {
         const float fused = FusedQrsWidth();
         // A fused width of 0.24 s or more spans more than one complex.
         if (fused > m.Values[0][ecg_field::kQrs] && fused < kLongestQrsSingle) m.Values[0][ecg_field::kQrs] = fused;
+        const float averaged = AveragedQrsWidth();
+        if (fused >= kLongestQrsSingle && m.Values[0][ecg_field::kQrs] > 0.0f && averaged > m.Values[0][ecg_field::kQrs])
+            m.Values[0][ecg_field::kQrs] = averaged;
     }
 
     const long double limit = static_cast<long double>(static_cast<float>(result)) - kRSClearMargin;

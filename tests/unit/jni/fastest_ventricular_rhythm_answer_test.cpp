@@ -360,6 +360,33 @@ TEST_F(FastestVentricularRhythmAnswer, RhythmAbove300PerMinuteReadsTheWideQrsLin
     }
 }
 
+// A ventricular flutter at 320 per minute at 500 per second, whose fused
+// end crossed the wave into the next complex in one beat in two (fused
+// widths of 0.25 to 0.32 s, the median 0.28 s against an interval of
+// 0.19 s): a fused width that spans more than one complex is no duration,
+// and the duration of the averaged cycles, 0.09 s, stood as a narrow QRS
+// under the mark: "-Ритм из АВ-соединения с ЧСС 321 уд/мин." beside right
+// ventricular hypertrophy, level 3, no cito.  The width of the complex
+// averaged over the beats from their apex raises the duration measured;
+// one left unmeasured (a flutter at 350 per minute) stays so and reads the
+// line as it did.
+TEST_F(FastestVentricularRhythmAnswer, FlutterWhoseFusedWidthsSpanTwoComplexesReadsTheWideQrsLine) {
+    const RhythmCase cases[] = {
+        {"ventricular flutter at 320 per minute at 500 per second, seed 73",
+         Drawn(VentricularFlutterAt(320, 500), 10, 73), 320},
+        {"ventricular flutter at 350 per minute at 500 per second, seed 44",
+         Drawn(VentricularFlutterAt(350, 500), 10, 44), 350},
+    };
+    for (const RhythmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines({c.name, c.options, AllLeads(), {kWide}, NothingButTheWideRhythm()});
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        EXPECT_EQ(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        ExpectRatesOfTheDrawnRhythm(doc, c.bpm);
+    }
+}
+
 // On a ventricular flutter's sine-like wave, and on the fastest ventricular
 // tachycardias at 310 and 320 per minute, the detected point slides along
 // the wave and a beat may take its neighbour's main peak (two peaks a few
@@ -653,6 +680,91 @@ TEST_F(FastestVentricularRhythmAnswer, TachycardiaAt300WhoseWidthsCrossTheTWaveR
         {"at 250 per second, P at 78, seed 73", dissociated(250, 73), 300},
         {"at 500 per second, P at 66, seed 91", dissociated(500, 91), 300},
         {"left bundle-branch form at 250 per second, P at 66, seed 91", left_bundle(250, 91), 300},
+    };
+    for (const RhythmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectWideRhythmStoredAs(SyntheticEcgToEdf(GenerateSyntheticEcg(c.options)), kTwoGroupsOfSix, c.bpm);
+    }
+}
+
+// Ventricular tachycardias at 230 to 300 per minute, of a left
+// bundle-branch form or a superior axis, in twelve leads and in two lead
+// groups of six, where the fused end of one beat in two or more crossed the
+// T wave and stopped at the next complex's onset (0.25 to 0.32 s at 230 per
+// minute, 0.20 to 0.27 s at 300), and the others stopped at the T wave
+// (0.10 to 0.20 s): the widths stood in two runs, of which the band about
+// their lower quartile took only the shorter, and no fast-wide mark was set.
+// Such draws were refused ("Мало нормальных комплексов, ЭКГ не подлежит
+// анализу", "Мало нормальных комплексов в отведении V2") or read atrial
+// fibrillation over an accessory pathway.  No complex outlasts the interval
+// between beats: a width of one interval or more is a lengthened one and
+// counts with the band; the rhythm reads the wide-QRS tachycardia line,
+// urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, TachycardiaWhoseEndsCrossIntoTheNextComplexReadsTheWideQrsLine) {
+    const StoredAs kTwelveLeads{"twelve leads", LeadGroups::kOne, {}};
+    const auto left_bundle = [](double bpm, int sample_rate, uint32_t seed) {
+        SyntheticEcgOptions o =
+            DissociatedVentricularTachycardia(bpm, 65 + seed % 30, sample_rate, 0.1 + 0.1 * (seed % 4), 0.5);
+        o.seed = seed;
+        o.pvc = LeftBundleFormVentricularTachycardia(bpm, 60, sample_rate).pvc;
+        return o;
+    };
+    const auto left_bundle_without_p = [](double bpm, int sample_rate, uint32_t seed) {
+        SyntheticEcgOptions o = VentricularTachycardiaWithoutPWaves(bpm, sample_rate, seed);
+        o.pvc = LeftBundleFormVentricularTachycardia(bpm, 60, sample_rate).pvc;
+        return o;
+    };
+    const auto superior_without_p = [](double bpm, int sample_rate, uint32_t seed) {
+        SyntheticEcgOptions o = VentricularTachycardiaWithoutPWaves(bpm, sample_rate, seed);
+        o.pvc.i = {0, 0, 0.90, -0.20, -0.30};
+        o.pvc.ii = {0, 0, 0.20, -1.20, 0.40};
+        return o;
+    };
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        double bpm;
+        const StoredAs* stored;
+    };
+    const Case cases[] = {
+        {"superior axis at 230 per minute at 250 per second, without P, seed 73", superior_without_p(230, 250, 73),
+         230, &kTwelveLeads},
+        {"left bundle-branch form at 250 per minute at 1000 per second, P at 78, seed 73", left_bundle(250, 1000, 73),
+         250, &kTwelveLeads},
+        {"left bundle-branch form at 300 per minute at 250 per second, P at 78, seed 73", left_bundle(300, 250, 73),
+         300, &kTwoGroupsOfSix},
+        {"left bundle-branch form at 300 per minute at 250 per second, without P, seed 91",
+         left_bundle_without_p(300, 250, 91), 300, &kTwoGroupsOfSix},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectWideRhythmStoredAs(SyntheticEcgToEdf(GenerateSyntheticEcg(c.options)), *c.stored, c.bpm);
+    }
+}
+
+// Ventricular tachycardias at 300 per minute at 1000 per second recorded
+// in two lead groups of six, of a superior axis without P waves and of a
+// left bundle-branch form with dissociated P waves: the first group
+// measures the complex wide, while in the second (aVR, aVL, aVF, V4-V6) the
+// end walk stopped short of the T wave in some runs of beats (0.08 to
+// 0.13 s) and crossed it to the next complex's onset in others (0.13 to
+// 0.24 s): the widths were neither wide nor those of one complex cut
+// short, and no fast-wide mark was set.  Such draws were refused ("Мало
+// нормальных комплексов в отведении II", "Трудно разобраться с отв.V2").
+// The lead vectors of both runs show the one complex, a third of the
+// beats or more took the next complex's onset, 0.12 s wide or more: the
+// group counts as the wide complex the first shows, and the rhythm reads
+// the wide-QRS tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, TachycardiaOfWidthsAlternatingInALeadGroupReadsTheWideQrsLine) {
+    SyntheticEcgOptions superior = VentricularTachycardiaWithoutPWaves(300, 1000, 44);
+    superior.pvc.i = {0, 0, 0.90, -0.20, -0.30};
+    superior.pvc.ii = {0, 0, 0.20, -1.20, 0.40};
+    SyntheticEcgOptions left_bundle = DissociatedVentricularTachycardia(300, 79, 1000, 0.1, 0.5);
+    left_bundle.seed = 44;
+    left_bundle.pvc = LeftBundleFormVentricularTachycardia(300, 60, 1000).pvc;
+    const RhythmCase cases[] = {
+        {"superior axis without P, seed 44", superior, 300},
+        {"left bundle-branch form, P at 79, seed 44", left_bundle, 300},
     };
     for (const RhythmCase& c : cases) {
         SCOPED_TRACE(c.name);
