@@ -61,13 +61,13 @@ constexpr long double kFewerPlacementShare = 1.0 / 3.0;
 // kBroadMissing leads see is a clear beat; a cycle that at least
 // kQuietShare of the leads, each seeing every clear beat, do not see, that
 // two of the leads where flutter waves stand tallest (II, III, aVF, V1) see,
-// and that stands on the lattice of a flutter conducted 2:1 or 3:1 (the
+// and that stands off a beat's place of a flutter conducted 2:1 or 3:1 (the
 // clear beats' median interval divided into 2 or 3 waves at
-// kFlutterLow..kFlutterHigh per minute, the cycle within kLatticeSlack of
-// a wave's interval from a wave's place) is no beat, where every other
-// cycle between the clear beats stands at a beat's place and the waves are
-// at least kMinLatticeWaves; at least kMinBroadCycles clear beats judge the
-// leads.
+// kFlutterLow..kFlutterHigh per minute; a beat's place lies a whole number
+// of intervals after a clear beat, within kLatticeSlack of a wave) is no
+// beat, where every other cycle between the clear beats stands at a beat's
+// place and the waves are at least kMinLatticeWaves; at least
+// kMinBroadCycles clear beats judge the leads.
 constexpr int kBroadMissing = 2;
 constexpr int kMinBroadCycles = 4;
 constexpr long double kQuietShare = 0.5;
@@ -546,11 +546,11 @@ void RemoveUnassigned(int group) {
 // interval between the conducted beats.  A cycle that all leads but
 // kBroadMissing see is a clear beat; a lead that sees every clear beat
 // reads the complexes reliably.  Between the first and the last clear beat
-// a cycle at a wave's place of the lattice, unseen by at least kQuietShare
-// of the leads that read reliably and seen by two of II, III, aVF and V1,
-// is a flutter wave and is dropped, provided every other cycle there
-// stands at a beat's place and the waves are at least kMinLatticeWaves
-// (a cycle anywhere else keeps them all).
+// a cycle off a beat's place, unseen by at least kQuietShare of the leads
+// that read reliably and seen by two of II, III, aVF and V1, is a flutter
+// wave and is dropped, provided every other cycle there stands at a beat's
+// place and the waves are at least kMinLatticeWaves (one cycle off a
+// beat's place that is no such wave keeps them all).
 
 // Per cycle 1..CycleCount, per lead: whether the lead has an entry in the cycle.
 using CycleSight = CheckedArray<PerLead<bool>, 0, kMaxCycles>;
@@ -594,9 +594,9 @@ FlutterLattice LatticeOfBeats(int n, const CycleFlags& broad) {
     return lattice;
 }
 
-// Where cycle c stands on the lattice counted from the clear beat before
-// it: 1 at a wave between beats, 0 at a beat's place, -1 off the lattice
-// (or with no clear beat before it).
+// Where cycle c stands, counted from the clear beat before it: 0 at a
+// beat's place, 1 elsewhere (between the beats, where the waves stand), -1
+// with no clear beat before it.
 int LatticePlace(int c, const CycleFlags& broad, const FlutterLattice& lattice) {
     const auto& pos = WA().cycles.CyclePosition;
     int before = 0;
@@ -605,12 +605,12 @@ int LatticePlace(int c, const CycleFlags& broad, const FlutterLattice& lattice) 
     if (before == 0) return -1;
     const long double phase = (pos[c] - pos[before]) / lattice.wave;
     const int32_t nearest = RoundHalfAway(static_cast<double>(phase));
-    if (std::abs(phase - nearest) > kLatticeSlack) return -1;
-    return nearest % lattice.waves == 0 ? 0 : 1;
+    return std::abs(phase - nearest) <= kLatticeSlack && nearest % lattice.waves == 0 ? 0 : 1;
 }
 
 // The cycles to drop (none where too few beats stand out, where their
-// interval fits no flutter, or where a cycle stands off the lattice).
+// interval fits no flutter, or where a cycle off a beat's place is no
+// flutter wave).
 void CyclesOfSomeLeads(int group, int n, const CycleSight& sees, CycleFlags& drop) {
     const int channels = WA().layout.ChannelsPerGroup;
     drop.Fill(false);
@@ -652,7 +652,7 @@ void CyclesOfSomeLeads(int group, int n, const CycleSight& sees, CycleFlags& dro
         for (const int l : {kLeadII, kLeadIII, kLeadAvf, kLeadV1}) tall += sees[c][l] ? 1 : 0;
         const bool atrial = quiet >= kQuietShare * channels && tall >= kMinTallWaveSight;
         // Between the clear beats every other cycle stands at a beat's place
-        // or is such a wave at a wave's place.
+        // or is such a wave.
         const int place = LatticePlace(c, broad, lattice);
         if (place == 0) continue;
         if (place < 0 || !atrial) {
