@@ -3,9 +3,11 @@
 // opened wherever enough leads of the group have a complex at the same place,
 // cycles that the leading leads missed but other leads see are added (in a
 // group of two leads, also those one leading lead sees alone where they look
-// like that lead's own beats or the other lead's signal shows them), and
-// complexes that belong to no cycle are dropped.  The anchors and the refill
-// of missing complexes follow (cycle_refill.cpp).
+// like that lead's own beats or the other lead's signal shows them), in a
+// twelve-lead group the flutter waves that opened cycles of their own
+// between the clear beats are dropped, and complexes that belong to no cycle
+// are dropped.  The anchors and the refill of missing complexes follow
+// (cycle_refill.cpp).
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -54,6 +56,28 @@ constexpr int32_t kSpanningExtremes = 30;
 // Outside the leading leads, the placement of a lead's spanning complexes is
 // fixed only where at most this share of them take the other extreme.
 constexpr long double kFewerPlacementShare = 1.0 / 3.0;
+
+// In a group of all twelve leads (kWholeGroup), a cycle that all but
+// kBroadMissing leads see is a clear beat; a cycle that at least
+// kQuietShare of the leads, each seeing every clear beat, do not see, that
+// two of the leads where flutter waves stand tallest (II, III, aVF, V1) see,
+// and that stands off a beat's place of a flutter conducted 2:1 or 3:1 (the
+// clear beats' median interval divided into 2 or 3 waves at
+// kFlutterLow..kFlutterHigh per minute; a beat's place lies a whole number
+// of intervals after a clear beat, within kLatticeSlack of a wave) is no
+// beat, where every other cycle between the clear beats stands at a beat's
+// place and the waves are at least kMinLatticeWaves; at least
+// kMinBroadCycles clear beats judge the leads.
+constexpr int kBroadMissing = 2;
+constexpr int kMinBroadCycles = 4;
+constexpr long double kQuietShare = 0.5;
+constexpr int kWholeGroup = 12;
+constexpr int kMinTallWaveSight = 2;
+constexpr long double kFlutterLow = 240.0, kFlutterHigh = 350.0;  // waves per minute
+constexpr long double kLatticeSlack = 0.3;
+constexpr int kMinLatticeWaves = 3;
+constexpr long double kSamplesPerMinute = 15000.0;  // at 250 per second
+constexpr int kLeadII = 2, kLeadIII = 3, kLeadAvf = 6, kLeadV1 = 7;
 
 // The extreme each complex of a lead is placed at in the cycle list.
 constexpr uint8_t kByOwnWaves = 0;  // by its own R and S
@@ -514,6 +538,166 @@ void RemoveUnassigned(int group) {
     }
 }
 
+// Cycles of a twelve-lead group that the waves of a flutter opened.  A
+// ventricular complex, of whatever form, shows in nearly every lead; the
+// waves of a flutter, tall in the inferior leads and V1, may reach the
+// detection there and stay below it in the leads whose complexes are the
+// clearest, and they keep the atrial rate, a whole fraction of the
+// interval between the conducted beats.  A cycle that all leads but
+// kBroadMissing see is a clear beat; a lead that sees every clear beat
+// reads the complexes reliably.  Between the first and the last clear beat
+// a cycle off a beat's place, unseen by at least kQuietShare of the leads
+// that read reliably and seen by two of II, III, aVF and V1, is a flutter
+// wave and is dropped, provided every other cycle there stands at a beat's
+// place and the waves are at least kMinLatticeWaves (one cycle off a
+// beat's place that is no such wave keeps them all).
+
+// Per cycle 1..CycleCount, per lead: whether the lead has an entry in the cycle.
+using CycleSight = CheckedArray<PerLead<bool>, 0, kMaxCycles>;
+using CycleFlags = CheckedArray<bool, 0, kMaxCycles>;
+
+void SightOfCycles(int group, int n, CycleSight& sees) {
+    const WorkArea& wa = WA();
+    for (int c = 0; c <= kMaxCycles; ++c) sees[c].Fill(false);
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+        const int l = LeadOfSlot(group, k);
+        for (int i = 1; i <= Count(l); ++i) {
+            const int c = wa.lead_complexes.CandidateCycle[l][i];
+            if (c >= 1 && c <= n) sees[c][l] = true;
+        }
+    }
+}
+
+// The flutter lattice of the clear beats: the median interval between
+// consecutive clear beats divided into 2 or 3 waves in the flutter band
+// (the fewer waves where both fit); waves 0 where neither fits.
+struct FlutterLattice {
+    int waves = 0;
+    long double wave = 0;
+};
+
+FlutterLattice LatticeOfBeats(int n, const CycleFlags& broad) {
+    const auto& pos = WA().cycles.CyclePosition;
+    std::vector<int32_t> intervals;
+    for (int c = 1, last = 0; c <= n; ++c) {
+        if (!broad[c]) continue;
+        if (last > 0) intervals.push_back(pos[c] - pos[last]);
+        last = c;
+    }
+    FlutterLattice lattice;
+    if (intervals.empty()) return lattice;
+    const long double rr = Median(intervals);
+    for (int waves = 2; waves <= 3 && lattice.waves == 0; ++waves) {
+        const long double rate = kSamplesPerMinute * waves / rr;
+        if (rate >= kFlutterLow && rate <= kFlutterHigh) lattice = {waves, rr / waves};
+    }
+    return lattice;
+}
+
+// Where cycle c stands, counted from the clear beat before it: 0 at a
+// beat's place, 1 elsewhere (between the beats, where the waves stand), -1
+// with no clear beat before it.
+int LatticePlace(int c, const CycleFlags& broad, const FlutterLattice& lattice) {
+    const auto& pos = WA().cycles.CyclePosition;
+    int before = 0;
+    for (int b = c - 1; b >= 1 && before == 0; --b)
+        if (broad[b]) before = b;
+    if (before == 0) return -1;
+    const long double phase = (pos[c] - pos[before]) / lattice.wave;
+    const int32_t nearest = RoundHalfAway(static_cast<double>(phase));
+    return std::abs(phase - nearest) <= kLatticeSlack && nearest % lattice.waves == 0 ? 0 : 1;
+}
+
+// The cycles to drop (none where too few beats stand out, where their
+// interval fits no flutter, or where a cycle off a beat's place is no
+// flutter wave).
+void CyclesOfSomeLeads(int group, int n, const CycleSight& sees, CycleFlags& drop) {
+    const int channels = WA().layout.ChannelsPerGroup;
+    drop.Fill(false);
+    CycleFlags broad;
+    broad.Fill(false);
+    int broad_count = 0;
+    for (int c = 1; c <= n; ++c) {
+        int leads = 0;
+        for (int k = 1; k <= channels; ++k) leads += sees[c][LeadOfSlot(group, k)] ? 1 : 0;
+        broad[c] = leads >= channels - kBroadMissing;
+        if (broad[c]) ++broad_count;
+    }
+    if (broad_count < kMinBroadCycles || broad_count == n) return;
+    PerLead<bool> reliable;
+    reliable.Fill(false);
+    for (int k = 1; k <= channels; ++k) {
+        const int l = LeadOfSlot(group, k);
+        bool all = true;
+        for (int c = 1; c <= n; ++c) all = all && (!broad[c] || sees[c][l]);
+        reliable[l] = all;
+    }
+    const FlutterLattice lattice = LatticeOfBeats(n, broad);
+    if (lattice.waves == 0) return;
+    int first = 0, last = 0;
+    for (int c = 1; c <= n; ++c)
+        if (broad[c]) {
+            if (first == 0) first = c;
+            last = c;
+        }
+    int inside = 0;
+    for (int c = first + 1; c < last; ++c) {
+        if (broad[c]) continue;
+        int quiet = 0;
+        for (int k = 1; k <= channels; ++k) {
+            const int l = LeadOfSlot(group, k);
+            if (reliable[l] && !sees[c][l]) ++quiet;
+        }
+        int tall = 0;
+        for (const int l : {kLeadII, kLeadIII, kLeadAvf, kLeadV1}) tall += sees[c][l] ? 1 : 0;
+        const bool atrial = quiet >= kQuietShare * channels && tall >= kMinTallWaveSight;
+        // Between the clear beats every other cycle stands at a beat's place
+        // or is such a wave.
+        const int place = LatticePlace(c, broad, lattice);
+        if (place == 0) continue;
+        if (place < 0 || !atrial) {
+            drop.Fill(false);
+            return;
+        }
+        drop[c] = true;
+        ++inside;
+    }
+    if (inside < kMinLatticeWaves) drop.Fill(false);
+}
+
+void DropCyclesOfSomeLeads(int group) {
+    WorkArea& wa = WA();
+    const int channels = wa.layout.ChannelsPerGroup;
+    if (channels < kWholeGroup) return;
+    int16_t& count = wa.cycles.CycleCount[group];
+    const int n = count;
+    CycleSight sees;
+    SightOfCycles(group, n, sees);
+    CycleFlags drop;
+    CyclesOfSomeLeads(group, n, sees, drop);
+    // Kept cycles renumbered in order; the entries of a dropped one lose their cycle.
+    CheckedArray<int16_t, 0, kMaxCycles> renumbered;
+    renumbered.Fill(0);
+    int kept = 0;
+    for (int c = 1; c <= n; ++c) {
+        if (drop[c]) continue;
+        ++kept;
+        renumbered[c] = ToInt16(kept);
+        wa.cycles.CyclePosition[kept] = wa.cycles.CyclePosition[c];
+    }
+    if (kept == n) return;
+    for (int c = kept + 1; c <= n; ++c) wa.cycles.CyclePosition[c] = 0;
+    for (int k = 1; k <= channels; ++k) {
+        const int l = LeadOfSlot(group, k);
+        for (int i = 1; i <= Count(l); ++i) {
+            int16_t& c = wa.lead_complexes.CandidateCycle[l][i];
+            if (c >= 1 && c <= n) c = renumbered[c];
+        }
+    }
+    count = ToInt16(kept);
+    MeasureCycleIntervals(group);
+}
+
 }  // namespace
 
 void BuildCycleList(RScanState& state, int group, int m) {
@@ -532,6 +716,7 @@ void BuildCycleList(RScanState& state, int group, int m) {
     // A single lead keeps its entries in order: nothing removed or inserted.
     if (wa.layout.ChannelsPerGroup == 1) return;
     AddOrphanCycles(group, ll);
+    DropCyclesOfSomeLeads(group);
     RemoveUnassigned(group);
     AnchorAndRefillCycles(state, group);
 }

@@ -291,6 +291,45 @@ TEST_F(NarrowFlutterAnswer, FlutterReadBelowTheBandKeepsItsNarrowQrs) {
     }
 }
 
+// Flutter conducted 3:1 at 280 and 300 per minute whose waves are twice or
+// 2.5 times the default (0.4 to 0.5 mV in II, III and aVF, 0.3 to 0.375 mV
+// in V1), the T waves 0.04 to 0.08 s earlier than drawn by default.  The two
+// waves between the complexes reached the detection in the inferior leads,
+// aVR, aVL and V1, and enough of those leads saw them to open cycles of
+// their own, though I and V2 to V6, which saw every complex, showed nothing
+// there: the beats ran faster than the complexes and the answer read
+// "-Тахикардический ритм с широкими комплексами QRS (желудочковая
+// тахикардия не исключена)", or, the waves measured as ST, an acute injury,
+// level 7, urgent.  A complex that half the leads do not see, each of them
+// seeing every complex, is a wave between the complexes: the rhythm reads
+// flutter with its narrow QRS.
+TEST_F(NarrowFlutterAnswer, TallFlutterWavesConductedThreeToOneAreNoBeats) {
+    struct Case {
+        const char* name;
+        int sample_rate;
+        uint32_t seed;
+        double rate, wave_scale, av_s, t_delay_s;
+    };
+    const Case cases[] = {
+        {"280 per minute, waves 2.5 times the default, 0.23 s before the R apex, T 0.08 s earlier, 250 per second",
+         250, 12, 280, 2.5, 0.23, -0.08},
+        {"300 per minute, waves 2.5 times the default, 0.25 s before the R apex, T 0.08 s earlier, 500 per second",
+         500, 12, 300, 2.5, 0.25, -0.08},
+        {"300 per minute, waves twice the default, 0.21 s before the R apex, T 0.04 s earlier, 250 per second", 250,
+         11, 300, 2.0, 0.21, -0.04},
+        {"280 per minute, waves 2.5 times the default, 0.19 s before the R apex, T 0.08 s earlier, 500 per second",
+         500, 12, 280, 2.5, 0.19, -0.08},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), 3, c.wave_scale, c.av_s);
+        o.atrial.flutter_rate_per_min = c.rate;
+        o.sample_rate = c.sample_rate;
+        o.t_delay_s = c.t_delay_s;
+        ExpectNarrowFlutter(c.name, o);
+    }
+}
+
 // The same flutter through a left bundle-branch block keeps its wide
 // complexes, its QRS 0.12 s or more, and reads flutter with the block: no
 // wide-QRS tachycardia, not urgent.
