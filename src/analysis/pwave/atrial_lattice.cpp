@@ -8,7 +8,10 @@
 //   3. every pair of positions and every whole count of intervals between
 //      them give a trial interval of 0.4 to 1.2 s; the trial on which most
 //      positions lie wins, of equal ones the longest interval (a lattice's
-//      sub-multiples hold all its points);
+//      sub-multiples hold all its points), and a trial at twice or one and
+//      a half times the winner's interval that holds enough positions and
+//      all of the winner's but one (a noise excursion at one of the finer
+//      lattice's other points) wins over it;
 //   4. the winner is refitted by least squares over the positions it
 //      holds and kept when enough of them lie on it; else every trial on
 //      which two positions lie is refitted by the signal averaged at its
@@ -356,20 +359,33 @@ AtrialLattice FindAtrialLattice(int g) {
         if (p > 0.0) trials[++mt] = p;
     }
     if (mt < kFewestAveragedFits) return best;
+    std::vector<AtrialLattice> tried;
     for (int i = 1; i <= m; ++i)
         for (int j = i + 1; j <= m; ++j) {
             const Real span = std::fabs(pos[j] - pos[i]);
             for (int k = 1; span / k >= kShortestInterval; ++k) {
                 const Real interval = span / k;
                 if (interval > kLongestInterval) continue;
-                const int fits = CountFits(pos, m, pos[i], interval);
-                if (fits > best.fits || (fits == best.fits && interval > best.interval)) {
-                    best.fits = fits;
-                    best.anchor = pos[i];
-                    best.interval = interval;
-                }
+                AtrialLattice trial;
+                trial.anchor = pos[i];
+                trial.interval = interval;
+                trial.fits = CountFits(pos, m, pos[i], interval);
+                tried.push_back(trial);
+                if (trial.fits > best.fits || (trial.fits == best.fits && interval > best.interval)) best = trial;
             }
         }
+    // A lattice at half or two thirds of the atrial interval holds every
+    // point of the atrial one, and a noise excursion at one of its other
+    // points makes it win by that position: the atrial lattice, holding all
+    // the positions but that one, and enough of them, is kept.
+    const AtrialLattice finest = best;
+    for (const AtrialLattice& trial : tried) {
+        if (!(trial.fits + 1 >= finest.fits && trial.fits >= kFewestFits && 4 * trial.fits >= 3 * m &&
+              trial.interval > best.interval))
+            continue;
+        for (const Real ratio : {Real(2.0), Real(1.5)})
+            if (std::fabs(trial.interval - ratio * finest.interval) <= kOnLattice) best = trial;
+    }
     if (best.fits > 0) {
         Refit(pos, m, best.anchor, best.interval);
         best.fits = CountFits(pos, m, best.anchor, best.interval);

@@ -26,7 +26,9 @@
 //      it and above the noise of its own leads, and a wave on the lattice
 //      of an atrial rhythm dissociated from the ventricles, excepted), a
 //      hump does while the cycle's own strong P wave stands at the ECG's
-//      PQ, or its own strong P wave stands apart from the candidate;
+//      PQ or, the PQ not varying strongly, while neither the cycle nor the
+//      one before has a P wave, or its own strong P wave stands apart from
+//      the candidate;
 //   9. mode 1 with no cycle counted: the P wave halfway between two
 //      conducted ones that the averaged cycles show (midway_p_wave.h),
 //      else the point of a dissociated atrial lattice in the T-P stretch
@@ -57,6 +59,7 @@ using namespace tpar::rhythm_flag;
 namespace {
 
 constexpr uint8_t kMigrationPqLengthening = 2;  // MigrationState of a PQ-lengthening run
+constexpr uint8_t kMigrationPqVariesStrongly = 3;  // MigrationState of a strongly varying PQ
 // Two positions closer than this are the same wave, samples (0.1 s).
 constexpr int kSameWave = 25;
 // Two waves of two leads closer than this are one wave, samples (as the
@@ -310,6 +313,21 @@ bool NoiseHumpBesideConductedP(int g, int c) {
     return conducted && WithinGroupNoise(g, 0.1f * static_cast<float>(HumpHeightSum(g, c)));
 }
 
+// Whether the hump h on the T wave before cycle c, summed over the group's
+// leads, stands no higher than the noise they carry together where neither
+// the cycle nor the one before has a P wave: with no P wave to stand in
+// step with, such a hump is as likely a noise excursion on the T wave (of
+// a junctional rhythm, say) as an atrial wave.  Where the PQ varies
+// strongly, or the hump lies on the lattice of an atrial rhythm whose P
+// waves walk through the RR intervals, the atria beat on their own and the
+// hump is kept.
+bool NoiseHumpWithoutPWaves(int g, int c, int32_t h) {
+    if (WA().migration.MigrationState == kMigrationPqVariesStrongly) return false;
+    if (!(c > 1 && PPos(g, c - 1) <= 0 && PPos(g, c) <= 0)) return false;
+    if (!WithinGroupNoise(g, 0.1f * static_cast<float>(HumpHeightSum(g, c)))) return false;
+    return !OnDissociatedAtrialLattice(g, h);
+}
+
 // Mode 0 with a candidate wave h: a wave that came early after the previous
 // P wave is a blocked atrial extrasystole, any other Mobitz type II.
 void ClassBlockedWave(int g, int c, int32_t h) {
@@ -438,7 +456,8 @@ void FindBlockedPWave(int16_t group, int16_t cycle, uint8_t mode, int16_t& count
     } else {
         const int16_t before = counter;
         if (h > 0) {
-            const bool noise = other ? NoiseCandidate(g, c, h, other_height) : NoiseHumpBesideConductedP(g, c);
+            const bool noise = other ? NoiseCandidate(g, c, h, other_height)
+                                     : NoiseHumpBesideConductedP(g, c) || NoiseHumpWithoutPWaves(g, c, h);
             if (!noise) CountBlockedWave(g, c, h, counter);
         }
         // Under noise that hides it in the single cycles, the P wave left

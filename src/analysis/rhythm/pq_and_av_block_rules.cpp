@@ -4,8 +4,10 @@
 //   1. the PQ and P duration of the whole-ECG row from the averaged PQ and
 //      the characteristic P duration;
 //   2. the PQ estimated from extra atrial waves before the P waves (in the
-//      previous T wave or just before the P wave); an implausible estimate
-//      clears flags 0..11 and ends the rules;
+//      previous T wave or just before the P wave), none over a dissociated
+//      atrial lattice; an implausible estimate clears flags 0..11 and ends
+//      the rules; before it, an averaged PQ too long to lead a complex is
+//      left out of the row;
 //   3. the long cycles: blocked P waves (global code 20) and transient AV
 //      block (flag 5); fibrillation withdrawn in favour of an AV block;
 //   4. at slow rates a P-wave vote over all cycles for complete AV block
@@ -22,6 +24,7 @@
 #include "analysis/rhythm/midway_p_wave.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_classes.h"
+#include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "base/rounding.h"
@@ -68,6 +71,10 @@ bool EstimatePqFromExtraWaves() {
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
         const int n = wa.cycles.CycleCount[g];
         if (n < 2) continue;
+        // The waves before the cycles of atria that beat on their own, at
+        // the lattice that walks through the RR intervals, are no P waves
+        // conducted at one PQ.
+        if (FindAtrialLattice(g).dissociated) continue;
         sum = 0;
         int32_t count = 0;
         for (int c = 2; c <= n; ++c) {
@@ -85,6 +92,13 @@ bool EstimatePqFromExtraWaves() {
                 ++count;
                 sum = AddInt32(sum, ref - extra);
             } else if (hump > 0 && ref - hump > 80) {
+                // So is a hump on the T wave no higher than the noise of
+                // the group's leads together, between cycles without a P
+                // wave.
+                const auto& p = wa.migration.PPosition[g];
+                const float noise = GroupNoiseSum(ToInt16(g));
+                if (p[c - 1] == 0 && p[c] == 0 && noise > 0.0f && wa.final_stage.GroupTHumpHeight[g][c - 1] <= noise)
+                    continue;
                 ++count;
                 sum = AddInt32(sum, ref - hump);
             }
@@ -309,8 +323,20 @@ void ApplyLastFlutterRules() {
 
 }  // namespace
 
+// An averaged PQ longer than half the mean RR and than 0.5 s, as the humps
+// at the end of the T waves of a slow rhythm give it (humps the noise may
+// raise where no P wave is), leads no complex: the row's PQ is left
+// unmeasured.
+void LeaveLongPqUnmeasured() {
+    WorkArea& wa = WA();
+    auto& row0 = wa.meas.Measurements.Values[0];
+    const double pq = row0[ecg_field::kPq];
+    if (250.0 * pq > wa.cycles.MeanRrInterval / 2.0 && pq > 0.5) row0[ecg_field::kPq] = 0.0f;
+}
+
 void ApplyPqAndAvBlockRules() {
     CompleteRowPq();
+    LeaveLongPqUnmeasured();
     if (!EstimatePqFromExtraWaves()) return;
     ExamineLongCycles();
     VoteSlowRate();

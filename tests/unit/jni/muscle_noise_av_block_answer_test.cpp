@@ -852,3 +852,65 @@ TEST_F(MuscleNoiseAvBlockAnswer, DissociatedLatticePointsCountAsBlockedPWaves) {
                       {kCompleteBlock, kJunctional},
                       "false"});
 }
+
+// A junctional rhythm at 45 per minute, no P wave at all, under 0.05 mV per
+// limb electrode (71 microvolts in lead I): the noise raised humps at the
+// end of the T waves of most cycles, no higher than the noise of the leads
+// together.  Taken for P waves, from 1.07 to 1.12 s before the next QRS,
+// they gave the ECG a PQ of that length, "-АВ-блокада I степени", and,
+// with no P wave beside them to stand in step with, they counted as blocked
+// P waves: "-АВ-блокада II степени (Мобитц II)", level 6.  Each answer is
+// that of the draw without noise.
+TEST_F(MuscleNoiseAvBlockAnswer, NoiseHumpsOfJunctionalRhythmReadNoBlock) {
+    const auto junctional = [](int rate) {
+        SyntheticEcgOptions o = SinusAt(7, 45);
+        o.sample_rate = rate;
+        o.beats.assign(8, BeatPlan{BeatKind::kAbsentP, 60.0 / 45});
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"junctional 45, 500/s, 71 uV, noise 1", junctional(500), 71, kChestShare, 1},
+        {"junctional 45, 500/s, 71 uV, noise 5", junctional(500), 71, kChestShare, 5},
+        {"junctional 45, 1000/s, 71 uV, noise 4", junctional(1000), 71, kChestShare, 4},
+    };
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {kJunctional}, {"АВ-блокада"});
+        EXPECT_EQ(lines, ConclusionLines(clean));
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]) << Joined(lines);
+    }
+}
+
+// The complete block with a narrow escape at 40 per minute under 0.05 to
+// 0.2 mV per limb electrode, atria at 75.  The blocked P waves in the T-P
+// stretches, at no PQ, gave the ECG a PQ of their mean distance to the QRS
+// (0.85 to 1.0 s): the atrial lattice was not looked for and the atrial
+// rate read off the shortest P-P interval, 37 to 38 per minute, or 160.
+// Where a noise excursion stood at a point of the lattice at two thirds of
+// the atrial interval, that lattice held one position more than the atrial
+// one, and, its P waves standing at every third point only, the answer read
+// "-Ритм не определён", level 3.  Each reads the complete block, urgent, at
+// the atrial rate of the lattice the averaged P wave holds.
+TEST_F(MuscleNoiseAvBlockAnswer, NoisyCompleteBlockReadsAtrialRateOfItsLattice) {
+    const auto at = CompleteBlockNarrowEscapeAt;
+    const NoisyDraw cases[] = {
+        {"narrow escape 40, 250/s, 71 uV, noise 7", at(250), 71, kChestShare, 7},
+        {"narrow escape 40, 250/s, 212 uV, noise 5", at(250), 212, kChestShare, 5},
+        {"narrow escape 40, 250/s, 212 uV, noise 7", at(250), 212, kChestShare, 7},
+        {"narrow escape 40, 1000/s, 283 uV, noise 3", at(1000), 283, kChestShare, 3},
+    };
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {kCompleteBlock}, {"Мобитц", "АВ-блокада I степени"});
+        EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(lines);
+        const float rate = WA().meas.Measurements.Values[0][tpar::ecg_field::kAtrialRate];
+        EXPECT_GE(rate, 72.0f) << Joined(lines);
+        EXPECT_LE(rate, 78.0f) << Joined(lines);
+    }
+}
