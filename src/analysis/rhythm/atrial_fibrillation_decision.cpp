@@ -93,12 +93,17 @@ bool IrregularForFibrillation() {
 // The recorded lead of a single-channel recording's group.
 int16_t SingleChannelLead(int g) { return LeadOfSlot(g, 1); }
 
-// A flutter's conduction varies where the beats are irregular, or where a
-// cycle was taken for a supraventricular premature beat, unless the beats
-// themselves repeat one interval: then the flutter is conducted at one ratio
-// and the cycle's prematurity is the detection's jitter.
+// A flutter's conduction varies where the beats are irregular, where they
+// repeat two intervals (two ratios in turn: at 300 per minute 3:1 and 4:1
+// give 0.60 and 0.80 s, the shorter above 70 % of the longer, which the RR
+// statistics need not mark irregular), or where a cycle was taken for a
+// supraventricular premature beat, unless the beats themselves repeat one
+// interval: then the flutter is conducted at one ratio and the cycle's
+// prematurity is the detection's jitter.
 bool ConductionVaries(bool irregular) {
-    return irregular || (WA().rhythm_ctx.ek1 > 0 && JudgeBeatRepetition() != BeatRepetition::kOneInterval);
+    const BeatRepetition repetition = JudgeBeatRepetition();
+    return irregular || repetition == BeatRepetition::kTwoIntervals ||
+           (WA().rhythm_ctx.ek1 > 0 && repetition != BeatRepetition::kOneInterval);
 }
 
 // Leads whose averaged P wave the P search found as a run of similar waves.
