@@ -241,10 +241,10 @@ void WithholdFibrillationFromRepeatingBeats() {
 // minute or more with wide complexes (WideComplexesUpToMeanRr), the beats'
 // own intervals repeat no one or two values (UnevenBeatsShown), no P wave
 // stands at a steady PQ (no PQ of the ECG), the atrial-wave search measured
-// no waves, the scoring found no clear stable P wave in any cycle, and no
-// group's beats swell and fade in size as a ventricular fibrillation's
-// undulation does, the rhythm is an irregular ventricular response without
-// P waves: a fibrillation.  A ventricular tachycardia keeps one interval;
+// no waves, the scoring (where it ran) found no clear stable P wave in any
+// cycle, and no group's beats swell and fade in size as a ventricular
+// fibrillation's undulation does, the rhythm is an irregular ventricular
+// response without P waves: a fibrillation.  A ventricular tachycardia keeps one interval;
 // its captures and fusions, and a polymorphic tachycardia, are withheld
 // below (WithholdFibrillationFromRepeatingBeats).
 void FibrillationFromUnevenWideBeats(const PWaveScore& t) {
@@ -667,6 +667,9 @@ void DecideAtrialFibrillationAndFlutter() {
     ctx.MeN = 0;
     ctx.Voln = 0;
     if (ScoringSkipped()) {
+        // The beat pass's extreme rates spread less than 20 samples, while
+        // the beats' own intervals may still repeat no one or two values.
+        FibrillationFromUnevenWideBeats(PWaveScore{});
         WithholdFibrillationFromRepeatingBeats();
         WithholdFlutterFromSinusPWaves();
         return;

@@ -81,7 +81,9 @@ TEST_F(FastestRateAnswer, FibrillationWithBundleBranchBlockClaimsNoPathway) {
 // 150 and 170 per minute whose RR intervals spread only 15 % about their
 // mean (at 170 per minute 0.30-0.41 s, the shortest above 70 % of the
 // longest), at 250, 500 and 1000 samples per second: the beats' intervals
-// repeat no one or two values and no P wave leads them.  Each draw read
+// repeat no one or two values and no P wave leads them (in one draw the
+// beat pass's extreme rates spread by less than 20 samples and the P waves
+// are not scored).  Each draw read
 // "-Тахикардический ритм с широкими комплексами QRS", urgent; it reads the
 // fibrillation and its block, neither urgent nor over a pathway, with no RR
 // interval below 0.2 s and no heart rate above 300.
@@ -93,7 +95,7 @@ TEST_F(FastestRateAnswer, FibrillationWithBlockInANarrowRrBandReadsItsBlock) {
         int sample_rate;
     };
     const Draw draws[] = {{true, 2, 170, 500}, {true, 5, 170, 250}, {false, 7, 170, 500}, {true, 1, 170, 1000},
-                          {true, 2, 150, 500}};
+                          {true, 2, 150, 500}, {true, 6, 170, 500}};
     for (const Draw& d : draws) {
         SCOPED_TRACE(std::string(d.left ? "left" : "right") + " block, seed " + std::to_string(d.seed) + ", " +
                      std::to_string(static_cast<int>(d.bpm)) + " per minute at " + std::to_string(d.sample_rate));
