@@ -10,6 +10,8 @@
 //     missing or changed P wave adding to the fibrillation evidence Merc, a
 //     clear stable P wave adding to the P-wave evidence MercN;
 //   - the decision on the scoring totals, its corrections and the flags;
+//   - fibrillation where a fast rhythm of wide complexes without P waves
+//     beats at uneven intervals in a band the arrhythmia mark misses;
 //   - no fibrillation where the beats repeat their intervals;
 //   - no flutter where a sinus P wave leads the complexes and the atrial
 //     waves stand in one lead only.
@@ -25,6 +27,7 @@
 #include <cstdint>
 
 #include "analysis/beatpass/fast_wide_rhythm.h"
+#include "analysis/pwave/pq_procedure.h"
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_analysis.h"
@@ -90,12 +93,17 @@ bool IrregularForFibrillation() {
 // The recorded lead of a single-channel recording's group.
 int16_t SingleChannelLead(int g) { return LeadOfSlot(g, 1); }
 
-// A flutter's conduction varies where the beats are irregular, or where a
-// cycle was taken for a supraventricular premature beat, unless the beats
-// themselves repeat one interval: then the flutter is conducted at one ratio
-// and the cycle's prematurity is the detection's jitter.
+// A flutter's conduction varies where the beats are irregular, where they
+// repeat two intervals (two ratios in turn: at 300 per minute 3:1 and 4:1
+// give 0.60 and 0.80 s, the shorter above 70 % of the longer, which the RR
+// statistics need not mark irregular), or where a cycle was taken for a
+// supraventricular premature beat, unless the beats themselves repeat one
+// interval: then the flutter is conducted at one ratio and the cycle's
+// prematurity is the detection's jitter.
 bool ConductionVaries(bool irregular) {
-    return irregular || (WA().rhythm_ctx.ek1 > 0 && JudgeBeatRepetition() != BeatRepetition::kOneInterval);
+    const BeatRepetition repetition = JudgeBeatRepetition();
+    return irregular || repetition == BeatRepetition::kTwoIntervals ||
+           (WA().rhythm_ctx.ek1 > 0 && repetition != BeatRepetition::kOneInterval);
 }
 
 // Leads whose averaged P wave the P search found as a run of similar waves.
@@ -222,6 +230,33 @@ void WithholdFibrillationFromRepeatingBeats() {
         // the waves of its turning complexes.
         Flag(kFibrillation) = 0;
     }
+}
+
+// A fibrillation conducted through a bundle-branch block at 130 to 170 per
+// minute may keep its RR intervals in a band narrower than the arrhythmia
+// mark reads (at 170 per minute 0.30-0.41 s: the shortest above 70 % of the
+// longest), and at such a rate the T wave of each beat runs into the next
+// complex, so that the P-wave scoring finds few cycles to weigh and little
+// fibrillation evidence in them.  Where every group beats at 100 per
+// minute or more with wide complexes (WideComplexesUpToMeanRr), the beats'
+// own intervals repeat no one or two values (UnevenBeatsShown), no P wave
+// stands at a steady PQ (no PQ of the ECG), the atrial-wave search measured
+// no waves, the scoring (where it ran) found no clear stable P wave in any
+// cycle, and no group's beats swell and fade in size as a ventricular
+// fibrillation's undulation does, the rhythm is an irregular ventricular
+// response without P waves: a fibrillation.  A ventricular tachycardia keeps one interval;
+// its captures and fusions, and a polymorphic tachycardia, are withheld
+// below (WithholdFibrillationFromRepeatingBeats).
+void FibrillationFromUnevenWideBeats(const PWaveScore& t) {
+    const WorkArea& wa = WA();
+    if (FlagSet(kFibrillation) || FlagSet(kFlutterRegular) || FlagSet(kFlutterIrregular) ||
+        FlagSet(kAtrialTachycardia) || FlagSet(kPossibleFlutter))
+        return;
+    if (wa.atrial.AtrialAmplitudeSum != 0 || wa.pwave.dpq0 != 0.0f || t.TotalMercN > 0.0f || t.MeN > 0) return;
+    if (!WideComplexesUpToMeanRr(kLongestRrAt100) || !UnevenBeatsShown()) return;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
+        if (BeatSizesSpreadAsAnUndulation(g)) return;
+    Flag(kFibrillation) = 1;
 }
 
 // Under muscle noise over the complexes the P waves of single cycles drown,
@@ -609,6 +644,7 @@ void SetFlagsFromScoring(const PWaveScore& t, bool result, int noise1) {
         Flag(rate > 200 ? kPossibleFlutter : kAtrialTachycardia) = 1;
         Flag(kWanderingPacemaker) = 0;
     }
+    FibrillationFromUnevenWideBeats(t);
     WithholdFibrillationFromRepeatingBeats();
     WithholdFibrillationFromPWavesUnderNoise();
     if (Flag(kFibrillation) == 1 && (aas > 6 || w > 0)) {
@@ -631,6 +667,9 @@ void DecideAtrialFibrillationAndFlutter() {
     ctx.MeN = 0;
     ctx.Voln = 0;
     if (ScoringSkipped()) {
+        // The beat pass's extreme rates spread less than 20 samples, while
+        // the beats' own intervals may still repeat no one or two values.
+        FibrillationFromUnevenWideBeats(PWaveScore{});
         WithholdFibrillationFromRepeatingBeats();
         WithholdFlutterFromSinusPWaves();
         return;

@@ -6,7 +6,10 @@
 // an R wave of 1 mV is never unreadable by its fastest rate, and noise stays
 // unreadable or refused.  Pre-excited fibrillation (a wide QRS of no
 // bundle-branch block form) is urgent from a fastest rate of 240 per minute
-// at any mean rate, and its secondary ST depression is no ischaemia.
+// at any mean rate, and its secondary ST depression is no ischaemia.  A
+// fibrillation through a bundle-branch block whose intervals spread in a
+// narrow band at a fast mean rate reads its block, not the urgent line of a
+// wide-complex tachycardia.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,6 +71,41 @@ TEST_F(FastestRateAnswer, FibrillationWithBundleBranchBlockClaimsNoPathway) {
         const ordered_json doc = AnswerToEdf(PlacedBeatsEdf(FibrillationWithBlock(d.left, 0.33, d.rr_max_s, d.seed)));
         ExpectLines(ConclusionLines(doc), {kFibrillation, d.left ? kLbbb : kRbbb},
                     {kAccessoryPathway, kUnreadable, kUndetermined});
+        ExpectLevel(doc, "5");
+        for (long rr : RrNumbers(doc["rrIntervals"].get<std::string>())) EXPECT_GE(rr, 200) << doc["rrIntervals"];
+        for (long rate : HeartRateValues(doc)) EXPECT_LE(rate, 300) << doc["mainParameters"]["heartRate"];
+    }
+}
+
+// Atrial fibrillation through a complete bundle-branch block at a mean of
+// 150 and 170 per minute whose RR intervals spread only 15 % about their
+// mean (at 170 per minute 0.30-0.41 s, the shortest above 70 % of the
+// longest), at 250, 500 and 1000 samples per second: the beats' intervals
+// repeat no one or two values and no P wave leads them (in one draw the
+// beat pass's extreme rates spread by less than 20 samples and the P waves
+// are not scored).  Each draw read
+// "-Тахикардический ритм с широкими комплексами QRS", urgent; it reads the
+// fibrillation and its block, neither urgent nor over a pathway, with no RR
+// interval below 0.2 s and no heart rate above 300.
+TEST_F(FastestRateAnswer, FibrillationWithBlockInANarrowRrBandReadsItsBlock) {
+    struct Draw {
+        bool left;
+        uint32_t seed;
+        double bpm;
+        int sample_rate;
+    };
+    const Draw draws[] = {{true, 2, 170, 500}, {true, 5, 170, 250}, {false, 7, 170, 500}, {true, 1, 170, 1000},
+                          {true, 2, 150, 500}, {true, 6, 170, 500}};
+    for (const Draw& d : draws) {
+        SCOPED_TRACE(std::string(d.left ? "left" : "right") + " block, seed " + std::to_string(d.seed) + ", " +
+                     std::to_string(static_cast<int>(d.bpm)) + " per minute at " + std::to_string(d.sample_rate));
+        ResetProcessState();
+        SyntheticEcgOptions o = WithFibrillation(d.left ? LeftBundleBranchBlock(d.seed) : RightBundleBranchBlock(d.seed),
+                                                 60.0 / d.bpm, 0.15 * 60.0 / d.bpm);
+        o.sample_rate = d.sample_rate;
+        const ordered_json doc = Answer(o, AllLeads());
+        ExpectLines(ConclusionLines(doc), {kFibrillation, d.left ? kLbbb : kRbbb},
+                    {kAccessoryPathway, kUnreadable, kUndetermined, "широкими комплексами"});
         ExpectLevel(doc, "5");
         for (long rr : RrNumbers(doc["rrIntervals"].get<std::string>())) EXPECT_GE(rr, 200) << doc["rrIntervals"];
         for (long rate : HeartRateValues(doc)) EXPECT_LE(rate, 300) << doc["mainParameters"]["heartRate"];

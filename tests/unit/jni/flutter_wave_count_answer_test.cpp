@@ -51,7 +51,9 @@ class FlutterWaveCountAnswers : public DefaultTablesTest {};
 // conducted 2:1 and 3:1 in turn (0.40 and 0.60 s), whose 2:1 beats leave
 // room for one wave between the complexes: read before as a sinus
 // tachycardia with supraventricular bigeminy, atrial enlargement and acute
-// injury.
+// injury.  Flutter at 300 per minute conducted 3:1 and 4:1 in turn (0.60
+// and 0.80 s, the shorter above 70 % of the longer) at 250, 500 and 1000
+// per second: read before as the regular flutter.
 TEST_F(FlutterWaveCountAnswers, FlutterSeveralWavesToABeatReadsFlutter) {
     std::vector<std::string> regular_not = kFalseFindings;
     regular_not.push_back(kIrregular);
@@ -84,6 +86,12 @@ TEST_F(FlutterWaveCountAnswers, FlutterSeveralWavesToABeatReadsFlutter) {
         {"300 per minute at 2, 3:1, large waves, F to R 0.26 s",
          seeded(FlutterRecording(250, 300, {2, 3}, 0.26, kLargeFlutterWaves), 11), AllLeads(), {kIrregular},
          irregular_not, "5"},
+        {"300 per minute at 3, 4:1, 250 per second", seeded(FlutterRecording(250, 300, {3, 4}, 0.24), 5), AllLeads(),
+         {kIrregular}, irregular_not, "5"},
+        {"300 per minute at 3, 4:1, 500 per second", seeded(FlutterRecording(500, 300, {3, 4}, 0.24), 9), AllLeads(),
+         {kIrregular}, irregular_not, "5"},
+        {"300 per minute at 3, 4:1, 1000 per second", seeded(FlutterRecording(1000, 300, {3, 4}, 0.24), 2),
+         AllLeads(), {kIrregular}, irregular_not, "5"},
     };
     for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.name);
