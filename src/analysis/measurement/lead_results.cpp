@@ -98,10 +98,16 @@ bool TakeSummaryOrAveraged(const LeadContext& l, Row& f) {
     for (int k : {lead_field::kPPositive, lead_field::kPNegative, lead_field::kP, lead_field::kPAngle}) f[k] = z[k];
     // The averaged cycle keeps its ST-T values unless its ST deviation is the
     // larger one.
+    // Under broadband noise both ST deviations are noisy, and the smaller of
+    // two noisy measures of one deviation falls short of it: where both
+    // stand on one side of the baseline, the lead keeps their mean.
+    const float averaged_st = f[lead_field::kSt];
     if (std::fabs(f[lead_field::kSt]) > std::fabs(z[cycle_field::kSt]))
         for (int k : {lead_field::kStT, lead_field::kSt, lead_field::kTPositive, lead_field::kTNegative,
                       lead_field::kTAngle, lead_field::kStAngle, lead_field::kStConvexity, lead_field::kTSymmetry})
             f[k] = z[k];
+    if (wa.noise.NoiseLevel[l.lead] >= kBroadbandNoiseLevel && averaged_st * z[cycle_field::kSt] > 0.0f)
+        f[lead_field::kSt] = 0.5f * (averaged_st + z[cycle_field::kSt]);
     const float averaged_p = f[lead_field::kPDuration];
     for (int k = 22; k <= lead_field::kLastCycleField; ++k) f[k] = z[k];
     // Under broadband noise over a narrow averaged P the summary's P

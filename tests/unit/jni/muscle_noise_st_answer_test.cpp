@@ -97,8 +97,12 @@ SyntheticEcgOptions EarlyRepolarisationAt(int sample_rate) {
 // the injury an early-repolarisation pattern, level 3 and no "cito".  The
 // averaged cycle shows the S wave below the baseline before that peak: the
 // injury keeps its line, the level of the same draw without noise and
-// "cito", and no early repolarisation is read beside it.  In the third
-// draw from the end the J window stood no higher than the ST segment over
+// "cito", and no early repolarisation is read beside it.  In the fourth
+// draw from the end II and III kept the smaller of their averaged cycle's
+// and summary's ST elevations (0.9 of 0.9 and 1.15 mm, 0.9 of 0.9 and 1.05
+// mm), below the 1 mm of two contiguous leads, and the answer read the
+// sinus rhythm alone: under broadband noise a lead keeps the mean of the
+// two.  In the third draw from the end the J window stood no higher than the ST segment over
 // the three, but the J peaks stood 35 microvolts over it on average, which
 // left each lead to its cycles' marks, and all three read the notch: the
 // window means decide the group alone.  In the last two
@@ -115,7 +119,8 @@ TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheInferiorInjury) {
     };
     const Case cases[] = {{250, 212, 1},  {250, 212, 4},  {250, 283, 3},  {500, 212, 3},  {500, 283, 1},
                           {500, 283, 2},  {1000, 212, 2}, {1000, 212, 3}, {1000, 212, 4}, {1000, 283, 2},
-                          {500, 283, 5},  {250, 283, 19}, {1000, 212, 11}, {250, 283, 14}};
+                          {500, 283, 5},  {250, 283, 9},  {250, 283, 19}, {1000, 212, 11},
+                          {250, 283, 14}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, " + std::to_string(static_cast<int>(c.uv)) + " uV, noise " +
                      std::to_string(c.muscle_seed));
