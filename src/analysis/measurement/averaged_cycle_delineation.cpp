@@ -259,10 +259,11 @@ constexpr int32_t kJLevelFrom = 4, kJLevelTo = 12;  // samples after the J peak
 constexpr double kLeastJHump = 1.5;                 // signal units
 constexpr int16_t kJNotchPattern = 2;               // ST-T pattern of a J notch or slur
 // The fixed windows of the J-window measure, samples after the trough: the
-// J window where the J wave stands, the ST window after it.
-constexpr int32_t kJWindowFrom = 4, kJWindowTo = 8;
-constexpr int32_t kStWindowFrom = 12, kStWindowTo = 20;
-static_assert(kStWindowTo <= kJPeakTo + kJLevelTo, "the ST window lies within the J hump's reach");
+// J window over the crest of the smoothed J wave (16 to 40 ms), the ST
+// window past its fall and before the T wave at rates up to 100 per minute
+// (64 to 100 ms).
+constexpr int32_t kJWindowFrom = 4, kJWindowTo = 10;
+constexpr int32_t kStWindowFrom = 16, kStWindowTo = 25;
 
 // The trough before the J wave; 0 for none.
 int32_t TroughBeforeJ(const OneLeadSignal& a) {
@@ -305,7 +306,8 @@ bool JHumpUnderNoise(int16_t lead) {
     const int32_t trough = TroughBeforeJ(a);
     if (trough < 1 || trough + kJPeakTo + kJLevelTo > wa.time.AveragedCycleEnd) return false;
     long double j_window = 0, st_window = 0;
-    if (MeanOver(a, trough + kJWindowFrom, trough + kJWindowTo, j_window) &&
+    if (trough + kStWindowTo <= wa.time.AveragedCycleEnd &&
+        MeanOver(a, trough + kJWindowFrom, trough + kJWindowTo, j_window) &&
         MeanOver(a, trough + kStWindowFrom, trough + kStWindowTo, st_window)) {
         wa.mvalues.AveragedJWindowMeasured[lead] = 1;
         wa.mvalues.AveragedJWindowHump[lead] = j_window - st_window;

@@ -98,10 +98,16 @@ bool TakeSummaryOrAveraged(const LeadContext& l, Row& f) {
     for (int k : {lead_field::kPPositive, lead_field::kPNegative, lead_field::kP, lead_field::kPAngle}) f[k] = z[k];
     // The averaged cycle keeps its ST-T values unless its ST deviation is the
     // larger one.
+    // Under broadband noise both ST deviations are noisy, and the smaller of
+    // two noisy measures of one deviation falls short of it: where both
+    // stand on one side of the baseline, the lead keeps their mean.
+    const float averaged_st = f[lead_field::kSt];
     if (std::fabs(f[lead_field::kSt]) > std::fabs(z[cycle_field::kSt]))
         for (int k : {lead_field::kStT, lead_field::kSt, lead_field::kTPositive, lead_field::kTNegative,
                       lead_field::kTAngle, lead_field::kStAngle, lead_field::kStConvexity, lead_field::kTSymmetry})
             f[k] = z[k];
+    if (wa.noise.NoiseLevel[l.lead] >= kBroadbandNoiseLevel && averaged_st * z[cycle_field::kSt] > 0.0f)
+        f[lead_field::kSt] = 0.5f * (averaged_st + z[cycle_field::kSt]);
     const float averaged_p = f[lead_field::kPDuration];
     for (int k = 22; k <= lead_field::kLastCycleField; ++k) f[k] = z[k];
     // Under broadband noise over a narrow averaged P the summary's P
@@ -188,46 +194,39 @@ bool AveragedCycleShowsNoJHump(const LeadContext& l) {
 // loses its ST elevation to the notch pattern; a J wave that one of them
 // misses leaves that lead's J elevation an acute injury.  The three averaged
 // cycles heard together hold the noise down further, and the group reads
-// the notch as one:
-//   - where, over the three, the trace 16 to 32 ms after the trough stands
-//     on average kInferiorJWave or more above the ST segment 48 to 80 ms
-//     after it, the group shows a J wave, and all three read the notch
-//     pattern;
-//   - where it stands lower and the J peaks stand on average less than
-//     kLeastInferiorJHump over the ST after them, the group shows none, and
-//     none of the three reads it (a lead's averaged cycle that rises to no
-//     peak at all counts as far below any hump);
-//   - otherwise each lead's own reading stands.
-// The smoothing of a noisy lead leaves a J wave of 0.08 mV over its ST
-// segment a J window of some 15 microvolts on average over the three
-// (under 0.1 to 0.2 mV of noise per limb electrode), and the complex of an
-// injury without S waves, which runs into its ST segment, one of some -5
-// microvolts.  Each lead's J measures are there only where it carries
-// broadband noise.  A lead whose J window stands more than kMostJWindow
-// above its ST segment (the whole J wave's height, which the smoothing
-// never leaves) measured it off a trough the noise misplaced, into the
-// complex; one such lead would decide the mean alone, and the group is
-// left to each lead's own reading.
+// the notch as one: where, over the three, the trace 16 to 40 ms after the
+// trough stands on average kInferiorJWave or more above the ST segment 64 to
+// 100 ms after it, the group shows a J wave, and all three read the notch
+// pattern; where it stands lower, the group shows none, and none of the
+// three reads it.  The J peak over the ST after it decides nothing here: the
+// highest of several noisy samples, it stands above the ST under noise
+// whether a hump is there or not, while the window means stay where the
+// trace is.  The smoothing of a noisy lead leaves a J wave of 0.08 mV over
+// its ST segment a J window of some 16 microvolts on average over the three
+// (under 0.05 to 0.2 mV of noise per limb electrode), and the complex of an
+// injury, which runs into its ST segment, one of some -6 microvolts without
+// S waves and -13 with them.  Each lead's J measures are there only where
+// it carries broadband noise.  A lead whose J window stands more than
+// kMostJWindow above its ST segment (the whole J wave's height, which the
+// smoothing never leaves) measured it off a trough the noise misplaced,
+// into the complex; one such lead would decide the mean alone, and the
+// group is left to each lead's own reading.
 enum class InferiorJWave { kUndecided, kShown, kNotShown };
 constexpr int16_t kInferiorLeads[] = {kLeadII, kLeadIII, kLeadAVF};
-constexpr double kInferiorJWave = 0.3;       // signal units: the least mean J window over the ST of a J wave
-constexpr double kLeastInferiorJHump = 2.0;  // signal units: the mean J peak over the ST below which none stands
-constexpr double kMostJWindow = 8.0;         // signal units: the highest J window over the ST a lead can show
+constexpr double kInferiorJWave = 0.45;  // signal units: the least mean J window over the ST of a J wave
+constexpr double kMostJWindow = 8.0;     // signal units: the highest J window over the ST a lead can show
 
 InferiorJWave HearInferiorJWave() {
     const MeasurementValues& m = WA().mvalues;
-    long double window = 0, hump = 0;
+    long double window = 0;
     for (int16_t lead : kInferiorLeads) {
         if (m.AveragedJWindowMeasured[lead] == 0 || m.AveragedJMeasured[lead] == 0 ||
             m.AveragedJWindowHump[lead] > Extended(kMostJWindow))
             return InferiorJWave::kUndecided;
         window += m.AveragedJWindowHump[lead];
-        hump += m.AveragedJHump[lead];
     }
     const long double n = std::size(kInferiorLeads);
-    if (window / n >= Extended(kInferiorJWave)) return InferiorJWave::kShown;
-    if (hump / n < Extended(kLeastInferiorJHump)) return InferiorJWave::kNotShown;
-    return InferiorJWave::kUndecided;
+    return window / n >= Extended(kInferiorJWave) ? InferiorJWave::kShown : InferiorJWave::kNotShown;
 }
 
 bool IsInferiorLead(int16_t lead) {

@@ -97,7 +97,15 @@ SyntheticEcgOptions EarlyRepolarisationAt(int sample_rate) {
 // the injury an early-repolarisation pattern, level 3 and no "cito".  The
 // averaged cycle shows the S wave below the baseline before that peak: the
 // injury keeps its line, the level of the same draw without noise and
-// "cito", and no early repolarisation is read beside it.  In the last two
+// "cito", and no early repolarisation is read beside it.  In the fourth
+// draw from the end II and III kept the smaller of their averaged cycle's
+// and summary's ST elevations (0.9 of 0.9 and 1.15 mm, 0.9 of 0.9 and 1.05
+// mm), below the 1 mm of two contiguous leads, and the answer read the
+// sinus rhythm alone: under broadband noise a lead keeps the mean of the
+// two.  In the third draw from the end the J window stood no higher than the ST segment over
+// the three, but the J peaks stood 35 microvolts over it on average, which
+// left each lead to its cycles' marks, and all three read the notch: the
+// window means decide the group alone.  In the last two
 // draws the averaged S wave of two of the three leads is 0.3 mm or less,
 // and II, III and aVF heard together show no J wave.  In the last one the
 // noise moved II's trough into the complex, and its J window of some 0.1 mV
@@ -111,7 +119,8 @@ TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheInferiorInjury) {
     };
     const Case cases[] = {{250, 212, 1},  {250, 212, 4},  {250, 283, 3},  {500, 212, 3},  {500, 283, 1},
                           {500, 283, 2},  {1000, 212, 2}, {1000, 212, 3}, {1000, 212, 4}, {1000, 283, 2},
-                          {500, 283, 5},  {1000, 212, 11}, {250, 283, 14}};
+                          {500, 283, 5},  {250, 283, 9},  {250, 283, 19}, {1000, 212, 11},
+                          {250, 283, 14}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, " + std::to_string(static_cast<int>(c.uv)) + " uV, noise " +
                      std::to_string(c.muscle_seed));
@@ -159,21 +168,26 @@ TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheEarlyRepolarisation) {
 // Under noise of 0.05 and 0.1 mV per limb electrode the early-repolarisation
 // pattern keeps the answer of the same draw without noise: its lines, level
 // and no "cito".  The noise smoothing flattens the J wave of III, 40
-// microvolts over the ST segment, into a hump of 20: in the last six draws
-// III marked no notch, and the answer added an acute inferior injury, level
-// 7 and "cito".  In the last two the single cycles of one or two of II,
-// III and aVF marked the notch in too few cycles, and their averaged cycles
-// showed no J hump of their own: II, III and aVF heard together show the J
-// wave (the J window stands above the ST segment over the three), and all
-// three read the notch.
+// microvolts over the ST segment, into a hump of 20: in the fifth to tenth
+// draws III marked no notch, and the answer added an acute inferior injury,
+// level 7 and "cito".  In the ninth and tenth the single cycles of one or
+// two of II, III and aVF marked the notch in too few cycles, and their
+// averaged cycles showed no J hump of their own: II, III and aVF heard
+// together show the J wave (the J window stands above the ST segment over
+// the three), and all three read the notch.  In the last draw the J window,
+// 16 to 32 ms after the trough, stood some 2 microvolts above the ST 48 to
+// 80 ms after it, which still held the J wave's fall, and the group showed
+// no J wave; the J wave's crest, 16 to 40 ms after the trough, stands well
+// above the ST 64 to 100 ms after it.
 TEST_F(MuscleNoiseStAnswer, LightNoiseKeepsTheEarlyRepolarisation) {
     struct Case {
         int sample_rate;
         double uv;
         uint32_t muscle_seed;
     };
-    const Case cases[] = {{250, 71, 1},  {1000, 141, 1}, {250, 71, 2},  {500, 71, 4},  {1000, 71, 3},
-                          {250, 141, 5}, {500, 141, 7},  {1000, 141, 6}, {500, 141, 8}, {1000, 141, 2}};
+    const Case cases[] = {{250, 71, 1},  {1000, 141, 1}, {250, 71, 2},   {500, 71, 4},  {1000, 71, 3},
+                          {250, 141, 5}, {500, 141, 7},  {1000, 141, 6}, {500, 141, 8}, {1000, 141, 2},
+                          {500, 141, 26}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, " + std::to_string(static_cast<int>(c.uv)) + " uV, noise " +
                      std::to_string(c.muscle_seed));
@@ -208,16 +222,24 @@ SyntheticEcgOptions InferiorInjuryWithoutSAt(int sample_rate) {
 // The averaged cycle's trace climbs on past the point a J hump would stand
 // at: the injury keeps its line, the level of the same draw without noise
 // and "cito" (under 0.1 mV its lines too), and no early repolarisation is
-// read beside it.  In the last six draws no lead's averaged cycle, taken
-// alone, climbed on past its J peak by more than the noise left in it
+// read beside it.  In the eighth to 13th draws no lead's averaged cycle,
+// taken alone, climbed on past its J peak by more than the noise left in it
 // allows, and the cycles' marks made the notch in all three; over II, III
 // and aVF together the trace just after the trough stands below the ST
-// segment after it.  In the last five the cycles' marks (in four to seven
-// of twelve cycles) made the notch in all three again, the averaged cycles
+// segment after it.  In the five after them the cycles' marks (in four to
+// seven of twelve cycles) made the notch in all three again, the averaged cycles
 // neither climbing on past their J peaks nor dipping after the trough far
 // enough to overrule them: over the three together the J window stands
 // less than 3 microvolts above the ST segment and the J peaks less than 20
-// microvolts over it, which shows no J wave.
+// microvolts over it, which shows no J wave.  In the last four all three
+// read the notch again: in the first two the J window, 16 to 32 ms after
+// the trough, stood 5 to 7 microvolts above the ST 48 to 80 ms after it
+// over the three, which showed a J wave; in the other two it stood no
+// higher than the ST, but the J peaks stood 22 to 25 microvolts over it
+// (the highest of several noisy samples stands that high over a flat
+// segment), which left each lead to its cycles' marks.  The window means,
+// over the crest of a J wave 16 to 40 ms after the trough and over the ST
+// segment 64 to 100 ms after it, past the wave's fall, decide alone.
 TEST_F(MuscleNoiseStAnswer, NoiseKeepsTheInferiorInjuryWithoutSWaves) {
     struct Case {
         int sample_rate;
@@ -227,7 +249,8 @@ TEST_F(MuscleNoiseStAnswer, NoiseKeepsTheInferiorInjuryWithoutSWaves) {
     const Case cases[] = {{250, 141, 21}, {250, 212, 12}, {500, 212, 8},   {1000, 212, 20}, {250, 283, 1},
                           {500, 283, 1},  {1000, 283, 3}, {250, 212, 2},   {500, 212, 14},  {1000, 212, 5},
                           {250, 283, 6},  {500, 283, 17}, {1000, 283, 14}, {500, 212, 3},   {500, 212, 16},
-                          {250, 212, 20}, {1000, 283, 1}, {1000, 283, 8}};
+                          {250, 212, 20}, {1000, 283, 1}, {1000, 283, 8},  {500, 141, 1},   {500, 283, 4},
+                          {250, 212, 13}, {250, 283, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, " + std::to_string(static_cast<int>(c.uv)) + " uV, noise " +
                      std::to_string(c.muscle_seed));
