@@ -97,6 +97,16 @@ SyntheticEcgOptions Drawn(SyntheticEcgOptions o, double noise_uv, uint32_t seed)
     return o;
 }
 
+// The answer to `c` through all twelve leads, read as the fast wide rhythm's
+// urgent line and nothing beside it: the mark set, level 7, cito.
+ordered_json UrgentWideRhythmAnswer(const RhythmCase& c) {
+    const ordered_json doc = AnswerWithLines({c.name, c.options, AllLeads(), {kWide}, NothingButTheWideRhythm()});
+    EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+    EXPECT_EQ(doc["commonRec"]["code"], "7");
+    EXPECT_EQ(doc["decision"]["cito"], "true");
+    return doc;
+}
+
 // The tachycardia with complexes `voltage` times the drawn size.
 SyntheticEcgOptions Sized(SyntheticEcgOptions o, double voltage) {
     o.qrs_voltage = voltage;
@@ -166,11 +176,8 @@ TEST_F(FastestVentricularRhythmAnswer, FastVentricularTachycardiaReadsTheWideQrs
     };
     for (const RhythmCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const ordered_json doc = AnswerWithLines({c.name, c.options, AllLeads(), {kWide}, NothingButTheWideRhythm()});
-        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        const ordered_json doc = UrgentWideRhythmAnswer(c);
         EXPECT_EQ(WA().run.AbortFlag, 0);
-        EXPECT_EQ(doc["commonRec"]["code"], "7");
-        EXPECT_EQ(doc["decision"]["cito"], "true");
         const long rate = WideRhythmRate(ConclusionLines(doc));
         EXPECT_GE(rate, 0.94 * c.bpm);
         EXPECT_LE(rate, 1.06 * c.bpm);
@@ -207,10 +214,7 @@ TEST_F(FastestVentricularRhythmAnswer, LeftBundleFormTachycardiaWithItsQrsCutSho
     };
     for (const RhythmCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const ordered_json doc = AnswerWithLines({c.name, c.options, AllLeads(), {kWide}, NothingButTheWideRhythm()});
-        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
-        EXPECT_EQ(doc["commonRec"]["code"], "7");
-        EXPECT_EQ(doc["decision"]["cito"], "true");
+        const ordered_json doc = UrgentWideRhythmAnswer(c);
         ExpectRatesOfTheDrawnRhythm(doc, c.bpm);
     }
 }
@@ -351,11 +355,8 @@ TEST_F(FastestVentricularRhythmAnswer, RhythmAbove300PerMinuteReadsTheWideQrsLin
     };
     for (const RhythmCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const ordered_json doc = AnswerWithLines({c.name, c.options, AllLeads(), {kWide}, NothingButTheWideRhythm()});
-        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        const ordered_json doc = UrgentWideRhythmAnswer(c);
         EXPECT_GT(WA().meas.Measurements.Values[0][tpar::ecg_field::kHeartRate], 300.0f);
-        EXPECT_EQ(doc["commonRec"]["code"], "7");
-        EXPECT_EQ(doc["decision"]["cito"], "true");
         ExpectRatesOfTheDrawnRhythm(doc, c.bpm);
     }
 }
@@ -379,10 +380,7 @@ TEST_F(FastestVentricularRhythmAnswer, FlutterWhoseFusedWidthsSpanTwoComplexesRe
     };
     for (const RhythmCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const ordered_json doc = AnswerWithLines({c.name, c.options, AllLeads(), {kWide}, NothingButTheWideRhythm()});
-        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
-        EXPECT_EQ(doc["commonRec"]["code"], "7");
-        EXPECT_EQ(doc["decision"]["cito"], "true");
+        const ordered_json doc = UrgentWideRhythmAnswer(c);
         ExpectRatesOfTheDrawnRhythm(doc, c.bpm);
     }
 }
@@ -461,11 +459,8 @@ TEST_F(FastestVentricularRhythmAnswer, WaveWithoutIsoelectricLineRepeatsWherever
     };
     for (const RhythmCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const ordered_json doc = AnswerWithLines({c.name, c.options, AllLeads(), {kWide}, NothingButTheWideRhythm()});
-        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        const ordered_json doc = UrgentWideRhythmAnswer(c);
         EXPECT_EQ(WA().run.AbortFlag, 0);
-        EXPECT_EQ(doc["commonRec"]["code"], "7");
-        EXPECT_EQ(doc["decision"]["cito"], "true");
         ExpectRatesOfTheDrawnRhythm(doc, c.bpm);
     }
 }

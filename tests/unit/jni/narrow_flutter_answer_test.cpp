@@ -51,6 +51,25 @@ void ExpectNarrowFlutter(const char* name, const SyntheticEcgOptions& o) {
     EXPECT_LT(AnswerQrs(doc), 0.11);
 }
 
+// A flutter of tall waves conducted `ratio`:1 through the default narrow QRS,
+// the waves `wave_scale` times the default, a wave starting `av_s` before the
+// conducted R apex, the T waves moved by `t_delay_s`.
+struct TallFlutterCase {
+    const char* name;
+    int sample_rate;
+    uint32_t seed;
+    double rate, wave_scale, av_s, t_delay_s;
+};
+
+void ExpectTallFlutterNarrow(const TallFlutterCase& c, int ratio) {
+    SCOPED_TRACE(c.name);
+    SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), ratio, c.wave_scale, c.av_s);
+    o.atrial.flutter_rate_per_min = c.rate;
+    o.sample_rate = c.sample_rate;
+    o.t_delay_s = c.t_delay_s;
+    ExpectNarrowFlutter(c.name, o);
+}
+
 }  // namespace
 
 // Flutter 2:1 at 300 per minute whose wave's fast limb ends just
@@ -234,13 +253,7 @@ TEST_F(NarrowFlutterAnswer, TallFlutterWaveBeyondTheEdgeComplexesReadsFlutterNot
 // it to show the tachycardia keeping its own time: it is no capture, and
 // the flutter reads with its narrow QRS.
 TEST_F(NarrowFlutterAnswer, TallFlutterWaveAfterTheLastComplexIsNoCapture) {
-    struct Case {
-        const char* name;
-        int sample_rate;
-        uint32_t seed;
-        double rate, wave_scale, av_s, t_delay_s;
-    };
-    const Case cases[] = {
+    const TallFlutterCase cases[] = {
         {"320 per minute, waves 1.5 times the default, 0.19 s before the R apex, 250 per second", 250, 12, 320, 1.5,
          0.19, 0.0},
         {"320 per minute, waves twice the default, 0.21 s before the R apex, T 0.04 s earlier, 250 per second", 250,
@@ -252,14 +265,7 @@ TEST_F(NarrowFlutterAnswer, TallFlutterWaveAfterTheLastComplexIsNoCapture) {
         {"280 per minute, waves 2.5 times the default, 0.23 s before the R apex, T 0.04 s earlier, 500 per second",
          500, 12, 280, 2.5, 0.23, -0.04},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), 2, c.wave_scale, c.av_s);
-        o.atrial.flutter_rate_per_min = c.rate;
-        o.sample_rate = c.sample_rate;
-        o.t_delay_s = c.t_delay_s;
-        ExpectNarrowFlutter(c.name, o);
-    }
+    for (const TallFlutterCase& c : cases) ExpectTallFlutterNarrow(c, 2);
 }
 
 // Flutter 2:1 at 260 per minute whose wave starts 0.21 to 0.23 s before the
@@ -304,13 +310,7 @@ TEST_F(NarrowFlutterAnswer, FlutterReadBelowTheBandKeepsItsNarrowQrs) {
 // seeing every complex, is a wave between the complexes: the rhythm reads
 // flutter with its narrow QRS.
 TEST_F(NarrowFlutterAnswer, TallFlutterWavesConductedThreeToOneAreNoBeats) {
-    struct Case {
-        const char* name;
-        int sample_rate;
-        uint32_t seed;
-        double rate, wave_scale, av_s, t_delay_s;
-    };
-    const Case cases[] = {
+    const TallFlutterCase cases[] = {
         {"280 per minute, waves 2.5 times the default, 0.23 s before the R apex, T 0.08 s earlier, 250 per second",
          250, 12, 280, 2.5, 0.23, -0.08},
         {"300 per minute, waves 2.5 times the default, 0.25 s before the R apex, T 0.08 s earlier, 500 per second",
@@ -320,14 +320,7 @@ TEST_F(NarrowFlutterAnswer, TallFlutterWavesConductedThreeToOneAreNoBeats) {
         {"280 per minute, waves 2.5 times the default, 0.19 s before the R apex, T 0.08 s earlier, 500 per second",
          500, 12, 280, 2.5, 0.19, -0.08},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), 3, c.wave_scale, c.av_s);
-        o.atrial.flutter_rate_per_min = c.rate;
-        o.sample_rate = c.sample_rate;
-        o.t_delay_s = c.t_delay_s;
-        ExpectNarrowFlutter(c.name, o);
-    }
+    for (const TallFlutterCase& c : cases) ExpectTallFlutterNarrow(c, 3);
 }
 
 // The same flutter through a left bundle-branch block keeps its wide
