@@ -7,6 +7,10 @@
 // I measures that T wave's end as a negative P wave, longer than any P.  A
 // negative P wave of I that the other two limb leads deny is no P wave: the
 // lead keeps no P phase, and the P waves of II and aVF say what they show.
+// At a PQ that puts the P wave on the T wave's end in III as well, III may
+// measure a negative P wave too; where aVF (II + III halved) shows its P
+// wave upright beside that of II, negative P waves of I and III cannot both
+// hold (I + III = II), and the negative P wave of I is again denied.
 #include "analysis/measurement/measurement_operations.h"
 #include "analysis/pwave/pq_procedure.h"
 #include "analysis/pwave/pwave.h"
@@ -21,9 +25,15 @@ using namespace tpar;
 constexpr int16_t kLeadI = 1;
 constexpr int16_t kLeadII = 2;
 constexpr int16_t kLeadIII = 3;
+constexpr int16_t kLeadAvf = 6;
 constexpr float kPhase = 0.3f;            // mm: the smallest P phase counted
 
 long double X(float v) { return static_cast<long double>(v); }
+
+// The lead's P wave upright: a positive phase of kPhase, no negative one.
+bool UprightP(const CheckedArray<float, 1, kTparFields>& row) {
+    return X(row[lead_field::kPPositive]) >= X(kPhase) && X(row[lead_field::kPNegative]) < X(kPhase);
+}
 
 bool Recorded(int16_t lead) {
     const WorkArea& wa = WA();
@@ -42,12 +52,15 @@ void ClearLeadIPDeniedByLimbLeads() {
     const auto& i = values[kLeadI];
     const auto& ii = values[kLeadII];
     const auto& iii = values[kLeadIII];
-    const bool upright_ii = X(ii[lead_field::kPPositive]) >= X(kPhase) && X(ii[lead_field::kPNegative]) < X(kPhase);
+    const bool upright_ii = UprightP(ii);
     const bool iii_not_negative = X(iii[lead_field::kPNegative]) < X(kPhase);
     const bool i_upright_by_law =
         X(ii[lead_field::kPPositive]) - X(iii[lead_field::kPPositive]) >= X(kPhase);
     const bool negative_i = X(i[lead_field::kPNegative]) >= X(kPhase) && X(i[lead_field::kPPositive]) < X(kPhase);
-    if (!upright_ii || !iii_not_negative || !i_upright_by_law || !negative_i) return;
+    const bool negative_iii = X(iii[lead_field::kPNegative]) >= X(kPhase) && X(iii[lead_field::kPPositive]) < X(kPhase);
+    const bool denied_by_iii = iii_not_negative && i_upright_by_law;
+    const bool denied_by_avf = negative_iii && Recorded(kLeadAvf) && UprightP(values[kLeadAvf]);
+    if (!upright_ii || !negative_i || !(denied_by_iii || denied_by_avf)) return;
     values[kLeadI][lead_field::kPNegative] = 0.0f;
     wa.pwave.Ap2[kLeadI] = 0.0f;
     ClassifyWavePhases(kLeadI);

@@ -262,6 +262,38 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAndALongPqIsNoWideTachycard
     }
 }
 
+// A sinus tachycardia at 120 per minute through a complete left or right
+// bundle-branch block at a PQ of 0.17-0.18 s: each P wave stands on the end
+// of the T wave before, upright in II and aVF, and the averaged cycle
+// measures the T wave's end as a negative P wave in I and in III alike.
+// With II and aVF upright, I and III cannot both hold a negative P wave
+// (I + III = II): the one of I is no P wave.  Each reads the sinus rhythm
+// with its block, never the wide-QRS tachycardia.
+TEST_F(DissociatedPAnswer, SinusTachycardiaWhosePWaveEndsTheTWaveOfIAndIIIIsNoWideTachycardia) {
+    struct Draw {
+        bool left;
+        double pq_s;
+        int rate;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{true, 0.18, 250, 704}, {true, 0.18, 500, 705}, {false, 0.17, 1000, 29}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = d.left ? LeftBundleBranchBlock(d.seed) : RightBundleBranchBlock(d.seed);
+        o.heart_rate_bpm = 120;
+        o.pq_s = d.pq_s;
+        o.sample_rate = d.rate;
+        const std::string name = std::string(d.left ? "left" : "right") + " bundle-branch block, PQ " +
+                                 std::to_string(d.pq_s).substr(0, 4) + " s, " + std::to_string(d.rate) +
+                                 " per second, seed " + std::to_string(d.seed);
+        const LinesCase c = {name.c_str(), o, AllLeads(),
+                             {"-Синусовый ритм с ЧСС ", d.left ? "-Полная блокада левой ножки пучка Гиса"
+                                                               : "блокада правой ножки пучка Гиса"},
+                             {"широкими комплексами", kUndetermined}};
+        SCOPED_TRACE(c.name);
+        ExpectLevelOrNotUrgent(AnswerWithLines(c), c.level);
+    }
+}
+
 // A sinus tachycardia at 110 and 120 per minute through a complete left or
 // right bundle-branch block with a first-degree AV block (PQ 0.24-0.32 s):
 // each P wave stands on the T wave before, where the T end found runs over

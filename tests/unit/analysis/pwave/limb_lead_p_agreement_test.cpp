@@ -1,5 +1,6 @@
 // The P wave of lead I against those of II and III in a fast rhythm of wide
-// complexes: a negative P of I that II and III deny (I = II - III) is
+// complexes: a negative P of I that II and III deny (I = II - III), or that
+// an upright P of II and aVF beside a negative one of III denies, is
 // cleared, and kept wherever one of the conditions fails, each on its bound.
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ struct Draw {
     float i_pos = 0.0f, i_neg = 0.42f;       // mm
     float ii_pos = 1.3f, ii_neg = 0.0f;
     float iii_pos = 0.9f, iii_neg = 0.0f;
+    float avf_pos = 0.0f, avf_neg = 0.0f;
     int groups = 1;
     int16_t second_mean_rr = 0;              // samples, group 2 where set
     bool lead_iii = true;
@@ -52,6 +54,8 @@ void Set(const Draw& d) {
     v[2][tpar::lead_field::kPNegative] = d.ii_neg;
     v[3][tpar::lead_field::kPPositive] = d.iii_pos;
     v[3][tpar::lead_field::kPNegative] = d.iii_neg;
+    v[6][tpar::lead_field::kPPositive] = d.avf_pos;
+    v[6][tpar::lead_field::kPNegative] = d.avf_neg;
     wa.pwave.Ap2[1] = d.i_neg;
 }
 
@@ -74,6 +78,18 @@ TEST_F(LimbLeadPAgreement, NegativePOfLeadIDeniedByIIAndIIIIsCleared) {
         {.name = "I negative under 0.3 mm", .i_neg = 0.29f, .cleared = false},
         {.name = "I two-phase", .i_pos = 0.3f, .cleared = false},
         {.name = "III not recorded", .lead_iii = false, .cleared = false},
+        {.name = "I and III negative, II and aVF upright",
+         .iii_pos = 0.0f, .iii_neg = 0.44f, .avf_pos = 1.0f, .cleared = true},
+        {.name = "I and III negative, aVF upright 0.3 mm",
+         .iii_pos = 0.0f, .iii_neg = 0.3f, .avf_pos = 0.3f, .cleared = true},
+        {.name = "I and III negative, aVF under 0.3 mm",
+         .iii_pos = 0.0f, .iii_neg = 0.44f, .avf_pos = 0.29f, .cleared = false},
+        {.name = "I and III negative, aVF two-phase",
+         .iii_pos = 0.0f, .iii_neg = 0.44f, .avf_pos = 1.0f, .avf_neg = 0.3f, .cleared = false},
+        {.name = "III two-phase, aVF upright",
+         .iii_pos = 0.3f, .iii_neg = 0.44f, .avf_pos = 1.0f, .cleared = false},
+        {.name = "I and III negative, aVF upright, II under 0.3 mm",
+         .ii_pos = 0.29f, .iii_pos = 0.0f, .iii_neg = 0.44f, .avf_pos = 1.0f, .cleared = false},
     };
     for (const Draw& d : draws) {
         SCOPED_TRACE(d.name);
