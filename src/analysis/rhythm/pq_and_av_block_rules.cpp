@@ -220,10 +220,50 @@ bool NearMultiple(int16_t pp, int32_t a) {
     return false;
 }
 
+// The P waves marked before the cycles of a complete block stand two or
+// three atrial intervals apart where the P waves between them hide in the
+// QRS and T waves: the shortest P-P interval is then a whole multiple of
+// the atrial interval.  It is divided by the least of 1, 2 and 3 that
+// leaves every P-P interval, and the distance of every extra atrial wave
+// from the P wave before it, within a tenth of the quotient of a whole
+// multiple of it (at least three intervals); the atrial interval is then
+// the P-P intervals' sum over the atrial intervals they span.  0 where no
+// divisor fits.
+bool NearWholeMultiple(long double distance, long double d) {
+    const long double k = std::round(distance / d);
+    return k >= 1 && std::fabs(distance - k * d) < Extended(0.1) * d;
+}
+
+int32_t DividedDownAtrialInterval(int32_t shortest) {
+    const WorkArea& wa = WA();
+    for (int m = 1; m <= 3; ++m) {
+        const long double d = static_cast<long double>(shortest) / m;
+        int32_t intervals = 0, spanned = 0, sum = 0;
+        bool all = true;
+        for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+            const auto& p = wa.migration.PPosition[g];
+            for (int c = 1; c < wa.cycles.CycleCount[g]; ++c) {
+                const int16_t pp = wa.migration.PPInterval[g][c];
+                if (pp <= 0) continue;
+                ++intervals;
+                if (!NearWholeMultiple(pp, d)) all = false;
+                spanned = AddInt32(spanned, RoundHalfEven(static_cast<double>(pp / d)));
+                sum = AddInt32(sum, pp);
+                const int32_t extra = wa.final_stage.GroupExtraWavePosition[g][c + 1];
+                if (extra > p[c] && extra < p[c + 1] && !NearWholeMultiple(extra - p[c], d)) all = false;
+            }
+        }
+        if (intervals < 3) return 0;
+        if (all) return RoundHalfEven(static_cast<double>(sum) / spanned);
+    }
+    return 0;
+}
+
 // The atrial interval: half the RR where the averaged cycles show a P wave
 // halfway between the conducted ones, else the mean distance from an extra
 // atrial wave (or the previous T hump) to the P wave of cycles with a
-// strong P, else the shortest P-P interval.  With regular P-P intervals and
+// strong P, else the shortest P-P interval (beside a complete block the
+// atrial interval it spans a whole number of).  With regular P-P intervals and
 // a PQ that wanders from the averaged PQ, long cycles with a late P wave
 // mark transient AV block.
 void MeasureAtrialInterval() {
@@ -254,12 +294,17 @@ void MeasureAtrialInterval() {
         interval = midway;
     else
         interval = count > 0 ? RoundHalfEven(static_cast<double>(interval) / count) : wa.migration.MinPP;
+    if (midway == 0 && count == 0 && FlagSet(kCompleteAvBlock)) {
+        const int32_t divided = DividedDownAtrialInterval(interval);
+        if (divided > 0) interval = divided;
+    }
     // Under muscle noise the P waves of atria that beat on their own keep
     // their interval in the lattice their averaged P wave found, where the
-    // shortest P-P interval is one between noise excursions.
+    // shortest P-P interval is one between noise excursions.  Beside a
+    // complete block the lattice the single positions found keeps it too.
     for (int g = 1; midway == 0 && g <= wa.layout.GroupCount; ++g) {
         const AtrialLattice lattice = FindAtrialLattice(g);
-        if (lattice.found_by_average && lattice.dissociated) {
+        if (lattice.dissociated && (lattice.found_by_average || FlagSet(kCompleteAvBlock))) {
             interval = RoundHalfEven(static_cast<double>(lattice.interval));
             break;
         }

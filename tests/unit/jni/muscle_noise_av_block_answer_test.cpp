@@ -914,3 +914,36 @@ TEST_F(MuscleNoiseAvBlockAnswer, NoisyCompleteBlockReadsAtrialRateOfItsLattice) 
         EXPECT_LE(rate, 78.0f) << Joined(lines);
     }
 }
+
+// Complete blocks with atria at 75 per minute, drawn without noise and
+// under 0.05 mV per limb electrode (71 microvolts in lead I).  The escape
+// rhythm at 34 or 40 per minute leaves one P wave before each QRS standing
+// apart from the next one by two atrial intervals, or three, the P waves
+// between them hidden in the QRS and T waves: the shortest P-P interval,
+// two atrial intervals, read "(ЧПС  38 уд/мин. )".  Under the noise the
+// lattice the single P positions found, its P waves walking through the RR
+// intervals, held the atrial interval but gave way to that P-P interval.
+// Each reads its atria at 75 per minute.
+TEST_F(MuscleNoiseAvBlockAnswer, CompleteBlockReadsAtrialRateOfItsPWaves) {
+    SyntheticEcgOptions wide = CompleteBlockWideEscape();
+    wide.seed = 7;
+    const auto wide_at = [&](int rate) {
+        SyntheticEcgOptions o = wide;
+        o.sample_rate = rate;
+        return o;
+    };
+    const auto narrow_at = CompleteBlockNarrowEscapeAt;
+    const NoisyDraw cases[] = {
+        {"wide escape 34, 250/s, clean", wide_at(250), 0, kChestShare, 1},
+        {"narrow escape 40, 1000/s, clean", narrow_at(1000), 0, kChestShare, 1},
+        {"wide escape 34, 1000/s, 71 uV, noise 7", wide_at(1000), 71, kChestShare, 7},
+        {"narrow escape 40, 250/s, 71 uV, noise 1", narrow_at(250), 71, kChestShare, 1},
+    };
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {kCompleteBlock, "(ЧПС  75 уд/мин. )"}, {});
+        EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(lines);
+    }
+}
