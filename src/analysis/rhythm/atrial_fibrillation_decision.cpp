@@ -12,6 +12,9 @@
 //   - the decision on the scoring totals, its corrections and the flags;
 //   - fibrillation where a fast rhythm of wide complexes without P waves
 //     beats at uneven intervals in a band the arrhythmia mark misses;
+//   - fibrillation where such beats show a PQ, while the scoring weighs
+//     more missing or changed P waves than clear ones and the leads keep no
+//     dominant interval;
 //   - no fibrillation where the beats repeat their intervals;
 //   - no flutter where a sinus P wave leads the complexes and the atrial
 //     waves stand in one lead only.
@@ -25,6 +28,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 #include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/pwave/pq_procedure.h"
@@ -256,6 +261,58 @@ void FibrillationFromUnevenWideBeats(const PWaveScore& t) {
     if (!WideComplexesUpToMeanRr(kLongestRrAt100) || !UnevenBeatsShown()) return;
     for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
         if (BeatSizesSpreadAsAnUndulation(g)) return;
+    Flag(kFibrillation) = 1;
+}
+
+// A sinus rhythm with frequent extrasystoles keeps its own interval between
+// them: in a group, the main-peak intervals of more than half its recorded
+// leads (of five intervals or more) repeat one value (within a 32nd of it,
+// two samples at least) in a third of them or more (a trigeminy's three
+// intervals each so).  A fibrillation's intervals spread over their band
+// without such a value; one lead's peaks may now and then cluster.
+bool LeadKeepsADominantInterval(const std::vector<int>& iv) {
+    const int n = static_cast<int>(iv.size());
+    for (const int rr : iv) {
+        const int tol = std::max(2, rr / 32);
+        int near = 0;
+        for (const int other : iv)
+            if (std::abs(other - rr) <= tol) ++near;
+        if (3 * near >= n) return true;
+    }
+    return false;
+}
+
+bool GroupKeepsADominantInterval(int g) {
+    const WorkArea& wa = WA();
+    int leads = 0, keeping = 0;
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+        const std::vector<int> iv = LeadPeakIntervals(g, LeadOfSlot(g, k));
+        if (iv.size() < 5) continue;
+        ++leads;
+        if (LeadKeepsADominantInterval(iv)) ++keeping;
+    }
+    return 2 * keeping > leads;
+}
+
+// At 130 to 150 per minute a fibrillation conducted through a bundle-branch
+// block may still show a PQ and a clear P wave in two or three leads: the
+// fibrillation waves, or the block's terminal wave, stand now and then at
+// one distance before the complex.  Where every group beats at 100 per
+// minute or more with wide complexes, the beats' own intervals repeat no
+// one or two values, the atrial-wave search measured no waves, and the
+// P-wave scoring found more fibrillation evidence than P-wave evidence, the
+// P waves lead no rhythm: a fibrillation, unless a group keeps a dominant
+// interval (a sinus rhythm with frequent extrasystoles keeps its sinus
+// interval between them).
+void FibrillationFromUnevenWideBeatsOverWeakPWaves(const PWaveScore& t) {
+    const WorkArea& wa = WA();
+    if (FlagSet(kFibrillation) || FlagSet(kFlutterRegular) || FlagSet(kFlutterIrregular) ||
+        FlagSet(kAtrialTachycardia) || FlagSet(kPossibleFlutter))
+        return;
+    if (wa.atrial.AtrialAmplitudeSum != 0 || !(t.TotalMerc > t.TotalMercN)) return;
+    if (!WideComplexesUpToMeanRr(kLongestRrAt100) || !UnevenBeatsShown()) return;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
+        if (BeatSizesSpreadAsAnUndulation(g) || GroupKeepsADominantInterval(g)) return;
     Flag(kFibrillation) = 1;
 }
 
@@ -645,6 +702,7 @@ void SetFlagsFromScoring(const PWaveScore& t, bool result, int noise1) {
         Flag(kWanderingPacemaker) = 0;
     }
     FibrillationFromUnevenWideBeats(t);
+    FibrillationFromUnevenWideBeatsOverWeakPWaves(t);
     WithholdFibrillationFromRepeatingBeats();
     WithholdFibrillationFromPWavesUnderNoise();
     if (Flag(kFibrillation) == 1 && (aas > 6 || w > 0)) {

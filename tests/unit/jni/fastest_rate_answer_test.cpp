@@ -112,6 +112,34 @@ TEST_F(FastestRateAnswer, FibrillationWithBlockInANarrowRrBandReadsItsBlock) {
     }
 }
 
+// Atrial fibrillation through a complete right bundle-branch block at a
+// mean of 130 and 150 per minute, its RR intervals spread 25-40 % about
+// their mean, at 500 and 1000 samples per second: the P search finds a PQ
+// of 0.11-0.15 s and a clear P wave in up to three leads, while the P-wave
+// scoring weighs more missing or changed P waves than clear ones.  Each
+// draw read "-Синусовый ритм" with supraventricular extrasystoles; it reads
+// the fibrillation and its block.
+TEST_F(FastestRateAnswer, FibrillationWithRightBlockShowingAPqReadsFibrillation) {
+    struct Draw {
+        uint32_t seed;
+        double bpm;
+        double spread;
+        int sample_rate;
+    };
+    const Draw draws[] = {{6, 130, 0.40, 1000}, {10, 150, 0.25, 500}, {12, 150, 0.40, 500}, {2, 150, 0.40, 1000}};
+    for (const Draw& d : draws) {
+        SCOPED_TRACE("seed " + std::to_string(d.seed) + ", " + std::to_string(static_cast<int>(d.bpm)) +
+                     " per minute at " + std::to_string(d.sample_rate));
+        ResetProcessState();
+        SyntheticEcgOptions o =
+            WithFibrillation(RightBundleBranchBlock(d.seed), 60.0 / d.bpm, d.spread * 60.0 / d.bpm);
+        o.sample_rate = d.sample_rate;
+        const ordered_json doc = Answer(o, AllLeads());
+        ExpectLines(ConclusionLines(doc), {kFibrillation, kRbbb},
+                    {"Синусовый ритм", "Наджелудочковая экстрасистолия", kAccessoryPathway, "широкими комплексами"});
+    }
+}
+
 // A low-voltage sinus rhythm (no R wave of 1 mV) with one premature beat
 // 0.199 s after an R wave: the one interval gives the whole-ECG row a
 // fastest rate above 300 per minute, which the rate text leaves out, and the
