@@ -606,12 +606,7 @@ std::vector<double> AveragedEnergy(int16_t group, int32_t half) {
 
 }  // namespace
 
-// The span about the apex of the group's averaged complex that holds half
-// the energy of the averaged stretch, samples (0 where fewer than three
-// beats give one).  The stretch (AveragedEnergy) reaches four tenths of
-// the mean RR on each side.  The span grows from the apex towards the
-// larger energy of its two neighbours.  Averaging holds the noise down
-// where the onset and end walks of single beats stop at its excursions.
+// The median fused QRS width: the lower middle one of an even count.
 int32_t MedianFusedQrsWidth(int16_t group) {
     std::vector<int32_t> widths = FusedWidths(group);
     if (widths.empty()) return 0;
@@ -619,6 +614,12 @@ int32_t MedianFusedQrsWidth(int16_t group) {
     return widths[(widths.size() + 1) / 2 - 1];
 }
 
+// The span about the apex of the group's averaged complex that holds half
+// the energy of the averaged stretch, samples (0 where fewer than three
+// beats give one).  The stretch (AveragedEnergy) reaches four tenths of
+// the mean RR on each side.  The span grows from the apex towards the
+// larger energy of its two neighbours.  Averaging holds the noise down
+// where the onset and end walks of single beats stop at its excursions.
 int32_t AveragedComplexSpan(int16_t group) {
     const int32_t half = 2 * static_cast<int32_t>(WA().beatpass.GroupMeanRrInterval[group]) / 5;
     const std::vector<double> energy = AveragedEnergy(group, half);

@@ -237,6 +237,22 @@ void WithholdFibrillationFromRepeatingBeats() {
     }
 }
 
+// What both rules below ask first: no atrial rhythm flagged, no atrial
+// waves measured, every group wide at 100 per minute or more, the beats'
+// intervals repeating no one or two values, and no group's beats swelling
+// and fading in size.
+bool UnevenWideBeatsWithoutAtrialWaves() {
+    const WorkArea& wa = WA();
+    if (FlagSet(kFibrillation) || FlagSet(kFlutterRegular) || FlagSet(kFlutterIrregular) ||
+        FlagSet(kAtrialTachycardia) || FlagSet(kPossibleFlutter))
+        return false;
+    if (wa.atrial.AtrialAmplitudeSum != 0) return false;
+    if (!WideComplexesUpToMeanRr(kLongestRrAt100) || !UnevenBeatsShown()) return false;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
+        if (BeatSizesSpreadAsAnUndulation(g)) return false;
+    return true;
+}
+
 // A fibrillation conducted through a bundle-branch block at 130 to 170 per
 // minute may keep its RR intervals in a band narrower than the arrhythmia
 // mark reads (at 170 per minute 0.30-0.41 s: the shortest above 70 % of the
@@ -253,15 +269,8 @@ void WithholdFibrillationFromRepeatingBeats() {
 // its captures and fusions, and a polymorphic tachycardia, are withheld
 // below (WithholdFibrillationFromRepeatingBeats).
 void FibrillationFromUnevenWideBeats(const PWaveScore& t) {
-    const WorkArea& wa = WA();
-    if (FlagSet(kFibrillation) || FlagSet(kFlutterRegular) || FlagSet(kFlutterIrregular) ||
-        FlagSet(kAtrialTachycardia) || FlagSet(kPossibleFlutter))
-        return;
-    if (wa.atrial.AtrialAmplitudeSum != 0 || wa.pwave.dpq0 != 0.0f || t.TotalMercN > 0.0f || t.MeN > 0) return;
-    if (!WideComplexesUpToMeanRr(kLongestRrAt100) || !UnevenBeatsShown()) return;
-    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
-        if (BeatSizesSpreadAsAnUndulation(g)) return;
-    Flag(kFibrillation) = 1;
+    if (WA().pwave.dpq0 != 0.0f || t.TotalMercN > 0.0f || t.MeN > 0) return;
+    if (UnevenWideBeatsWithoutAtrialWaves()) Flag(kFibrillation) = 1;
 }
 
 // A sinus rhythm with frequent extrasystoles keeps its own interval between
@@ -305,14 +314,9 @@ bool GroupKeepsADominantInterval(int g) {
 // interval (a sinus rhythm with frequent extrasystoles keeps its sinus
 // interval between them).
 void FibrillationFromUnevenWideBeatsOverWeakPWaves(const PWaveScore& t) {
-    const WorkArea& wa = WA();
-    if (FlagSet(kFibrillation) || FlagSet(kFlutterRegular) || FlagSet(kFlutterIrregular) ||
-        FlagSet(kAtrialTachycardia) || FlagSet(kPossibleFlutter))
-        return;
-    if (wa.atrial.AtrialAmplitudeSum != 0 || !(t.TotalMerc > t.TotalMercN)) return;
-    if (!WideComplexesUpToMeanRr(kLongestRrAt100) || !UnevenBeatsShown()) return;
-    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
-        if (BeatSizesSpreadAsAnUndulation(g) || GroupKeepsADominantInterval(g)) return;
+    if (!(t.TotalMerc > t.TotalMercN) || !UnevenWideBeatsWithoutAtrialWaves()) return;
+    for (int16_t g = 1; g <= WA().layout.GroupCount; ++g)
+        if (GroupKeepsADominantInterval(g)) return;
     Flag(kFibrillation) = 1;
 }
 

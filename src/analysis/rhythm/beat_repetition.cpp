@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "analysis/beatpass/fast_wide_rhythm.h"
@@ -187,6 +188,14 @@ constexpr int kNarrowerWidthQ = 5;
 // (1 / den): the sinus impulse meets the ventricular one about its time.
 constexpr int kFusionEarlyDen = 10;
 
+// The median of widths, samples (the upper one of an even count; 0 where
+// there are none).
+int32_t MedianOfWidths(std::vector<int32_t> widths) {
+    if (widths.empty()) return 0;
+    std::sort(widths.begin(), widths.end());
+    return widths[widths.size() / 2];
+}
+
 // The fused QRS width of the group's cycle, samples (0 where the cycle has
 // no onset and end after it).
 int32_t FusedWidth(int g, int16_t cycle) {
@@ -201,9 +210,7 @@ int32_t MedianFusedWidth(int g, const std::vector<int16_t>& cycles) {
     std::vector<int32_t> widths;
     for (const int16_t c : cycles)
         if (const int32_t w = FusedWidth(g, c); w > 0) widths.push_back(w);
-    if (widths.empty()) return 0;
-    std::sort(widths.begin(), widths.end());
-    return widths[widths.size() / 2];
+    return MedianOfWidths(std::move(widths));
 }
 
 // The median of the cycle's own QRS widths over the group's leads that
@@ -223,9 +230,7 @@ int32_t MedianLeadWidth(int g, int16_t cycle) {
         const int32_t onset = t.LeadQrsOnset[lead][cycle], end = t.LeadQrsEnd[lead][cycle];
         if (t.LeadMainPeak[lead][cycle] > 0 && onset > 0 && end > onset) widths.push_back(end - onset);
     }
-    if (widths.empty()) return 0;
-    std::sort(widths.begin(), widths.end());
-    return widths[widths.size() / 2];
+    return MedianOfWidths(std::move(widths));
 }
 
 // The median of the given cycles' median lead widths in group g (0 where
@@ -234,9 +239,7 @@ int32_t MedianOfLeadWidths(int g, const std::vector<int16_t>& cycles) {
     std::vector<int32_t> widths;
     for (const int16_t c : cycles)
         if (const int32_t w = MedianLeadWidth(g, c); w > 0) widths.push_back(w);
-    if (widths.empty()) return 0;
-    std::sort(widths.begin(), widths.end());
-    return widths[widths.size() / 2];
+    return MedianOfWidths(std::move(widths));
 }
 
 // One lead's main-peak intervals of group g repeat one value but for single

@@ -236,6 +236,7 @@ bool NearWholeMultiple(long double distance, long double d) {
 
 int32_t DividedDownAtrialInterval(int32_t shortest) {
     const WorkArea& wa = WA();
+    if (shortest <= 0) return 0;
     for (int m = 1; m <= 3; ++m) {
         const long double d = static_cast<long double>(shortest) / m;
         int32_t intervals = 0, spanned = 0, sum = 0;
