@@ -317,6 +317,13 @@ bool WeakPGroupLengthens(int g, int c) {
 
 }  // namespace
 
+bool PqLengthensOverWeakPWaves(int g) {
+    if (!(GroupNoiseSum(ToInt16(g)) > 0.0f)) return false;
+    for (int c = 1; c <= WA().cycles.CycleCount[g] - 3; ++c)
+        if (WeakPGroupLengthens(g, c)) return true;
+    return false;
+}
+
 void FindLengtheningPq(int g) {
     WorkArea& wa = WA();
     PacemakerMigration& mig = wa.migration;
@@ -325,11 +332,11 @@ void FindLengtheningPq(int g) {
     // than the noise of the group's leads, has no PQ of its own: a run of
     // such cycles is no lengthening conduction.
     auto own_p = [&](int c) { return StrongPCycle(g, c) && !EarlierWaveWithinNoise(g, c); };
-    const bool noisy = GroupNoiseSum(ToInt16(g)) > 0.0f;
+    const bool weak_course = PqLengthensOverWeakPWaves(g);
     for (int c = 1; c <= wa.cycles.CycleCount[g] - 2; ++c) {
         if (mig.MigrationState == kPqLengthens) return;
         const bool strong_run = own_p(c) && own_p(c + 1) && own_p(c + 2) && PqStepsLengthen(g, c);
-        if (!strong_run && !(noisy && c <= wa.cycles.CycleCount[g] - 3 && WeakPGroupLengthens(g, c))) continue;
+        if (!strong_run && !(weak_course && c <= wa.cycles.CycleCount[g] - 3 && WeakPGroupLengthens(g, c))) continue;
         const float q0 = pw.CyclePq[g][c];
         mig.MigrationState = kPqLengthens;
         auto& row0 = wa.meas.Measurements.Values[0];

@@ -37,7 +37,6 @@
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_analysis.h"
-#include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "base/rounding.h"
@@ -342,9 +341,9 @@ void WithholdFibrillationFromPWavesUnderNoise() {
     if (wa.atrial.AtrialAmplitudeSum != 0) return;
     if (pw.RepresentativePq > 0.0f && 4 * pw.RepresentativePqLeads >= 3 * wa.layout.LeadCount)
         Flag(kFibrillation) = 0;
-    bool noise = false;
-    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) noise = noise || GroupNoiseSum(g) > 0.0f;
-    if (noise && wa.migration.MigrationState == kPqLengthens) Flag(kFibrillation) = 0;
+    if (wa.migration.MigrationState != kPqLengthens) return;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
+        if (PqLengthensOverWeakPWaves(g)) Flag(kFibrillation) = 0;
 }
 
 // A P wave of sinus form before the complexes outweighs the waves of one
