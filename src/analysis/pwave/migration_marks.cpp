@@ -271,6 +271,59 @@ void MarkHighestAndEctopicCycles(int g) {
     }
 }
 
+namespace {
+
+// Whether the PQ of cycles c, c + 1, c + 2 lengthens: by more than 0.04 s
+// at one step and at all at the other, from above 0.2 s on the middle
+// cycle, by 0.07 to 0.4 s in all.
+bool PqStepsLengthen(int g, int c) {
+    const PWaveState& pw = WA().pwave;
+    const float q0 = pw.CyclePq[g][c], q1 = pw.CyclePq[g][c + 1], q2 = pw.CyclePq[g][c + 2];
+    if (!(q1 > Extended(0.2))) return false;
+    const float d1 = q1 - q0, d2 = q2 - q1, total = q2 - q0;
+    const bool steps =
+        (d1 > Extended(0.04) && d2 > Extended(0.003)) || (d1 > Extended(0.003) && d2 > Extended(0.04));
+    return steps && Extended(0.07) < total && total < Extended(0.4);
+}
+
+// An interval this many times the one before it is the pause a dropped
+// beat leaves.
+constexpr Real kDroppedBeatPause = 1.4;
+
+// Under broadband noise the P wave of each single cycle loses the noise
+// allowance of every lead that carries it, and the P waves of a
+// lengthening PQ, the latest ones close to the T wave before them, stand
+// below the strong weight even where every lead still places them at
+// their PQ.  A group of conducted beats is then read by its own course: in
+// cycles c, c + 1, c + 2, each with a P wave of its own (none taken from an
+// earlier wave) that some lead shows at the cycle's PQ, the PQ lengthens;
+// the interval after the group is a pause; and after the pause the PQ of
+// the next cycle, where that cycle's P wave is its own too, is short again.
+// A P wave the noise moves keeps no such course over a group closed by a
+// pause, and a regular rhythm has no pause.
+bool WeakPGroupLengthens(int g, int c) {
+    const WorkArea& wa = WA();
+    const PWaveState& pw = wa.pwave;
+    auto placed = [&](int k) {
+        return wa.cycles.CycleStatus[g][k] < 2 && pw.PWaveWeight[g][k] > 0.0f && pw.CyclePq[g][k] > 0.0f &&
+               pw.CyclePFromHump[g][k] != kPFromEarlierWave;
+    };
+    if (!(placed(c) && placed(c + 1) && placed(c + 2) && PqStepsLengthen(g, c))) return false;
+    const BeatPassTables& b = wa.beatpass;
+    return b.CycleRrIntervals[g][c + 2] > kDroppedBeatPause * b.CycleRrIntervals[g][c + 1] &&
+           (!placed(c + 3) ||
+            static_cast<Real>(pw.CyclePq[g][c + 3]) < static_cast<Real>(pw.CyclePq[g][c + 2]) - Extended(0.07));
+}
+
+}  // namespace
+
+bool PqLengthensOverWeakPWaves(int g) {
+    if (!(GroupNoiseSum(ToInt16(g)) > 0.0f)) return false;
+    for (int c = 1; c <= WA().cycles.CycleCount[g] - 3; ++c)
+        if (WeakPGroupLengthens(g, c)) return true;
+    return false;
+}
+
 void FindLengtheningPq(int g) {
     WorkArea& wa = WA();
     PacemakerMigration& mig = wa.migration;
@@ -279,15 +332,12 @@ void FindLengtheningPq(int g) {
     // than the noise of the group's leads, has no PQ of its own: a run of
     // such cycles is no lengthening conduction.
     auto own_p = [&](int c) { return StrongPCycle(g, c) && !EarlierWaveWithinNoise(g, c); };
+    const bool weak_course = PqLengthensOverWeakPWaves(g);
     for (int c = 1; c <= wa.cycles.CycleCount[g] - 2; ++c) {
         if (mig.MigrationState == kPqLengthens) return;
-        if (!(own_p(c) && own_p(c + 1) && own_p(c + 2))) continue;
-        const float q0 = pw.CyclePq[g][c], q1 = pw.CyclePq[g][c + 1], q2 = pw.CyclePq[g][c + 2];
-        if (!(q1 > Extended(0.2))) continue;
-        const float d1 = q1 - q0, d2 = q2 - q1, total = q2 - q0;
-        const bool steps =
-            (d1 > Extended(0.04) && d2 > Extended(0.003)) || (d1 > Extended(0.003) && d2 > Extended(0.04));
-        if (!(steps && Extended(0.07) < total && total < Extended(0.4))) continue;
+        const bool strong_run = own_p(c) && own_p(c + 1) && own_p(c + 2) && PqStepsLengthen(g, c);
+        if (!strong_run && !(weak_course && c <= wa.cycles.CycleCount[g] - 3 && WeakPGroupLengthens(g, c))) continue;
+        const float q0 = pw.CyclePq[g][c];
         mig.MigrationState = kPqLengthens;
         auto& row0 = wa.meas.Measurements.Values[0];
         row0[ecg_field::kSmallestPq] = pw.SmallestCyclePq;

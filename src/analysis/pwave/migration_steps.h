@@ -49,6 +49,10 @@ void MarkMigrationCycles(int g);
 void MarkHighestAndEctopicCycles(int g);
 void FindLengtheningPq(int g);
 void FindVaryingPq(int g);
+// Whether, under noise over the leads of group g, the P waves of single
+// cycles below the strong weight read a PQ that lengthens over a group of
+// beats closed by a pause.
+bool PqLengthensOverWeakPWaves(int g);
 
 // Whether lead l takes part in cycle c of group g: V3..V5 in groups of six
 // or more leads only where the cycle PQ and the lead's PQ keep the P wave

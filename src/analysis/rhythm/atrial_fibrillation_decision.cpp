@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "analysis/beatpass/fast_wide_rhythm.h"
+#include "analysis/pwave/migration_steps.h"
 #include "analysis/pwave/pq_procedure.h"
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm.h"
@@ -328,13 +329,21 @@ void FibrillationFromUnevenWideBeatsOverWeakPWaves(const PWaveScore& t) {
 // waves were measured, P waves lead the complexes: no fibrillation is read
 // off the scoring.  (Under the same noise a fibrillation's leads agree on a
 // PQ in more than half of them now and then, seldom in three in four.)
+// Nor is it where, under the noise, the single cycles' P waves read a PQ
+// that lengthens over three cycles in a row (a group of beats closed by a
+// pause, each P wave placed at its own PQ, where the noise leaves them
+// below the strong weight): such P waves lead the complexes, conducted ever
+// later until one is dropped.
 void WithholdFibrillationFromPWavesUnderNoise() {
     if (!FlagSet(kFibrillation)) return;
     const WorkArea& wa = WA();
     const PWaveState& pw = wa.pwave;
-    if (pw.RepresentativePq > 0.0f && 4 * pw.RepresentativePqLeads >= 3 * wa.layout.LeadCount &&
-        wa.atrial.AtrialAmplitudeSum == 0)
+    if (wa.atrial.AtrialAmplitudeSum != 0) return;
+    if (pw.RepresentativePq > 0.0f && 4 * pw.RepresentativePqLeads >= 3 * wa.layout.LeadCount)
         Flag(kFibrillation) = 0;
+    if (wa.migration.MigrationState != kPqLengthens) return;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
+        if (PqLengthensOverWeakPWaves(g)) Flag(kFibrillation) = 0;
 }
 
 // A P wave of sinus form before the complexes outweighs the waves of one

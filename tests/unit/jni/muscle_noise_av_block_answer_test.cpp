@@ -947,3 +947,38 @@ TEST_F(MuscleNoiseAvBlockAnswer, CompleteBlockReadsAtrialRateOfItsPWaves) {
         EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(lines);
     }
 }
+
+// A Wenckebach block, 4:3 (the PQ lengthening 0.16, 0.26, 0.32 s before each
+// blocked P wave), atria at 75 and 60 per minute, under 0.05 and 0.1 mV per
+// limb electrode (71 and 141 microvolts in lead I).  The leads still placed
+// each cycle's P wave at its PQ, but the noise allowance of every lead left
+// the P weight of most cycles below the strong bound, so no three cycles in
+// a row read the lengthening PQ: the blocked P waves alone read
+// "-АВ-блокада II степени (Мобитц II)", level 6, or the P-wave scoring, taking
+// the weak P waves for missing ones, "-Фибрилляция предсердий
+// (брадисистолическая форма)", level 5.  Each answer is that of the draw
+// without noise: the Mobitz type I block, level 4.
+TEST_F(MuscleNoiseAvBlockAnswer, LightNoiseKeepsWenckebachReading) {
+    const auto wenckebach = [](double pp_s, int waves, int rate) {
+        SyntheticEcgOptions o = SinusAt(7, 75);
+        o.sample_rate = rate;
+        o.beats = AvConduction(pp_s, {0.16, 0.26, 0.32, -0.32}, waves);
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"Wenckebach 4:3 at 75, 500/s, 71 uV, noise 8", wenckebach(0.8, 12, 500), 71, kChestShare, 8},
+        {"Wenckebach 4:3 at 60, 250/s, 71 uV, noise 3", wenckebach(1.0, 10, 250), 71, kChestShare, 3},
+        {"Wenckebach 4:3 at 75, 500/s, 141 uV, noise 2", wenckebach(0.8, 12, 500), 141, kChestShare, 2},
+        {"Wenckebach 4:3 at 60, 500/s, 141 uV, noise 2", wenckebach(1.0, 10, 500), 141, kChestShare, 2},
+    };
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {"АВ-блокада II степени (Мобитц I)"}, {"Фибрилляция"});
+        EXPECT_EQ(lines, ConclusionLines(clean));
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]) << Joined(lines);
+    }
+}
