@@ -32,7 +32,13 @@
 // wave.  The rhythm is strictly regular past the record's first and last
 // intervals where they are short: in the stretch before the first complex
 // or after the last, one RR or longer, a flutter wave of 0.4 mV stands
-// alone, and the beats may take it for a complex.
+// alone, and the beats may take it for a complex.  Tall flutter waves
+// conducted 2:1 through a narrow complex run on from its edges in the leads
+// that show them best, so that the span fused over the leads grows as wide
+// as a wide complex's and the atrial-wave search, blanking each lead's own
+// swollen complex, again finds one wave a beat there; the leads measure
+// their own complexes narrower than that span by far, and the shorter
+// stretch left between the spans is searched the same way.
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm_analysis.h"
 #include "analysis/waves/flutter_sawtooth.h"

@@ -25,6 +25,16 @@ inline constexpr int32_t kWidestNarrowQrs = 30;
 // edges of the complexes).
 inline constexpr int32_t kComplexMargin = 3;  // samples of the analysis signal
 inline constexpr double kLeastStretchShare = 0.35;
+// The least share where the group's leads measure their own complexes
+// narrower than the fused span by far (the median of the leads' own widths
+// at most kMostLeadShareOfFusedWidth of the median fused width): there the
+// fused span is wide only because the tall flutter waves of the leads that
+// show them best (II, III, aVF, V1) run on from the complex's edges, and
+// the stretch left between the spans, though short, lies wholly outside
+// the complexes.  The leads of a wide complex measure it about as wide as
+// the fused span.
+inline constexpr double kLeastStretchShareNarrowLeads = 0.25;
+inline constexpr double kMostLeadShareOfFusedWidth = 2.0 / 3.0;
 // Cycles whose interval from the complex before stands within this share
 // of the mean RR are averaged; at least this many.
 inline constexpr double kRrTolerance = 0.05;
@@ -62,6 +72,31 @@ int16_t GroupOfLead(int16_t lead) {
     return 0;
 }
 
+// The median over the group's leads of each lead's median own QRS width
+// (onset to end, samples; the lower of the two middle ones of an even
+// count), over the leads measured in half the cycles or more; 0 where none.
+int32_t MedianLeadQrsWidth(int16_t group) {
+    const WorkArea& wa = WA();
+    const int16_t cycles = wa.cycles.CycleCount[group];
+    const int32_t channels = wa.layout.ChannelsPerGroup;
+    std::vector<int32_t> medians;
+    for (int32_t i = 1; i <= channels; ++i) {
+        const int16_t lead = wa.layout.LeadOrder[(group - 1) * channels + i];
+        std::vector<int32_t> widths;
+        for (int16_t c = 1; c <= cycles; ++c) {
+            const int32_t onset = wa.lead_complexes.LeadQrsOnset[lead][c];
+            const int32_t end = wa.lead_complexes.LeadQrsEnd[lead][c];
+            if (onset > 0 && end > onset) widths.push_back(end - onset);
+        }
+        if (widths.empty() || 2 * static_cast<int32_t>(widths.size()) < cycles) continue;
+        std::sort(widths.begin(), widths.end());
+        medians.push_back(widths[(widths.size() + 1) / 2 - 1]);
+    }
+    if (medians.empty()) return 0;
+    std::sort(medians.begin(), medians.end());
+    return medians[(medians.size() + 1) / 2 - 1];
+}
+
 // Whether the lead's stretch between the complexes, averaged over the
 // regular cycles of its group, rises fast and falls slowly: its steepest
 // rise at least kLeastRise and `ratio` times its steepest fall.
@@ -75,7 +110,10 @@ bool SawtoothLimb(int16_t lead, double ratio) {
     if (rr <= 0 || width <= 0) return false;
     const int32_t from = rr - width - kComplexMargin;  // samples before the onset
     const int32_t n = from - kComplexMargin + 1;
-    if (n < kLeastStretchShare * rr || n <= kLimbSamples) return false;
+    const int32_t lead_width = MedianLeadQrsWidth(g);
+    const bool leads_narrower = lead_width > 0 && lead_width <= kMostLeadShareOfFusedWidth * width;
+    const double least_share = leads_narrower ? kLeastStretchShareNarrowLeads : kLeastStretchShare;
+    if (n < least_share * rr || n <= kLimbSamples) return false;
     // The stretch reaching inside the complex before: its first `inside`
     // samples lie before the stretch between the complexes.
     const int32_t inside = kInsideComplex + kComplexMargin;

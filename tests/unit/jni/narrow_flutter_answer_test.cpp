@@ -323,6 +323,48 @@ TEST_F(NarrowFlutterAnswer, TallFlutterWavesConductedThreeToOneAreNoBeats) {
     for (const TallFlutterCase& c : cases) ExpectTallFlutterNarrow(c, 3);
 }
 
+// Flutter 2:1 at 280 to 320 per minute whose waves are 2.5 times the
+// default (0.5 mV in II), the T waves up to 0.08 s earlier than drawn by
+// default.  In some of II, III, aVF and V1 the complex and the tall flutter
+// limbs on either side of it measured as one complex of 0.18 to 0.28 s, so
+// the span fused over the leads grew to 0.23 to 0.28 s, though most leads
+// measured their own complexes 0.10 to 0.14 s wide.  Blanking those swollen
+// complexes took one flutter wave a beat in the leads that show the waves
+// best, so the atrial-wave search found none, and the stretch left between
+// the fused spans (0.11 to 0.14 s, a little under a third of the RR
+// interval) was too short for the sawtooth to be read there: the answer
+// read "-Тахикардический ритм с широкими комплексами QRS (желудочковая
+// тахикардия не исключена)", level 7, urgent.  Where the leads measure
+// their own complexes narrower than the fused span by far, that stretch
+// shows the sawtooth's slow fall after its fast limb at the span's edge:
+// the rhythm reads flutter 2:1, not urgent.
+TEST_F(NarrowFlutterAnswer, TallFlutterLimbsSwellingTheFusedSpanReadFlutter) {
+    const TallFlutterCase cases[] = {
+        {"280 per minute, wave 0.05 s before the R apex, 250 per second, seed 12", 250, 12, 280, 2.5, 0.05, 0.0},
+        {"320 per minute, wave 0.05 s before the R apex, T 0.04 s earlier, 250 per second", 250, 11, 320, 2.5, 0.05,
+         -0.04},
+        {"320 per minute, wave 0.17 s before the R apex, T 0.08 s earlier, 250 per second", 250, 11, 320, 2.5, 0.17,
+         -0.08},
+        {"320 per minute, wave 0.19 s before the R apex, 250 per second, seed 12", 250, 12, 320, 2.5, 0.19, 0.0},
+        {"300 per minute, wave 0.05 s before the R apex, 500 per second", 500, 11, 300, 2.5, 0.05, 0.0},
+    };
+    for (const TallFlutterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), 2, c.wave_scale, c.av_s);
+        o.atrial.flutter_rate_per_min = c.rate;
+        o.sample_rate = c.sample_rate;
+        o.t_delay_s = c.t_delay_s;
+        const LinesCase lines{c.name,
+                              o,
+                              AllLeads(),
+                              {"-Трепетание предсердий (правильная форма) с проведением 2:1"},
+                              {kWide, "повреждение", "подъём", kUndetermined}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
 // The same flutter through a left bundle-branch block keeps its wide
 // complexes, its QRS 0.12 s or more, and reads flutter with the block: no
 // wide-QRS tachycardia, not urgent.
