@@ -64,8 +64,8 @@ bool RejectPqTooLongForRr();
 // stretch's earlier end, the T wave stands between that tail's end and the
 // onset and the earlier half of that part gives its lead vector; where the
 // shortest stretch is too short to read (an end walk run far along a T
-// wave), it is taken from each complex's median end and read so.  True when
-// it cleared dpq0.
+// wave), or a third of the intervals but not half are regular, it is taken
+// from each complex's median end and read so.  True when it cleared dpq0.
 bool ClearPqOfTWaveTakenForPWave();
 // A rhythm of wide complexes (median fused width 0.12 s or more) whose mean
 // RR is at most `longest_mean_rr` samples in every group.

@@ -21,11 +21,11 @@ constexpr int kPWaveSpan = 25;          // samples from the P onset towards the 
 constexpr double kOwnWaveShare = 0.125; // of the stretch's size that a wave of its own keeps
 constexpr int kLeastPastTail = 16;      // samples from a tail's end to the next onset: 0.064 s
 
-// The regular cycles of the one group, at least five and half the
-// intervals.
-bool EnoughRegularCycles(const std::vector<int>& cycles) {
+// The regular cycles of the one group: at least five, and one in `share`
+// of the intervals.
+bool EnoughRegularCycles(const std::vector<int>& cycles, int share) {
     const int n = WA().cycles.CycleCount[1];
-    return static_cast<int>(cycles.size()) >= kLeastRegularCycles && 2 * static_cast<int>(cycles.size()) >= n - 1;
+    return static_cast<int>(cycles.size()) >= kLeastRegularCycles && share * static_cast<int>(cycles.size()) >= n - 1;
 }
 
 // The stretch the cycles all hold where each complex before is taken to end
@@ -87,17 +87,20 @@ bool ClearPqOfTWaveTakenForPWave() {
     std::vector<std::vector<int>> cycles(2);
     int k_max = 0;
     RegularCyclesOfGroup(1, 0, cycles[1], k_max);
-    if (!EnoughRegularCycles(cycles[1])) return false;
+    if (!EnoughRegularCycles(cycles[1], 3)) return false;
     const double p_onset = kSamplesPerSecond * static_cast<double>(pw.dpq0);  // samples before the QRS onset
     bool t_wave = false;
-    if (k_max >= kLeastStretch) {
+    if (k_max >= kLeastStretch && EnoughRegularCycles(cycles[1], 2)) {
         const OnsetStretch x = AveragedOnsetStretch(cycles, k_max, 0);
         t_wave = OfLeadVector(x, EarlierHalfDirection(x, k_max, 0, 0), p_onset, k_max) ||
                  OfTWavePastTail(x, p_onset, k_max);
     } else {
         // The stretch taken from the complexes' median end reaches into the
         // tail of a complex that ends later: only a T wave past that tail
-        // is read there.
+        // is read there.  Such a tail and the T wave after it stand alike
+        // before every complex, and a third of the intervals regular
+        // (the fused onsets of a tachycardia whose complexes run into one
+        // another move a few samples from beat to beat) show them.
         k_max = StretchWithinMedianWidth(cycles[1]);
         if (k_max >= kLeastStretch) t_wave = OfTWavePastTail(AveragedOnsetStretch(cycles, k_max, 0), p_onset, k_max);
     }

@@ -692,12 +692,13 @@ SyntheticEcgOptions RsrTachycardiaWithUprightT(double bpm, int sample_rate, uint
 // V4-V6: the T wave's lead vector read from the stretch's earlier half was
 // the R''s, the T wave was left whole in the residue and taken for a P wave
 // (at 150 per minute a hump rising over 20 samples, a PQ of 0.18 s), or the
-// cycles' own PQ of 0.07-0.10 s on it was kept, or, where some end walk ran
-// far along the T wave and the shortest stretch came to 8-15 samples, never
-// tested: "-Синусовый ритм с ЧСС 150 (180)", a sinus tachycardia with a
-// right bundle-branch block, not urgent.  Read past the R''s end the stretch
-// is the T wave's own lead vector: each reads the wide-QRS tachycardia,
-// urgent.
+// cycles' own PQ of 0.07-0.10 s on it was kept, or it was never tested:
+// where some end walk ran far along the T wave the shortest stretch came to
+// 8-15 samples, and in another draw 13 of 28 intervals kept one interval
+// (not half).  Each read "-Синусовый ритм с ЧСС 150 (180)", a sinus
+// tachycardia with a right bundle-branch block, not urgent.  Read past the
+// R''s end the stretch is the T wave's own lead vector: each reads the
+// wide-QRS tachycardia, urgent.
 TEST_F(VentricularTachycardiaAnswer, RsrTachycardiaWhoseTWaveStandsAloneBeforeTheNextComplexIsNoSinusRhythm) {
     struct Draw {
         double bpm;
@@ -705,8 +706,8 @@ TEST_F(VentricularTachycardiaAnswer, RsrTachycardiaWhoseTWaveStandsAloneBeforeTh
         uint32_t seed;
         double p_bpm, first_p_s;
     };
-    const Draw draws[] = {{150, 500, 11, 0, 0}, {180, 250, 45, 0, 0}, {180, 500, 88, 0, 0}, {180, 250, 29, 0, 0},
-                          {180, 250, 45, 85, 0.25}};
+    const Draw draws[] = {{150, 500, 11, 0, 0}, {180, 250, 45, 0, 0},     {180, 500, 88, 0, 0},
+                          {180, 250, 29, 0, 0}, {180, 250, 45, 85, 0.25}, {180, 250, 104, 0, 0}};
     std::vector<std::string> names;
     for (const Draw& d : draws)
         names.push_back(std::to_string(static_cast<int>(d.bpm)) + " per minute, " + std::to_string(d.sample_rate) +
