@@ -16,6 +16,15 @@ namespace {
 
 constexpr int kBaseSamples = 3;   // samples before the QRS onset that give the zero line
 constexpr int kVectorSteps = 50;  // power iterations for the T wave's lead vector
+constexpr double kTailFall = 0.1;  // of the size at the stretch's earlier end that its tail falls below
+
+// The stretch's size over the leads at instant k.
+double SizeAt(const OnsetStretch& x, int k) {
+    const auto at = static_cast<std::size_t>(k);
+    double s = 0.0;
+    for (int lead = 1; lead <= kStretchLeads; ++lead) s += x[lead][at] * x[lead][at];
+    return std::sqrt(s);
+}
 
 }  // namespace
 
@@ -76,6 +85,12 @@ std::vector<double> EarlierHalfDirection(const OnsetStretch& x, int k_max, int l
         for (int lead = 1; lead <= kStretchLeads; ++lead) v[lead] = w[lead] / norm;
     }
     return v;
+}
+
+int EndOfTailBefore(const OnsetStretch& x, int k_max) {
+    int k = k_max;
+    while (k > 1 && SizeAt(x, k - 1) <= SizeAt(x, k)) --k;
+    return k < k_max && SizeAt(x, k) < kTailFall * SizeAt(x, k_max) ? k : 0;
 }
 
 }  // namespace ecg

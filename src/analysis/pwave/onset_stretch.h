@@ -33,4 +33,13 @@ OnsetStretch AveragedOnsetStretch(const std::vector<std::vector<int>>& cycles, i
 // half_width of it are left out.  Empty when the stretch is flat there.
 std::vector<double> EarlierHalfDirection(const OnsetStretch& x, int k_max, int left_out, int half_width);
 
+// Where the complex before ends later than its end found, its tail fills
+// the stretch's earlier end: from k_max towards the onset the stretch's size
+// over the leads falls without rising, to a least size below a tenth of
+// that at k_max.  Returns the instant of that least size (the tail's end),
+// or 0 where the stretch does not so fall.  The T wave stands between it and
+// the onset, and its lead vector is that of the stretch up to the tail's
+// end, not that of the tail.
+int EndOfTailBefore(const OnsetStretch& x, int k_max);
+
 }  // namespace ecg

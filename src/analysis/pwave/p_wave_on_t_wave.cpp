@@ -71,6 +71,8 @@ constexpr double kLeastUpright = 3.0;      // signal units: 0.3 mm, an upright P
 constexpr double kOnsetShare = 0.1;        // the onset where the residue falls to this share of the apex
 constexpr double kUnitsPerMm = 10.0;       // 10-microvolt signal units in one millimetre
 constexpr float kLeastPhaseMm = 0.3f;      // mm: the smallest P phase a lead's own P wave shows
+constexpr int kLeastPastTail = 16;         // samples from the tail's end of the complex before to the onset
+constexpr double kOwnWaveShare = 0.125;    // of the stretch's size at the apex that a wave of its own keeps
 
 // The regular cycles of lead group `g` and the stretch length they all
 // hold, kept clear of the complex before: at least kFewestCycles, two in
@@ -292,6 +294,27 @@ std::vector<double> PHeights(const Stretch& x, const Stretch& y, int apex, int k
     return heights;
 }
 
+// Where the complex before ends later than its end found, its tail fills
+// the stretch's earlier end (EndOfTailBefore) and the earlier half gives the
+// tail's lead vector, not the T wave's: a T wave standing between the tail's
+// end and the onset is then left whole in the residue, one hump.  Its apex
+// stands short of the tail's end, and the stretch there, cleared of the lead
+// vector of the earlier half of the part past the tail, keeps less than
+// kOwnWaveShare of its size: the hump is that T wave.
+bool TWavePastTail(const Stretch& x, int apex, int k_max) {
+    const int tail_end = EndOfTailBefore(x, k_max);
+    if (tail_end < kLeastPastTail || apex >= tail_end) return false;
+    const std::vector<double> t = EarlierHalfDirection(x, tail_end, 0, 0);
+    if (t.empty()) return false;
+    const std::size_t at = static_cast<std::size_t>(apex);
+    double s = 0.0, d = 0.0;
+    for (int lead = 1; lead <= kStretchLeads; ++lead) {
+        s += x[lead][at] * x[lead][at];
+        d += x[lead][at] * t[lead];
+    }
+    return std::sqrt(std::max(0.0, s - d * d)) < kOwnWaveShare * std::sqrt(s);
+}
+
 // The P wave in the stretch of `k_max` samples before the QRS onsets,
 // averaged over `cycles` (per lead group): true when found, the PQ of the
 // ECG and the lead P waves then set.  A stretch taken from the complexes'
@@ -335,7 +358,7 @@ bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool
     // over where its lead vector and the T wave's differ is no P wave.
     const bool inverted_inferior =
         x[kLeadII][at] <= -kLeastUpright && x[kLeadIII][at] <= -kLeastUpright && x[kLeadAvf][at] <= -kLeastUpright;
-    if (!upright || inverted_inferior) return false;
+    if (!upright || inverted_inferior || TWavePastTail(x, apex, k_max)) return false;
 
     PWaveState& pw = wa.pwave;
     pw.dpq0 = static_cast<float>(static_cast<double>(POnset(hump, apex, k_max)) / 250.0);

@@ -59,8 +59,13 @@ bool RejectPqTooLongForRr();
 // lead vector: cleared of the T wave's, the stretch over the P wave's place
 // (0.1 s from the onset dpq0 gives towards the QRS) keeps at least an
 // eighth of its largest size there.  Where it keeps less, the wave found
-// there is the T wave itself and the ECG has no PQ (dpq0 0).  True when it
-// cleared dpq0.
+// there is the T wave itself and the ECG has no PQ (dpq0 0).  Where the
+// tail of the complex before, ending later than its end found, fills the
+// stretch's earlier end, the T wave stands between that tail's end and the
+// onset and the earlier half of that part gives its lead vector; where the
+// shortest stretch is too short to read (an end walk run far along a T
+// wave), or a third of the intervals but not half are regular, it is taken
+// from each complex's median end and read so.  True when it cleared dpq0.
 bool ClearPqOfTWaveTakenForPWave();
 // A rhythm of wide complexes (median fused width 0.12 s or more) whose mean
 // RR is at most `longest_mean_rr` samples in every group.

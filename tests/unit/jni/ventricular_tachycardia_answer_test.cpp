@@ -656,3 +656,70 @@ TEST_F(VentricularTachycardiaAnswer, FastWideRhythmInLeadGroupsNeedsNoLeadingLea
     for (const Row& r : rows)
         ExpectWideRhythmStoredAs(r.name, r.options, kTwoGroupsOfSix, 280, NothingButTheWideRhythm());
 }
+
+namespace {
+
+// A ventricular tachycardia at `bpm` per minute of a right bundle-branch
+// form: a terminal R' in V1 (1.1 mV) and V2 (0.9 mV) that runs on late into
+// a negative T wave there, a broad S in I and V4-V6, and an upright T wave
+// in I, II and V3-V6, drawn at `sample_rate` per second with the small noise
+// of `seed`; with `p_bpm` above 0 sinus P waves at that rate, the first at
+// `first_p_s`, conduct none of its complexes.
+SyntheticEcgOptions RsrTachycardiaWithUprightT(double bpm, int sample_rate, uint32_t seed, double p_bpm,
+                                               double first_p_s) {
+    SyntheticEcgOptions o = p_bpm > 0 ? DissociatedVentricularTachycardia(bpm, p_bpm, sample_rate, first_p_s, 0.5)
+                                      : VentricularTachycardiaWithoutPWaves(bpm, sample_rate, seed);
+    o.seed = seed;
+    o.pvc.i = {0, 0, 0.30, -0.60, 0.30};
+    o.pvc.ii = {0, 0, 1.10, -0.30, 0.35};
+    o.pvc.chest = {{{0, 0, 0.25, -0.30, -0.35},
+                    {0, 0, 0.30, -0.50, -0.30},
+                    {0, 0, 0.60, -0.70, 0.20},
+                    {0, 0, 0.70, -0.90, 0.30},
+                    {0, 0, 0.50, -1.00, 0.35},
+                    {0, 0, 0.35, -0.90, 0.30}}};
+    o.pvc.chest[0].r2 = 1.10;
+    o.pvc.chest[1].r2 = 0.90;
+    return o;
+}
+
+}  // namespace
+
+// Ventricular tachycardias of a right bundle-branch form at 150 and 180 per
+// minute whose R' in V1 and V2 ends well after the end found.  The averaged
+// stretch before each QRS then starts on that R' and the T wave stands
+// alone between its end and the next onset, one hump upright in I, II and
+// V4-V6: the T wave's lead vector read from the stretch's earlier half was
+// the R''s, the T wave was left whole in the residue and taken for a P wave
+// (at 150 per minute a hump rising over 20 samples, a PQ of 0.18 s), or the
+// cycles' own PQ of 0.07-0.10 s on it was kept, or it was never tested:
+// where some end walk ran far along the T wave the shortest stretch came to
+// 8-15 samples, and in another draw 13 of 28 intervals kept one interval
+// (not half).  Each read "-Синусовый ритм с ЧСС 150 (180)", a sinus
+// tachycardia with a right bundle-branch block, not urgent.  Read past the
+// R''s end the stretch is the T wave's own lead vector: each reads the
+// wide-QRS tachycardia, urgent.
+TEST_F(VentricularTachycardiaAnswer, RsrTachycardiaWhoseTWaveStandsAloneBeforeTheNextComplexIsNoSinusRhythm) {
+    struct Draw {
+        double bpm;
+        int sample_rate;
+        uint32_t seed;
+        double p_bpm, first_p_s;
+    };
+    const Draw draws[] = {{150, 500, 11, 0, 0}, {180, 250, 45, 0, 0},     {180, 500, 88, 0, 0},
+                          {180, 250, 29, 0, 0}, {180, 250, 45, 85, 0.25}, {180, 250, 104, 0, 0}};
+    std::vector<std::string> names;
+    for (const Draw& d : draws)
+        names.push_back(std::to_string(static_cast<int>(d.bpm)) + " per minute, " + std::to_string(d.sample_rate) +
+                        " per second, seed " + std::to_string(d.seed) +
+                        (d.p_bpm > 0 ? ", P waves at " + std::to_string(static_cast<int>(d.p_bpm)) + " per minute"
+                                     : ""));
+    std::vector<LinesCase> cases;
+    for (std::size_t i = 0; i < std::size(draws); ++i) {
+        const Draw& d = draws[i];
+        cases.push_back({names[i].c_str(),
+                         RsrTachycardiaWithUprightT(d.bpm, d.sample_rate, d.seed, d.p_bpm, d.first_p_s), AllLeads(),
+                         {kWide}, NothingButTheWideRhythm(), "7"});
+    }
+    ExpectUrgentWideRhythm(cases, 0.12);
+}
