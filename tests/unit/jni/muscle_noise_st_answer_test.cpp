@@ -144,7 +144,12 @@ TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheInferiorInjury) {
 // and "cito".  The averaged cycle shows the hump.  In the last two draws
 // one lead's averaged cycle showed none either: over II, III and aVF
 // together the J window stands above the ST segment, and all three read the
-// notch.
+// notch.  In the last four draws the left leg's tremor, which II, III and
+// aVF share, left their J window no higher than their ST segment over the
+// three, none of them read the notch, and their J elevation read as an
+// acute inferior injury beside the pattern of V5 and V6: the lateral chest
+// leads, raised 1.5 mm with the J wave standing over their ST segment,
+// show it for the inferior leads as well.
 TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheEarlyRepolarisation) {
     struct Case {
         int sample_rate;
@@ -154,7 +159,8 @@ TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheEarlyRepolarisation) {
     const Case cases[] = {{250, 0, 1},    {500, 0, 1},    {1000, 0, 1},   {250, 283, 1},   {250, 283, 3},
                           {500, 212, 3},  {500, 283, 4},  {1000, 283, 2}, {250, 212, 5},   {500, 212, 5},
                           {1000, 212, 10}, {250, 283, 6}, {500, 283, 8},  {1000, 283, 7},  {1000, 283, 10},
-                          {1000, 212, 2},  {500, 212, 14}};
+                          {1000, 212, 2},  {500, 212, 14}, {250, 212, 19}, {250, 283, 19},  {500, 283, 15},
+                          {1000, 283, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, " + std::to_string(static_cast<int>(c.uv)) + " uV, noise " +
                      std::to_string(c.muscle_seed));
