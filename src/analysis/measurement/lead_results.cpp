@@ -229,7 +229,10 @@ constexpr double kMostJWindow = 8.0;     // signal units: the highest J window o
 // cycles and, over the two, the J window stands kInferiorJWave or more above
 // the ST segment (no more than kMostJWindow in either), the lateral leads
 // show the J wave, and the inferior group, whose own windows show none,
-// reads it with them.
+// reads it with them.  Where they show it, an S wave beyond the small class
+// in an inferior lead's averaged cycle (0.4 to 0.5 mm before the J wave of
+// an early repolarisation under such noise) clears none of the three leads'
+// notch: the S wave of an inferior injury comes with no J wave in V5 and V6.
 constexpr int16_t kLateralChestLeads[] = {kLeadV5, kLeadV6};
 constexpr float kLeastLateralJ = 1.0f;  // mm: the J elevation of the pattern
 
@@ -278,7 +281,9 @@ void VoteStTPattern(const LeadContext& l, const Row& f, Codes& code) {
         const InferiorJWave heard = HearInferiorJWave();
         if (heard != InferiorJWave::kUndecided) code[lead_code::kStTPattern] = heard == InferiorJWave::kShown ? 2 : 0;
     }
-    if (code[lead_code::kStTPattern] == 2 && NotchAfterAnSUnderNoise(l, f)) code[lead_code::kStTPattern] = 0;
+    if (code[lead_code::kStTPattern] == 2 && NotchAfterAnSUnderNoise(l, f) &&
+        !(IsInferiorLead(l.lead) && LateralChestLeadsShowJWave()))
+        code[lead_code::kStTPattern] = 0;
 }
 
 // Step 6.
