@@ -216,6 +216,40 @@ constexpr int16_t kInferiorLeads[] = {kLeadII, kLeadIII, kLeadAVF};
 constexpr double kInferiorJWave = 0.45;  // signal units: the least mean J window over the ST of a J wave
 constexpr double kMostJWindow = 8.0;     // signal units: the highest J window over the ST a lead can show
 
+// A J wave is seldom confined to the inferior wall: it stands in the lateral
+// chest leads as well, whose electrodes carry some 0.6 of a limb electrode's
+// tremor, and the left leg's only through the central terminal (a third of
+// it).  Under 0.2 mV of noise per limb electrode the left leg's tremor,
+// which II, III and aVF share, left their mean J window over a J wave of
+// 0.08 mV at -0.5 to 0.4 in one draw of ten, and their J elevation of 1 to
+// 1.8 mm read as an acute inferior injury beside the pattern read in V5 and
+// V6.  An inferior injury raises no ST in V5 and V6, and one that reaches
+// them runs into its ST segment there as in II, III and aVF.  Where both V5
+// and V6 stand kLeastLateralJ or more above the baseline in their summary
+// cycles and, over the two, the J window stands kInferiorJWave or more above
+// the ST segment (no more than kMostJWindow in either), the lateral leads
+// show the J wave, and the inferior group, whose own windows show none,
+// reads it with them.  Where they show it, an S wave beyond the small class
+// in an inferior lead's averaged cycle (0.4 to 0.5 mm before the J wave of
+// an early repolarisation under such noise) clears none of the three leads'
+// notch: the S wave of an inferior injury comes with no J wave in V5 and V6.
+constexpr int16_t kLateralChestLeads[] = {kLeadV5, kLeadV6};
+constexpr float kLeastLateralJ = 1.0f;  // mm: the J elevation of the pattern
+
+bool LateralChestLeadsShowJWave() {
+    const WorkArea& wa = WA();
+    const MeasurementValues& m = wa.mvalues;
+    long double window = 0;
+    for (int16_t lead : kLateralChestLeads) {
+        if (m.AveragedJWindowMeasured[lead] == 0 || m.AveragedJWindowHump[lead] > Extended(kMostJWindow) ||
+            !(wa.points.CycleMeasures[lead][0][cycle_field::kSt] >= kLeastLateralJ))
+            return false;
+        window += m.AveragedJWindowHump[lead];
+    }
+    const long double n = std::size(kLateralChestLeads);
+    return window / n >= Extended(kInferiorJWave);
+}
+
 InferiorJWave HearInferiorJWave() {
     const MeasurementValues& m = WA().mvalues;
     long double window = 0;
@@ -226,7 +260,8 @@ InferiorJWave HearInferiorJWave() {
         window += m.AveragedJWindowHump[lead];
     }
     const long double n = std::size(kInferiorLeads);
-    return window / n >= Extended(kInferiorJWave) ? InferiorJWave::kShown : InferiorJWave::kNotShown;
+    if (window / n >= Extended(kInferiorJWave)) return InferiorJWave::kShown;
+    return LateralChestLeadsShowJWave() ? InferiorJWave::kShown : InferiorJWave::kNotShown;
 }
 
 bool IsInferiorLead(int16_t lead) {
@@ -246,7 +281,9 @@ void VoteStTPattern(const LeadContext& l, const Row& f, Codes& code) {
         const InferiorJWave heard = HearInferiorJWave();
         if (heard != InferiorJWave::kUndecided) code[lead_code::kStTPattern] = heard == InferiorJWave::kShown ? 2 : 0;
     }
-    if (code[lead_code::kStTPattern] == 2 && NotchAfterAnSUnderNoise(l, f)) code[lead_code::kStTPattern] = 0;
+    if (code[lead_code::kStTPattern] == 2 && NotchAfterAnSUnderNoise(l, f) &&
+        !(IsInferiorLead(l.lead) && LateralChestLeadsShowJWave()))
+        code[lead_code::kStTPattern] = 0;
 }
 
 // Step 6.

@@ -136,15 +136,23 @@ TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheInferiorInjury) {
 
 // The controls: the early-repolarisation pattern, clean and under the same
 // noise (its averaged cycles' S waves of 0 to 0.03 mV among them), is read
-// as that pattern alone, no injury and no "cito".  The noise smoothing leaves
-// the J wave a hump of 20 to 50 microvolts over the ST segment, which the
-// QRS-end walk takes for no second peak and the single cycles' tremor hides:
-// in the last seven draws one or two of II, III and aVF marked no notch, and
-// their J elevation of 1 to 1.6 mm read as an acute inferior injury, level 7
-// and "cito".  The averaged cycle shows the hump.  In the last two draws
-// one lead's averaged cycle showed none either: over II, III and aVF
-// together the J window stands above the ST segment, and all three read the
-// notch.
+// as that pattern alone, no injury and no "cito".  The noise smoothing
+// leaves the J wave a hump of 20 to 50 microvolts over the ST segment, which
+// the QRS-end walk takes for no second peak and the single cycles' tremor
+// hides: in the 11th to 17th draws one or two of II, III and aVF marked no
+// notch, and their J elevation of 1 to 1.6 mm read as an acute inferior
+// injury, level 7 and "cito".  The averaged cycle shows the hump.  In the
+// 16th and 17th draws one lead's averaged cycle showed none either: over II,
+// III and aVF together the J window stands above the ST segment, and all
+// three read the notch.  In the 18th to 21st draws the left leg's tremor,
+// which II, III and aVF share, left their J window no higher than their ST
+// segment over the three, none of them read the notch, and their J elevation
+// read as an acute inferior injury beside the pattern of V5 and V6: the
+// lateral chest leads, raised 1.5 mm with the J wave standing over their ST
+// segment, show it for the inferior leads as well.  In the last two draws
+// the group showed the J wave, but the averaged cycle of II (of III and aVF
+// in the other) showed a small S of 0.4 to 0.5 mm before it, which cleared
+// that lead's notch; V5 and V6 show the J wave there too.
 TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheEarlyRepolarisation) {
     struct Case {
         int sample_rate;
@@ -154,7 +162,8 @@ TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheEarlyRepolarisation) {
     const Case cases[] = {{250, 0, 1},    {500, 0, 1},    {1000, 0, 1},   {250, 283, 1},   {250, 283, 3},
                           {500, 212, 3},  {500, 283, 4},  {1000, 283, 2}, {250, 212, 5},   {500, 212, 5},
                           {1000, 212, 10}, {250, 283, 6}, {500, 283, 8},  {1000, 283, 7},  {1000, 283, 10},
-                          {1000, 212, 2},  {500, 212, 14}};
+                          {1000, 212, 2},  {500, 212, 14}, {250, 212, 19}, {250, 283, 19},  {500, 283, 15},
+                          {1000, 283, 8},  {250, 283, 7},  {500, 283, 40}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, " + std::to_string(static_cast<int>(c.uv)) + " uV, noise " +
                      std::to_string(c.muscle_seed));
