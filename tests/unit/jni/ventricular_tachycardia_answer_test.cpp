@@ -316,7 +316,7 @@ TEST_F(VentricularTachycardiaAnswer, CapturesWhoseOnsetStandsOnTheirPWaveMakeNoF
 // second from seed 45, with two captures a fifth of an interval early and
 // two fusions seven hundredths early, P waves at 115 per minute.  The P
 // wave or the T wave before that runs into a complex draws the onsets of
-// I, aVL and V1-V3 back by some 60 ms, and the group's beats, placed at
+// I, aVL and V1-V3 back by 50 to 100 ms, and the group's beats, placed at
 // the onset that agrees best with the others, stand now on it, now on the
 // complex (intervals of 78 to 123 samples for 100 drawn); with the
 // captures' early intervals no one step showed, and with the T waves
