@@ -75,13 +75,22 @@ void RunInterpretation() {
         // alignment is such a rhythm's where it is a fast one (130 per
         // minute or faster): the undulations of a ventricular fibrillation
         // through two leads may align at a step of 0.7 s among peaks
-        // detected faster, no interval of a fast rhythm.
+        // detected faster, no interval of a fast rhythm.  So is a wide
+        // rhythm at 130 per minute or faster whose intervals repeat one
+        // value but for single early beats of another form (its captures
+        // and fusions, RegularWideRhythmWithCaptures): those split the
+        // interval in every lead, and a dissociated P wave or the T wave
+        // before that runs into the onsets moves the group's beats by tens
+        // of milliseconds, so that no one step shows, while the T waves
+        // running into the next complexes may leave no cycle of a lead
+        // delineated to lead the others.
         if (!Refused() && FastWideRhythm()) {
             bool kept = OneIntervalOnDistinctPeaks();
             if (!kept) {
                 const int32_t step = AlignedWaveInterval();
                 kept = step > 0 && step <= kLongestRrAt130;
             }
+            if (!kept) kept = RegularWideRhythmWithCaptures();
             wa.beatresults.FastWideKeepsOneInterval = kept ? 1 : 0;
         }
     }

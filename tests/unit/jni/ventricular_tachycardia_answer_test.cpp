@@ -312,6 +312,28 @@ TEST_F(VentricularTachycardiaAnswer, CapturesWhoseOnsetStandsOnTheirPWaveMakeNoF
             d.name, VentricularTachycardiaWithEarlyBeats(d.bpm, d.p_bpm, 1000, d.complexes, d.early_beats), d.bpm);
 }
 
+// A tachycardia of a superior axis at 150 per minute, drawn at 250 per
+// second from seed 45, with two captures a fifth of an interval early and
+// two fusions seven hundredths early, P waves at 115 per minute.  The P
+// wave or the T wave before that runs into a complex draws the onsets of
+// I, aVL and V1-V3 back by 50 to 100 ms, and the group's beats, placed at
+// the onset that agrees best with the others, stand now on it, now on the
+// complex (intervals of 78 to 123 samples for 100 drawn); with the
+// captures' early intervals no one step showed, and with the T waves
+// running into the next complexes no cycle of a lead was delineated to
+// lead the others: refused ("Мало нормальных комплексов, ЭКГ не подлежит
+// анализу"), level 0.  Between the early beats the main peaks keep one
+// interval: the wide-QRS tachycardia, urgent.
+TEST_F(VentricularTachycardiaAnswer, CapturesAmongBeatsWhoseOnsetsMoveLeaveNoRefusal) {
+    const std::vector<TachycardiaEarlyBeat> two_and_two = {
+        {1.8, BeatKind::kNormal, 0.2}, {3.9, BeatKind::kAberrant, 0.07},
+        {6.0, BeatKind::kNormal, 0.2}, {8.0, BeatKind::kAberrant, 0.07}};
+    SyntheticEcgOptions o =
+        VentricularTachycardiaWithEarlyBeats(150, 115, 250, TachycardiaComplexes::kSuperiorAxis, two_and_two);
+    o.seed = 45;
+    ExpectCapturedTachycardia("superior axis at 150 per minute, 250 per second", o, 150);
+}
+
 namespace {
 
 // The tachycardia drawn with complexes `voltage` times the drawn size under
