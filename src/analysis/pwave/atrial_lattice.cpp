@@ -1,7 +1,8 @@
 // The lattice of a regular atrial rhythm under muscle noise (see
 // atrial_lattice.h).  The search, per group:
 //   1. the gate: a lead of the group carries broadband noise, the
-//      ventricular rhythm is slow and regular, the averaged PQ is 0;
+//      ventricular rhythm is slow and regular, the averaged PQ is 0 or
+//      too long to lead a complex;
 //   2. every cycle with a P wave of its own gives a P position, its QRS
 //      onset less its PQ; a cycle whose P wave was taken from an earlier
 //      wave gives a position for step 4's averaged trials only;
@@ -331,10 +332,17 @@ bool SteadyVentricularRate() {
     return static_cast<Real>(r.MaxHeartRate - r.MinHeartRate) <= Extended(0.1) * r.HeartRate;
 }
 
+bool NoConductingAveragedPq(int g) {
+    const WorkArea& wa = WA();
+    const Real pq = wa.pwave.dpq0;
+    return pq == 0.0 ||
+           (pq > Extended(0.5) && Extended(250.0) * pq > static_cast<Real>(wa.beatpass.GroupMeanRrInterval[g]) / 2.0);
+}
+
 bool AtrialLatticeSearched(int g) {
     const WorkArea& wa = WA();
     const BeatPassResults& r = wa.beatresults;
-    return wa.pwave.dpq0 == 0.0f && LeadCarriesNoise(g) && r.HeartRate > 0 && r.HeartRate < kSlowRate &&
+    return NoConductingAveragedPq(g) && LeadCarriesNoise(g) && r.HeartRate > 0 && r.HeartRate < kSlowRate &&
            r.RrIrregular == 0;
 }
 

@@ -42,8 +42,13 @@ AtrialLattice FindAtrialLattice(int g);
 
 // Whether group g is searched for the lattice: a lead of it carries
 // broadband noise, the ventricular rhythm is slow and regular and the
-// averaged cycle keeps no P wave at one PQ.
+// averaged cycle keeps no P wave at a PQ that leads a complex.
 bool AtrialLatticeSearched(int g);
+
+// Whether the averaged cycle of group g keeps no P wave at a PQ that leads
+// a complex: no averaged PQ, or one longer than 0.5 s and than half the
+// group's mean RR (a hump at the T waves' end of a slow rhythm).
+bool NoConductingAveragedPq(int g);
 
 // Whether the ventricular rate keeps within a tenth of its mean over the
 // recording.

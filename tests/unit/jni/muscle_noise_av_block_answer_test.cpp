@@ -994,3 +994,17 @@ TEST_F(MuscleNoiseAvBlockAnswer, CompleteBlockUnderNoiseOfFewLeadsKeepsItsLattic
         EXPECT_LE(rate, 78.0f) << Joined(lines);
     }
 }
+
+// The complete block with a narrow escape at 40 per minute under 0.1 mV per
+// limb electrode (141 microvolts in lead I) whose averaged cycle took the
+// dissociated P waves in the T-P stretch for a P wave 1.3 s before the QRS:
+// a PQ that leads no complex, but one, so that the atrial lattice was not
+// looked for and the answer read "-Ритм не определён / -Запись непригодна
+// для анализа", level 3, not urgent.  Such a PQ counts as none: the answer
+// reads the complete block, urgent at the level of the draw without noise.
+TEST_F(MuscleNoiseAvBlockAnswer, AveragedPqLeadingNoComplexLeavesLatticeSearched) {
+    const NoisyDraw cases[] = {
+        {"narrow escape 40, 250/s, 141 uV, noise 4", CompleteBlockNarrowEscapeAt(250), 141, kChestShare, 4},
+    };
+    ExpectCompleteBlockKeptUrgent(cases);
+}
