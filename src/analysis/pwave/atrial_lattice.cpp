@@ -1,7 +1,8 @@
 // The lattice of a regular atrial rhythm under muscle noise (see
 // atrial_lattice.h).  The search, per group:
-//   1. the gate: most of the group's leads carry broadband noise, the
-//      ventricular rhythm is slow and regular, the averaged PQ is 0;
+//   1. the gate: a lead of the group carries broadband noise, the
+//      ventricular rhythm is slow and regular, the averaged PQ is 0 or
+//      too long to lead a complex;
 //   2. every cycle with a P wave of its own gives a P position, its QRS
 //      onset less its PQ; a cycle whose P wave was taken from an earlier
 //      wave gives a position for step 4's averaged trials only;
@@ -83,13 +84,15 @@ constexpr int kBetweenSteps = 4;
 // The reach of the averaged P wave's refit of a trial lattice, samples.
 constexpr Real kRefitReach = 4.0;
 
-// Whether most of the group's leads carry broadband noise between the beats.
-bool MostLeadsNoisy(int g) {
+// Whether a lead of the group carries broadband noise between the beats.
+// Noise of 0.05 mV per limb electrode reaches that level in as few as two
+// of twelve leads, and flattens the P waves of the single cycles in the
+// others all the same.
+bool LeadCarriesNoise(int g) {
     const WorkArea& wa = WA();
-    int noisy = 0;
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
-        if (wa.noise.NoiseLevel[LeadOfSlot(g, k)] >= kBroadbandNoiseLevel) ++noisy;
-    return 2 * noisy > wa.layout.ChannelsPerGroup;
+        if (wa.noise.NoiseLevel[LeadOfSlot(g, k)] >= kBroadbandNoiseLevel) return true;
+    return false;
 }
 
 // The distance of `pos` from the nearest point of the lattice, samples.
@@ -329,10 +332,17 @@ bool SteadyVentricularRate() {
     return static_cast<Real>(r.MaxHeartRate - r.MinHeartRate) <= Extended(0.1) * r.HeartRate;
 }
 
+bool NoConductingAveragedPq(int g) {
+    const WorkArea& wa = WA();
+    const Real pq = wa.pwave.dpq0;
+    return pq == 0.0 ||
+           (pq > Extended(0.5) && Extended(250.0) * pq > static_cast<Real>(wa.beatpass.GroupMeanRrInterval[g]) / 2.0);
+}
+
 bool AtrialLatticeSearched(int g) {
     const WorkArea& wa = WA();
     const BeatPassResults& r = wa.beatresults;
-    return wa.pwave.dpq0 == 0.0f && MostLeadsNoisy(g) && r.HeartRate > 0 && r.HeartRate < kSlowRate &&
+    return NoConductingAveragedPq(g) && LeadCarriesNoise(g) && r.HeartRate > 0 && r.HeartRate < kSlowRate &&
            r.RrIrregular == 0;
 }
 

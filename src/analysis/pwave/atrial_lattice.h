@@ -28,7 +28,7 @@ struct AtrialLattice {
 
 // The lattice of the cycles' own P waves in group g (their QRS onset less
 // their PQ; no wave taken from before an earlier one): tried only where
-// most of the group's leads carry broadband noise, the ventricular rhythm
+// a lead of the group carries broadband noise, the ventricular rhythm
 // is slow and regular and the averaged cycle keeps no P wave at one PQ.
 // The interval of 0.4 to 1.2 s on which at least three positions, and
 // three in four of them, lie within 0.024 s; else, or where the averaged
@@ -40,10 +40,15 @@ struct AtrialLattice {
 // lattice then `averaged`).  Empty otherwise.
 AtrialLattice FindAtrialLattice(int g);
 
-// Whether group g is searched for the lattice: most of its leads carry
+// Whether group g is searched for the lattice: a lead of it carries
 // broadband noise, the ventricular rhythm is slow and regular and the
-// averaged cycle keeps no P wave at one PQ.
+// averaged cycle keeps no P wave at a PQ that leads a complex.
 bool AtrialLatticeSearched(int g);
+
+// Whether the averaged cycle of group g keeps no P wave at a PQ that leads
+// a complex: no averaged PQ, or one longer than 0.5 s and than half the
+// group's mean RR (a hump at the T waves' end of a slow rhythm).
+bool NoConductingAveragedPq(int g);
 
 // Whether the ventricular rate keeps within a tenth of its mean over the
 // recording.

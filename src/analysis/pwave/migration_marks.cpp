@@ -350,6 +350,13 @@ void FindVaryingPq(int g) {
     WorkArea& wa = WA();
     const PWaveState& pw = wa.pwave;
     const float d0 = pw.dpq0;
+    // An averaged PQ too long to lead a complex is that of no conducted P
+    // wave: where the cycles' P waves keep the lattice of atria that beat
+    // on their own, they walk through the RR intervals.
+    if (d0 > 0.0f && NoConductingAveragedPq(g) && FindAtrialLattice(g).dissociated) {
+        wa.migration.MigrationState = kPqVariesStrongly;
+        return;
+    }
     // Under muscle noise over the complexes the P wave of a single cycle is
     // in some cycles a noise excursion anywhere in the T-P stretch: where
     // the averaged cycle keeps a P wave at one PQ, the spread of the cycles'

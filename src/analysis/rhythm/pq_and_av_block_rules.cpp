@@ -14,7 +14,8 @@
 //      and the Mobitz blocks;
 //   5. the atrial interval and, with regular P-P intervals and a varying
 //      PQ, transient AV block and possible migration;
-//   6. the last flutter rule and the bradycardia rule.
+//   6. the last flutter rule (none beside a complete block whose atria beat
+//      at the lattice their averaged P wave holds) and the bradycardia rule.
 // Intervals are samples at 250 per second, PQ seconds.
 #include <cmath>
 #include <cstdlib>
@@ -346,10 +347,36 @@ void MeasureAtrialInterval() {
     if (wa.rhythm.ArrhythmiaMark == 1) SetFlag(kPossibleMigration);
 }
 
+// Whether, beside a complete block, the atria of some group beat at the
+// dissociated lattice whose averaged P wave stands at its points and at
+// none of the quarter points between them, its hump there at least twice
+// as high as at any of them: the waves of a flutter, three or four to
+// the lattice's interval, would stand at those quarter points as well.
+// Under light noise over few leads the atrial-wave search of the single
+// cycles counts the P waves and the noise excursions between them as
+// waves at 240 to 280 per minute.
+bool AtriaBeatAtAveragedLattice() {
+    constexpr long double kRepeatingHump = 2.0;
+    if (!FlagSet(kCompleteAvBlock)) return false;
+    for (int g = 1; g <= WA().layout.GroupCount; ++g) {
+        const AtrialLattice lattice = FindAtrialLattice(g);
+        if (lattice.averaged && lattice.dissociated && AtrialHumpContrast(g, lattice) >= kRepeatingHump)
+            return true;
+    }
+    return false;
+}
+
 // Atrial waves stronger than the P waves: flutter beside an AV block, or a
-// possible flutter at a slow rate.
+// possible flutter at a slow rate; none where the atria of a complete block
+// beat at the lattice their averaged P wave holds.
 void ApplyLastFlutterRules() {
     WorkArea& wa = WA();
+    if (AtriaBeatAtAveragedLattice()) {
+        SetFlag(kFlutterRegular, 0);
+        SetFlag(kFlutterIrregular, 0);
+        SetFlag(kPossibleFlutter, 0);
+        return;
+    }
     const int32_t sum = wa.atrial.AtrialAmplitudeSum;
     // Products with the exact factors are single precision, as the energies.
     const float aas = static_cast<float>(sum);

@@ -982,3 +982,65 @@ TEST_F(MuscleNoiseAvBlockAnswer, LightNoiseKeepsWenckebachReading) {
         EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]) << Joined(lines);
     }
 }
+
+// Complete blocks with atria at 75 per minute under 0.05 mV per limb
+// electrode (71 microvolts in lead I), where the noise reaches the
+// broadband level in only two to seven of the twelve leads.  The noise
+// flattened the P waves of the single cycles below the strong weight and
+// took the spread of their PQ, but with so few leads noisy the atrial
+// lattice was not looked for: the answers read "-Ритм не определён" or a
+// Mobitz II block at a PQ of 1.1 s and 38 per minute, the narrow escape
+// not urgent; and at 1000 per second the atrial-wave search of the single
+// cycles counted the P waves and the noise between them as a flutter at
+// 278 per minute, level 5, which the lattice, once found, left standing.
+// The lattice is looked for wherever a lead carries the noise; the P wave
+// averaged at its points, standing at none of the quarter points between
+// them, leaves no flutter.  Each reads
+// its block and escape rhythm, at the level and urgency of the draw
+// without noise and its atria at 75 per minute.
+TEST_F(MuscleNoiseAvBlockAnswer, CompleteBlockUnderNoiseOfFewLeadsKeepsItsLattice) {
+    struct Case {
+        NoisyDraw draw;
+        std::string escape;
+    };
+    const std::string idioventricular = "Желудочковый ритм (идиовентрикулярный)";
+    const auto wide_at = [](int rate, uint32_t seed) {
+        SyntheticEcgOptions o = CompleteBlockWideEscape();
+        o.seed = seed;
+        o.sample_rate = rate;
+        return o;
+    };
+    const auto narrow_at = CompleteBlockNarrowEscapeAt;
+    const Case cases[] = {
+        {{"wide escape 34, seed 7, 500/s, 71 uV, noise 3", wide_at(500, 7), 71, kChestShare, 3}, idioventricular},
+        {{"wide escape 34, seed 45, 250/s, 71 uV, noise 2", wide_at(250, 45), 71, kChestShare, 2}, idioventricular},
+        {{"narrow escape 40, 500/s, 71 uV, noise 8", narrow_at(500), 71, kChestShare, 8}, kJunctional},
+        {{"narrow escape 40, 1000/s, 71 uV, noise 1", narrow_at(1000), 71, kChestShare, 1}, kJunctional},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json clean = AnswerUnderNoise({c.draw.name, c.draw.options, 0, kChestShare, 1});
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const float rate = WA().meas.Measurements.Values[0][tpar::ecg_field::kAtrialRate];
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {kCompleteBlock, c.escape}, {"Ритм не определён", "Мобитц", "Трепетание"});
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]) << Joined(lines);
+        EXPECT_GE(rate, 72.0f) << Joined(lines);
+        EXPECT_LE(rate, 78.0f) << Joined(lines);
+    }
+}
+
+// The complete block with a narrow escape at 40 per minute under 0.1 mV per
+// limb electrode (141 microvolts in lead I) whose averaged cycle took the
+// dissociated P waves in the T-P stretch for a P wave 1.3 s before the QRS:
+// a PQ that leads no complex, but one, so that the atrial lattice was not
+// looked for and the answer read "-Ритм не определён / -Запись непригодна
+// для анализа", level 3, not urgent.  Such a PQ counts as none: the answer
+// reads the complete block, urgent at the level of the draw without noise.
+TEST_F(MuscleNoiseAvBlockAnswer, AveragedPqLeadingNoComplexLeavesLatticeSearched) {
+    const NoisyDraw cases[] = {
+        {"narrow escape 40, 250/s, 141 uV, noise 4", CompleteBlockNarrowEscapeAt(250), 141, kChestShare, 4},
+    };
+    ExpectCompleteBlockKeptUrgent(cases);
+}
