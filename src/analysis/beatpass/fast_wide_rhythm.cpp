@@ -516,6 +516,25 @@ bool OneComplexOfAlternatingWidths(int16_t group) {
     return *mid >= kWideQrs && ComplexRepeats(group);
 }
 
+// One complex repeating at 130 per minute or more in a group of at most
+// kFewLeadsOfATurningComplex recorded leads whose widths spread over the
+// complex cut short and whole: it counts as the recording's wide complex
+// where another group shows it 0.12 s wide.  The beats repeat the group's
+// lead vector (ComplexRepeats) and its wave from beat to beat
+// (WaveRepeatsFromBeatToBeat), half of them or more are measured, and
+// three in four of their widths and their median are 0.10 s or more,
+// however they spread.  In so few leads the end walk of a tachycardia at
+// 230 to 300 per minute stops wherever the complex's edges come near the
+// baseline of all of them: at 0.10 to 0.12 s in some beats, 0.14 to 0.17 s
+// in others and past the T wave's start (0.19 to 0.22 s) in others, and no
+// band about the median holds three in four of the widths.
+bool OneComplexInFewLeads(int16_t group) {
+    const int16_t mean_rr = WA().beatpass.GroupMeanRrInterval[group];
+    return RecordedChannelsPerGroup() <= kFewLeadsOfATurningComplex && mean_rr > 0 &&
+           mean_rr <= kLongestFastRr && WidthsOfWideComplex(group, kTurningComplexWidths, kCutShortWideQrs) &&
+           ComplexRepeats(group) && WaveRepeatsFromBeatToBeat(group);
+}
+
 // One complex repeats among the group's beats: for some measured beat, at
 // least one measured beat in three (itself counted) shows its complex.  A
 // heart's beats do so whatever else stands among them: a sinus rhythm with
@@ -693,7 +712,8 @@ bool FastWideRhythmEvidence() {
         if (GroupIsFastAndWide(g))
             whole = true;
         else
-            all = wa.layout.GroupCount > 1 && (OneComplexCutShort(g) || OneComplexOfAlternatingWidths(g));
+            all = wa.layout.GroupCount > 1 &&
+                  (OneComplexCutShort(g) || OneComplexOfAlternatingWidths(g) || OneComplexInFewLeads(g));
     }
     return all && whole;
 }

@@ -803,6 +803,36 @@ TEST_F(FastestVentricularRhythmAnswer, TachycardiaWhoseCrossingEndsPassTheBandAb
     }
 }
 
+// Ventricular tachycardias at 250 and 280 per minute recorded in three
+// lead groups of four, with dissociated P waves, of the generator's own
+// complexes, a superior axis and a left bundle-branch form.  One group
+// measured the complex wide and carried the mark, while in another the end
+// walk stopped wherever the complex's edges came near the baseline of its
+// four leads: 0.10 to 0.12 s in some beats, 0.14 to 0.17 s in others and
+// 0.19 to 0.22 s in others, no band about the median holding three in four
+// of them (in a left bundle-branch form, fewer than nine in ten of them
+// 0.10 s or more either).  No fast-wide mark was set:
+// such draws were refused ("Трудно разобраться с отв.AVF", "Мало нормальных
+// комплексов в отведении V2") or read atrial fibrillation over an accessory
+// pathway.  In a group of four leads or fewer one repeating complex whose
+// widths and their median are 0.10 s or more in three beats in four counts
+// as the wide complex another group shows; the rhythm reads the wide-QRS
+// tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, TachycardiaOfSpreadWidthsInAGroupOfFourLeadsReadsTheWideQrsLine) {
+    const auto drawn = [](double bpm, TachycardiaComplexes complexes, uint32_t seed) {
+        return Drawn(VentricularTachycardiaWithEarlyBeats(bpm, 90, 250, complexes, {}), 10, seed);
+    };
+    const RhythmCase cases[] = {
+        {"250 per minute, seed 5", drawn(250, TachycardiaComplexes::kPlain, 5), 250},
+        {"superior axis at 250 per minute, seed 5", drawn(250, TachycardiaComplexes::kSuperiorAxis, 5), 250},
+        {"left bundle-branch form at 280 per minute, seed 36", drawn(280, TachycardiaComplexes::kLeftBundle, 36), 280},
+    };
+    for (const RhythmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectWideRhythmStoredAs(SyntheticEcgToEdf(GenerateSyntheticEcg(c.options)), kThreeGroupsOfFour, c.bpm);
+    }
+}
+
 // A ventricular flutter at 350 per minute recorded in two lead groups of
 // six.  In the first group lead I's main peak of one beat in two stood on
 // the next complex, found again for the beat after it, while lead II's
