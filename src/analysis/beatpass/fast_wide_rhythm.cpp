@@ -374,6 +374,19 @@ bool WidthsOfWideComplex(int16_t group, const WidthShares& shares, int32_t wide_
         });
         return shares.close_d * close >= shares.close_n * n;
     };
+    // The same share, the beats whose fused end took the next complex's
+    // onset (EndTakesNextOnset) counted with the band: such a width is
+    // lengthened by the whole T wave, however long it comes out.
+    const auto close_with_crossing_to = [group, &shares, n](int32_t m) {
+        const BeatPassTables& b = WA().beatpass;
+        std::ptrdiff_t close = 0;
+        for (int16_t c = 1; c <= WA().cycles.CycleCount[group]; ++c) {
+            if (!Measured(group, c)) continue;
+            const int32_t w = b.FusedQrsEnd[group][c] - b.FusedQrsOnset[group][c];
+            if (EndTakesNextOnset(group, c) || (shares.low_q * w >= shares.low_p * m && 2 * w <= 3 * m)) ++close;
+        }
+        return shares.close_d * close >= shares.close_n * n;
+    };
     // Where the T wave before the complex fuses onto the onset of most
     // beats (the fused onset landing on the T wave's descent, 60 to 80 ms
     // early), the median is such a lengthened width, and the beats whose
@@ -383,6 +396,14 @@ bool WidthsOfWideComplex(int16_t group, const WidthShares& shares, int32_t wide_
     // keep the rhythm's interval more closely than the onsets do) the band
     // is taken about the lower quartile as well.
     if (close_to(median)) return true;
+    // Where the T wave of each complex runs into the next one (300 per
+    // minute, or a left bundle-branch form at 230), the end walk of some
+    // beats crosses it and stops at the next complex's onset, up to half a
+    // median width and more past the band above the median (0.26 s for a
+    // median of 0.17 s), while the others stop at the T wave's start: the
+    // band about the median holds the one run, and the crossing beats count
+    // with it.
+    if (close_with_crossing_to(median)) return true;
     // A width of one beat interval or more runs from a complex's onset to
     // the next one's: the end walk crossed the T wave that fills the rest of
     // the interval.  Where the median width does so (a tachycardia at 300
@@ -397,17 +418,7 @@ bool WidthsOfWideComplex(int16_t group, const WidthShares& shares, int32_t wide_
     // crosses it, and the band about the lower quartile takes only the one.
     const int32_t interval = MedianBeatInterval(group);
     const int32_t lower_quartile = widths[widths.size() / 4];
-    if (interval > 0 && median >= interval) {
-        std::ptrdiff_t close = 0;
-        for (int16_t c = 1; c <= WA().cycles.CycleCount[group]; ++c) {
-            if (!Measured(group, c)) continue;
-            const int32_t w = WA().beatpass.FusedQrsEnd[group][c] - WA().beatpass.FusedQrsOnset[group][c];
-            if (EndTakesNextOnset(group, c) ||
-                (shares.low_q * w >= shares.low_p * lower_quartile && 2 * w <= 3 * lower_quartile))
-                ++close;
-        }
-        return shares.close_d * close >= shares.close_n * n;
-    }
+    if (interval > 0 && median >= interval) return close_with_crossing_to(lower_quartile);
     return EndsSteadierThanOnsets(group) && close_to(lower_quartile);
 }
 
@@ -503,6 +514,25 @@ bool OneComplexOfAlternatingWidths(int16_t group) {
     const auto mid = crossing.begin() + static_cast<std::ptrdiff_t>(crossing.size() / 2);
     std::nth_element(crossing.begin(), mid, crossing.end());
     return *mid >= kWideQrs && ComplexRepeats(group);
+}
+
+// One complex repeating at 130 per minute or more in a group of at most
+// kFewLeadsOfATurningComplex recorded leads whose widths spread over the
+// complex cut short and whole: it counts as the recording's wide complex
+// where another group shows it 0.12 s wide.  The beats repeat the group's
+// lead vector (ComplexRepeats) and its wave from beat to beat
+// (WaveRepeatsFromBeatToBeat), half of them or more are measured, and
+// three in four of their widths and their median are 0.10 s or more,
+// however they spread.  In so few leads the end walk of a tachycardia at
+// 230 to 300 per minute stops wherever the complex's edges come near the
+// baseline of all of them: at 0.10 to 0.12 s in some beats, 0.14 to 0.17 s
+// in others and past the T wave's start (0.19 to 0.22 s) in others, and no
+// band about the median holds three in four of the widths.
+bool OneComplexInFewLeads(int16_t group) {
+    const int16_t mean_rr = WA().beatpass.GroupMeanRrInterval[group];
+    return RecordedChannelsPerGroup() <= kFewLeadsOfATurningComplex && mean_rr > 0 &&
+           mean_rr <= kLongestFastRr && WidthsOfWideComplex(group, kTurningComplexWidths, kCutShortWideQrs) &&
+           ComplexRepeats(group) && WaveRepeatsFromBeatToBeat(group);
 }
 
 // One complex repeats among the group's beats: for some measured beat, at
@@ -682,7 +712,8 @@ bool FastWideRhythmEvidence() {
         if (GroupIsFastAndWide(g))
             whole = true;
         else
-            all = wa.layout.GroupCount > 1 && (OneComplexCutShort(g) || OneComplexOfAlternatingWidths(g));
+            all = wa.layout.GroupCount > 1 &&
+                  (OneComplexCutShort(g) || OneComplexOfAlternatingWidths(g) || OneComplexInFewLeads(g));
     }
     return all && whole;
 }

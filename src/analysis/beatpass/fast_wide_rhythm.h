@@ -33,11 +33,16 @@ namespace ecg {
 // bundle-branch form's complex as one broad R measure it cut short where
 // the T waves run into it; or there, where the complex repeats, a third
 // of the measured beats or more whose fused end takes the next complex's
-// onset, their median width 0.12 s or more), and at least three in four
-// of those widths lie from a fifth below the median to a half above it,
+// onset, their median width 0.12 s or more; or, in a group of four
+// recorded leads or fewer whose complex and wave both repeat, three in
+// four of the widths and their median 0.10 s or more, however they
+// spread), and at least three in four
+// of those widths lie from a fifth below the median to a half above it
+// (or, the widths of beats whose fused end takes the next complex's onset
+// counted with them, the T wave they crossed lengthening them past it),
 // or so about their lower quartile where the median width reaches the
-// median interval between the beats (the widths of beats whose fused end
-// takes the next complex's onset counted with them) or where the fused
+// median interval between the beats (those widths counted with them as
+// well) or where the fused
 // ends keep the rhythm's interval more closely than the onsets
 // (one complex repeating from beat to beat, some lengthened by a
 // dissociated P wave or the preceding T wave fused onto its onset or end,

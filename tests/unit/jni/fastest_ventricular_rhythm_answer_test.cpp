@@ -767,6 +767,72 @@ TEST_F(FastestVentricularRhythmAnswer, TachycardiaOfWidthsAlternatingInALeadGrou
     }
 }
 
+// Ventricular tachycardias of a left bundle-branch form with dissociated P
+// waves recorded in lead groups, at 230 per minute in two groups of six and
+// at 250 per minute with a superior axis in three groups of four.  In one
+// group the end walk of some beats crossed the T wave and stopped at the
+// next complex's onset (0.18 to 0.27 s), while the others stopped at the T
+// wave's start (0.16 to 0.18 s; 0.10 to 0.12 s where the group's leads see
+// the complex cut short): the median lay among the latter, the longest
+// crossing widths past the band a half above it, fewer than three in four
+// widths within it, and no fast-wide mark was set.  Such draws read a
+// junctional rhythm beside an incomplete left bundle-branch block, or were
+// refused ("Мало нормальных комплексов в отведении V2").  A width that took
+// the next complex's onset is lengthened by the whole T wave and counts
+// with the band; the rhythm reads the wide-QRS tachycardia line, urgent,
+// at its rate.
+TEST_F(FastestVentricularRhythmAnswer, TachycardiaWhoseCrossingEndsPassTheBandAboutTheMedianReadsTheWideQrsLine) {
+    const auto drawn = [](double bpm, int sample_rate, TachycardiaComplexes complexes, uint32_t seed) {
+        return Drawn(VentricularTachycardiaWithEarlyBeats(bpm, 90, sample_rate, complexes, {}), 10, seed);
+    };
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        double bpm;
+        const StoredAs* stored;
+    };
+    const Case cases[] = {
+        {"left bundle-branch form at 230 per minute at 1000 per second, P at 90, seed 91",
+         drawn(230, 1000, TachycardiaComplexes::kLeftBundle, 91), 230, &kTwoGroupsOfSix},
+        {"left bundle-branch form of a superior axis at 250 per minute at 250 per second, P at 90, seed 91",
+         drawn(250, 250, TachycardiaComplexes::kLeftBundleSuperiorAxis, 91), 250, &kThreeGroupsOfFour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectWideRhythmStoredAs(SyntheticEcgToEdf(GenerateSyntheticEcg(c.options)), *c.stored, c.bpm);
+    }
+}
+
+// Ventricular tachycardias at 250 and 280 per minute recorded in three
+// lead groups of four, with dissociated P waves, of the generator's own
+// complexes, a superior axis and a left bundle-branch form.  One group
+// measured the complex wide and carried the mark, while in another the end
+// walk stopped wherever the complex's edges came near the baseline of its
+// four leads: 0.10 to 0.12 s in some beats, 0.14 to 0.17 s in others and
+// 0.19 to 0.22 s in others, no band about the median holding three in four
+// of them (in a left bundle-branch form, fewer than nine in ten of them
+// 0.10 s or more either).  No fast-wide mark was set:
+// such draws were refused ("Трудно разобраться с отв.AVF", "Мало нормальных
+// комплексов в отведении V2") or read atrial fibrillation over an accessory
+// pathway.  In a group of four leads or fewer one repeating complex whose
+// widths and their median are 0.10 s or more in three beats in four counts
+// as the wide complex another group shows; the rhythm reads the wide-QRS
+// tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, TachycardiaOfSpreadWidthsInAGroupOfFourLeadsReadsTheWideQrsLine) {
+    const auto drawn = [](double bpm, TachycardiaComplexes complexes, uint32_t seed) {
+        return Drawn(VentricularTachycardiaWithEarlyBeats(bpm, 90, 250, complexes, {}), 10, seed);
+    };
+    const RhythmCase cases[] = {
+        {"250 per minute, seed 5", drawn(250, TachycardiaComplexes::kPlain, 5), 250},
+        {"superior axis at 250 per minute, seed 5", drawn(250, TachycardiaComplexes::kSuperiorAxis, 5), 250},
+        {"left bundle-branch form at 280 per minute, seed 36", drawn(280, TachycardiaComplexes::kLeftBundle, 36), 280},
+    };
+    for (const RhythmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectWideRhythmStoredAs(SyntheticEcgToEdf(GenerateSyntheticEcg(c.options)), kThreeGroupsOfFour, c.bpm);
+    }
+}
+
 // A ventricular flutter at 350 per minute recorded in two lead groups of
 // six.  In the first group lead I's main peak of one beat in two stood on
 // the next complex, found again for the beat after it, while lead II's
