@@ -315,6 +315,51 @@ bool WeakPGroupLengthens(int g, int c) {
             static_cast<Real>(pw.CyclePq[g][c + 3]) < static_cast<Real>(pw.CyclePq[g][c + 2]) - Extended(0.07));
 }
 
+// The interval after a pair of conducted beats is this many times the one
+// within it where the beat after the pair is dropped.
+constexpr Real kPairPause = 1.2;
+
+// The P-P interval across a dropped beat lies within this share of twice
+// the P-P interval before it.
+constexpr Real kDroppedPTolerance = 0.1;
+
+// A block that conducts two beats of every three P waves has no three
+// cycles in a row whose PQ lengthens.  Its course is read from the pair of
+// cycles c, c + 1: each with a P wave of its own (none taken from an
+// earlier wave), the second PQ above 0.2 s and longer than the first by
+// 0.07 to 0.4 s; the interval after the pair longer than the one within
+// it; the P wave of cycle c + 2 two P-P intervals after that of cycle
+// c + 1, on the atrial lattice of the pair (the P wave between them
+// blocked); and the PQ of cycle c + 2 short again.  Ventricles beating on
+// their own keep no pause after a lengthening PQ, nor their atria a P wave
+// dropped on the lattice before it.
+bool PairLengthensBeforeDroppedBeat(int g, int c) {
+    const WorkArea& wa = WA();
+    const PWaveState& pw = wa.pwave;
+    auto placed = [&](int k) {
+        return wa.cycles.CycleStatus[g][k] < 2 && pw.PWaveWeight[g][k] > 0.0f && pw.CyclePq[g][k] > 0.0f &&
+               wa.migration.PPosition[g][k] > 0 && pw.CyclePFromHump[g][k] != kPFromEarlierWave;
+    };
+    if (!(placed(c) && placed(c + 1) && placed(c + 2))) return false;
+    const Real q0 = pw.CyclePq[g][c], q1 = pw.CyclePq[g][c + 1], q2 = pw.CyclePq[g][c + 2];
+    const Real rise = q1 - q0;
+    if (!(q1 > Extended(0.2) && Extended(0.07) < rise && rise < Extended(0.4) && q2 < q1 - Extended(0.07)))
+        return false;
+    const BeatPassTables& b = wa.beatpass;
+    if (!(b.CycleRrIntervals[g][c + 1] > kPairPause * b.CycleRrIntervals[g][c])) return false;
+    const Real pp = static_cast<Real>(wa.migration.PPosition[g][c + 1] - wa.migration.PPosition[g][c]);
+    const Real across = static_cast<Real>(wa.migration.PPosition[g][c + 2] - wa.migration.PPosition[g][c + 1]);
+    return pp > 0 && std::fabs(across - 2 * pp) < kDroppedPTolerance * 2 * pp;
+}
+
+// Whether pairs of that course close two groups of beats or more.
+bool PairsLengthenBeforeDroppedBeats(int g) {
+    int pairs = 0;
+    for (int c = 1; c <= WA().cycles.CycleCount[g] - 2; ++c)
+        if (PairLengthensBeforeDroppedBeat(g, c)) ++pairs;
+    return pairs >= 2;
+}
+
 }  // namespace
 
 bool PqLengthensOverWeakPWaves(int g) {
@@ -333,10 +378,13 @@ void FindLengtheningPq(int g) {
     // such cycles is no lengthening conduction.
     auto own_p = [&](int c) { return StrongPCycle(g, c) && !EarlierWaveWithinNoise(g, c); };
     const bool weak_course = PqLengthensOverWeakPWaves(g);
+    const bool pair_course = PairsLengthenBeforeDroppedBeats(g);
     for (int c = 1; c <= wa.cycles.CycleCount[g] - 2; ++c) {
         if (mig.MigrationState == kPqLengthens) return;
         const bool strong_run = own_p(c) && own_p(c + 1) && own_p(c + 2) && PqStepsLengthen(g, c);
-        if (!strong_run && !(weak_course && c <= wa.cycles.CycleCount[g] - 3 && WeakPGroupLengthens(g, c))) continue;
+        if (!strong_run && !(weak_course && c <= wa.cycles.CycleCount[g] - 3 && WeakPGroupLengthens(g, c)) &&
+            !(pair_course && PairLengthensBeforeDroppedBeat(g, c)))
+            continue;
         const float q0 = pw.CyclePq[g][c];
         mig.MigrationState = kPqLengthens;
         auto& row0 = wa.meas.Measurements.Values[0];

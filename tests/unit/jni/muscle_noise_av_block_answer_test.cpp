@@ -1044,3 +1044,46 @@ TEST_F(MuscleNoiseAvBlockAnswer, AveragedPqLeadingNoComplexLeavesLatticeSearched
     };
     ExpectCompleteBlockKeptUrgent(cases);
 }
+
+// A Wenckebach block, 3:2: sinus P waves every 0.8 s, every third one
+// blocked, the PQ lengthening from 0.16 s to 0.28 or 0.32 s over the two
+// beats conducted between.  No three cycles in a row read the lengthening
+// PQ, and the two PQs of each pair, 0.12 to 0.16 s apart, read a strongly
+// varying PQ: with the irregular ventricular rhythm at 50 per minute and
+// the blocked P waves counted, the rhythm read
+// "-Ритм из АВ-соединения / -АВ-блокада III степени", level 7, urgent,
+// without noise and under 71 microvolts in lead I.  The pairs whose PQ
+// lengthens before a pause, the P wave after the pause two P-P intervals
+// on and conducted at the short PQ again, read the Mobitz type I block,
+// not urgent; a 3:2 block at a fixed PQ keeps its Mobitz type II reading.
+TEST_F(MuscleNoiseAvBlockAnswer, ThreeToTwoWenckebachReadsNoCompleteBlock) {
+    const auto three_to_two = [](std::vector<double> pq, int rate) {
+        SyntheticEcgOptions o = SinusAt(7, 75);
+        o.sample_rate = rate;
+        o.beats = AvConduction(0.8, pq, 12);
+        return o;
+    };
+    const std::string mobitz1 = "АВ-блокада II степени (Мобитц I)";
+    const NoisyLinesCase cases[] = {
+        {{"Wenckebach 3:2, PQ 0.16 to 0.28, 250/s, clean", three_to_two({0.16, 0.28, -0.28}, 250), 0, kChestShare,
+          1},
+         {mobitz1},
+         {kCompleteBlock, kJunctional},
+         "false"},
+        {{"Wenckebach 3:2, PQ 0.16 to 0.32, 500/s, clean", three_to_two({0.16, 0.32, -0.32}, 500), 0, kChestShare,
+          1},
+         {mobitz1},
+         {kCompleteBlock, kJunctional},
+         "false"},
+        {{"Wenckebach 3:2, PQ 0.16 to 0.28, 500/s, 71 uV, noise 2", three_to_two({0.16, 0.28, -0.28}, 500), 71,
+          kChestShare, 2},
+         {mobitz1},
+         {kCompleteBlock, kJunctional},
+         "false"},
+        {{"Mobitz II 3:2, PQ 0.18, 250/s, clean", three_to_two({0.18, 0.18, -0.18}, 250), 0, kChestShare, 1},
+         {"АВ-блокада II степени (Мобитц II)"},
+         {mobitz1, kCompleteBlock},
+         "false"},
+    };
+    for (const NoisyLinesCase& c : cases) ExpectNoisyLines(c);
+}
