@@ -25,58 +25,54 @@ namespace ecg {
 // Sets BeatPassResults::FastWideRhythm at the end of the beat pass: every
 // lead group beats at 130 per minute or more (its mean RR at most 115
 // samples), at least half its beats have a fused QRS onset and end (a beat
-// left without an onset because the fused end of the beat before it
-// reaches within 20 samples of its place one RR on is not counted), nine
-// in ten of their widths or more and their median are 0.12 s (30 samples)
-// or more (in a recording of several lead groups, 0.10 s or more in the
-// groups other than one that shows them 0.12 s: leads that see a left
-// bundle-branch form's complex as one broad R measure it cut short where
-// the T waves run into it; or there, where the complex repeats, a third
-// of the measured beats or more whose fused end takes the next complex's
-// onset, their median width 0.12 s or more; or, in a group of four
-// recorded leads or fewer whose complex and wave both repeat, three in
-// four of the widths and their median 0.10 s or more, however they
-// spread), and at least three in four
-// of those widths lie from a fifth below the median to a half above it
-// (or, the widths of beats whose fused end takes the next complex's onset
-// counted with them, the T wave they crossed lengthening them past it),
-// or so about their lower quartile where the median width reaches the
-// median interval between the beats (those widths counted with them as
-// well) or where the fused
-// ends keep the rhythm's interval more closely than the onsets
-// (one complex repeating from beat to beat, some lengthened by a
-// dissociated P wave or the preceding T wave fused onto its onset or end,
-// most of them where that T wave runs into the next complex), or, where
-// the fused ends run on over the T wave after a terminal R' and stop
-// anywhere along it, the lower quartile as well 0.12 s or more, the
-// narrowest width at most half the median interval between the beats, the
-// median past that half, and three in four of
-// the widths from a fifth below the lower quartile to one interval and 20
-// samples past it (and then only the second of the two tests below, the
-// wave of the beat before, counts), and at least three in four of those
-// beats show
-// the group's complex: their lead vector (in each lead of the group the
-// largest departure from the value at the fused onset, with its sign,
-// between the fused onset and end) has a cosine of 0.7 or more with the
-// median vector (each lead's median over the beats), or at least three in
-// four of them show the wave of the measured beat before them: one mean RR
-// of the group's leads from the fused onset, each lead less its mean, has a
-// cosine of 0.7 or more with the same stretch of that beat at their best
-// alignment (within half an RR).  The second holds where the T wave
-// runs into the next complex and the fused onset lands now on the complex,
-// now on the wave before it, and for complexes that change slowly from beat
-// to beat.  A group whose complex turns its axis from beat to beat (a
-// polymorphic ventricular tachycardia) holds as well where the median
+// left without an onset because the fused end of the beat before it reaches
+// within 20 samples of its place one RR on is not counted), nine in ten of
+// their widths or more and their median are 0.12 s (30 samples) or more (in
+// a recording of several lead groups, 0.10 s or more in the groups other
+// than one that shows them 0.12 s: leads that see a left bundle-branch
+// form's complex as one broad R measure it cut short where the T waves run
+// into it; or there, where the complex repeats, a third of the measured
+// beats or more whose fused end takes the next complex's onset, their median
+// width 0.12 s or more; or, in a group of four recorded leads or fewer whose
+// complex and wave both repeat, three in four of the widths and their median
+// 0.10 s or more, however they spread), and at least three in four of those
+// widths lie from a fifth below the median to a half above it (or, the
+// widths of beats whose fused end takes the next complex's onset counted
+// with them, the T wave they crossed lengthening them past it), or so about
+// their lower quartile where the median width reaches the median interval
+// between the beats (those widths counted with them as well) or where the
+// fused ends keep the rhythm's interval more closely than the onsets (one
+// complex repeating from beat to beat, some lengthened by a dissociated P
+// wave or the preceding T wave fused onto its onset or end, most of them
+// where that T wave runs into the next complex), or, where the fused ends
+// run on over the T wave after a terminal R' and stop anywhere along it, the
+// lower quartile as well 0.12 s or more, the narrowest width at most half
+// the median interval between the beats, the median past that half, and
+// three in four of the widths from a fifth below the lower quartile to one
+// interval and 20 samples past it (and then only the second of the two tests
+// below, the wave of the beat before, counts), and at least three in four of
+// those beats show the group's complex: their lead vector (in each lead of
+// the group the largest departure from the value at the fused onset, with
+// its sign, between the fused onset and end) has a cosine of 0.7 or more
+// with the median vector (each lead's median over the beats), or at least
+// three in four of them show the wave of the measured beat before them: one
+// mean RR of the group's leads from the fused onset, each lead less its
+// mean, has a cosine of 0.7 or more with the same stretch of that beat at
+// their best alignment (within half an RR).  The second holds where the T
+// wave runs into the next complex and the fused onset lands now on the
+// complex, now on the wave before it, and for complexes that change slowly
+// from beat to beat.  A group whose complex turns its axis from beat to beat
+// (a polymorphic ventricular tachycardia) holds as well where the median
 // interval between its beats is 115 samples or less, its widths pass the
-// same tests (or, where its beats show no median complex, three in four
-// of its widths and their median are 0.12 s or more, however they spread:
-// in a group of a few leads the turning complex measures short once a
-// turn; in a group of four recorded leads or fewer, where it measures
-// short over much of the turn, half its widths and their median), three
-// in four of its measured beats show the wave of the
-// beat before them, one median interval matched as above, at a cosine of
-// 0.5 or more, and the beats are more alike to the beat before them than
-// to the one two before (complexes flipping between two forms are not).
+// same tests (or, where its beats show no median complex, three in four of
+// its widths and their median are 0.12 s or more, however they spread: in a
+// group of a few leads the turning complex measures short once a turn; in a
+// group of four recorded leads or fewer, where it measures short over much
+// of the turn, half its widths and their median), three in four of its
+// measured beats show the wave of the beat before them, one median interval
+// matched as above, at a cosine of 0.5 or more, and the beats are more alike
+// to the beat before them than to the one two before (complexes flipping
+// between two forms are not).
 void MarkFastWideRhythm();
 
 // The mark's evidence over the beats found so far: what MarkFastWideRhythm

@@ -290,6 +290,15 @@ bool PqStepsLengthen(int g, int c) {
 // beat leaves.
 constexpr Real kDroppedBeatPause = 1.4;
 
+// Whether cycle k of group g, a normal one, holds a P wave of its own (none
+// taken from an earlier wave), of some weight, at a PQ.
+bool OwnPWaveAtPq(int g, int k) {
+    const WorkArea& wa = WA();
+    const PWaveState& pw = wa.pwave;
+    return wa.cycles.CycleStatus[g][k] < 2 && pw.PWaveWeight[g][k] > 0.0f && pw.CyclePq[g][k] > 0.0f &&
+           pw.CyclePFromHump[g][k] != kPFromEarlierWave;
+}
+
 // Under broadband noise the P wave of each single cycle loses the noise
 // allowance of every lead that carries it, and the P waves of a
 // lengthening PQ, the latest ones close to the T wave before them, stand
@@ -304,10 +313,7 @@ constexpr Real kDroppedBeatPause = 1.4;
 bool WeakPGroupLengthens(int g, int c) {
     const WorkArea& wa = WA();
     const PWaveState& pw = wa.pwave;
-    auto placed = [&](int k) {
-        return wa.cycles.CycleStatus[g][k] < 2 && pw.PWaveWeight[g][k] > 0.0f && pw.CyclePq[g][k] > 0.0f &&
-               pw.CyclePFromHump[g][k] != kPFromEarlierWave;
-    };
+    auto placed = [g](int k) { return OwnPWaveAtPq(g, k); };
     if (!(placed(c) && placed(c + 1) && placed(c + 2) && PqStepsLengthen(g, c))) return false;
     const BeatPassTables& b = wa.beatpass;
     return b.CycleRrIntervals[g][c + 2] > kDroppedBeatPause * b.CycleRrIntervals[g][c + 1] &&
@@ -336,10 +342,7 @@ constexpr Real kDroppedPTolerance = 0.1;
 bool PairLengthensBeforeDroppedBeat(int g, int c) {
     const WorkArea& wa = WA();
     const PWaveState& pw = wa.pwave;
-    auto placed = [&](int k) {
-        return wa.cycles.CycleStatus[g][k] < 2 && pw.PWaveWeight[g][k] > 0.0f && pw.CyclePq[g][k] > 0.0f &&
-               wa.migration.PPosition[g][k] > 0 && pw.CyclePFromHump[g][k] != kPFromEarlierWave;
-    };
+    auto placed = [&](int k) { return OwnPWaveAtPq(g, k) && wa.migration.PPosition[g][k] > 0; };
     if (!(placed(c) && placed(c + 1) && placed(c + 2))) return false;
     const Real q0 = pw.CyclePq[g][c], q1 = pw.CyclePq[g][c + 1], q2 = pw.CyclePq[g][c + 2];
     const Real rise = q1 - q0;

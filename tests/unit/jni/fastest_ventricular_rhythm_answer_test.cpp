@@ -555,6 +555,14 @@ void ExpectWideRhythmStoredAs(EdfFile f, const StoredAs& s, double bpm,
     ExpectRatesOfTheDrawnRhythm(doc, bpm);
 }
 
+// A tachycardia drawn as `options` at `bpm` and stored as `stored`.
+struct StoredRhythmCase {
+    const char* name;
+    SyntheticEcgOptions options;
+    double bpm;
+    const StoredAs* stored;
+};
+
 // A polymorphic tachycardia at 240 per minute drawn as `draw` and stored as
 // `stored`.
 struct PolymorphicStored {
@@ -715,13 +723,7 @@ TEST_F(FastestVentricularRhythmAnswer, TachycardiaWhoseEndsCrossIntoTheNextCompl
         o.pvc.ii = {0, 0, 0.20, -1.20, 0.40};
         return o;
     };
-    struct Case {
-        const char* name;
-        SyntheticEcgOptions options;
-        double bpm;
-        const StoredAs* stored;
-    };
-    const Case cases[] = {
+    const StoredRhythmCase cases[] = {
         {"superior axis at 230 per minute at 250 per second, without P, seed 73", superior_without_p(230, 250, 73),
          230, &kTwelveLeads},
         {"left bundle-branch form at 250 per minute at 1000 per second, P at 78, seed 73", left_bundle(250, 1000, 73),
@@ -731,7 +733,7 @@ TEST_F(FastestVentricularRhythmAnswer, TachycardiaWhoseEndsCrossIntoTheNextCompl
         {"left bundle-branch form at 300 per minute at 250 per second, without P, seed 91",
          left_bundle_without_p(300, 250, 91), 300, &kTwoGroupsOfSix},
     };
-    for (const Case& c : cases) {
+    for (const StoredRhythmCase& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectWideRhythmStoredAs(SyntheticEcgToEdf(GenerateSyntheticEcg(c.options)), *c.stored, c.bpm);
     }
@@ -785,19 +787,13 @@ TEST_F(FastestVentricularRhythmAnswer, TachycardiaWhoseCrossingEndsPassTheBandAb
     const auto drawn = [](double bpm, int sample_rate, TachycardiaComplexes complexes, uint32_t seed) {
         return Drawn(VentricularTachycardiaWithEarlyBeats(bpm, 90, sample_rate, complexes, {}), 10, seed);
     };
-    struct Case {
-        const char* name;
-        SyntheticEcgOptions options;
-        double bpm;
-        const StoredAs* stored;
-    };
-    const Case cases[] = {
+    const StoredRhythmCase cases[] = {
         {"left bundle-branch form at 230 per minute at 1000 per second, P at 90, seed 91",
          drawn(230, 1000, TachycardiaComplexes::kLeftBundle, 91), 230, &kTwoGroupsOfSix},
         {"left bundle-branch form of a superior axis at 250 per minute at 250 per second, P at 90, seed 91",
          drawn(250, 250, TachycardiaComplexes::kLeftBundleSuperiorAxis, 91), 250, &kThreeGroupsOfFour},
     };
-    for (const Case& c : cases) {
+    for (const StoredRhythmCase& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectWideRhythmStoredAs(SyntheticEcgToEdf(GenerateSyntheticEcg(c.options)), *c.stored, c.bpm);
     }
