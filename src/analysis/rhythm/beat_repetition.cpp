@@ -187,6 +187,8 @@ constexpr int kNarrowerWidthQ = 5;
 // A fusion beat comes less than this share of the median interval early
 // (1 / den): the sinus impulse meets the ventricular one about its time.
 constexpr int kFusionEarlyDen = 10;
+// The fewest leads of a group whose widths give a lower quartile.
+constexpr std::size_t kFewestLeadsForNarrowWidths = 8;
 
 // The median of widths, samples (the upper one of an even count; 0 where
 // there are none).
@@ -213,15 +215,9 @@ int32_t MedianFusedWidth(int g, const std::vector<int16_t>& cycles) {
     return MedianOfWidths(std::move(widths));
 }
 
-// The median of the cycle's own QRS widths over the group's leads that
-// measured both its points, samples (0 where none did).  The fused onset
-// takes the second earliest of the leads' onsets within reach of the
-// reference: where a capture's P wave runs into its complex in the leads
-// that face the atria (V1-V3), their onsets stand on the P wave, and the
-// fused width of a narrow capture comes out as wide as the ventricular
-// complexes (0.14 to 0.19 s), while most leads measure the capture about
-// 0.08 s wide.
-int32_t MedianLeadWidth(int g, int16_t cycle) {
+// The cycle's own QRS widths over the group's leads that measured both its
+// points, samples.
+std::vector<int32_t> LeadWidths(int g, int16_t cycle) {
     const WorkArea& wa = WA();
     const CandidateTables& t = wa.lead_complexes;
     std::vector<int32_t> widths;
@@ -230,15 +226,41 @@ int32_t MedianLeadWidth(int g, int16_t cycle) {
         const int32_t onset = t.LeadQrsOnset[lead][cycle], end = t.LeadQrsEnd[lead][cycle];
         if (t.LeadMainPeak[lead][cycle] > 0 && onset > 0 && end > onset) widths.push_back(end - onset);
     }
-    return MedianOfWidths(std::move(widths));
+    return widths;
 }
 
-// The median of the given cycles' median lead widths in group g (0 where
+// The median of the cycle's own QRS widths over the group's leads that
+// measured both its points, samples (0 where none did).  The fused onset
+// takes the second earliest of the leads' onsets within reach of the
+// reference: where a capture's P wave runs into its complex in the leads
+// that face the atria (V1-V3), their onsets stand on the P wave, and the
+// fused width of a narrow capture comes out as wide as the ventricular
+// complexes (0.14 to 0.19 s), while most leads measure the capture about
+// 0.08 s wide.
+int32_t MedianLeadWidth(int g, int16_t cycle) { return MedianOfWidths(LeadWidths(g, cycle)); }
+
+// The lower quartile of the cycle's own QRS widths over the group's leads,
+// samples (0 where fewer than kFewestLeadsForNarrowWidths measured both its
+// points).  A capture a sixth of an interval or less early starts on the T
+// wave of the complex before it, and where its P wave runs into it as well
+// the leads that see either take their onsets on them: half of the leads
+// or more measure it 0.12 to 0.15 s, as wide as the ventricular complexes,
+// and the others 0.07 to 0.08 s.  The narrowest quarter of the leads keeps
+// the width the capture was conducted with.
+int32_t NarrowLeadWidth(int g, int16_t cycle) {
+    std::vector<int32_t> widths = LeadWidths(g, cycle);
+    if (widths.size() < kFewestLeadsForNarrowWidths) return 0;
+    std::sort(widths.begin(), widths.end());
+    return widths[widths.size() / 4];
+}
+
+// The median of the given cycles' widths by `width` (0 where
 // none is measured).
-int32_t MedianOfLeadWidths(int g, const std::vector<int16_t>& cycles) {
+template <typename Width>
+int32_t MedianOfCycleWidths(const std::vector<int16_t>& cycles, Width width) {
     std::vector<int32_t> widths;
     for (const int16_t c : cycles)
-        if (const int32_t w = MedianLeadWidth(g, c); w > 0) widths.push_back(w);
+        if (const int32_t w = width(c); w > 0) widths.push_back(w);
     return MedianOfWidths(std::move(widths));
 }
 
@@ -278,13 +300,18 @@ bool RegularWithCapturesInLead(int g, int16_t lead) {
     const std::vector<double> usual = MedianLeadVector(static_cast<int16_t>(g), others);
     if (usual.empty()) return false;
     const int32_t usual_width = MedianFusedWidth(g, others);
-    const int32_t usual_lead_width = MedianOfLeadWidths(g, others);
-    // A complex narrower than the usual one, by its fused width or by the
-    // median of its leads' own widths.
+    const int32_t usual_lead_width =
+        MedianOfCycleWidths(others, [g](int16_t c) { return MedianLeadWidth(g, c); });
+    const int32_t usual_narrow_width =
+        MedianOfCycleWidths(others, [g](int16_t c) { return NarrowLeadWidth(g, c); });
+    // A complex narrower than the usual one, by its fused width, by the
+    // median of its leads' own widths or by their lower quartile.
     const auto narrower = [&](int16_t cycle) {
         if (kNarrowerWidthQ * FusedWidth(g, cycle) < kNarrowerWidthP * usual_width) return true;
         const int32_t own = MedianLeadWidth(g, cycle);
-        return own > 0 && kNarrowerWidthQ * own < kNarrowerWidthP * usual_lead_width;
+        if (own > 0 && kNarrowerWidthQ * own < kNarrowerWidthP * usual_lead_width) return true;
+        const int32_t narrow = NarrowLeadWidth(g, cycle);
+        return narrow > 0 && kNarrowerWidthQ * narrow < kNarrowerWidthP * usual_narrow_width;
     };
     // A complex unlike the usual one in its lead vector, or narrower.
     const auto another_form = [&](int16_t cycle) {

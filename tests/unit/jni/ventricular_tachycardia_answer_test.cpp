@@ -312,6 +312,38 @@ TEST_F(VentricularTachycardiaAnswer, CapturesWhoseOnsetStandsOnTheirPWaveMakeNoF
             d.name, VentricularTachycardiaWithEarlyBeats(d.bpm, d.p_bpm, 1000, d.complexes, d.early_beats), d.bpm);
 }
 
+// Tachycardias of a left bundle-branch form with a superior axis at 150
+// per minute with two captures only 0.15 of an interval early and two
+// fusions.  The capture starts on the T wave of the complex before it, its
+// P wave runs into it, and half of the leads or more take their onsets on
+// either: the fused width and the median of the leads' widths came out
+// within four fifths of the ventricular complexes', and pointing as they
+// do the capture was taken for a beat of their form (no capture found):
+// "-Фибрилляция предсердий (тахисистолическая форма)" with ventricular
+// extrasystoles, level 5, no cito.  The narrowest quarter of the leads
+// measures the capture narrow.
+TEST_F(VentricularTachycardiaAnswer, CapturesOnTheTWaveBeforeThemMakeNoFibrillation) {
+    const std::vector<TachycardiaEarlyBeat> two_and_two = {
+        {1.8, BeatKind::kNormal, 0.15}, {3.9, BeatKind::kAberrant, 0.07},
+        {6.0, BeatKind::kNormal, 0.15}, {8.0, BeatKind::kAberrant, 0.07}};
+    struct Draw {
+        const char* name;
+        double p_bpm;
+        int sample_rate;
+        uint32_t seed;
+    };
+    const Draw draws[] = {
+        {"P waves at 80 per minute, 500 per second, seed 44", 80, 500, 44},
+        {"P waves at 60 per minute, 250 per second, seed 45", 60, 250, 45},
+    };
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = VentricularTachycardiaWithEarlyBeats(
+            150, d.p_bpm, d.sample_rate, TachycardiaComplexes::kLeftBundleSuperiorAxis, two_and_two);
+        o.seed = d.seed;
+        ExpectCapturedTachycardia(d.name, o, 150);
+    }
+}
+
 // A tachycardia of a superior axis at 150 per minute, drawn at 250 per
 // second from seed 45, with two captures a fifth of an interval early and
 // two fusions seven hundredths early, P waves at 115 per minute.  The P
