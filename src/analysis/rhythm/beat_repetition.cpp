@@ -304,14 +304,20 @@ bool RegularWithCapturesInLead(int g, int16_t lead) {
         MedianOfCycleWidths(others, [g](int16_t c) { return MedianLeadWidth(g, c); });
     const int32_t usual_narrow_width =
         MedianOfCycleWidths(others, [g](int16_t c) { return NarrowLeadWidth(g, c); });
-    // A complex narrower than the usual one, by its fused width, by the
-    // median of its leads' own widths or by their lower quartile.
+    // A complex narrower than the usual one, by the median of its leads' own
+    // widths, by their lower quartile or by its fused width.  The fused end
+    // of a wide complex whose tail runs into its ST segment stops early in
+    // some cycles (a sinus rhythm through a bundle-branch block, its
+    // intervals spread a few samples, shows such a beat early by chance): a
+    // fused width narrower counts only where the leads' own widths stand
+    // narrower than the others' too, as a capture's do.
     const auto narrower = [&](int16_t cycle) {
-        if (kNarrowerWidthQ * FusedWidth(g, cycle) < kNarrowerWidthP * usual_width) return true;
         const int32_t own = MedianLeadWidth(g, cycle);
         if (own > 0 && kNarrowerWidthQ * own < kNarrowerWidthP * usual_lead_width) return true;
         const int32_t narrow = NarrowLeadWidth(g, cycle);
-        return narrow > 0 && kNarrowerWidthQ * narrow < kNarrowerWidthP * usual_narrow_width;
+        if (narrow > 0 && kNarrowerWidthQ * narrow < kNarrowerWidthP * usual_narrow_width) return true;
+        return kNarrowerWidthQ * FusedWidth(g, cycle) < kNarrowerWidthP * usual_width &&
+               (own == 0 || own < usual_lead_width);
     };
     // A complex unlike the usual one in its lead vector, or narrower.
     const auto another_form = [&](int16_t cycle) {

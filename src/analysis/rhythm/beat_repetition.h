@@ -49,9 +49,12 @@ bool RegularBeatsAmongExtraDetections();
 // an interval shorter than the median interval less half a class width and
 // neither of its neighbours early, at most one interval in five, each of
 // a complex of another form than the group's others (its lead vector's
-// cosine with their median below 0.7, or its fused width, or the median of
-// its leads' own widths, below four fifths of the others' median: a
-// capture among complexes of a left bundle-branch form points as they do,
+// cosine with their median below 0.7, or the median of its leads' own
+// widths below four fifths of the others' median, or, measured in eight
+// leads or more, their lower quartile so (a capture starting on the T wave
+// before it), or its fused width so while those widths stand below the
+// others' median (the fused end of a wide complex stops early in some
+// cycles): a capture among complexes of a left bundle-branch form points as they do,
 // but is narrow, and where its P wave runs into it the leads facing the
 // atria move its fused onset onto that wave), or a fusion early
 // by less than a tenth of the median interval beside one such beat at

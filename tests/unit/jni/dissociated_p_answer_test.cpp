@@ -399,7 +399,10 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
 // P wave stands next to the complex before, whose tail leaves the largest
 // residue of the stretch; at 140-150 per minute with a PQ of 0.18-0.26 s
 // the P wave follows right on the complex before, whose end found runs over
-// it in some cycles (in half of them and more at 0.26 s).  Each reads the
+// it in some cycles (in half of them and more at 0.26 s).  With a left
+// bundle-branch block the fused end of one complex may stop early while
+// its interval, spread a few samples, ends early by chance: that beat is
+// no narrower in its leads and no capture.  Each reads the
 // sinus rhythm with its block, never the wide-QRS tachycardia, not urgent.  Ventricular
 // tachycardias at 140-150 per minute whose averaged stretch leaves a narrow
 // hump 0.06-0.14 s before the QRS keep the wide-QRS line: retrograde P
@@ -421,7 +424,8 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAt130To150PerMinuteIsNoWide
                           {false, 130, 0.14, 250, 261}, {true, 150, 0.18, 250, 249},  {true, 130, 0.26, 250, 225},
                           {false, 130, 0.26, 500, 286}, {false, 140, 0.22, 500, 298}, {false, 150, 0.22, 250, 312},
                           {true, 140, 0.18, 250, 734},  {true, 140, 0.22, 500, 738},  {false, 140, 0.18, 1000, 796},
-                          {false, 150, 0.18, 250, 809}, {true, 140, 0.26, 500, 741}};
+                          {false, 150, 0.18, 250, 809}, {true, 140, 0.26, 500, 741},  {true, 140, 0.26, 250, 893},
+                          {true, 150, 0.14, 250, 935}};
     std::vector<std::string> names;
     for (const Draw& d : draws)
         names.push_back(std::string(d.left ? "left" : "right") + " bundle-branch block, " +
