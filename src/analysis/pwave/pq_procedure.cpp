@@ -31,6 +31,10 @@ using Real = long double;
 constexpr int32_t kWideQrs = 30;          // samples: 0.12 s
 constexpr int kRepresentativeCycle = 0;    // cycle index of the leads' representative values
 constexpr int16_t kLeadII = 2;
+// The beats after the pauses of early beats that show their P wave at the
+// ECG's PQ: the least count, and the spread of their PQ about dpq0, seconds.
+constexpr int kLeastLedPauses = 3;
+constexpr double kPauseBeatPqSpread = 0.03;
 // An upright P wave: its positive phase more than twice the negative one.
 constexpr float kUprightPShare = 2.0f;
 
@@ -120,6 +124,33 @@ void FormPqRange(float m2) {
 }
 
 
+// A sinus rhythm with frequent supraventricular extrasystoles at 120 per
+// minute or more shows its P wave clear of the T wave before only after the
+// pause that follows each early beat: there the P waves stand at the ECG's
+// PQ (within kPauseBeatPqSpread of dpq0), while the early beat's own P wave
+// and those of the sinus beats at the basic interval stand on the T wave
+// before and are seldom found.  Where the beat after every pause of an
+// early beat (its interval before under four fifths of the pause) shows
+// such a P wave, kLeastLedPauses times at least, the P waves lead the
+// beats.  A tachycardia's complexes follow at one interval and have no such
+// pauses.
+bool PWavesLeadTheBeatsAfterPauses() {
+    const WorkArea& wa = WA();
+    const PWaveState& pw = wa.pwave;
+    int pauses = 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        const auto& rr = wa.beatpass.CycleRrIntervals[g];
+        for (int c = 3; c <= wa.cycles.CycleCount[g]; ++c) {
+            if (!(wa.cycles.CycleStatus[g][c] < kExcludedCycle)) continue;
+            if (!(rr[c - 2] > 0 && 5 * rr[c - 2] < 4 * rr[c - 1])) continue;
+            const Real spread = std::fabs(static_cast<Real>(pw.CyclePq[g][c]) - static_cast<Real>(pw.dpq0));
+            if (!(pw.CyclePq[g][c] > 0.0f) || spread > Extended(kPauseBeatPqSpread)) return false;
+            ++pauses;
+        }
+    }
+    return pauses >= kLeastLedPauses;
+}
+
 // P waves of an independent atrial rhythm before the complexes of a fast
 // wide-complex rhythm: one stands clear of the T waves before a complex
 // only now and then, and those found fall within the short stretch between
@@ -127,8 +158,9 @@ void FormPqRange(float m2) {
 // conducted rhythm, with a bundle-branch block or pre-excitation, shows its
 // P wave before nearly every complex.  Where fewer than two in three of the
 // cycles that are not excluded have a P wave before them, the P waves lead
-// no complex at a steady PQ: the ECG has no PQ (dpq0 0).  True when it
-// cleared dpq0.
+// no complex at a steady PQ: the ECG has no PQ (dpq0 0); not where the P
+// waves lead the beats after the pauses of early beats (a sinus rhythm with
+// frequent extrasystoles).  True when it cleared dpq0.
 bool ClearPqOfDissociatedPWaves() {
     WorkArea& wa = WA();
     PWaveState& pw = wa.pwave;
@@ -141,7 +173,7 @@ bool ClearPqOfDissociatedPWaves() {
             if (pw.CyclePq[g][c] > 0.0f) ++led;
         }
     }
-    if (cycles == 0 || 3 * led >= 2 * cycles) return false;
+    if (cycles == 0 || 3 * led >= 2 * cycles || PWavesLeadTheBeatsAfterPauses()) return false;
     pw.dpq0 = 0.0f;
     return true;
 }

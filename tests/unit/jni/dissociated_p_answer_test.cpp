@@ -6,6 +6,7 @@
 // PQ, keep their reading.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -86,6 +87,29 @@ SyntheticEcgOptions SinusTachycardiaWithBlockAndExtrasystoles(bool left, double 
         }
         o.beats.push_back(b);
     }
+    return o;
+}
+
+// A sinus rhythm at `bpm` through the bundle-branch block of `o` whose
+// every `every`-th beat is a supraventricular extrasystole (its own P wave,
+// the normal complex) at `coupling` of the sinus interval, the beat after
+// it at `pause` of it, from 0.5 s to 9.5 s.
+SyntheticEcgOptions SinusWithSupraventricularExtrasystolesEvery(SyntheticEcgOptions o, double bpm, int every,
+                                                                double coupling, double pause, int rate) {
+    const double step = 60.0 / bpm;
+    std::vector<BeatPlan> beats;
+    bool after_early = false;
+    for (double t = o.first_r_s; t < o.duration_s - 0.5;) {
+        const int i = static_cast<int>(beats.size());
+        const bool early = i > 0 && i % every == every - 1;
+        BeatPlan b{early ? BeatKind::kPac : BeatKind::kNormal, (early ? coupling : after_early ? pause : 1.0) * step};
+        if (i > 0) t += b.rr_s;
+        beats.push_back(b);
+        after_early = early;
+    }
+    o.beats = beats;
+    o.heart_rate_bpm = bpm;
+    o.sample_rate = rate;
     return o;
 }
 
@@ -505,6 +529,42 @@ TEST_F(DissociatedPAnswer, AtrialTachycardiaWithABlockAt150PerMinuteIsNoWideTach
     };
     for (const LinesCase& c : cases) {
         SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines(c);
+        ExpectLevelOrNotUrgent(doc, nullptr);
+    }
+}
+
+// A sinus rhythm at 120 and 140 per minute through a complete bundle-branch
+// block with a supraventricular extrasystole every second, third or fourth
+// beat, coupled at 0.62-0.74 of the sinus interval, the beat after it at
+// 1.15-1.25 of it.  The extrasystole's P wave and those of the sinus beats
+// at the basic interval stand on the T wave before and are seldom found,
+// so that fewer than two in three cycles show one; the beats after the
+// pauses show theirs at one PQ.  Each draw read "-Фибрилляция предсердий";
+// it reads the sinus rhythm, its extrasystoles and its block.
+TEST_F(DissociatedPAnswer, SinusRhythmWithFrequentSupraventricularExtrasystolesThroughABlockIsNoFibrillation) {
+    const struct {
+        const char* name;
+        bool left;
+        double bpm;
+        int every;
+        double coupling, pause;
+        int rate;
+        uint32_t seed;
+    } draws[] = {{"right block, 140 per minute, every third beat, 250 per second", false, 140, 3, 0.68, 1.15, 250, 11},
+                 {"right block, 140 per minute, every fourth beat, 500 per second", false, 140, 4, 0.62, 1.25, 500, 11},
+                 {"left block, 120 per minute, bigeminy, 500 per second", true, 120, 2, 0.62, 1.15, 500, 12},
+                 {"left block, 140 per minute, every third beat, 250 per second", true, 140, 3, 0.74, 1.25, 250, 12}};
+    for (const auto& d : draws) {
+        SCOPED_TRACE(d.name);
+        const SyntheticEcgOptions block = d.left ? LeftBundleBranchBlock(d.seed) : RightBundleBranchBlock(d.seed);
+        const LinesCase c{d.name,
+                          SinusWithSupraventricularExtrasystolesEvery(block, d.bpm, d.every, d.coupling, d.pause,
+                                                                      d.rate),
+                          AllLeads(),
+                          {"-Синусовый ритм с ЧСС ", "-Наджелудочковая экстрасистолия",
+                           d.left ? "-Полная блокада левой ножки пучка Гиса" : "блокада правой ножки пучка Гиса"},
+                          {"Фибрилляция", "широкими комплексами", kUndetermined}};
         const ordered_json doc = AnswerWithLines(c);
         ExpectLevelOrNotUrgent(doc, nullptr);
     }
