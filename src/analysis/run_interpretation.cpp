@@ -35,6 +35,18 @@ namespace {
 
 bool Refused() { return WA().run.AbortFlag != 0; }
 
+// The beats under the fast-wide mark keep one interval: on their distinct
+// peaks, on their waves at their best alignment at a fast rhythm's step
+// (130 per minute or faster), or but for single early beats of another
+// form (RegularWideRhythmWithCaptures), over the group's leads as they
+// stand.
+bool KeepsOneFastInterval() {
+    if (OneIntervalOnDistinctPeaks()) return true;
+    const int32_t step = AlignedWaveInterval();
+    if (step > 0 && step <= kLongestRrAt130) return true;
+    return RegularWideRhythmWithCaptures();
+}
+
 }  // namespace
 
 void RunInterpretation() {
@@ -84,13 +96,21 @@ void RunInterpretation() {
         // of milliseconds, so that no one step shows, while the T waves
         // running into the next complexes may leave no cycle of a lead
         // delineated to lead the others.
+        // A recording of I and II keeps that interval only where I and II
+        // show it on their own as well: a derived limb lead repeats their
+        // waves, and four such leads weigh the alignment as the two recorded
+        // ones do not (the undulations of a ventricular fibrillation through
+        // I and II aligned at a step of 0.23 s over the six limb leads, at
+        // none over I and II).
         if (!Refused() && FastWideRhythm()) {
-            bool kept = OneIntervalOnDistinctPeaks();
-            if (!kept) {
-                const int32_t step = AlignedWaveInterval();
-                kept = step > 0 && step <= kLongestRrAt130;
+            bool kept = KeepsOneFastInterval();
+            if (kept && wa.layout.DerivedLeadCount > 0) {
+                LeadLayoutState& layout = wa.layout;
+                const int16_t all = layout.ChannelsPerGroup;
+                layout.ChannelsPerGroup = RecordedChannelsPerGroup();
+                kept = KeepsOneFastInterval();
+                layout.ChannelsPerGroup = all;
             }
-            if (!kept) kept = RegularWideRhythmWithCaptures();
             wa.beatresults.FastWideKeepsOneInterval = kept ? 1 : 0;
         }
     }

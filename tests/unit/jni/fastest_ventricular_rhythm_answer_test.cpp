@@ -275,7 +275,11 @@ TEST_F(FastestVentricularRhythmAnswer, VentricularFibrillationAndAsystoleReadNoR
 // lead the delineation they read "-Фибрилляция предсердий
 // (тахисистолическая форма)".  The undulation swells and fades: its peaks
 // spread in size as no conducted complex does, and the recording reads no
-// rhythm.  A fibrillation of the atria conducted with a right bundle-branch
+// rhythm.  Through I and II at 1000 per second (seed 9) the undulations
+// aligned at a step of 0.23 s over the six limb leads, four of them derived
+// from I and II, at none over I and II themselves: the beats were taken to
+// keep one interval and read "-Фибрилляция предсердий (тахисистолическая
+// форма)".  A fibrillation of the atria conducted with a right bundle-branch
 // block at 150 to 180 per minute through the same leads keeps its line.
 TEST_F(FastestVentricularRhythmAnswer, VentricularFibrillationThroughTwoLeadsReadsNoRhythm) {
     struct TwoLeadCase {
@@ -289,6 +293,7 @@ TEST_F(FastestVentricularRhythmAnswer, VentricularFibrillationThroughTwoLeadsRea
         {"V1 and V5 at 500 per second, seed 1", 500, 1, {7, 11}},
         {"II and V5 at 500 per second, seed 1", 500, 1, {2, 11}},
         {"II and V5 at 500 per second, seed 5", 500, 5, {2, 11}},
+        {"I and II at 1000 per second, seed 9", 1000, 9, {1, 2}},
     };
     for (const TwoLeadCase& c : cases) {
         SCOPED_TRACE(c.name);
