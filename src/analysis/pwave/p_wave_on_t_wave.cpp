@@ -1,5 +1,6 @@
-// The P wave of a regular wide-complex rhythm at 100 per minute or more that
-// stands on the T wave before its QRS.  With a long PQ at such a rate each P
+// The P wave of a regular wide-complex rhythm at 100 per minute or more (or
+// of any at 130 to 180 per minute whose II shows no P wave: see
+// FastRhythmWithoutPInII) that stands on the T wave before its QRS.  With a long PQ at such a rate each P
 // wave falls on the T wave of the preceding complex: the T end found runs
 // over it and no single cycle shows a P wave of its own, so the ECG is left
 // without a PQ.  Averaged over the regular cycles, aligned on the QRS onset
@@ -35,7 +36,8 @@
 //
 // Steps: the gate (twelve leads in one or more groups, no PQ or one whose
 // P wave II does not show upright, wide complexes at a mean RR of 150
-// samples or less, most intervals regular in every group); the averaged stretch; the T wave's lead vector, taken again
+// samples or less or a mean RR of 83 to 115 without a P phase in II,
+// most intervals regular in every group); the averaged stretch; the T wave's lead vector, taken again
 // with the first residue's hump left out; the residue and its hump; the
 // fitted P heights; the PQ and the lead P waves; where none is found, the
 // same from the complexes' typical end.
@@ -63,6 +65,7 @@ constexpr int kShortestStretch = 30;       // samples between a complex's end an
 constexpr int kStretchMargin = 2;          // samples kept clear of the complex before
 constexpr int kNearestPApex = 16;          // samples before the QRS onset: a PQ of some 0.12 s or more
 constexpr int kApexInside = 8;             // samples the apex stays inside the stretch's earlier end
+constexpr int16_t kShortestRrAt180 = 83;   // samples: the mean RR of a narrow-complex rhythm at 180 per minute
 constexpr int kHumpHalfWidth = 20;         // samples either side within which the hump falls to half
 constexpr int kFitHalfWidth = 15;          // samples either side of the apex fitted for the P heights
 constexpr int kLargestShift = 2;           // samples a lead group may move against the first (kStretchMargin)
@@ -375,6 +378,27 @@ bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool
     return true;
 }
 
+// A rhythm at 130 to 180 per minute in every group (mean RR 83 to 115
+// samples) whose lead II shows no P phase of its own, upright or inverted.
+// Narrow complexes end earlier than wide ones, yet at such a rate even an
+// ordinary PQ puts the P wave on the T wave's down-slope: the T end found
+// runs over it, and no cycle shows a P wave.  An inverted P wave in II, a
+// retrograde one, is left as measured.  A regular rhythm of narrow
+// complexes faster than 180 per minute is taken for a reentrant
+// tachycardia: its short stretch before the QRS is not searched.
+bool FastRhythmWithoutPInII() {
+    const WorkArea& wa = WA();
+    const auto& ii = wa.meas.Measurements.Values[kLeadII];
+    if (wa.layout.GroupCount <= 0 || ii[lead_field::kPPositive] >= kLeastPhaseMm ||
+        ii[lead_field::kPNegative] >= kLeastPhaseMm)
+        return false;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        const int16_t mean_rr = wa.beatpass.GroupMeanRrInterval[g];
+        if (mean_rr < kShortestRrAt180 || mean_rr > kLongestRrAt130) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void FindPWaveOnTWave() {
@@ -384,7 +408,7 @@ void FindPWaveOnTWave() {
     const bool upright_ii = wa.meas.Measurements.Values[kLeadII][lead_field::kPPositive] >= kLeastPhaseMm;
     if ((wa.pwave.dpq0 > 0.0f && upright_ii) || wa.layout.GroupCount < 1 || wa.layout.LeadCount != kStretchLeads ||
         wa.layout.ChannelsPerGroup * wa.layout.GroupCount != kStretchLeads ||
-        !WideComplexesUpToMeanRr(kLongestRrAt100))
+        !(WideComplexesUpToMeanRr(kLongestRrAt100) || FastRhythmWithoutPInII()))
         return;
     // Every lead group shows the regular cycles: its leads are averaged over
     // its own, up to the shortest stretch of all the groups.  Where that

@@ -18,7 +18,8 @@
 //   - under the fast-wide mark, no PQ where the P wave found is the T wave
 //     of the complex before (ClearPqOfTWaveTakenForPWave);
 //   - with no PQ left, or one whose P wave II does not show upright, in a
-//     regular wide-complex rhythm at 100 per minute or more, the P wave
+//     regular wide-complex rhythm at 100 per minute or more (any at 130
+//     to 180 per minute whose II shows no P phase), the P wave
 //     standing on the T wave before each QRS (FindPWaveOnTWave), which
 //     gives the leads their P waves as well;
 //   - with no PQ left, the estimate from the humps of the T-P segment;

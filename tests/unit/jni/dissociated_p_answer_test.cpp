@@ -569,3 +569,42 @@ TEST_F(DissociatedPAnswer, SinusRhythmWithFrequentSupraventricularExtrasystolesT
         ExpectLevelOrNotUrgent(doc, nullptr);
     }
 }
+
+// A sinus tachycardia of narrow complexes at 140 to 160 per minute with a
+// PQ of 0.12 to 0.14 s: each P wave stands on the down-slope of the T wave
+// before, the T end found runs over it and no cycle shows a P wave of its
+// own.  The stretch before the QRS, averaged over the cycles and cleared of
+// the T wave's lead vector, holds it upright in II at one PQ: the sinus
+// rhythm, never a rhythm of the AV junction.  Beside them, narrow complexes
+// at 150 per minute without P waves, and ones at 130 per minute with a
+// retrograde P wave inverted in II 0.08 s before the QRS, keep the junctional
+// rhythm.
+TEST_F(DissociatedPAnswer, NarrowSinusTachycardiaWithItsPWaveOnTheTWaveIsSinus) {
+    const std::string kSinus = "-Синусовый ритм с ЧСС ";
+    const std::string kJunctional = "-Ритм из АВ-соединения с ЧСС ";
+    const auto sinus = [](uint32_t seed, double bpm, double pq_s, int rate) {
+        SyntheticEcgOptions o = SinusAt(seed, bpm);
+        o.pq_s = pq_s;
+        o.sample_rate = rate;
+        return o;
+    };
+    SyntheticEcgOptions without_p = sinus(3, 150, 0.13, 250);
+    SyntheticEcgOptions retrograde = sinus(7, 130, 0.08, 500);
+    without_p.lead_i.p = without_p.lead_ii.p = 0.0;
+    for (WaveAmplitudes& v : without_p.chest) v.p = 0.0;
+    retrograde.lead_i.p = 0.02;
+    retrograde.lead_ii.p = -0.15;
+    for (WaveAmplitudes& v : retrograde.chest) v.p = -0.04;
+    const LinesCase cases[] = {
+        {"150 per minute, PQ 0.13 s, 250 per second", sinus(41, 150, 0.13, 250), AllLeads(), {kSinus}, {kJunctional}},
+        {"150 per minute, PQ 0.13 s, 500 per second", sinus(41, 150, 0.13, 500), AllLeads(), {kSinus}, {kJunctional}},
+        {"140 per minute, PQ 0.14 s, 250 per second", sinus(5, 140, 0.14, 250), AllLeads(), {kSinus}, {kJunctional}},
+        {"160 per minute, PQ 0.12 s, 500 per second", sinus(9, 160, 0.12, 500), AllLeads(), {kSinus}, {kJunctional}},
+        {"no P waves, 150 per minute", without_p, AllLeads(), {kJunctional}, {"Синусов"}},
+        {"retrograde P waves, 130 per minute", retrograde, AllLeads(), {kJunctional}, {"Синусов", "предсерд"}},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnswerWithLines(c);
+    }
+}
