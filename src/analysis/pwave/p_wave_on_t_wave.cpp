@@ -30,6 +30,11 @@
 // (the tail of a complex that ends later rises to the stretch's earlier
 // end, a flutter wave's sawtooth all the way from the QRS onset).
 //
+// At 130 per minute or more the T wave of a wide complex runs up to the P
+// wave on its down-slope, and the residue's largest hump may be the T
+// wave's, inverted in II: the P wave is then sought as a hump of its own
+// nearer the QRS, clear on both sides.
+//
 // A ventricular tachycardia keeps its reading: its dissociated P waves fall
 // at random before the complexes and average away, its retrograde P waves
 // are inverted in II, and its T wave is cleared by its own lead vector.
@@ -192,11 +197,12 @@ Stretch Residue(const Stretch& x, const std::vector<double>& v, int k_max) {
     return y;
 }
 
-// The instant of the residue's largest size over the leads.
-int ResidueApex(const Stretch& y, int k_max) {
+// The instant of the residue's largest size over the leads, from `from` to
+// `k_max`.
+int ResidueApex(const Stretch& y, int k_max, int from = 1) {
     int apex = 0;
     double best = -1.0;
-    for (int k = 1; k <= k_max; ++k) {
+    for (int k = from; k <= k_max; ++k) {
         double e = 0.0;
         for (int lead = 1; lead <= kStretchLeads; ++lead) e += y[lead][k] * y[lead][k];
         if (e > best) {
@@ -318,6 +324,8 @@ bool TWavePastTail(const Stretch& x, int apex, int k_max) {
     return std::sqrt(std::max(0.0, s - d * d)) < kOwnWaveShare * std::sqrt(s);
 }
 
+bool PWaveAtApex(const Stretch& x, const Stretch& y, int apex, int k_max, bool clear_on_both_sides);
+
 // The P wave in the stretch of `k_max` samples before the QRS onsets,
 // averaged over `cycles` (per lead group): true when found, the PQ of the
 // ECG and the lead P waves then set.  A stretch taken from the complexes'
@@ -345,10 +353,27 @@ bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool
     // and its onset is then the stretch's end.
     int apex = ResidueApex(y, k_max);
     if (apex > k_max - kApexInside) apex = ResidueApex(y, k_max - kApexInside);
+    if (PWaveAtApex(x, y, apex, k_max, typical_end)) return true;
+    // At 130 per minute or more the T wave of a wide complex before keeps
+    // more of the residue than the P wave standing on its down-slope: the
+    // largest hump is the T wave's or the complex's own wave, no P wave of
+    // an atrial form.  The P wave is then a hump of its own nearer the QRS,
+    // kHumpHalfWidth samples or more short of that apex, standing clear on
+    // both sides.
+    const int nearer = apex - kHumpHalfWidth;
+    if (nearer <= kNearestPApex || !WideComplexesUpToMeanRr(kLongestRrAt130)) return false;
+    return PWaveAtApex(x, y, ResidueApex(y, nearer, kNearestPApex), k_max, true);
+}
+
+// The P wave of the hump whose apex stands `apex` samples before the QRS
+// onset in the stretch `x` and its residue `y`: true when it is one of an
+// atrial form, the PQ of the ECG and the lead P waves then set.
+bool PWaveAtApex(const Stretch& x, const Stretch& y, int apex, int k_max, bool clear_on_both_sides) {
+    WorkArea& wa = WA();
     const std::size_t at = static_cast<std::size_t>(apex);
     const std::vector<double> hump = HumpShape(y, apex, k_max);
     if (apex < kNearestPApex || !NarrowHump(hump, apex, k_max) ||
-        (typical_end && !HumpClearOnBothSides(hump, apex, k_max)))
+        (clear_on_both_sides && !HumpClearOnBothSides(hump, apex, k_max)))
         return false;
     double size = 0.0;
     for (int lead = 1; lead <= kStretchLeads; ++lead) size += y[lead][at] * y[lead][at];

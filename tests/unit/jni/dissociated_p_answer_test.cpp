@@ -534,6 +534,46 @@ TEST_F(DissociatedPAnswer, AtrialTachycardiaWithABlockAt150PerMinuteIsNoWideTach
     }
 }
 
+// An atrial tachycardia at 150 per minute through a complete right
+// bundle-branch block, its peaked P waves upright in II at a PQ of 0.15-0.16
+// s: each stands on the down-slope of the T wave before, which leaves the
+// largest hump of the averaged stretch, inverted in II.  The P wave is the
+// hump of its own nearer the QRS: no wide-QRS tachycardia, not urgent, the
+// block read.  A ventricular tachycardia at that rate conducted back to the
+// atria (retrograde P waves inverted in II, III and aVF) keeps the wide-QRS
+// tachycardia line, urgent.
+TEST_F(DissociatedPAnswer, AtrialTachycardiaWhosePWaveStandsOnTheTWaveDownSlopeIsNoWideTachycardia) {
+    const struct {
+        double pq_s;
+        int rate;
+        uint32_t seed;
+    } draws[] = {{0.16, 250, 410}, {0.15, 250, 420}, {0.16, 500, 421}};
+    for (const auto& d : draws) {
+        SyntheticEcgOptions o = RightBundleBranchBlock(d.seed);
+        o.lead_i.p = 0.03;
+        o.lead_ii.p = 0.12;
+        o.lead_i.p_form = o.lead_ii.p_form = PForm::kPeaked;
+        for (WaveAmplitudes& v : o.chest) {
+            v.p = 0.05;
+            v.p_form = PForm::kPeaked;
+        }
+        o.heart_rate_bpm = 150;
+        o.pq_s = d.pq_s;
+        o.sample_rate = d.rate;
+        const std::string name = "PQ " + std::to_string(d.pq_s).substr(0, 4) + " s, " + std::to_string(d.rate) +
+                                 " per second, seed " + std::to_string(d.seed);
+        const LinesCase c = {name.c_str(), o, AllLeads(), {"блокада правой ножки пучка Гиса"},
+                             {"широкими комплексами", kUndetermined}};
+        SCOPED_TRACE(c.name);
+        ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
+    }
+    const LinesCase retrograde = {"retrograde P waves, RP 0.20 s, 150 per minute",
+                                  RetrogradeConductedTachycardia(71, 250, 150, 0.20), AllLeads(), {kWide},
+                                  {"Синусов", "предсерд"}, "7"};
+    SCOPED_TRACE(retrograde.name);
+    ExpectLevelOrNotUrgent(AnswerWithLines(retrograde), retrograde.level);
+}
+
 // A sinus rhythm at 120 and 140 per minute through a complete bundle-branch
 // block with a supraventricular extrasystole every second, third or fourth
 // beat, coupled at 0.62-0.74 of the sinus interval, the beat after it at
