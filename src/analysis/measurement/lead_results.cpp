@@ -22,6 +22,7 @@
 // fraction of n is taken in that fraction's precision: the decimal factors
 // in extended precision, n / 3 in double.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -250,17 +251,31 @@ bool LateralChestLeadsShowJWave() {
     return window / n >= Extended(kInferiorJWave);
 }
 
+// The mean of the three is not heard alone either: III takes the left arm's
+// tremor and II the right arm's, each apart from the other two leads, and
+// under 0.2 mV of noise per limb electrode one lead's J window of 10 to 26
+// microvolts over an injury without S waves (the other two's -2 to 4.3)
+// raised the mean to 4.8 to 9.2 microvolts, and the injury read as the
+// notch pattern, no "cito".  A J wave stands in all three: the group shows
+// it only where the middle one of the three windows reaches kInferiorJWave
+// as well (as those of an early repolarisation under the same noise do
+// wherever their mean does).
 InferiorJWave HearInferiorJWave() {
     const MeasurementValues& m = WA().mvalues;
     long double window = 0;
-    for (int16_t lead : kInferiorLeads) {
+    std::array<long double, std::size(kInferiorLeads)> windows{};
+    for (size_t i = 0; i < std::size(kInferiorLeads); ++i) {
+        const int16_t lead = kInferiorLeads[i];
         if (m.AveragedJWindowMeasured[lead] == 0 || m.AveragedJMeasured[lead] == 0 ||
             m.AveragedJWindowHump[lead] > Extended(kMostJWindow))
             return InferiorJWave::kUndecided;
         window += m.AveragedJWindowHump[lead];
+        windows[i] = m.AveragedJWindowHump[lead];
     }
     const long double n = std::size(kInferiorLeads);
-    if (window / n >= Extended(kInferiorJWave)) return InferiorJWave::kShown;
+    std::sort(windows.begin(), windows.end());
+    const long double middle = windows[1];
+    if (window / n >= Extended(kInferiorJWave) && middle >= Extended(kInferiorJWave)) return InferiorJWave::kShown;
     return LateralChestLeadsShowJWave() ? InferiorJWave::kShown : InferiorJWave::kNotShown;
 }
 

@@ -5,7 +5,10 @@
 //   - the count of leads with a clear, stable P wave (CountAtrialWaveLeads);
 //   - leads whose averaged P wave is a run of similar waves;
 //   - the atrial waves that the atrial-wave search measured: their summed
-//     and largest amplitude (AAS, AAMax, signal units) and their rate;
+//     and largest amplitude (AAS, AAMax, signal units) and their rate (no
+//     possible flutter off weak P waves where a sinus P wave leads the
+//     complexes and the waves stand in one or two leads besides I, II and
+//     aVF);
 //   - the P-wave scoring: every usable cycle is scored lead by lead, a
 //     missing or changed P wave adding to the fibrillation evidence Merc, a
 //     clear stable P wave adding to the P-wave evidence MercN;
@@ -159,6 +162,52 @@ bool FlutterAtAWholeRatio() {
     return whole && JudgeBeatRepetitionPastShortEdgeIntervals() == BeatRepetition::kOneInterval;
 }
 
+// A P wave of sinus form before the complexes outweighs the waves of a lead
+// or two.  In a sinus tachycardia with a bundle-branch block the atrial-wave
+// search may find two waves a beat in one lead (the end of the wide complex
+// and the T wave with the P wave on it), at twice the heart rate, where a
+// flutter conducted 2:1 would put its waves.  A flutter's waves stand in
+// several leads, II, III, aVF and V1 the largest, and no sinus P wave leads
+// its complexes.  Where the atrial waves were measured in `most_leads` leads
+// or fewer, no higher than a P wave (kMostSinglePHeight), and the averaged P
+// wave stands upright in I, II and aVF at the ECG's PQ, the rhythm is the P
+// wave's.
+constexpr int16_t kLeadI = 1, kLeadII = 2, kLeadAvf = 6;
+constexpr int kMostSinglePHeight = 15;  // signal units (0.15 mV), as the flutter rules below
+constexpr float kLeastUprightP = 0.3f;  // mm
+constexpr float kUprightPOverNegative = 2.0f;
+
+bool SinusPWaveOutweighsAtrialWaves(int most_leads) {
+    const WorkArea& wa = WA();
+    if (!(wa.pwave.dpq0 > 0.0f) || wa.atrial.AtrialAmplitudeMax > kMostSinglePHeight) return false;
+    int leads = 0;
+    for (int16_t lead = 1; lead <= kLeadCount; ++lead)
+        if (wa.atrial.AtrialWaveAmplitude[lead] > 0) ++leads;
+    if (leads < 1 || leads > most_leads) return false;
+    const Tpar& m = wa.meas.Measurements;
+    const auto upright = [&m](int16_t lead) {
+        const float p = m.Values[lead][lead_field::kPPositive];
+        return p >= kLeastUprightP && p > kUprightPOverNegative * m.Values[lead][lead_field::kPNegative];
+    };
+    return upright(kLeadI) && upright(kLeadII) && upright(kLeadAvf);
+}
+
+// A possible flutter is read off weak P waves where the atrial-wave search
+// measured waves of a flutter's rate.  Muscle noise of 0.1 mV per limb
+// electrode raises such waves (0.05 to 0.12 mV) in the single cycles of one
+// or two leads whose own P wave is the smallest (III, a chest lead) of a
+// sinus rhythm whose P waves are low throughout: where the averaged P wave
+// stands upright in I, II and aVF, neither of which carries the waves, the
+// P wave leads the complexes and no flutter is read.
+constexpr int kMostNoiseWaveLeads = 2;
+
+bool SinusPWaveOutweighsWeakAtrialWaves() {
+    const WorkArea& wa = WA();
+    for (int16_t lead : {kLeadI, kLeadII, kLeadAvf})
+        if (wa.atrial.AtrialWaveAmplitude[lead] > 0) return false;
+    return SinusPWaveOutweighsAtrialWaves(kMostNoiseWaveLeads);
+}
+
 // The atrial waves of the atrial-wave search.
 void JudgeAtrialWaves() {
     const WorkArea& wa = WA();
@@ -195,7 +244,7 @@ void JudgeAtrialWaves() {
             Flag(kFlutterRegular) = 1;
     } else if (p_energy < Extended(3.0) || (p_energy < Extended(5.0) && wa.layout.LeadCount == 12) ||
                (aas > p.AtrialSumLimit1 && wa.layout.LeadCount >= 6) || aas > p.AtrialSumLimit3) {
-        Flag(kPossibleFlutter) = 1;
+        if (!SinusPWaveOutweighsWeakAtrialWaves()) Flag(kPossibleFlutter) = 1;
     }
 }
 
@@ -346,35 +395,11 @@ void WithholdFibrillationFromPWavesUnderNoise() {
         if (PqLengthensOverWeakPWaves(g)) Flag(kFibrillation) = 0;
 }
 
-// A P wave of sinus form before the complexes outweighs the waves of one
-// lead.  In a sinus tachycardia with a bundle-branch block the atrial-wave
-// search may find two waves a beat in one lead (the end of the wide complex
-// and the T wave with the P wave on it), at twice the heart rate, where a
-// flutter conducted 2:1 would put its waves.  A flutter's waves stand in
-// several leads, II, III, aVF and V1 the largest, and no sinus P wave leads
-// its complexes.  Where the atrial waves were measured in one lead only, no
-// higher than a P wave (kMostSinglePHeight), and the averaged P wave stands
-// upright in I, II and aVF at the ECG's PQ, the rhythm is the P wave's: no
-// flutter is read.
-constexpr int16_t kLeadI = 1, kLeadII = 2, kLeadAvf = 6;
-constexpr int kMostSinglePHeight = 15;  // signal units (0.15 mV), as the flutter rules above
-constexpr float kLeastUprightP = 0.3f;  // mm
-constexpr float kUprightPOverNegative = 2.0f;
-
+// No flutter is read where the atrial waves stand in one lead only, beside
+// a P wave of sinus form (SinusPWaveOutweighsAtrialWaves).
 void WithholdFlutterFromSinusPWaves() {
     if (!FlagSet(kFlutterRegular) && !FlagSet(kFlutterIrregular)) return;
-    const WorkArea& wa = WA();
-    if (!(wa.pwave.dpq0 > 0.0f) || wa.atrial.AtrialAmplitudeMax > kMostSinglePHeight) return;
-    int leads = 0;
-    for (int16_t lead = 1; lead <= kLeadCount; ++lead)
-        if (wa.atrial.AtrialWaveAmplitude[lead] > 0) ++leads;
-    if (leads != 1) return;
-    const Tpar& m = wa.meas.Measurements;
-    const auto upright = [&m](int16_t lead) {
-        const float p = m.Values[lead][lead_field::kPPositive];
-        return p >= kLeastUprightP && p > kUprightPOverNegative * m.Values[lead][lead_field::kPNegative];
-    };
-    if (!upright(kLeadI) || !upright(kLeadII) || !upright(kLeadAvf)) return;
+    if (!SinusPWaveOutweighsAtrialWaves(1)) return;
     Flag(kFlutterRegular) = 0;
     Flag(kFlutterIrregular) = 0;
 }

@@ -678,6 +678,30 @@ TEST_F(MuscleNoiseAnswer, BundleBranchBlockUnderLightMuscleNoiseIsNamed) {
     }
 }
 
+// A right bundle-branch block at 75 per minute under muscle noise of 0.1 mV
+// per limb electrode (LeadIUv: 141 uV in I and II, the chest electrodes
+// at 0.6 of it).  Its P waves are low throughout (0.1 to 1 mm, summed over the twelve
+// leads below 5 mm), and the tremor raised atrial waves of 0.05 to 0.12 mV
+// at 250 to 310 per minute in III, the lead of the smallest P wave, or in
+// III and V2: read as a possible flutter beside the sinus rhythm, level 5.
+// The averaged P wave stands upright in I, II and aVF, which carry none of
+// those waves: the answer is that of the same draw without noise.
+TEST_F(MuscleNoiseAnswer, RightBundleBranchBlockUnderLightMuscleNoiseGainsNoFlutter) {
+    const NoisyDraw cases[] = {{"RBBB, 250/s, 141 uV, noise 5", AtRate(Rbbb75(11), 250), LeadIUv(0.1), 0.6, 5},
+                               {"RBBB, 500/s, 141 uV, noise 6", AtRate(Rbbb75(11), 500), LeadIUv(0.1), 0.6, 6},
+                               {"RBBB, 1000/s, 141 uV, noise 1", AtRate(Rbbb75(11), 1000), LeadIUv(0.1), 0.6, 1}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoisyDraw clean = c;
+        clean.uv = 0;
+        const ordered_json reference = AnswerUnderNoise(clean);
+        const ordered_json doc = AnswerUnderNoise(c);
+        EXPECT_EQ(ConclusionLines(doc), ConclusionLines(reference)) << Joined(ConclusionLines(doc));
+        EXPECT_EQ(doc["commonRec"]["code"], reference["commonRec"]["code"]);
+        EXPECT_EQ(doc["decision"]["cito"], reference["decision"]["cito"]);
+    }
+}
+
 // A left bundle-branch block under 0.2 mV of muscle noise: the tremor of
 // single beats dips before the R onset of lead I and reads as a Q of 0.4 to
 // 2 mm where the averaged cycle has none; their medoid or mean (0.6 to

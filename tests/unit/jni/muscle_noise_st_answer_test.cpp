@@ -248,7 +248,11 @@ SyntheticEcgOptions InferiorInjuryWithoutSAt(int sample_rate) {
 // (the highest of several noisy samples stands that high over a flat
 // segment), which left each lead to its cycles' marks.  The window means,
 // over the crest of a J wave 16 to 40 ms after the trough and over the ST
-// segment 64 to 100 ms after it, past the wave's fall, decide alone.
+// segment 64 to 100 ms after it, past the wave's fall, decide alone.  In
+// the last two (0.2 mV per limb electrode) III's J window alone stood 10
+// to 15 microvolts above its ST segment, II's and aVF's -2 to 4.3, and
+// raised the mean of the three to a J wave: the middle one of the three
+// decides with the mean.
 TEST_F(MuscleNoiseStAnswer, NoiseKeepsTheInferiorInjuryWithoutSWaves) {
     struct Case {
         int sample_rate;
@@ -259,7 +263,7 @@ TEST_F(MuscleNoiseStAnswer, NoiseKeepsTheInferiorInjuryWithoutSWaves) {
                           {500, 283, 1},  {1000, 283, 3}, {250, 212, 2},   {500, 212, 14},  {1000, 212, 5},
                           {250, 283, 6},  {500, 283, 17}, {1000, 283, 14}, {500, 212, 3},   {500, 212, 16},
                           {250, 212, 20}, {1000, 283, 1}, {1000, 283, 8},  {500, 141, 1},   {500, 283, 4},
-                          {250, 212, 13}, {250, 283, 10}};
+                          {250, 212, 13}, {250, 283, 10}, {250, LeadIUv(0.2), 8}, {500, LeadIUv(0.2), 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, " + std::to_string(static_cast<int>(c.uv)) + " uV, noise " +
                      std::to_string(c.muscle_seed));
