@@ -4,15 +4,23 @@
 //      the sinus rhythm), the mean of the intervals usable both ways, and
 //      from them the heart rate, the highest and the lowest rate (both the
 //      heart rate where the beats repeat one interval; under muscle noise
-//      on their main peaks, see beat_rates_under_noise.h);
+//      on their main peaks, see beat_rates_under_noise.h); in a fast
+//      rhythm of wide complexes and under broadband noise the intervals
+//      between normal beats are read on the main peaks of the group's
+//      leads (IntervalsOnPeaks);
 //   6. the arrhythmia class from the spread of the usable intervals;
 //   7. possible flutter from T-wave humps halfway between the P waves of a
 //      fast rhythm;
 //   8. the series flag of a sinus rhythm with a weakly supported PQ.
 // Intervals are samples at 250 per second.  The running sum is 32 bits
 // wide, so that three groups of 60 s cannot overflow it.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
+#include "analysis/beatpass/fast_wide_rhythm.h"
+#include "analysis/prepare/preparation_state.h"
 #include "analysis/rhythm/beat_rates_under_noise.h"
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm.h"
@@ -37,6 +45,55 @@ bool OneOf(uint8_t s, std::initializer_list<uint8_t> set) {
     return false;
 }
 
+// Whether the intervals between the group's normal beats are read on their
+// main peaks: in a fast rhythm of wide complexes, or where a lead of the
+// group carries broadband noise between the beats.  The QRS onset, the
+// fiducial of the RR intervals, is a poor one there: the onset walk of a
+// wide complex stops on the T wave running into it, or on a noise
+// excursion, a few samples either way, and the consensus onset moves from
+// one lead to another, so that the first and last onsets of a regular run,
+// which the mean of its intervals comes down to, move its rate by a beat
+// or two per minute, and the extremes of a sinus rhythm's intervals give it
+// a rate range.  The main peaks keep their time in most leads.  A
+// fibrillation or flutter (`fibrillation`) keeps the onsets: its intervals
+// spread far beyond what the noise moves, and the extremes of its range,
+// single intervals, are moved as much on the peaks, by the waves over the
+// complexes, as on the onsets.
+bool IntervalsOnPeaks(int g, bool fibrillation) {
+    const WorkArea& wa = WA();
+    if (fibrillation) return false;
+    if (FastWideRhythm()) return true;
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
+        if (wa.noise.NoiseLevel[LeadOfSlot(g, k)] >= kBroadbandNoiseLevel) return true;
+    return false;
+}
+
+// The time from beat `from` to beat `to` of group g on the main peaks, in
+// half samples: the median over the group's leads that have both peaks in
+// order (the sum of the two middle ones of an even count), where more than
+// half of the leads have them; 0 where not, or where it lies more than a
+// quarter of one of its intervals from `onsets`, the time on the onsets
+// (half samples, over `intervals` intervals).  The median leaves out a
+// lead whose peak moves from one lobe of the complex to another; a span
+// that far from the onsets' has taken another wave for a beat's peak in
+// most leads (the undulations of a ventricular flutter, a complex detected
+// twice).
+int32_t PeakSpanHalves(int g, int from, int to, int32_t onsets, int intervals) {
+    const WorkArea& wa = WA();
+    const int channels = wa.layout.ChannelsPerGroup;
+    std::vector<int32_t> spans;
+    for (int k = 1; k <= channels; ++k) {
+        const auto& peaks = wa.lead_complexes.LeadMainPeak[LeadOfSlot(g, k)];
+        if (peaks[from] > 0 && peaks[to] > peaks[from]) spans.push_back(peaks[to] - peaks[from]);
+    }
+    if (2 * spans.size() <= static_cast<std::size_t>(channels)) return 0;
+    std::sort(spans.begin(), spans.end());
+    const std::size_t n = spans.size();
+    const int32_t span = n % 2 == 1 ? 2 * spans[n / 2] : spans[n / 2 - 1] + spans[n / 2];
+    if (4 * intervals * std::abs(span - onsets) > onsets) return 0;
+    return span;
+}
+
 void FinishRates() {
     WorkArea& wa = WA();
     RhythmState& rh = wa.rhythm;
@@ -51,12 +108,34 @@ void FinishRates() {
     rates.MaxHeartRate = 0;
     rates.MinHeartRate = 0;
     rh.MaxRR = 0;
+    // The sum is kept in half samples: a median of an even count of leads
+    // may fall halfway between two samples.  Where the intervals are read on
+    // the peaks, a run of successive intervals between normal beats that
+    // enter the mean adds the peaks' time over the whole run, so that the
+    // mean comes down to the run's first and last beats as on the onsets.
     int32_t sum = 0, k = 0;
-    for (int g = 1; g <= wa.layout.GroupCount; ++g)
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        const bool on_peaks = IntervalsOnPeaks(g, s9);
+        int run_from = 0, run_to = 0;  // the run of peak intervals being summed, beats
+        int32_t run_onsets = 0;        // its time on the onsets, half samples
+        auto close_run = [&] {
+            if (run_from == 0) return;
+            const int32_t span = PeakSpanHalves(g, run_from, run_to, run_onsets, run_to - run_from);
+            sum = AddInt32(sum, span > 0 ? span : run_onsets);
+            run_from = run_to = 0;
+            run_onsets = 0;
+        };
         for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
             const uint8_t s = wa.cycles.CycleStatus[g][c];
             const uint8_t p = wa.cycles.CycleStatus[g][c - 1];
-            const int16_t rr = Rr(g, c - 1);
+            const int32_t onsets = 2 * Rr(g, c - 1);
+            int32_t halves = onsets;
+            const bool peak_interval = on_peaks && s == kNormal && p == kNormal && onsets > 0;
+            if (peak_interval) {
+                const int32_t span = PeakSpanHalves(g, c - 1, c, onsets, 1);
+                if (span > 0) halves = span;
+            }
+            const int16_t rr = ToInt16(RoundHalfEven(halves / 2.0));
             bool marked = false;
             if ((OneOf(p, {kNormal, kExcluded}) ||
                  (s6 && (OneOf(p, {kSupraventricular, kSupraventricularKind, kAberrant, kEpisodeClass7, kEpisodeClass8,
@@ -73,17 +152,30 @@ void FinishRates() {
             const bool unusable_start =
                 (p == kVentricular && !(e22 && s6)) ||
                 (OneOf(p, {kSupraventricular, kSupraventricularKind, kAberrant}) && !s9) || p == kExcluded;
+            const bool summed = usable_end && !unusable_start && marked;
             if (usable_end && !unusable_start) {
                 if (rh.RhythmShortestRr == 0 || rr < rh.RhythmShortestRr) rh.RhythmShortestRr = rr;
-                if (marked) {
-                    sum = AddInt32(sum, rr);
+            }
+            if (summed && peak_interval) {
+                if (run_to != c - 1) close_run();
+                if (run_from == 0) run_from = c - 1;
+                run_to = c;
+                run_onsets = AddInt32(run_onsets, onsets);
+                ++k;
+            } else {
+                close_run();
+                if (summed) {
+                    sum = AddInt32(sum, halves);
                     ++k;
                 }
             }
         }
-    wa.cycles.MeanRrInterval = k > 0 ? ToInt16(RoundHalfEven(static_cast<double>(sum) / k)) : int16_t{0};
+        close_run();
+    }
+    const double mean = k > 0 ? static_cast<double>(sum) / (2.0 * k) : 0.0;
+    wa.cycles.MeanRrInterval = k > 0 ? ToInt16(RoundHalfEven(mean)) : int16_t{0};
     if (rh.RhythmShortestRr > 0 && rh.RhythmLongestRr >= rh.RhythmShortestRr && k > 0)
-        rates.HeartRate = ToInt16(RoundHalfEven(15000.0 / (static_cast<double>(sum) / k)));
+        rates.HeartRate = ToInt16(RoundHalfEven(15000.0 / mean));
     if (rh.RhythmShortestRr >= rh.RhythmLongestRr || rh.RhythmShortestRr == 0 || rh.RhythmLongestRr == 0) {
         rh.RhythmShortestRr = 0;
         rh.RhythmLongestRr = 0;

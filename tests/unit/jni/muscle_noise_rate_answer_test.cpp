@@ -17,6 +17,7 @@
 #include "analysis/work_area.h"
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
+#include "support/fast_wide_rhythm_recordings.h"
 #include "support/muscle_noise_draws.h"
 #include "support/reading_cases.h"
 #include "support/request_answers.h"
@@ -250,4 +251,38 @@ TEST_F(MuscleNoiseRateAnswer, AComplexDetectedTwiceLeavesTheChainOfBeats) {
     ASSERT_EQ(rates.size(), 1u) << doc["mainParameters"]["heartRate"];
     EXPECT_EQ(rates.front(), 100);
     EXPECT_TRUE(MuscleNoiseOverComplexes());
+}
+
+// Light muscle noise (0.05 to 0.1 mV per limb electrode) moves the QRS
+// onsets a sample or two, and the onset of a fast wide complex moves from
+// one lead's to another's: the first and last onsets of the run, which the
+// mean RR comes down to, moved the rate of a ventricular tachycardia by one
+// or two per minute, and the extremes of a sinus rhythm's intervals around
+// an extrasystole gave it a rate range ("74 - 75 - 76").  The intervals are
+// read on the beats' main peaks: the noisy draw answers the lines of the
+// same draw without noise.
+TEST_F(MuscleNoiseRateAnswer, LightNoiseKeepsTheRateOfTheLine) {
+    SyntheticEcgOptions extrasystole = SinusAt(11, 75);
+    for (int k = 1; k <= 13; ++k)
+        extrasystole.beats.push_back(
+            BeatPlan{k == 6 ? BeatKind::kPvc : BeatKind::kNormal, k == 6 ? 0.5 : k == 7 ? 1.1 : 0.8});
+    extrasystole.sample_rate = 500;
+    const NoisyDraw cases[] = {
+        {"VT 160 at 250/s, 0.05 mV, noise 1 (161)", VentricularTachycardiaWithoutPWaves(160, 250, 7), LeadIUv(0.05), 0.6, 1},
+        {"VT 160 at 500/s, 0.05 mV, noise 1 (159)", VentricularTachycardiaWithoutPWaves(160, 500, 7), LeadIUv(0.05), 0.6, 1},
+        {"VT 140 at 250/s, 0.1 mV, noise 1 (141)", VentricularTachycardiaWithoutPWaves(140, 250, 7), LeadIUv(0.1), 0.6, 1},
+        {"left bundle form VT 200 at 250/s, 0.05 mV, noise 3 (201)", LeftBundleFormVentricularTachycardia(200, 85, 250),
+         LeadIUv(0.05), 0.6, 3},
+        {"sinus 75 with an extrasystole at 500/s, 0.05 mV, noise 8 (74 - 75 - 76)", extrasystole, LeadIUv(0.05), 0.6, 8},
+    };
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoisyDraw clean = c;
+        clean.uv = 0;
+        const ordered_json reference = AnswerUnderNoise(clean);
+        const ordered_json doc = AnswerUnderNoise(c);
+        EXPECT_EQ(ConclusionLines(doc), ConclusionLines(reference));
+        EXPECT_EQ(doc["commonRec"]["code"], reference["commonRec"]["code"]);
+        EXPECT_EQ(doc["decision"]["cito"], reference["decision"]["cito"]);
+    }
 }
