@@ -160,6 +160,7 @@ void ClassFromFlutterHumps() {
 void FinishRatesAndRhythmClass() {
     FinishRates();
     TakeRatesOfRegularBeatsUnderNoise();
+    TakeRatesOfDistinctPeaks();
     TakeRatesOfTurningComplexes();
     ClassFromSpread();
     ClassFromFlutterHumps();
