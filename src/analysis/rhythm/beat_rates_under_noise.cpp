@@ -150,6 +150,14 @@ void TakeRatesOfRegularBeatsUnderNoise() {
     TakeOneRate(ToInt16(RoundHalfEven(kSamplesPerMinute * count / sum)));
 }
 
+void TakeRatesOfDistinctPeaks() {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 1 || !FastWideRhythm() || wa.pwave.dpq0 > 0.0f) return;
+    if (IsDissociatedClass(wa.meas.Measurements.EcgCodes[tpar::ecg_code::kRhythmClass])) return;
+    const int16_t rate = DistinctPeakRate();
+    if (rate > 0) TakeOneRate(rate);
+}
+
 void TakeRatesOfTurningComplexes() {
     const WorkArea& wa = WA();
     if (wa.layout.GroupCount < 1 || !FastWideRhythm()) return;

@@ -21,6 +21,19 @@ namespace ecg {
 // from their spread.
 void TakeRatesOfRegularBeatsUnderNoise();
 
+// A fast rhythm of wide complexes whose beats repeat one interval on their
+// distinct main peaks (OneIntervalOnDistinctPeaks), without a PQ measured
+// (no atrial rhythm leads its complexes: a sinus tachycardia through a
+// bundle-branch block keeps the rates of its own intervals) and outside
+// the classes whose atria do not drive the ventricles, has that
+// interval's rate (DistinctPeakRate).  A dissociated P wave or the T wave before that runs
+// into some complexes moves their onsets by tens of milliseconds, a beat
+// so moved is classed early and the interval it ends left out, and the
+// rates of the final stage, formed from the intervals between normal beats
+// only, read the longer intervals beside it: 275 per minute for a
+// tachycardia at 300.  Run where the rates under noise are taken.
+void TakeRatesOfDistinctPeaks();
+
 // A fast rhythm of wide complexes that turn their axis from beat to beat
 // (a polymorphic ventricular tachycardia), outside the classes whose atria
 // do not drive the ventricles: where no recorded lead's main peaks repeat

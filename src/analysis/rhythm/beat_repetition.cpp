@@ -29,6 +29,7 @@
 #include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/pwave/pq_procedure.h"
 #include "analysis/work_area.h"
+#include "base/checked.h"
 #include "base/rounding.h"
 
 namespace ecg {
@@ -43,6 +44,8 @@ constexpr int kClassWidthPercent = 6;
 constexpr int kClassWidthMin = 6;
 // Intervals each of two classes must hold.
 constexpr int kMinClassMembers = 2;
+// Samples in a minute at 250 per second.
+constexpr double kSamplesPerMinute = 15000.0;
 // The share of the group's mean RR below which its first or last interval
 // is short: the first-beat tests' mark of an artefact at the record's start.
 constexpr long double kShortIntervalShare = 0.88;
@@ -365,8 +368,10 @@ constexpr int kSameComplexShareDen = 4;
 constexpr int kSpannedComplexesPerInterval = 4;
 
 // One lead's main peaks of group g, each complex counted once, step at one
-// interval (see OneIntervalOnDistinctPeaks).
-bool OneIntervalOnDistinctPeaksInLead(int g, int16_t lead, int mean_rr) {
+// interval (see OneIntervalOnDistinctPeaks).  Where they do, the intervals
+// of one step (a span of two left out) are added to `sum` and counted in
+// `count`.
+bool OneIntervalOnDistinctPeaksInLead(int g, int16_t lead, int mean_rr, int32_t& sum, int32_t& count) {
     const WorkArea& wa = WA();
     const auto& peaks = wa.lead_complexes.LeadMainPeak[lead];
     std::vector<int> times;
@@ -394,7 +399,14 @@ bool OneIntervalOnDistinctPeaksInLead(int g, int16_t lead, int mean_rr) {
         }
     }
     if (spanned * kSpannedComplexesPerInterval > rr.size()) return false;
-    return static_cast<int>(steps.size() - spanned) >= kMinRepeatIntervals && ClassMembers(steps).size() == 1;
+    if (static_cast<int>(steps.size() - spanned) < kMinRepeatIntervals || ClassMembers(steps).size() != 1)
+        return false;
+    for (int v : rr) {
+        if (2 * v >= 3 * median) continue;
+        sum += v;
+        ++count;
+    }
+    return true;
 }
 
 // The main peak of beat c in the lead of slot `first` of group g, else in
@@ -609,10 +621,24 @@ bool OneIntervalOnAlignedWaves(int g, int32_t& sum, int32_t& count) {
     std::vector<bool> unlike;
     int32_t pending = 0;
     bool pending_unlike = false;
+    // The beat each wave is aligned against: the last one counted.  A beat
+    // whose onset stands half a span or more after that beat's but whose
+    // anchor peak stands at or before its peak is that complex, or the one
+    // before it, found again (on the sine-like wave of a ventricular flutter
+    // at 340 per minute and more a beat's peak may stand on the next
+    // complex): no wave is aligned on it, and the next beat is aligned
+    // against the last one counted.
+    int earlier = 1;
+    int32_t onsets_apart = 0;
     for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
         double cosine = 0;
-        const bool distinct = 2 * wa.beatpass.CycleRrIntervals[g][c - 1] >= span;
-        const int32_t v = AlignedInterval(g, c - 1, c, span, distinct, anchor, cosine);
+        onsets_apart += wa.beatpass.CycleRrIntervals[g][c - 1];
+        const bool distinct = 2 * onsets_apart >= span;
+        const int32_t later_peak = BeatAnchor(g, c, anchor);
+        if (distinct && later_peak > 0 && later_peak <= BeatAnchor(g, earlier, anchor)) continue;
+        const int32_t v = AlignedInterval(g, earlier, c, span, distinct, anchor, cosine);
+        earlier = c;
+        onsets_apart = 0;
         if (v < 0) return false;
         pending += v;
         pending_unlike = pending_unlike || cosine < kAlignedComplexCosine;
@@ -674,17 +700,20 @@ int32_t AlignedWaveInterval() {
 
 bool OneIntervalOnAlignedWaves() { return AlignedWaveInterval() > 0; }
 
-bool OneIntervalOnDistinctPeaks() {
+int16_t DistinctPeakRate() {
     const WorkArea& wa = WA();
-    if (wa.layout.GroupCount < 1 || wa.cycles.MeanRrInterval <= 0) return false;
+    if (wa.layout.GroupCount < 1 || wa.cycles.MeanRrInterval <= 0) return 0;
+    int32_t sum = 0, count = 0;
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
         bool shown = false;
         for (int k = 1; k <= wa.layout.ChannelsPerGroup && !shown; ++k)
-            shown = OneIntervalOnDistinctPeaksInLead(g, LeadOfSlot(g, k), wa.cycles.MeanRrInterval);
-        if (!shown) return false;
+            shown = OneIntervalOnDistinctPeaksInLead(g, LeadOfSlot(g, k), wa.cycles.MeanRrInterval, sum, count);
+        if (!shown) return 0;
     }
-    return true;
+    return count > 0 && sum > 0 ? ToInt16(RoundHalfEven(kSamplesPerMinute * count / sum)) : int16_t{0};
 }
+
+bool OneIntervalOnDistinctPeaks() { return DistinctPeakRate() > 0; }
 
 bool RegularWideRhythmWithCaptures() {
     const WorkArea& wa = WA();

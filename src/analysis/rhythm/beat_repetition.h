@@ -84,6 +84,12 @@ bool RegularWideRhythmWithCaptures();
 // merged.
 bool OneIntervalOnDistinctPeaks();
 
+// The rate of such a rhythm, per minute: of the mean of the one-step
+// intervals between the distinct main peaks of the lead that shows it
+// first in each group, over all groups; 0 where the rhythm shows none (see
+// OneIntervalOnDistinctPeaks).
+int16_t DistinctPeakRate();
+
 // A strictly regular rhythm of complexes that turn their axis from beat to
 // beat (a polymorphic ventricular tachycardia): in every lead group the
 // intervals between neighbouring beats at the best alignment of their

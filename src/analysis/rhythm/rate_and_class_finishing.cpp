@@ -252,6 +252,7 @@ void ClassFromFlutterHumps() {
 void FinishRatesAndRhythmClass() {
     FinishRates();
     TakeRatesOfRegularBeatsUnderNoise();
+    TakeRatesOfDistinctPeaks();
     TakeRatesOfTurningComplexes();
     ClassFromSpread();
     ClassFromFlutterHumps();

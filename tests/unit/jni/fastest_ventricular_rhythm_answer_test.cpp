@@ -438,6 +438,53 @@ TEST_F(FastestVentricularRhythmAnswer, FlutterAndFastestTachycardiaOnAShiftingPo
     }
 }
 
+// A ventricular flutter at 340 and 350 per minute at 250 per second: on
+// its sine-like wave one beat's main peak stands on the next complex and
+// the beat after it finds its peak a few samples before that one, on the
+// complex before (peaks in the order 547, 528).  No wave of a later beat
+// aligned with the earlier one beyond a quarter of a step, the aligned
+// waves showed no interval, and with one interval in two spanning a
+// complex on the peaks as found no step showed there either: such draws
+// read "-Фибрилляция предсердий (тахисистолическая форма)" with ventricular
+// extrasystoles, level 6, no cito, or with a conduction over an accessory
+// pathway at 246 - 339 - 395 per minute.  The beat found again is passed
+// over, the waves keep one interval, and the rhythm reads the wide-QRS
+// tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, FlutterWhoseBeatFindsAnEarlierPeakReadsTheWideQrsLine) {
+    const RhythmCase cases[] = {
+        {"ventricular flutter at 350 per minute at 250 per second, seed 3",
+         Drawn(VentricularFlutterAt(350, 250), 10, 3), 350},
+        {"ventricular flutter at 340 per minute at 250 per second, seed 6",
+         Drawn(VentricularFlutterAt(340, 250), 10, 6), 340},
+    };
+    std::vector<std::string> must_not = NothingButTheWideRhythm();
+    must_not.push_back(kAccessoryPathway);
+    for (const RhythmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerWithLines({c.name, c.options, AllLeads(), {kWide}, must_not});
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        EXPECT_EQ(WA().beatresults.FastWideKeepsOneInterval, 1);
+        EXPECT_EQ(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        ExpectRatesOfTheDrawnRhythm(doc, c.bpm);
+    }
+}
+
+// A ventricular tachycardia at 300 per minute at 1000 per second with P
+// waves at 75 per minute: a P wave or the T wave before that runs into a
+// complex moves its onset some 40 ms, the beat after it is classed early
+// and the interval it ends left out, so that the rate of the normal beats'
+// intervals read the longer ones beside it: the line at 275 per minute.
+// The beats' main peaks keep one interval, and the line reads its rate.
+TEST_F(FastestVentricularRhythmAnswer, TachycardiaWhoseOnsetsMoveReadsTheRateOfItsPeaks) {
+    const RhythmCase c{"300 per minute at 1000 per second, P at 75, seed 2",
+                       Drawn(DissociatedVentricularTachycardia(300, 75, 1000, 0.3, 0.5), 10, 2), 300};
+    const ordered_json doc = UrgentWideRhythmAnswer(c);
+    const long rate = WideRhythmRate(ConclusionLines(doc));
+    EXPECT_GE(rate, 0.98 * c.bpm);
+    EXPECT_LE(rate, 1.02 * c.bpm);
+}
+
 // On a ventricular flutter's wave, and on the fastest tachycardias whose
 // waves leave no isoelectric line, the fused onset lands anywhere along the
 // wave, up to half a cycle from where it landed in the beat before; matched
