@@ -39,6 +39,18 @@
 // swollen complex, again finds one wave a beat there; the leads measure
 // their own complexes narrower than that span by far, and the shorter
 // stretch left between the spans is searched the same way.
+//
+// Tall flutter waves conducted 3:1 (the ventricles at 84 to 116 per
+// minute) run into the complexes in the leads that show them best: a wave's
+// fast limb fused onto the upstroke or the end of the complex widens those
+// leads' own complexes, and blanking them leaves the atrial-wave search too
+// little of the waves to find them (or a wave before the QRS is taken for a
+// P wave).  The two waves between the complexes show the same sawtooth, a
+// slow fall and a fast rise in II, III and aVF, over the averaged stretch
+// between the complexes, whatever their width; where the beats are strictly
+// regular at a third of a flutter rate the rhythm reads regular flutter
+// 3:1, its rate three times the heart rate where the search measured none
+// near that.
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm_analysis.h"
 #include "analysis/waves/flutter_sawtooth.h"
@@ -63,6 +75,26 @@ void ReadTwoToOneFlutterThroughBlock() {
     flags[kWanderingPacemaker] = 0;
     // Two flutter waves to each RR interval.
     if (wa.atrial.AtrialRate == 0) wa.atrial.AtrialRate = ToInt16(2 * wa.beatresults.HeartRate);
+}
+
+void ReadThreeToOneFlutterFromSawtooth() {
+    WorkArea& wa = WA();
+    auto& flags = wa.final_stage.RhythmFlags;
+    if (flags[kFibrillation] > 0 || flags[kFlutterRegular] > 0 || flags[kFlutterIrregular] > 0) return;
+    if (!ThreeToOneFlutterSawtoothBetweenComplexes()) return;
+    if (JudgeBeatRepetitionPastShortEdgeIntervals() != BeatRepetition::kOneInterval ||
+        RegularWideRhythmWithCaptures())
+        return;
+    flags[kFlutterRegular] = 1;
+    flags[kPossibleFlutter] = 0;
+    flags[kAtrialTachycardia] = 0;
+    flags[kWanderingPacemaker] = 0;
+    // Three flutter waves to each RR interval, where the atrial-wave search
+    // measured no rate near that (the waves it found off a few leads only,
+    // the tall ones cut by the complexes they run into).
+    const int32_t three = 3 * wa.beatresults.HeartRate;
+    const int32_t rate = wa.atrial.AtrialRate;
+    if (10 * rate <= 9 * three || 10 * rate >= 11 * three) wa.atrial.AtrialRate = ToInt16(three);
 }
 
 }  // namespace ecg

@@ -364,6 +364,7 @@ void AnalyzeRhythm() {
     ReadFlutterFromAtrialWaveCount();
     ReadTwoToOneFlutterFromWaveRepeat();
     ReadTwoToOneFlutterThroughBlock();
+    ReadThreeToOneFlutterFromSawtooth();
     ApplyPqAndAvBlockRules();
     WithholdAtrialRhythmsFromCapturedWideRhythm();
     SetRhythmClassAndAvRatio();

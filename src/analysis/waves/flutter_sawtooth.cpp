@@ -180,4 +180,12 @@ bool TwoToOneFlutterSawtoothBetweenWideComplexes() {
     return MedianFusedQrsWidth(1) > kWidestNarrowQrs && FlutterSawtoothInInferiorLeads();
 }
 
+bool ThreeToOneFlutterSawtoothBetweenComplexes() {
+    const WorkArea& wa = WA();
+    if (wa.run.PacemakerMode != 0) return false;
+    const int heart_rate = wa.beatresults.HeartRate;
+    if (3 * heart_rate < kSlowestFlutterRate || 3 * heart_rate > kFastestFlutterRate) return false;
+    return FlutterSawtoothInInferiorLeads();
+}
+
 }  // namespace ecg

@@ -19,4 +19,10 @@ bool FlutterSawtoothInInferiorLeads();
 // 1 above 0.12 s and the sawtooth in II, III and aVF.
 bool TwoToOneFlutterSawtoothBetweenWideComplexes();
 
+// Flutter waves conducted 3:1 whose tall waves run into the complexes: no
+// pacemaker, a heart rate at a third of a flutter rate (84 to 116 per
+// minute) and the sawtooth in II, III and aVF, whatever the complexes'
+// width (the two waves between them show the sawtooth's march).
+bool ThreeToOneFlutterSawtoothBetweenComplexes();
+
 }  // namespace ecg

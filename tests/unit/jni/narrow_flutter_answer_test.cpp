@@ -611,3 +611,44 @@ TEST_F(NarrowFlutterAnswer, FlutterWavesAtAWholeMultipleOfTheHeartRateReadFlutte
         EXPECT_EQ(doc["mainParameters"]["heartRate"]["value"], std::string(c.heart_rate));
     }
 }
+
+// Flutter conducted 3:1 at 300 per minute (the ventricles at 100) whose
+// waves are 2.5 times the default (0.5 mV in II, III and aVF), a wave
+// starting 0.17 to 0.23 s before the R apex, so that a wave's fast limb
+// runs into the complex's upstroke or rises from its end.  The leads where
+// the waves are tallest measured their complexes with the limbs fused on
+// (0.13 to 0.24 s), and the atrial-wave search, blanking those swollen
+// complexes, found the waves in aVL alone or in no lead: the answer read
+// "-Тахикардический ритм с широкими комплексами QRS (желудочковая
+// тахикардия не исключена)", level 7, urgent, or, a flutter wave taken for
+// a P wave, a sinus rhythm.  The stretch between the complexes, averaged
+// over the strictly regular beats, falls slowly and rises fast in II, III
+// and aVF, and the beats stand at a third of the flutter rate: the rhythm
+// reads flutter 3:1, not urgent.
+TEST_F(NarrowFlutterAnswer, TallFlutterWavesRunningIntoTheComplexesThreeToOneReadFlutter) {
+    struct Case {
+        const char* name;
+        int sample_rate;
+        uint32_t seed;
+        double av_s;
+    };
+    const Case cases[] = {
+        {"wave 0.17 s before the R apex, 250 per second, seed 33", 250, 33, 0.17},
+        {"wave 0.20 s before the R apex, 250 per second, seed 34", 250, 34, 0.20},
+        {"wave 0.20 s before the R apex, 500 per second, seed 33", 500, 33, 0.20},
+        {"wave 0.23 s before the R apex, 250 per second, seed 34", 250, 34, 0.23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), 3, 2.5, c.av_s);
+        o.sample_rate = c.sample_rate;
+        const LinesCase lines{c.name,
+                              o,
+                              AllLeads(),
+                              {"-Трепетание предсердий", "с проведением 3:1"},
+                              {kWide, "Синусов", "повреждение", "подъём", kUndetermined}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
