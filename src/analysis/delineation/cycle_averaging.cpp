@@ -39,6 +39,19 @@ constexpr int kOutlierFields[] = {4, 5, 6, 10, 11, 12, 13, 14};
 // more than 200 mm).
 constexpr int kMaxWidenings = 400;
 
+// The QRS peaks of a lead whose complexes kept their smoothed form under
+// broadband noise: searched from this many samples before the anchor to
+// this many past the expected QRS end (kExpectedQrsEnd after the anchor
+// without a point-13 offset); the baseline is the mean of the samples
+// kBaseFirst..kBaseLast before the anchor; a peak of fewer than kLeastPeak
+// units above or below it is left as read; the input's peak is the largest
+// within one sample of the smoothed one's.
+constexpr int kPeakLeadIn = 5;
+constexpr int kPeakOverrun = 5;
+constexpr int kExpectedQrsEnd = 40;
+constexpr int kBaseFirst = 7, kBaseLast = 3;
+constexpr double kLeastPeak = 20.0;
+
 using CycleFlags = CheckedArray<uint8_t, 1, kMaxCycles>;
 
 struct LeadSelection {
@@ -175,16 +188,81 @@ void AgreePositions(const LeadSelection& s, int n) {
             s.Inclusion(c) = kLeftOut;
 }
 
+using AveragedSums = CheckedArray<int32_t, 1, kAveragedCycleLength>;
+using AveragedTrace = CheckedArray<double, 1, kAveragedCycleLength>;
+
+struct PeakRatios {
+    float upward = 0.0f, downward = 0.0f;
+};
+
+// The ratio of the input's QRS peak to the smoothed signal's, both taken
+// above their own baseline over the same cycles; 0 for a peak too small to
+// be weighed.  Smoothing only lowers a peak: the ratio is 1 at the least.
+float PeakRatio(const AveragedTrace& smoothed, const AveragedTrace& input, int first, int last,
+                double base_smoothed, double base_input, int sign) {
+    int peak = first;
+    for (int i = first; i <= last; ++i)
+        if (sign * (smoothed[i] - smoothed[peak]) > 0.0) peak = i;
+    const double height = sign * (smoothed[peak] - base_smoothed);
+    if (height < kLeastPeak) return 0.0f;
+    double input_height = sign * (input[peak] - base_input);
+    for (int i = std::max(peak - 1, first); i <= std::min(peak + 1, last); ++i)
+        input_height = std::max(input_height, sign * (input[i] - base_input));
+    return static_cast<float>(std::max(1.0, input_height / height));
+}
+
+// The smoothed signal's and the input's averages over the same cycles
+// (sums of the valued samples of each position), their baselines before
+// the anchor and their peaks over the QRS.
+PeakRatios MeasurePeakRatios(const AveragedSums& smoothed_sums, const AveragedSums& input_sums,
+                             const AveragedSums& valued) {
+    const TypicalCycleSelection& sel = WA().selection;
+    const int anchor = sel.AveragedCycleAnchor;
+    AveragedTrace smoothed, input;
+    smoothed.Fill(0.0);
+    input.Fill(0.0);
+    for (int i = 1; i <= kAveragedCycleLength; ++i) {
+        if (valued[i] == 0) continue;
+        smoothed[i] = static_cast<double>(smoothed_sums[i]) / valued[i];
+        input[i] = static_cast<double>(input_sums[i]) / valued[i];
+    }
+    const int end_offset = sel.Point13Offset < 0 ? -sel.Point13Offset : kExpectedQrsEnd;
+    const int first = anchor - kPeakLeadIn, last = std::min(anchor + end_offset + kPeakOverrun, kAveragedCycleLength);
+    if (anchor - kBaseFirst < 1 || first > last) return {};
+    double base_smoothed = 0.0, base_input = 0.0;
+    for (int i = anchor - kBaseFirst; i <= anchor - kBaseLast; ++i) {
+        if (valued[i] == 0) return {};
+        base_smoothed += smoothed[i];
+        base_input += input[i];
+    }
+    for (int i = first; i <= last; ++i)
+        if (valued[i] == 0) return {};
+    const double n = kBaseFirst - kBaseLast + 1;
+    base_smoothed /= n;
+    base_input /= n;
+    return {PeakRatio(smoothed, input, first, last, base_smoothed, base_input, 1),
+            PeakRatio(smoothed, input, first, last, base_smoothed, base_input, -1)};
+}
+
 // Averages the included cycles whose window lies inside the record.  A
 // missing sample (NoSample) is left out of its position's mean; a position
-// without any valued sample stays NoSample.
+// without any valued sample stays NoSample.  Where the lead's complexes
+// kept their smoothed form under broadband noise, the unsmoothed input is
+// averaged over the same cycles as well, for the ratios of its QRS peaks to
+// the averaged cycle's.
 void AverageCycles(const LeadSelection& s) {
     WorkArea& wa = WA();
-    CheckedArray<int32_t, 1, kAveragedCycleLength> sums;
-    CheckedArray<int32_t, 1, kAveragedCycleLength> valued;
+    AveragedSums sums;
+    AveragedSums input_sums;
+    AveragedSums valued;
     sums.Fill(0);
+    input_sums.Fill(0);
     valued.Fill(0);
+    wa.averaging.UpwardPeakRatio[s.lead] = 0.0f;
+    wa.averaging.DownwardPeakRatio[s.lead] = 0.0f;
+    const bool left_smoothed = wa.noise.ComplexesLeftSmoothed[s.lead] == 1;
     const auto& signal = wa.sig.AnalysisSignal[s.lead];
+    const auto& unsmoothed = wa.sig.InputSignal250[s.lead];
     const int32_t anchor = wa.selection.AveragedCycleAnchor;
     int count = 0;
     for (int16_t c = 1; c <= s.count; ++c) {
@@ -196,6 +274,7 @@ void AverageCycles(const LeadSelection& s) {
             const int16_t v = signal[start + i];
             if (v == kNoSample) continue;
             sums[i] += v;
+            input_sums[i] += unsmoothed[start + i];
             ++valued[i];
         }
     }
@@ -207,6 +286,10 @@ void AverageCycles(const LeadSelection& s) {
     }
     for (int i = 1; i <= kAveragedCycleLength; ++i)
         averaged[i] = valued[i] > 0 ? ToInt16(RoundHalfEven(static_cast<double>(sums[i]) / valued[i])) : kNoSample;
+    if (!left_smoothed) return;
+    const PeakRatios r = MeasurePeakRatios(sums, input_sums, valued);
+    wa.averaging.UpwardPeakRatio[s.lead] = r.upward;
+    wa.averaging.DownwardPeakRatio[s.lead] = r.downward;
 }
 
 }  // namespace

@@ -39,6 +39,13 @@ struct AveragingChoice {
     // NoSample where no averaged cycle had a sample; all 0 for a lead without
     // any averaged cycle (its DelineationFailed[lead][0] is then 1).
     AveragedCycleTable AveragedCycle;
+    // [lead]: where the lead's complexes kept their smoothed form under
+    // broadband noise (ComplexesLeftSmoothed), the ratio of the QRS peak
+    // above the baseline (Upward) and below it (Downward) in the average of
+    // the unsmoothed input over the same cycles to that in AveragedCycle; 0
+    // where not measured (the amplitudes stand as read).
+    PerLead<float> UpwardPeakRatio;
+    PerLead<float> DownwardPeakRatio;
 };
 
 // Late waves at point 19.  The last step of the delineation stage sets the

@@ -10,6 +10,8 @@
 //   constitution    code 16;
 //   alternation     code 11 = 2 when the QRS swing changes from cycle to
 //                   cycle in enough leads;
+//   smoothed peaks  lead fields 5..10 and 45 of leads whose complexes kept
+//                   their smoothed form under broadband noise;
 //   axis            row 0 field 16 and codes 2, 15, 12, 10;
 //   QT check, QTc   row 0 fields 29 and 46, ReportedQtLimit;
 //   PQ variability  code 14;
@@ -206,6 +208,35 @@ void DetectAlternation() {
     if (alternating > 2 * wa.time.RecordLengthFactor) m.EcgCodes[ecg_code::kAlternation] = 2;
 }
 
+// QRS peaks of leads whose complexes kept their smoothed form under
+// broadband noise.  The smoothing that holds the tremor down over such a
+// complex lowers its sharp R and S peaks by a fifth; the average of the
+// unsmoothed input over the cycles of the averaged cycle holds the tremor
+// down as well, and the ratio of its peaks to the averaged cycle's
+// (UpwardPeakRatio, DownwardPeakRatio) gives the R and S waves of the lead
+// row their height.  Taken after the alternation test, which weighs the
+// single cycles against the row on one footing.
+void RestoreSmoothedQrsPeaks() {
+    WorkArea& wa = WA();
+    for (int k = 1; k <= wa.layout.LeadCount; ++k) {
+        const int16_t lead = wa.layout.LeadOrder[k];
+        auto& row = wa.meas.Measurements.Values[lead];
+        const float up = wa.averaging.UpwardPeakRatio[lead], down = wa.averaging.DownwardPeakRatio[lead];
+        // The waves keep the 0.1 mm step of their measures.
+        const auto raise = [&](int f, float ratio) {
+            row[f] = static_cast<float>(RoundHalfEven(static_cast<double>(row[f] * ratio) * 10.0) / 10.0);
+        };
+        if (up > 0.0f)
+            for (int f : {lead_field::kFirstR, lead_field::kSecondR, lead_field::kR}) raise(f, up);
+        if (down > 0.0f)
+            for (int f : {lead_field::kFirstS, lead_field::kSecondS, lead_field::kS}) raise(f, down);
+        if (up > 0.0f || down > 0.0f)
+            row[lead_field::kRPlusQOrS] = row[lead_field::kQ] > row[lead_field::kS]
+                                              ? row[lead_field::kR] + row[lead_field::kQ]
+                                              : row[lead_field::kR] + row[lead_field::kS];
+    }
+}
+
 // The first QT against the RR interval (a QT cannot reach the next cycle's P
 // onset), and the QTc by Bazett from it.  The QTc takes the early mean RR,
 // but under muscle noise over the complexes (MuscleNoiseOverComplexes): there
@@ -313,6 +344,7 @@ void ComputeGlobalMeasurements() {
     MeasureQrsDuration();
     m.EcgCodes[ecg_code::kConstitution] = wa.patient.CorePatientRecord.Get16(Ishod::kConstitution);
     DetectAlternation();
+    RestoreSmoothedQrsPeaks();
     MeasureElectricalAxis();
     CheckQtAndQtc();
 

@@ -26,6 +26,11 @@ constexpr int32_t kJumpStep = 25;        // a one-sample step larger than this i
 constexpr long double kJumpFlatShare = 0.05;
 constexpr int32_t kInterbeatAfterEnd = 50;
 constexpr int32_t kInterbeatBeforeOnset = 20;
+// A strongly disturbed complex whose two estimates span at most this, and
+// less than this share of the scatter before it, has no mains wave beside
+// it: broadband noise filled the residual.
+constexpr int32_t kBroadbandSpan = 15;
+constexpr long double kBroadbandSpanShare = 0.4;
 
 using PhaseValues = std::array<int32_t, kPeriod + 1>;  // index 1..5
 
@@ -180,6 +185,12 @@ void Classify(ComplexEstimate& e, int lead) {
     if (e.dev_all > 90 || e.dev_before > 24 || e.span > 100 || (e.dev_all > 60 && e.span > 60)) e.cls = 2;
 }
 
+// A strongly disturbed complex with no consistent 5-sample wave in the
+// estimates beside it: the scatter is broadband noise (a muscle tremor).
+bool DisturbedByBroadbandNoise(const ComplexEstimate& e) {
+    return e.cls == 2 && e.span <= kBroadbandSpan && e.span < kBroadbandSpanShare * e.dev_before;
+}
+
 // The correction: the interference at n, the estimate before the complex at its
 // start and the one after it at its finish, linear in between.
 int32_t Correction(const ComplexEstimate& e, int32_t n) {
@@ -277,16 +288,19 @@ void ScanJumps(int16_t group, int lead, int c, CycleBounds b) {
     }
 }
 
+enum class ComplexOutcome { kNone, kExamined, kLeftSmoothedUnderNoise };
+
 // One complex: its estimates and class, the restored copy, the narrowed
 // bounds of a disturbed complex, the restored analysis signal and the jump
 // scan.
-void RestoreComplex(int16_t group, int lead, int c) {
+ComplexOutcome RestoreComplex(int16_t group, int lead, int c) {
     WorkArea& wa = WA();
     const CycleBounds detected{wa.lead_complexes.LeadQrsOnset[lead][c], wa.lead_complexes.LeadQrsEnd[lead][c]};
-    if (detected.on <= 0 || detected.en <= 0) return;
+    if (detected.on <= 0 || detected.en <= 0) return ComplexOutcome::kNone;
     ComplexEstimate e = EstimateInterference(group, lead, c, detected);
     Classify(e, lead);
     RestoreCopy(lead, e, detected);
+    if (DisturbedByBroadbandNoise(e)) return ComplexOutcome::kLeftSmoothedUnderNoise;
 
     CycleBounds b = detected;
     if (e.cls == 1) {
@@ -294,10 +308,11 @@ void RestoreComplex(int16_t group, int lead, int c) {
         wa.lead_complexes.LeadQrsOnset[lead][c] = b.on;
         wa.lead_complexes.LeadQrsEnd[lead][c] = b.en;
     }
-    if (e.cls == 2) return;
+    if (e.cls == 2) return ComplexOutcome::kExamined;
     for (int32_t n = std::max(b.on - 1, 1); n <= b.en + 1; ++n)
         wa.sig.AnalysisSignal[lead][n] = ToInt16(wa.sig.InputSignal250[lead][n] - Correction(e, n));
     ScanJumps(group, lead, c, b);
+    return ComplexOutcome::kExamined;
 }
 
 // The lead's noise level, the mean swing of the stretches
@@ -360,8 +375,18 @@ void RestoreGroupComplexes(int16_t group) {
             RemovePacedLeadInterference(group, lead);
             continue;
         }
-        for (int c = 1; c <= wa.cycles.CycleCount[group]; ++c) RestoreComplex(group, lead, c);
+        int complexes = 0, smoothed = 0;
+        for (int c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
+            const ComplexOutcome outcome = RestoreComplex(group, lead, c);
+            if (outcome != ComplexOutcome::kNone) ++complexes;
+            if (outcome == ComplexOutcome::kLeftSmoothedUnderNoise) ++smoothed;
+        }
         MeasureNoise(group, lead);
+        // Only a lead that carries broadband noise between its complexes
+        // counts: a wide complex whose own slopes reach the stretch before
+        // it scatters the residual there as well.
+        wa.noise.ComplexesLeftSmoothed[lead] =
+            2 * smoothed > complexes && wa.noise.NoiseLevel[lead] >= kBroadbandNoiseLevel ? 1 : 0;
         SmoothNoisyLead(lead);
     }
 }

@@ -71,6 +71,10 @@ struct LeadNoiseMeasures {
     CheckedArray<CheckedArray<int16_t, 1, kMaxCycles>, 1, kLeadCount> InterbeatSwing;
     // Rounded mean inter-beat swing of the lead; 0 with too few stretches.
     PerLead<int16_t> NoiseLevel;
+    // 1 where most of the lead's complexes kept their smoothed form because
+    // broadband noise, not a mains wave, filled the residual before them
+    // (the per-phase estimates show no consistent 5-sample wave); else 0.
+    PerLead<uint8_t> ComplexesLeftSmoothed;
 };
 
 // The NoiseLevel (signal units: 30 microvolts) from which a lead carries

@@ -401,3 +401,33 @@ TEST_F(MuscleNoiseMeasures, QtOfLeadsBelowBroadbandNoiseRunsFromTheCleanQrsOnset
         {"sinus 100, 500/s, 0.05 mV, noise 6", AtRate(SinusAt(12, 100), 500), LeadIUv(0.05), kChestShare, 6}};
     for (const NoisyDraw& c : cases) ExpectAnswerAndQtAsClean(c);
 }
+
+// Left ventricular hypertrophy by voltage (S in V1 of 1.6 mV, R in V5 of
+// 2.4 mV) under 0.05 and 0.1 mV per limb electrode: the answer is the clean
+// draw's, line for line, level and "cito".  The tremor fills the residual
+// beside each complex that measures mains interference, so that nearly every
+// complex keeps its smoothed form and every R and S wave read from it stood a
+// fifth low: the hypertrophy went unread (level 3 to 1).
+TEST_F(MuscleNoiseMeasures, LightMuscleNoiseLowersNoQrsAmplitude) {
+    SyntheticEcgOptions lvh = PlainRecording(12);
+    lvh.chest[0].s = -1.6;
+    lvh.chest[4].r = 2.4;
+    const NoisyDraw cases[] = {
+        {"250/s, 0.05 mV, noise 1", AtRate(lvh, 250), LeadIUv(0.05), kChestShare, 1},
+        {"250/s, 0.1 mV, noise 2", AtRate(lvh, 250), LeadIUv(0.1), kChestShare, 2},
+        {"500/s, 0.05 mV, noise 2", AtRate(lvh, 500), LeadIUv(0.05), kChestShare, 2},
+        {"500/s, 0.1 mV, noise 1", AtRate(lvh, 500), LeadIUv(0.1), kChestShare, 1}};
+    const ordered_json clean250 = AnswerUnderNoise({"clean 250/s", AtRate(lvh, 250), 0, kChestShare, 1});
+    const ordered_json clean500 = AnswerUnderNoise({"clean 500/s", AtRate(lvh, 500), 0, kChestShare, 1});
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json& clean = c.options.sample_rate == 250 ? clean250 : clean500;
+        const std::vector<std::string> clean_lines = ConclusionLines(clean);
+        ExpectLines(clean_lines, {"-Синусовый ритм", "-Гипертрофия левого желудочка"}, {});
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_EQ(lines, clean_lines) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
+    }
+}

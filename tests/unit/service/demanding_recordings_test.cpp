@@ -269,8 +269,10 @@ TEST_F(DemandingRecordings, BaselineWanderIsRefusedAsAFlatLeadII) {
 // takes each complex for a disturbed one (the residuals of the smoothing
 // scatter by more than 24 signal units over the 15 samples before the
 // complex) and leaves it smoothed, and the noise-dependent smoothing of the
-// lead follows: the R waves of II and V4 come out 12 to 22 % low.
-TEST_F(DemandingRecordings, MuscleNoiseLowersTheRWavesPastItsLimit) {
+// lead follows; the R waves read from such complexes stand 12 to 22 % low,
+// and take their height from the unsmoothed input averaged over the cycles:
+// within a few per cent again.
+TEST_F(DemandingRecordings, MuscleNoiseKeepsTheRWavesPastTheSmoothingLimit) {
     const double r_ii = 12.0, r_v4 = 14.0;  // mm, the drawn waves
     for (uint32_t seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -286,11 +288,8 @@ TEST_F(DemandingRecordings, MuscleNoiseLowersTheRWavesPastItsLimit) {
         Analyse(noisy);
         ASSERT_EQ(WA().run.AbortFlag, 0);
         EXPECT_EQ(Cycles(), ecg_.conducted_count());
-        for (auto [row, drawn] : {std::pair{kRowII, r_ii}, std::pair{kRowV4, r_v4}}) {
-            const double low = 1.0 - Rec().Values[row][lf::kR] / drawn;
-            EXPECT_GT(low, 0.12) << "row " << row;
-            EXPECT_LT(low, 0.22) << "row " << row;
-        }
+        for (auto [row, drawn] : {std::pair{kRowII, r_ii}, std::pair{kRowV4, r_v4}})
+            EXPECT_NEAR(Rec().Values[row][lf::kR], drawn, 0.06 * drawn) << "row " << row;
     }
 }
 
