@@ -55,6 +55,9 @@ constexpr int32_t kWideAveragedSpan = 9;
 constexpr int32_t kAveragedWidthStretch = 40;
 constexpr int32_t kAveragedWidthReach = 25;
 constexpr double kAveragedWidthShare = 0.1;
+// The broadband scatter (BroadbandScatter) from which a beat's stretch shows
+// muscle noise, signal units (30 microvolts).
+constexpr double kBroadbandScatter = 3.0;
 // The averaged width from which the complex is wide, samples (88 ms).
 constexpr int32_t kWideAveragedWidth = 22;
 
@@ -351,14 +354,15 @@ int32_t MeasurableBeats(int16_t group) {
     return count;
 }
 
-// The fused widths of the group's beats show a wide complex: half the beats
-// or more measured (of those MeasurableBeats counts), the median
-// `wide_from` (0.12 s) or more, and the shares `shares` wide (`wide_from`
-// or more) and close to the median.
-bool WidthsOfWideComplex(int16_t group, const WidthShares& shares, int32_t wide_from = kWideQrs) {
-    std::vector<int32_t> widths = FusedWidths(group);
-    // Half the beats or more measured: counts compared as 2n >= count.
-    if (widths.empty() || 2 * static_cast<int32_t>(widths.size()) < MeasurableBeats(group)) return false;
+// The share tests of WidthsOfWideComplex over the measured beats `beats`
+// of the group: the median width `wide_from` (0.12 s) or more, and the
+// shares `shares` wide (`wide_from` or more) and close to the median.
+bool WidthSharesOfWideComplex(int16_t group, const std::vector<int16_t>& beats, const WidthShares& shares,
+                              int32_t wide_from) {
+    const BeatPassTables& b = WA().beatpass;
+    std::vector<int32_t> widths;
+    for (const int16_t c : beats) widths.push_back(b.FusedQrsEnd[group][c] - b.FusedQrsOnset[group][c]);
+    if (widths.empty()) return false;
     const auto n = static_cast<std::ptrdiff_t>(widths.size());
     const auto wide =
         std::count_if(widths.begin(), widths.end(), [wide_from](int32_t w) { return w >= wide_from; });
@@ -377,11 +381,9 @@ bool WidthsOfWideComplex(int16_t group, const WidthShares& shares, int32_t wide_
     // The same share, the beats whose fused end took the next complex's
     // onset (EndTakesNextOnset) counted with the band: such a width is
     // lengthened by the whole T wave, however long it comes out.
-    const auto close_with_crossing_to = [group, &shares, n](int32_t m) {
-        const BeatPassTables& b = WA().beatpass;
+    const auto close_with_crossing_to = [group, &beats, &shares, &b, n](int32_t m) {
         std::ptrdiff_t close = 0;
-        for (int16_t c = 1; c <= WA().cycles.CycleCount[group]; ++c) {
-            if (!Measured(group, c)) continue;
+        for (const int16_t c : beats) {
             const int32_t w = b.FusedQrsEnd[group][c] - b.FusedQrsOnset[group][c];
             if (EndTakesNextOnset(group, c) || (shares.low_q * w >= shares.low_p * m && 2 * w <= 3 * m)) ++close;
         }
@@ -420,6 +422,79 @@ bool WidthsOfWideComplex(int16_t group, const WidthShares& shares, int32_t wide_
     const int32_t lower_quartile = widths[widths.size() / 4];
     if (interval > 0 && median >= interval) return close_with_crossing_to(lower_quartile);
     return EndsSteadierThanOnsets(group) && close_to(lower_quartile);
+}
+
+// The median size of the second difference of the analysis signal over
+// samples `from`..`to` in each of the group's leads, the median over the
+// leads, signal units: the broadband scatter of the stretch.  A complex and
+// its T wave bend by 1 or 2 units from sample to sample at 250 per second
+// over most of such a stretch (a narrow complex bends more only over its
+// few steep samples); muscle noise of 0.15 to 0.2 mV per limb electrode
+// scatters most samples by 3 to 11.
+double BroadbandScatter(int16_t group, int32_t from, int32_t to) {
+    const WorkArea& wa = WA();
+    std::vector<double> leads;
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+        const int16_t lead = LeadOfSlot(group, k);
+        std::vector<double> bends;
+        for (int32_t i = std::max<int32_t>(2, from); i <= std::min(to, wa.time.SampleCount - 1); ++i) {
+            const int16_t a = wa.sig.AnalysisSignal[lead][i - 1];
+            const int16_t v = wa.sig.AnalysisSignal[lead][i];
+            const int16_t z = wa.sig.AnalysisSignal[lead][i + 1];
+            if (a == kNoSample || v == kNoSample || z == kNoSample) continue;
+            bends.push_back(std::abs(static_cast<double>(a) - 2.0 * static_cast<double>(v) + static_cast<double>(z)));
+        }
+        if (bends.empty()) continue;
+        const auto mid = bends.begin() + static_cast<std::ptrdiff_t>(bends.size() / 2);
+        std::nth_element(bends.begin(), mid, bends.end());
+        leads.push_back(*mid);
+    }
+    if (leads.empty()) return 0;
+    const auto mid = leads.begin() + static_cast<std::ptrdiff_t>(leads.size() / 2);
+    std::nth_element(leads.begin(), mid, leads.end());
+    return *mid;
+}
+
+// The fused widths of the group's beats show a wide complex: half the beats
+// or more measured (of those MeasurableBeats counts), and the share tests
+// (WidthSharesOfWideComplex) met by the measured beats, or by those whose
+// width noise did not cut.  Under muscle noise the onset or end walk of a
+// beat stops at a noise excursion inside the complex: a ventricular
+// tachycardia at 160 to 200 per minute under 0.2 mV per limb electrode
+// measures one to three beats in twenty-odd 0.06 to 0.12 s against a
+// median of 0.22 to 0.27 s, and the nine wide widths in ten fail.  A fused
+// edge never shortens a complex's width, and a beat of the repeating
+// complex never measures half its median: a width below half the median,
+// on a beat whose stretch of one median width from its onset scatters by
+// kBroadbandScatter or more (a clean beat, a narrow capture among them
+// too, scatters by 1 or 2), is the noise's cut.  Such beats, one in five at most, are left out where the
+// complex averaged over the beats from their apices spreads half its
+// energy over kWideAveragedSpan or more (AveragedComplexSpan): a narrow
+// complex under the noise holds it within 6 samples however its beats
+// measure.
+bool WidthsOfWideComplex(int16_t group, const WidthShares& shares, int32_t wide_from = kWideQrs) {
+    std::vector<int16_t> beats;
+    for (int16_t c = 1; c <= WA().cycles.CycleCount[group]; ++c)
+        if (Measured(group, c)) beats.push_back(c);
+    // Half the beats or more measured: counts compared as 2n >= count.
+    if (beats.empty() || 2 * static_cast<int32_t>(beats.size()) < MeasurableBeats(group)) return false;
+    if (WidthSharesOfWideComplex(group, beats, shares, wide_from)) return true;
+    std::vector<int32_t> widths = FusedWidths(group);
+    const auto mid = widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2);
+    std::nth_element(widths.begin(), mid, widths.end());
+    const int32_t median = *mid;
+    const BeatPassTables& b = WA().beatpass;
+    std::vector<int16_t> uncut;
+    for (const int16_t c : beats) {
+        const int32_t onset = b.FusedQrsOnset[group][c];
+        const bool cut = 2 * (b.FusedQrsEnd[group][c] - onset) < median &&
+                         BroadbandScatter(group, onset, onset + median) >= kBroadbandScatter;
+        if (!cut) uncut.push_back(c);
+    }
+    const auto cut = static_cast<int32_t>(beats.size() - uncut.size());
+    // One in five at most: 5 * cut <= measured.
+    if (cut == 0 || 5 * cut > static_cast<int32_t>(beats.size())) return false;
+    return AveragedComplexSpan(group) >= kWideAveragedSpan && WidthSharesOfWideComplex(group, uncut, shares, wide_from);
 }
 
 // The fused ends of a repeating wide complex that run on over its T wave:

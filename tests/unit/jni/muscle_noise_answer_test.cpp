@@ -258,6 +258,33 @@ TEST_F(MuscleNoiseAnswer, VentricularTachycardiaUnderLightMuscleNoiseReadsAsWith
     }
 }
 
+// A monomorphic ventricular tachycardia at 160 and 200 per minute under a
+// tremor of 0.2 mV per limb electrode keeps the mark of a fast rhythm of
+// wide complexes and its urgent reading.  The onset or end walk of a few
+// beats stopped at a noise excursion inside the complex: one to three
+// beats in twenty-odd measured 0.06 to 0.12 s against a median of 0.22 to
+// 0.27 s, short of the nine wide widths in ten, and the tachycardia was
+// refused for too few normal complexes or read unmarked.  Widths below half
+// the median on beats whose samples scatter as the noise does are the
+// noise's cut and are left out, the complex averaged over the beats being
+// wide.
+TEST_F(MuscleNoiseAnswer, VentricularTachycardiaWhoseBeatsTheNoiseCutsKeepsItsMark) {
+    const NoisyDraw cases[] = {
+        {"VT 160, 0.2 mV, 500/s, noise 2", VentricularTachycardiaWithoutPWaves(160, 500, 7), LeadIUv(0.2), 0.6, 2},
+        {"VT 200, 0.2 mV, 250/s, noise 31", VentricularTachycardiaWithoutPWaves(200, 250, 7), LeadIUv(0.2), 0.6, 31},
+        {"VT 200, 0.2 mV, 250/s, noise 18", VentricularTachycardiaWithoutPWaves(200, 250, 7), LeadIUv(0.2), 0.6, 18}};
+    const std::string wide = "-Тахикардический ритм с широкими комплексами QRS (желудочковая тахикардия не исключена) с ЧСС ";
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
+        EXPECT_TRUE(!lines.empty() && lines.front().rfind(wide, 0) == 0) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], "7") << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+    }
+}
+
 // A sinus rhythm at 75 and 100 per minute and a left bundle-branch block at
 // 75 per minute under muscle noise of 0.3 to 0.45 mV read no run of a
 // ventricular rhythm.  The noise peaks between the beats are detected as
