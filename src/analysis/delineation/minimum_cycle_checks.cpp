@@ -92,6 +92,36 @@ bool CheckMainLeads(int16_t group) {
     return false;
 }
 
+// The offset of point 18 that the averaged cycle must hold.  Under muscle
+// noise over the complexes the T-end walk of a single cycle stops at a
+// noise excursion on the slow downslope of a late T wave in about half the
+// cycles, up to 0.09 s early, and the T end most cycles confirm can be such
+// an early one: the T wave of a long QT then runs past the end of the
+// averaged cycle, which loses its T phases and T end.  There the latest
+// group T end that a second cycle reaches too (the second latest) is kept
+// inside, where it lies later than the confirmed one.
+int16_t Point18OffsetToHold() {
+    const WorkArea& wa = WA();
+    const int16_t confirmed = wa.selection.Point18Offset;
+    if (!MuscleNoiseOverComplexes() || FastWideRhythm()) return confirmed;
+    int16_t latest = 0, second = 0;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
+        for (int16_t c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
+            const int32_t ref = wa.points.CycleReference[g][c];
+            const int32_t end = wa.points.GroupPoint18[g][c];
+            if (wa.cycles.CycleStatus[g][c] != 0 || ref <= 0 || end <= ref) continue;
+            const int16_t offset = ToInt16(static_cast<long long>(ref) - end);
+            if (offset < latest) {
+                second = latest;
+                latest = offset;
+            } else if (offset < second) {
+                second = offset;
+            }
+        }
+    }
+    return second < confirmed ? second : confirmed;
+}
+
 }  // namespace
 
 void CheckCyclesAndHandOver() {
@@ -104,8 +134,9 @@ void CheckCyclesAndHandOver() {
     TypicalCycleSelection& sel = wa.selection;
     sel.AveragedCycleAnchor = sel.Point1Offset > 0 ? ToInt16(sel.Point1Offset + kAnchorBeforePOnset) : kDefaultAnchor;
     // Point 18 must stay inside the averaged cycle.
-    if (sel.Point18Offset < 0 && -sel.Point18Offset > kAveragedCycleLength - sel.AveragedCycleAnchor)
-        sel.AveragedCycleAnchor = ToInt16(sel.Point18Offset + kAveragedCycleLength);
+    const int16_t point18 = Point18OffsetToHold();
+    if (point18 < 0 && -point18 > kAveragedCycleLength - sel.AveragedCycleAnchor)
+        sel.AveragedCycleAnchor = ToInt16(point18 + kAveragedCycleLength);
 
     SelectCyclesForAveraging();
     if (sel.CycleDeviationClass == 0 && wa.layout.ChannelsPerGroup <= kMaxRhythmClassLeads) ClassifyCyclesByRhythm();

@@ -172,7 +172,9 @@ TEST_F(MuscleNoiseMeasures, LongQtLeftUnmeasuredUnderMuscleNoiseIsNoNorm) {
 // over draws where the noise gate holds: the long QT is read urgent as in the
 // same draw without noise, at its own QTc.  The QT was left unmeasured here,
 // and where it was measured the early mean RR, shortened by noise excursions
-// taken for beats, raised the QTc to 0.59 and more.
+// taken for beats, raised the QTc to 0.59 and more.  Where the T end most
+// single cycles confirmed was one the noise brought early, the averaged
+// cycle ended before the T wave did and no lead's T wave was measured.
 TEST_F(MuscleNoiseMeasures, LongQtUnderMuscleNoiseIsReadUrgentAsWithoutNoise) {
     struct Case {
         const char* name;
@@ -186,7 +188,8 @@ TEST_F(MuscleNoiseMeasures, LongQtUnderMuscleNoiseIsReadUrgentAsWithoutNoise) {
                           {"250/s, 0.15 mV, noise 4", AtRate(LongQt60(27), 250), 0.15, 4},
                           {"250/s, 0.15 mV, noise 10", AtRate(LongQt60(27), 250), 0.15, 10},
                           {"1000/s, 0.15 mV, noise 10", AtRate(LongQt60(3), 1000), 0.15, 10},
-                          {"1000/s, 0.2 mV, noise 10", AtRate(LongQt60(3), 1000), 0.2, 10}};
+                          {"1000/s, 0.2 mV, noise 10", AtRate(LongQt60(3), 1000), 0.2, 10},
+                          {"1000/s, 0.2 mV, noise 6, early T ends", AtRate(LongQt60(21), 1000), 0.2, 6}};
     const std::vector<std::string> long_qt = {"-Удлинение интервала QT",
                                               "-Удлинение интервала QT до 0,50 с и более"};
     for (const Case& c : cases) {
