@@ -29,9 +29,9 @@
 // a P wave found there stands clear of the stretch's ends on both sides
 // (the tail of a complex that ends later rises to the stretch's earlier
 // end, a flutter wave's sawtooth all the way from the QRS onset).
-// Where a P wave starts right where a wide complex ends, the fused end runs
-// over it in every cycle, and the median and quartile widths end past its
-// apex too: the stretch is then taken from the median, over the complexes,
+// Where a P wave starts right where a wide complex ends (at 150 per minute
+// or slower), the fused end runs over it in every cycle, and the median and
+// quartile widths end past its apex too: the stretch is then taken from the median, over the complexes,
 // of the earliest of their leads' own ends (leads whose own P wave is small
 // end where the complex ends), and its P wave too stands clear on both sides,
 // its apex beyond the stretch already searched: a hump inside that was
@@ -76,6 +76,7 @@ constexpr int kStretchMargin = 2;          // samples kept clear of the complex 
 constexpr int kNearestPApex = 16;          // samples before the QRS onset: a PQ of some 0.12 s or more
 constexpr int kApexInside = 8;             // samples the apex stays inside the stretch's earlier end
 constexpr int16_t kShortestRrAt180 = 83;   // samples: the mean RR of a narrow-complex rhythm at 180 per minute
+constexpr int16_t kShortestRrAt150 = 100;  // samples: the mean RR at 150 per minute
 constexpr int kHumpHalfWidth = 20;         // samples either side within which the hump falls to half
 constexpr int kFitHalfWidth = 15;          // samples either side of the apex fitted for the P heights
 constexpr int kLargestShift = 2;           // samples a lead group may move against the first (kStretchMargin)
@@ -475,16 +476,19 @@ void FindPWaveOnTWave() {
         shortest = k_max;
         if (PWaveInStretch(cycles, k_max, width_divisor > 0)) return;
     }
-    // Wide complexes whose fused ends all run over the P wave: the stretch
-    // from the median of their leads' earliest ends, its P wave beyond the
-    // stretch already searched (a T wave standing alone after a late R' is
-    // no P wave there).
+    // Wide complexes at 150 per minute or slower whose fused ends all run
+    // over the P wave: the stretch from the median of their leads' earliest
+    // ends, its P wave beyond the stretch already searched (a T wave
+    // standing alone after a late R' is no P wave there; a faster
+    // re-entrant tachycardia through a block is not searched so).
     if (!WideComplexesUpToMeanRr(kLongestRrAt100)) return;
     std::vector<std::vector<int>> cycles(static_cast<std::size_t>(wa.layout.GroupCount) + 1);
     int k_max = 0;
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
         int stretch = 0;
-        if (!RegularCyclesToEarliestLeadEnd(g, cycles[static_cast<std::size_t>(g)], stretch)) return;
+        if (wa.beatpass.GroupMeanRrInterval[g] < kShortestRrAt150 ||
+            !RegularCyclesToEarliestLeadEnd(g, cycles[static_cast<std::size_t>(g)], stretch))
+            return;
         k_max = g == 1 ? stretch : std::min(k_max, stretch);
     }
     if (k_max > shortest) PWaveInStretch(cycles, k_max, true, shortest - kApexInside);
