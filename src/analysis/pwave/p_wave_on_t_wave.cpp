@@ -82,6 +82,7 @@ constexpr int kNearestPApex = 16;          // samples before the QRS onset: a PQ
 constexpr int kApexInside = 8;             // samples the apex stays inside the stretch's earlier end
 constexpr int16_t kShortestRrAt180 = 83;   // samples: the mean RR of a narrow-complex rhythm at 180 per minute
 constexpr int16_t kShortestRrAt150 = 100;  // samples: the mean RR at 150 per minute
+constexpr int kStReach = 20;               // samples (80 ms) after the QRS end within which the ST level is read
 constexpr int kHumpHalfWidth = 20;         // samples either side within which the hump falls to half
 constexpr int kFitHalfWidth = 15;          // samples either side of the apex fitted for the P heights
 constexpr int kLargestShift = 2;           // samples a lead group may move against the first (kStretchMargin)
@@ -517,7 +518,15 @@ void FindPWaveOnTWave() {
             return;
         k_max = g == 1 ? stretch : std::min(k_max, stretch);
     }
-    if (k_max > shortest) PWaveInStretch(cycles, k_max, true, shortest - kApexInside);
+    if (k_max <= shortest || !PWaveInStretch(cycles, k_max, true, shortest - kApexInside)) return;
+    // A P wave starting within kStReach samples of the complexes' end stands
+    // on the ST segment where its level is read: an ST elevation read there
+    // is the P wave's rise, not the segment's, and is not kept.
+    if (RoundHalfEven(static_cast<double>(wa.pwave.dpq0) * 250.0) < k_max - kStReach) return;
+    for (int lead = 1; lead <= kStretchLeads; ++lead) {
+        auto& row = wa.meas.Measurements.Values[lead];
+        row[lead_field::kSt] = std::min(0.0f, row[lead_field::kSt]);
+    }
 }
 
 }  // namespace ecg

@@ -349,6 +349,32 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWhosePWaveFollowsRightOnTheComplexIsN
     }
 }
 
+// A sinus tachycardia at 130 and 140 per minute through a complete right
+// bundle-branch block with a first-degree AV block (PQ 0.30-0.32 s): each P
+// wave, upright in the inferior leads, starts where the complex before ends,
+// and the ST level read there is the P wave's rise.  Each reads the sinus
+// rhythm with its block, no acute injury, not urgent.
+TEST_F(DissociatedPAnswer, SinusTachycardiaWhosePWaveStandsOnTheStSegmentReadsNoAcuteInjury) {
+    struct Draw {
+        double bpm, pq_s;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{140, 0.30, 701}, {140, 0.32, 700}, {130, 0.30, 700}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = RightBundleBranchBlock(d.seed);
+        o.heart_rate_bpm = d.bpm;
+        o.pq_s = d.pq_s;
+        o.sample_rate = 250;
+        const std::string name = std::to_string(static_cast<int>(d.bpm)) + " per minute, PQ " +
+                                 std::to_string(d.pq_s).substr(0, 4) + " s, seed " + std::to_string(d.seed);
+        const LinesCase c = {name.c_str(), o, AllLeads(),
+                             {"-Синусовый ритм с ЧСС ", "-Полная блокада правой ножки пучка Гиса"},
+                             {"Острое повреждение", "широкими комплексами", kUndetermined}};
+        SCOPED_TRACE(c.name);
+        ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
+    }
+}
+
 // A sinus tachycardia at 110 and 120 per minute through a complete left or
 // right bundle-branch block with a first-degree AV block (PQ 0.24-0.32 s):
 // each P wave stands on the T wave before, where the T end found runs over
