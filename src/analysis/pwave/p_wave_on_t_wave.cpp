@@ -473,6 +473,19 @@ bool FastRhythmWithoutPInII() {
     return true;
 }
 
+// A P wave found starting within kStReach samples of the stretch's earlier
+// end, where the wide complex before ends, stands on its ST segment where
+// the level is read: an ST elevation read there is the P wave's rise, not
+// the segment's, and is not kept.
+void KeepNoStElevationUnderP(int k_max) {
+    WorkArea& wa = WA();
+    if (RoundHalfEven(static_cast<double>(wa.pwave.dpq0) * 250.0) < k_max - kStReach) return;
+    for (int lead = 1; lead <= kStretchLeads; ++lead) {
+        auto& row = wa.meas.Measurements.Values[lead];
+        row[lead_field::kSt] = std::min(0.0f, row[lead_field::kSt]);
+    }
+}
+
 }  // namespace
 
 void FindPWaveOnTWave() {
@@ -501,7 +514,10 @@ void FindPWaveOnTWave() {
         }
         if (!regular || k_max <= shortest) continue;
         shortest = k_max;
-        if (PWaveInStretch(cycles, k_max, width_divisor > 0)) return;
+        if (PWaveInStretch(cycles, k_max, width_divisor > 0)) {
+            if (WideComplexesUpToMeanRr(kLongestRrAt100)) KeepNoStElevationUnderP(k_max);
+            return;
+        }
     }
     // Wide complexes at 150 per minute or slower whose fused ends all run
     // over the P wave: the stretch from the median of their leads' earliest
@@ -518,15 +534,7 @@ void FindPWaveOnTWave() {
             return;
         k_max = g == 1 ? stretch : std::min(k_max, stretch);
     }
-    if (k_max <= shortest || !PWaveInStretch(cycles, k_max, true, shortest - kApexInside)) return;
-    // A P wave starting within kStReach samples of the complexes' end stands
-    // on the ST segment where its level is read: an ST elevation read there
-    // is the P wave's rise, not the segment's, and is not kept.
-    if (RoundHalfEven(static_cast<double>(wa.pwave.dpq0) * 250.0) < k_max - kStReach) return;
-    for (int lead = 1; lead <= kStretchLeads; ++lead) {
-        auto& row = wa.meas.Measurements.Values[lead];
-        row[lead_field::kSt] = std::min(0.0f, row[lead_field::kSt]);
-    }
+    if (k_max > shortest && PWaveInStretch(cycles, k_max, true, shortest - kApexInside)) KeepNoStElevationUnderP(k_max);
 }
 
 }  // namespace ecg

@@ -357,16 +357,18 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWhosePWaveFollowsRightOnTheComplexIsN
 TEST_F(DissociatedPAnswer, SinusTachycardiaWhosePWaveStandsOnTheStSegmentReadsNoAcuteInjury) {
     struct Draw {
         double bpm, pq_s;
+        int rate;
         uint32_t seed;
     };
-    const Draw draws[] = {{140, 0.30, 701}, {140, 0.32, 700}, {130, 0.30, 700}};
+    const Draw draws[] = {{140, 0.30, 250, 701}, {140, 0.32, 250, 700}, {130, 0.30, 250, 700}, {130, 0.32, 500, 701}};
     for (const Draw& d : draws) {
         SyntheticEcgOptions o = RightBundleBranchBlock(d.seed);
         o.heart_rate_bpm = d.bpm;
         o.pq_s = d.pq_s;
-        o.sample_rate = 250;
+        o.sample_rate = d.rate;
         const std::string name = std::to_string(static_cast<int>(d.bpm)) + " per minute, PQ " +
-                                 std::to_string(d.pq_s).substr(0, 4) + " s, seed " + std::to_string(d.seed);
+                                 std::to_string(d.pq_s).substr(0, 4) + " s, " + std::to_string(d.rate) +
+                                 " per second, seed " + std::to_string(d.seed);
         const LinesCase c = {name.c_str(), o, AllLeads(),
                              {"-Синусовый ритм с ЧСС ", "-Полная блокада правой ножки пучка Гиса"},
                              {"Острое повреждение", "широкими комплексами", kUndetermined}};
