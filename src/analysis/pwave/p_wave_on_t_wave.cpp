@@ -29,6 +29,15 @@
 // a P wave found there stands clear of the stretch's ends on both sides
 // (the tail of a complex that ends later rises to the stretch's earlier
 // end, a flutter wave's sawtooth all the way from the QRS onset).
+// Where a P wave starts right where a wide complex ends (at 150 per minute
+// or slower), the fused end runs over it in every cycle, and the median and
+// quartile widths end past its apex too: the stretch is then taken from the median, over the complexes,
+// of the earliest of their leads' own ends (leads whose own P wave is small
+// end where the complex ends), and its P wave too stands clear on both sides,
+// its apex beyond the stretch already searched: a hump inside that was
+// judged there (the T wave of a tachycardia whose R' ends late stands alone
+// there, and the longer stretch, reaching into that R', reads the R''s lead
+// vector for the T wave's).
 //
 // At 130 per minute or more the T wave of a wide complex runs up to the P
 // wave on its down-slope, and the residue's largest hump may be the T
@@ -45,7 +54,8 @@
 // most intervals regular in every group); the averaged stretch; the T wave's lead vector, taken again
 // with the first residue's hump left out; the residue and its hump; the
 // fitted P heights; the PQ and the lead P waves; where none is found, the
-// same from the complexes' typical end.
+// same from the complexes' typical end, and for wide complexes from their
+// leads' earliest ends.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -71,6 +81,8 @@ constexpr int kStretchMargin = 2;          // samples kept clear of the complex 
 constexpr int kNearestPApex = 16;          // samples before the QRS onset: a PQ of some 0.12 s or more
 constexpr int kApexInside = 8;             // samples the apex stays inside the stretch's earlier end
 constexpr int16_t kShortestRrAt180 = 83;   // samples: the mean RR of a narrow-complex rhythm at 180 per minute
+constexpr int16_t kShortestRrAt150 = 100;  // samples: the mean RR at 150 per minute
+constexpr int kStReach = 20;               // samples (80 ms) after the QRS end within which the ST level is read
 constexpr int kHumpHalfWidth = 20;         // samples either side within which the hump falls to half
 constexpr int kFitHalfWidth = 15;          // samples either side of the apex fitted for the P heights
 constexpr int kLargestShift = 2;           // samples a lead group may move against the first (kStretchMargin)
@@ -109,6 +121,40 @@ bool RegularCycles(int g, int width_divisor, std::vector<int>& cycles, int& stre
             const int room = SubInt32(onset[c], std::min(end[c - 1], onset[c - 1] + *typical)) - kStretchMargin;
             stretch = i == 0 ? room : std::min(stretch, room);
         }
+    }
+    return static_cast<int>(cycles.size()) >= kFewestCycles && 3 * static_cast<int>(cycles.size()) >= 2 * (n - 1) &&
+           stretch >= kShortestStretch;
+}
+
+// The regular cycles of lead group `g` (as RegularCycles) and the stretch
+// they all hold where each complex before is taken to end no later than the
+// median, over the group's complexes, of the earliest of their leads' own
+// ends after the fused onset.  A P wave starting right where the wide
+// complex before ends draws the fused end out over it in every cycle, and
+// the median and lower-quartile fused widths then end past it too; the
+// leads whose own P wave is small end at the complex's end.
+bool RegularCyclesToEarliestLeadEnd(int g, std::vector<int>& cycles, int& stretch) {
+    RegularCyclesOfGroup(g, kStretchMargin, cycles, stretch);
+    const WorkArea& wa = WA();
+    const int n = wa.cycles.CycleCount[g];
+    const auto& onset = wa.beatpass.FusedQrsOnset[g];
+    const auto& end = wa.beatpass.FusedQrsEnd[g];
+    std::vector<int> widths;
+    for (int c = 1; c <= n; ++c) {
+        int32_t earliest = 0;
+        for (int slot = 1; slot <= wa.layout.ChannelsPerGroup; ++slot) {
+            const int32_t e = wa.lead_complexes.LeadQrsEnd[LeadOfSlot(g, slot)][c];
+            if (e > onset[c] && (earliest == 0 || e < earliest)) earliest = e;
+        }
+        if (onset[c] > 0 && earliest > onset[c]) widths.push_back(SubInt32(earliest, onset[c]));
+    }
+    if (widths.empty()) return false;
+    const auto typical = widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2);
+    std::nth_element(widths.begin(), typical, widths.end());
+    for (std::size_t i = 0; i < cycles.size(); ++i) {
+        const int c = cycles[i];
+        const int room = SubInt32(onset[c], std::min(end[c - 1], onset[c - 1] + *typical)) - kStretchMargin;
+        stretch = i == 0 ? room : std::min(stretch, room);
     }
     return static_cast<int>(cycles.size()) >= kFewestCycles && 3 * static_cast<int>(cycles.size()) >= 2 * (n - 1) &&
            stretch >= kShortestStretch;
@@ -324,14 +370,16 @@ bool TWavePastTail(const Stretch& x, int apex, int k_max) {
     return std::sqrt(std::max(0.0, s - d * d)) < kOwnWaveShare * std::sqrt(s);
 }
 
-bool PWaveAtApex(const Stretch& x, const Stretch& y, int apex, int k_max, bool clear_on_both_sides);
+bool PWaveAtApex(const Stretch& x, const Stretch& y, int apex, int k_max, bool clear_on_both_sides, int searched);
 
 // The P wave in the stretch of `k_max` samples before the QRS onsets,
 // averaged over `cycles` (per lead group): true when found, the PQ of the
 // ECG and the lead P waves then set.  A stretch taken from the complexes'
 // typical end (`typical_end`) may hold the tail of a complex that ends
-// later: its P wave must stand clear on both sides.
-bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool typical_end) {
+// later: its P wave must stand clear on both sides.  A hump whose apex
+// stands within the `searched` samples where a shorter stretch already
+// sought its apex was judged there: only one beyond them is taken.
+bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool typical_end, int searched = 0) {
     WorkArea& wa = WA();
     // One group's leads share their QRS onsets; more groups meet where the
     // T wave keeps one lead vector across them.
@@ -353,7 +401,7 @@ bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool
     // and its onset is then the stretch's end.
     int apex = ResidueApex(y, k_max);
     if (apex > k_max - kApexInside) apex = ResidueApex(y, k_max - kApexInside);
-    if (PWaveAtApex(x, y, apex, k_max, typical_end)) return true;
+    if (PWaveAtApex(x, y, apex, k_max, typical_end, searched)) return true;
     // At 130 per minute or more the T wave of a wide complex before keeps
     // more of the residue than the P wave standing on its down-slope: the
     // largest hump is the T wave's or the complex's own wave, no P wave of
@@ -362,17 +410,18 @@ bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool
     // both sides.
     const int nearer = apex - kHumpHalfWidth;
     if (nearer <= kNearestPApex || !WideComplexesUpToMeanRr(kLongestRrAt130)) return false;
-    return PWaveAtApex(x, y, ResidueApex(y, nearer, kNearestPApex), k_max, true);
+    return PWaveAtApex(x, y, ResidueApex(y, nearer, kNearestPApex), k_max, true, searched);
 }
 
 // The P wave of the hump whose apex stands `apex` samples before the QRS
 // onset in the stretch `x` and its residue `y`: true when it is one of an
-// atrial form, the PQ of the ECG and the lead P waves then set.
-bool PWaveAtApex(const Stretch& x, const Stretch& y, int apex, int k_max, bool clear_on_both_sides) {
+// atrial form, its apex beyond the `searched` samples, the PQ of the ECG and
+// the lead P waves then set.
+bool PWaveAtApex(const Stretch& x, const Stretch& y, int apex, int k_max, bool clear_on_both_sides, int searched) {
     WorkArea& wa = WA();
     const std::size_t at = static_cast<std::size_t>(apex);
     const std::vector<double> hump = HumpShape(y, apex, k_max);
-    if (apex < kNearestPApex || !NarrowHump(hump, apex, k_max) ||
+    if (apex < kNearestPApex || apex <= searched || !NarrowHump(hump, apex, k_max) ||
         (clear_on_both_sides && !HumpClearOnBothSides(hump, apex, k_max)))
         return false;
     double size = 0.0;
@@ -424,6 +473,19 @@ bool FastRhythmWithoutPInII() {
     return true;
 }
 
+// A P wave found starting within kStReach samples of the stretch's earlier
+// end, where the wide complex before ends, stands on its ST segment where
+// the level is read: an ST elevation read there is the P wave's rise, not
+// the segment's, and is not kept.
+void KeepNoStElevationUnderP(int k_max) {
+    WorkArea& wa = WA();
+    if (RoundHalfEven(static_cast<double>(wa.pwave.dpq0) * 250.0) < k_max - kStReach) return;
+    for (int lead = 1; lead <= kStretchLeads; ++lead) {
+        auto& row = wa.meas.Measurements.Values[lead];
+        row[lead_field::kSt] = std::min(0.0f, row[lead_field::kSt]);
+    }
+}
+
 }  // namespace
 
 void FindPWaveOnTWave() {
@@ -452,8 +514,27 @@ void FindPWaveOnTWave() {
         }
         if (!regular || k_max <= shortest) continue;
         shortest = k_max;
-        if (PWaveInStretch(cycles, k_max, width_divisor > 0)) return;
+        if (PWaveInStretch(cycles, k_max, width_divisor > 0)) {
+            if (WideComplexesUpToMeanRr(kLongestRrAt100)) KeepNoStElevationUnderP(k_max);
+            return;
+        }
     }
+    // Wide complexes at 150 per minute or slower whose fused ends all run
+    // over the P wave: the stretch from the median of their leads' earliest
+    // ends, its P wave beyond the stretch already searched (a T wave
+    // standing alone after a late R' is no P wave there; a faster
+    // re-entrant tachycardia through a block is not searched so).
+    if (!WideComplexesUpToMeanRr(kLongestRrAt100)) return;
+    std::vector<std::vector<int>> cycles(static_cast<std::size_t>(wa.layout.GroupCount) + 1);
+    int k_max = 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        int stretch = 0;
+        if (wa.beatpass.GroupMeanRrInterval[g] < kShortestRrAt150 ||
+            !RegularCyclesToEarliestLeadEnd(g, cycles[static_cast<std::size_t>(g)], stretch))
+            return;
+        k_max = g == 1 ? stretch : std::min(k_max, stretch);
+    }
+    if (k_max > shortest && PWaveInStretch(cycles, k_max, true, shortest - kApexInside)) KeepNoStElevationUnderP(k_max);
 }
 
 }  // namespace ecg

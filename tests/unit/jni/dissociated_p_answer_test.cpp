@@ -318,6 +318,65 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWhosePWaveEndsTheTWaveOfIAndIIIIsNoWi
     }
 }
 
+// A sinus tachycardia at 130 and 140 per minute through a complete left
+// bundle-branch block with a first-degree AV block (PQ 0.28-0.32 s): each P
+// wave starts where the complex before ends and stands on its ST segment,
+// before the T wave's apex.  The fused end of every complex runs over that
+// P wave, and so do the median and lower-quartile widths; the leads' own
+// ends stop short of it.  Each reads the sinus rhythm with its block and a
+// long PQ, never the wide-QRS tachycardia, not urgent.
+TEST_F(DissociatedPAnswer, SinusTachycardiaWhosePWaveFollowsRightOnTheComplexIsNoWideTachycardia) {
+    struct Draw {
+        double bpm, pq_s;
+        int rate;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{140, 0.28, 250, 761}, {130, 0.32, 500, 762}, {140, 0.30, 250, 763}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = LeftBundleBranchBlock(d.seed);
+        o.heart_rate_bpm = d.bpm;
+        o.pq_s = d.pq_s;
+        o.sample_rate = d.rate;
+        const std::string name = std::to_string(static_cast<int>(d.bpm)) + " per minute, PQ " +
+                                 std::to_string(d.pq_s).substr(0, 4) + " s, " + std::to_string(d.rate) +
+                                 " per second, seed " + std::to_string(d.seed);
+        const LinesCase c = {name.c_str(), o, AllLeads(),
+                             {"-Синусовый ритм с ЧСС ", "-АВ-блокада I степени",
+                              "-Полная блокада левой ножки пучка Гиса"},
+                             {"широкими комплексами", kUndetermined}, "5"};
+        SCOPED_TRACE(c.name);
+        ExpectLevel(AnswerWithLines(c), c.level);
+    }
+}
+
+// A sinus tachycardia at 130 and 140 per minute through a complete right
+// bundle-branch block with a first-degree AV block (PQ 0.30-0.32 s): each P
+// wave, upright in the inferior leads, starts where the complex before ends,
+// and the ST level read there is the P wave's rise.  Each reads the sinus
+// rhythm with its block, no acute injury, not urgent.
+TEST_F(DissociatedPAnswer, SinusTachycardiaWhosePWaveStandsOnTheStSegmentReadsNoAcuteInjury) {
+    struct Draw {
+        double bpm, pq_s;
+        int rate;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{140, 0.30, 250, 701}, {140, 0.32, 250, 700}, {130, 0.30, 250, 700}, {130, 0.32, 500, 701}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = RightBundleBranchBlock(d.seed);
+        o.heart_rate_bpm = d.bpm;
+        o.pq_s = d.pq_s;
+        o.sample_rate = d.rate;
+        const std::string name = std::to_string(static_cast<int>(d.bpm)) + " per minute, PQ " +
+                                 std::to_string(d.pq_s).substr(0, 4) + " s, " + std::to_string(d.rate) +
+                                 " per second, seed " + std::to_string(d.seed);
+        const LinesCase c = {name.c_str(), o, AllLeads(),
+                             {"-Синусовый ритм с ЧСС ", "-Полная блокада правой ножки пучка Гиса"},
+                             {"Острое повреждение", "широкими комплексами", kUndetermined}};
+        SCOPED_TRACE(c.name);
+        ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
+    }
+}
+
 // A sinus tachycardia at 110 and 120 per minute through a complete left or
 // right bundle-branch block with a first-degree AV block (PQ 0.24-0.32 s):
 // each P wave stands on the T wave before, where the T end found runs over
