@@ -26,10 +26,11 @@ constexpr int32_t kJumpStep = 25;        // a one-sample step larger than this i
 constexpr long double kJumpFlatShare = 0.05;
 constexpr int32_t kInterbeatAfterEnd = 50;
 constexpr int32_t kInterbeatBeforeOnset = 20;
-// A strongly disturbed complex whose two estimates span at most this, and
-// less than this share of the scatter before it, has no mains wave beside
-// it: broadband noise filled the residual.
-constexpr int32_t kBroadbandSpan = 15;
+// A strongly disturbed complex whose two estimates span less than this
+// share of the scatter before it, and no more than a wave that disturbs a
+// complex (class 1), has no mains wave beside it: broadband noise filled
+// the residual.
+constexpr int32_t kBroadbandSpan = 30;
 constexpr long double kBroadbandSpanShare = 0.4;
 
 using PhaseValues = std::array<int32_t, kPeriod + 1>;  // index 1..5

@@ -410,7 +410,9 @@ TEST_F(MuscleNoiseMeasures, QtOfLeadsBelowBroadbandNoiseRunsFromTheCleanQrsOnset
 // draw's, line for line, level and "cito".  The tremor fills the residual
 // beside each complex that measures mains interference, so that nearly every
 // complex keeps its smoothed form and every R and S wave read from it stood a
-// fifth low: the hypertrophy went unread (level 3 to 1).
+// fifth low: the hypertrophy went unread (level 3 to 1).  At 0.1 mV and 250/s
+// the estimates beside the complexes of V1 and V5 spread by more than the
+// smoothing's own residual would, yet far less than the scatter before them.
 TEST_F(MuscleNoiseMeasures, LightMuscleNoiseLowersNoQrsAmplitude) {
     SyntheticEcgOptions lvh = PlainRecording(12);
     lvh.chest[0].s = -1.6;
@@ -419,7 +421,9 @@ TEST_F(MuscleNoiseMeasures, LightMuscleNoiseLowersNoQrsAmplitude) {
         {"250/s, 0.05 mV, noise 1", AtRate(lvh, 250), LeadIUv(0.05), kChestShare, 1},
         {"250/s, 0.1 mV, noise 2", AtRate(lvh, 250), LeadIUv(0.1), kChestShare, 2},
         {"500/s, 0.05 mV, noise 2", AtRate(lvh, 500), LeadIUv(0.05), kChestShare, 2},
-        {"500/s, 0.1 mV, noise 1", AtRate(lvh, 500), LeadIUv(0.1), kChestShare, 1}};
+        {"500/s, 0.1 mV, noise 1", AtRate(lvh, 500), LeadIUv(0.1), kChestShare, 1},
+        {"250/s, 0.1 mV, noise 1", AtRate(lvh, 250), LeadIUv(0.1), kChestShare, 1},
+        {"250/s, 0.1 mV, noise 4", AtRate(lvh, 250), LeadIUv(0.1), kChestShare, 4}};
     const ordered_json clean250 = AnswerUnderNoise({"clean 250/s", AtRate(lvh, 250), 0, kChestShare, 1});
     const ordered_json clean500 = AnswerUnderNoise({"clean 500/s", AtRate(lvh, 500), 0, kChestShare, 1});
     for (const NoisyDraw& c : cases) {
@@ -427,6 +431,31 @@ TEST_F(MuscleNoiseMeasures, LightMuscleNoiseLowersNoQrsAmplitude) {
         const ordered_json& clean = c.options.sample_rate == 250 ? clean250 : clean500;
         const std::vector<std::string> clean_lines = ConclusionLines(clean);
         ExpectLines(clean_lines, {"-Синусовый ритм", "-Гипертрофия левого желудочка"}, {});
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_EQ(lines, clean_lines) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
+    }
+}
+
+// A low-voltage draw (QRS at 0.4 of its size: every chest lead under 1 mV,
+// the limb leads just over 0.5 mV in II) under 0.1 mV per limb electrode
+// reads as the clean one: no low limb-lead voltage is added.  The limb
+// leads' complexes were left smoothed without their R waves regaining their
+// height where the estimates beside them spread by more than 15 units.
+TEST_F(MuscleNoiseMeasures, LightMuscleNoiseAddsNoLowLimbLeadVoltage) {
+    SyntheticEcgOptions low = PlainRecording(14);
+    low.qrs_voltage = 0.4;
+    const NoisyDraw cases[] = {
+        {"250/s, 0.1 mV, noise 3", AtRate(low, 250), LeadIUv(0.1), kChestShare, 3},
+        {"500/s, 0.1 mV, noise 1", AtRate(low, 500), LeadIUv(0.1), kChestShare, 1}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoise({"clean", c.options, 0, kChestShare, 1});
+        const std::vector<std::string> clean_lines = ConclusionLines(clean);
+        ExpectLines(clean_lines, {"-Низкий вольтаж QRS в грудных отведениях"},
+                    {"-Низкий вольтаж QRS в отведениях от конечностей"});
         const ordered_json doc = AnswerUnderNoise(c);
         const std::vector<std::string> lines = ConclusionLines(doc);
         EXPECT_EQ(lines, clean_lines) << Joined(lines);
