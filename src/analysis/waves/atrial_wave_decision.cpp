@@ -379,7 +379,7 @@ bool ClassifyAtrialWaves(int16_t group, int16_t lead, int32_t count, int32_t& ty
     return SomeWindowRegular(group, lead, count);
 }
 
-void RecordAtrialResult(int16_t group, int16_t lead, int32_t base_count) {
+void RecordAtrialResult(int16_t group, int16_t lead, int32_t base_count, int32_t rate_interval) {
     WorkArea& wa = WA();
     AtrialWaveLists& w = wa.atrial_lists;
     AtrialWaveResults& r = wa.atrial;
@@ -392,8 +392,12 @@ void RecordAtrialResult(int16_t group, int16_t lead, int32_t base_count) {
     r.AtrialWaveAmplitude[lead] = ToInt16(w.TypicalLeftHeight);
     if (r.AtrialAmplitudeMax < w.TypicalLeftHeight) {
         r.AtrialAmplitudeMax = ToInt16(w.TypicalLeftHeight);
-        r.AtrialRate = ToInt16(RoundHalfEven(15000.0 / w.TypicalPeakInterval));
+        r.AtrialRate = ToInt16(RoundHalfEven(15000.0 / rate_interval));
     }
+}
+
+void RecordAtrialResult(int16_t group, int16_t lead, int32_t base_count) {
+    RecordAtrialResult(group, lead, base_count, WA().atrial_lists.TypicalPeakInterval);
 }
 
 }  // namespace ecg

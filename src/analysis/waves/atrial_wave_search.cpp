@@ -27,6 +27,9 @@
 namespace ecg {
 namespace {
 
+// NoiseLevel from which the atrial rate is read from the mean interval.
+inline constexpr int16_t kNoisyAtrialLead = 1;
+
 // The typical value of `list` by histogram mode over waves 1..count, or
 // false when the list has no mode.
 bool ModeOf(const AtrialWaveList& list, int16_t kind, int16_t tol_from, int16_t tol_to, int16_t low, int16_t high,
@@ -120,6 +123,21 @@ int32_t MergeSmallWaves(int32_t& count) {
     return merged;
 }
 
+// The peak interval the atrial rate is read from.  The typical interval is
+// one wave's: where the intervals cluster tightly, the first wave of the
+// cluster's top; in a noisy lead the noise moves each wave's peak by a
+// sample or more, so that one wave's interval is a sample or more from the
+// period.  There the interval is the mean of the waves counted with the
+// typical one, which averages the noise down.
+int32_t AtrialRateInterval(int16_t lead, int32_t count) {
+    const WorkArea& wa = WA();
+    const AtrialWaveLists& w = wa.atrial_lists;
+    if (wa.noise.NoiseLevel[lead] < kNoisyAtrialLead) return w.TypicalPeakInterval;
+    const int32_t mean = HistogramModeNeighbourMean(w.WavePeakInterval, kModePeakInterval, 5, 12, 25, 80,
+                                                    ToInt16(count), w.TypicalPeakInterval);
+    return mean > 0 ? mean : w.TypicalPeakInterval;
+}
+
 }  // namespace
 
 bool SetTypicalAtrialWaves(int16_t group, int16_t lead, int16_t sample_rate, int32_t& count) {
@@ -153,7 +171,7 @@ void FindAtrialWaves(int16_t group, int16_t lead, int16_t sample_rate) {
 
     int32_t typical = 0;
     if (SetTypicalAtrialWaves(group, lead, sample_rate, count) && ClassifyAtrialWaves(group, lead, count, typical)) {
-        RecordAtrialResult(group, lead, typical);
+        RecordAtrialResult(group, lead, typical, AtrialRateInterval(lead, count));
         return;
     }
     FindHalfRrAtrialWaves(group, lead);

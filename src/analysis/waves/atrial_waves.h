@@ -149,6 +149,13 @@ void FindAtrialWaves(int16_t group, int16_t lead, int16_t sample_rate);
 // lies in (low, high) and that the kind's filter keeps; 0 when none.
 int16_t HistogramMode(const AtrialWaveList& values, int16_t kind, int16_t tol_from, int16_t tol_to, int16_t low,
                       int16_t high, int16_t n);
+// The mean, rounded half to even, of the values of the waves that the mode
+// search of the same arguments counts as neighbours of the value `typical`
+// at its tolerance (within tol - 1), the typical wave's own included, taken
+// again around that mean until the waves counted stay the same; 0 when the
+// search finds no tolerance.
+int32_t HistogramModeNeighbourMean(const AtrialWaveList& values, int16_t kind, int16_t tol_from, int16_t tol_to,
+                                   int16_t low, int16_t high, int16_t n, int32_t typical);
 
 // Walk from `start` to the next trough (lowest point), setting TroughWalkGap.
 int32_t StepToNextTurn(int32_t start);
@@ -170,9 +177,11 @@ bool SetTypicalAtrialWaves(int16_t group, int16_t lead, int16_t sample_rate, int
 // typical waves.
 bool ClassifyAtrialWaves(int16_t group, int16_t lead, int32_t count, int32_t& typical_count);
 // Adds TypicalLeftHeight of `lead` to the atrial results (divided by 3 when
-// `base_count` waves are few) and takes the rate from TypicalPeakInterval
-// when the height is the largest so far.
+// `base_count` waves are few) and takes the rate from TypicalPeakInterval,
+// or from `rate_interval` (samples) where given, when the height is the
+// largest so far.
 void RecordAtrialResult(int16_t group, int16_t lead, int32_t base_count);
+void RecordAtrialResult(int16_t group, int16_t lead, int32_t base_count, int32_t rate_interval);
 // The search for two atrial waves per RR interval of a fast rhythm (mean RR
 // below 130 samples): fills the blanked stretches of x, and records a result
 // when most cycles show a wave after the QRS end confirmed half an RR later.

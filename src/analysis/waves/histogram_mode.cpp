@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "analysis/work_area.h"
+#include "base/rounding.h"
 
 namespace ecg {
 namespace {
@@ -56,10 +57,15 @@ bool KindExcludes(const AtrialWaveLists& w, const AtrialWaveList& values, int16_
 
 }  // namespace
 
-int16_t HistogramMode(const AtrialWaveList& values, int16_t kind, int16_t tol_from, int16_t tol_to, int16_t low,
-                      int16_t high, int16_t n) {
-    const AtrialWaveLists& w = WA().atrial_lists;
+namespace {
 
+// Rounds of the neighbour mean at most (it settles in two or three).
+inline constexpr int kNeighbourMeanRounds = 5;
+
+// The waves 1..n that take part in the mode of `values` (span filter, value
+// above 0, kind filter).
+std::vector<int32_t> EligibleWaves(const AtrialWaveList& values, int16_t kind, int16_t low, int16_t high, int16_t n) {
+    const AtrialWaveLists& w = WA().atrial_lists;
     std::vector<int32_t> eligible;
     for (int32_t i = 1; i <= n; ++i) {
         const int32_t span = w.WaveSpan[i];
@@ -70,6 +76,29 @@ int16_t HistogramMode(const AtrialWaveList& values, int16_t kind, int16_t tol_fr
         if (KindExcludes(w, values, kind, low, high, i)) continue;
         eligible.push_back(i);
     }
+    return eligible;
+}
+
+// The sorted values of the eligible waves and the tolerance at which the
+// first of them gains a neighbour (0 when there is none by tol_to).
+int64_t ModeTolerance(const AtrialWaveList& values, const std::vector<int32_t>& eligible, int16_t tol_from,
+                      int16_t tol_to, std::vector<int64_t>& sorted) {
+    sorted.clear();
+    sorted.reserve(eligible.size());
+    for (const int32_t i : eligible) sorted.push_back(values[i]);
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted.size() < 2) return 0;
+    int64_t closest = sorted[1] - sorted[0];
+    for (std::size_t k = 2; k < sorted.size(); ++k) closest = std::min(closest, sorted[k] - sorted[k - 1]);
+    const int64_t tol = std::max<int64_t>(tol_from, closest + 1);
+    return tol > tol_to ? 0 : tol;
+}
+
+}  // namespace
+
+int16_t HistogramMode(const AtrialWaveList& values, int16_t kind, int16_t tol_from, int16_t tol_to, int16_t low,
+                      int16_t high, int16_t n) {
+    const std::vector<int32_t> eligible = EligibleWaves(values, kind, low, high, n);
 
     // Counts are 0 at every tolerance up to the smallest distance between
     // two eligible values, so the first tolerance that gives an entry a
@@ -78,14 +107,8 @@ int16_t HistogramMode(const AtrialWaveList& values, int16_t kind, int16_t tol_fr
     // an entry are counted on the sorted values: those within tol - 1 of it,
     // itself excluded.
     std::vector<int64_t> sorted;
-    sorted.reserve(eligible.size());
-    for (const int32_t i : eligible) sorted.push_back(values[i]);
-    std::sort(sorted.begin(), sorted.end());
-    if (sorted.size() < 2) return 0;
-    int64_t closest = sorted[1] - sorted[0];
-    for (std::size_t k = 2; k < sorted.size(); ++k) closest = std::min(closest, sorted[k] - sorted[k - 1]);
-    const int64_t tol = std::max<int64_t>(tol_from, closest + 1);
-    if (tol > tol_to) return 0;
+    const int64_t tol = ModeTolerance(values, eligible, tol_from, tol_to, sorted);
+    if (tol == 0) return 0;
 
     int16_t best = 0;
     int64_t best_count = 0;
@@ -100,6 +123,37 @@ int16_t HistogramMode(const AtrialWaveList& values, int16_t kind, int16_t tol_fr
         }
     }
     return best;
+}
+
+int32_t HistogramModeNeighbourMean(const AtrialWaveList& values, int16_t kind, int16_t tol_from, int16_t tol_to,
+                                   int16_t low, int16_t high, int16_t n, int32_t typical) {
+    const std::vector<int32_t> eligible = EligibleWaves(values, kind, low, high, n);
+    std::vector<int64_t> sorted;
+    const int64_t tol = ModeTolerance(values, eligible, tol_from, tol_to, sorted);
+    if (tol == 0) return 0;
+    // The mean of the values within tol - 1 of the centre, the centre moved
+    // to it, until the values counted stay the same: a typical value at the
+    // edge of its cluster is drawn to the cluster's middle.
+    double centre = typical;
+    int64_t last_count = -1;
+    int64_t last_sum = 0;
+    for (int round = 0; round < kNeighbourMeanRounds; ++round) {
+        int64_t sum = 0;
+        int64_t count = 0;
+        for (const int64_t v : sorted) {
+            if (static_cast<double>(v) > centre - static_cast<double>(tol) &&
+                static_cast<double>(v) < centre + static_cast<double>(tol)) {
+                sum += v;
+                ++count;
+            }
+        }
+        if (count == 0) return 0;
+        if (count == last_count && sum == last_sum) break;
+        last_count = count;
+        last_sum = sum;
+        centre = static_cast<double>(sum) / static_cast<double>(count);
+    }
+    return RoundHalfEven(centre);
 }
 
 }  // namespace ecg

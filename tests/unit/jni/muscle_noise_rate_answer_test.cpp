@@ -286,3 +286,34 @@ TEST_F(MuscleNoiseRateAnswer, LightNoiseKeepsTheRateOfTheLine) {
         EXPECT_EQ(doc["decision"]["cito"], reference["decision"]["cito"]);
     }
 }
+
+// Atrial flutter at 300 per minute conducted 2:1, 3:1 and 4:1 (with a right
+// bundle-branch block) under light muscle noise of 0.05 to 0.1 mV keeps the
+// atrial rate it reads without the noise, 300 per minute.  The rate was that
+// of one wave's peak interval, the typical one: the noise moves each flutter
+// wave's peak by a sample or more, and the line read 294, 306 or 312 per
+// minute, a sample or two off the 50-sample period at 250 per second.
+TEST_F(MuscleNoiseRateAnswer, FlutterUnderLightNoiseKeepsItsAtrialRate) {
+    auto at = [](SyntheticEcgOptions o, int rate) {
+        o.sample_rate = rate;
+        return o;
+    };
+    struct FlutterDraw {
+        NoisyDraw draw;
+        const char* line;
+    };
+    const FlutterDraw cases[] = {
+        {{"2:1, 250/s, 0.05 mV, noise 1", at(WithFlutter(PlainRecording(11), 2), 250), LeadIUv(0.05), 0.6, 1},
+         "-Трепетание предсердий (правильная форма) с проведением 2:1 (ЧПС 300 уд/мин. ) с ЧСС 150 уд/мин."},
+        {{"2:1, 500/s, 0.05 mV, noise 3", at(WithFlutter(PlainRecording(11), 2), 500), LeadIUv(0.05), 0.6, 3},
+         "-Трепетание предсердий (правильная форма) с проведением 2:1 (ЧПС 300 уд/мин. ) с ЧСС 150 уд/мин."},
+        {{"3:1, 250/s, 0.1 mV, noise 3", at(WithFlutter(PlainRecording(11), 3), 250), LeadIUv(0.1), 0.6, 3},
+         "-Трепетание предсердий (правильная форма) с проведением 3:1 (ЧПС 300 уд/мин. ) с ЧСС 100 уд/мин."},
+        {{"4:1 with RBBB, 250/s, 0.05 mV, noise 3", at(WithFlutter(RightBundleBranchBlock(11), 4), 250),
+          LeadIUv(0.05), 0.6, 3},
+         "-Трепетание предсердий (правильная форма) с проведением 4:1 (ЧПС 300 уд/мин. ) с ЧСС  75 уд/мин."}};
+    for (const FlutterDraw& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        ExpectLines(ConclusionLines(AnswerUnderNoise(c.draw)), {c.line}, {});
+    }
+}
