@@ -61,37 +61,42 @@ namespace ecg {
 
 using namespace tpar::rhythm_flag;
 
-void ReadTwoToOneFlutterThroughBlock() {
-    WorkArea& wa = WA();
-    auto& flags = wa.final_stage.RhythmFlags;
-    if (flags[kFibrillation] > 0 || flags[kFlutterRegular] > 0 || flags[kFlutterIrregular] > 0) return;
-    if (!TwoToOneFlutterSawtoothBetweenWideComplexes()) return;
+namespace {
+
+// Regular flutter read off the sawtooth between the complexes: where no
+// fibrillation or flutter is set, `sawtooth` holds and the beats repeat one
+// interval past short edge intervals (no regular wide rhythm with
+// captures), the flutter flag is set and the atrial readings it replaces
+// are cleared.  True where it was set.
+bool FlagFlutterOffSawtooth(bool (*sawtooth)()) {
+    auto& flags = WA().final_stage.RhythmFlags;
+    if (flags[kFibrillation] > 0 || flags[kFlutterRegular] > 0 || flags[kFlutterIrregular] > 0) return false;
+    if (!sawtooth()) return false;
     if (JudgeBeatRepetitionPastShortEdgeIntervals() != BeatRepetition::kOneInterval ||
         RegularWideRhythmWithCaptures())
-        return;
+        return false;
     flags[kFlutterRegular] = 1;
     flags[kPossibleFlutter] = 0;
     flags[kAtrialTachycardia] = 0;
     flags[kWanderingPacemaker] = 0;
+    return true;
+}
+
+}  // namespace
+
+void ReadTwoToOneFlutterThroughBlock() {
+    if (!FlagFlutterOffSawtooth(TwoToOneFlutterSawtoothBetweenWideComplexes)) return;
     // Two flutter waves to each RR interval.
+    WorkArea& wa = WA();
     if (wa.atrial.AtrialRate == 0) wa.atrial.AtrialRate = ToInt16(2 * wa.beatresults.HeartRate);
 }
 
 void ReadThreeToOneFlutterFromSawtooth() {
-    WorkArea& wa = WA();
-    auto& flags = wa.final_stage.RhythmFlags;
-    if (flags[kFibrillation] > 0 || flags[kFlutterRegular] > 0 || flags[kFlutterIrregular] > 0) return;
-    if (!ThreeToOneFlutterSawtoothBetweenComplexes()) return;
-    if (JudgeBeatRepetitionPastShortEdgeIntervals() != BeatRepetition::kOneInterval ||
-        RegularWideRhythmWithCaptures())
-        return;
-    flags[kFlutterRegular] = 1;
-    flags[kPossibleFlutter] = 0;
-    flags[kAtrialTachycardia] = 0;
-    flags[kWanderingPacemaker] = 0;
+    if (!FlagFlutterOffSawtooth(ThreeToOneFlutterSawtoothBetweenComplexes)) return;
     // Three flutter waves to each RR interval, where the atrial-wave search
     // measured no rate near that (the waves it found off a few leads only,
     // the tall ones cut by the complexes they run into).
+    WorkArea& wa = WA();
     const int32_t three = 3 * wa.beatresults.HeartRate;
     const int32_t rate = wa.atrial.AtrialRate;
     if (10 * rate <= 9 * three || 10 * rate >= 11 * three) wa.atrial.AtrialRate = ToInt16(three);

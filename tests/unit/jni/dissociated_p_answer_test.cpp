@@ -113,6 +113,12 @@ SyntheticEcgOptions SinusWithSupraventricularExtrasystolesEvery(SyntheticEcgOpti
     return o;
 }
 
+// A row's name: "140 per minute, PQ 0.30 s, 250 per second, seed 701".
+std::string RateAndPqName(double bpm, double pq_s, int rate, uint32_t seed) {
+    return std::to_string(static_cast<int>(bpm)) + " per minute, PQ " + std::to_string(pq_s).substr(0, 4) + " s, " +
+           std::to_string(rate) + " per second, seed " + std::to_string(seed);
+}
+
 }  // namespace
 
 // A sinus tachycardia at 130-150 per minute through a complete bundle-branch
@@ -275,9 +281,7 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAndALongPqIsNoWideTachycard
         o.heart_rate_bpm = d.bpm;
         o.pq_s = d.pq_s;
         o.sample_rate = d.rate;
-        const std::string name = std::to_string(static_cast<int>(d.bpm)) + " per minute, PQ " +
-                                 std::to_string(d.pq_s).substr(0, 4) + " s, " + std::to_string(d.rate) +
-                                 " per second, seed " + std::to_string(d.seed);
+        const std::string name = RateAndPqName(d.bpm, d.pq_s, d.rate, d.seed);
         const LinesCase c = {name.c_str(), o, AllLeads(),
                              {"-Синусовый ритм с ЧСС ", "-Полная блокада левой ножки пучка Гиса"},
                              {"широкими комплексами", kUndetermined}, "5"};
@@ -337,9 +341,7 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWhosePWaveFollowsRightOnTheComplexIsN
         o.heart_rate_bpm = d.bpm;
         o.pq_s = d.pq_s;
         o.sample_rate = d.rate;
-        const std::string name = std::to_string(static_cast<int>(d.bpm)) + " per minute, PQ " +
-                                 std::to_string(d.pq_s).substr(0, 4) + " s, " + std::to_string(d.rate) +
-                                 " per second, seed " + std::to_string(d.seed);
+        const std::string name = RateAndPqName(d.bpm, d.pq_s, d.rate, d.seed);
         const LinesCase c = {name.c_str(), o, AllLeads(),
                              {"-Синусовый ритм с ЧСС ", "-АВ-блокада I степени",
                               "-Полная блокада левой ножки пучка Гиса"},
@@ -366,9 +368,7 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWhosePWaveStandsOnTheStSegmentReadsNo
         o.heart_rate_bpm = d.bpm;
         o.pq_s = d.pq_s;
         o.sample_rate = d.rate;
-        const std::string name = std::to_string(static_cast<int>(d.bpm)) + " per minute, PQ " +
-                                 std::to_string(d.pq_s).substr(0, 4) + " s, " + std::to_string(d.rate) +
-                                 " per second, seed " + std::to_string(d.seed);
+        const std::string name = RateAndPqName(d.bpm, d.pq_s, d.rate, d.seed);
         const LinesCase c = {name.c_str(), o, AllLeads(),
                              {"-Синусовый ритм с ЧСС ", "-Полная блокада правой ножки пучка Гиса"},
                              {"Острое повреждение", "широкими комплексами", kUndetermined}};
