@@ -2,11 +2,14 @@
 
 #include <utility>
 
+#include <gtest/gtest.h>
+
 #include "support/default_set_recordings.h"
 #include "support/edf_builder.h"
 #include "support/edf_lead_layouts.h"
 #include "support/process_state.h"
 #include "support/reading_cases.h"
+#include "support/request_answers.h"
 #include "support/synthetic_edf.h"
 
 namespace ecg::test {
@@ -18,6 +21,16 @@ nlohmann::ordered_json AnswerUnderNoise(const NoisyDraw& draw) {
     o.muscle_chest_share = draw.chest_share;
     o.muscle_seed = draw.muscle_seed;
     return Answer(o, AllLeads());
+}
+
+void ExpectAnswerOfTheCleanDraw(const NoisyDraw& draw) {
+    NoisyDraw clean = draw;
+    clean.uv = 0;
+    const nlohmann::ordered_json reference = AnswerUnderNoise(clean);
+    const nlohmann::ordered_json doc = AnswerUnderNoise(draw);
+    EXPECT_EQ(ConclusionLines(doc), ConclusionLines(reference)) << Joined(ConclusionLines(doc));
+    EXPECT_EQ(doc["commonRec"]["code"], reference["commonRec"]["code"]);
+    EXPECT_EQ(doc["decision"]["cito"], reference["decision"]["cito"]);
 }
 
 nlohmann::ordered_json AnswerUnderNoiseStoredAs(const NoisyDraw& draw, double uv, LeadGroups groups,

@@ -38,6 +38,10 @@ nlohmann::ordered_json AnswerUnderNoise(const NoisyDraw& draw);
 nlohmann::ordered_json AnswerUnderNoiseStoredAs(const NoisyDraw& draw, double uv, LeadGroups groups,
                                                 const std::vector<int>& leads);
 
+// Expects the draw's answer to read the lines, level and "cito" of the same
+// draw without noise.
+void ExpectAnswerOfTheCleanDraw(const NoisyDraw& draw);
+
 // A left bundle-branch block at 75 per minute.
 SyntheticEcgOptions Lbbb75(uint32_t seed);
 

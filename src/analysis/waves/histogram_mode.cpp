@@ -55,10 +55,6 @@ bool KindExcludes(const AtrialWaveLists& w, const AtrialWaveList& values, int16_
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Rounds of the neighbour mean at most (it settles in two or three).
 inline constexpr int kNeighbourMeanRounds = 5;
 

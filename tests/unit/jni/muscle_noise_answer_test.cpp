@@ -719,13 +719,7 @@ TEST_F(MuscleNoiseAnswer, RightBundleBranchBlockUnderLightMuscleNoiseGainsNoFlut
                                {"RBBB, 1000/s, 141 uV, noise 1", AtRate(Rbbb75(11), 1000), LeadIUv(0.1), 0.6, 1}};
     for (const NoisyDraw& c : cases) {
         SCOPED_TRACE(c.name);
-        NoisyDraw clean = c;
-        clean.uv = 0;
-        const ordered_json reference = AnswerUnderNoise(clean);
-        const ordered_json doc = AnswerUnderNoise(c);
-        EXPECT_EQ(ConclusionLines(doc), ConclusionLines(reference)) << Joined(ConclusionLines(doc));
-        EXPECT_EQ(doc["commonRec"]["code"], reference["commonRec"]["code"]);
-        EXPECT_EQ(doc["decision"]["cito"], reference["decision"]["cito"]);
+        ExpectAnswerOfTheCleanDraw(c);
     }
 }
 

@@ -277,13 +277,7 @@ TEST_F(MuscleNoiseRateAnswer, LightNoiseKeepsTheRateOfTheLine) {
     };
     for (const NoisyDraw& c : cases) {
         SCOPED_TRACE(c.name);
-        NoisyDraw clean = c;
-        clean.uv = 0;
-        const ordered_json reference = AnswerUnderNoise(clean);
-        const ordered_json doc = AnswerUnderNoise(c);
-        EXPECT_EQ(ConclusionLines(doc), ConclusionLines(reference));
-        EXPECT_EQ(doc["commonRec"]["code"], reference["commonRec"]["code"]);
-        EXPECT_EQ(doc["decision"]["cito"], reference["decision"]["cito"]);
+        ExpectAnswerOfTheCleanDraw(c);
     }
 }
 
