@@ -19,7 +19,10 @@
 // each lead is fitted over the hump (its part along the T wave's lead
 // vector included), and these heights decide the form.  Its onset
 // gives the PQ of the ECG, and leads without a P wave of their own (no
-// phase of 0.3 mm) take the fitted height as their P wave.
+// phase of 0.3 mm) take its height measured against the T wave under it as
+// their P wave: the fitted height, or the residue at the apex where that
+// is smaller (the T wave's limb the fit counts into the P wave is left
+// out), and none where it reaches 0.5 mV (a wave of the complex before).
 //
 // A P wave right after the complex before draws that complex's end found
 // out over it in some cycles, and the shortest stretch of the cycles then
@@ -92,6 +95,7 @@ constexpr double kOnsetShare = 0.1;        // the onset where the residue falls 
 constexpr double kUnitsPerMm = 10.0;       // 10-microvolt signal units in one millimetre
 constexpr float kLeastPhaseMm = 0.3f;      // mm: the smallest P phase a lead's own P wave shows
 constexpr int kLeastPastTail = 16;         // samples from the tail's end of the complex before to the onset
+constexpr double kTallestPMm = 5.0;        // mm: 0.5 mV, above the tallest P wave of right-atrial overload
 constexpr double kOwnWaveShare = 0.125;    // of the stretch's size at the apex that a wave of its own keeps
 
 // The regular cycles of lead group `g` and the stretch length they all
@@ -372,6 +376,25 @@ bool TWavePastTail(const Stretch& x, int apex, int k_max) {
 
 bool PWaveAtApex(const Stretch& x, const Stretch& y, int apex, int k_max, bool clear_on_both_sides, int searched);
 
+// The P wave's height in a lead measured against the T wave under it, from
+// its fitted height and the residue at the apex (signal units).  The fit
+// splits the stretch along the T wave's lead vector between the T wave's
+// smooth course and the hump, and where the P wave stands on the T wave's
+// summit or steep limb the quadratic does not follow the T wave under it:
+// the T wave's limb is counted into the P wave's height, by as much as the
+// P wave itself.  The residue is the part of the P wave the T wave does not
+// share.  Where the two agree in sign the smaller is the height (a tall P
+// wave shows in both; a height the residue does not show is the T wave's),
+// yet never below kLeastUpright where the fit reaches it: a P wave whose
+// lead vector runs near the T wave's keeps little of itself in the residue,
+// and its phase in each lead stands as the fit found it.  Where the two
+// differ in sign the fitted height stands.
+double HeightAgainstTWave(double fitted, double residue) {
+    if (fitted * residue <= 0.0 || std::fabs(residue) >= std::fabs(fitted)) return fitted;
+    const double least = std::min(std::fabs(fitted), kLeastUpright);
+    return std::copysign(std::max(std::fabs(residue), least), fitted);
+}
+
 // The P wave in the stretch of `k_max` samples before the QRS onsets,
 // averaged over `cycles` (per lead group): true when found, the PQ of the
 // ECG and the lead P waves then set.  A stretch taken from the complexes'
@@ -441,10 +464,14 @@ bool PWaveAtApex(const Stretch& x, const Stretch& y, int apex, int k_max, bool c
     pw.dpq0 = static_cast<float>(static_cast<double>(POnset(hump, apex, k_max)) / 250.0);
     pw.wespq = 0.0f;
     for (int lead = 1; lead <= kStretchLeads; ++lead) {
-        const double mm = p[static_cast<std::size_t>(lead)] / kUnitsPerMm;
-        pw.wespq += static_cast<float>(std::fabs(mm));
+        pw.wespq += static_cast<float>(std::fabs(p[static_cast<std::size_t>(lead)] / kUnitsPerMm));
+        const double mm = HeightAgainstTWave(p[static_cast<std::size_t>(lead)], y[lead][at]) / kUnitsPerMm;
         auto& row = wa.meas.Measurements.Values[lead];
-        if (row[lead_field::kP] >= kLeastPhaseMm) continue;
+        // A height of kTallestPMm or more is no P wave's: the stretch there
+        // is a wave of the complex before in that lead (the R' of a right
+        // bundle-branch block running on past the end found), and the lead
+        // keeps its own P wave.
+        if (row[lead_field::kP] >= kLeastPhaseMm || std::fabs(mm) >= kTallestPMm) continue;
         row[lead_field::kPPositive] = mm > 0.0 ? static_cast<float>(mm) : 0.0f;
         row[lead_field::kPNegative] = mm < 0.0 ? static_cast<float>(-mm) : 0.0f;
         ClassifyWavePhases(ToInt16(lead));

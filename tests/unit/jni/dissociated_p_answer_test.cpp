@@ -707,3 +707,46 @@ TEST_F(DissociatedPAnswer, NarrowSinusTachycardiaWithItsPWaveOnTheTWaveIsSinus) 
         AnswerWithLines(c);
     }
 }
+
+// A sinus tachycardia at 110-140 per minute through a complete left or
+// right bundle-branch block with a first-degree AV block (PQ 0.24-0.32 s):
+// each P wave, 0.15 mV in II and 0.06 mV in V1, stands on the T wave before.
+// Its height is measured against the T wave under it: no T-wave limb is
+// counted into it (the tall T wave of a left bundle-branch block in V1-V2
+// and III) and no late R' of the complex before is taken for it (V1-V2 of a
+// right bundle-branch block).  Each reads the sinus rhythm with its block
+// and no atrial enlargement.  A P wave of 0.33 mV in II reads right-atrial
+// enlargement on the T wave as at a normal PQ of 0.16 s.
+TEST_F(DissociatedPAnswer, PWaveOnTheTWaveIsMeasuredAgainstTheTWaveUnderIt) {
+    const std::string kRae = "увеличения правого предсердия";
+    const std::string kLbbb = "-Полная блокада левой ножки пучка Гиса";
+    const std::string kRbbb = "-Полная блокада правой ножки пучка Гиса";
+    struct Draw {
+        bool left;
+        double bpm, pq_s;
+        double p_scale;  // the P wave's amplitude in every lead times this
+        uint32_t seed;
+    };
+    const Draw draws[] = {{true, 110, 0.32, 1.0, 500},  {true, 120, 0.28, 1.0, 501},  {true, 130, 0.24, 1.0, 500},
+                          {false, 120, 0.32, 1.0, 500}, {false, 130, 0.28, 1.0, 501}, {false, 140, 0.32, 1.0, 502},
+                          {true, 120, 0.28, 2.2, 500},  {true, 75, 0.16, 2.2, 500},   {false, 75, 0.16, 2.2, 500}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = d.left ? LeftBundleBranchBlock(d.seed) : RightBundleBranchBlock(d.seed);
+        o.sample_rate = 250;
+        o.heart_rate_bpm = d.bpm;
+        o.pq_s = d.pq_s;
+        o.lead_i.p *= d.p_scale;
+        o.lead_ii.p *= d.p_scale;
+        for (WaveAmplitudes& v : o.chest) v.p *= d.p_scale;
+        const bool tall = d.p_scale > 1.0;
+        const std::string name = std::string(d.left ? "left" : "right") + " bundle-branch block, " +
+                                 RateAndPqName(d.bpm, d.pq_s, o.sample_rate, d.seed) + (tall ? ", tall P wave" : "");
+        std::vector<std::string> must = {"-Синусов", d.left ? kLbbb : kRbbb};
+        std::vector<std::string> must_not = {"широкими комплексами", kUndetermined};
+        if (tall) must.push_back(kRae);
+        else must_not.insert(must_not.end(), {kRae, "увеличения левого предсердия"});
+        const LinesCase c = {name.c_str(), o, AllLeads(), must, must_not};
+        SCOPED_TRACE(c.name);
+        ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
+    }
+}
