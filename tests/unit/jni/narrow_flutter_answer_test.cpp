@@ -700,3 +700,41 @@ TEST_F(NarrowFlutterAnswer, TallFlutterLimbsThreeToOneAreNoPartOfTheQrs) {
     EXPECT_EQ(doc["decision"]["cito"], "false");
     EXPECT_GE(AnswerQrs(doc), 0.12);
 }
+
+// Flutter conducted 3:1 at 280 and 290 per minute whose waves are twice or
+// 2.5 times the default, where a flutter wave or two of the whole recording
+// reached the detection in II, III, aVF or V1 and opened a cycle of its own
+// that I, aVL and V2 to V6 did not see.  So few waves were kept as beats:
+// the answer read an irregular flutter with "-Желудочковая экстрасистолия
+// (интерполированные)" and a range of rates to 150 per minute, or, the
+// waves fused into the complexes, the wide-QRS tachycardia, urgent.  A
+// cycle that half the leads seeing every complex do not see is a wave, be it
+// only one: the flutter reads 3:1 at one rate.
+TEST_F(NarrowFlutterAnswer, LoneTallFlutterWaveThreeToOneIsNoBeat) {
+    const TallFlutterCase cases[] = {
+        {"280 per minute, waves twice the default, 0.10 s before the R apex, 250 per second", 250, 51, 280, 2.0, 0.10,
+         0.0},
+        {"290 per minute, waves twice the default, 0.10 s before the R apex, 1000 per second", 1000, 51, 290, 2.0,
+         0.10, 0.0},
+        {"280 per minute, waves 2.5 times the default, 0.14 s before the R apex, 500 per second", 500, 51, 280, 2.5,
+         0.14, 0.0},
+        {"280 per minute, waves 2.5 times the default, 0.26 s before the R apex, T 0.06 s earlier, 250 per second",
+         250, 51, 280, 2.5, 0.26, -0.06},
+    };
+    for (const TallFlutterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), 3, c.wave_scale, c.av_s);
+        o.atrial.flutter_rate_per_min = c.rate;
+        o.sample_rate = c.sample_rate;
+        o.t_delay_s = c.t_delay_s;
+        const LinesCase lines{c.name,
+                              o,
+                              AllLeads(),
+                              {"-Трепетание предсердий (правильная форма) с проведением 3:1"},
+                              {kWide, "экстрасистолия", "повреждение", "подъём", kUndetermined}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_EQ(NumbersOf(doc["mainParameters"]["heartRate"]["value"].get<std::string>(), '-').size(), 1u);
+    }
+}
