@@ -75,7 +75,10 @@ constexpr int kWholeGroup = 12;
 constexpr int kMinTallWaveSight = 2;
 constexpr long double kFlutterLow = 240.0, kFlutterHigh = 350.0;  // waves per minute
 constexpr long double kLatticeSlack = 0.3;
-constexpr int kMinLatticeWaves = 3;
+// One wave is enough: a beat, of whatever origin, shows in nearly every
+// lead, so a cycle half the reliable leads do not see is no beat even where
+// the tall flutter waves reached the detection only once or twice.
+constexpr int kMinLatticeWaves = 1;
 constexpr long double kSamplesPerMinute = 15000.0;  // at 250 per second
 constexpr int kLeadII = 2, kLeadIII = 3, kLeadAvf = 6, kLeadV1 = 7;
 

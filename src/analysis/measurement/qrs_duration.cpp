@@ -34,6 +34,17 @@
 // flutter of 260, and found marching through the cycle), the lead rows,
 // measured on the averaged cycles, give the duration.
 //
+// In a flutter read, the flutter waves are tallest in a few leads (II, III,
+// aVF, V1), and there a wave's fast limb that runs into the upstroke of the
+// complex or rises from its end is measured as part of it: those leads'
+// complexes come out 0.03 to 0.10 s wider than the others', the limb often
+// taken for a second R wave.  The leads the waves hardly reach measure the
+// complex from its own onset to its own end.  So in a flutter a lead whose
+// duration stands more than kFlutterLimbExcess above the median of the
+// leads' durations is no measure of the complex: it takes no part in the
+// choice of the longest lead or in the average.  A bundle-branch block
+// widens the complex in every lead, so its median is wide and its leads stay.
+//
 // Steps, in order: the longest lead (and the one longest before it), the
 // adult choice, the threshold passes with their mean and refinement, the
 // result into row 0 field 28, the raise by V1 and V2, the raise to the fused
@@ -83,6 +94,10 @@ inline constexpr int16_t kMeasuredAtrialWaves = 2;
 inline constexpr int16_t kLowestFlutterRate = 250;
 inline constexpr int16_t kHighestFlutterRate = 350;
 inline constexpr double kAtrialWavesPerBeat = 1.5;
+
+// s above the median of the leads' durations: in a flutter, a lead that
+// long has taken a flutter wave's limb into its complex.
+inline constexpr float kFlutterLimbExcess = 0.03f;
 
 inline constexpr int16_t kLeadV1 = 7;
 inline constexpr int16_t kLeadV2 = 8;
@@ -136,19 +151,41 @@ float QrsSwing(int16_t lead) {
     return row[lead_field::kR] + row[lead_field::kS];
 }
 
-// The lead with the longest QRS below 0.24 s among the leads with enough
-// amplitude (longest), and the lead that held that place before it was
-// found (previous); 0 for none.
+// The longest duration a lead may measure and still be taken for the
+// complex itself: in a flutter read, the median of the durations of the
+// leads with a QRS swing above 5 mm and under 0.24 s (the lower of the two
+// middle ones of an even count) plus kFlutterLimbExcess; otherwise no
+// limit (kLongestQrsSingle).
+float LongestOwnQrs() {
+    const WorkArea& wa = WA();
+    if (!FlutterRead()) return kLongestQrsSingle;
+    std::vector<float> durations;
+    for (int k = 1; k <= wa.layout.LeadCount; ++k) {
+        const int16_t lead = wa.layout.LeadOrder[k];
+        const float qrs = wa.meas.Measurements.Values[lead][lead_field::kQrs];
+        if (QrsSwing(lead) > 5.0f && qrs > 0.0f && qrs < kLongestQrsSingle) durations.push_back(qrs);
+    }
+    if (durations.empty()) return kLongestQrsSingle;
+    std::sort(durations.begin(), durations.end());
+    return std::min(kLongestQrsSingle, durations[(durations.size() + 1) / 2 - 1] + kFlutterLimbExcess);
+}
+
+// The lead with the longest QRS below 0.24 s (and within LongestOwnQrs)
+// among the leads with enough amplitude (longest), and the lead that held
+// that place before it was found (previous); 0 for none.
 void FindLongestLead(int16_t& longest, int16_t& previous) {
     const WorkArea& wa = WA();
     const float min_swing = wa.layout.ChannelsPerGroup < 3 ? 2.0f : 5.0f;
     longest = 0;
     previous = 0;
     float largest = 0.0f;
+    const float own = LongestOwnQrs();
     for (int k = 1; k <= wa.layout.LeadCount; ++k) {
         const int16_t lead = wa.layout.LeadOrder[k];
         const float qrs = wa.meas.Measurements.Values[lead][lead_field::kQrs];
-        if (!PassesChestRuleForLongest(lead) || !(QrsSwing(lead) > min_swing) || !(qrs < kLongestQrs)) continue;
+        if (!PassesChestRuleForLongest(lead) || !(QrsSwing(lead) > min_swing) || !(qrs < kLongestQrs) ||
+            qrs > own)
+            continue;
         if (qrs > largest) {
             previous = longest;
             longest = lead;
@@ -167,9 +204,11 @@ bool ClearSecondR(int16_t lead, long double height) {
 double AverageQrs(int16_t excluded) {
     const WorkArea& wa = WA();
     const auto& layout = wa.layout;
+    const float own = LongestOwnQrs();
     auto averaged = [&](int16_t lead) {
+        const float qrs = wa.meas.Measurements.Values[lead][lead_field::kQrs];
         return lead != excluded && PassesChestRuleForAverage(lead) && QrsSwing(lead) > 5.0f &&
-               wa.meas.Measurements.Values[lead][lead_field::kQrs] < kLongestQrsSingle;
+               qrs < kLongestQrsSingle && qrs <= own;
     };
 
     // Threshold passes.  The threshold is a single-precision value lowered by

@@ -652,3 +652,89 @@ TEST_F(NarrowFlutterAnswer, TallFlutterWavesRunningIntoTheComplexesThreeToOneRea
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
+
+// Flutter conducted 3:1 at 280 to 300 per minute whose waves are twice or
+// 2.5 times the default (0.4 to 0.5 mV in II, III and aVF).  A wave's fast
+// limb running into the upstroke or rising from the end of the complex was
+// measured as part of it in the leads where the waves are tallest (0.12 to
+// 0.24 s in III, aVF and V1, the limb often a second R wave, where I and V4
+// to V6 measured 0.06 to 0.08 s), and the longest of them gave the duration:
+// 0.16 to 0.24 s with "-Неспецифическое нарушение внутрижелудочковой
+// проводимости".  The leads the waves hardly reach give the duration: the
+// flutter reads 3:1 with its narrow QRS.  The same flutter through a left
+// bundle-branch block keeps its wide QRS and the block.
+TEST_F(NarrowFlutterAnswer, TallFlutterLimbsThreeToOneAreNoPartOfTheQrs) {
+    const TallFlutterCase cases[] = {
+        {"280 per minute, waves twice the default, 0.14 s before the R apex, 250 per second", 250, 51, 280, 2.0,
+         0.14, 0.0},
+        {"290 per minute, waves twice the default, 0.18 s before the R apex, 500 per second", 500, 51, 290, 2.0,
+         0.18, 0.0},
+        {"300 per minute, waves 2.5 times the default, 0.18 s before the R apex, 1000 per second", 1000, 51, 300, 2.5,
+         0.18, 0.0},
+        {"280 per minute, waves twice the default, 0.18 s before the R apex, T 0.06 s earlier, 1000 per second", 1000,
+         52, 280, 2.0, 0.18, -0.06},
+    };
+    for (const TallFlutterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), 3, c.wave_scale, c.av_s);
+        o.atrial.flutter_rate_per_min = c.rate;
+        o.sample_rate = c.sample_rate;
+        o.t_delay_s = c.t_delay_s;
+        const LinesCase lines{c.name,
+                              o,
+                              AllLeads(),
+                              {"-Трепетание предсердий (правильная форма) с проведением 3:1"},
+                              {kWide, "проводимости", "ножки", "повреждение", "подъём", kUndetermined}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_LT(AnswerQrs(doc), 0.11);
+    }
+
+    SyntheticEcgOptions block = WithScaledFlutter(LeftBundleBranchBlock(11), 3, 2.0, 0.18);
+    const LinesCase lines{"flutter 3:1 at 300 per minute, waves twice the default, left bundle-branch block",
+                          block,
+                          AllLeads(),
+                          {"-Трепетание предсердий", "-Полная блокада левой ножки пучка Гиса"},
+                          {kWide}};
+    const ordered_json doc = AnswerWithLines(lines);
+    EXPECT_EQ(doc["decision"]["cito"], "false");
+    EXPECT_GE(AnswerQrs(doc), 0.12);
+}
+
+// Flutter conducted 3:1 at 280 and 290 per minute whose waves are twice or
+// 2.5 times the default, where a flutter wave or two of the whole recording
+// reached the detection in II, III, aVF or V1 and opened a cycle of its own
+// that I, aVL and V2 to V6 did not see.  So few waves were kept as beats:
+// the answer read an irregular flutter with "-Желудочковая экстрасистолия
+// (интерполированные)" and a range of rates to 150 per minute, or, the
+// waves fused into the complexes, the wide-QRS tachycardia, urgent.  A
+// cycle that half the leads seeing every complex do not see is a wave, be it
+// only one: the flutter reads 3:1 at one rate.
+TEST_F(NarrowFlutterAnswer, LoneTallFlutterWaveThreeToOneIsNoBeat) {
+    const TallFlutterCase cases[] = {
+        {"280 per minute, waves twice the default, 0.10 s before the R apex, 250 per second", 250, 51, 280, 2.0, 0.10,
+         0.0},
+        {"290 per minute, waves twice the default, 0.10 s before the R apex, 1000 per second", 1000, 51, 290, 2.0,
+         0.10, 0.0},
+        {"280 per minute, waves 2.5 times the default, 0.14 s before the R apex, 500 per second", 500, 51, 280, 2.5,
+         0.14, 0.0},
+        {"280 per minute, waves 2.5 times the default, 0.26 s before the R apex, T 0.06 s earlier, 250 per second",
+         250, 51, 280, 2.5, 0.26, -0.06},
+    };
+    for (const TallFlutterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), 3, c.wave_scale, c.av_s);
+        o.atrial.flutter_rate_per_min = c.rate;
+        o.sample_rate = c.sample_rate;
+        o.t_delay_s = c.t_delay_s;
+        const LinesCase lines{c.name,
+                              o,
+                              AllLeads(),
+                              {"-Трепетание предсердий (правильная форма) с проведением 3:1"},
+                              {kWide, "экстрасистолия", "повреждение", "подъём", kUndetermined}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_EQ(NumbersOf(doc["mainParameters"]["heartRate"]["value"].get<std::string>(), '-').size(), 1u);
+    }
+}
