@@ -1,8 +1,9 @@
 // The lattice of a regular atrial rhythm under muscle noise (see
 // atrial_lattice.h).  The search, per group:
 //   1. the gate: a lead of the group carries broadband noise, the
-//      ventricular rhythm is slow and regular, the averaged PQ is 0 or
-//      too long to lead a complex;
+//      ventricular rhythm is slow and regular, the averaged PQ settles no
+//      conduction (0, too long to lead a complex, 0.4 s or more, or one
+//      that fewer than half the cycles' own P waves stand at);
 //   2. every cycle with a P wave of its own gives a P position, its QRS
 //      onset less its PQ; a cycle whose P wave was taken from an earlier
 //      wave gives a position for step 4's averaged trials only;
@@ -62,6 +63,10 @@ constexpr int kFewestAveragedFits = 2;
 constexpr int kSlowRate = 60;
 // The PQ step of P waves that walk through the RR intervals, samples.
 constexpr Real kWalkingStep = 10.0;
+// An averaged PQ this long or longer settles no conduction, seconds; nor
+// one that fewer than half the cycles' own P waves stand within
+// kNearAveragedPq of, seconds.
+constexpr Real kLongestSettlingPq = 0.4, kNearAveragedPq = 0.04;
 
 using Positions = CheckedArray<Real, 1, kMaxCycles>;
 
@@ -325,6 +330,20 @@ AtrialLattice AveragedLattice(int g, const Positions& pos, int m) {
     return best;
 }
 
+// Whether fewer than half the cycles' own P waves stand at the averaged PQ
+// (within kNearAveragedPq), of at least kFewestCandidates cycles with one.
+bool FewOwnPWavesAtAveragedPq(int g) {
+    const WorkArea& wa = WA();
+    const Real d0 = wa.pwave.dpq0;
+    int own = 0, near = 0;
+    for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
+        if (!(OwnPPosition(g, c) > 0.0)) continue;
+        ++own;
+        if (std::fabs(static_cast<Real>(wa.pwave.CyclePq[g][c]) - d0) <= kNearAveragedPq) ++near;
+    }
+    return own >= kFewestCandidates && 2 * near < own;
+}
+
 }  // namespace
 
 bool SteadyVentricularRate() {
@@ -339,11 +358,16 @@ bool NoConductingAveragedPq(int g) {
            (pq > Extended(0.5) && Extended(250.0) * pq > static_cast<Real>(wa.beatpass.GroupMeanRrInterval[g]) / 2.0);
 }
 
+bool UnsettledAveragedPq(int g) {
+    return NoConductingAveragedPq(g) || static_cast<Real>(WA().pwave.dpq0) >= kLongestSettlingPq ||
+           FewOwnPWavesAtAveragedPq(g);
+}
+
 bool AtrialLatticeSearched(int g) {
     const WorkArea& wa = WA();
     const BeatPassResults& r = wa.beatresults;
-    return NoConductingAveragedPq(g) && LeadCarriesNoise(g) && r.HeartRate > 0 && r.HeartRate < kSlowRate &&
-           r.RrIrregular == 0;
+    return LeadCarriesNoise(g) && r.HeartRate > 0 && r.HeartRate < kSlowRate && r.RrIrregular == 0 &&
+           UnsettledAveragedPq(g);
 }
 
 AtrialLattice FindAtrialLattice(int g) {

@@ -29,7 +29,8 @@ struct AtrialLattice {
 // The lattice of the cycles' own P waves in group g (their QRS onset less
 // their PQ; no wave taken from before an earlier one): tried only where
 // a lead of the group carries broadband noise, the ventricular rhythm
-// is slow and regular and the averaged cycle keeps no P wave at one PQ.
+// is slow and regular and the averaged cycle keeps no P wave that settles
+// the conduction.
 // The interval of 0.4 to 1.2 s on which at least three positions, and
 // three in four of them, lie within 0.024 s; else, or where the averaged
 // P wave does not hold that one and its P waves do not walk through the RR
@@ -42,8 +43,22 @@ AtrialLattice FindAtrialLattice(int g);
 
 // Whether group g is searched for the lattice: a lead of it carries
 // broadband noise, the ventricular rhythm is slow and regular and the
-// averaged cycle keeps no P wave at a PQ that leads a complex.
+// averaged cycle keeps no P wave that settles the conduction
+// (UnsettledAveragedPq).
 bool AtrialLatticeSearched(int g);
+
+// Whether the averaged cycle of group g keeps no P wave that settles the
+// conduction: none at a PQ that leads a complex (NoConductingAveragedPq),
+// one of 0.4 s or more, or one that fewer than half the cycles' own P
+// waves (four at least) stand within 0.04 s of.  Behind an escape rhythm
+// whose RR interval spans a simple fraction of atrial intervals (5:3, 9:4)
+// the dissociated P waves return to one distance before every third or
+// fourth QRS, and the averaged cycle holds a P wave there, while the other
+// cycles' P waves stand elsewhere; a conducted P wave stands at the
+// averaged PQ in most cycles, and the lattice, dissociated only where its
+// P waves walk through RR intervals that no whole number of atrial
+// intervals fills, tells the two apart.
+bool UnsettledAveragedPq(int g);
 
 // Whether the averaged cycle of group g keeps no P wave at a PQ that leads
 // a complex: no averaged PQ, or one longer than 0.5 s and than half the

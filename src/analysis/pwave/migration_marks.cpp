@@ -401,10 +401,11 @@ void FindVaryingPq(int g) {
     WorkArea& wa = WA();
     const PWaveState& pw = wa.pwave;
     const float d0 = pw.dpq0;
-    // An averaged PQ too long to lead a complex is that of no conducted P
-    // wave: where the cycles' P waves keep the lattice of atria that beat
-    // on their own, they walk through the RR intervals.
-    if (d0 > 0.0f && NoConductingAveragedPq(g) && FindAtrialLattice(g).dissociated) {
+    // An averaged PQ too long to lead a complex, 0.4 s or more, or one that
+    // few of the cycles' own P waves stand at, settles no conduction: where
+    // the cycles' P waves keep the lattice of atria that beat on their own,
+    // they walk through the RR intervals.
+    if (d0 > 0.0f && UnsettledAveragedPq(g) && FindAtrialLattice(g).dissociated) {
         wa.migration.MigrationState = kPqVariesStrongly;
         return;
     }

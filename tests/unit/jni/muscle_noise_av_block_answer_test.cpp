@@ -1087,3 +1087,49 @@ TEST_F(MuscleNoiseAvBlockAnswer, ThreeToTwoWenckebachReadsNoCompleteBlock) {
     };
     for (const NoisyLinesCase& c : cases) ExpectNoisyLines(c);
 }
+
+// Complete blocks whose escape RR interval spans a simple fraction of
+// atrial intervals: 5:3 (atria at 75 per minute, escape at 45) and 9:4
+// (atria at 90, escape at 40).  The dissociated P waves return to one
+// distance before every third or fourth QRS, and the averaged cycle held a
+// P wave there, 0.29 or 0.57 s before the QRS.  Beside that averaged PQ
+// the atrial lattice was not looked for, and with the noise keeping the P
+// waves of most other cycles below the strong weight the rhythm read sinus
+// with "-АВ-блокада II степени (Мобитц II)", level 6, or with
+// "-АВ-блокада I степени", level 2, not urgent, under 0.05 and 0.1 mV per
+// limb electrode (71 and 141 microvolts in lead I).  An averaged PQ of
+// 0.4 s or more, or one that fewer than half the cycles' own P waves stand
+// at, settles no conduction and leaves the lattice looked for: each reads
+// its block and escape rhythm, urgent at the level of the draw without
+// noise.
+TEST_F(MuscleNoiseAvBlockAnswer, EscapeAtSimpleFractionOfAtrialRateKeepsCompleteBlock) {
+    struct Case {
+        NoisyDraw draw;
+        std::string escape;
+    };
+    const auto block = [](SyntheticEcgOptions o, double pp_s, BeatKind escape, double rr_s) {
+        o.sample_rate = 250;
+        SetAvDissociation(o, pp_s, 0.5, escape, rr_s, 0.9, 9.6);
+        return o;
+    };
+    const std::string idioventricular = "Желудочковый ритм (идиовентрикулярный)";
+    const SyntheticEcgOptions five_to_three = block(SinusAt(8, 75), 0.8, BeatKind::kEscape, 60.0 / 45);
+    const SyntheticEcgOptions nine_to_four = block(SinusAt(9, 75), 60.0 / 90, BeatKind::kEscape, 60.0 / 40);
+    const SyntheticEcgOptions wide = block(CompleteBlockWideEscape(), 0.8, BeatKind::kPvc, 60.0 / 45);
+    const Case cases[] = {
+        {{"5:3, narrow escape 45, 71 uV, noise 10", five_to_three, LeadIUv(0.05), kChestShare, 10}, kJunctional},
+        {{"5:3, narrow escape 45, 141 uV, noise 10", five_to_three, LeadIUv(0.1), kChestShare, 10}, kJunctional},
+        {{"9:4, narrow escape 40, 71 uV, noise 17", nine_to_four, LeadIUv(0.05), kChestShare, 17}, kJunctional},
+        {{"5:3, wide escape 45, 71 uV, noise 10", wide, LeadIUv(0.05), kChestShare, 10}, idioventricular},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json clean = AnswerUnderNoise({c.draw.name, c.draw.options, 0, kChestShare, 1});
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {kCompleteBlock, c.escape}, {"Синусовый ритм", "Мобитц", "АВ-блокада I степени"});
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(lines);
+        EXPECT_EQ(clean["decision"]["cito"], "true") << Joined(ConclusionLines(clean));
+    }
+}
