@@ -370,6 +370,14 @@ void FibrillationFromUnevenWideBeatsOverWeakPWaves(const PWaveScore& t) {
     Flag(kFibrillation) = 1;
 }
 
+// The averaged P wave of II stands upright (as a sinus P wave counts so in
+// SinusPWaveOutweighsAtrialWaves).
+bool UprightPInII() {
+    const auto& row = WA().meas.Measurements.Values[kLeadII];
+    const float p = row[lead_field::kPPositive];
+    return p >= kLeastUprightP && p > kUprightPOverNegative * row[lead_field::kPNegative];
+}
+
 // Under muscle noise over the complexes the P waves of single cycles drown,
 // and the scoring reads them as missing or changed in most cycles: an
 // irregular sinus rhythm (a sinus arrhythmia, extrasystoles) scores as a
@@ -382,7 +390,11 @@ void FibrillationFromUnevenWideBeatsOverWeakPWaves(const PWaveScore& t) {
 // that lengthens over three cycles in a row (a group of beats closed by a
 // pause, each P wave placed at its own PQ, where the noise leaves them
 // below the strong weight): such P waves lead the complexes, conducted ever
-// later until one is dropped.
+// later until one is dropped.  Where the noise leaves no such course in
+// the P waves, the beats still show it: groups alike, each closed by a
+// pause shorter than two of its intervals (BeatsRepeatGroupsClosedByPauses),
+// beside an averaged P wave upright in II.  A fibrillation's beats repeat
+// no group, and its waves, where they stand, are measured as atrial waves.
 void WithholdFibrillationFromPWavesUnderNoise() {
     if (!FlagSet(kFibrillation)) return;
     const WorkArea& wa = WA();
@@ -390,6 +402,7 @@ void WithholdFibrillationFromPWavesUnderNoise() {
     if (wa.atrial.AtrialAmplitudeSum != 0) return;
     if (pw.RepresentativePq > 0.0f && 4 * pw.RepresentativePqLeads >= 3 * wa.layout.LeadCount)
         Flag(kFibrillation) = 0;
+    if (UprightPInII() && BeatsRepeatGroupsClosedByPauses()) Flag(kFibrillation) = 0;
     if (wa.migration.MigrationState != kPqLengthens) return;
     for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
         if (PqLengthensOverWeakPWaves(g)) Flag(kFibrillation) = 0;

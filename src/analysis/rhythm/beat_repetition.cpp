@@ -687,6 +687,112 @@ bool OneIntervalOnAlignedWaves(int g, int32_t& sum, int32_t& count) {
     return StepsKeepOneClass(rr, complexes, unlike, one_step_median, sum, count);
 }
 
+// Groups of beats closed by pauses: an interval longer than this share of
+// the series' shortest is a pause (a dropped beat leaves one of 1.5 to 1.9
+// conducted intervals), and a pause shorter than twice the shortest
+// interval is that of one dropped beat of atria that keep their rate.
+constexpr long double kPauseShare = 1.3;
+constexpr int kPauseMultiple = 2;
+// The groups hold this many intervals at most, pause included, and the
+// series this many pauses at least.
+constexpr std::size_t kLongestGroup = 6;
+// A conducted interval within a group is longer than the P-P interval, and
+// atria faster than 150 per minute beat no sinus rhythm: no group holds an
+// interval shorter than 0.4 s (samples).
+constexpr int kShortestGroupInterval = 100;
+constexpr int kMinPauses = 2;
+
+// Whether a series of intervals repeats one group of intervals closed by a
+// pause (see BeatsRepeatGroupsClosedByPauses): some period of 2 to 6
+// intervals such that every interval lies within a class width of the one
+// a period later, the series holding two periods or more and two pauses,
+// each shorter than twice the shortest interval, none shorter than 0.4 s.
+bool RepeatsGroupsClosedByPauses(const std::vector<int>& rr) {
+    if (static_cast<int>(rr.size()) < kMinRepeatIntervals) return false;
+    const int shortest = *std::min_element(rr.begin(), rr.end());
+    if (shortest < kShortestGroupInterval) return false;
+    int pauses = 0;
+    for (const int v : rr) {
+        if (static_cast<long double>(v) <= kPauseShare * shortest) continue;
+        if (v >= kPauseMultiple * shortest) return false;
+        ++pauses;
+    }
+    if (pauses < kMinPauses) return false;
+    for (std::size_t period = 2; period <= kLongestGroup && 2 * period <= rr.size(); ++period) {
+        bool repeats = true;
+        for (std::size_t i = 0; i + period < rr.size() && repeats; ++i)
+            repeats = std::abs(rr[i] - rr[i + period]) <= ClassWidth(std::min(rr[i], rr[i + period]));
+        if (repeats) return true;
+    }
+    return false;
+}
+
+// Detections that recur a group later: three in four of them at least.
+constexpr int kRecurringNum = 3;
+constexpr int kRecurringDen = 4;
+
+// The intervals between the detections of a series that each recur one
+// group's span later or earlier (within a class width of the group's mean
+// interval), where three in four of the detections do.  Muscle noise adds a
+// detection now and then that splits an interval in two; such a detection
+// keeps no place in the groups, while each beat stands a group's span from
+// a beat of the next group.  Empty where no span of 2 to 6 intervals holds
+// so many detections.
+std::vector<int> IntervalsOfRecurringDetections(const std::vector<int>& rr, std::size_t span) {
+    std::vector<long long> t(1, 0);
+    for (const int v : rr) t.push_back(t.back() + v);
+    const std::size_t n = t.size();
+    for (std::size_t i = 0; i + span < n; ++i) {
+        const long long length = t[i + span] - t[i];
+        const long long tol = ClassWidth(static_cast<int>(length / static_cast<long long>(span)));
+        std::vector<long long> kept;
+        for (std::size_t j = 0; j < n; ++j) {
+            bool partner = false;
+            for (std::size_t m = 0; m < n && !partner; ++m)
+                partner = std::llabs(std::llabs(t[m] - t[j]) - length) <= tol;
+            if (partner) kept.push_back(t[j]);
+        }
+        if (kRecurringDen * static_cast<long long>(kept.size()) < kRecurringNum * static_cast<long long>(n)) continue;
+        std::vector<int> out;
+        for (std::size_t k = 1; k < kept.size(); ++k) out.push_back(static_cast<int>(kept[k] - kept[k - 1]));
+        if (RepeatsGroupsClosedByPauses(out)) return out;
+    }
+    return {};
+}
+
+// The series with each interval shorter than half its median joined to
+// the one after it: a second detection within a cycle (a wave in the pause
+// found as a beat) ends an interval no conducted beat can.
+std::vector<int> ShortIntervalsJoined(const std::vector<int>& rr) {
+    if (rr.empty()) return rr;
+    std::vector<int> sorted = rr;
+    std::sort(sorted.begin(), sorted.end());
+    const int median = sorted[sorted.size() / 2];
+    std::vector<int> out;
+    int carry = 0;
+    for (const int v : rr) {
+        if (2 * v < median) {
+            carry += v;
+            continue;
+        }
+        out.push_back(v + carry);
+        carry = 0;
+    }
+    return out;
+}
+
+// Whether the series, its detections that recur no group later left out,
+// repeats one group of intervals closed by a pause; or so once its short
+// intervals are joined to the next.
+bool ShowsGroupsClosedByPauses(const std::vector<int>& rr) {
+    for (const std::vector<int>& series : {rr, ShortIntervalsJoined(rr)}) {
+        if (RepeatsGroupsClosedByPauses(series)) return true;
+        for (std::size_t span = 2; span <= kLongestGroup; ++span)
+            if (!IntervalsOfRecurringDetections(series, span).empty()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int32_t AlignedWaveInterval() {
@@ -741,6 +847,18 @@ bool UnevenBeatsShown() {
         if (!series) return false;
     }
     return JudgeBeatRepetition() == BeatRepetition::kUneven;
+}
+
+bool BeatsRepeatGroupsClosedByPauses() {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 1) return false;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        bool shown = false;
+        for (int k = 1; k <= wa.layout.ChannelsPerGroup && !shown; ++k)
+            shown = ShowsGroupsClosedByPauses(PeakIntervals(g, LeadOfSlot(g, k)));
+        if (!shown) return false;
+    }
+    return true;
 }
 
 bool RegularBeatsAmongExtraDetections() {

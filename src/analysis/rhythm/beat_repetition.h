@@ -32,6 +32,19 @@ BeatRepetition JudgeBeatRepetitionPastShortEdgeIntervals();
 // and so the beats are not shown uneven.
 bool UnevenBeatsShown();
 
+// Beats in groups closed by pauses, the groups alike: in every lead group
+// one recorded lead's main peaks give five intervals or more that repeat
+// one group of 2 to 6 intervals (each interval within a class width of the
+// one a group later, two groups at least), closed by a pause longer than
+// 1.3 times the shortest interval and shorter than twice it, two pauses at
+// least, none shorter than 0.4 s; or so once the detections that stand no
+// group's span from another (a noise peak detected between two beats), one
+// in four at most, are left out, or once each interval shorter than half
+// the median is joined to the next (a wave in each pause detected).  Atria that keep their rate while the AV node drops a beat
+// at the end of each group beat so (the pause shorter than two P-P
+// intervals); a fibrillation's intervals repeat no group.
+bool BeatsRepeatGroupsClosedByPauses();
+
 // A regular rhythm among extra detections: in every lead group a chain of
 // the group's detections, from the record's first interval to its last,
 // steps at one interval from beat to beat (within a tenth of it), holds

@@ -983,6 +983,70 @@ TEST_F(MuscleNoiseAvBlockAnswer, LightNoiseKeepsWenckebachReading) {
     }
 }
 
+// A Wenckebach block, 4:3 (the PQ lengthening 0.16, 0.26, 0.32 s before each
+// blocked P wave) and 5:4, atria at 75 and 90 per minute, under 0.1 to
+// 0.2 mV per limb electrode (141 to 283 microvolts in lead I).  The noise
+// drowns the P waves of the single cycles, the PQ course is lost, and the
+// scoring read the grouped beats as "-Фибрилляция предсердий", level 5; in
+// some draws a noise peak detected inside a group or a pause splits an
+// interval, or a wave standing in each pause is detected as a beat.  The
+// beats still repeat their groups, each closed by a pause shorter than two
+// of its intervals, and the averaged P wave stands upright in II: no
+// fibrillation is read, nor anything urgent.  A fibrillation under the same
+// noise keeps its reading.
+TEST_F(MuscleNoiseAvBlockAnswer, NoisyWenckebachGroupsReadNoFibrillation) {
+    const auto wenckebach = [](double pp_s, int waves, uint32_t seed, int rate) {
+        SyntheticEcgOptions o = SinusAt(seed, 75);
+        o.sample_rate = rate;
+        o.beats = AvConduction(pp_s, {0.16, 0.26, 0.32, -0.32}, waves);
+        return o;
+    };
+    const auto five_to_four = [](double pp_s, uint32_t seed, int rate) {
+        SyntheticEcgOptions o = SinusAt(seed, 75);
+        o.sample_rate = rate;
+        o.beats = AvConduction(pp_s, {0.16, 0.24, 0.28, 0.30, -0.30}, 15);
+        return o;
+    };
+    const auto fibrillation = [](uint32_t seed, int rate) {
+        SyntheticEcgOptions o = WithFibrillation(SinusAt(seed, 90), 0.65, 0.25);
+        o.sample_rate = rate;
+        return o;
+    };
+    const std::string af = "Фибрилляция предсердий";
+    const NoisyLinesCase cases[] = {
+        {{"Wenckebach at 75, 250/s, 212 uV, noise 2", wenckebach(0.8, 12, 7, 250), LeadIUv(0.15), kChestShare, 2},
+         {},
+         {af},
+         "false"},
+        {{"Wenckebach at 75, 250/s, 283 uV, noise 4, extra detections", wenckebach(0.8, 12, 7, 250), LeadIUv(0.2),
+          kChestShare, 4},
+         {},
+         {af},
+         "false"},
+        {{"Wenckebach at 75, 500/s, 212 uV, noise 2", wenckebach(0.8, 12, 3, 500), LeadIUv(0.15), kChestShare, 2},
+         {},
+         {af},
+         "false"},
+        {{"Wenckebach at 90, 1000/s, 283 uV, noise 1, extra detection", wenckebach(0.667, 14, 7, 1000),
+          LeadIUv(0.2), kChestShare, 1},
+         {},
+         {af},
+         "false"},
+        {{"Wenckebach 5:4 at 90, 500/s, 141 uV, noise 1", five_to_four(0.667, 7, 500), LeadIUv(0.1), kChestShare, 1},
+         {},
+         {af},
+         "false"},
+        {{"Wenckebach 5:4 at 75, 1000/s, 212 uV, noise 2, a wave in each pause detected",
+          five_to_four(0.8, 3, 1000), LeadIUv(0.15), kChestShare, 2},
+         {},
+         {af},
+         "false"},
+        {{"fibrillation, 250/s, 283 uV, noise 1", fibrillation(7, 250), LeadIUv(0.2), kChestShare, 1}, {af}, {}, "false"},
+        {{"fibrillation, 500/s, 71 uV, noise 2", fibrillation(3, 500), LeadIUv(0.05), kChestShare, 2}, {af}, {}, "false"},
+    };
+    for (const NoisyLinesCase& c : cases) ExpectNoisyLines(c);
+}
+
 // Complete blocks with atria at 75 per minute under 0.05 mV per limb
 // electrode (71 microvolts in lead I), where the noise reaches the
 // broadband level in only two to seven of the twelve leads.  The noise
