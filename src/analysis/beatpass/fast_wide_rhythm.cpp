@@ -60,6 +60,15 @@ constexpr double kAveragedWidthShare = 0.1;
 constexpr double kBroadbandScatter = 3.0;
 // The averaged width from which the complex is wide, samples (88 ms).
 constexpr int32_t kWideAveragedWidth = 22;
+// The broadband scatter between the beats from which a light tremor
+// stands over the recording, signal units (20 microvolts): the smooth T
+// and flutter waves of a clean recording bend by 1 at most, muscle noise
+// of 0.1 mV per limb electrode by 2 to 3, of 0.2 mV by 4 to 6.  The
+// stretch between two beats keeps 2 samples off their fused points and
+// is measured from 8 samples (32 ms).
+constexpr double kTremorScatter = 2.0;
+constexpr int32_t kBetweenBeatsMargin = 2;
+constexpr int32_t kShortestBetweenBeats = 8;
 
 // The cosine of a beat's wave with the wave of the beat before it at or
 // above which a complex that turns its axis from beat to beat stays alike
@@ -797,12 +806,19 @@ void MarkFastWideRhythm() { WA().beatresults.FastWideRhythm = FastWideRhythmEvid
 
 bool FastWideRhythm() { return WA().beatresults.FastWideRhythm != 0; }
 
-void ReviewFastWideRhythmUnderNoise() {
+void ReviewFastWideRhythmOnAveragedComplexes() {
     WorkArea& wa = WA();
-    if (!FastWideRhythm() || !MuscleNoiseOverComplexes()) return;
+    if (!FastWideRhythm()) return;
+    const bool noise = MuscleNoiseOverComplexes();
+    if (!noise && !TremorBetweenBeats()) return;
     for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
         const int32_t span = AveragedComplexSpan(g);
-        if (span > 0 && span < kWideAveragedSpan) {
+        if (span <= 0 || span >= kWideAveragedSpan) continue;
+        // Under the lighter tremor the averaged complex must be narrow by
+        // its extent as well: the complex of a right bundle-branch block
+        // holds half its energy within 7 to 9 samples of its apex and
+        // reaches over 30.
+        if (noise || AveragedComplexWidth(g) < kWideAveragedWidth) {
             wa.beatresults.FastWideRhythm = 0;
             return;
         }
@@ -861,6 +877,35 @@ std::vector<double> MedianLeadVector(int16_t group, const std::vector<int16_t>& 
         median[k] = *mid;
     }
     return median;
+}
+
+// The median over the group's beat intervals of the broadband scatter
+// (BroadbandScatter) between one beat's fused end and the next one's onset,
+// each stretch two samples in from both and of 8 samples or more; 0 where
+// no interval gives one.
+double ScatterBetweenBeats(int16_t group) {
+    const WorkArea& wa = WA();
+    std::vector<double> scatters;
+    for (int16_t c = 1; c < wa.cycles.CycleCount[group]; ++c) {
+        const auto next = static_cast<int16_t>(c + 1);
+        if (!Measured(group, c) || !Measured(group, next)) continue;
+        const int32_t from = wa.beatpass.FusedQrsEnd[group][c] + kBetweenBeatsMargin;
+        const int32_t to = wa.beatpass.FusedQrsOnset[group][next] - kBetweenBeatsMargin;
+        if (to - from < kShortestBetweenBeats) continue;
+        scatters.push_back(BroadbandScatter(group, from, to));
+    }
+    if (scatters.empty()) return 0;
+    const auto mid = scatters.begin() + static_cast<std::ptrdiff_t>(scatters.size() / 2);
+    std::nth_element(scatters.begin(), mid, scatters.end());
+    return *mid;
+}
+
+bool TremorBetweenBeats() {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 1) return false;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
+        if (ScatterBetweenBeats(g) < kTremorScatter) return false;
+    return true;
 }
 
 bool AveragedComplexesWide() {

@@ -80,14 +80,30 @@ void MarkFastWideRhythm();
 // beats reads it before the rhythm of the groups is tested).
 bool FastWideRhythmEvidence();
 
-// Clears the mark where muscle noise stands over the complexes
-// (MuscleNoiseOverComplexes, once the noise levels are measured) and a
-// group's averaged complex is narrow: the noise excursions on each side of
-// a narrow complex hold the onset and end walks of single beats past it,
-// so that a sinus tachycardia's beats measure 0.12 to 0.20 s, while its
-// complex averaged over the beats holds half its energy within 24 ms of
-// its apex (a ventricular complex spreads it over 48 ms and more).
-void ReviewFastWideRhythmUnderNoise();
+// Clears the mark where a group's complex averaged over the beats is
+// narrow: a wide-QRS rhythm needs complexes wide in the averaged cycle, not
+// beats widened by noise.  Muscle noise standing over the complexes
+// (MuscleNoiseOverComplexes, once the noise levels are measured) holds the
+// onset and end walks of single beats past a narrow complex at its
+// excursions, so that a sinus tachycardia's beats measure 0.12 to 0.20 s,
+// while its complex averaged over the beats holds half its energy within
+// 24 ms of its apex (a ventricular complex spreads it over 48 ms and more):
+// there that span alone clears the mark.  A lighter tremor (TremorBetweenBeats)
+// over fewer leads than most, or in leads whose swing between the beats is
+// left unmeasured at 150 per minute and more, widens the single beats of a
+// narrow flutter conducted 2:1 alike, their fused ends taking the flutter
+// wave beside the complex; there the averaged complex must be narrow by its
+// extent as well (AveragedComplexWidth below 88 ms).  A clean recording
+// keeps its mark.
+void ReviewFastWideRhythmOnAveragedComplexes();
+
+// A tremor stands between the beats of every lead group: the median over
+// the beat intervals of the broadband scatter (the median bend of each
+// lead's samples, the median over the group's leads) from the fused end
+// of one beat to the onset of the next is 20 microvolts or more, where the
+// smooth T and flutter waves of a clean recording bend 10 at most.  Read
+// at any rate: it needs no T-P stretch.
+bool TremorBetweenBeats();
 
 // The median fused QRS width of the group's beats that have both points,
 // samples at 250 per second (the lower of the two middle ones of an even

@@ -86,6 +86,9 @@ constexpr int16_t kLeadII = 2, kLeadIII = 3, kLeadAvf = 6;
 constexpr int16_t kNegativePPhase = 3;
 // Seconds: a QRS measured below this is a narrow one, mark or not.
 constexpr float kNarrowMarkedQrs = 0.10f;
+// Seconds: a QRS rounded to 0.12 s or more, a wide complex (the bound lies
+// halfway to 0.11 s, clear of the rounding).
+constexpr float kWideQrs = 0.115f;
 
 // Runs one operation or step of the stage unless the test hook takes it.
 template <typename F>
@@ -185,9 +188,22 @@ void LeaveNoisePeaksUnmeasured() {
 // 52 to 64 ms under the same noise) keep their measured QRS duration: the
 // noise widens a narrow complex, it never makes a bundle-branch block's
 // width, and the block is read.
+//
+// A lighter tremor between the beats (TremorBetweenBeats) over fewer leads
+// than most, or in leads whose swing is left unmeasured at 150 per minute
+// and more, stops the walks of the averaged cycle at its excursions too: a
+// narrow flutter conducted 2:1 measures 0.10 to 0.16 s.  A QRS read wide
+// (0.12 s or more) there is left unmeasured where the complexes averaged
+// over the beats are not wide, so that no wide-QRS reading is made off
+// narrow complexes the noise widened.
 void LeaveWidthUnderNoiseUnmeasured() {
-    if (FastWideRhythm() || !MuscleNoiseOverComplexes()) return;
+    if (FastWideRhythm()) return;
     auto& row0 = WA().meas.Measurements.Values[0];
+    if (!MuscleNoiseOverComplexes()) {
+        if (row0[ecg_field::kQrs] >= kWideQrs && TremorBetweenBeats() && !AveragedComplexesWide())
+            row0[ecg_field::kQrs] = 0.0f;
+        return;
+    }
     const float qrs = row0[ecg_field::kQrs];
     if (row0[ecg_field::kQtc] < kNoiseProofQtc) LeaveQrsAndQtUnmeasured();
     row0[ecg_field::kQrs] = AveragedComplexesWide() ? qrs : 0.0f;

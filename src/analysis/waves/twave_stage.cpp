@@ -172,7 +172,7 @@ void ProcessCycleTWaves() {
             RefineInsideQrs(g, lead);
         }
     }
-    ReviewFastWideRhythmUnderNoise();
+    ReviewFastWideRhythmOnAveragedComplexes();
 
     for (int16_t g = 1; g <= groups; ++g) {
         AnalyseAtrialWaves(g);

@@ -182,6 +182,39 @@ TEST_F(MuscleNoiseAnswer, SinusTachycardiaUnderMuscleNoiseMakesNoWideTachycardia
     }
 }
 
+// A narrow flutter conducted 2:1 (waves at 280 to 320 per minute, a QRS of
+// about 90 ms drawn) under a light tremor of 0.1 and 0.15 mV per limb
+// electrode makes no wide-QRS reading.  Fewer than most leads read the
+// noise's swing between the beats (at 150 per minute and more the stretch it
+// is measured in is short or none), yet the onset and end walks of single
+// beats stop at its excursions, their fused ends taking the flutter wave
+// beside the complex: the beats measured 0.14 to 0.18 s, were marked as a
+// fast rhythm of wide complexes, and the averaged cycle's QRS read 0.12 to
+// 0.14 s: the wide-QRS tachycardia, urgent.  The complex averaged over the
+// beats from their apices holds half its energy within 24 ms and reaches
+// 60 ms, and the samples between the beats bend as the tremor's do: the mark
+// is not kept and the width not read.
+TEST_F(MuscleNoiseAnswer, NarrowFlutterUnderLightMuscleNoiseMakesNoWideTachycardia) {
+    const auto flutter = [](double atrial, int rate, uint32_t seed) {
+        SyntheticEcgOptions o = WithFlutter(PlainRecording(48 + seed), 2);
+        o.atrial.flutter_rate_per_min = atrial;
+        o.sample_rate = rate;
+        return o;
+    };
+    const NoisyDraw cases[] = {{"flutter 300, 0.15 mV, 250/s, noise 2", flutter(300, 250, 2), LeadIUv(0.15), 0.6, 2},
+                               {"flutter 320, 0.15 mV, 250/s, noise 3", flutter(320, 250, 3), LeadIUv(0.15), 0.6, 3},
+                               {"flutter 320, 0.1 mV, 250/s, noise 2", flutter(320, 250, 2), LeadIUv(0.1), 0.6, 2},
+                               {"flutter 280, 0.15 mV, 500/s, noise 3", flutter(280, 500, 3), LeadIUv(0.15), 0.6, 3}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {}, {"Тахикардический ритм", "широкими комплексами"});
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 0);
+        EXPECT_LT(std::stod(doc["mainParameters"]["qrs"]["value"].get<std::string>()), 0.12) << Joined(lines);
+    }
+}
+
 // A ventricular tachycardia at 160 and 200 per minute under the same noise
 // keeps its reading: its complex averaged over the beats is wide (half its
 // energy spread over 68 to 80 ms), and the fast rhythm of wide complexes

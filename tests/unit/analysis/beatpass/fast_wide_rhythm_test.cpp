@@ -547,6 +547,18 @@ void DrawBiphasicGroup(int16_t group, int16_t rr, int32_t width) {
     }
 }
 
+// A zigzag of 1 unit about zero (bends of 4) between the complexes drawn by
+// DrawBiphasicGroup.
+void DrawTremorBetweenBeats(int16_t group, int16_t rr, int32_t width) {
+    WorkArea& wa = WA();
+    for (int16_t c = 1; c < kBeats; ++c) {
+        const int32_t onset = kFirstOnset + rr * (c - 1);
+        for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
+            for (int32_t i = onset + width; i < onset + rr; ++i)
+                wa.sig.AnalysisSignal[LeadOfSlot(group, k)][i] = static_cast<int16_t>(i % 2 == 0 ? 1 : -1);
+    }
+}
+
 // The averaged complex is wide from 22 samples (88 ms) in every lead group:
 // a row on each side of the bound with one group of twelve leads and with a
 // group of two, and two groups of four where only one is wide.
@@ -586,23 +598,28 @@ TEST(AveragedComplexesWide, EveryGroupFrom22Samples) {
 // averaged complex holds half its energy within 8 samples of its apex (a
 // narrow complex the noise widened beat by beat) and kept from 9: a row on
 // each side with twelve leads and with two, one narrow group of two
-// clearing it, and a narrow complex without the noise keeping it.
-TEST(ReviewFastWideRhythmUnderNoise, NarrowAveragedComplexUnderNoiseDropsTheMark) {
+// clearing it, and a narrow complex without the noise keeping it.  A
+// lighter tremor between the beats (samples bending by 4 there, the leads'
+// swing under the noisy level) drops it where the averaged complex is
+// narrow by its extent too (14 samples), and keeps it at span 9.
+TEST(ReviewFastWideRhythmOnAveragedComplexes, NarrowAveragedComplexUnderNoiseDropsTheMark) {
     struct Case {
         const char* name;
         int groups;
         int16_t channels;
-        int32_t first_width, second_width;  // spans 8 (16 samples) and 9 (17)
-        bool noise, kept;
+        int32_t first_width, second_width;  // spans 7 (14 samples), 8 (16) and 9 (17)
+        bool noise, tremor, kept;
     };
     const Case cases[] = {
-        {"twelve leads, span 9", 1, 12, 17, 0, true, true},
-        {"twelve leads, span 8", 1, 12, 16, 0, true, false},
-        {"two leads, span 9", 1, 2, 17, 0, true, true},
-        {"two leads, span 8", 1, 2, 16, 0, true, false},
-        {"two groups, the second span 8", 2, 4, 17, 16, true, false},
-        {"two groups, both span 9", 2, 4, 17, 17, true, true},
-        {"twelve leads, span 8, no noise", 1, 12, 16, 0, false, true},
+        {"twelve leads, span 7, tremor between the beats", 1, 12, 14, 0, false, true, false},
+        {"twelve leads, span 9, tremor between the beats", 1, 12, 17, 0, false, true, true},
+        {"twelve leads, span 9", 1, 12, 17, 0, true, false, true},
+        {"twelve leads, span 8", 1, 12, 16, 0, true, false, false},
+        {"two leads, span 9", 1, 2, 17, 0, true, false, true},
+        {"two leads, span 8", 1, 2, 16, 0, true, false, false},
+        {"two groups, the second span 8", 2, 4, 17, 16, true, false, false},
+        {"two groups, both span 9", 2, 4, 17, 17, true, false, true},
+        {"twelve leads, span 8, no noise", 1, 12, 16, 0, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -618,8 +635,9 @@ TEST(ReviewFastWideRhythmUnderNoise, NarrowAveragedComplexUnderNoiseDropsTheMark
             wa.noise.NoiseLevel[wa.layout.LeadOrder[i]] = static_cast<int16_t>(c.noise ? 6 : 5);
         DrawBiphasicGroup(1, kFastRr, c.first_width);
         if (c.groups == 2) DrawBiphasicGroup(2, kFastRr, c.second_width);
+        if (c.tremor) DrawTremorBetweenBeats(1, kFastRr, c.first_width);
         wa.beatresults.FastWideRhythm = 1;
-        ReviewFastWideRhythmUnderNoise();
+        ReviewFastWideRhythmOnAveragedComplexes();
         EXPECT_EQ(FastWideRhythm(), c.kept);
     }
 }
