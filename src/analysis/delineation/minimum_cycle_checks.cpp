@@ -12,6 +12,7 @@
 //   6. the flag of regular point-19 waves is set.
 // A failed check writes its line to conclusion channel 0 and refuses the
 // ECG; in verification mode the lines are written and the stage goes on.
+#include <algorithm>
 #include <string>
 
 #include "analysis/analysis_refusal.h"
@@ -31,6 +32,7 @@ constexpr int kCyclesPerTenSeconds = 2;     // delineated cycles a main lead nee
 constexpr int16_t kAnchorBeforePOnset = 15; // samples between the window start and the P onset
 constexpr int16_t kDefaultAnchor = 65;      // samples, without a P onset offset
 constexpr int kMaxRhythmClassLeads = 4;     // larger groups are not classified by rhythm
+constexpr int16_t kNoisyTEndReach = 10;     // samples held after the latest T end under muscle noise
 
 // Leads the measurement relies on: II and V2..V6.
 bool MainLead(int16_t lead) { return lead == 2 || (lead >= 8 && lead <= 12); }
@@ -97,29 +99,27 @@ bool CheckMainLeads(int16_t group) {
 // noise excursion on the slow downslope of a late T wave in about half the
 // cycles, up to 0.09 s early, and the T end most cycles confirm can be such
 // an early one: the T wave of a long QT then runs past the end of the
-// averaged cycle, which loses its T phases and T end.  There the latest
-// group T end that a second cycle reaches too (the second latest) is kept
-// inside, where it lies later than the confirmed one.
+// averaged cycle, which loses its T phases and T end.  Even the latest T
+// end a cycle reaches stops short of the T wave's end by up to 0.02 s, and
+// the average of cycles aligned on their noisy complexes spreads that end
+// later still: the averaged cycle holds the latest group T end of a cycle
+// and 0.04 s beyond it, where that lies later than the confirmed one.
 int16_t Point18OffsetToHold() {
     const WorkArea& wa = WA();
     const int16_t confirmed = wa.selection.Point18Offset;
     if (!MuscleNoiseOverComplexes() || FastWideRhythm()) return confirmed;
-    int16_t latest = 0, second = 0;
+    int16_t latest = 0;
     for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
         for (int16_t c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
             const int32_t ref = wa.points.CycleReference[g][c];
             const int32_t end = wa.points.GroupPoint18[g][c];
             if (wa.cycles.CycleStatus[g][c] != 0 || ref <= 0 || end <= ref) continue;
-            const int16_t offset = ToInt16(static_cast<long long>(ref) - end);
-            if (offset < latest) {
-                second = latest;
-                latest = offset;
-            } else if (offset < second) {
-                second = offset;
-            }
+            latest = std::min(latest, ToInt16(static_cast<long long>(ref) - end));
         }
     }
-    return second < confirmed ? second : confirmed;
+    if (latest == 0) return confirmed;
+    const int16_t held = ToInt16(latest - kNoisyTEndReach);
+    return held < confirmed ? held : confirmed;
 }
 
 }  // namespace

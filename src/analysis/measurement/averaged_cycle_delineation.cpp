@@ -356,6 +356,8 @@ void DelineateRightSideAndStore(int16_t lead, int16_t& cursor) {
     for (int f = 15; f <= 21; ++f) row[f] = cp[f];
     for (int f = 22; f <= lead_field::kLastCycleField; ++f)
         row[f] = static_cast<float>(static_cast<double>(cp[f]) / kAnalysisRate);
+    wa.mvalues.AveragedQt[lead] = row[lead_field::kQt];
+    wa.mvalues.AveragedTHeight[lead] = std::max(row[lead_field::kTPositive], row[lead_field::kTNegative]);
     for (int c = 1; c <= kCycleShapeCodes; ++c) wa.meas.Measurements.LeadCodes[lead][c] = w.CycleShapeCodes[c];
     int16_t& pattern = wa.meas.Measurements.LeadCodes[lead][lead_code::kStTPattern];
     if (JHumpUnderNoise(lead) && pattern < kJNotchPattern) pattern = kJNotchPattern;
@@ -415,6 +417,10 @@ void DelineateAveragedCycle(uint8_t pass) {
     PastedSampleCount pasted(wa.time.AveragedCycleEnd);
     SetExpectedPoints();
 
+    if (pass == 0) {
+        wa.mvalues.AveragedQt.Fill(0.0f);
+        wa.mvalues.AveragedTHeight.Fill(0.0f);
+    }
     for (int pos = 1; pos <= wa.layout.LeadCount; ++pos) {
         const int16_t lead = wa.layout.LeadOrder[pos];
         if (!DecimatePastedCycle(lead)) continue;

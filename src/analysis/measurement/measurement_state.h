@@ -32,6 +32,11 @@ struct MeasurementValues {
     // a height that no noise peak picked within the window raises.
     PerLead<uint8_t> AveragedJWindowMeasured;
     PerLead<long double> AveragedJWindowHump;
+    // The QT of each lead's averaged cycle (seconds) and the larger of its
+    // T phases (mm), from the first pass of its delineation; 0 where no T
+    // end was found there.
+    PerLead<float> AveragedQt;
+    PerLead<float> AveragedTHeight;
 };
 
 // The J-hump height of an averaged cycle whose trace rises to no peak above

@@ -17,6 +17,7 @@
 // an estimate.
 #include <cstdlib>
 
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/measurement/measurement_operations.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
@@ -118,6 +119,28 @@ bool EstimateLeadQt(int16_t lead, const CycleQts& q, float& qt, float& weight) {
     return true;
 }
 
+// The QT of the averaged cycles under muscle noise over the complexes
+// (seconds, 0 where none is read): the mean of the leads' averaged QTs
+// weighted by their T phases, over the leads whose averaged T phase exceeds
+// 0.9 mm.  There the T-end walk of a single cycle stops at a noise
+// excursion on the T wave's slow tail, in about half the cycles up to
+// 0.09 s early, and the T phases of the leads' summary cycles shrink with
+// the T waves cut short: the cycles' estimate of a long QT falls short of
+// it by as much as 0.08 s, or no lead is admitted.  The averaged cycle
+// holds the noise down and its T end follows the tail.
+float AveragedCycleQt() {
+    const WorkArea& wa = WA();
+    float s = 0.0f, h = 0.0f;
+    for (int k = 1; k <= wa.layout.LeadCount; ++k) {
+        const int16_t lead = wa.layout.LeadOrder[k];
+        const float qt = wa.mvalues.AveragedQt[lead], height = wa.mvalues.AveragedTHeight[lead];
+        if (!(qt > 0.0f) || !(height > kTAdmission)) continue;
+        s += qt * height;
+        h += height;
+    }
+    return h > 0.0f ? static_cast<float>(static_cast<double>(s) / h) : 0.0f;
+}
+
 enum class QtBand { kShort, kNormal, kLong };
 
 QtBand BandOf(float qt) {
@@ -193,17 +216,24 @@ void MeasureQt() {
         s += est.qt[lead] * est.weight[lead];
         h += est.weight[lead];
     }
-    if (!(h > 0.0f)) return;
-    const int32_t first_average = RoundHalfEven(static_cast<double>(s) / h);
-    s = 0.0f;
-    h = 0.0f;
-    for (int k = 1; k <= layout.LeadCount; ++k) {
-        const int16_t lead = layout.LeadOrder[k];
-        if (!counts(lead) || est.qt[lead] < first_average - kFinalAverageMargin) continue;
-        s += est.qt[lead] * est.weight[lead];
-        h += est.weight[lead];
+    // A longer QT of the averaged cycles under muscle noise over the
+    // complexes stands for the cycles'.
+    const float averaged = MuscleNoiseOverComplexes() && !FastWideRhythm() ? AveragedCycleQt() : 0.0f;
+    if (!(h > 0.0f) && !(averaged > 0.0f)) return;
+    float qt = 0.0f;
+    if (h > 0.0f) {
+        const int32_t first_average = RoundHalfEven(static_cast<double>(s) / h);
+        s = 0.0f;
+        h = 0.0f;
+        for (int k = 1; k <= layout.LeadCount; ++k) {
+            const int16_t lead = layout.LeadOrder[k];
+            if (!counts(lead) || est.qt[lead] < first_average - kFinalAverageMargin) continue;
+            s += est.qt[lead] * est.weight[lead];
+            h += est.weight[lead];
+        }
+        qt = static_cast<float>(static_cast<double>(s) / (static_cast<double>(h) * kAnalysisRate));
     }
-    wa.mvalues.MeasuredQt = static_cast<float>(static_cast<double>(s) / (static_cast<double>(h) * kAnalysisRate));
+    wa.mvalues.MeasuredQt = averaged > qt ? averaged : qt;
     row0[ecg_field::kQt] = wa.mvalues.MeasuredQt;
 }
 

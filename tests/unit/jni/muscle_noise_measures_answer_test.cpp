@@ -175,6 +175,10 @@ TEST_F(MuscleNoiseMeasures, LongQtLeftUnmeasuredUnderMuscleNoiseIsNoNorm) {
 // taken for beats, raised the QTc to 0.59 and more.  Where the T end most
 // single cycles confirmed was one the noise brought early, the averaged
 // cycle ended before the T wave did and no lead's T wave was measured.
+// Where even the latest T end of a cycle came 0.02 s short, the averaged
+// cycle still lost the T wave's tail, and the QT the single cycles read
+// stood 0.07 to 0.09 s early (0.47 to 0.49 s): the QT was left unmeasured,
+// "-Синусовый ритм с ЧСС 60 уд/мин.", no "cito".
 TEST_F(MuscleNoiseMeasures, LongQtUnderMuscleNoiseIsReadUrgentAsWithoutNoise) {
     struct Case {
         const char* name;
@@ -189,7 +193,11 @@ TEST_F(MuscleNoiseMeasures, LongQtUnderMuscleNoiseIsReadUrgentAsWithoutNoise) {
                           {"250/s, 0.15 mV, noise 10", AtRate(LongQt60(27), 250), 0.15, 10},
                           {"1000/s, 0.15 mV, noise 10", AtRate(LongQt60(3), 1000), 0.15, 10},
                           {"1000/s, 0.2 mV, noise 10", AtRate(LongQt60(3), 1000), 0.2, 10},
-                          {"1000/s, 0.2 mV, noise 6, early T ends", AtRate(LongQt60(21), 1000), 0.2, 6}};
+                          {"1000/s, 0.2 mV, noise 6, early T ends", AtRate(LongQt60(21), 1000), 0.2, 6},
+                          {"250/s, 0.2 mV, noise 1, T tail cut", AtRate(LongQt60(7), 250), 0.2, 1},
+                          {"250/s, 0.2 mV, noise 9, T tail cut", AtRate(LongQt60(21), 250), 0.2, 9},
+                          {"500/s, 0.2 mV, noise 6, T tail cut", AtRate(LongQt60(3), 500), 0.2, 6},
+                          {"1000/s, 0.2 mV, noise 4, T tail cut", AtRate(LongQt60(3), 1000), 0.2, 4}};
     const std::vector<std::string> long_qt = {"-Удлинение интервала QT",
                                               "-Удлинение интервала QT до 0,50 с и более"};
     for (const Case& c : cases) {
@@ -463,3 +471,4 @@ TEST_F(MuscleNoiseMeasures, LightMuscleNoiseAddsNoLowLimbLeadVoltage) {
         EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
     }
 }
+
