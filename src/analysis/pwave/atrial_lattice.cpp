@@ -156,14 +156,40 @@ Real EarlierWavePosition(int g, int c) {
     return WA().pwave.CyclePFromHump[g][c] == kPFromEarlierWave ? TakenPPosition(g, c) : 0.0;
 }
 
-// The mean of the lead's smoothed signal over samples from..to.
-Real SmoothedMean(int16_t lead, int32_t from, int32_t to) {
-    const WorkArea& wa = WA();
-    const auto& a = wa.sig.AnalysisSignal[lead];
-    Real sum = 0.0;
-    for (int32_t i = from - kSmoothHalf; i <= to + kSmoothHalf; ++i) sum += a[i];
-    return sum / static_cast<Real>(to - from + 1 + 2 * kSmoothHalf);
-}
+// Running sums of the analysis signal of group g's leads, so that a mean
+// over any stretch costs two lookups: the searches below average the same
+// samples at thousands of trial points.  The samples are integers, so the
+// sums are exact and give the same means as summing sample by sample.
+class GroupSums {
+public:
+    explicit GroupSums(int g) {
+        const WorkArea& wa = WA();
+        samples_ = wa.time.SampleCount;
+        const int leads = wa.layout.ChannelsPerGroup;
+        const std::size_t length = static_cast<std::size_t>(samples_) + 1;
+        sums_.assign(static_cast<std::size_t>(leads), std::vector<long long>(length, 0));
+        for (int slot = 1; slot <= leads; ++slot) {
+            const auto& a = wa.sig.AnalysisSignal[LeadOfSlot(g, slot)];
+            std::vector<long long>& s = sums_[static_cast<std::size_t>(slot - 1)];
+            for (std::size_t i = 1; i < length; ++i) s[i] = s[i - 1] + a[static_cast<long long>(i)];
+        }
+    }
+
+    // The mean of the slot's lead smoothed by the moving mean of
+    // 2 x kSmoothHalf + 1 samples, over samples from..to.
+    Real SmoothedMean(int slot, int32_t from, int32_t to) const {
+        const int32_t lo = from - kSmoothHalf, hi = to + kSmoothHalf;
+        if (lo < 1) ThrowIndexError(lo, 1, samples_);
+        if (hi > samples_) ThrowIndexError(hi, 1, samples_);
+        const std::vector<long long>& s = sums_[static_cast<std::size_t>(slot - 1)];
+        const long long sum = s[static_cast<std::size_t>(hi)] - s[static_cast<std::size_t>(lo) - 1];
+        return static_cast<Real>(sum) / static_cast<Real>(hi - lo + 1);
+    }
+
+private:
+    int32_t samples_ = 0;
+    std::vector<std::vector<long long>> sums_;  // [slot - 1][i]: samples 1..i
+};
 
 // The points' agreement with the averaged P wave: the points, those that
 // agree, the mean agreement and its t value, the averaged hump's size over
@@ -183,12 +209,12 @@ struct AveragedP {
 // the leads the P wave shows in count, and a point adds nothing to the
 // weights it is held against).
 
-AveragedP AveragedPWave(int g, Real anchor, Real interval) {
+AveragedP AveragedPWave(const GroupSums& sums, int g, Real anchor, Real interval) {
     const WorkArea& wa = WA();
     AveragedP out;
     const int n = wa.cycles.CycleCount[g];
-    const int leads = wa.layout.ChannelsPerGroup;
-    std::vector<std::vector<Real>> hump;  // [point][slot - 1]
+    const std::size_t leads = static_cast<std::size_t>(wa.layout.ChannelsPerGroup);
+    std::vector<Real> hump;  // [point x leads + slot - 1]
     std::vector<int> parity;
     for (int c = 1; c <= n + 1; ++c) {
         const int32_t start = wa.twave.TEnd[g][c - 1];
@@ -198,25 +224,23 @@ AveragedP AveragedPWave(int g, Real anchor, Real interval) {
         const Real hi = static_cast<Real>(end - kHumpTo - kSmoothHalf);
         for (Real k = std::ceil((lo - anchor) / interval); anchor + k * interval <= hi; k += 1.0) {
             const int32_t t = RoundHalfEven(static_cast<double>(anchor + k * interval));
-            std::vector<Real> row(static_cast<std::size_t>(leads), 0.0);
-            for (int slot = 1; slot <= leads; ++slot) {
-                const int16_t lead = LeadOfSlot(g, slot);
-                row[static_cast<std::size_t>(slot - 1)] =
-                    SmoothedMean(lead, t + kHumpFrom, t + kHumpTo) - SmoothedMean(lead, t - kZeroLine, t - 1);
+            for (std::size_t slot = 1; slot <= leads; ++slot) {
+                const int s = static_cast<int>(slot);
+                hump.push_back(sums.SmoothedMean(s, t + kHumpFrom, t + kHumpTo) -
+                               sums.SmoothedMean(s, t - kZeroLine, t - 1));
             }
-            hump.push_back(row);
             parity.push_back(std::fmod(std::fabs(k), 2.0) > 0.5 ? 1 : 0);
         }
     }
-    out.points = static_cast<int>(hump.size());
+    out.points = static_cast<int>(parity.size());
     if (out.points < kFewestPoints) return out;
-    std::vector<Real> sum(static_cast<std::size_t>(leads), 0.0), score;
-    for (const auto& row : hump)
-        for (int i = 0; i < leads; ++i) sum[static_cast<std::size_t>(i)] += row[static_cast<std::size_t>(i)];
+    std::vector<Real> sum(leads, 0.0), score;
+    for (std::size_t p = 0; p < parity.size(); ++p)
+        for (std::size_t i = 0; i < leads; ++i) sum[i] += hump[p * leads + i];
     Real total = 0.0;
-    for (std::size_t p = 0; p < hump.size(); ++p) {
+    for (std::size_t p = 0; p < parity.size(); ++p) {
         Real s = 0.0;
-        for (std::size_t i = 0; i < sum.size(); ++i) s += (sum[i] - hump[p][i]) * hump[p][i];
+        for (std::size_t i = 0; i < leads; ++i) s += (sum[i] - hump[p * leads + i]) * hump[p * leads + i];
         score.push_back(s);
         total += s;
         if (s > 0.0) ++out.agreeing;
@@ -251,9 +275,10 @@ bool PWaveStands(const AveragedP& p) {
 // in the T-P stretches as it needs): the atrial waves of a fibrillation
 // stand at any point of a lattice whose interval holds some of their
 // periods, and between its points as well.
-bool NothingBetweenPoints(int g, const AtrialLattice& lattice) {
+bool NothingBetweenPoints(const GroupSums& sums, int g, const AtrialLattice& lattice) {
     for (int j = 1; j < kBetweenSteps; ++j) {
-        const AveragedP p = AveragedPWave(g, lattice.anchor + lattice.interval * j / kBetweenSteps, lattice.interval);
+        const AveragedP p =
+            AveragedPWave(sums, g, lattice.anchor + lattice.interval * j / kBetweenSteps, lattice.interval);
         if (p.points < kFewestPoints || PWaveStands(p)) return false;
     }
     return true;
@@ -262,10 +287,10 @@ bool NothingBetweenPoints(int g, const AtrialLattice& lattice) {
 // Step 4's averaged evidence for the lattice: the t value of the points'
 // agreement where the averaged P wave stands at its points and not halfway
 // between them, else 0.
-Real AveragedAgreement(int g, const AtrialLattice& lattice) {
-    const AveragedP on = AveragedPWave(g, lattice.anchor, lattice.interval);
+Real AveragedAgreement(const GroupSums& sums, int g, const AtrialLattice& lattice) {
+    const AveragedP on = AveragedPWave(sums, g, lattice.anchor, lattice.interval);
     if (!PWaveStands(on)) return 0.0;
-    if (PWaveStands(AveragedPWave(g, lattice.anchor + lattice.interval / 2.0, lattice.interval))) return 0.0;
+    if (PWaveStands(AveragedPWave(sums, g, lattice.anchor + lattice.interval / 2.0, lattice.interval))) return 0.0;
     return on.t;
 }
 
@@ -293,7 +318,7 @@ bool Dissociated(int g, const AtrialLattice& lattice) {
 // Step 4 where the single positions are too few: of the trials on which
 // two positions lie, the one whose averaged P wave agrees best with its
 // points; empty where none stands.
-AtrialLattice AveragedLattice(int g, const Positions& pos, int m) {
+AtrialLattice AveragedLattice(const GroupSums& sums, int g, const Positions& pos, int m) {
     AtrialLattice best;
     Real agreement = 0.0;
     for (int i = 1; i <= m; ++i)
@@ -314,7 +339,7 @@ AtrialLattice AveragedLattice(int g, const Positions& pos, int m) {
                     for (Real di = -kRefitReach; di <= kRefitReach; di += 1.0) {
                         trial.anchor = anchor + da;
                         trial.interval = interval + di;
-                        const Real t = AveragedAgreement(g, trial);
+                        const Real t = AveragedAgreement(sums, g, trial);
                         if (t > agreement) {
                             agreement = t;
                             best = trial;
@@ -322,7 +347,7 @@ AtrialLattice AveragedLattice(int g, const Positions& pos, int m) {
                     }
             }
         }
-    if (agreement > 0.0 && NothingBetweenPoints(g, best)) {
+    if (agreement > 0.0 && NothingBetweenPoints(sums, g, best)) {
         best.averaged = best.found_by_average = true;
         best.fits = CountFits(pos, m, best.anchor, best.interval);
         best.candidates = m;
@@ -393,6 +418,7 @@ AtrialLattice FindAtrialLattice(int g) {
         if (p > 0.0) trials[++mt] = p;
     }
     if (mt < kFewestAveragedFits) return best;
+    const GroupSums sums(g);
     std::vector<AtrialLattice> tried;
     for (int i = 1; i <= m; ++i)
         for (int j = i + 1; j <= m; ++j) {
@@ -427,7 +453,7 @@ AtrialLattice FindAtrialLattice(int g) {
     best.candidates = m;
     const bool enough = m >= kFewestCandidates && best.fits >= kFewestFits && 4 * best.fits >= 3 * m;
     if (enough) {
-        best.averaged = AveragedAgreement(g, best) > 0.0 && NothingBetweenPoints(g, best);
+        best.averaged = AveragedAgreement(sums, g, best) > 0.0 && NothingBetweenPoints(sums, g, best);
         best.dissociated = Dissociated(g, best);
         if (best.averaged || best.dissociated) return best;
     }
@@ -436,8 +462,8 @@ AtrialLattice FindAtrialLattice(int g) {
     // holds nor a walk of the PQ through the RR intervals gives way to one
     // the averaged P wave holds.
     if (enough && !SteadyVentricularRate()) return best;
-    AtrialLattice held = m >= kFewestAveragedFits ? AveragedLattice(g, pos, m) : AtrialLattice{};
-    if (!held.found_by_average && mt > m && SteadyVentricularRate()) held = AveragedLattice(g, trials, mt);
+    AtrialLattice held = m >= kFewestAveragedFits ? AveragedLattice(sums, g, pos, m) : AtrialLattice{};
+    if (!held.found_by_average && mt > m && SteadyVentricularRate()) held = AveragedLattice(sums, g, trials, mt);
     if (!held.found_by_average) return enough ? best : AtrialLattice{};
     held.dissociated = Dissociated(g, held);
     return held;
@@ -450,11 +476,12 @@ bool OnAtrialLattice(const AtrialLattice& lattice, long double pos, long double 
 
 long double AtrialHumpContrast(int g, const AtrialLattice& lattice) {
     if (!(lattice.interval > 0.0)) return 0.0;
-    const Real on = AveragedPWave(g, lattice.anchor, lattice.interval).size;
+    const GroupSums sums(g);
+    const Real on = AveragedPWave(sums, g, lattice.anchor, lattice.interval).size;
     Real between = 0.0;
     for (int j = 1; j < kBetweenSteps; ++j) {
         const Real size =
-            AveragedPWave(g, lattice.anchor + lattice.interval * j / kBetweenSteps, lattice.interval).size;
+            AveragedPWave(sums, g, lattice.anchor + lattice.interval * j / kBetweenSteps, lattice.interval).size;
         if (size > between) between = size;
     }
     if (!(on > 0.0)) return 0.0;
