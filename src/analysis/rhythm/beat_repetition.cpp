@@ -707,24 +707,75 @@ constexpr int kMinPauses = 2;
 // intervals such that every interval lies within a class width of the one
 // a period later, the series holding two periods or more and two pauses,
 // each shorter than twice the shortest interval, none shorter than 0.4 s.
-bool RepeatsGroupsClosedByPauses(const std::vector<int>& rr) {
-    if (static_cast<int>(rr.size()) < kMinRepeatIntervals) return false;
+// The shortest such period; 0 where the series repeats no such group.
+std::size_t GroupPeriod(const std::vector<int>& rr) {
+    if (static_cast<int>(rr.size()) < kMinRepeatIntervals) return 0;
     const int shortest = *std::min_element(rr.begin(), rr.end());
-    if (shortest < kShortestGroupInterval) return false;
+    if (shortest < kShortestGroupInterval) return 0;
     int pauses = 0;
     for (const int v : rr) {
         if (static_cast<long double>(v) <= kPauseShare * shortest) continue;
-        if (v >= kPauseMultiple * shortest) return false;
+        if (v >= kPauseMultiple * shortest) return 0;
         ++pauses;
     }
-    if (pauses < kMinPauses) return false;
+    if (pauses < kMinPauses) return 0;
     for (std::size_t period = 2; period <= kLongestGroup && 2 * period <= rr.size(); ++period) {
         bool repeats = true;
         for (std::size_t i = 0; i + period < rr.size() && repeats; ++i)
             repeats = std::abs(rr[i] - rr[i + period]) <= ClassWidth(std::min(rr[i], rr[i + period]));
-        if (repeats) return true;
+        if (repeats) return period;
     }
-    return false;
+    return 0;
+}
+
+bool RepeatsGroupsClosedByPauses(const std::vector<int>& rr) { return GroupPeriod(rr) > 0; }
+
+// A Wenckebach group's pause is shorter than this many of its mean
+// conducted interval.  The pause spans two P-P intervals less the PQ
+// lengthening of the group, each conducted interval one P-P interval plus
+// that cycle's lengthening: so the pause is short of two conducted
+// intervals by the whole lengthening and more (1.86 for a lengthening of
+// 0.04 s at 75 per minute), while a block that drops a P wave at one PQ
+// leaves a pause of two P-P intervals, two conducted intervals exactly.
+constexpr long double kWenckebachPauseShare = 1.9;
+
+// Whether the series repeats groups closed by pauses the Wenckebach way:
+// averaged over the groups, each place of the group holds an interval, one
+// of them the pause; the conducted intervals after the pause shorten, or
+// keep their length, as the PQ lengthens by ever less (none longer than
+// the one before it by more than half a class width, the last no longer
+// than the first), and the pause is shorter than 1.9 of their mean.
+bool RepeatsWenckebachGroups(const std::vector<int>& rr) {
+    const std::size_t period = GroupPeriod(rr);
+    if (period == 0) return false;
+    std::vector<long long> sum(period, 0), count(period, 0);
+    for (std::size_t i = 0; i < rr.size(); ++i) {
+        sum[i % period] += rr[i];
+        ++count[i % period];
+    }
+    std::vector<int> mean(period);
+    for (std::size_t j = 0; j < period; ++j)
+        mean[j] = ToInt32(RoundHalfEven(static_cast<double>(sum[j]) / static_cast<double>(count[j])));
+    const int shortest = *std::min_element(mean.begin(), mean.end());
+    std::size_t pause = 0;
+    int pauses = 0;
+    for (std::size_t j = 0; j < period; ++j)
+        if (static_cast<long double>(mean[j]) > kPauseShare * shortest) {
+            pause = j;
+            ++pauses;
+        }
+    if (pauses != 1) return false;
+    long long conducted = 0;
+    int before = 0;
+    for (std::size_t k = 1; k < period; ++k) {
+        const int v = mean[(pause + k) % period];
+        if (k > 1 && v > before + ClassWidth(before) / 2) return false;
+        before = v;
+        conducted += v;
+    }
+    if (mean[(pause + period - 1) % period] > mean[(pause + 1) % period]) return false;
+    return static_cast<long double>(mean[pause]) * static_cast<long double>(period - 1) <
+           kWenckebachPauseShare * static_cast<long double>(conducted);
 }
 
 // Detections that recur a group later: three in four of them at least.
@@ -782,15 +833,32 @@ std::vector<int> ShortIntervalsJoined(const std::vector<int>& rr) {
 }
 
 // Whether the series, its detections that recur no group later left out,
-// repeats one group of intervals closed by a pause; or so once its short
-// intervals are joined to the next.
-bool ShowsGroupsClosedByPauses(const std::vector<int>& rr) {
+// repeats one group of intervals closed by a pause, of the given shape
+// (RepeatsGroupsClosedByPauses, or a narrower one that implies it); or so
+// once its short intervals are joined to the next.
+bool ShowsGroupsClosedByPauses(const std::vector<int>& rr, bool (*shape)(const std::vector<int>&)) {
     for (const std::vector<int>& series : {rr, ShortIntervalsJoined(rr)}) {
-        if (RepeatsGroupsClosedByPauses(series)) return true;
-        for (std::size_t span = 2; span <= kLongestGroup; ++span)
-            if (!IntervalsOfRecurringDetections(series, span).empty()) return true;
+        if (shape(series)) return true;
+        for (std::size_t span = 2; span <= kLongestGroup; ++span) {
+            const std::vector<int> kept = IntervalsOfRecurringDetections(series, span);
+            if (!kept.empty() && shape(kept)) return true;
+        }
     }
     return false;
+}
+
+// Whether every lead group has a recorded lead whose main peaks show groups
+// closed by pauses of the given shape.
+bool EveryGroupShowsGroupsClosedByPauses(bool (*shape)(const std::vector<int>&)) {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 1) return false;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        bool shown = false;
+        for (int k = 1; k <= wa.layout.ChannelsPerGroup && !shown; ++k)
+            shown = ShowsGroupsClosedByPauses(PeakIntervals(g, LeadOfSlot(g, k)), shape);
+        if (!shown) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -849,17 +917,9 @@ bool UnevenBeatsShown() {
     return JudgeBeatRepetition() == BeatRepetition::kUneven;
 }
 
-bool BeatsRepeatGroupsClosedByPauses() {
-    const WorkArea& wa = WA();
-    if (wa.layout.GroupCount < 1) return false;
-    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
-        bool shown = false;
-        for (int k = 1; k <= wa.layout.ChannelsPerGroup && !shown; ++k)
-            shown = ShowsGroupsClosedByPauses(PeakIntervals(g, LeadOfSlot(g, k)));
-        if (!shown) return false;
-    }
-    return true;
-}
+bool BeatsRepeatGroupsClosedByPauses() { return EveryGroupShowsGroupsClosedByPauses(RepeatsGroupsClosedByPauses); }
+
+bool BeatsRepeatWenckebachGroups() { return EveryGroupShowsGroupsClosedByPauses(RepeatsWenckebachGroups); }
 
 bool RegularBeatsAmongExtraDetections() {
     const WorkArea& wa = WA();

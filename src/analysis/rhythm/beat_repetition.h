@@ -45,6 +45,16 @@ bool UnevenBeatsShown();
 // intervals); a fibrillation's intervals repeat no group.
 bool BeatsRepeatGroupsClosedByPauses();
 
+// Beats in groups closed by pauses (as BeatsRepeatGroupsClosedByPauses)
+// whose shape is that of AV conduction lengthening by ever less until a P
+// wave is dropped: averaged over the groups, the conducted intervals after
+// each pause shorten or keep their length, none lengthening by more than
+// half a class width and the last no longer than the first, and the pause
+// is shorter than 1.9 times their mean.  A block that drops a P wave at one
+// PQ keeps its conducted intervals equal and leaves a pause of two of
+// them.
+bool BeatsRepeatWenckebachGroups();
+
 // A regular rhythm among extra detections: in every lead group a chain of
 // the group's detections, from the record's first interval to its last,
 // steps at one interval from beat to beat (within a tenth of it), holds

@@ -9,7 +9,8 @@
 //      extrasystoles over classes below 6 and over class 7;
 //   3. no P and PQ durations for the dissociated classes (not in the
 //      layouts from 3 on);
-//   4. Mobitz type 1 from the largest and smallest cycle PQ;
+//   4. Mobitz type 1 from the largest and smallest cycle PQ, or from the
+//      shape of the groups of beats where a Mobitz type 2 block was read;
 //   5. atrial rate;
 //   6. conduction ratio of the atrial to the ventricular rate;
 //   7. heart rates of row 0 and row 1 (one rate in row 0 for a regular
@@ -61,6 +62,16 @@ void SetRhythmClassAndAvRatio() {
         rec.EcgCodes[ecg_code::kRhythmClass] = static_cast<int16_t>(cls);
         row0[ecg_field::kSmallestPq] = smallest;
         row0[ecg_field::kLargestPq] = largest;
+    }
+
+    // A dropped beat taken for Mobitz type 2 where the single cycles' PQ
+    // lengthening was lost (muscle noise over the P waves): beats in alike
+    // groups whose conducted intervals shorten towards a pause short of two
+    // of them are the Wenckebach course, which a block at one PQ never
+    // gives (its pause is two conducted intervals exactly).
+    if (cls == kMobitz2 && BeatsRepeatWenckebachGroups()) {
+        cls = kMobitz1;
+        rec.EcgCodes[ecg_code::kRhythmClass] = static_cast<int16_t>(cls);
     }
 
     // Atrial rate: of the atrial waves for migration, flutter and atrial

@@ -1047,6 +1047,60 @@ TEST_F(MuscleNoiseAvBlockAnswer, NoisyWenckebachGroupsReadNoFibrillation) {
     for (const NoisyLinesCase& c : cases) ExpectNoisyLines(c);
 }
 
+// Wenckebach blocks, 4:3, 3:2 and 5:4 (the PQ lengthening by ever less
+// before each blocked P wave), atria at 75 and 90 per minute, under 0.1 to
+// 0.2 mV per limb electrode (141 to 283 microvolts in lead I).  The noise
+// drowns the PQ course of the single cycles, and the dropped beat alone
+// read "-АВ-блокада II степени (Мобитц II)", level 6.  The beats still
+// repeat alike groups whose conducted intervals shorten towards a pause
+// short of two of them: each reads the Mobitz type I block at the level and
+// urgency of the draw without noise.  A block that drops a P wave at one PQ
+// (its pause two conducted intervals), clean and under the same noise,
+// keeps its Mobitz type II reading, and a 2:1 block its own line.
+TEST_F(MuscleNoiseAvBlockAnswer, NoisyWenckebachGroupsReadMobitzOne) {
+    struct Case {
+        NoisyDraw draw;
+        std::string must, must_not;
+    };
+    const auto conduction = [](double pp_s, const std::vector<double>& pq, uint32_t seed) {
+        SyntheticEcgOptions o = SinusAt(seed, 75);
+        o.sample_rate = 250;
+        o.beats = AvConduction(pp_s, pq, pp_s > 0.7 ? 13 : 15);
+        return o;
+    };
+    const std::vector<double> four_to_three = {0.16, 0.26, 0.32, -0.32}, three_to_two = {0.16, 0.26, -0.26},
+                              five_to_four = {0.16, 0.24, 0.28, 0.30, -0.30};
+    const std::vector<double> one_pq = {0.16, 0.16, 0.16, -0.16}, one_pq_3_2 = {0.18, 0.18, -0.18},
+                              two_to_one = {0.2, -0.2};
+    const std::string mobitz1 = "АВ-блокада II степени (Мобитц I)", mobitz2 = "АВ-блокада II степени (Мобитц II)";
+    const Case cases[] = {
+        {{"Wenckebach 4:3 at 75, 212 uV, noise 1", conduction(0.8, four_to_three, 3), LeadIUv(0.15), kChestShare, 1},
+         mobitz1, "Мобитц II"},
+        {{"Wenckebach 3:2 at 90, 283 uV, noise 1", conduction(0.667, three_to_two, 3), LeadIUv(0.2), kChestShare, 1},
+         mobitz1, "Мобитц II"},
+        {{"Wenckebach 5:4 at 90, 141 uV, noise 1", conduction(0.667, five_to_four, 3), LeadIUv(0.1), kChestShare, 1},
+         mobitz1, "Мобитц II"},
+        {{"Wenckebach 5:4 at 75, 212 uV, noise 2", conduction(0.8, five_to_four, 7), LeadIUv(0.15), kChestShare, 2},
+         mobitz1, "Мобитц II"},
+        {{"one PQ 4:3 at 75, clean", conduction(0.8, one_pq, 3), 0, kChestShare, 1}, mobitz2, "Мобитц I)"},
+        {{"one PQ 4:3 at 90, 283 uV, noise 1", conduction(0.667, one_pq, 3), LeadIUv(0.2), kChestShare, 1}, mobitz2,
+         "Мобитц I)"},
+        {{"one PQ 3:2 at 75, 212 uV, noise 2", conduction(0.8, one_pq_3_2, 3), LeadIUv(0.15), kChestShare, 2},
+         mobitz2, "Мобитц I)"},
+        {{"2:1 at 75, 212 uV, noise 1", conduction(0.8, two_to_one, 3), LeadIUv(0.15), kChestShare, 1},
+         "АВ-блокада II степени (ЧПС  75", "Мобитц"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json clean = AnswerUnderNoise({c.draw.name, c.draw.options, 0, kChestShare, 1});
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {c.must}, {c.must_not});
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]) << Joined(lines);
+    }
+}
+
 // Complete blocks with atria at 75 per minute under 0.05 mV per limb
 // electrode (71 microvolts in lead I), where the noise reaches the
 // broadband level in only two to seven of the twelve leads.  The noise
