@@ -42,6 +42,12 @@
 // there, and the longer stretch, reaching into that R', reads the R''s lead
 // vector for the T wave's).
 //
+// Where the residue's largest hump is a wave of the complex before (0.5 mV
+// or more over the leads: the late R' of a right bundle-branch block
+// running on past the end found) and no P wave, a P wave starting under
+// that wave's tail is the hump left once that wave's lead vector is
+// cleared too, between its apex and the QRS.
+//
 // At 130 per minute or more the T wave of a wide complex runs up to the P
 // wave on its down-slope, and the residue's largest hump may be the T
 // wave's, inverted in II: the P wave is then sought as a hump of its own
@@ -56,7 +62,8 @@
 // samples or less or a mean RR of 83 to 115 without a P phase in II,
 // most intervals regular in every group); the averaged stretch; the T wave's lead vector, taken again
 // with the first residue's hump left out; the residue and its hump; the
-// fitted P heights; the PQ and the lead P waves; where none is found, the
+// fitted P heights (short of a wave of the complex before, that wave's
+// lead vector cleared too); the PQ and the lead P waves; where none is found, the
 // same from the complexes' typical end, and for wide complexes from their
 // leads' earliest ends.
 #include <algorithm>
@@ -376,6 +383,39 @@ bool TWavePastTail(const Stretch& x, int apex, int k_max) {
 
 bool PWaveAtApex(const Stretch& x, const Stretch& y, int apex, int k_max, bool clear_on_both_sides, int searched);
 
+// The residue at the apex is kTallestPMm or more over the leads: no P
+// wave's, a wave of the complex before (the late R' of a right
+// bundle-branch block, whose lead vector is not the T wave's, running on
+// past the complex's end found).
+bool WaveOfComplexBefore(const Stretch& y, int apex) {
+    const std::size_t at = static_cast<std::size_t>(apex);
+    double size = 0.0;
+    for (int lead = 1; lead <= kStretchLeads; ++lead) size += y[lead][at] * y[lead][at];
+    return std::sqrt(size) >= kTallestPMm * kUnitsPerMm;
+}
+
+// The P wave standing on the down-slope of a wave of the complex before
+// whose apex stands `wave_apex` samples before the QRS onset.  A P wave
+// starting under that wave's tail adds no hump of its own to the residue,
+// which falls steadily from the wave's apex towards the QRS, and the P
+// heights fitted there follow the wave, not the P wave: the stretch and
+// its residue are cleared again of the residue's own direction at that
+// apex, the wave's lead vector, up to the apex, and the P wave is the hump
+// left between that apex and the QRS, standing clear on both sides.  A
+// shorter stretch that ended under the wave judged the hump beside its
+// rising tail, not this one: no apex already searched is passed over.
+bool PWaveShortOfWaveBefore(const Stretch& x, const Stretch& y, int wave_apex) {
+    if (wave_apex - 1 <= kNearestPApex) return false;
+    const std::size_t at = static_cast<std::size_t>(wave_apex);
+    double size = 0.0;
+    for (int lead = 1; lead <= kStretchLeads; ++lead) size += y[lead][at] * y[lead][at];
+    size = std::sqrt(size);
+    std::vector<double> w(kStretchLeads + 1, 0.0);
+    for (int lead = 1; lead <= kStretchLeads; ++lead) w[static_cast<std::size_t>(lead)] = y[lead][at] / size;
+    const Stretch z = Residue(y, w, wave_apex);
+    return PWaveAtApex(Residue(x, w, wave_apex), z, ResidueApex(z, wave_apex - 1, kNearestPApex), wave_apex, true, 0);
+}
+
 // The P wave's height in a lead measured against the T wave under it, from
 // its fitted height and the residue at the apex (signal units).  The fit
 // splits the stretch along the T wave's lead vector between the T wave's
@@ -424,7 +464,9 @@ bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool
     // and its onset is then the stretch's end.
     int apex = ResidueApex(y, k_max);
     if (apex > k_max - kApexInside) apex = ResidueApex(y, k_max - kApexInside);
-    if (PWaveAtApex(x, y, apex, k_max, typical_end, searched)) return true;
+    if (PWaveAtApex(x, y, apex, k_max, typical_end, searched) ||
+        (WaveOfComplexBefore(y, apex) && PWaveShortOfWaveBefore(x, y, apex)))
+        return true;
     // At 130 per minute or more the T wave of a wide complex before keeps
     // more of the residue than the P wave standing on its down-slope: the
     // largest hump is the T wave's or the complex's own wave, no P wave of

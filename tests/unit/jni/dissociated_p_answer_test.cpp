@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/work_area.h"
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
 #include "support/dissociation_recordings.h"
@@ -748,5 +749,50 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveIsMeasuredAgainstTheTWaveUnderIt) {
         const LinesCase c = {name.c_str(), o, AllLeads(), must, must_not};
         SCOPED_TRACE(c.name);
         ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
+    }
+}
+
+// A sinus tachycardia at 130-140 per minute through a complete right
+// bundle-branch block with a first-degree AV block (PQ 0.28-0.32 s): each P
+// wave starts under the late R' of the complex before, which runs on past
+// that complex's end found, and the residue of the averaged stretch falls
+// steadily from the R' apex to the QRS with no hump of the P wave's own.
+// Cleared of the R''s lead vector too, the stretch shows the P wave, upright
+// in II and aVF, at the drawn PQ: the sinus rhythm with its block and its
+// PQ, never the wide-QRS tachycardia from the R' tail.  Ventricular
+// tachycardias keep the wide-QRS line, urgent: dissociated P waves at
+// 140 per minute, retrograde P waves inverted in II, III and aVF at
+// 150 per minute.
+TEST_F(DissociatedPAnswer, PWaveUnderTheTailOfALateRWaveGivesTheSinusRhythmAndItsPq) {
+    const std::string kRbbb = "-Полная блокада правой ножки пучка Гиса";
+    const std::string kFirstDegree = "-АВ-блокада I степени";
+    struct Draw {
+        double bpm, pq_s;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{130, 0.32, 500}, {140, 0.28, 501}, {130, 0.32, 502}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = RightBundleBranchBlock(d.seed);
+        o.sample_rate = 250;
+        o.heart_rate_bpm = d.bpm;
+        o.pq_s = d.pq_s;
+        const std::string name = RateAndPqName(d.bpm, d.pq_s, o.sample_rate, d.seed);
+        const LinesCase c = {name.c_str(), o, AllLeads(), {"-Синусовый ритм с ЧСС ", kRbbb, kFirstDegree},
+                             {"широкими комплексами", kUndetermined}};
+        SCOPED_TRACE(c.name);
+        ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
+        EXPECT_NEAR(WA().meas.Measurements.Values[0][tpar::ecg_field::kPq], d.pq_s, 0.02);
+    }
+    std::vector<std::string> none = {"Синусов", "предсерд", "WPW", kUndetermined};
+    none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
+    const LinesCase controls[] = {
+        {"dissociated P waves, 140 per minute", DissociatedTachycardia(41, 250, 140, 2.2, 0.65), AllLeads(), {kWide},
+         none, "7"},
+        {"retrograde P waves, RP 0.22 s, 150 per minute", RetrogradeConductedTachycardia(42, 250, 150, 0.22),
+         AllLeads(), {kWide}, none, "7"},
+    };
+    for (const LinesCase& c : controls) {
+        SCOPED_TRACE(c.name);
+        ExpectLevel(AnswerWithLines(c), c.level);
     }
 }
