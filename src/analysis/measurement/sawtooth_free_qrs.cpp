@@ -1,6 +1,7 @@
 #include "analysis/measurement/sawtooth_free_qrs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -20,9 +21,14 @@ constexpr int32_t kLongestLag = 62;
 // median interval between the beats (a ventricular rhythm repeats at its
 // own interval, which no lag within this reach finds).
 constexpr int32_t kLagPerIntervalNum = 2, kLagPerIntervalDen = 3;
-// The stretch before the apex the sawtooth is sought in: from this share of
-// the median interval back to kComplexReach before the apex.
-constexpr int32_t kStretchPerIntervalNum = 3, kStretchPerIntervalDen = 4;
+// The stretch before the apex the sawtooth is sought in: from these shares
+// of the median interval (twentieths, ascending) back to kComplexReach
+// before the apex.  The stretch and its copy one lag earlier fall on the
+// waves' steep limbs at one start and miss them at another, and the T wave
+// of the beat before reaches into the copy of the longest: the start that
+// leaves the least is taken.
+constexpr std::array<int32_t, 3> kStretchShares{15, 16, 17};
+constexpr int32_t kStretchShareDen = 20;
 constexpr int32_t kComplexReach = 25;  // samples: the complex lies within 0.1 s of its apex
 constexpr int32_t kLagMargin = 4;      // samples kept short of one lag past the onset
 constexpr int32_t kShortestStretch = 12;
@@ -91,7 +97,7 @@ int32_t GroupWidth(int16_t group) {
     if (beats.apexes.size() < kFewestBeats) return 0;
     const int32_t longest_lag = std::min(kLongestLag, kLagPerIntervalNum * beats.median_interval / kLagPerIntervalDen);
     if (longest_lag < kShortestLag) return 0;
-    const int32_t back = kStretchPerIntervalNum * beats.median_interval / kStretchPerIntervalDen;
+    const int32_t back = kStretchShares.back() * beats.median_interval / kStretchShareDen;
     const int32_t fwd = kComplexReach + longest_lag;
     const int leads = wa.layout.ChannelsPerGroup;
     const auto width = static_cast<std::size_t>(back + fwd + 1);
@@ -113,11 +119,13 @@ int32_t GroupWidth(int16_t group) {
     if (count < static_cast<int>(kFewestBeats)) return 0;
     const auto at = [&](int k, int32_t d) { return sum[static_cast<std::size_t>(k) * width + static_cast<std::size_t>(d + back)] / count; };
 
-    // The lag that leaves the least of the stretch before the complex.
+    // The lag that leaves the least of the stretch before the complex, the
+    // stretch starting at each of its starts.
     double best = -1.0, best_energy = 0.0;
     int32_t lag = 0;
+    for (const int32_t share : kStretchShares)
     for (int32_t l = kShortestLag; l <= longest_lag; ++l) {
-        const int32_t first = -back + l, last = -kComplexReach;
+        const int32_t first = -(share * beats.median_interval / kStretchShareDen) + l, last = -kComplexReach;
         if (last - first + 1 < kShortestStretch) continue;
         double residue = 0.0, energy = 0.0;
         const int32_t n = last - first + l + 1;

@@ -21,16 +21,18 @@ namespace ecg {
 // onset, with the sign of the group's median complex).  The atrial interval
 // is the lag from 240 to 350 per minute, two thirds of the median interval
 // at most, that leaves the least of the stretch before the complex (from
-// three quarters of the median interval back to 0.1 s before the apex, each
-// lead less its straight line) when the stretch less its copy one lag
+// 0.75, 0.8 or 0.85 of the median interval back to 0.1 s before the apex,
+// the start that leaves the least, each lead less its straight line) when
+// the stretch less its copy one lag
 // earlier is taken; a sawtooth stands where that residue is half the
 // stretch's energy or less.  The averaged cycle less its copy one lag
 // earlier, each lead weighed against its own largest difference within
 // 0.1 s of the apex, is summed in squares over the leads; the width runs
 // from the first to the last sample within 0.1 s of the apex whose sum is a
 // twentieth of the peak's or more (the end not reaching one lag past the
-// onset).  The widest group's width is returned.  A narrow complex measures
-// 15 to 26 samples, a bundle-branch block 29 to 51.
+// onset).  The widest group's width is returned.  A narrow complex under
+// waves that run into it on both sides measures 15 to 28 samples, a
+// bundle-branch block 29 to 51.
 int32_t SawtoothFreeQrsWidth();
 
 }  // namespace ecg
