@@ -45,6 +45,18 @@
 // choice of the longest lead or in the average.  A bundle-branch block
 // widens the complex in every lead, so its median is wide and its leads stay.
 //
+// Waves two and a half times the usual size and more run into the complex
+// on both sides in most leads, whether the rhythm reads flutter or not (the
+// waves taken for P waves or beats of their own), and the duration came out
+// 0.16 to 0.30 s.  Where the duration comes out wide, the complex is told
+// from the sawtooth by its period (SawtoothFreeQrsWidth): where it is told
+// narrow, a lead that measures more than kSawtoothLimbExcess longer (or
+// longer than kLongestBesideNarrowSawtooth) took a wave in, and stays out of
+// the choice of the longest lead, the average and the raise by V1 and V2;
+// nor is the duration raised to the fused width of a fast wide rhythm.
+// Where no lead is left, the duration stands.  A complex told wide (a
+// bundle-branch block) keeps its leads.
+//
 // Steps, in order: the longest lead (and the one longest before it), the
 // adult choice, the threshold passes with their mean and refinement, the
 // result into row 0 field 28, the raise by V1 and V2, the raise to the fused
@@ -57,6 +69,7 @@
 #include "analysis/analysis_limits.h"
 #include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/measurement/global_measurement_steps.h"
+#include "analysis/measurement/sawtooth_free_qrs.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "base/rounding.h"
@@ -98,6 +111,19 @@ inline constexpr double kAtrialWavesPerBeat = 1.5;
 // s above the median of the leads' durations: in a flutter, a lead that
 // long has taken a flutter wave's limb into its complex.
 inline constexpr float kFlutterLimbExcess = 0.03f;
+
+// s above the width of the complex told from the sawtooth
+// (SawtoothFreeQrsWidth, which takes in the complex's steep part): a lead
+// longer than that has taken a wave's limb in.
+inline constexpr float kSawtoothLimbExcess = 0.02f;
+// samples: a complex told from the sawtooth at least this wide is the
+// complex of a block (0.116 s and more drawn with a bundle-branch block,
+// 0.06 to 0.104 s for a narrow one), whose leads keep their durations.
+inline constexpr int32_t kNarrowSawtoothFreeWidth = 28;
+// s: the longest a lead may measure beside a narrow complex told from the
+// sawtooth, whose leads' durations never make it wide (0.114 s is averaged
+// and rounded to 0.11 s at most).
+inline constexpr float kLongestBesideNarrowSawtooth = 0.114f;
 
 inline constexpr int16_t kLeadV1 = 7;
 inline constexpr int16_t kLeadV2 = 8;
@@ -156,30 +182,30 @@ float QrsSwing(int16_t lead) {
 // leads with a QRS swing above 5 mm and under 0.24 s (the lower of the two
 // middle ones of an even count) plus kFlutterLimbExcess; otherwise no
 // limit (kLongestQrsSingle).
-float LongestOwnQrs() {
+float LongestOwnQrs(float cap) {
     const WorkArea& wa = WA();
-    if (!FlutterRead()) return kLongestQrsSingle;
+    if (!FlutterRead()) return cap;
     std::vector<float> durations;
     for (int k = 1; k <= wa.layout.LeadCount; ++k) {
         const int16_t lead = wa.layout.LeadOrder[k];
         const float qrs = wa.meas.Measurements.Values[lead][lead_field::kQrs];
         if (QrsSwing(lead) > 5.0f && qrs > 0.0f && qrs < kLongestQrsSingle) durations.push_back(qrs);
     }
-    if (durations.empty()) return kLongestQrsSingle;
+    if (durations.empty()) return cap;
     std::sort(durations.begin(), durations.end());
-    return std::min(kLongestQrsSingle, durations[(durations.size() + 1) / 2 - 1] + kFlutterLimbExcess);
+    return std::min(cap, durations[(durations.size() + 1) / 2 - 1] + kFlutterLimbExcess);
 }
 
 // The lead with the longest QRS below 0.24 s (and within LongestOwnQrs)
 // among the leads with enough amplitude (longest), and the lead that held
 // that place before it was found (previous); 0 for none.
-void FindLongestLead(int16_t& longest, int16_t& previous) {
+void FindLongestLead(int16_t& longest, int16_t& previous, float cap) {
     const WorkArea& wa = WA();
     const float min_swing = wa.layout.ChannelsPerGroup < 3 ? 2.0f : 5.0f;
     longest = 0;
     previous = 0;
     float largest = 0.0f;
-    const float own = LongestOwnQrs();
+    const float own = LongestOwnQrs(cap);
     for (int k = 1; k <= wa.layout.LeadCount; ++k) {
         const int16_t lead = wa.layout.LeadOrder[k];
         const float qrs = wa.meas.Measurements.Values[lead][lead_field::kQrs];
@@ -201,10 +227,10 @@ bool ClearSecondR(int16_t lead, long double height) {
 }
 
 // The averaged QRS duration of the leads other than `excluded`.
-double AverageQrs(int16_t excluded) {
+double AverageQrs(int16_t excluded, float cap) {
     const WorkArea& wa = WA();
     const auto& layout = wa.layout;
-    const float own = LongestOwnQrs();
+    const float own = LongestOwnQrs(cap);
     auto averaged = [&](int16_t lead) {
         const float qrs = wa.meas.Measurements.Values[lead][lead_field::kQrs];
         return lead != excluded && PassesChestRuleForAverage(lead) && QrsSwing(lead) > 5.0f &&
@@ -287,39 +313,64 @@ float AveragedQrsWidth() {
     return narrowest;
 }
 
+
+// The duration from the lead rows no longer than `cap` (s).
+double LeadRowsDuration(float cap) {
+    const WorkArea& wa = WA();
+    const Tpar& m = wa.meas.Measurements;
+    int16_t longest = 0, previous = 0;
+    FindLongestLead(longest, previous, cap);
+    if (longest != 0 && wa.patient.PatientAge >= kAdultAge) {
+        if (ClearSecondR(longest, kSecondRHeight) || wa.layout.LayoutLeadCount < 6) return m.Values[longest][lead_field::kQrs];
+        if (previous != 0 && ClearSecondR(previous, kSecondLeadRHeight)) return m.Values[previous][lead_field::kQrs];
+    }
+    return longest == 0 ? 0.0 : AverageQrs(wa.layout.ChannelsPerGroup == 1 ? 0 : longest, cap);
+}
+
+// The longest a lead may measure beside a sawtooth of flutter waves: the
+// width of the complex told from it plus kSawtoothLimbExcess; no limit
+// (kLongestQrsSingle) where no sawtooth stands.
+float SawtoothCap() {
+    const int32_t width = SawtoothFreeQrsWidth();
+    if (width <= 0 || width >= kNarrowSawtoothFreeWidth) return kLongestQrsSingle;
+    return std::min(kLongestBesideNarrowSawtooth,
+                    static_cast<float>(width) / static_cast<float>(kAnalysisRate) + kSawtoothLimbExcess);
+}
+
 }  // namespace
 
 void MeasureQrsDuration() {
     WorkArea& wa = WA();
     Tpar& m = wa.meas.Measurements;
 
-    int16_t longest = 0, previous = 0;
-    FindLongestLead(longest, previous);
-    double result = 0.0;
-    bool decided = longest == 0;
-    if (!decided && wa.patient.PatientAge >= kAdultAge) {
-        if (ClearSecondR(longest, kSecondRHeight) || wa.layout.LayoutLeadCount < 6) {
-            result = m.Values[longest][lead_field::kQrs];
-            decided = true;
-        } else if (previous != 0 && ClearSecondR(previous, kSecondLeadRHeight)) {
-            result = m.Values[previous][lead_field::kQrs];
-            decided = true;
+    double result = LeadRowsDuration(kLongestQrsSingle);
+    // A wide duration beside a sawtooth of flutter waves: the leads that took
+    // a wave's limb in are left out where the others measure the complex.
+    bool sawtooth = false;
+    float cap = kLongestQrsSingle;
+    if (static_cast<float>(result) >= kWideQrs) {
+        cap = SawtoothCap();
+        sawtooth = cap < kLongestQrsSingle;
+        if (sawtooth && cap < static_cast<float>(result)) {
+            const double own = LeadRowsDuration(cap);
+            if (own > 0.0) result = own;
         }
     }
-    if (!decided) result = AverageQrs(wa.layout.ChannelsPerGroup == 1 ? 0 : longest);
     m.Values[0][ecg_field::kQrs] = static_cast<float>(result);
 
     // V1 and V2 with a two-peaked complex raise the duration, whatever their
-    // length and the layout.
+    // length and the layout (beside a sawtooth, within its limit: the
+    // second peak is a wave's limb).
     for (const int16_t lead : {kLeadV1, kLeadV2}) {
         const int16_t form = m.LeadCodes[lead][lead_code::kQrsShape];
         if ((form == kSecondRForm || form == kNotchedForm) && !FibrillationOrFlutter() &&
-            m.Values[lead][lead_field::kQrs] > m.Values[0][ecg_field::kQrs])
+            m.Values[lead][lead_field::kQrs] > m.Values[0][ecg_field::kQrs] &&
+            (!sawtooth || m.Values[lead][lead_field::kQrs] <= cap))
             m.Values[0][ecg_field::kQrs] = m.Values[lead][lead_field::kQrs];
     }
 
     if (FastWideRhythm() && m.Values[0][ecg_field::kQrs] < kWideQrs && !FlutterWavesBetweenComplexes() &&
-        !FlutterRead()) {
+        !FlutterRead() && !sawtooth) {
         const float fused = FusedQrsWidth();
         // A fused width of 0.24 s or more spans more than one complex.
         if (fused > m.Values[0][ecg_field::kQrs] && fused < kLongestQrsSingle) m.Values[0][ecg_field::kQrs] = fused;

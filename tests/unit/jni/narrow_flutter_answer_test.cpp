@@ -738,3 +738,32 @@ TEST_F(NarrowFlutterAnswer, LoneTallFlutterWaveThreeToOneIsNoBeat) {
         EXPECT_EQ(NumbersOf(doc["mainParameters"]["heartRate"]["value"].get<std::string>(), '-').size(), 1u);
     }
 }
+
+// Flutter conducted 3:1 at 280 and 290 per minute whose waves are 2.5 and 3
+// times the default (0.5 to 0.6 mV in II), a wave starting 0.14 to 0.18 s
+// before the R apex.  The waves run into the complex on both sides in most
+// leads (II, III, aVF, aVR, aVL, V1, V2: 0.12 to 0.29 s for a drawn QRS of
+// about 95 ms), so neither the longest lead nor a median over the leads
+// told the complex, and the duration read 0.18 to 0.20 s with the wide-QRS
+// tachycardia line, urgent.  The averaged cycle less its copy one flutter
+// interval earlier leaves the complex alone: told narrow so, the leads that
+// measure longer than it took the waves in.
+TEST_F(NarrowFlutterAnswer, SawtoothOnBothSidesOfTheComplexMakesNoWideQrs) {
+    const TallFlutterCase cases[] = {
+        {"280 per minute, waves 3 times the default, 0.14 s before the R apex", 250, 54, 280, 3.0, 0.14, 0.0},
+        {"280 per minute, waves 3 times the default, 0.18 s before the R apex", 250, 52, 280, 3.0, 0.18, 0.0},
+        {"290 per minute, waves 3 times the default, 0.14 s before the R apex", 250, 52, 290, 3.0, 0.14, 0.0},
+        {"290 per minute, waves 2.5 times the default, 0.14 s before the R apex", 250, 53, 290, 2.5, 0.14, 0.0},
+    };
+    for (const TallFlutterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), 3, c.wave_scale, c.av_s);
+        o.atrial.flutter_rate_per_min = c.rate;
+        o.sample_rate = c.sample_rate;
+        const LinesCase lines{c.name, o, AllLeads(), {}, {kWide, "проводимости", "ножки", "повреждение", "подъём"}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_LT(AnswerQrs(doc), 0.11);
+    }
+}
