@@ -25,7 +25,10 @@
 //      the atrial interval, nor as the waves of a fibrillation stand);
 //      a lattice of enough positions is held against the same evidence,
 //      and one that it does not hold and whose P waves do not walk through
-//      the RR intervals (step 5) gives way to a lattice it holds;
+//      the RR intervals (step 5) gives way to a lattice it holds; one whose
+//      P waves walk but that it does not hold is refitted by it within a
+//      few samples (positions within 0.024 s of their points leave the
+//      interval uncertain by that much) and kept so where it then holds it;
 //   5. the lattice's P waves are dissociated from the ventricles when the
 //      RR interval stands 0.04 s or more from every whole multiple of the
 //      atrial interval, and neighbouring cycles on the lattice step their
@@ -315,6 +318,26 @@ bool Dissociated(int g, const AtrialLattice& lattice) {
     return steps >= 2 || lattice.averaged;
 }
 
+// The trial lattice refitted by the averaged P wave within kRefitReach of
+// its anchor and interval: the refit at which the points agree best with
+// the averaged P wave, and that agreement's t value; empty, and 0, where it
+// stands at none.
+AtrialLattice AveragedRefit(const GroupSums& sums, int g, const AtrialLattice& trial, Real& agreement) {
+    AtrialLattice best, shifted = trial;
+    agreement = 0.0;
+    for (Real da = -kRefitReach; da <= kRefitReach; da += 2.0)
+        for (Real di = -kRefitReach; di <= kRefitReach; di += 1.0) {
+            shifted.anchor = trial.anchor + da;
+            shifted.interval = trial.interval + di;
+            const Real t = AveragedAgreement(sums, g, shifted);
+            if (t > agreement) {
+                agreement = t;
+                best = shifted;
+            }
+        }
+    return best;
+}
+
 // Step 4 where the single positions are too few: of the trials on which
 // two positions lie, the one whose averaged P wave agrees best with its
 // points; empty where none stands.
@@ -334,17 +357,12 @@ AtrialLattice AveragedLattice(const GroupSums& sums, int g, const Positions& pos
                 // Two or three positions within 0.024 s of their points
                 // leave the interval uncertain by a few samples: the
                 // averaged P wave sets it, and the anchor with it.
-                const Real anchor = trial.anchor, interval = trial.interval;
-                for (Real da = -kRefitReach; da <= kRefitReach; da += 2.0)
-                    for (Real di = -kRefitReach; di <= kRefitReach; di += 1.0) {
-                        trial.anchor = anchor + da;
-                        trial.interval = interval + di;
-                        const Real t = AveragedAgreement(sums, g, trial);
-                        if (t > agreement) {
-                            agreement = t;
-                            best = trial;
-                        }
-                    }
+                Real t = 0.0;
+                const AtrialLattice refit = AveragedRefit(sums, g, trial, t);
+                if (t > agreement) {
+                    agreement = t;
+                    best = refit;
+                }
             }
         }
     if (agreement > 0.0 && NothingBetweenPoints(sums, g, best)) {
@@ -455,6 +473,22 @@ AtrialLattice FindAtrialLattice(int g) {
     if (enough) {
         best.averaged = AveragedAgreement(sums, g, best) > 0.0 && NothingBetweenPoints(sums, g, best);
         best.dissociated = Dissociated(g, best);
+        // Positions within 0.024 s of their points leave the interval of a
+        // lattice fitted over few of them uncertain by a few samples, enough
+        // for the averaged P wave to miss the points far from the anchor:
+        // the averaged P wave sets it.
+        if (best.dissociated && !best.averaged) {
+            Real t = 0.0;
+            AtrialLattice refit = AveragedRefit(sums, g, best, t);
+            if (t > 0.0 && NothingBetweenPoints(sums, g, refit)) {
+                refit.averaged = true;
+                refit.dissociated = Dissociated(g, refit);
+                if (refit.dissociated) {
+                    refit.fits = CountFits(pos, m, refit.anchor, refit.interval);
+                    best = refit;
+                }
+            }
+        }
         if (best.averaged || best.dissociated) return best;
     }
     // Over a ventricular rhythm that keeps its rate, as an escape rhythm

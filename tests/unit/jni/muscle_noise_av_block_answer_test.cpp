@@ -1251,3 +1251,19 @@ TEST_F(MuscleNoiseAvBlockAnswer, EscapeAtSimpleFractionOfAtrialRateKeepsComplete
         EXPECT_EQ(clean["decision"]["cito"], "true") << Joined(ConclusionLines(clean));
     }
 }
+
+// A complete block (atria at 75 per minute, a narrow escape at 40) under
+// 0.15 mV per limb electrode (212 microvolts in lead I): three of the four
+// cycles' own P waves lie on a lattice whose P waves walk through the RR
+// intervals, but positions within 0.024 s of their points fitted it 4
+// samples long, and the P wave averaged at its points, missing the far
+// ones, did not hold it; no point of the lattice was counted as a blocked
+// P wave, and the answer read "-Ритм не определён / -Запись непригодна для
+// анализа", level 3, not urgent.  Refitted by the averaged P wave, the
+// lattice keeps the block urgent at the level of the draw without noise.
+TEST_F(MuscleNoiseAvBlockAnswer, WalkingLatticeRefittedByAveragedPWaveKeepsBlock) {
+    const NoisyDraw cases[] = {
+        {"narrow escape 40, 250/s, 212 uV, noise 3", CompleteBlockNarrowEscapeAt(250), LeadIUv(0.15), kChestShare, 3},
+    };
+    ExpectCompleteBlockKeptUrgent(cases);
+}
