@@ -225,7 +225,10 @@ TEST_F(MuscleNoiseAnswer, NarrowFlutterUnderLightMuscleNoiseMakesNoWideTachycard
 // the flutter wave after each QRS, 1 to 2 mm over the stretch before it in
 // II, III and aVF, read as an inferior ST elevation, urgent.  Averaged over
 // the regular beats from the leads' main peaks the stretch before the QRS
-// repeats its twin in most of the leads that show the waves.
+// repeats its twin in most of the leads that show the waves.  In the last
+// draw the flutter so read was then withheld as a regular wide rhythm with
+// capture beats: the noise-widened complexes, and its swings taken for
+// early beats of another form; the averaged complex is narrow.
 TEST_F(MuscleNoiseAnswer, NarrowFlutterUnderLightMuscleNoiseReadsFlutterNotInjury) {
     const auto flutter = [](double atrial, uint32_t seed) {
         SyntheticEcgOptions o = WithFlutter(PlainRecording(seed), 2);
@@ -236,7 +239,8 @@ TEST_F(MuscleNoiseAnswer, NarrowFlutterUnderLightMuscleNoiseReadsFlutterNotInjur
     const NoisyDraw cases[] = {{"flutter 280, seed 48, noise 1", flutter(280, 48), LeadIUv(0.15), 0.6, 1},
                                {"flutter 280, seed 51, noise 1", flutter(280, 51), LeadIUv(0.15), 0.6, 1},
                                {"flutter 300, seed 49, noise 1", flutter(300, 49), LeadIUv(0.15), 0.6, 1},
-                               {"flutter 300, seed 51, noise 1", flutter(300, 51), LeadIUv(0.15), 0.6, 1}};
+                               {"flutter 300, seed 51, noise 1", flutter(300, 51), LeadIUv(0.15), 0.6, 1},
+                               {"flutter 320, seed 50, noise 2", flutter(320, 50), LeadIUv(0.15), 0.6, 2}};
     for (const NoisyDraw& c : cases) {
         SCOPED_TRACE(c.name);
         const ordered_json doc = AnswerUnderNoise(c);
