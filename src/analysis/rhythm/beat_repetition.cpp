@@ -892,6 +892,9 @@ bool OneIntervalOnDistinctPeaks() { return DistinctPeakRate() > 0; }
 bool RegularWideRhythmWithCaptures() {
     const WorkArea& wa = WA();
     if (!WideComplexesUpToMeanRr(kLongestWideRhythmRr)) return false;
+    // Complexes the tremor widened, narrow in the averaged cycle, and its
+    // swings taken for captures make no wide rhythm.
+    if (MuscleNoiseOverComplexes() && !AveragedComplexesWide()) return false;
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
         bool shown = false;
         for (int k = 1; k <= wa.layout.ChannelsPerGroup && !shown; ++k)

@@ -15,12 +15,26 @@
 // (the slope of the T wave and of the baseline), over the strictly regular
 // beats of each lead, and in several leads.  Only a narrow rhythm is read
 // so: a wide regular tachycardia keeps its own reading.
+//
+// Under muscle noise the atrial-wave search finds no waves (the tremor
+// lifts its height thresholds over the waves), the noise widens the fused
+// complexes past a narrow width and moves their onsets by several samples,
+// and the tremor, different in every beat, outweighs the waves in the
+// beat-by-beat comparison: the flutter went unread, and its wave after the
+// QRS was measured as a raised ST segment.  In the leads the noise level
+// marks noisy the two stretches are averaged over the regular beats first,
+// aligned on the lead's main peak, which takes the tremor down and leaves
+// the waves.  Each stretch then keeps its slope: the part of the flutter
+// cycle just before a narrow complex is much of it the straight slow limb,
+// which only its twin one wave earlier repeats (the ST segment and the T
+// wave there, a sinus rhythm's twin, lie at other levels and slopes).
 #include <algorithm>
 #include <cmath>
 
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm_analysis.h"
 #include "analysis/work_area.h"
+#include "base/checked.h"
 
 namespace ecg {
 
@@ -52,6 +66,18 @@ inline constexpr int kLeastComparedBeats = 4;
 inline constexpr int32_t kWidestNarrowQrs = 30;
 // Leads that must show the repeating wave.
 inline constexpr int kLeastRepeatingLeads = 3;
+// Under noise: a lead whose noise level (twave.h) stands above
+// kQuietNoiseLevel is noisy, and most leads, kLeastNoisyLeads or more, must
+// be.  A narrow complex lies within kNarrowHalfSpan samples (60 ms) either
+// side of its main peak: the stretch ends that far and the margin before the
+// peak, and its twin starts as far after the peak before.  The beats
+// averaged stand within kRrTolerance of the mean RR of the one before,
+// kLeastAveragedBeats of them at least.
+inline constexpr int16_t kQuietNoiseLevel = 2;
+inline constexpr int kLeastNoisyLeads = 6;
+inline constexpr int32_t kNarrowHalfSpan = 15;
+inline constexpr double kRrTolerance = 0.05;
+inline constexpr int kLeastAveragedBeats = 6;
 
 // x[from .. from + n - 1] less its least-squares line.
 void Detrended(const OneLeadSignal& x, int32_t from, int32_t n, CheckedArray<double, 0, kAnalysisRate>& out) {
@@ -112,6 +138,56 @@ bool RepeatsHalfAnRrEarlier(int16_t g, int16_t lead) {
     return beats >= kLeastComparedBeats && mismatch <= kMostMismatch;
 }
 
+// s[0 .. n - 1] less its mean.
+void LevelRemoved(const CheckedArray<double, 0, kAnalysisRate>& s, int32_t n,
+                  CheckedArray<double, 0, kAnalysisRate>& out) {
+    double mean = 0;
+    for (int32_t i = 0; i < n; ++i) mean += s[i];
+    mean /= n;
+    for (int32_t i = 0; i < n; ++i) out[i] = s[i] - mean;
+}
+
+// Whether the noisy lead's stretch before each QRS, averaged over the
+// regular beats, repeats half an RR earlier, averaged alike.
+bool AveragedStretchRepeatsHalfAnRrEarlier(int16_t g, int16_t lead) {
+    const WorkArea& wa = WA();
+    const OneLeadSignal& x = wa.sig.AnalysisSignal[lead];
+    const int32_t rr = wa.cycles.MeanRrInterval;
+    const int32_t half = rr / 2;
+    const int32_t clear = kNarrowHalfSpan + kQrsMargin;
+    const int32_t n = std::min<int32_t>(static_cast<int32_t>(std::lround(kLongestStretchShare * half)),
+                                        rr - half - 2 * clear);
+    if (rr <= 0 || n < kShortestStretch || n > kAnalysisRate) return false;
+    const auto peak = [&wa, lead](int16_t c) { return wa.lead_complexes.LeadMainPeak[lead][c]; };
+    CheckedArray<double, 0, kAnalysisRate> sum_a;
+    CheckedArray<double, 0, kAnalysisRate> sum_b;
+    for (int32_t i = 0; i < n; ++i) sum_a[i] = sum_b[i] = 0.0;
+    int beats = 0;
+    for (int16_t c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
+        if (peak(c) <= 0 || peak(c - 1) <= 0 || std::abs(peak(c) - peak(c - 1) - rr) > kRrTolerance * rr) continue;
+        const int32_t from = peak(c) - clear - n;
+        if (from - half < 1) continue;
+        for (int32_t i = 0; i < n; ++i) {
+            sum_a[i] += x[from + i];
+            sum_b[i] += x[from - half + i];
+        }
+        ++beats;
+    }
+    if (beats < kLeastAveragedBeats) return false;
+    CheckedArray<double, 0, kAnalysisRate> a;
+    CheckedArray<double, 0, kAnalysisRate> b;
+    LevelRemoved(sum_a, n, a);
+    LevelRemoved(sum_b, n, b);
+    if (Range(a, n) < kLeastStretchRange * beats) return false;
+    double diff = 0;
+    double energy = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        diff += (a[i] - b[i]) * (a[i] - b[i]);
+        energy += a[i] * a[i] + b[i] * b[i];
+    }
+    return energy > 0 && diff / energy <= kMostMismatch;
+}
+
 // The median width of the fused complexes of the first group, samples.
 int32_t MedianQrsWidth() {
     const WorkArea& wa = WA();
@@ -138,21 +214,60 @@ int RepeatingLeads() {
     return leads;
 }
 
+// Flutter 2:1 under muscle noise: the beats strictly regular at half a
+// flutter rate, most leads noisy, and the averaged stretch before the QRS
+// repeating half an RR earlier in three noisy leads or more.  The
+// atrial-wave search's rate and heights and the fused width, which the
+// noise makes, are not read.
+bool TwoToOneFlutterUnderNoise() {
+    const WorkArea& wa = WA();
+    const int heart_rate = wa.beatresults.HeartRate;
+    if (2 * heart_rate < kSlowestFlutterRate || 2 * heart_rate > kFastestFlutterRate) return false;
+    int noisy = 0;
+    for (int k = 1; k <= wa.layout.LeadCount; ++k)
+        if (wa.noise.NoiseLevel[wa.layout.LeadOrder[k]] > kQuietNoiseLevel) ++noisy;
+    if (noisy < kLeastNoisyLeads) return false;
+    if (JudgeBeatRepetition() != BeatRepetition::kOneInterval) return false;
+    int repeating = 0;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
+        for (int32_t i = 1; i <= wa.layout.ChannelsPerGroup; ++i) {
+            const int16_t lead = wa.layout.LeadOrder[(g - 1) * wa.layout.ChannelsPerGroup + i];
+            if (lead > 0 && wa.noise.NoiseLevel[lead] > kQuietNoiseLevel &&
+                AveragedStretchRepeatsHalfAnRrEarlier(g, lead))
+                ++repeating;
+        }
+    }
+    return repeating >= kLeastRepeatingLeads;
+}
+
+// Flutter 2:1 read off the atrial waves and the repeating stretch.
+bool TwoToOneFlutterFromWaves() {
+    const WorkArea& wa = WA();
+    const int rate = wa.atrial.AtrialRate;
+    const int heart_rate = wa.beatresults.HeartRate;
+    if (rate < kSlowestFlutterRate || rate > kFastestFlutterRate) return false;
+    if (2 * heart_rate < kSlowestFlutterRate || 2 * heart_rate > kFastestFlutterRate) return false;
+    if (wa.atrial.AtrialAmplitudeSum <= kLeastAmplitudeSum || wa.atrial.AtrialAmplitudeMax <= kLeastLargestHeight)
+        return false;
+    if (MedianQrsWidth() > kWidestNarrowQrs) return false;
+    if (JudgeBeatRepetition() != BeatRepetition::kOneInterval) return false;
+    return RepeatingLeads() >= kLeastRepeatingLeads;
+}
+
 }  // namespace
 
 void ReadTwoToOneFlutterFromWaveRepeat() {
     WorkArea& wa = WA();
     auto& flags = wa.final_stage.RhythmFlags;
     if (flags[kFibrillation] > 0 || flags[kFlutterRegular] > 0 || flags[kFlutterIrregular] > 0) return;
-    const int rate = wa.atrial.AtrialRate;
-    const int heart_rate = wa.beatresults.HeartRate;
-    if (rate < kSlowestFlutterRate || rate > kFastestFlutterRate) return;
-    if (2 * heart_rate < kSlowestFlutterRate || 2 * heart_rate > kFastestFlutterRate) return;
-    if (wa.atrial.AtrialAmplitudeSum <= kLeastAmplitudeSum || wa.atrial.AtrialAmplitudeMax <= kLeastLargestHeight)
-        return;
-    if (MedianQrsWidth() > kWidestNarrowQrs) return;
-    if (JudgeBeatRepetition() != BeatRepetition::kOneInterval) return;
-    if (RepeatingLeads() < kLeastRepeatingLeads) return;
+    if (!TwoToOneFlutterFromWaves()) {
+        if (!TwoToOneFlutterUnderNoise()) return;
+        // Two flutter waves to each RR interval, where the search measured
+        // no rate in the flutter band.
+        const int rate = wa.atrial.AtrialRate;
+        if (rate < kSlowestFlutterRate || rate > kFastestFlutterRate)
+            wa.atrial.AtrialRate = ToInt16(2 * wa.beatresults.HeartRate);
+    }
     flags[kFlutterRegular] = 1;
     flags[kPossibleFlutter] = 0;
     flags[kAtrialTachycardia] = 0;

@@ -215,6 +215,42 @@ TEST_F(MuscleNoiseAnswer, NarrowFlutterUnderLightMuscleNoiseMakesNoWideTachycard
     }
 }
 
+// A narrow flutter conducted 2:1 (waves at 280 and 300 per minute) under a
+// tremor of 0.15 mV per limb electrode reads the flutter, as the same draw
+// without noise does, and no acute injury: not urgent.  The tremor lifted
+// the atrial-wave search's thresholds over the flutter waves (no wave, no
+// atrial rate), widened the fused complexes and outweighed the waves in
+// each beat's comparison of the stretch before the QRS with its twin half
+// an RR earlier, so that the rhythm read junctional or undetermined, and
+// the flutter wave after each QRS, 1 to 2 mm over the stretch before it in
+// II, III and aVF, read as an inferior ST elevation, urgent.  Averaged over
+// the regular beats from the leads' main peaks the stretch before the QRS
+// repeats its twin in most of the leads that show the waves.  In the last
+// draw the flutter so read was then withheld as a regular wide rhythm with
+// capture beats: the noise-widened complexes, and its swings taken for
+// early beats of another form; the averaged complex is narrow.
+TEST_F(MuscleNoiseAnswer, NarrowFlutterUnderLightMuscleNoiseReadsFlutterNotInjury) {
+    const auto flutter = [](double atrial, uint32_t seed) {
+        SyntheticEcgOptions o = WithFlutter(PlainRecording(seed), 2);
+        o.atrial.flutter_rate_per_min = atrial;
+        o.sample_rate = 250;
+        return o;
+    };
+    const NoisyDraw cases[] = {{"flutter 280, seed 48, noise 1", flutter(280, 48), LeadIUv(0.15), 0.6, 1},
+                               {"flutter 280, seed 51, noise 1", flutter(280, 51), LeadIUv(0.15), 0.6, 1},
+                               {"flutter 300, seed 49, noise 1", flutter(300, 49), LeadIUv(0.15), 0.6, 1},
+                               {"flutter 300, seed 51, noise 1", flutter(300, 51), LeadIUv(0.15), 0.6, 1},
+                               {"flutter 320, seed 50, noise 2", flutter(320, 50), LeadIUv(0.15), 0.6, 2}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {"-Трепетание предсердий"},
+                    {"Острое повреждение", "Подъём сегмента ST", "Ритм из АВ-соединения", "Ритм не определён"});
+        EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+    }
+}
+
 // A ventricular tachycardia at 160 and 200 per minute under the same noise
 // keeps its reading: its complex averaged over the beats is wide (half its
 // energy spread over 68 to 80 ms), and the fast rhythm of wide complexes
