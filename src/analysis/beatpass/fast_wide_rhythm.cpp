@@ -158,32 +158,73 @@ double WaveLikeness(int16_t group, int16_t earlier, int16_t later, int32_t span)
     const WorkArea& wa = WA();
     const int32_t from = wa.beatpass.FusedQrsOnset[group][later];
     const int32_t shift = span / 2;
-    const auto stretch = [&](int32_t start, std::vector<double>& out) {
-        out.clear();
-        if (start < 1 || start + span - 1 > wa.time.SampleCount) return false;
-        for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
-            const int16_t lead = LeadOfSlot(group, k);
-            const std::size_t first = out.size();
-            double sum = 0;
-            for (int32_t i = start; i < start + span; ++i) {
-                const int16_t v = wa.sig.AnalysisSignal[lead][i];
-                if (v == kNoSample) return false;
-                out.push_back(static_cast<double>(v));
-                sum += v;
-            }
-            const double mean = sum / span;
-            for (std::size_t i = first; i < out.size(); ++i) out[i] -= mean;
+    const int leads = wa.layout.ChannelsPerGroup;
+    const int32_t samples = wa.time.SampleCount;
+    const auto inside = [&](int32_t start) { return start >= 1 && start + span - 1 <= samples; };
+    // The later beat's stretch, lead after lead, each lead less its mean.
+    if (!inside(from)) return -1;
+    std::vector<double> own;
+    for (int k = 1; k <= leads; ++k) {
+        const auto& x = wa.sig.AnalysisSignal[LeadOfSlot(group, k)];
+        const std::size_t first = own.size();
+        double sum = 0;
+        for (int32_t i = from; i < from + span; ++i) {
+            const int16_t v = x[i];
+            if (v == kNoSample) return -1;
+            own.push_back(static_cast<double>(v));
+            sum += v;
         }
-        return true;
-    };
-    std::vector<double> own, other;
-    if (!stretch(from, own)) return -1;
-    double best = -1;
+        const double mean = sum / span;
+        for (std::size_t i = first; i < own.size(); ++i) own[i] -= mean;
+    }
+    double own_energy = 0;
+    for (const double v : own) own_energy += v * v;
+    // The earlier beat's stretches at every shift read their lead means and
+    // blanked samples off running sums over the stretch they all lie in
+    // (the samples are integers: the sums are exact, the means those of a
+    // sum sample by sample), and are compared sample by sample without
+    // being stored.
     const int32_t base = wa.beatpass.FusedQrsOnset[group][earlier];
+    const int32_t lo = std::max<int32_t>(1, base - shift);
+    const int32_t hi = std::min<int32_t>(samples, base + shift + span - 1);
+    if (hi < lo) return -1;
+    const std::size_t length = static_cast<std::size_t>(hi - lo) + 2;
+    std::vector<long long> sums(static_cast<std::size_t>(leads) * length, 0);
+    std::vector<int32_t> blanks(static_cast<std::size_t>(leads) * length, 0);
+    for (int k = 1; k <= leads; ++k) {
+        const auto& x = wa.sig.AnalysisSignal[LeadOfSlot(group, k)];
+        const std::size_t row = static_cast<std::size_t>(k - 1) * length;
+        for (int32_t i = lo; i <= hi; ++i) {
+            const std::size_t at = row + static_cast<std::size_t>(i - lo) + 1;
+            const int16_t v = x[i];
+            sums[at] = sums[at - 1] + v;
+            blanks[at] = blanks[at - 1] + (v == kNoSample ? 1 : 0);
+        }
+    }
+    double best = -1;
     for (int32_t d = -shift; d <= shift; ++d) {
-        if (!stretch(base + d, other)) continue;
-        const ComplexComparison x = CompareComplexes(own, other);
-        if (x.own > 0 && x.reference > 0) best = std::max(best, x.dot / std::sqrt(x.own * x.reference));
+        const int32_t start = base + d;
+        if (!inside(start)) continue;
+        const std::size_t first = static_cast<std::size_t>(start - lo), last = first + static_cast<std::size_t>(span);
+        bool blank = false;
+        for (int k = 1; k <= leads && !blank; ++k) {
+            const std::size_t row = static_cast<std::size_t>(k - 1) * length;
+            blank = blanks[row + last] != blanks[row + first];
+        }
+        if (blank) continue;
+        double dot = 0, energy = 0;
+        std::size_t j = 0;
+        for (int k = 1; k <= leads; ++k) {
+            const auto& x = wa.sig.AnalysisSignal[LeadOfSlot(group, k)];
+            const std::size_t row = static_cast<std::size_t>(k - 1) * length;
+            const double mean = static_cast<double>(sums[row + last] - sums[row + first]) / span;
+            for (int32_t i = start; i < start + span; ++i, ++j) {
+                const double other = static_cast<double>(x[i]) - mean;
+                dot += own[j] * other;
+                energy += other * other;
+            }
+        }
+        if (own_energy > 0 && energy > 0) best = std::max(best, dot / std::sqrt(own_energy * energy));
     }
     return best;
 }
