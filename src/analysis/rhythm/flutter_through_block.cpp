@@ -69,29 +69,29 @@ namespace {
 inline constexpr int16_t kLeadII = 2;
 inline constexpr int16_t kLeadIII = 3;
 inline constexpr int16_t kLeadAvf = 6;
-// The share of the mean RR below which a first or last interval is short.
-inline constexpr double kShortEdgeShare = 0.88;
-// Intervals, at least, to each one joined from the parts a noise peak split
-// it into.
-inline constexpr int kFewestIntervalsPerJoin = 5;
-// The placed complexes' intervals, at least this many, each within this
-// share of their median.
+// The share of the mean RR below which an interval is a part of one split
+// by a detection between two complexes.
+inline constexpr double kShortIntervalShare = 0.88;
+// The placed complexes' intervals, at least kFewestRegularIntervals, stand
+// within kMostSpread of their median, all but one in kIntervalsPerOddOne at
+// most (an interval joined from parts, or one off the median so).
 inline constexpr int kFewestRegularIntervals = 5;
 inline constexpr double kMostSpread = 0.06;
+inline constexpr int kIntervalsPerOddOne = 5;
 
 // Whether the complexes, each placed on its own form in II, III or aVF,
 // repeat one interval.  Under muscle noise the main peaks of wide
 // complexes move by some samples from beat to beat, so that a strictly
 // regular rhythm's peak intervals spread over two classes; the placed
-// complexes keep their time.  A first or last interval short of
-// kShortEdgeShare of the mean RR is left out, as the beats' own judgement
-// leaves it, and a noise peak detected between two complexes splits one
-// interval into short ones: those are joined into the interval they split
-// (one detection in kFewestIntervalsPerJoin at most).  An irregular
-// rhythm's complexes, placed so, stay irregular.
+// complexes keep their time.  The first and last intervals are left out
+// (a detection at the record's edge, or a complex cut by it), and a noise
+// peak detected between two complexes splits one interval into parts
+// shorter than kShortIntervalShare of the mean RR: those are joined into
+// the interval they split.  An irregular rhythm's complexes, placed so,
+// stay irregular: most of its intervals stand off their median.
 bool PlacedComplexesRepeatOneInterval() {
     const int32_t rr = WA().cycles.MeanRrInterval;
-    const double short_interval = kShortEdgeShare * rr;
+    const double short_interval = kShortIntervalShare * rr;
     for (const int16_t lead : {kLeadII, kLeadIII, kLeadAvf}) {
         std::vector<int> intervals = IntervalsOfComplexesPlacedInLead(lead);
         if (intervals.size() < 2) continue;
@@ -111,7 +111,7 @@ bool PlacedComplexesRepeatOneInterval() {
         const auto apart = std::count_if(joined.begin(), joined.end(), [median](int v) {
             return v < (1.0 - kMostSpread) * median || v > (1.0 + kMostSpread) * median;
         });
-        if (kFewestIntervalsPerJoin * (joins + apart) <= static_cast<long>(joined.size())) return true;
+        if (kIntervalsPerOddOne * (joins + apart) <= static_cast<long>(joined.size())) return true;
     }
     return false;
 }

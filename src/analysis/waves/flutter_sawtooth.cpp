@@ -121,16 +121,14 @@ std::vector<int32_t> RegularCycleOnsets(int16_t g, int32_t rr, int32_t reach) {
     return onsets;
 }
 
-// Under muscle noise the fused onsets wander by a few samples from beat to
-// beat: the cycles fall out of the RR tolerance and the average smears the
-// flutter wave's fast limb.  The lead's own complex, large beside the
-// noise, places each cycle: every onset is moved by up to kMostShift
-// samples to where the complex best matches the complexes' mean (least
-// squared difference over `width` samples from the onset), and the cycles
-// are chosen by the moved onsets.
-//
-// Every cycle's onset (index 1..count; 0 where the cycle's complex lies
-// too near the record's edge), placed on the lead's own complex; empty where
+// Under muscle noise the fused onsets wander by up to some tens of
+// milliseconds from beat to beat: the cycles fall out of the RR tolerance
+// and the average smears the flutter wave's fast limb.  The lead's own
+// complex, large beside the noise, places each cycle: every onset is moved
+// by up to kMostShift samples to where the complex best matches the mean of
+// the regular cycles' complexes (least squared difference over `width`
+// samples from the onset).  Every cycle's placed onset, index 1..count (0
+// where the cycle's complex lies too near the record's edge); empty where
 // too few regular cycles make the complexes' mean.
 std::vector<int32_t> PlacedOnsets(const OneLeadSignal& x, int16_t g, int32_t rr, int32_t width) {
     const WorkArea& wa = WA();
@@ -164,8 +162,8 @@ std::vector<int32_t> PlacedOnsets(const OneLeadSignal& x, int16_t g, int32_t rr,
 }
 
 // The placed onsets (PlacedOnsets) of the cycles within kRrTolerance of
-// the mean RR from the one before and at least `reach` samples into the
-// record.
+// the mean RR from the one before, chosen by the moved onsets, and at least
+// `reach` samples into the record.
 std::vector<int32_t> CycleOnsetsAlignedOnComplex(const OneLeadSignal& x, int16_t g, int32_t rr, int32_t width,
                                                  int32_t reach) {
     const std::vector<int32_t> placed = PlacedOnsets(x, g, rr, width);
@@ -193,8 +191,8 @@ bool SawtoothShape(const std::vector<double>& mean, int32_t inside, double ratio
         return mean[static_cast<std::size_t>(i + kLimbSamples)] - mean[static_cast<std::size_t>(i)];
     };
     const auto drop = [&mean, fall_base](int32_t i) {
-        return (mean[static_cast<std::size_t>(i)] - mean[static_cast<std::size_t>(i + fall_base)]) * kLimbSamples /
-               fall_base;
+        const double d = mean[static_cast<std::size_t>(i)] - mean[static_cast<std::size_t>(i + fall_base)];
+        return fall_base == kLimbSamples ? d : d * kLimbSamples / fall_base;
     };
     double rise = 0.0, fall = 0.0;
     for (int32_t i = inside; i + kLimbSamples < wide_n; ++i) rise = std::max(rise, step(i));
