@@ -51,6 +51,9 @@
 // regular at a third of a flutter rate the rhythm reads regular flutter
 // 3:1, its rate three times the heart rate where the search measured none
 // near that.
+#include <algorithm>
+#include <vector>
+
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm_analysis.h"
 #include "analysis/waves/flutter_sawtooth.h"
@@ -63,16 +66,67 @@ using namespace tpar::rhythm_flag;
 
 namespace {
 
+inline constexpr int16_t kLeadII = 2;
+inline constexpr int16_t kLeadIII = 3;
+inline constexpr int16_t kLeadAvf = 6;
+// The share of the mean RR below which an interval is a part of one split
+// by a detection between two complexes.
+inline constexpr double kShortIntervalShare = 0.88;
+// The placed complexes' intervals, at least kFewestRegularIntervals, stand
+// within kMostSpread of their median, all but one in kIntervalsPerOddOne at
+// most (an interval joined from parts, or one off the median so).
+inline constexpr int kFewestRegularIntervals = 5;
+inline constexpr double kMostSpread = 0.06;
+inline constexpr int kIntervalsPerOddOne = 5;
+
+// Whether the complexes, each placed on its own form in II, III or aVF,
+// repeat one interval.  Under muscle noise the main peaks of wide
+// complexes move by some samples from beat to beat, so that a strictly
+// regular rhythm's peak intervals spread over two classes; the placed
+// complexes keep their time.  The first and last intervals are left out
+// (a detection at the record's edge, or a complex cut by it), and a noise
+// peak detected between two complexes splits one interval into parts
+// shorter than kShortIntervalShare of the mean RR: those are joined into
+// the interval they split.  An irregular rhythm's complexes, placed so,
+// stay irregular: most of its intervals stand off their median.
+bool PlacedComplexesRepeatOneInterval() {
+    const int32_t rr = WA().cycles.MeanRrInterval;
+    const double short_interval = kShortIntervalShare * rr;
+    for (const int16_t lead : {kLeadII, kLeadIII, kLeadAvf}) {
+        std::vector<int> intervals = IntervalsOfComplexesPlacedInLead(lead);
+        if (intervals.size() < 2) continue;
+        intervals.pop_back();
+        intervals.erase(intervals.begin());
+        std::vector<int> joined;
+        int part = 0, joins = 0;
+        for (const int v : intervals) {
+            if (part > 0) ++joins;
+            part += v;
+            if (part >= short_interval) joined.push_back(part), part = 0;
+        }
+        if (static_cast<int>(joined.size()) < kFewestRegularIntervals) continue;
+        std::vector<int> sorted = joined;
+        std::sort(sorted.begin(), sorted.end());
+        const double median = sorted[sorted.size() / 2];
+        const auto apart = std::count_if(joined.begin(), joined.end(), [median](int v) {
+            return v < (1.0 - kMostSpread) * median || v > (1.0 + kMostSpread) * median;
+        });
+        if (kIntervalsPerOddOne * (joins + apart) <= static_cast<long>(joined.size())) return true;
+    }
+    return false;
+}
+
 // Regular flutter read off the sawtooth between the complexes: where no
 // fibrillation or flutter is set, `sawtooth` holds and the beats repeat one
 // interval past short edge intervals (no regular wide rhythm with
 // captures), the flutter flag is set and the atrial readings it replaces
 // are cleared.  True where it was set.
-bool FlagFlutterOffSawtooth(bool (*sawtooth)()) {
+bool FlagFlutterOffSawtooth(bool (*sawtooth)(), bool placed_complexes) {
     auto& flags = WA().final_stage.RhythmFlags;
     if (flags[kFibrillation] > 0 || flags[kFlutterRegular] > 0 || flags[kFlutterIrregular] > 0) return false;
     if (!sawtooth()) return false;
-    if (JudgeBeatRepetitionPastShortEdgeIntervals() != BeatRepetition::kOneInterval ||
+    if ((JudgeBeatRepetitionPastShortEdgeIntervals() != BeatRepetition::kOneInterval &&
+         !(placed_complexes && PlacedComplexesRepeatOneInterval())) ||
         RegularWideRhythmWithCaptures())
         return false;
     flags[kFlutterRegular] = 1;
@@ -85,14 +139,14 @@ bool FlagFlutterOffSawtooth(bool (*sawtooth)()) {
 }  // namespace
 
 void ReadTwoToOneFlutterThroughBlock() {
-    if (!FlagFlutterOffSawtooth(TwoToOneFlutterSawtoothBetweenWideComplexes)) return;
+    if (!FlagFlutterOffSawtooth(TwoToOneFlutterSawtoothBetweenWideComplexes, true)) return;
     // Two flutter waves to each RR interval.
     WorkArea& wa = WA();
     if (wa.atrial.AtrialRate == 0) wa.atrial.AtrialRate = ToInt16(2 * wa.beatresults.HeartRate);
 }
 
 void ReadThreeToOneFlutterFromSawtooth() {
-    if (!FlagFlutterOffSawtooth(ThreeToOneFlutterSawtoothBetweenComplexes)) return;
+    if (!FlagFlutterOffSawtooth(ThreeToOneFlutterSawtoothBetweenComplexes, false)) return;
     // Three flutter waves to each RR interval, where the atrial-wave search
     // measured no rate near that (the waves it found off a few leads only,
     // the tall ones cut by the complexes they run into).

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace ecg {
 
@@ -24,5 +25,12 @@ bool TwoToOneFlutterSawtoothBetweenWideComplexes();
 // minute) and the sawtooth in II, III and aVF, whatever the complexes'
 // width (the two waves between them show the sawtooth's march).
 bool ThreeToOneFlutterSawtoothBetweenComplexes();
+
+// The intervals between the complexes of the lead's group (samples), each
+// complex placed on the lead's own complex as the sawtooth test places it
+// under muscle noise; empty where the lead's group has too few regular
+// cycles.  Under noise the main peak of a broad complex moves by some
+// samples from beat to beat, the whole complex much less.
+std::vector<int> IntervalsOfComplexesPlacedInLead(int16_t lead);
 
 }  // namespace ecg

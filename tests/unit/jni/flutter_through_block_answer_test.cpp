@@ -13,8 +13,10 @@
 #include "support/default_tables_test.h"
 #include "support/dissociation_recordings.h"
 #include "support/fast_wide_rhythm_recordings.h"
+#include "support/muscle_noise_draws.h"
 #include "support/reading_cases.h"
 #include "support/regular_rhythm_recordings.h"
+#include "support/request_answers.h"
 
 using namespace ecg::test;
 using nlohmann::ordered_json;
@@ -315,5 +317,66 @@ TEST_F(FlutterThroughBlockAnswer, SinusTachycardiaThroughARightBundleBranchBlock
                          AllLeads(),
                          {"-Синусовый ритм", "блокада правой ножки пучка Гиса"},
                          {"Трепетание", kWideTachycardia}});
+    }
+}
+
+// Flutter at 280 and 300 per minute conducted 2:1 through a complete right
+// or left bundle-branch block at 250 per second, under muscle noise of 0.1
+// to 0.2 mV per limb electrode.  The noise moves each complex's fused onset
+// by up to 30 ms, so that most cycles fell out of the averaged stretch and
+// the rest smeared the flutter wave's fast limb, while the noise left in
+// the average fell as steeply as the slow limb; and the main peaks of the
+// broad complexes, moved as far, spread the strictly regular intervals over
+// two classes, a noise peak detected between two complexes splitting one
+// of them.  No flutter was read: "-Тахикардический ритм с широкими
+// комплексами QRS (желудочковая тахикардия не исключена)", level 7,
+// urgent.  The cycles placed on their own complexes keep the sawtooth and
+// the one interval: each reads the flutter with its block, nothing urgent,
+// and under 0.1 mV the noiseless draw's level and lines.  A ventricular
+// tachycardia under the same noise keeps its urgent line.
+TEST_F(FlutterThroughBlockAnswer, FlutterTwoToOneThroughABlockUnderMuscleNoiseReadsFlutter) {
+    struct Case {
+        bool left;
+        double rate;
+        uint32_t seed;
+        double mv;
+        uint32_t muscle_seed;
+    };
+    const Case cases[] = {
+        {false, 280, 11, 0.10, 3}, {false, 300, 48, 0.10, 3}, {true, 280, 48, 0.10, 3},
+        {true, 300, 11, 0.15, 3},  {false, 280, 11, 0.20, 3}, {true, 280, 11, 0.20, 7},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.left ? "left" : "right") + " bundle-branch block, " +
+                                 std::to_string(static_cast<int>(c.rate)) + " per minute, seed " +
+                                 std::to_string(c.seed) + ", " + std::to_string(c.mv).substr(0, 4) + " mV, noise " +
+                                 std::to_string(c.muscle_seed);
+        SCOPED_TRACE(name);
+        SyntheticEcgOptions o =
+            WithScaledFlutter(c.left ? LeftBundleBranchBlock(c.seed) : RightBundleBranchBlock(c.seed), 2, 1.0, 0.24);
+        o.atrial.flutter_rate_per_min = c.rate;
+        o.sample_rate = 250;
+        const ordered_json doc = AnswerUnderNoise({name.c_str(), o, LeadIUv(c.mv), 0.6, c.muscle_seed});
+        ExpectLines(ConclusionLines(doc),
+                    {"-Трепетание предсердий (правильная форма) с проведением 2:1",
+                     c.left ? "-Полная блокада левой ножки пучка Гиса" : "блокада правой ножки пучка Гиса"},
+                    {kWideTachycardia});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        if (c.mv > 0.1) continue;
+        const ordered_json clean = AnswerUnderNoise({name.c_str(), o, 0, 0.6, c.muscle_seed});
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]);
+        EXPECT_EQ(ConclusionLines(doc).size(), ConclusionLines(clean).size()) << Joined(ConclusionLines(doc));
+    }
+    const NoisyDraw tachycardias[] = {
+        {"retrograde P waves, 150 per minute, 0.2 mV", RetrogradeConductedTachycardia(33, 250, 150, 0.22),
+         LeadIUv(0.2), 0.6, 3},
+        {"dissociated P waves, 140 per minute, 0.15 mV", DissociatedVentricularTachycardia(140, 80, 250, 0.3, 0.5),
+         LeadIUv(0.15), 0.6, 7},
+    };
+    for (const NoisyDraw& d : tachycardias) {
+        SCOPED_TRACE(d.name);
+        const ordered_json doc = AnswerUnderNoise(d);
+        ExpectLines(ConclusionLines(doc), {kWideTachycardia}, {"Трепетание"});
+        EXPECT_EQ(doc["decision"]["cito"], "true");
     }
 }
