@@ -239,24 +239,31 @@ TEST_F(MuscleNoiseMeasures, NormalQtUnderMuscleNoiseIsNotReadLong) {
 // recording was unreadable, level 8, and no line stood, not even the
 // rhythm.  The complexes repeat among the beats: the rhythm and the low
 // voltage of the clean draw are read, and another recording asked for.
+// Under 0.1 mV, below that gate, the single beats' walks stop at
+// the tremor's excursions and the QRS duration is left unmeasured too: the
+// answer read the low voltage alone, level 2, with no recording asked for.
 TEST_F(MuscleNoiseMeasures, LowVoltageHeartUnderMuscleNoiseIsRead) {
     struct Case {
         int rate;
         double mv;
         uint32_t muscle_seed;
+        uint32_t heart_seed = 14;
+        bool noise_over_complexes = true;
     };
     const Case cases[] = {{250, 0.15, 1}, {250, 0.15, 2}, {250, 0.2, 1},  {250, 0.2, 2},  {500, 0.15, 1},
-                          {500, 0.2, 1},  {1000, 0.15, 1}, {1000, 0.2, 1}, {1000, 0.2, 2}};
+                          {500, 0.2, 1},  {1000, 0.15, 1}, {1000, 0.2, 1}, {1000, 0.2, 2},
+                          {250, 0.1, 1, 64, false}, {500, 0.1, 1, 64, false}, {1000, 0.1, 1, 14, false}};
     const std::string chest_low_voltage = "-Низкий вольтаж QRS в грудных отведениях";
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.rate) + "/s, " + std::to_string(c.mv) + " mV, noise " + std::to_string(c.muscle_seed));
-        SyntheticEcgOptions o = AtRate(PlainRecording(14), c.rate);
+        SCOPED_TRACE(std::to_string(c.rate) + "/s, " + std::to_string(c.mv) + " mV, noise " +
+                     std::to_string(c.muscle_seed) + ", heart " + std::to_string(c.heart_seed));
+        SyntheticEcgOptions o = AtRate(PlainRecording(c.heart_seed), c.rate);
         o.qrs_voltage = 0.4;
         const std::vector<std::string> clean = ConclusionLines(AnswerUnderNoise({"clean", o, 0, kChestShare, 1}));
         ExpectLines(clean, {"-Синусовый ритм", chest_low_voltage}, {});
         const ordered_json doc = AnswerUnderNoise({"noisy", o, LeadIUv(c.mv), kChestShare, c.muscle_seed});
         const std::vector<std::string> lines = ConclusionLines(doc);
-        EXPECT_TRUE(MuscleNoiseOverComplexes());
+        EXPECT_EQ(MuscleNoiseOverComplexes(), c.noise_over_complexes);
         EXPECT_EQ(WholeEcgValue(tpar::ecg_field::kQrs), 0.0f);
         ExpectLines(lines, {"-Синусов", chest_low_voltage}, {});
         ExpectAskedForAnotherRecording(doc, lines);
@@ -452,6 +459,8 @@ TEST_F(MuscleNoiseMeasures, LightMuscleNoiseLowersNoQrsAmplitude) {
 // reads as the clean one: no low limb-lead voltage is added.  The limb
 // leads' complexes were left smoothed without their R waves regaining their
 // height where the estimates beside them spread by more than 15 units.
+// Where the tremor leaves the QRS duration unmeasured, another recording is
+// asked for beside the clean draw's lines.
 TEST_F(MuscleNoiseMeasures, LightMuscleNoiseAddsNoLowLimbLeadVoltage) {
     SyntheticEcgOptions low = PlainRecording(14);
     low.qrs_voltage = 0.4;
@@ -465,10 +474,17 @@ TEST_F(MuscleNoiseMeasures, LightMuscleNoiseAddsNoLowLimbLeadVoltage) {
         ExpectLines(clean_lines, {"-Низкий вольтаж QRS в грудных отведениях"},
                     {"-Низкий вольтаж QRS в отведениях от конечностей"});
         const ordered_json doc = AnswerUnderNoise(c);
-        const std::vector<std::string> lines = ConclusionLines(doc);
-        EXPECT_EQ(lines, clean_lines) << Joined(lines);
-        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        std::vector<std::string> lines = ConclusionLines(doc);
         EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
+        if (WholeEcgValue(tpar::ecg_field::kQrs) == 0.0f) {
+            // The width the tremor left unmeasured asks for another recording.
+            ExpectAskedForAnotherRecording(doc, lines);
+            ExpectLines(lines, {kUnreadable}, {});
+            std::erase_if(lines, [](const std::string& l) { return l.find(kUnreadable) != std::string::npos; });
+        } else {
+            EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        }
+        EXPECT_EQ(lines, clean_lines) << Joined(lines);
     }
 }
 
