@@ -255,8 +255,15 @@ void CheckQtAndQtc() {
         m.Values[0][ecg_field::kQt] = measured;
     }
     const bool noise_beats = MuscleNoiseOverComplexes() && !FastWideRhythm();
-    const int16_t qtc_rr = noise_beats ? wa.cycles.MeanRrInterval : wa.beatresults.SavedMeanRrInterval;
-    if (m.Values[0][ecg_field::kQt] > 0.0f && qtc_rr > 0)
+    double qtc_rr = noise_beats ? wa.cycles.MeanRrInterval : wa.beatresults.SavedMeanRrInterval;
+    // Noise peaks kept among the beats still split some intervals, and their
+    // mean reads a normal QT as a QTc of 0.50 s and more.  Where the beats'
+    // main peaks repeat one interval the heart rate read is the rhythm's
+    // (TakeRatesOfRegularBeatsUnderNoise): its longer interval stands for
+    // that mean.  Elsewhere the heart rate is the early mean's, never longer.
+    const float rate = m.Values[0][ecg_field::kHeartRate];
+    if (noise_beats && rate > 0.0f) qtc_rr = std::max(qtc_rr, 15000.0 / rate);
+    if (m.Values[0][ecg_field::kQt] > 0.0f && qtc_rr > 0.0)
         m.Values[0][ecg_field::kQtc] = static_cast<float>(m.Values[0][ecg_field::kQt] / std::sqrt(qtc_rr / 250.0));
     wa.mvalues.ReportedQtLimit = wa.qtnorms.QtLimit > 0.0f ? wa.qtnorms.QtLimit : 0.0f;
 }

@@ -216,13 +216,17 @@ TEST_F(MuscleNoiseMeasures, LongQtUnderMuscleNoiseIsReadUrgentAsWithoutNoise) {
 
 // Narrow sinus draws under the same noise: the T end walk stops a few
 // samples late, so their QT reads 0.01 to 0.03 s longer than without noise;
-// no lengthened QT is read from that, and nothing urgent.
+// no lengthened QT is read from that, and nothing urgent.  Under 0.4 mV
+// noise peaks kept among the beats split some intervals: the QTc taken over
+// their mean read 0.50 s, urgent, where the heart rate read was 75.
 TEST_F(MuscleNoiseMeasures, NormalQtUnderMuscleNoiseIsNotReadLong) {
     const NoisyDraw cases[] = {
         {"sinus 75, 500/s, 0.2 mV, noise 4", AtRate(SinusAt(7, 75), 500), LeadIUv(0.2), kChestShare, 4},
         {"sinus 75, 500/s, 0.2 mV, noise 10", AtRate(SinusAt(7, 75), 500), LeadIUv(0.2), kChestShare, 10},
         {"sinus 60, 250/s, 0.2 mV, noise 10", AtRate(SinusAt(27, 60), 250), LeadIUv(0.2), kChestShare, 10},
-        {"sinus 60, 250/s, 0.15 mV, noise 4", AtRate(SinusAt(27, 60), 250), LeadIUv(0.15), kChestShare, 4}};
+        {"sinus 60, 250/s, 0.15 mV, noise 4", AtRate(SinusAt(27, 60), 250), LeadIUv(0.15), kChestShare, 4},
+        {"sinus 75, 250/s, 0.4 mV, noise 34", AtRate(SinusAt(93, 75), 250), LeadIUv(0.4), kChestShare, 34},
+        {"sinus 75, 500/s, 0.4 mV, noise 16", AtRate(SinusAt(86, 75), 500), LeadIUv(0.4), kChestShare, 16}};
     for (const NoisyDraw& c : cases) {
         SCOPED_TRACE(c.name);
         const ordered_json doc = AnswerUnderNoise(c);
