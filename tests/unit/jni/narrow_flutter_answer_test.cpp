@@ -61,13 +61,18 @@ struct TallFlutterCase {
     double rate, wave_scale, av_s, t_delay_s;
 };
 
-void ExpectTallFlutterNarrow(const TallFlutterCase& c, int ratio) {
-    SCOPED_TRACE(c.name);
+// The case's flutter conducted `ratio`:1 over the plain recording.
+SyntheticEcgOptions TallFlutterDraw(const TallFlutterCase& c, int ratio) {
     SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), ratio, c.wave_scale, c.av_s);
     o.atrial.flutter_rate_per_min = c.rate;
     o.sample_rate = c.sample_rate;
     o.t_delay_s = c.t_delay_s;
-    ExpectNarrowFlutter(c.name, o);
+    return o;
+}
+
+void ExpectTallFlutterNarrow(const TallFlutterCase& c, int ratio) {
+    SCOPED_TRACE(c.name);
+    ExpectNarrowFlutter(c.name, TallFlutterDraw(c, ratio));
 }
 
 }  // namespace
@@ -350,10 +355,7 @@ TEST_F(NarrowFlutterAnswer, TallFlutterLimbsSwellingTheFusedSpanReadFlutter) {
     };
     for (const TallFlutterCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), 2, c.wave_scale, c.av_s);
-        o.atrial.flutter_rate_per_min = c.rate;
-        o.sample_rate = c.sample_rate;
-        o.t_delay_s = c.t_delay_s;
+        const SyntheticEcgOptions o = TallFlutterDraw(c, 2);
         const LinesCase lines{c.name,
                               o,
                               AllLeads(),
@@ -676,10 +678,7 @@ TEST_F(NarrowFlutterAnswer, TallFlutterLimbsThreeToOneAreNoPartOfTheQrs) {
     };
     for (const TallFlutterCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), 3, c.wave_scale, c.av_s);
-        o.atrial.flutter_rate_per_min = c.rate;
-        o.sample_rate = c.sample_rate;
-        o.t_delay_s = c.t_delay_s;
+        const SyntheticEcgOptions o = TallFlutterDraw(c, 3);
         const LinesCase lines{c.name,
                               o,
                               AllLeads(),
@@ -723,10 +722,7 @@ TEST_F(NarrowFlutterAnswer, LoneTallFlutterWaveThreeToOneIsNoBeat) {
     };
     for (const TallFlutterCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), 3, c.wave_scale, c.av_s);
-        o.atrial.flutter_rate_per_min = c.rate;
-        o.sample_rate = c.sample_rate;
-        o.t_delay_s = c.t_delay_s;
+        const SyntheticEcgOptions o = TallFlutterDraw(c, 3);
         const LinesCase lines{c.name,
                               o,
                               AllLeads(),
