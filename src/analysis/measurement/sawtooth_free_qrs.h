@@ -23,9 +23,8 @@ namespace ecg {
 // at most, that leaves the least of the stretch before the complex (from
 // 0.75, 0.8 or 0.85 of the median interval back to 0.1 s before the apex,
 // the start that leaves the least, each lead less its straight line) when
-// the stretch less its copy one lag
-// earlier is taken; a sawtooth stands where that residue is half the
-// stretch's energy or less.  The averaged cycle less its copy one lag
+// the stretch less its copy one lag earlier is taken; a sawtooth stands
+// where that residue is half the stretch's energy or less.  The averaged cycle less its copy one lag
 // earlier, each lead weighed against its own largest difference within
 // 0.1 s of the apex, is summed in squares over the leads; the width runs
 // from the first to the last sample within 0.1 s of the apex whose sum is a
