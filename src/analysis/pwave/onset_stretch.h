@@ -10,6 +10,15 @@ namespace ecg {
 
 constexpr int kStretchLeads = 12;
 
+// Of a stretch's size over the leads, the share a wave of its own keeps
+// once the T wave's lead vector is taken out: below it, the hump found is
+// the T wave itself.
+constexpr double kOwnWaveShare = 0.125;
+
+// Samples from the end of the complex before's late tail to the next QRS
+// onset that a P wave between them needs (0.064 s).
+constexpr int kLeastPastTail = 16;
+
 // [lead 1..12][i]: each lead's stretch, i counting samples back from the
 // QRS onset (offset by the reach AveragedOnsetStretch was asked for).
 using OnsetStretch = std::vector<std::vector<double>>;

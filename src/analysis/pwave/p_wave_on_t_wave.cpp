@@ -101,9 +101,7 @@ constexpr double kLeastUpright = 3.0;      // signal units: 0.3 mm, an upright P
 constexpr double kOnsetShare = 0.1;        // the onset where the residue falls to this share of the apex
 constexpr double kUnitsPerMm = 10.0;       // 10-microvolt signal units in one millimetre
 constexpr float kLeastPhaseMm = 0.3f;      // mm: the smallest P phase a lead's own P wave shows
-constexpr int kLeastPastTail = 16;         // samples from the tail's end of the complex before to the onset
 constexpr double kTallestPMm = 5.0;        // mm: 0.5 mV, above the tallest P wave of right-atrial overload
-constexpr double kOwnWaveShare = 0.125;    // of the stretch's size at the apex that a wave of its own keeps
 
 // The regular cycles of lead group `g` and the stretch length they all
 // hold, kept clear of the complex before: at least kFewestCycles, two in

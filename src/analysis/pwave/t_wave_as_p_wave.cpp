@@ -18,8 +18,6 @@ constexpr double kSamplesPerSecond = 250.0;
 constexpr int kLeastRegularCycles = 5;  // regular cycles averaged
 constexpr int kLeastStretch = 20;       // samples from a complex's end to the next onset: 0.08 s
 constexpr int kPWaveSpan = 25;          // samples from the P onset towards the QRS: 0.1 s
-constexpr double kOwnWaveShare = 0.125; // of the stretch's size that a wave of its own keeps
-constexpr int kLeastPastTail = 16;      // samples from a tail's end to the next onset: 0.064 s
 
 // The regular cycles of the one group: at least five, and one in `share`
 // of the intervals.
