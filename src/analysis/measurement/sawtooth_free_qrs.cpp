@@ -97,7 +97,11 @@ int32_t GroupWidth(int16_t group) {
     if (beats.apexes.size() < kFewestBeats) return 0;
     const int32_t longest_lag = std::min(kLongestLag, kLagPerIntervalNum * beats.median_interval / kLagPerIntervalDen);
     if (longest_lag < kShortestLag) return 0;
-    const int32_t back = kStretchShares.back() * beats.median_interval / kStretchShareDen;
+    // The window reaches back over the longest stretch and over the copy one
+    // lag earlier of the complex's reach, whichever is longer (at fast rates
+    // the copy of the complex reaches further).
+    const int32_t back = std::max(kStretchShares.back() * beats.median_interval / kStretchShareDen,
+                                  kComplexReach + longest_lag);
     const int32_t fwd = kComplexReach + longest_lag;
     const int leads = wa.layout.ChannelsPerGroup;
     const auto width = static_cast<std::size_t>(back + fwd + 1);
