@@ -490,9 +490,11 @@ bool UprightInferior(const Stretch& x, const Stretch& y, int apex, int k_max) {
 // hump stands clear on that side, yet the tail of a complex that ends
 // later rises to the stretch's end without a summit.  Each other summit of
 // the residue is taken, largest first: one standing clear on both sides,
-// or one within kApexInside of the stretch's earlier end that falls to a
-// tenth of its height towards the QRS, kLeastSummitInside samples or more
-// inside (a residue still rising to the end is a tail).  The P wave so
+// or, in the stretch taken to the leads' earliest ends beyond the one
+// already searched (where a P wave starting at the complex's end is
+// sought), one within kApexInside of the stretch's earlier end that falls
+// to a tenth of its height towards the QRS, kLeastSummitInside samples or
+// more inside (a residue still rising to the end is a tail).  The P wave so
 // found stands upright in II and aVF, not inverted in I, as the sinus P
 // wave does: a retrograde P wave, inverted in the inferior leads, is none,
 // and no hump of a ventricular complex's lead vector that only I and II
@@ -502,7 +504,8 @@ bool PWaveAtOtherSummit(const Stretch& x, const Stretch& y, int k_max, int searc
     for (const int summit : ResidueSummits(y, k_max)) {
         if (std::find(tried.begin(), tried.end(), summit) != tried.end()) continue;
         const bool at_end = summit > k_max - kApexInside;
-        if ((at_end && summit > k_max - kLeastSummitInside) || !UprightInferior(x, y, summit, k_max)) continue;
+        if ((at_end && (searched <= 0 || summit > k_max - kLeastSummitInside)) || !UprightInferior(x, y, summit, k_max))
+            continue;
         if (PWaveAtApex(x, y, summit, k_max, !at_end, searched, at_end)) return true;
     }
     return false;
