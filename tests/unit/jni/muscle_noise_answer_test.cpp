@@ -749,6 +749,34 @@ TEST_F(MuscleNoiseAnswer, NoisePeakSmallerThanABeatIsNoVentricularExtrasystole) 
     }
 }
 
+// A noise peak detected right beside a beat measured wide under muscle
+// noise of 0.4 and 0.45 mV per limb electrode (250 samples per second, the
+// chest electrodes at 0.6 of it): both cycles were taken for ventricular
+// ones, and the peak, judged as one of a pair, passed at half the dominant
+// complex's size (0.5 to 0.6 of it) where a single extrasystole needs
+// nine tenths: these draws read "-Желудочковая экстрасистолия
+// (интерполированные)".  The beat keeps the dominant complex and is told
+// first; the peak beside it is single and small: no ventricular line.
+TEST_F(MuscleNoiseAnswer, NoisePeakBesideAWideMeasuredBeatIsNoVentricularExtrasystole) {
+    const auto sinus = [](uint32_t seed, double bpm) {
+        SyntheticEcgOptions o = SinusAt(seed, bpm);
+        o.sample_rate = 250;
+        return o;
+    };
+    const NoisyDraw cases[] = {{"sinus 90, 0.45 mV, seed 72", sinus(72, 90), LeadIUv(0.45), 0.6, 172},
+                               {"sinus 75, 0.4 mV, seed 98", sinus(98, 75), LeadIUv(0.4), 0.6, 198},
+                               {"sinus 90, 0.45 mV, seed 102", sinus(102, 90), LeadIUv(0.45), 0.6, 202},
+                               {"sinus 90, 0.45 mV, seed 105", sinus(105, 90), LeadIUv(0.45), 0.6, 205}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {}, {"Желудочковая экстрасистолия", "Эпизод", "Фибрилляция"});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+}
+
 // Interpolated ventricular extrasystoles under the same noise, their
 // complexes 1.0 to 1.5 of the dominant one's size, keep their line.
 TEST_F(MuscleNoiseAnswer, InterpolatedVentricularExtrasystolesUnderMuscleNoiseAreRead) {
