@@ -347,7 +347,8 @@ std::vector<double> DominantLeadVector(int16_t group) { return DominantVector(gr
 // beat's: kSingleExtrasystoleSize of the dominant one's size or more (a
 // cycle of a run, half its size or more, as the episode rules ask).  A
 // cycle that keeps the dominant complex (at least half its size) is a
-// normal beat measured wide under the noise; a cycle small beside it, or
+// normal beat measured wide under the noise, and is told first, so that a
+// noise peak beside it is judged as a single cycle; a cycle small beside it, or
 // unlike it and smaller than a beat's complex, is a noise peak detected
 // between the beats and takes no part in the ectopy.  (The noise peaks
 // taken for interpolated extrasystoles measure 0.5 to 0.9 of the dominant
@@ -358,6 +359,15 @@ void SetAsideNoisePeaksAmongVentricularCycles() {
     for (int16_t g = 1; g <= WA().layout.GroupCount; ++g) {
         const std::vector<double> dominant = DominantVector(g);
         if (dominant.empty()) continue;
+        // The beats measured wide first: a noise peak beside one of them
+        // stands alone among the beats, no pair or run.
+        for (int16_t c = 1; c <= WA().cycles.CycleCount[g]; ++c) {
+            if (Status(g, c) != kVentricular) continue;
+            const std::vector<double> v = BeatLeadVector(g, c);
+            if (v.empty()) continue;
+            const ComplexComparison x = CompareComplexes(v, dominant);
+            if (x.Like(kSameComplexCosine) && x.Reaches(kHalfSize)) Status(g, c) = kNormal;
+        }
         for (int16_t c = 1; c <= WA().cycles.CycleCount[g]; ++c) {
             if (Status(g, c) != kVentricular) continue;
             const std::vector<double> v = BeatLeadVector(g, c);

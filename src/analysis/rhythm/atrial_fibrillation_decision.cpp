@@ -37,6 +37,7 @@
 #include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/pwave/migration_steps.h"
 #include "analysis/pwave/pq_procedure.h"
+#include "analysis/rhythm/beat_rates_under_noise.h"
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_analysis.h"
@@ -395,6 +396,10 @@ bool UprightPInII() {
 // pause shorter than two of its intervals (BeatsRepeatGroupsClosedByPauses),
 // beside an averaged P wave upright in II.  A fibrillation's beats repeat
 // no group, and its waves, where they stand, are measured as atrial waves.
+// Nor is a fibrillation read where the beats keep one interval among the
+// noise peaks detected between them (RegularBeatsUnderNoise), however many
+// the peaks: they split the intervals at random and are smaller than the
+// beats, while a fibrillation's own beats, of one size, keep no step.
 void WithholdFibrillationFromPWavesUnderNoise() {
     if (!FlagSet(kFibrillation)) return;
     const WorkArea& wa = WA();
@@ -403,6 +408,7 @@ void WithholdFibrillationFromPWavesUnderNoise() {
     if (pw.RepresentativePq > 0.0f && 4 * pw.RepresentativePqLeads >= 3 * wa.layout.LeadCount)
         Flag(kFibrillation) = 0;
     if (UprightPInII() && BeatsRepeatGroupsClosedByPauses()) Flag(kFibrillation) = 0;
+    if (RegularBeatsUnderNoise()) Flag(kFibrillation) = 0;
     if (wa.migration.MigrationState != kPqLengthens) return;
     for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
         if (PqLengthensOverWeakPWaves(g)) Flag(kFibrillation) = 0;

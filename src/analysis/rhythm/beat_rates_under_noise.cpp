@@ -134,7 +134,96 @@ BeatIntervals GroupInterval(int16_t g) {
     return best;
 }
 
+// A detection whose complex is under four fifths of the beats' size, or
+// has no lead vector, whatever its class: the peaks taken for early beats
+// of ventricular kind under the noise included (a ventricular
+// extrasystole's complex is larger than the beat's).
+bool SmallerThanTheBeats(int16_t g, int16_t c, const std::vector<double>& complex) {
+    const std::vector<double> v = BeatLeadVector(g, c);
+    return v.empty() || !CompareComplexes(v, complex).Reaches(kNoisePeakSizeShare);
+}
+
+// Under heavier noise the peaks detected between the beats may be as many
+// as the beats themselves: the interval at three quarters of the sorted
+// series is then a split part, and a chain at it holds no beats.  The
+// rhythm's step is one of the series' intervals or a sum of two to four
+// successive ones (a beat interval split by up to three noise peaks), from
+// 0.3 to 2 s.  A chain at such a step (ChainAtStep) holds a third of the
+// detections or more, and the detections off it are smaller than the
+// beats (SmallerThanTheBeats), but for one in five that a burst of the
+// noise lifts to their size: the beats left off a chain at twice the
+// rhythm's interval, or a fibrillation's beats off any chain, are
+// complexes of the beats' size, the most of those left off.
+constexpr int kMostSplitParts = 4;
+constexpr int kShortestBeatStep = 75;   // 0.3 s
+constexpr int kLongestBeatStep = 500;   // 2 s
+constexpr std::size_t kDetectionsPerChainBeat = 3;
+constexpr std::size_t kOffDetectionsPerLargePeak = 5;
+
+// The detections of `rr` (0..n) on `chain` and off it, as the group's
+// cycles (1..n+1).
+void SplitByChain(const std::vector<int>& chain, std::size_t detections, std::vector<int16_t>& on,
+                  std::vector<int16_t>& off) {
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < detections; ++i) {
+        const int16_t c = ToInt16(static_cast<int>(i) + 1);
+        if (next < chain.size() && static_cast<std::size_t>(chain[next]) == i) {
+            on.push_back(c);
+            ++next;
+        } else {
+            off.push_back(c);
+        }
+    }
+}
+
+// Whether the lead's main peaks hold the rhythm's beats on such a chain.
+bool BeatsStepAmongNoisePeaksOnLead(int16_t g, int16_t lead) {
+    const std::vector<int> rr = LeadPeakIntervals(g, lead);
+    const std::size_t detections = rr.size() + 1;
+    std::vector<int> steps;
+    for (std::size_t i = 0; i < rr.size(); ++i) {
+        int sum = 0;
+        for (std::size_t k = i; k < rr.size() && k < i + kMostSplitParts; ++k) {
+            sum += std::max(rr[k], 0);
+            if (sum >= kShortestBeatStep && sum <= kLongestBeatStep) steps.push_back(sum);
+        }
+    }
+    std::sort(steps.begin(), steps.end());
+    steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+    for (int step : steps) {
+        const std::vector<int> chain = ChainAtStep(rr, step);
+        if (chain.empty() || kDetectionsPerChainBeat * chain.size() < detections) continue;
+        std::vector<int16_t> on, off;
+        SplitByChain(chain, detections, on, off);
+        const std::vector<double> complex = MedianLeadVector(g, on);
+        if (complex.empty()) continue;
+        std::size_t large = 0;
+        for (int16_t c : off)
+            if (!SmallerThanTheBeats(g, c, complex)) ++large;
+        if (kOffDetectionsPerLargePeak * large <= off.size()) return true;
+    }
+    return false;
+}
+
+// The group's beats keep one interval: on all its detections or along a
+// chain with a few noise peaks off it (GroupInterval), or along a chain
+// among as many noise peaks as beats.
+bool GroupBeatsRegularUnderNoise(int16_t g) {
+    if (!GroupInterval(g).rr.empty()) return true;
+    for (int k = 1; k <= WA().layout.ChannelsPerGroup; ++k)
+        if (BeatsStepAmongNoisePeaksOnLead(g, LeadOfSlot(g, k))) return true;
+    return false;
+}
+
 }  // namespace
+
+bool RegularBeatsUnderNoise() {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 1 || !MuscleNoiseOverComplexes() || FastWideRhythm()) return false;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
+        if (!GroupBeatsRegularUnderNoise(g)) return false;
+    return true;
+}
 
 void TakeRatesOfRegularBeatsUnderNoise() {
     WorkArea& wa = WA();

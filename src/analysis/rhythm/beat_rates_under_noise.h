@@ -21,6 +21,19 @@ namespace ecg {
 // from their spread.
 void TakeRatesOfRegularBeatsUnderNoise();
 
+// Under muscle noise over the complexes, outside a fast rhythm of wide
+// complexes: whether in every lead group the beats of the rhythm keep one
+// interval on one recorded lead's main peaks.  Either as
+// TakeRatesOfRegularBeatsUnderNoise reads them (the few detections off a
+// regular chain each a noise peak), or along a chain at one step among as
+// many noise peaks as beats: a third of the detections or more on it,
+// stepping from the record's first beat to its last at one of the series'
+// intervals or a sum of up to four successive ones (within a tenth of it,
+// 0.3 to 2 s), and four in five of the detections off it or more smaller
+// than four fifths of its beats' complex, of whatever class (the noise
+// peaks are taken for ventricular extrasystoles at first).
+bool RegularBeatsUnderNoise();
+
 // A fast rhythm of wide complexes whose beats repeat one interval on their
 // distinct main peaks (OneIntervalOnDistinctPeaks), without a PQ measured
 // (no atrial rhythm leads its complexes: a sinus tachycardia through a

@@ -934,18 +934,23 @@ bool RegularBeatsAmongExtraDetections() {
 
 std::vector<int> LeadPeakIntervals(int g, int16_t lead) { return PeakIntervals(g, lead, true); }
 
-std::vector<int> RegularChainAmongExtras(const std::vector<int>& intervals) {
-    // A detection at or before the one ahead of it is the same complex
-    // detected twice (its main peak the same, or a sample or two earlier in
-    // a noisy lead): it stands at that time, never on the chain beside it.
+namespace {
+
+// The detections' times, from 0 at the series' first: a detection at or
+// before the one ahead of it is the same complex detected twice (its main
+// peak the same, or a sample or two earlier in a noisy lead); it stands at
+// that time, never on a chain beside it.
+std::vector<int> DetectionTimes(const std::vector<int>& intervals) {
     std::vector<int> times{0};
     for (int rr : intervals) times.push_back(times.back() + std::max(rr, 0));
+    return times;
+}
+
+// The longest chain over `times` at `step` (see ChainAtStep), with the
+// count of its detections; empty where none starts and ends within a step
+// of the series' edges.
+std::vector<int> LongestChain(const std::vector<int>& times, int step) {
     const int n = static_cast<int>(times.size()) - 1;
-    if (n < kMinRepeatIntervals) return {};
-    std::vector<int> rr;
-    for (int i = 1; i <= n; ++i) rr.push_back(times[i] - times[i - 1]);
-    std::sort(rr.begin(), rr.end());
-    const int step = rr[static_cast<std::size_t>(n * kStepQuantileNum / kStepQuantileDen)];
     const int tolerance = step * kStepTolerancePercent / 100;
     // beats[j]: the most detections of a chain that starts within one step
     // of the first detection and ends at detection j (0 where none does),
@@ -967,10 +972,35 @@ std::vector<int> RegularChainAmongExtras(const std::vector<int>& intervals) {
             best = beats[j];
             last = j;
         }
-    if (!(best - 1 >= kMinRepeatIntervals && 2 * best >= n + 1 && best < n + 1)) return {};
     std::vector<int> chain;
     for (int j = last; j >= 0; j = before[j]) chain.push_back(j);
     std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+}  // namespace
+
+std::vector<int> RegularChainAmongExtras(const std::vector<int>& intervals) {
+    const std::vector<int> times = DetectionTimes(intervals);
+    const int n = static_cast<int>(times.size()) - 1;
+    if (n < kMinRepeatIntervals) return {};
+    std::vector<int> rr;
+    for (int i = 1; i <= n; ++i) rr.push_back(times[i] - times[i - 1]);
+    std::sort(rr.begin(), rr.end());
+    const int step = rr[static_cast<std::size_t>(n * kStepQuantileNum / kStepQuantileDen)];
+    const std::vector<int> chain = LongestChain(times, step);
+    const int best = static_cast<int>(chain.size());
+    if (!(best - 1 >= kMinRepeatIntervals && 2 * best >= n + 1 && best < n + 1)) return {};
+    return chain;
+}
+
+std::vector<int> ChainAtStep(const std::vector<int>& intervals, int step) {
+    const std::vector<int> times = DetectionTimes(intervals);
+    const int n = static_cast<int>(times.size()) - 1;
+    if (n < kMinRepeatIntervals || step <= 0) return {};
+    const std::vector<int> chain = LongestChain(times, step);
+    const int best = static_cast<int>(chain.size());
+    if (!(best - 1 >= kMinRepeatIntervals && best < n + 1)) return {};
     return chain;
 }
 

@@ -156,6 +156,13 @@ std::vector<int> LeadPeakIntervals(int g, int16_t lead);
 // the series starts from), empty where no such chain holds.
 std::vector<int> RegularChainAmongExtras(const std::vector<int>& intervals);
 
+// The longest chain of detections, in one series of intervals between
+// successive detections, that steps at `step` samples (within a tenth of
+// it) from a detection within one step of the series' start to one within
+// one step of its end: its indices 0..n in time order, empty where it holds
+// fewer than five steps or every detection.
+std::vector<int> ChainAtStep(const std::vector<int>& intervals, int step);
+
 // Whether a series of intervals, five or more, repeats one value: its
 // intervals fall into one class (see BeatRepetition::kOneInterval).
 bool RepeatsOneInterval(const std::vector<int>& rr);

@@ -466,6 +466,60 @@ TEST_F(MuscleNoiseAnswer, FibrillationUnderMuscleNoiseIsRead) {
     }
 }
 
+// A sinus rhythm at 60 to 90 per minute under muscle noise of 0.4 and
+// 0.45 mV per limb electrode (the chest electrodes at 0.6 of it), at 250
+// samples per second, reads no fibrillation; fibrillations under 0.2 to
+// 0.45 mV keep it.  The noise peaks detected between the beats were as
+// many as the beats or nearly (detections at 100 to 150 per minute over a
+// rhythm of 60 to 90), so that the interval at three quarters of the sorted
+// series was a split part and no chain of the beats was found at it, and
+// the peaks, taken for ventricular extrasystoles, were no noise peaks by
+// their class: the lost P waves were scored as a fibrillation.  The beats
+// step at one of the series' intervals or sums among peaks smaller than
+// they are; the rhythm is named as far as the beats allow, or another
+// recording is asked for.
+TEST_F(MuscleNoiseAnswer, RegularBeatsAmongAsManyNoisePeaksAreNoFibrillation) {
+    const auto sinus = [](uint32_t seed, double bpm) {
+        SyntheticEcgOptions o = SinusAt(seed, bpm);
+        o.sample_rate = 250;
+        return o;
+    };
+    const auto fibrillation = [](uint32_t seed) {
+        SyntheticEcgOptions o = WithFibrillation(SinusAt(seed, 90), 0.65, 0.25);
+        o.sample_rate = 250;
+        return o;
+    };
+    struct Case {
+        NoisyDraw draw;
+        bool fibrillation;
+    };
+    const Case cases[] = {
+        {{"sinus 90, 0.4 mV, seed 61", sinus(61, 90), LeadIUv(0.4), 0.6, 161}, false},
+        {{"sinus 60, 0.45 mV, seed 62", sinus(62, 60), LeadIUv(0.45), 0.6, 162}, false},
+        {{"sinus 75, 0.45 mV, seed 79", sinus(79, 75), LeadIUv(0.45), 0.6, 179}, false},
+        {{"sinus 75, 0.4 mV, seed 98", sinus(98, 75), LeadIUv(0.4), 0.6, 198}, false},
+        {{"sinus 75, 0.4 mV, seed 104", sinus(104, 75), LeadIUv(0.4), 0.6, 204}, false},
+        {{"AF, 0.2 mV, seed 62", fibrillation(62), LeadIUv(0.2), 0.6, 162}, true},
+        {{"AF, 0.3 mV, seed 76", fibrillation(76), LeadIUv(0.3), 0.6, 176}, true},
+        {{"AF, 0.45 mV, seed 72", fibrillation(72), LeadIUv(0.45), 0.6, 172}, true},
+        {{"AF, 0.45 mV, seed 81", fibrillation(81), LeadIUv(0.45), 0.6, 181}, true},
+        {{"AF, 0.45 mV, seed 90", fibrillation(90), LeadIUv(0.45), 0.6, 190}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        if (c.fibrillation) {
+            ExpectLines(lines, {"-Фибрилляция предсердий"}, {"Синусов"});
+            continue;
+        }
+        ExpectLines(lines, {}, {"Фибрилляция", "Трепетание", kAccessoryPathway});
+        const std::string advice = doc["decision"]["regRec"]["code"];
+        EXPECT_TRUE(Holds(lines, "-Синусов") || advice.find("124") != std::string::npos) << advice << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+}
+
 // A sinus rhythm at 75 and 100 per minute and a left bundle-branch block at
 // 75 per minute under muscle noise of 0.35 to 0.45 mV read the sinus rhythm
 // and no ventricular extrasystole.  The noise peaks detected between the
@@ -690,6 +744,34 @@ TEST_F(MuscleNoiseAnswer, NoisePeakSmallerThanABeatIsNoVentricularExtrasystole) 
         const ordered_json doc = AnswerUnderNoise(c);
         const std::vector<std::string> lines = ConclusionLines(doc);
         ExpectLines(lines, {}, {"Желудочковая экстрасистолия", "Эпизод", "Фибрилляция", kAccessoryPathway});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+}
+
+// A noise peak detected right beside a beat measured wide under muscle
+// noise of 0.4 and 0.45 mV per limb electrode (250 samples per second, the
+// chest electrodes at 0.6 of it): both cycles were taken for ventricular
+// ones, and the peak, judged as one of a pair, passed at half the dominant
+// complex's size (0.5 to 0.6 of it) where a single extrasystole needs
+// nine tenths: these draws read "-Желудочковая экстрасистолия
+// (интерполированные)".  The beat keeps the dominant complex and is told
+// first; the peak beside it is single and small: no ventricular line.
+TEST_F(MuscleNoiseAnswer, NoisePeakBesideAWideMeasuredBeatIsNoVentricularExtrasystole) {
+    const auto sinus = [](uint32_t seed, double bpm) {
+        SyntheticEcgOptions o = SinusAt(seed, bpm);
+        o.sample_rate = 250;
+        return o;
+    };
+    const NoisyDraw cases[] = {{"sinus 90, 0.45 mV, seed 72", sinus(72, 90), LeadIUv(0.45), 0.6, 172},
+                               {"sinus 75, 0.4 mV, seed 98", sinus(98, 75), LeadIUv(0.4), 0.6, 198},
+                               {"sinus 90, 0.45 mV, seed 102", sinus(102, 90), LeadIUv(0.45), 0.6, 202},
+                               {"sinus 90, 0.45 mV, seed 105", sinus(105, 90), LeadIUv(0.45), 0.6, 205}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {}, {"Желудочковая экстрасистолия", "Эпизод", "Фибрилляция"});
         EXPECT_EQ(doc["decision"]["cito"], "false");
         EXPECT_TRUE(MuscleNoiseOverComplexes());
     }
