@@ -131,13 +131,14 @@ bool EstimateLeadQt(int16_t lead, const CycleQts& q, float& qt, float& weight) {
 // holds the noise down and its T end follows the tail.
 //
 // That holds where the cycles were laid over one another at the same point
-// of their complexes.  Under heavier noise (0.3 mV per limb electrode and
-// more) the points the cycles are aligned on wander with the noise: the
-// averaged QRS keeps a third to two thirds of the size of the cycles' own,
-// and the averaged T wave is smeared over the spread of the alignment, its
-// end carried 0.05 to 0.08 s late in every lead alike.  Where the averaged
-// cycles of the admitted leads keep less than 0.7 of their cycles' QRS
-// size, no averaged QT is read; aligned cycles keep 0.9 and more.
+// of their complexes.  Under heavier noise (mostly from 0.3 mV per limb
+// electrode) the points the cycles are aligned on wander with the noise:
+// the averaged QRS keeps a third to two thirds of the size of the cycles'
+// own, and the averaged T wave is smeared over the spread of the alignment,
+// its end carried up to 0.08 s late, in some draws in every lead alike.
+// Where the averaged cycles of the admitted leads keep less than 0.7 of
+// their cycles' QRS size, no averaged QT is read; cycles aligned as they
+// should be keep 0.9 and more of it.
 float AveragedCycleQt() {
     const WorkArea& wa = WA();
     float s = 0.0f, h = 0.0f;
