@@ -333,6 +333,30 @@ bool JHumpUnderNoise(int16_t lead) {
     return a[peak] - level >= Extended(kLeastJHump);
 }
 
+// Mean QRS size (main R plus main S, mm) of the lead's typical cycles; 0
+// where none is measured.
+float CycleQrsSize(int16_t lead) {
+    const WorkArea& wa = WA();
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
+        for (int16_t k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+            if (LeadOfSlot(g, k) != lead) continue;
+            const auto& status = wa.cycles.CycleStatus[g];
+            double sum = 0.0;
+            int n = 0;
+            for (int16_t c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
+                if (status[c] != 0 && status[c] != 1) continue;
+                const auto& m = wa.points.CycleMeasures[lead][c];
+                const double size = static_cast<double>(m[cycle_field::kR]) + m[cycle_field::kS];
+                if (!(size > 0.0)) continue;
+                sum += size;
+                ++n;
+            }
+            return n > 0 ? static_cast<float>(sum / n) : 0.0f;
+        }
+    }
+    return 0.0f;
+}
+
 // Step 7 of pass 0.
 void DelineateRightSideAndStore(int16_t lead, int16_t& cursor) {
     WorkArea& wa = WA();
@@ -358,6 +382,8 @@ void DelineateRightSideAndStore(int16_t lead, int16_t& cursor) {
         row[f] = static_cast<float>(static_cast<double>(cp[f]) / kAnalysisRate);
     wa.mvalues.AveragedQt[lead] = row[lead_field::kQt];
     wa.mvalues.AveragedTHeight[lead] = std::max(row[lead_field::kTPositive], row[lead_field::kTNegative]);
+    wa.mvalues.AveragedQrsSize[lead] = row[lead_field::kR] + row[lead_field::kS];
+    wa.mvalues.CycleQrsSize[lead] = CycleQrsSize(lead);
     for (int c = 1; c <= kCycleShapeCodes; ++c) wa.meas.Measurements.LeadCodes[lead][c] = w.CycleShapeCodes[c];
     int16_t& pattern = wa.meas.Measurements.LeadCodes[lead][lead_code::kStTPattern];
     if (JHumpUnderNoise(lead) && pattern < kJNotchPattern) pattern = kJNotchPattern;
@@ -420,6 +446,8 @@ void DelineateAveragedCycle(uint8_t pass) {
     if (pass == 0) {
         wa.mvalues.AveragedQt.Fill(0.0f);
         wa.mvalues.AveragedTHeight.Fill(0.0f);
+        wa.mvalues.AveragedQrsSize.Fill(0.0f);
+        wa.mvalues.CycleQrsSize.Fill(0.0f);
     }
     for (int pos = 1; pos <= wa.layout.LeadCount; ++pos) {
         const int16_t lead = wa.layout.LeadOrder[pos];

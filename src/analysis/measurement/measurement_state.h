@@ -37,6 +37,12 @@ struct MeasurementValues {
     // end was found there.
     PerLead<float> AveragedQt;
     PerLead<float> AveragedTHeight;
+    // The QRS size (main R plus main S, mm) of each lead's averaged cycle,
+    // and the mean QRS size of the lead's typical cycles, from the same
+    // pass; 0 where not measured.  Cycles laid over one another at the same
+    // point of their complexes average to a QRS of about their own size.
+    PerLead<float> AveragedQrsSize;
+    PerLead<float> CycleQrsSize;
 };
 
 // The J-hump height of an averaged cycle whose trace rises to no peak above

@@ -37,6 +37,7 @@ inline constexpr long double kAcceptedShare = 0.3;  // of the first count
 inline constexpr int16_t kShortCoupling = 150;      // samples: RR before a non-normal cycle
 inline constexpr long double kLongBandShare = 0.25;
 inline constexpr int kFinalAverageMargin = 3;       // samples below the first average
+inline constexpr long double kCoherentShare = 0.7;  // of the cycles' QRS size kept by the averaged cycles
 
 using CycleQts = CheckedArray<int16_t, 1, kMaxCycles>;
 
@@ -128,16 +129,30 @@ bool EstimateLeadQt(int16_t lead, const CycleQts& q, float& qt, float& weight) {
 // the T waves cut short: the cycles' estimate of a long QT falls short of
 // it by as much as 0.08 s, or no lead is admitted.  The averaged cycle
 // holds the noise down and its T end follows the tail.
+//
+// That holds where the cycles were laid over one another at the same point
+// of their complexes.  Under heavier noise (mostly from 0.3 mV per limb
+// electrode) the points the cycles are aligned on wander with the noise:
+// the averaged QRS keeps a third to two thirds of the size of the cycles'
+// own, and the averaged T wave is smeared over the spread of the alignment,
+// its end carried up to 0.08 s late, in some draws in every lead alike.
+// Where the averaged cycles of the admitted leads keep less than 0.7 of
+// their cycles' QRS size, no averaged QT is read; cycles aligned as they
+// should be keep 0.9 and more of it.
 float AveragedCycleQt() {
     const WorkArea& wa = WA();
     float s = 0.0f, h = 0.0f;
+    long double averaged_size = 0, cycle_size = 0;
     for (int k = 1; k <= wa.layout.LeadCount; ++k) {
         const int16_t lead = wa.layout.LeadOrder[k];
         const float qt = wa.mvalues.AveragedQt[lead], height = wa.mvalues.AveragedTHeight[lead];
         if (!(qt > 0.0f) || !(height > kTAdmission)) continue;
         s += qt * height;
         h += height;
+        averaged_size += wa.mvalues.AveragedQrsSize[lead];
+        cycle_size += wa.mvalues.CycleQrsSize[lead];
     }
+    if (averaged_size < kCoherentShare * cycle_size) return 0.0f;
     return h > 0.0f ? static_cast<float>(static_cast<double>(s) / h) : 0.0f;
 }
 

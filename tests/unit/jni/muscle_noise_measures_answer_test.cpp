@@ -218,7 +218,10 @@ TEST_F(MuscleNoiseMeasures, LongQtUnderMuscleNoiseIsReadUrgentAsWithoutNoise) {
 // samples late, so their QT reads 0.01 to 0.03 s longer than without noise;
 // no lengthened QT is read from that, and nothing urgent.  Under 0.4 mV
 // noise peaks kept among the beats split some intervals: the QTc taken over
-// their mean read 0.50 s, urgent, where the heart rate read was 75.
+// their mean read 0.50 s, urgent, where the heart rate read was 75.  Under
+// 0.3 mV at 90 per minute the cycles laid over one another for the averaged
+// cycle wandered with the noise: its QT read 0.41 to 0.43 s in most leads
+// alike where the clean draw's is 0.35 s, a QTc of 0.50 to 0.52 s, urgent.
 TEST_F(MuscleNoiseMeasures, NormalQtUnderMuscleNoiseIsNotReadLong) {
     const NoisyDraw cases[] = {
         {"sinus 75, 500/s, 0.2 mV, noise 4", AtRate(SinusAt(7, 75), 500), LeadIUv(0.2), kChestShare, 4},
@@ -226,7 +229,9 @@ TEST_F(MuscleNoiseMeasures, NormalQtUnderMuscleNoiseIsNotReadLong) {
         {"sinus 60, 250/s, 0.2 mV, noise 10", AtRate(SinusAt(27, 60), 250), LeadIUv(0.2), kChestShare, 10},
         {"sinus 60, 250/s, 0.15 mV, noise 4", AtRate(SinusAt(27, 60), 250), LeadIUv(0.15), kChestShare, 4},
         {"sinus 75, 250/s, 0.4 mV, noise 34", AtRate(SinusAt(93, 75), 250), LeadIUv(0.4), kChestShare, 34},
-        {"sinus 75, 500/s, 0.4 mV, noise 16", AtRate(SinusAt(86, 75), 500), LeadIUv(0.4), kChestShare, 16}};
+        {"sinus 75, 500/s, 0.4 mV, noise 16", AtRate(SinusAt(86, 75), 500), LeadIUv(0.4), kChestShare, 16},
+        {"sinus 90, 250/s, 0.3 mV, noise 2", AtRate(SinusAt(105, 90), 250), LeadIUv(0.3), kChestShare, 2},
+        {"sinus 90, 500/s, 0.3 mV, noise 2", AtRate(SinusAt(27, 90), 500), LeadIUv(0.3), kChestShare, 2}};
     for (const NoisyDraw& c : cases) {
         SCOPED_TRACE(c.name);
         const ordered_json doc = AnswerUnderNoise(c);
