@@ -24,6 +24,7 @@
 
 #include "analysis/delineation/delineation.h"
 #include "analysis/delineation/typical_cycles.h"
+#include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
 #include "base/rounding.h"
 
@@ -211,8 +212,8 @@ float PeakRatio(const AveragedTrace& smoothed, const AveragedTrace& input, int f
     return static_cast<float>(std::max(1.0, input_height / height));
 }
 
-// The smoothed signal's and the input's averages over the same cycles
-// (sums of the valued samples of each position), their baselines before
+// The averages of the in-complex samples and of the input over the same
+// cycles (sums of the valued samples of each position), their baselines before
 // the anchor and their peaks over the QRS.
 PeakRatios MeasurePeakRatios(const AveragedSums& smoothed_sums, const AveragedSums& input_sums,
                              const AveragedSums& valued) {
@@ -247,16 +248,20 @@ PeakRatios MeasurePeakRatios(const AveragedSums& smoothed_sums, const AveragedSu
 // Averages the included cycles whose window lies inside the record.  A
 // missing sample (NoSample) is left out of its position's mean; a position
 // without any valued sample stays NoSample.  Where the lead's complexes
-// kept their smoothed form under broadband noise, the unsmoothed input is
-// averaged over the same cycles as well, for the ratios of its QRS peaks to
-// the averaged cycle's.
+// kept their smoothed form under broadband noise, the unsmoothed input and
+// the in-complex samples the single cycles' waves are read on
+// (InComplexSample: the analysis signal through the delineation's filter of
+// a noisy lead) are averaged over the same cycles as well, for the ratios
+// of the input's QRS peaks to theirs.
 void AverageCycles(const LeadSelection& s) {
     WorkArea& wa = WA();
     AveragedSums sums;
     AveragedSums input_sums;
+    AveragedSums measured_sums;
     AveragedSums valued;
     sums.Fill(0);
     input_sums.Fill(0);
+    measured_sums.Fill(0);
     valued.Fill(0);
     wa.averaging.UpwardPeakRatio[s.lead] = 0.0f;
     wa.averaging.DownwardPeakRatio[s.lead] = 0.0f;
@@ -274,8 +279,11 @@ void AverageCycles(const LeadSelection& s) {
             const int16_t v = signal[start + i];
             if (v == kNoSample) continue;
             sums[i] += v;
-            input_sums[i] += unsmoothed[start + i];
             ++valued[i];
+            if (!left_smoothed) continue;
+            input_sums[i] += unsmoothed[start + i];
+            const bool filtered = signal[start + i - 1] != kNoSample && signal[start + i + 1] != kNoSample;
+            measured_sums[i] += filtered ? InComplexSample(s.lead, ToInt32(start + i)) : v;
         }
     }
     auto& averaged = wa.averaging.AveragedCycle[s.lead];
@@ -287,7 +295,7 @@ void AverageCycles(const LeadSelection& s) {
     for (int i = 1; i <= kAveragedCycleLength; ++i)
         averaged[i] = valued[i] > 0 ? ToInt16(RoundHalfEven(static_cast<double>(sums[i]) / valued[i])) : kNoSample;
     if (!left_smoothed) return;
-    const PeakRatios r = MeasurePeakRatios(sums, input_sums, valued);
+    const PeakRatios r = MeasurePeakRatios(measured_sums, input_sums, valued);
     wa.averaging.UpwardPeakRatio[s.lead] = r.upward;
     wa.averaging.DownwardPeakRatio[s.lead] = r.downward;
 }

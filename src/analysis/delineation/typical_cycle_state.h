@@ -42,8 +42,10 @@ struct AveragingChoice {
     // [lead]: where the lead's complexes kept their smoothed form under
     // broadband noise (ComplexesLeftSmoothed), the ratio of the QRS peak
     // above the baseline (Upward) and below it (Downward) in the average of
-    // the unsmoothed input over the same cycles to that in AveragedCycle; 0
-    // where not measured (the amplitudes stand as read).
+    // the unsmoothed input over the cycles of AveragedCycle to that in the
+    // average of the in-complex samples (InComplexSample) the single
+    // cycles' waves are read on; 0 where not measured (the amplitudes stand
+    // as read).
     PerLead<float> UpwardPeakRatio;
     PerLead<float> DownwardPeakRatio;
 };

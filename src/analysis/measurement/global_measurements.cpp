@@ -212,10 +212,11 @@ void DetectAlternation() {
 // broadband noise.  The smoothing that holds the tremor down over such a
 // complex lowers its sharp R and S peaks by a fifth; the average of the
 // unsmoothed input over the cycles of the averaged cycle holds the tremor
-// down as well, and the ratio of its peaks to the averaged cycle's
-// (UpwardPeakRatio, DownwardPeakRatio) gives the R and S waves of the lead
-// row their height.  Taken after the alternation test, which weighs the
-// single cycles against the row on one footing.
+// down as well, and the ratio of its peaks to those of the average of the
+// samples the single cycles' waves are read on (UpwardPeakRatio,
+// DownwardPeakRatio) gives the R and S waves of the lead row their height.
+// Taken after the alternation test, which weighs the single cycles against
+// the row on one footing.
 void RestoreSmoothedQrsPeaks() {
     WorkArea& wa = WA();
     for (int k = 1; k <= wa.layout.LeadCount; ++k) {

@@ -67,13 +67,22 @@ void BlankSlopePauses(int16_t lead, int16_t cycle, int32_t on, int32_t en) {
 
 }  // namespace
 
+int16_t InComplexSample(int16_t lead, int32_t k) {
+    const WorkArea& wa = WA();
+    const auto& a = wa.sig.AnalysisSignal[lead];
+    const int16_t noise = wa.noise.NoiseLevel[lead];
+    if (noise <= 2) return a[k];
+    const float w = ComplexWeight(noise);
+    return ToInt16(RoundHalfEven(
+        (static_cast<float>(a[k + 1]) + static_cast<float>(a[k]) * w + static_cast<float>(a[k - 1])) / (2.0f + w)));
+}
+
 void RefineInsideQrs(int16_t group, int16_t lead) {
     WorkArea& wa = WA();
     const auto& a = wa.sig.AnalysisSignal[lead];
     auto& d = wa.delin.DelineationSignal[lead];
     const CandidateTables& t = wa.lead_complexes;
     const BeatPassTables& b = wa.beatpass;
-    const int16_t noise = wa.noise.NoiseLevel[lead];
     const int16_t cycles = wa.cycles.CycleCount[group];
 
     for (int16_t c = 1; c <= cycles; ++c) {
@@ -84,16 +93,7 @@ void RefineInsideQrs(int16_t group, int16_t lead) {
         const int32_t en = t.LeadQrsEnd[lead][c];
 
         // Fill from the analysis signal, onset and end included.
-        for (int32_t k = on; k <= en; ++k) {
-            if (noise > 2) {
-                const float w = ComplexWeight(noise);
-                d[k] = ToInt16(RoundHalfEven(
-                    (static_cast<float>(a[k + 1]) + static_cast<float>(a[k]) * w + static_cast<float>(a[k - 1])) /
-                    (2.0f + w)));
-            } else {
-                d[k] = a[k];
-            }
-        }
+        for (int32_t k = on; k <= en; ++k) d[k] = InComplexSample(lead, k);
 
         BlankSlopePauses(lead, c, on, en);
 

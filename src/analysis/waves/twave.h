@@ -51,6 +51,12 @@ void ResmoothOutsideQrs(int16_t group, int16_t lead);
 // the edges blanked and a bridge value set before the onset.
 void RefineInsideQrs(int16_t group, int16_t lead);
 
+// Sample k of the lead as the refinement fills the delineation signal
+// inside a QRS complex: the analysis sample, through the three-point filter
+// of a noisy lead (NoiseLevel above 2).  The waves of the single cycles are
+// measured on it.
+int16_t InComplexSample(int16_t lead, int32_t k);
+
 // ---------------------------------------------------------------------------
 // Merging of close QRS boundary points.
 

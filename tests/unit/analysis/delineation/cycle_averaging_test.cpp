@@ -236,4 +236,40 @@ TEST_F(AveragingTables, PositionAgreementRunsAtNineIncludedAndSixKept) {
     EXPECT_EQ(Included(8), 0);
 }
 
+// A lead whose complexes kept their smoothed form under broadband noise
+// (NoiseLevel 6: the in-complex filter's centre weight 1.8): its single
+// cycles' waves are read on the in-complex samples, so the ratio that gives
+// them their height back is the input's R apex over the apex of those
+// samples' average, not over the analysis signal's.  Every cycle carries
+// an R of 100 units in the analysis signal (80 on either side), 120 in the
+// input; the in-complex filter brings the apex to (80 + 1.8 x 100 + 80) /
+// 3.8 = 89 units.  A lead without the mark keeps no ratio.
+TEST_F(AveragingTables, SmoothedLeadRatioIsTakenOnTheSamplesItsWavesAreReadOn) {
+    struct Case {
+        const char* name;
+        uint8_t left_smoothed;
+        float upward;
+    };
+    const Case cases[] = {{"left smoothed", 1, 120.0f / 89.0f}, {"restored", 0, 0.0f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Build(8);
+        WorkArea& wa = WA();
+        wa.noise.NoiseLevel[kLead] = 6;
+        wa.noise.ComplexesLeftSmoothed[kLead] = k.left_smoothed;
+        // The R apex 10 samples after the anchor: phase 10 of the period.
+        const int16_t analysis[] = {40, 80, 100, 80, 40};
+        const int16_t input[] = {30, 80, 120, 80, 30};
+        for (int32_t s = 1; s <= wa.time.SampleCount; ++s) {
+            const int32_t phase = s % 250 - 8;
+            const bool in_r = phase >= 0 && phase <= 4;
+            wa.sig.AnalysisSignal[kLead][s] = in_r ? analysis[phase] : int16_t{0};
+            wa.sig.InputSignal250[kLead][s] = in_r ? input[phase] : int16_t{0};
+        }
+        SelectCyclesForAveraging();
+        EXPECT_NEAR(wa.averaging.UpwardPeakRatio[kLead], k.upward, 1e-5f);
+        EXPECT_EQ(wa.averaging.DownwardPeakRatio[kLead], 0.0f);
+    }
+}
+
 }  // namespace
