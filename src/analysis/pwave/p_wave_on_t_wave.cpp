@@ -1,5 +1,5 @@
 // The P wave of a regular wide-complex rhythm at 100 per minute or more (or
-// of any at 130 to 180 per minute whose II shows no P wave: see
+// of any at 100 to 180 per minute whose II shows no P wave: see
 // FastRhythmWithoutPInII) that stands on the T wave before its QRS.  With a long PQ at such a rate each P
 // wave falls on the T wave of the preceding complex: the T end found runs
 // over it and no single cycle shows a P wave of its own, so the ECG is left
@@ -59,7 +59,7 @@
 //
 // Steps: the gate (twelve leads in one or more groups, no PQ or one whose
 // P wave II does not show upright, wide complexes at a mean RR of 150
-// samples or less or a mean RR of 83 to 115 without a P phase in II,
+// samples or less or a mean RR of 83 to 150 without a P phase in II,
 // most intervals regular in every group); the averaged stretch; the T wave's lead vector, taken again
 // with the first residue's hump left out; the residue and its hump; the
 // fitted P heights (short of a wave of the complex before, that wave's
@@ -519,12 +519,15 @@ bool PWaveAtApex(const Stretch& x, const Stretch& y, int apex, int k_max, bool c
     return true;
 }
 
-// A rhythm at 130 to 180 per minute in every group (mean RR 83 to 115
+// A rhythm at 100 to 180 per minute in every group (mean RR 83 to 150
 // samples) whose lead II shows no P phase of its own, upright or inverted.
-// Narrow complexes end earlier than wide ones, yet at such a rate even an
-// ordinary PQ puts the P wave on the T wave's down-slope: the T end found
-// runs over it, and no cycle shows a P wave.  An inverted P wave in II, a
-// retrograde one, is left as measured.  A regular rhythm of narrow
+// Narrow complexes end earlier than wide ones, yet at 130 per minute or
+// more even an ordinary PQ puts the P wave on the T wave's down-slope, and
+// from 100 per minute a long PQ (0.24 s or more) puts it on the T wave
+// (complexes of some 0.11 s, short of a wide complex's 0.12 s, lengthen
+// the QT and bring the T wave further under it): the T end found runs over
+// it, and no cycle shows a P wave.  An inverted P wave in II, a retrograde
+// one, is left as measured.  A regular rhythm of narrow
 // complexes faster than 180 per minute is taken for a reentrant
 // tachycardia: its short stretch before the QRS is not searched.
 bool FastRhythmWithoutPInII() {
@@ -535,15 +538,15 @@ bool FastRhythmWithoutPInII() {
         return false;
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
         const int16_t mean_rr = wa.beatpass.GroupMeanRrInterval[g];
-        if (mean_rr < kShortestRrAt180 || mean_rr > kLongestRrAt130) return false;
+        if (mean_rr < kShortestRrAt180 || mean_rr > kLongestRrAt100) return false;
     }
     return true;
 }
 
 // A P wave found starting within kStReach samples of the stretch's earlier
-// end, where the wide complex before ends, stands on its ST segment where
-// the level is read: an ST elevation read there is the P wave's rise, not
-// the segment's, and is not kept.
+// end, where the complex before ends (wide or narrow), stands on its ST
+// segment where the level is read: an ST elevation read there is the P
+// wave's rise, not the segment's, and is not kept.
 void KeepNoStElevationUnderP(int k_max) {
     WorkArea& wa = WA();
     if (RoundHalfEven(static_cast<double>(wa.pwave.dpq0) * 250.0) < k_max - kStReach) return;
@@ -582,7 +585,7 @@ void FindPWaveOnTWave() {
         if (!regular || k_max <= shortest) continue;
         shortest = k_max;
         if (PWaveInStretch(cycles, k_max, width_divisor > 0)) {
-            if (WideComplexesUpToMeanRr(kLongestRrAt100)) KeepNoStElevationUnderP(k_max);
+            KeepNoStElevationUnderP(k_max);
             return;
         }
     }
