@@ -63,12 +63,15 @@
 // most intervals regular in every group); the averaged stretch; the T wave's lead vector, taken again
 // with the first residue's hump left out; the residue and its hump; the
 // fitted P heights (short of a wave of the complex before, that wave's
-// lead vector cleared too); the PQ and the lead P waves; where none is found, the
+// lead vector cleared too; short of wide complexes, the next largest peaks
+// where the largest hump is none); the PQ and the lead P waves; where none is found, the
 // same from the complexes' typical end, and for wide complexes from their
 // leads' earliest ends.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "analysis/least_squares.h"
@@ -94,6 +97,8 @@ constexpr int16_t kShortestRrAt180 = 83;   // samples: the mean RR of a narrow-c
 constexpr int16_t kShortestRrAt150 = 100;  // samples: the mean RR at 150 per minute
 constexpr int kStReach = 20;               // samples (80 ms) after the QRS end within which the ST level is read
 constexpr int kHumpHalfWidth = 20;         // samples either side within which the hump falls to half
+constexpr int kPeakShoulder = 3;           // samples either side of the largest hump that are its own
+constexpr std::size_t kPeaksTried = 2;     // next largest peaks of the residue tried for the P wave
 constexpr int kFitHalfWidth = 15;          // samples either side of the apex fitted for the P heights
 constexpr int kLargestShift = 2;           // samples a lead group may move against the first (kStretchMargin)
 constexpr int kShiftSteps = 4;             // steps of a group's move in a sample
@@ -266,6 +271,30 @@ int ResidueApex(const Stretch& y, int k_max, int from = 1) {
         }
     }
     return apex;
+}
+
+// The residue's size over the leads at instant k.
+double ResidueSize(const Stretch& y, int k) {
+    const std::size_t at = static_cast<std::size_t>(k);
+    double e = 0.0;
+    for (int lead = 1; lead <= kStretchLeads; ++lead) e += y[lead][at] * y[lead][at];
+    return std::sqrt(e);
+}
+
+// The instants, kNearestPApex to `last`, where the residue's size peaks
+// other than at `apex` and its shoulders (kPeakShoulder samples either
+// side), the largest first, at most kPeaksTried of them.
+std::vector<int> NextLargestPeaks(const Stretch& y, int apex, int last) {
+    std::vector<std::pair<double, int>> peaks;
+    for (int k = kNearestPApex; k < last; ++k) {
+        if (std::abs(k - apex) <= kPeakShoulder) continue;
+        const double size = ResidueSize(y, k);
+        if (size >= ResidueSize(y, k - 1) && size > ResidueSize(y, k + 1)) peaks.emplace_back(size, k);
+    }
+    std::sort(peaks.begin(), peaks.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<int> instants;
+    for (std::size_t i = 0; i < peaks.size() && i < kPeaksTried; ++i) instants.push_back(peaks[i].second);
+    return instants;
 }
 
 // The residue along its own direction at the apex (1 there).
@@ -471,6 +500,17 @@ bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool
     // an atrial form.  The P wave is then a hump of its own nearer the QRS,
     // kHumpHalfWidth samples or more short of that apex, standing clear on
     // both sides.
+    // A P wave on the summit of the T wave of complexes short of wide ones,
+    // its lead vector near the T wave's, turns the lead vector found for
+    // the T wave towards its own: the residue's largest hump is then the T
+    // wave's own part that vector leaves over, no P wave of an atrial form,
+    // and the P wave is one of the next largest peaks of the residue,
+    // standing clear on both sides.
+    if (!WideComplexesUpToMeanRr(kLongestRrAt100)) {
+        for (const int peak : NextLargestPeaks(y, apex, k_max - kApexInside))
+            if (PWaveAtApex(x, y, peak, k_max, true, searched)) return true;
+        return false;
+    }
     const int nearer = apex - kHumpHalfWidth;
     if (nearer <= kNearestPApex || !WideComplexesUpToMeanRr(kLongestRrAt130)) return false;
     return PWaveAtApex(x, y, ResidueApex(y, nearer, kNearestPApex), k_max, true, searched);
