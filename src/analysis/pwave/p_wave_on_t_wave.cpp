@@ -1,5 +1,5 @@
 // The P wave of a regular wide-complex rhythm at 100 per minute or more (or
-// of any at 130 to 180 per minute whose II shows no P wave: see
+// of any at 100 to 180 per minute whose II shows no P wave: see
 // FastRhythmWithoutPInII) that stands on the T wave before its QRS.  With a long PQ at such a rate each P
 // wave falls on the T wave of the preceding complex: the T end found runs
 // over it and no single cycle shows a P wave of its own, so the ECG is left
@@ -59,17 +59,19 @@
 //
 // Steps: the gate (twelve leads in one or more groups, no PQ or one whose
 // P wave II does not show upright, wide complexes at a mean RR of 150
-// samples or less or a mean RR of 83 to 115 without a P phase in II,
+// samples or less or a mean RR of 83 to 150 without a P phase in II,
 // most intervals regular in every group); the averaged stretch; the T wave's lead vector, taken again
 // with the first residue's hump left out; the residue and its hump; the
 // fitted P heights (short of a wave of the complex before, that wave's
 // lead vector cleared too; at 130 per minute or more the residue's other
-// summits); the PQ and the lead P waves; where none is found, the
+// summits; short of wide complexes, its next largest peaks where the
+// largest hump is none); the PQ and the lead P waves; where none is found, the
 // same from the complexes' typical end, and for wide complexes from their
 // leads' earliest ends.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 #include <vector>
 
@@ -97,6 +99,8 @@ constexpr int16_t kShortestRrAt180 = 83;   // samples: the mean RR of a narrow-c
 constexpr int16_t kShortestRrAt150 = 100;  // samples: the mean RR at 150 per minute
 constexpr int kStReach = 20;               // samples (80 ms) after the QRS end within which the ST level is read
 constexpr int kHumpHalfWidth = 20;         // samples either side within which the hump falls to half
+constexpr int kPeakShoulder = 3;           // samples either side of the largest hump that are its own
+constexpr std::size_t kPeaksTried = 2;     // next largest peaks of the residue tried for the P wave
 constexpr int kFitHalfWidth = 15;          // samples either side of the apex fitted for the P heights
 constexpr int kLargestShift = 2;           // samples a lead group may move against the first (kStretchMargin)
 constexpr int kShiftSteps = 4;             // steps of a group's move in a sample
@@ -269,6 +273,37 @@ int ResidueApex(const Stretch& y, int k_max, int from = 1) {
         }
     }
     return apex;
+}
+
+// The residue's summits (its size over the leads higher than at the
+// instants either side), from kNearestPApex to the stretch's earlier end,
+// largest first.
+std::vector<int> ResidueSummits(const Stretch& y, int k_max) {
+    std::vector<double> e(static_cast<std::size_t>(k_max) + 1, 0.0);
+    for (int k = 1; k <= k_max; ++k) {
+        const std::size_t i = static_cast<std::size_t>(k);
+        for (int lead = 1; lead <= kStretchLeads; ++lead) e[i] += y[lead][i] * y[lead][i];
+    }
+    std::vector<int> summits;
+    for (int k = std::max(2, kNearestPApex); k < k_max; ++k) {
+        const std::size_t i = static_cast<std::size_t>(k);
+        if (e[i] >= e[i - 1] && e[i] > e[i + 1]) summits.push_back(k);
+    }
+    std::stable_sort(summits.begin(), summits.end(),
+                     [&e](int a, int b) { return e[static_cast<std::size_t>(a)] > e[static_cast<std::size_t>(b)]; });
+    return summits;
+}
+
+// The summits of the residue from kNearestPApex to `last` other than `apex`
+// and its shoulders (kPeakShoulder samples either side), the largest
+// first, at most kPeaksTried of them.
+std::vector<int> NextLargestPeaks(const Stretch& y, int apex, int last) {
+    std::vector<int> instants;
+    for (const int k : ResidueSummits(y, last)) {
+        if (instants.size() == kPeaksTried) break;
+        if (std::abs(k - apex) > kPeakShoulder) instants.push_back(k);
+    }
+    return instants;
 }
 
 // The residue along its own direction at the apex (1 there).
@@ -446,25 +481,6 @@ double HeightAgainstTWave(double fitted, double residue) {
     return std::copysign(std::max(std::fabs(residue), least), fitted);
 }
 
-// The residue's summits (its size over the leads higher than at the
-// instants either side), from kNearestPApex to the stretch's earlier end,
-// largest first.
-std::vector<int> ResidueSummits(const Stretch& y, int k_max) {
-    std::vector<double> e(static_cast<std::size_t>(k_max) + 1, 0.0);
-    for (int k = 1; k <= k_max; ++k) {
-        const std::size_t i = static_cast<std::size_t>(k);
-        for (int lead = 1; lead <= kStretchLeads; ++lead) e[i] += y[lead][i] * y[lead][i];
-    }
-    std::vector<int> summits;
-    for (int k = std::max(2, kNearestPApex); k < k_max; ++k) {
-        const std::size_t i = static_cast<std::size_t>(k);
-        if (e[i] >= e[i - 1] && e[i] > e[i + 1]) summits.push_back(k);
-    }
-    std::stable_sort(summits.begin(), summits.end(),
-                     [&e](int a, int b) { return e[static_cast<std::size_t>(a)] > e[static_cast<std::size_t>(b)]; });
-    return summits;
-}
-
 // The stretch at `apex` is inverted in II, III and aVF: a retrograde P
 // wave (or a T wave inverted in the inferior leads).
 bool InvertedInferior(const Stretch& x, int apex) {
@@ -543,6 +559,17 @@ bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool
     if (PWaveAtApex(x, y, apex, k_max, typical_end, searched) ||
         (WaveOfComplexBefore(y, apex) && PWaveShortOfWaveBefore(x, y, apex)))
         return true;
+    // A P wave on the summit of the T wave of complexes short of wide ones,
+    // its lead vector near the T wave's, turns the lead vector found for
+    // the T wave towards its own: the residue's largest hump is then the T
+    // wave's own part that vector leaves over, no P wave of an atrial form,
+    // and the P wave is one of the next largest peaks of the residue,
+    // standing clear on both sides.
+    if (!WideComplexesUpToMeanRr(kLongestRrAt100)) {
+        for (const int peak : NextLargestPeaks(y, apex, k_max - kApexInside))
+            if (PWaveAtApex(x, y, peak, k_max, true, searched)) return true;
+        return false;
+    }
     // At 130 per minute or more the T wave of a wide complex before keeps
     // more of the residue than the P wave standing on its down-slope: the
     // largest hump is the T wave's or the complex's own wave, no P wave of
@@ -605,12 +632,15 @@ bool PWaveAtApex(const Stretch& x, const Stretch& y, int apex, int k_max, bool c
     return true;
 }
 
-// A rhythm at 130 to 180 per minute in every group (mean RR 83 to 115
+// A rhythm at 100 to 180 per minute in every group (mean RR 83 to 150
 // samples) whose lead II shows no P phase of its own, upright or inverted.
-// Narrow complexes end earlier than wide ones, yet at such a rate even an
-// ordinary PQ puts the P wave on the T wave's down-slope: the T end found
-// runs over it, and no cycle shows a P wave.  An inverted P wave in II, a
-// retrograde one, is left as measured.  A regular rhythm of narrow
+// Narrow complexes end earlier than wide ones, yet at 130 per minute or
+// more even an ordinary PQ puts the P wave on the T wave's down-slope, and
+// from 100 per minute a long PQ (0.24 s or more) puts it on the T wave
+// (complexes of some 0.11 s, short of a wide complex's 0.12 s, lengthen
+// the QT and bring the T wave further under it): the T end found runs over
+// it, and no cycle shows a P wave.  An inverted P wave in II, a retrograde
+// one, is left as measured.  A regular rhythm of narrow
 // complexes faster than 180 per minute is taken for a reentrant
 // tachycardia: its short stretch before the QRS is not searched.
 bool FastRhythmWithoutPInII() {
@@ -621,15 +651,15 @@ bool FastRhythmWithoutPInII() {
         return false;
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
         const int16_t mean_rr = wa.beatpass.GroupMeanRrInterval[g];
-        if (mean_rr < kShortestRrAt180 || mean_rr > kLongestRrAt130) return false;
+        if (mean_rr < kShortestRrAt180 || mean_rr > kLongestRrAt100) return false;
     }
     return true;
 }
 
 // A P wave found starting within kStReach samples of the stretch's earlier
-// end, where the wide complex before ends, stands on its ST segment where
-// the level is read: an ST elevation read there is the P wave's rise, not
-// the segment's, and is not kept.
+// end, where the complex before ends (wide or narrow), stands on its ST
+// segment where the level is read: an ST elevation read there is the P
+// wave's rise, not the segment's, and is not kept.
 void KeepNoStElevationUnderP(int k_max) {
     WorkArea& wa = WA();
     if (RoundHalfEven(static_cast<double>(wa.pwave.dpq0) * 250.0) < k_max - kStReach) return;
@@ -668,7 +698,7 @@ void FindPWaveOnTWave() {
         if (!regular || k_max <= shortest) continue;
         shortest = k_max;
         if (PWaveInStretch(cycles, k_max, width_divisor > 0)) {
-            if (WideComplexesUpToMeanRr(kLongestRrAt100)) KeepNoStElevationUnderP(k_max);
+            KeepNoStElevationUnderP(k_max);
             return;
         }
     }

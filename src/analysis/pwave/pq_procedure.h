@@ -73,7 +73,8 @@ bool ClearPqOfTWaveTakenForPWave();
 bool WideComplexesUpToMeanRr(int16_t longest_mean_rr);
 // With no PQ (dpq0 0), or one whose P wave lead II does not show upright (no
 // positive phase of 0.3 mm), in a regular rhythm of wide complexes at 100
-// per minute or more, the P wave that the averaged stretch before the QRS
+// per minute or more (or of any at 100 to 180 per minute whose II shows no
+// P phase), the P wave that the averaged stretch before the QRS
 // holds apart from the T wave before it: dpq0, wespq and the P wave of the
 // leads without one.
 void FindPWaveOnTWave();

@@ -713,6 +713,57 @@ TEST_F(DissociatedPAnswer, NarrowSinusTachycardiaWithItsPWaveOnTheTWaveIsSinus) 
     }
 }
 
+// A sinus tachycardia at 100 to 140 per minute with a nonspecific
+// intraventricular delay (the complexes drawn 0.12 s wide, measured some
+// 0.11 s: no wide complexes) and a first-degree AV block (PQ 0.24-0.32 s):
+// each P wave stands on the T wave before, and no cycle shows it in II.
+// The stretch before the QRS, averaged over the cycles and cleared of the
+// T wave's lead vector, holds it upright in II at one PQ: the sinus rhythm
+// with its block, never a rhythm of the AV junction, also where the P wave
+// stands on the T wave's summit (140 per minute, PQ 0.24 s) or the narrow
+// complexes' T wave (120 per minute, PQ 0.28 s) and turns the lead vector
+// found for it.  At 140 per minute with a PQ of 0.32 s the P wave starts
+// where the complex before ends and the ST level read there is its rise:
+// no acute injury, not urgent.  Beside them, the same complexes at 110 per
+// minute without P waves keep the junctional rhythm.
+TEST_F(DissociatedPAnswer, SinusTachycardiaWithADelayAndItsPWaveOnTheTWaveIsSinusWithItsBlock) {
+    const std::string kJunctional = "-Ритм из АВ-соединения с ЧСС ";
+    constexpr double kDelay = 1.26;  // the complexes 0.12 s wide
+    struct Draw {
+        double bpm, pq_s;
+        int rate;
+        uint32_t seed;
+        double qrs_scale = kDelay;
+    };
+    const auto delayed = [](uint32_t seed, double bpm, double pq_s, int rate, double qrs_scale) {
+        SyntheticEcgOptions o = PlainRecording(seed);
+        o.qrs_scale = qrs_scale;
+        o.heart_rate_bpm = bpm;
+        o.pq_s = pq_s;
+        o.sample_rate = rate;
+        return o;
+    };
+    const Draw draws[] = {{100, 0.32, 250, 900}, {120, 0.24, 250, 901}, {120, 0.32, 500, 902},
+                          {140, 0.32, 250, 900}, {140, 0.32, 1000, 901}, {140, 0.24, 250, 900},
+                          {120, 0.28, 250, 900, 1.0}};
+    for (const Draw& d : draws) {
+        const std::string name =
+            RateAndPqName(d.bpm, d.pq_s, d.rate, d.seed) + (d.qrs_scale == kDelay ? "" : ", narrow complexes");
+        const LinesCase c = {name.c_str(), delayed(d.seed, d.bpm, d.pq_s, d.rate, d.qrs_scale), AllLeads(),
+                             {"-Синусовый ритм с ЧСС ", "-АВ-блокада I степени"},
+                             {kJunctional, "Острое повреждение", "широкими комплексами", kUndetermined}};
+        SCOPED_TRACE(c.name);
+        ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
+    }
+    SyntheticEcgOptions without_p = delayed(903, 110, 0.24, 250, kDelay);
+    without_p.lead_i.p = without_p.lead_ii.p = 0.0;
+    for (WaveAmplitudes& v : without_p.chest) v.p = 0.0;
+    const LinesCase control = {"no P waves, 110 per minute", without_p, AllLeads(), {kJunctional},
+                               {"Синусов", "предсерд"}};
+    SCOPED_TRACE(control.name);
+    AnswerWithLines(control);
+}
+
 // A sinus tachycardia at 110-140 per minute through a complete left or
 // right bundle-branch block with a first-degree AV block (PQ 0.24-0.32 s):
 // each P wave, 0.15 mV in II and 0.06 mV in V1, stands on the T wave before.
