@@ -4,6 +4,7 @@
 // and nothing urgent.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -761,5 +762,47 @@ TEST_F(NarrowFlutterAnswer, SawtoothOnBothSidesOfTheComplexMakesNoWideQrs) {
         EXPECT_NE(doc["commonRec"]["code"], "7");
         EXPECT_EQ(doc["decision"]["cito"], "false");
         EXPECT_LT(AnswerQrs(doc), 0.11);
+    }
+}
+
+// Flutter conducted 2:1 or 3:1 at 250 and 300 per minute, the waves the
+// default or twice it, a wave starting 0.12 to 0.26 s before the R apex:
+// the level just after the QRS end stood on a flutter wave and the isoline
+// at the QRS onset on another phase of one, and the ST deviation read 2.6
+// to 5 mm in II, III or aVF (-4.7 mm in III at 3:1), none drawn.  Measured
+// against the flutter baseline, the level one flutter interval before the
+// segment, no lead's ST deviation reaches 1 mm and no ST line is read.
+TEST_F(NarrowFlutterAnswer, FlutterWavesAreNoStDeviation) {
+    struct Case {
+        TallFlutterCase draw;
+        int ratio;
+    };
+    const Case cases[] = {
+        {{"2:1 at 300 per minute, 0.20 s before the R apex, 250 per second", 250, 11, 300, 1.0, 0.20, 0.0}, 2},
+        {{"2:1 at 250 per minute, waves twice the default, 0.26 s before the R apex, 250 per second", 250, 11, 250,
+          2.0, 0.26, 0.0},
+         2},
+        {{"3:1 at 300 per minute, 0.20 s before the R apex, 250 per second", 250, 12, 300, 1.0, 0.20, 0.0}, 3},
+        {{"3:1 at 300 per minute, waves twice the default, 0.12 s before the R apex, 1000 per second", 1000, 11, 300,
+          2.0, 0.12, 0.0},
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const LinesCase lines{c.draw.name,
+                              TallFlutterDraw(c.draw, c.ratio),
+                              AllLeads(),
+                              {"-Трепетание предсердий"},
+                              {"повреждение", "подъём", "Подъём", "Депрессия сегмента ST", "Реципрокные"}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        const std::string st = doc["parametersTable"]["st"].get<std::string>();
+        std::size_t from = 0;
+        for (int lead = 1; lead <= 12; ++lead) {
+            const std::size_t to = st.find(';', from);
+            ASSERT_NE(to, std::string::npos) << st;
+            EXPECT_LT(std::abs(std::stod(st.substr(from, to - from))), 1.0) << "lead " << lead << ": " << st;
+            from = to + 1;
+        }
     }
 }
