@@ -806,3 +806,32 @@ TEST_F(NarrowFlutterAnswer, FlutterWavesAreNoStDeviation) {
         }
     }
 }
+
+// Flutter conducted 3:1 at 280 per minute whose waves are 2.5 times the
+// default (0.5 mV in II), a wave starting 0.20 s before the R apex, so that
+// the next wave rises inside the complex.  The first pass over the beats
+// took some tall waves for beats: its mean interval gave 106 per minute for
+// beats at 93, and the atrial rate of 279 per minute against it was no
+// whole ratio, so the flutter was named without "с проведением 3:1" and
+// the heart rate read 106.  A regular flutter at a steady ratio whose early
+// mean interval lies outside the beats' own takes the beats' rate.
+TEST_F(NarrowFlutterAnswer, ThreeToOneFlutterWithWavesInsideTheComplexIsNamedWithItsRatio) {
+    const TallFlutterCase cases[] = {
+        {"280 per minute, waves 2.5 times the default, 0.20 s before the R apex, 250 per second, seed 11", 250, 11,
+         280, 2.5, 0.20, 0.0},
+        {"280 per minute, waves 2.5 times the default, 0.20 s before the R apex, 500 per second, seed 12", 500, 12,
+         280, 2.5, 0.20, 0.0},
+    };
+    for (const TallFlutterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LinesCase lines{c.name,
+                              TallFlutterDraw(c, 3),
+                              AllLeads(),
+                              {"-Трепетание предсердий (правильная форма) с проведением 3:1"},
+                              {kWide, "повреждение", "подъём", kUndetermined}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        for (const long rate : NumbersOf(doc["mainParameters"]["heartRate"]["value"].get<std::string>(), '-'))
+            EXPECT_NEAR(rate, 93, 1);
+    }
+}
