@@ -37,6 +37,17 @@ SyntheticEcgOptions NarrowFlutter(double rate, double av_s) {
 // The QRS duration of the answer's main parameters, seconds.
 double AnswerQrs(const ordered_json& doc) { return std::stod(doc["mainParameters"]["qrs"]["value"].get<std::string>()); }
 
+// The ST deviations of the answer's parameters table, millimetres, lead by
+// lead (I, II, III, aVR, aVL, aVF, V1..V6).
+std::vector<double> StDeviations(const ordered_json& doc) {
+    const std::string text = doc["parametersTable"]["st"].get<std::string>();
+    std::vector<double> out;
+    for (std::size_t from = 0, to = text.find(';'); to != std::string::npos; from = to + 1, to = text.find(';', from))
+        out.push_back(std::stod(text.substr(from, to - from)));
+    EXPECT_EQ(out.size(), 12u) << text;
+    return out;
+}
+
 // A narrow flutter reads flutter with its narrow QRS: no wide-QRS,
 // conduction, bundle-branch, injury, sinus or undetermined line, not
 // urgent, the QRS under 0.11 s.
@@ -796,14 +807,32 @@ TEST_F(NarrowFlutterAnswer, FlutterWavesAreNoStDeviation) {
                               {"повреждение", "подъём", "Подъём", "Депрессия сегмента ST", "Реципрокные"}};
         const ordered_json doc = AnswerWithLines(lines);
         EXPECT_EQ(doc["decision"]["cito"], "false");
-        const std::string st = doc["parametersTable"]["st"].get<std::string>();
-        std::size_t from = 0;
-        for (int lead = 1; lead <= 12; ++lead) {
-            const std::size_t to = st.find(';', from);
-            ASSERT_NE(to, std::string::npos) << st;
-            EXPECT_LT(std::abs(std::stod(st.substr(from, to - from))), 1.0) << "lead " << lead << ": " << st;
-            from = to + 1;
-        }
+        for (const double st : StDeviations(doc)) EXPECT_LT(std::abs(st), 1.0) << doc["parametersTable"]["st"];
+    }
+}
+
+// Flutter conducted 3:1 at 280 and 290 per minute whose waves are 2.5 and 3
+// times the default, a wave starting 0.14 s before the R apex, so that the
+// waves run into the complex on both sides: the rhythm was not named, and
+// the ST deviation, read where the waves stand, was -3.4 to -4.2 mm in III
+// with "-Депрессия сегмента ST  нижней обл.", none drawn.  Where the
+// averaged cycle repeats itself every flutter interval before the complex,
+// the ST deviation is read against that baseline, whatever the rhythm reads.
+TEST_F(NarrowFlutterAnswer, SawtoothWithoutAFlutterReadMakesNoStDeviation) {
+    const TallFlutterCase cases[] = {
+        {"280 per minute, waves 3 times the default, seed 54", 500, 54, 280, 3.0, 0.14, 0.0},
+        {"290 per minute, waves 2.5 times the default, seed 53", 500, 53, 290, 2.5, 0.14, 0.0},
+    };
+    for (const TallFlutterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LinesCase lines{c.name,
+                              TallFlutterDraw(c, 3),
+                              AllLeads(),
+                              {},
+                              {"Депрессия сегмента ST", "повреждение", "подъём", "Подъём", "Реципрокные"}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        for (const double st : StDeviations(doc)) EXPECT_LT(std::abs(st), 1.0) << doc["parametersTable"]["st"];
     }
 }
 
