@@ -80,7 +80,8 @@ void MeasureStAgainstFlutterBaseline() {
     if (!StWorthRereading()) return;
     const bool flutter = FlutterInRhythm();
     const int16_t rate = wa.atrial.AtrialRate;
-    const int32_t atrial_lag = flutter && rate > 0 ? RoundHalfEven(static_cast<double>(kAnalysisRate) * kSecondsPerMinute / rate) : 0;
+    const int32_t atrial_lag =
+        flutter && rate > 0 ? RoundHalfEven(static_cast<double>(kAnalysisRate) * kSecondsPerMinute / rate) : 0;
     for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
         const GroupSawtooth saw = FindGroupSawtooth(g, atrial_lag);
         if (saw.lag == 0) continue;
