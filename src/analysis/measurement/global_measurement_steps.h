@@ -1,7 +1,8 @@
 // Steps of the global measurements that stand in files of their own: the
-// QRS duration of the ECG and the electrical axis with the QRS position
-// codes.  ComputeGlobalMeasurements runs them between its other steps; both
-// read and write only the measurement record Measurements.
+// QRS duration of the ECG, the ST deviation of a flutter and the electrical
+// axis with the QRS position codes.  ComputeGlobalMeasurements runs them
+// between its other steps; they write only the measurement record
+// Measurements.
 #pragma once
 
 namespace ecg {
@@ -10,6 +11,11 @@ namespace ecg {
 // of the lead rows; clears lead field 22 (R-S time) in leads whose QRS is
 // clearly shorter than it.
 void MeasureQrsDuration();
+
+// Lead field 12 (ST deviation, mm) of a flutter whose waves stand in the
+// averaged cycles: read against the flutter baseline, where that is the
+// smaller deviation.
+void MeasureStAgainstFlutterBaseline();
 
 // Row 0 field 16 (the electrical axis, whole degrees) and whole-ECG code 2
 // (the axis class); for twelve leads also codes 15 (transition zone of the

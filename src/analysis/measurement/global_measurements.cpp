@@ -7,6 +7,7 @@
 //   atrial waves    lead fields 43 (atrial-wave amplitude) and 44 (noise
 //                   level), raising NoiseLevel from the T-P segments;
 //   QRS duration    row 0 field 28 and lead fields 22;
+//   flutter ST      lead fields 12 of a flutter against its baseline;
 //   constitution    code 16;
 //   alternation     code 11 = 2 when the QRS swing changes from cycle to
 //                   cycle in enough leads;
@@ -350,6 +351,7 @@ void ComputeGlobalMeasurements() {
     }
     MeasureAtrialWavesAndNoise();
     MeasureQrsDuration();
+    MeasureStAgainstFlutterBaseline();
     m.EcgCodes[ecg_code::kConstitution] = wa.patient.CorePatientRecord.Get16(Ishod::kConstitution);
     DetectAlternation();
     RestoreSmoothedQrsPeaks();

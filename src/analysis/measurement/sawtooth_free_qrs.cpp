@@ -9,6 +9,7 @@
 #include "analysis/analysis_limits.h"
 #include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/work_area.h"
+#include "base/rounding.h"
 
 namespace ecg {
 
@@ -28,6 +29,15 @@ constexpr int32_t kLagPerIntervalNum = 2, kLagPerIntervalDen = 3;
 // of the beat before reaches into the copy of the longest: the start that
 // leaves the least is taken.
 constexpr std::array<int32_t, 3> kStretchShares{15, 16, 17};
+// Where the atrial waves were measured (a flutter read), shorter stretches
+// count beside them: at 3:1 and slower every one of those reaches the T wave
+// of the beat before, whose slope the straight line does not take away.  A
+// stretch shorter than kShortestStretch is passed over (at 2:1 all of
+// these).  A short stretch holds too little of the waves to tell their
+// interval alone: the lag stays within kAtrialLagSpread of the share of the
+// median interval nearest the measured one.
+constexpr std::array<int32_t, 3> kShortStretchShares{12, 13, 14};
+constexpr int32_t kAtrialLagSpread = 2;  // samples
 constexpr int32_t kStretchShareDen = 20;
 constexpr int32_t kComplexReach = 25;  // samples: the complex lies within 0.1 s of its apex
 constexpr int32_t kLagMargin = 4;      // samples kept short of one lag past the onset
@@ -90,14 +100,21 @@ GroupBeats ApartBeats(int16_t group) {
     return out;
 }
 
-// The group's width (samples), 0 without a sawtooth.
-int32_t GroupWidth(int16_t group) {
+}  // namespace
+
+GroupSawtooth FindGroupSawtooth(int16_t group, int32_t atrial_lag) {
     const WorkArea& wa = WA();
+    GroupSawtooth out;
     const GroupBeats beats = ApartBeats(group);
-    if (beats.apexes.size() < kFewestBeats) return 0;
+    if (beats.apexes.size() < kFewestBeats) return out;
     const int32_t longest_lag = std::min(kLongestLag, kLagPerIntervalNum * beats.median_interval / kLagPerIntervalDen);
-    if (longest_lag < kShortestLag) return 0;
-    const int32_t back = kStretchShares.back() * beats.median_interval / kStretchShareDen;
+    if (longest_lag < kShortestLag) return out;
+    // The window reaches back over the longest stretch and over the
+    // complex's copy one lag earlier, whichever is longer: a lag taken from
+    // the measured waves need not fit a stretch, and at fast rates that
+    // copy reaches further.
+    const int32_t back = std::max(kStretchShares.back() * beats.median_interval / kStretchShareDen,
+                                  kComplexReach + longest_lag);
     const int32_t fwd = kComplexReach + longest_lag;
     const int leads = wa.layout.ChannelsPerGroup;
     const auto width = static_cast<std::size_t>(back + fwd + 1);
@@ -116,15 +133,29 @@ int32_t GroupWidth(int16_t group) {
                     wa.sig.AnalysisSignal[LeadOfSlot(group, k)][apex + d];
         ++count;
     }
-    if (count < static_cast<int>(kFewestBeats)) return 0;
+    if (count < static_cast<int>(kFewestBeats)) return out;
     const auto at = [&](int k, int32_t d) { return sum[static_cast<std::size_t>(k) * width + static_cast<std::size_t>(d + back)] / count; };
 
     // The lag that leaves the least of the stretch before the complex, the
     // stretch starting at each of its starts.
     double best = -1.0, best_energy = 0.0;
     int32_t lag = 0;
-    for (const int32_t share : kStretchShares)
-    for (int32_t l = kShortestLag; l <= longest_lag; ++l) {
+    std::vector<int32_t> shares(kStretchShares.begin(), kStretchShares.end());
+    int32_t shortest = kShortestLag, longest = longest_lag, expected = 0;
+    if (atrial_lag > 0) {
+        shares.insert(shares.begin(), kShortStretchShares.begin(), kShortStretchShares.end());
+        // Waves locked to the complexes stand a whole number of times in
+        // the median interval: that share of it is their interval, which
+        // the measured rate only approaches (by up to a tenth).
+        const int32_t per_beat = std::max<int32_t>(
+            2, RoundHalfEven(static_cast<double>(beats.median_interval) / static_cast<double>(atrial_lag)));
+        expected = RoundHalfEven(static_cast<double>(beats.median_interval) / static_cast<double>(per_beat));
+        shortest = std::max(shortest, expected - kAtrialLagSpread);
+        longest = std::min(longest, expected + kAtrialLagSpread);
+        if (shortest > longest) return out;
+    }
+    for (const int32_t share : shares)
+    for (int32_t l = shortest; l <= longest; ++l) {
         const int32_t first = -(share * beats.median_interval / kStretchShareDen) + l, last = -kComplexReach;
         if (last - first + 1 < kShortestStretch) continue;
         double residue = 0.0, energy = 0.0;
@@ -159,11 +190,17 @@ int32_t GroupWidth(int16_t group) {
             lag = l;
         }
     }
-    if (lag == 0 || best > kSawtoothResidue || best_energy < kLeastWaveEnergy) return 0;
+    if (atrial_lag > 0) {
+        // The waves were measured at about this interval, and their measure
+        // stands for the residue test; where no stretch is long enough to
+        // test (at 2:1 one lag is most of the room between the complexes)
+        // the share of the median interval is taken.
+        if (lag == 0) lag = std::clamp(expected, shortest, longest);
+    } else if (lag == 0 || best > kSawtoothResidue || best_energy < kLeastWaveEnergy) {
+        return out;
+    }
 
-    // The complex in the averaged cycle less its copy one lag earlier (a lag
-    // is taken only where its stretch holds kShortestStretch samples, which
-    // keeps the copy of the complex's reach inside the window).
+    // The complex in the averaged cycle less its copy one lag earlier.
     // Each lead's difference weighed against its own largest, so that the
     // slow terminal part of a bundle-branch block's complex in the leads of
     // small swing counts beside the tall R waves of the others.
@@ -180,24 +217,29 @@ int32_t GroupWidth(int16_t group) {
     }
     double peak = 0.0;
     for (const double e : diff) peak = std::max(peak, e);
-    if (peak <= 0.0) return 0;
+    if (peak <= 0.0) return out;
     int32_t left = 0, right = 0;
     for (int32_t d = -kComplexReach; d <= kComplexReach; ++d)
         if (diff[static_cast<std::size_t>(d + kComplexReach)] >= kComplexShare * peak) {
             left = std::min(left, d);
             right = std::max(right, d);
         }
-    right = std::min(right, left + lag - kLagMargin);
-    return right - left + 1;
+    out.lag = lag;
+    out.onset = left;
+    out.end = std::min(right, left + lag - kLagMargin);
+    out.back = back;
+    out.fwd = fwd;
+    out.cycle.assign(sum.size(), 0.0);
+    for (std::size_t i = 0; i < sum.size(); ++i) out.cycle[i] = sum[i] / count;
+    return out;
 }
-
-}  // namespace
 
 int32_t SawtoothFreeQrsWidth() {
     const WorkArea& wa = WA();
     int32_t widest = 0;
     for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
-        const int32_t w = GroupWidth(g);
+        const GroupSawtooth saw = FindGroupSawtooth(g, 0);
+        const int32_t w = saw.lag == 0 ? 0 : saw.end - saw.onset + 1;
         if (w == 0) return 0;
         widest = std::max(widest, w);
     }

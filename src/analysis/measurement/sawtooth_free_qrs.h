@@ -10,7 +10,9 @@
 // onset (the complex being narrower than that interval).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace ecg {
 
@@ -33,5 +35,28 @@ namespace ecg {
 // waves that run into it on both sides measures 15 to 28 samples, a
 // bundle-branch block 29 to 51.
 int32_t SawtoothFreeQrsWidth();
+
+// The averaged cycle of a group's beats about their apex where a sawtooth
+// stands between them (lag 0 where none does), as SawtoothFreeQrsWidth
+// finds it: the atrial interval, the complex's onset and end (the end not
+// reaching one lag less a margin past the onset), and the averaged cycle of
+// every lead slot from `back` samples before the apex to `fwd` after it.
+// Samples at 250 per second counted from the apex, signal units.
+struct GroupSawtooth {
+    int32_t lag = 0;
+    int32_t onset = 0, end = 0;
+    int32_t back = 0, fwd = 0;
+    std::vector<double> cycle;  // slot by slot, back + fwd + 1 samples each
+
+    // Lead slot `slot` (1-based) at `d` samples from the apex, -back..fwd.
+    double Level(int slot, int32_t d) const {
+        const auto width = static_cast<std::size_t>(back + fwd + 1);
+        return cycle.at(static_cast<std::size_t>(slot - 1) * width + static_cast<std::size_t>(d + back));
+    }
+};
+// `atrial_lag`: 0, or the atrial interval the atrial waves were measured
+// at (samples), about which the lag is sought, shorter stretches before the
+// complex tried beside those of the width.
+GroupSawtooth FindGroupSawtooth(int16_t group, int32_t atrial_lag);
 
 }  // namespace ecg

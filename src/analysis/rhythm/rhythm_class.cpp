@@ -14,7 +14,9 @@
 //   5. atrial rate;
 //   6. conduction ratio of the atrial to the ventricular rate;
 //   7. heart rates of row 0 and row 1 (one rate in row 0 for a regular
-//      flutter whose beats repeat one interval).
+//      flutter whose beats repeat one interval; the beats' rate for a
+//      regular flutter at a steady ratio whose early mean interval lies
+//      outside theirs).
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_classes.h"
@@ -100,6 +102,12 @@ void SetRhythmClassAndAvRatio() {
     row0[ecg_field::kHeartRate] = static_cast<float>(rates.MeanRrHeartRate);
     row0[ecg_field::kLowestRate] = static_cast<float>(rates.MinHeartRate);
     row0[ecg_field::kHighestRate] = static_cast<float>(rates.MaxHeartRate);
+    // A regular flutter conducted at a steady ratio whose early mean interval
+    // lies outside the beats' own: the early pass took tall flutter waves
+    // for beats, and the beats' rate is the heart rate.
+    if (cls == kFlutterRegular && rec.EcgCodes[ecg_code::kConductionRatio] >= 2 &&
+        (rates.MeanRrHeartRate < rates.MinHeartRate || rates.MeanRrHeartRate > rates.MaxHeartRate))
+        row0[ecg_field::kHeartRate] = static_cast<float>(rates.HeartRate);
     // A regular flutter whose beats' main peaks repeat one interval has one
     // rate: the spread of its onset intervals is that of a fiducial that the
     // flutter wave running into the QRS onset moves from beat to beat.

@@ -4,6 +4,7 @@
 // and nothing urgent.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,17 @@ SyntheticEcgOptions NarrowFlutter(double rate, double av_s) {
 
 // The QRS duration of the answer's main parameters, seconds.
 double AnswerQrs(const ordered_json& doc) { return std::stod(doc["mainParameters"]["qrs"]["value"].get<std::string>()); }
+
+// The ST deviations of the answer's parameters table, millimetres, lead by
+// lead (I, II, III, aVR, aVL, aVF, V1..V6).
+std::vector<double> StDeviations(const ordered_json& doc) {
+    const std::string text = doc["parametersTable"]["st"].get<std::string>();
+    std::vector<double> out;
+    for (std::size_t from = 0, to = text.find(';'); to != std::string::npos; from = to + 1, to = text.find(';', from))
+        out.push_back(std::stod(text.substr(from, to - from)));
+    EXPECT_EQ(out.size(), 12u) << text;
+    return out;
+}
 
 // A narrow flutter reads flutter with its narrow QRS: no wide-QRS,
 // conduction, bundle-branch, injury, sinus or undetermined line, not
@@ -761,5 +773,94 @@ TEST_F(NarrowFlutterAnswer, SawtoothOnBothSidesOfTheComplexMakesNoWideQrs) {
         EXPECT_NE(doc["commonRec"]["code"], "7");
         EXPECT_EQ(doc["decision"]["cito"], "false");
         EXPECT_LT(AnswerQrs(doc), 0.11);
+    }
+}
+
+// Flutter conducted 2:1 or 3:1 at 250 and 300 per minute, the waves the
+// default or twice it, a wave starting 0.12 to 0.26 s before the R apex:
+// the level just after the QRS end stood on a flutter wave and the isoline
+// at the QRS onset on another phase of one, and the ST deviation read 2.6
+// to 5 mm in II, III or aVF (-4.7 mm in III at 3:1), none drawn.  Measured
+// against the flutter baseline, the level one flutter interval before the
+// segment, no lead's ST deviation reaches 1 mm and no ST line is read.
+TEST_F(NarrowFlutterAnswer, FlutterWavesAreNoStDeviation) {
+    struct Case {
+        TallFlutterCase draw;
+        int ratio;
+    };
+    const Case cases[] = {
+        {{"2:1 at 300 per minute, 0.20 s before the R apex, 250 per second", 250, 11, 300, 1.0, 0.20, 0.0}, 2},
+        {{"2:1 at 250 per minute, waves twice the default, 0.26 s before the R apex, 250 per second", 250, 11, 250,
+          2.0, 0.26, 0.0},
+         2},
+        {{"3:1 at 300 per minute, 0.20 s before the R apex, 250 per second", 250, 12, 300, 1.0, 0.20, 0.0}, 3},
+        {{"3:1 at 300 per minute, waves twice the default, 0.12 s before the R apex, 1000 per second", 1000, 11, 300,
+          2.0, 0.12, 0.0},
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const LinesCase lines{c.draw.name,
+                              TallFlutterDraw(c.draw, c.ratio),
+                              AllLeads(),
+                              {"-Трепетание предсердий"},
+                              {"повреждение", "подъём", "Подъём", "Депрессия сегмента ST", "Реципрокные"}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        for (const double st : StDeviations(doc)) EXPECT_LT(std::abs(st), 1.0) << doc["parametersTable"]["st"];
+    }
+}
+
+// Flutter conducted 3:1 at 280 and 290 per minute whose waves are 2.5 and 3
+// times the default, a wave starting 0.14 s before the R apex, so that the
+// waves run into the complex on both sides: the rhythm was not named, and
+// the ST deviation, read where the waves stand, was -3.4 to -4.2 mm in III
+// with "-Депрессия сегмента ST  нижней обл.", none drawn.  Where the
+// averaged cycle repeats itself every flutter interval before the complex,
+// the ST deviation is read against that baseline, whatever the rhythm reads.
+TEST_F(NarrowFlutterAnswer, SawtoothWithoutAFlutterReadMakesNoStDeviation) {
+    const TallFlutterCase cases[] = {
+        {"280 per minute, waves 3 times the default, seed 54", 500, 54, 280, 3.0, 0.14, 0.0},
+        {"290 per minute, waves 2.5 times the default, seed 53", 500, 53, 290, 2.5, 0.14, 0.0},
+    };
+    for (const TallFlutterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LinesCase lines{c.name,
+                              TallFlutterDraw(c, 3),
+                              AllLeads(),
+                              {},
+                              {"Депрессия сегмента ST", "повреждение", "подъём", "Подъём", "Реципрокные"}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        for (const double st : StDeviations(doc)) EXPECT_LT(std::abs(st), 1.0) << doc["parametersTable"]["st"];
+    }
+}
+
+// Flutter conducted 3:1 at 280 per minute whose waves are 2.5 times the
+// default (0.5 mV in II), a wave starting 0.20 s before the R apex, so that
+// the next wave rises inside the complex.  The first pass over the beats
+// took some tall waves for beats: its mean interval gave 106 per minute for
+// beats at 93, and the atrial rate of 279 per minute against it was no
+// whole ratio, so the flutter was named without "с проведением 3:1" and
+// the heart rate read 106.  A regular flutter at a steady ratio whose early
+// mean interval lies outside the beats' own takes the beats' rate.
+TEST_F(NarrowFlutterAnswer, ThreeToOneFlutterWithWavesInsideTheComplexIsNamedWithItsRatio) {
+    const TallFlutterCase cases[] = {
+        {"280 per minute, waves 2.5 times the default, 0.20 s before the R apex, 250 per second, seed 11", 250, 11,
+         280, 2.5, 0.20, 0.0},
+        {"280 per minute, waves 2.5 times the default, 0.20 s before the R apex, 500 per second, seed 12", 500, 12,
+         280, 2.5, 0.20, 0.0},
+    };
+    for (const TallFlutterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LinesCase lines{c.name,
+                              TallFlutterDraw(c, 3),
+                              AllLeads(),
+                              {"-Трепетание предсердий (правильная форма) с проведением 3:1"},
+                              {kWide, "повреждение", "подъём", kUndetermined}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        for (const long rate : NumbersOf(doc["mainParameters"]["heartRate"]["value"].get<std::string>(), '-'))
+            EXPECT_NEAR(rate, 93, 1);
     }
 }
