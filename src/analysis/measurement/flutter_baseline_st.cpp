@@ -11,13 +11,19 @@
 // the flutter baseline: the waves cancel, a raised or depressed segment
 // stays.
 //
-// Where a lead's ST deviation is kLeastStReread or more, each group's
-// averaged cycle about the complexes' apex is taken where a sawtooth stands
-// between the complexes (FindGroupSawtooth: where the rhythm reads flutter,
-// or a flutter in question, its lag is sought about the interval the atrial
-// waves were measured at; otherwise the stretch before the complex must
-// repeat itself one lag earlier), and a lead whose ST deviation over the
-// flutter baseline is the smaller keeps that.  At 2:1 and fast
+// Where the rhythm reads flutter, or a flutter in question, and a lead's ST
+// deviation is kLeastStReread or more, each group's averaged cycle about
+// the complexes' apex is taken where a sawtooth stands between the
+// complexes (FindGroupSawtooth: its lag sought about the interval the
+// atrial waves were measured at, or, where none was, the stretch before
+// the complex repeating itself one lag earlier), and a lead whose ST
+// deviation over the flutter baseline is the smaller keeps that.  Without a
+// flutter read the reading stays: in a sinus tachycardia at 130 per minute
+// the stretch before the complex can repeat itself closely enough one lag
+// earlier, and the level one lag before the segment then lies on the P wave
+// or the T wave before, against which an acute injury's raised segment
+// vanishes.
+// At 2:1 and fast
 // rates the level one flutter interval before the segment may still hold
 // the tail of the T wave before, which the waves ride on: the reading
 // keeps some tenths of a millimetre of it.  Other ECGs are not touched.
@@ -77,11 +83,10 @@ bool StOverSawtooth(const GroupSawtooth& saw, int slot, float& st) {
 
 void MeasureStAgainstFlutterBaseline() {
     WorkArea& wa = WA();
-    if (!StWorthRereading()) return;
-    const bool flutter = FlutterInRhythm();
+    if (!FlutterInRhythm() || !StWorthRereading()) return;
     const int16_t rate = wa.atrial.AtrialRate;
     const int32_t atrial_lag =
-        flutter && rate > 0 ? RoundHalfEven(static_cast<double>(kAnalysisRate) * kSecondsPerMinute / rate) : 0;
+        rate > 0 ? RoundHalfEven(static_cast<double>(kAnalysisRate) * kSecondsPerMinute / rate) : 0;
     for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
         const GroupSawtooth saw = FindGroupSawtooth(g, atrial_lag);
         if (saw.lag == 0) continue;
