@@ -579,40 +579,6 @@ bool EndsRunOverTheTWave(int16_t group) {
     return 4 * within >= 3 * n;
 }
 
-// A run of alike wide complexes at 130 per minute or more: one complex
-// repeating at a mean RR of 115 samples or less, or a complex turning
-// slowly from beat to beat at a median interval of 115 samples or less
-// (where the complexes change, few beats are classed normal and the mean
-// of the regular intervals between them tells little of the rate).
-bool GroupIsFastAndWide(int16_t group) {
-    const int16_t mean_rr = WA().beatpass.GroupMeanRrInterval[group];
-    const bool repeats = mean_rr > 0 && mean_rr <= kLongestFastRr;
-    const int32_t median_rr = MedianBeatInterval(group);
-    const bool turns = median_rr > 0 && median_rr <= kLongestFastRr;
-    if (repeats && WidthsOfWideComplex(group, kOneComplexWidths) &&
-        (ComplexRepeats(group) || WaveRepeatsFromBeatToBeat(group)))
-        return true;
-    // One RR of the wave repeating from beat to beat tells the complex
-    // repeats where its fused ends run on over its T wave.
-    if (repeats && EndsRunOverTheTWave(group) && WaveRepeatsFromBeatToBeat(group)) return true;
-    if (!turns || !ComplexTurnsFromBeatToBeat(group, median_rr)) return false;
-    if (ComplexRepeats(group)) return WidthsOfWideComplex(group, kOneComplexWidths);
-    return WidthsOfWideComplex(group, RecordedChannelsPerGroup() <= kFewLeadsOfATurningComplex
-                                          ? kTurningComplexWidthsInFewLeads
-                                          : kTurningComplexWidths);
-}
-
-// One complex repeating at 130 per minute or more whose widths are those of
-// a wide complex cut short (0.10 s or more, see kCutShortWideQrs): it
-// counts as the recording's wide complex where another lead group shows it
-// 0.12 s wide.
-bool OneComplexCutShort(int16_t group) {
-    const int16_t mean_rr = WA().beatpass.GroupMeanRrInterval[group];
-    return mean_rr > 0 && mean_rr <= kLongestFastRr &&
-           WidthsOfWideComplex(group, kOneComplexWidths, kCutShortWideQrs) &&
-           (ComplexRepeats(group) || WaveRepeatsFromBeatToBeat(group));
-}
-
 // One complex repeating at 130 per minute or more whose widths alternate
 // across the T wave: it counts as the recording's wide complex where
 // another lead group shows it 0.12 s wide.  The beats repeat the group's
@@ -639,6 +605,51 @@ bool OneComplexOfAlternatingWidths(int16_t group) {
     const auto mid = crossing.begin() + static_cast<std::ptrdiff_t>(crossing.size() / 2);
     std::nth_element(crossing.begin(), mid, crossing.end());
     return *mid >= kWideQrs && ComplexRepeats(group);
+}
+
+// A run of alike wide complexes at 130 per minute or more: one complex
+// repeating at a mean RR of 115 samples or less, or a complex turning
+// slowly from beat to beat at a median interval of 115 samples or less
+// (where the complexes change, few beats are classed normal and the mean
+// of the regular intervals between them tells little of the rate).
+bool GroupIsFastAndWide(int16_t group) {
+    const int16_t mean_rr = WA().beatpass.GroupMeanRrInterval[group];
+    const bool repeats = mean_rr > 0 && mean_rr <= kLongestFastRr;
+    const int32_t median_rr = MedianBeatInterval(group);
+    const bool turns = median_rr > 0 && median_rr <= kLongestFastRr;
+    if (repeats && WidthsOfWideComplex(group, kOneComplexWidths) &&
+        (ComplexRepeats(group) || WaveRepeatsFromBeatToBeat(group)))
+        return true;
+    // One RR of the wave repeating from beat to beat tells the complex
+    // repeats where its fused ends run on over its T wave.
+    if (repeats && EndsRunOverTheTWave(group) && WaveRepeatsFromBeatToBeat(group)) return true;
+    // Where the T wave of each complex runs into the next one at 300 per
+    // minute, the end walk crosses it to the next complex's onset in runs
+    // of beats and stops anywhere short of it in others, down to a few
+    // samples past the onset: no share of the single widths tells the
+    // complex's own.  The complex and its wave repeating from beat to beat,
+    // a third of the measured beats or more crossing the T wave, the width
+    // is read off the complex averaged over the beats from their apices,
+    // which spreads half its energy over kWideAveragedSpan or more.
+    if (repeats && OneComplexOfAlternatingWidths(group) && WaveRepeatsFromBeatToBeat(group) &&
+        AveragedComplexSpan(group) >= kWideAveragedSpan)
+        return true;
+    if (!turns || !ComplexTurnsFromBeatToBeat(group, median_rr)) return false;
+    if (ComplexRepeats(group)) return WidthsOfWideComplex(group, kOneComplexWidths);
+    return WidthsOfWideComplex(group, RecordedChannelsPerGroup() <= kFewLeadsOfATurningComplex
+                                          ? kTurningComplexWidthsInFewLeads
+                                          : kTurningComplexWidths);
+}
+
+// One complex repeating at 130 per minute or more whose widths are those of
+// a wide complex cut short (0.10 s or more, see kCutShortWideQrs): it
+// counts as the recording's wide complex where another lead group shows it
+// 0.12 s wide.
+bool OneComplexCutShort(int16_t group) {
+    const int16_t mean_rr = WA().beatpass.GroupMeanRrInterval[group];
+    return mean_rr > 0 && mean_rr <= kLongestFastRr &&
+           WidthsOfWideComplex(group, kOneComplexWidths, kCutShortWideQrs) &&
+           (ComplexRepeats(group) || WaveRepeatsFromBeatToBeat(group));
 }
 
 // One complex repeating at 130 per minute or more in a group of at most

@@ -61,7 +61,14 @@ namespace ecg {
 // their best alignment (within half an RR).  The second holds where the T
 // wave runs into the next complex and the fused onset lands now on the
 // complex, now on the wave before it, and for complexes that change slowly
-// from beat to beat.  A group whose complex turns its axis from beat to beat
+// from beat to beat.  A group whose one complex repeats (the median lead
+// vector, three in four beats) with its wave from beat to beat, and a third
+// of whose measured beats or more took the next complex's onset with their
+// fused end (their median width 0.12 s or more), holds whatever the other
+// widths, where its complex averaged over the beats from their apices
+// spreads half its energy over 9 samples (36 ms) or more
+// (AveragedComplexSpan): at 300 per minute the end walk of the other beats
+// stops anywhere short of the T wave, down to a few samples past the onset.  A group whose complex turns its axis from beat to beat
 // (a polymorphic ventricular tachycardia) holds as well where the median
 // interval between its beats is 115 samples or less, its widths pass the
 // same tests (or, where its beats show no median complex, three in four of

@@ -26,6 +26,7 @@
 
 #include "analysis/beatpass/beat_pass.h"
 #include "analysis/beatpass/beat_pass_operations.h"
+#include "analysis/beatpass/interval_on_peaks.h"
 #include "analysis/work_area.h"
 #include "base/rounding.h"
 
@@ -344,8 +345,11 @@ private:
                 r.MinHeartRate = ToInt16(RR(k));
                 longest_ = k;
             }
-            if ((S(k + 1) == 0 || both_ventricular) && RR(k) > 0 && RR(k) < r.MaxHeartRate) {
-                r.MaxHeartRate = ToInt16(RR(k));
+            // The shortest interval is the one two complexes make (an
+            // interval under 0.2 s on the onsets read on the main peaks).
+            const int shortest = IntervalTheComplexesMake(g_, ToInt16(k));
+            if ((S(k + 1) == 0 || both_ventricular) && shortest > 0 && shortest < r.MaxHeartRate) {
+                r.MaxHeartRate = ToInt16(shortest);
                 shortest_ = k;
             }
         }

@@ -97,11 +97,7 @@ int32_t GroupWidth(int16_t group) {
     if (beats.apexes.size() < kFewestBeats) return 0;
     const int32_t longest_lag = std::min(kLongestLag, kLagPerIntervalNum * beats.median_interval / kLagPerIntervalDen);
     if (longest_lag < kShortestLag) return 0;
-    // The window reaches back over the longest stretch and over the copy one
-    // lag earlier of the complex's reach, whichever is longer (at fast rates
-    // the copy of the complex reaches further).
-    const int32_t back = std::max(kStretchShares.back() * beats.median_interval / kStretchShareDen,
-                                  kComplexReach + longest_lag);
+    const int32_t back = kStretchShares.back() * beats.median_interval / kStretchShareDen;
     const int32_t fwd = kComplexReach + longest_lag;
     const int leads = wa.layout.ChannelsPerGroup;
     const auto width = static_cast<std::size_t>(back + fwd + 1);
@@ -165,7 +161,9 @@ int32_t GroupWidth(int16_t group) {
     }
     if (lag == 0 || best > kSawtoothResidue || best_energy < kLeastWaveEnergy) return 0;
 
-    // The complex in the averaged cycle less its copy one lag earlier.
+    // The complex in the averaged cycle less its copy one lag earlier (a lag
+    // is taken only where its stretch holds kShortestStretch samples, which
+    // keeps the copy of the complex's reach inside the window).
     // Each lead's difference weighed against its own largest, so that the
     // slow terminal part of a bundle-branch block's complex in the leads of
     // small swing counts beside the tall R waves of the others.

@@ -63,12 +63,14 @@
 // most intervals regular in every group); the averaged stretch; the T wave's lead vector, taken again
 // with the first residue's hump left out; the residue and its hump; the
 // fitted P heights (short of a wave of the complex before, that wave's
-// lead vector cleared too); the PQ and the lead P waves; where none is found, the
+// lead vector cleared too; at 130 per minute or more the residue's other
+// summits); the PQ and the lead P waves; where none is found, the
 // same from the complexes' typical end, and for wide complexes from their
 // leads' earliest ends.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "analysis/least_squares.h"
@@ -90,6 +92,7 @@ constexpr int kShortestStretch = 30;       // samples between a complex's end an
 constexpr int kStretchMargin = 2;          // samples kept clear of the complex before
 constexpr int kNearestPApex = 16;          // samples before the QRS onset: a PQ of some 0.12 s or more
 constexpr int kApexInside = 8;             // samples the apex stays inside the stretch's earlier end
+constexpr int kLeastSummitInside = 3;      // samples a summit near that end stands inside it
 constexpr int16_t kShortestRrAt180 = 83;   // samples: the mean RR of a narrow-complex rhythm at 180 per minute
 constexpr int16_t kShortestRrAt150 = 100;  // samples: the mean RR at 150 per minute
 constexpr int kStReach = 20;               // samples (80 ms) after the QRS end within which the ST level is read
@@ -310,6 +313,15 @@ bool HumpClearOnBothSides(const std::vector<double>& h, int apex, int k_max) {
     return near_side && far_side;
 }
 
+// Along its direction at the apex the hump falls to kOnsetShare of its
+// height within kHumpHalfWidth samples towards the QRS.
+bool FallsToOnsetShareTowardsQrs(const std::vector<double>& h, int apex) {
+    const double least = kOnsetShare * h[static_cast<std::size_t>(apex)];
+    for (int k = apex - 1; k >= std::max(1, apex - kHumpHalfWidth); --k)
+        if (h[static_cast<std::size_t>(k)] < least) return true;
+    return false;
+}
+
 // The P onset: the first instant before the apex where the residue along its
 // direction falls to a tenth of its height, at most the stretch's end.
 int POnset(const std::vector<double>& ii, int apex, int k_max) {
@@ -379,7 +391,8 @@ bool TWavePastTail(const Stretch& x, int apex, int k_max) {
     return std::sqrt(std::max(0.0, s - d * d)) < kOwnWaveShare * std::sqrt(s);
 }
 
-bool PWaveAtApex(const Stretch& x, const Stretch& y, int apex, int k_max, bool clear_on_both_sides, int searched);
+bool PWaveAtApex(const Stretch& x, const Stretch& y, int apex, int k_max, bool clear_on_both_sides, int searched,
+                 bool rising_under_complex = false);
 
 // The residue at the apex is kTallestPMm or more over the leads: no P
 // wave's, a wave of the complex before (the late R' of a right
@@ -433,6 +446,71 @@ double HeightAgainstTWave(double fitted, double residue) {
     return std::copysign(std::max(std::fabs(residue), least), fitted);
 }
 
+// The residue's summits (its size over the leads higher than at the
+// instants either side), from kNearestPApex to the stretch's earlier end,
+// largest first.
+std::vector<int> ResidueSummits(const Stretch& y, int k_max) {
+    std::vector<double> e(static_cast<std::size_t>(k_max) + 1, 0.0);
+    for (int k = 1; k <= k_max; ++k) {
+        const std::size_t i = static_cast<std::size_t>(k);
+        for (int lead = 1; lead <= kStretchLeads; ++lead) e[i] += y[lead][i] * y[lead][i];
+    }
+    std::vector<int> summits;
+    for (int k = std::max(2, kNearestPApex); k < k_max; ++k) {
+        const std::size_t i = static_cast<std::size_t>(k);
+        if (e[i] >= e[i - 1] && e[i] > e[i + 1]) summits.push_back(k);
+    }
+    std::stable_sort(summits.begin(), summits.end(),
+                     [&e](int a, int b) { return e[static_cast<std::size_t>(a)] > e[static_cast<std::size_t>(b)]; });
+    return summits;
+}
+
+// The stretch at `apex` is inverted in II, III and aVF: a retrograde P
+// wave (or a T wave inverted in the inferior leads).
+bool InvertedInferior(const Stretch& x, int apex) {
+    const std::size_t at = static_cast<std::size_t>(apex);
+    return x[kLeadII][at] <= -kLeastUpright && x[kLeadIII][at] <= -kLeastUpright && x[kLeadAvf][at] <= -kLeastUpright;
+}
+
+// The P heights fitted over the hump at `apex` are upright in II and aVF
+// and not inverted in I: the sinus P wave's form.
+bool UprightInferior(const Stretch& x, const Stretch& y, int apex, int k_max) {
+    const std::vector<double> p = PHeights(x, y, apex, k_max);
+    return !p.empty() && p[kLeadII] >= kLeastUpright && p[kLeadAvf] >= kLeastUpright && p[kLeadI] > -kLeastUpright;
+}
+
+// At 130 per minute or more a long PQ puts the P wave on the summit of the
+// T wave before, or right where the complex before ends.  On the T wave's
+// summit the lead vector of the stretch's earlier half is the T wave's and
+// the P wave's together, and the residue's largest hump is the T wave's own
+// departure from it, inverted in II, with the P wave a smaller hump beside
+// it, farther from the QRS.  Right after the complex before, the P wave's
+// rise lies under that complex and the residue reaches its summit a few
+// samples inside the stretch's earlier end, falling a little past it: no
+// hump stands clear on that side, yet the tail of a complex that ends
+// later rises to the stretch's end without a summit.  Each other summit of
+// the residue is taken, largest first: one standing clear on both sides,
+// or, in the stretch taken to the leads' earliest ends beyond the one
+// already searched (where a P wave starting at the complex's end is
+// sought), one within kApexInside of the stretch's earlier end that falls
+// to a tenth of its height towards the QRS, kLeastSummitInside samples or
+// more inside (a residue still rising to the end is a tail).  The P wave so
+// found stands upright in II and aVF, not inverted in I, as the sinus P
+// wave does: a retrograde P wave, inverted in the inferior leads, is none,
+// and no hump of a ventricular complex's lead vector that only I and II
+// show upright is taken there.
+bool PWaveAtOtherSummit(const Stretch& x, const Stretch& y, int k_max, int searched,
+                        std::initializer_list<int> tried) {
+    for (const int summit : ResidueSummits(y, k_max)) {
+        if (std::find(tried.begin(), tried.end(), summit) != tried.end()) continue;
+        const bool at_end = summit > k_max - kApexInside;
+        if ((at_end && (searched <= 0 || summit > k_max - kLeastSummitInside)) || !UprightInferior(x, y, summit, k_max))
+            continue;
+        if (PWaveAtApex(x, y, summit, k_max, !at_end, searched, at_end)) return true;
+    }
+    return false;
+}
+
 // The P wave in the stretch of `k_max` samples before the QRS onsets,
 // averaged over `cycles` (per lead group): true when found, the PQ of the
 // ECG and the lead P waves then set.  A stretch taken from the complexes'
@@ -471,21 +549,30 @@ bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool
     // an atrial form.  The P wave is then a hump of its own nearer the QRS,
     // kHumpHalfWidth samples or more short of that apex, standing clear on
     // both sides.
+    if (!WideComplexesUpToMeanRr(kLongestRrAt130)) return false;
     const int nearer = apex - kHumpHalfWidth;
-    if (nearer <= kNearestPApex || !WideComplexesUpToMeanRr(kLongestRrAt130)) return false;
-    return PWaveAtApex(x, y, ResidueApex(y, nearer, kNearestPApex), k_max, true, searched);
+    const int nearer_apex = nearer > kNearestPApex ? ResidueApex(y, nearer, kNearestPApex) : 0;
+    if (nearer_apex > 0 && PWaveAtApex(x, y, nearer_apex, k_max, true, searched)) return true;
+    // A largest hump that is a wave of the complex before, or a retrograde
+    // P wave (the stretch there inverted in II, III and aVF), leaves beside
+    // it humps of its lead vector's own departure from the T wave's: no
+    // other summit is read then.
+    if (WaveOfComplexBefore(y, apex) || InvertedInferior(x, apex)) return false;
+    return PWaveAtOtherSummit(x, y, k_max, searched, {apex, nearer_apex});
 }
 
 // The P wave of the hump whose apex stands `apex` samples before the QRS
 // onset in the stretch `x` and its residue `y`: true when it is one of an
 // atrial form, its apex beyond the `searched` samples, the PQ of the ECG and
 // the lead P waves then set.
-bool PWaveAtApex(const Stretch& x, const Stretch& y, int apex, int k_max, bool clear_on_both_sides, int searched) {
+bool PWaveAtApex(const Stretch& x, const Stretch& y, int apex, int k_max, bool clear_on_both_sides, int searched,
+                 bool rising_under_complex) {
     WorkArea& wa = WA();
     const std::size_t at = static_cast<std::size_t>(apex);
     const std::vector<double> hump = HumpShape(y, apex, k_max);
     if (apex < kNearestPApex || apex <= searched || !NarrowHump(hump, apex, k_max) ||
-        (clear_on_both_sides && !HumpClearOnBothSides(hump, apex, k_max)))
+        (clear_on_both_sides && !HumpClearOnBothSides(hump, apex, k_max)) ||
+        (rising_under_complex && !FallsToOnsetShareTowardsQrs(hump, apex)))
         return false;
     double size = 0.0;
     for (int lead = 1; lead <= kStretchLeads; ++lead) size += y[lead][at] * y[lead][at];
@@ -496,8 +583,7 @@ bool PWaveAtApex(const Stretch& x, const Stretch& y, int apex, int k_max, bool c
     // The stretch itself inverted there in II, III and aVF is a retrograde
     // P wave (or a T wave inverted in the inferior leads): the hump left
     // over where its lead vector and the T wave's differ is no P wave.
-    const bool inverted_inferior =
-        x[kLeadII][at] <= -kLeastUpright && x[kLeadIII][at] <= -kLeastUpright && x[kLeadAvf][at] <= -kLeastUpright;
+    const bool inverted_inferior = InvertedInferior(x, apex);
     if (!upright || inverted_inferior || TWavePastTail(x, apex, k_max)) return false;
 
     PWaveState& pw = wa.pwave;

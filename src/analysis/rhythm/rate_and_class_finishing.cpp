@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "analysis/beatpass/fast_wide_rhythm.h"
+#include "analysis/beatpass/interval_on_peaks.h"
 #include "analysis/prepare/preparation_state.h"
 #include "analysis/rhythm/beat_rates_under_noise.h"
 #include "analysis/rhythm/beat_repetition.h"
@@ -154,7 +155,11 @@ void FinishRates() {
                 (OneOf(p, {kSupraventricular, kSupraventricularKind, kAberrant}) && !s9) || p == kExcluded;
             const bool summed = usable_end && !unusable_start && marked;
             if (usable_end && !unusable_start) {
-                if (rh.RhythmShortestRr == 0 || rr < rh.RhythmShortestRr) rh.RhythmShortestRr = rr;
+                // Under 0.2 s on the onsets, the interval the two complexes
+                // make on their main peaks.
+                const int16_t shortest =
+                    peak_interval ? rr : std::max(rr, IntervalTheComplexesMake(ToInt16(g), ToInt16(c - 1)));
+                if (rh.RhythmShortestRr == 0 || shortest < rh.RhythmShortestRr) rh.RhythmShortestRr = shortest;
             }
             if (summed && peak_interval) {
                 if (run_to != c - 1) close_run();

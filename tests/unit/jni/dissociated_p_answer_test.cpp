@@ -473,7 +473,7 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
 }
 
 // A sinus tachycardia at 130-150 per minute through a complete left or right
-// bundle-branch block at a PQ of 0.14-0.26 s: at such rates the T wave of
+// bundle-branch block at a PQ of 0.14-0.32 s: at such rates the T wave of
 // each complex runs up to the next P wave, and the P wave stands on its
 // down-slope or on its apex.  No single cycle shows a P wave of its own, or
 // lead II shows one of a height below any phase (0.1 mm) while the averaged
@@ -486,7 +486,11 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
 // it in some cycles (in half of them and more at 0.26 s).  With a left
 // bundle-branch block the fused end of one complex may stop early while
 // its interval, spread a few samples, ends early by chance: that beat is
-// no narrower in its leads and no capture.  Each reads the
+// no narrower in its leads and no capture.  At 140 per minute through a
+// left bundle-branch block a PQ of 0.24 s puts the P wave on the summit of
+// the T wave before, beside the larger hump that T wave leaves, and one of
+// 0.32 s starts it under the complex before, its summit just inside the
+// stretch.  Each reads the
 // sinus rhythm with its block, never the wide-QRS tachycardia, not urgent.  Ventricular
 // tachycardias at 140-150 per minute whose averaged stretch leaves a narrow
 // hump 0.06-0.14 s before the QRS keep the wide-QRS line: retrograde P
@@ -509,7 +513,7 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAt130To150PerMinuteIsNoWide
                           {false, 130, 0.26, 500, 286}, {false, 140, 0.22, 500, 298}, {false, 150, 0.22, 250, 312},
                           {true, 140, 0.18, 250, 734},  {true, 140, 0.22, 500, 738},  {false, 140, 0.18, 1000, 796},
                           {false, 150, 0.18, 250, 809}, {true, 140, 0.26, 500, 741},  {true, 140, 0.26, 250, 893},
-                          {true, 150, 0.14, 250, 935}};
+                          {true, 150, 0.14, 250, 935},  {true, 140, 0.32, 250, 500},  {true, 140, 0.24, 500, 7}};
     std::vector<std::string> names;
     for (const Draw& d : draws)
         names.push_back(std::string(d.left ? "left" : "right") + " bundle-branch block, " +

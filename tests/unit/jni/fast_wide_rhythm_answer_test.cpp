@@ -181,3 +181,44 @@ TEST_F(FastWideRhythmAnswer, OtherRecordingsKeepTheirAnswers) {
         EXPECT_FALSE(Holds(ConclusionLines(doc), kWide)) << Joined(ConclusionLines(doc));
     }
 }
+
+// Pre-excited fibrillation at random RR intervals of 0.18 to 0.29 s (the
+// fastest 333 per minute): the onset walk of a complex stops on its delta
+// slur now early, now late, and the consensus onsets of two beats stood 36
+// to 42 samples apart where their main peaks keep the 45 to 49 the complexes
+// make.  The rate text read the shortest of those intervals: "... с ЧСС 123
+// - 261 - 357 уд/мин." (250 per second, seed 500), "120 - 243 - 417"
+// (seed 504), "132 - 243 - 375" (500 per second, seed 507), and the heart
+// rate of "mainParameters" as much.  An interval under 0.2 s on the onsets
+// is read on the main peaks where most leads agree on it: no rate stands
+// above the fastest the drawn intervals make, and the fibrillation keeps
+// its pathway phrase, urgent.
+TEST_F(FastWideRhythmAnswer, PreexcitedFibrillationReadsNoRateItsBeatsDoNotMake) {
+    struct Draw {
+        uint32_t seed;
+        int sample_rate;
+    };
+    const Draw draws[] = {{500, 250}, {504, 250}, {507, 500}};
+    for (const Draw& d : draws) {
+        SCOPED_TRACE("seed " + std::to_string(d.seed) + " at " + std::to_string(d.sample_rate) + " per second");
+        const SyntheticEcgOptions o = PreexcitedFibrillationAtRandom(d.seed, d.sample_rate);
+        // The fastest rate two drawn beats make, a sample of the analysis
+        // rate (4 ms) given to the interval.
+        const double shortest_s = *std::min_element(o.rr_s.begin(), o.rr_s.end());
+        const double fastest = 60.0 / (shortest_s - 0.004);
+        ResetProcessState();
+        const ordered_json doc = Answer(o, AllLeads());
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {"-Фибрилляция предсердий", kAccessoryPathway}, NoBeatOrComplexFindings());
+        EXPECT_EQ(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        for (const std::string& line : lines) {
+            const std::size_t at = line.find("с ЧСС ");
+            if (at == std::string::npos) continue;
+            for (const long rate : NumbersOf(line.substr(at + std::string("с ЧСС ").size()), '-'))
+                EXPECT_LE(rate, fastest) << line;
+        }
+        for (const long rate : NumbersOf(doc["mainParameters"]["heartRate"]["value"].get<std::string>(), '-'))
+            EXPECT_LE(rate, fastest) << doc["mainParameters"]["heartRate"];
+    }
+}

@@ -158,13 +158,26 @@ void ExpectPolymorphicTachycardiaRead(const PolymorphicCase (&cases)[N]) {
 // refused ("Мало нормальных комплексов, ЭКГ не подлежит анализу"), one of a
 // left bundle-branch form at 300 per minute at 250 per second "Трудно
 // разобраться с отв.V1", level 0.  The whole wave of an RR repeats from beat
-// to beat; the others read as they did.
+// to beat; the others read as they did.  Of the left bundle-branch form at
+// 300 per minute the end walk crossed the T wave to the next complex's
+// onset in runs of beats and stopped anywhere short of it in the others,
+// down to a few samples past the onset (widths of 0.01 to 0.10 s among
+// those of 0.20 s): fewer than nine widths in ten were wide, no fast-wide
+// mark was set, and such draws were refused ("Трудно разобраться с отв.V2",
+// P at 79, seed 64) or read as fibrillation over an accessory pathway ("...
+// с ЧСС 150 - 299 - 306 уд/мин.", P at 90, seed 62).  The complex averaged
+// over the beats spreads its energy as a wide one does, and the rhythm
+// reads the wide-QRS tachycardia line, urgent, at its rate.
 TEST_F(FastestVentricularRhythmAnswer, FastVentricularTachycardiaReadsTheWideQrsLineAtItsRate) {
     const RhythmCase cases[] = {
         {"250 per minute at 500 per second, P at 90",
          Drawn(DissociatedVentricularTachycardia(250, 90, 500, 0.2, 0.45), 10, 5), 250},
         {"300 per minute of a left bundle-branch form at 250 per second, P at 90",
          Drawn(LeftBundleFormVentricularTachycardia(300, 90, 250), 10, 36), 300},
+        {"300 per minute of a left bundle-branch form at 250 per second, P at 79, seed 64",
+         Drawn(LeftBundleFormVentricularTachycardia(300, 79, 250), 10, 64), 300},
+        {"300 per minute of a left bundle-branch form at 250 per second, P at 90, seed 62",
+         Drawn(LeftBundleFormVentricularTachycardia(300, 90, 250), 10, 62), 300},
         {"230 per minute at 1000 per second, P at 90",
          Drawn(DissociatedVentricularTachycardia(230, 90, 1000, 0.2, 0.45), 10, 5), 230},
         {"250 per minute at 1000 per second, complexes of 0.6 times the size, P at 90",

@@ -1,0 +1,34 @@
+// The interval two beats make where their onsets stand closer than any
+// two complexes of a heart's rhythm come.
+//
+// The fastest rate read off a recording is its shortest interval between
+// two beats.  Read on the QRS onsets, an interval under 0.2 s (above 300
+// per minute) between two wide complexes is as often one complex's onset
+// taken a few samples late and the next one's early as two complexes that
+// close: the onset walk of a pre-excited complex stops on its delta slur,
+// or on the T wave running into it, now early, now late, and the consensus
+// onset moves from one lead to another (an interval of 0.188 s read as
+// 0.168 s).  The main peaks of most leads keep the two complexes' time.
+// A narrow complex's onset stands sharp: its intervals are read as they
+// stand.
+#pragma once
+
+#include <cstdint>
+
+namespace ecg {
+
+// The interval from beat `c` to beat `c + 1` of `group` (CycleRrIntervals,
+// samples at 250 per second) as the extremes of the heart rate read it:
+// where it is under kShortestTwoBeatsOnOnsets between the wide complexes of
+// a group whose median fused QRS width is 0.12 s or more, the median over
+// the group's leads of the interval between the two beats' main peaks (the
+// lower middle one of an even count), where more than half of the group's
+// leads have both peaks in order within 5 samples of that median, and it
+// is the longer; the onsets' interval elsewhere (0 stays 0).
+int16_t IntervalTheComplexesMake(int16_t group, int16_t c);
+
+// Intervals on the onsets from this length on are read as they stand,
+// samples (0.2 s: 300 per minute).
+inline constexpr int16_t kShortestTwoBeatsOnOnsets = 50;
+
+}  // namespace ecg
