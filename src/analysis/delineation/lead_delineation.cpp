@@ -18,7 +18,7 @@
 // In a flutter the stretch before the QRS of a lead that the first round
 // could hardly delineate is a flutter wave's limb, not the isoline: the
 // left line-fit test of its second round reads the drift between the
-// lead's complexes.
+// lead's complexes, and its QRS onset is kept on the complex.
 #include <cmath>
 #include <cstdlib>
 
@@ -261,13 +261,36 @@ bool AtrialWavesSeveralToABeat() {
 // the baseline under it hardly drifts: the drift between the lead's
 // complexes (the beat pass's slope), where flatter than the chord, gives
 // the isoline its tilt.
-void TakeDriftOverFlutterLimb(int16_t lead, int16_t cycle) {
+bool TakeDriftOverFlutterLimb(int16_t lead, int16_t cycle) {
     WorkArea& wa = WA();
     CycleDelineationWork& w = wa.cycle_work;
     const float drift = wa.beatpass.LeadIsolineSlope[lead][cycle];
-    if (drift <= kNoSlope || std::fabs(drift) >= std::fabs(w.IsolineSlope)) return;
+    if (drift <= kNoSlope || std::fabs(drift) >= std::fabs(w.IsolineSlope)) return false;
     w.IsolineSlope = drift;
     w.IsolineAngle = -SlopeAngle(w.IsolineSlope);
+    return true;
+}
+
+// The QRS onset of a cycle whose isoline took the drift over a flutter
+// limb.  The onset walk climbs down that limb, which the flat isoline does
+// not meet, to the start of the window: measured from there the complex
+// takes the wave in (in V1, where the waves stand tallest, 0.22 to 0.26 s
+// wide with an R of 7 mm and an S of 2.7 mm for an rS of 3 and 6.5 mm,
+// enough to read a right-ventricular hypertrophy).  Such an onset moves to
+// the complex's own onset, the left foot the QRS localization found in the
+// lead, where that lies before the main peak; the Q and the upstroke foot
+// stay at or after it, and the heights are measured from there.
+void KeepOnsetOnTheComplex(int16_t lead, int16_t cycle) {
+    WorkArea& wa = WA();
+    CycleDelineationWork& w = wa.cycle_work;
+    auto& p = w.CyclePoints;
+    const int32_t own = wa.lead_complexes.LeadQrsOnset[lead][cycle];
+    if (own <= 0 || p[6] == 0 || p[6] >= own) return;
+    if (p[6] > Nvs(lead, static_cast<long long>(w.WindowLeft) + 1)) return;
+    if (p[9] > 0 && p[9] <= own) return;
+    p[6] = Nvs(lead, own);
+    if (p[8] < p[6]) p[8] = p[6];
+    if (p[7] <= p[6]) p[7] = 0;
 }
 
 // Step 7.
@@ -278,12 +301,13 @@ void DelineateBothSides(int16_t group, int16_t lead, int16_t cycle) {
     uint8_t& flag = wa.points.DelineationFailed[lead][cycle];
     const int factor = wa.delineation_control.LeadAngleFactor[lead];
     int16_t cursor = 0;
+    bool over_limb = false;
 
     w.IsolineAngle = -SlopeAngle(w.IsolineSlope);
     // A doubled limit marks a lead the first round could hardly delineate.
     if (std::fabs(w.IsolineAngle) > static_cast<float>(kLeftFitLimit * factor) && factor > 1 &&
         AtrialWavesSeveralToABeat())
-        TakeDriftOverFlutterLimb(lead, cycle);
+        over_limb = TakeDriftOverFlutterLimb(lead, cycle);
     if (std::fabs(w.IsolineAngle) > static_cast<float>(kLeftFitLimit * factor) &&
         w.IsolineRefPos - w.WindowLeft >= kShortFitSpan) {
         flag = kDelineationFailedFlag;
@@ -293,6 +317,7 @@ void DelineateBothSides(int16_t group, int16_t lead, int16_t cycle) {
     if (Failed(lead, cycle)) return;
     DelineateQrsOnsetSide(cursor, lead, cycle);
     if (Failed(lead, cycle)) return;
+    if (over_limb) KeepOnsetOnTheComplex(lead, cycle);
     DelineatePWave(group, lead, cycle, cursor);
     if (Failed(lead, cycle)) return;
 

@@ -553,6 +553,33 @@ TEST_F(NarrowFlutterAnswer, LargeFlutterLimbBeforeTheComplexLeavesLeadIIReadable
     }
 }
 
+// Flutter 2:1 at 260 to 290 per minute whose waves are 2.5 times the
+// default (0.5 mV in II), a wave starting 0.16 or 0.20 s before the R apex.
+// Delineated over the flutter limb, a cycle's QRS onset had walked down
+// the limb to the T end before it, and V1 (where the waves are tallest)
+// measured the wave into its complex: an R of 7 mm and an S of 2.7 mm
+// against an rS of 3 and 6.5 mm, and "-Гипертрофия правого желудочка" was
+// read.  The complex is measured from its own onset: flutter, no
+// hypertrophy, nothing urgent.
+TEST_F(NarrowFlutterAnswer, LargeFlutterWaveMakesNoTallRInV1) {
+    const TallFlutterCase cases[] = {
+        {"260 per minute, 0.20 s before the R apex, seed 61", 250, 61, 260, 2.5, 0.20, 0.0},
+        {"270 per minute, 0.16 s before the R apex, seed 64", 250, 64, 270, 2.5, 0.16, 0.0},
+        {"290 per minute, 0.16 s before the R apex, seed 63", 250, 63, 290, 2.5, 0.16, 0.0},
+    };
+    for (const TallFlutterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LinesCase lines{c.name,
+                              TallFlutterDraw(c, 2),
+                              AllLeads(),
+                              {"-Трепетание предсердий"},
+                              {"Гипертрофия", kWide, "повреждение", "подъём", kUndetermined, kUnreadable}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "0");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
 // Flutter 2:1 at 280 and 300 per minute whose wave starts 0.05 to 0.07 s
 // after the R apex, with a short QT (every T wave 0.10 s earlier than
 // drawn by default): the wave rides on the T wave, the atrial-wave search
