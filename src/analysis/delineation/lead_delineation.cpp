@@ -15,6 +15,10 @@
 //   6. window ends, levels, isoline slope and rise;
 //   7. the two sides, each behind its line-fit test;
 //   8. storing.
+// In a flutter the stretch before the QRS of a lead that the first round
+// could hardly delineate is a flutter wave's limb, not the isoline: the
+// left line-fit test of its second round reads the drift between the
+// lead's complexes, and its QRS onset is kept on the complex.
 #include <cmath>
 #include <cstdlib>
 
@@ -33,6 +37,14 @@ constexpr int kShortFitSpan = 15;     // a shorter left isoline always passes it
 constexpr int kShortWindow = 30;      // samples between window start and isoline reference
 constexpr int kRiseLimit = 12;        // units the isoline reference must stand above both ends
 constexpr int kNoisyLead = 5;         // NoiseLevel from which shape code 2 is dropped
+// Atrial waves of a flutter: their summed typical height above this (signal
+// units), their rate (per minute) above the fastest atrial tachycardia and
+// at most the flutter band's top, and at least this many of them to a beat.
+constexpr int16_t kMeasuredAtrialWaves = 2;
+constexpr int16_t kFastestAtrialTachycardia = 200;
+constexpr int16_t kFastestFlutterRate = 350;
+constexpr double kAtrialWavesPerBeat = 1.5;
+constexpr double kSamplesPerMinute = 60.0 * kAnalysisRate;
 
 int32_t Nvs(int16_t lead, long long p) { return NearestDelineationSample(lead, ToInt32(p)); }
 
@@ -225,6 +237,62 @@ bool PlaceWindowAndIsoline(int16_t group, int16_t lead, int16_t cycle) {
 
 bool Failed(int16_t lead, int16_t cycle) { return WA().points.DelineationFailed[lead][cycle] != kDelineated; }
 
+// The atrial-wave search measured the waves of a flutter, several to a
+// beat.  Their rate may come out a little below the flutter band (238 to
+// 246 per minute for a flutter of 260), so the floor is the fastest atrial
+// tachycardia.
+bool AtrialWavesSeveralToABeat() {
+    const WorkArea& wa = WA();
+    const int16_t rate = wa.atrial.AtrialRate;
+    const int16_t mean_rr = wa.cycles.MeanRrInterval;
+    return wa.atrial.AtrialAmplitudeSum > kMeasuredAtrialWaves && rate > kFastestAtrialTachycardia &&
+           rate <= kFastestFlutterRate && mean_rr > 0 &&
+           static_cast<double>(rate) * mean_rr >= kAtrialWavesPerBeat * kSamplesPerMinute;
+}
+
+// The left isoline over a flutter wave's limb.  Flutter waves of 0.4 to
+// 0.5 mV in II at 260 to 300 per minute conducted 2:1 leave between the
+// T end and the QRS onset little but the limb of the wave that runs into
+// the complex: its chord tilts 36 to 50 degrees in II (and in the other
+// leads where the waves are tallest) in beat after beat, above the line-fit
+// limit even doubled, and without this hardly a cycle of II would be
+// delineated and the recording would be refused for too few normal
+// complexes in II.  The limb repeats in every beat while
+// the baseline under it hardly drifts: the drift between the lead's
+// complexes (the beat pass's slope), where flatter than the chord, gives
+// the isoline its tilt.
+bool TakeDriftOverFlutterLimb(int16_t lead, int16_t cycle) {
+    WorkArea& wa = WA();
+    CycleDelineationWork& w = wa.cycle_work;
+    const float drift = wa.beatpass.LeadIsolineSlope[lead][cycle];
+    if (drift <= kNoSlope || std::fabs(drift) >= std::fabs(w.IsolineSlope)) return false;
+    w.IsolineSlope = drift;
+    w.IsolineAngle = -SlopeAngle(w.IsolineSlope);
+    return true;
+}
+
+// The QRS onset of a cycle whose isoline took the drift over a flutter
+// limb.  The onset walk climbs down that limb, which the flat isoline does
+// not meet, to the start of the window: measured from there the complex
+// takes the wave in (in V1, where the waves stand tallest, 0.22 to 0.26 s
+// wide with an R of 7 mm and an S of 2.7 mm for an rS of 3 and 6.5 mm,
+// enough to read a right-ventricular hypertrophy).  Such an onset moves to
+// the complex's own onset, the left foot the QRS localization found in the
+// lead, where that lies before the main peak; the Q and the upstroke foot
+// stay at or after it, and the heights are measured from there.
+void KeepOnsetOnTheComplex(int16_t lead, int16_t cycle) {
+    WorkArea& wa = WA();
+    CycleDelineationWork& w = wa.cycle_work;
+    auto& p = w.CyclePoints;
+    const int32_t own = wa.lead_complexes.LeadQrsOnset[lead][cycle];
+    if (own <= 0 || p[6] == 0 || p[6] >= own) return;
+    if (p[6] > Nvs(lead, static_cast<long long>(w.WindowLeft) + 1)) return;
+    if (p[9] > 0 && p[9] <= own) return;
+    p[6] = Nvs(lead, own);
+    if (p[8] < p[6]) p[8] = p[6];
+    if (p[7] <= p[6]) p[7] = 0;
+}
+
 // Step 7.
 void DelineateBothSides(int16_t group, int16_t lead, int16_t cycle) {
     WorkArea& wa = WA();
@@ -233,8 +301,13 @@ void DelineateBothSides(int16_t group, int16_t lead, int16_t cycle) {
     uint8_t& flag = wa.points.DelineationFailed[lead][cycle];
     const int factor = wa.delineation_control.LeadAngleFactor[lead];
     int16_t cursor = 0;
+    bool over_limb = false;
 
     w.IsolineAngle = -SlopeAngle(w.IsolineSlope);
+    // A doubled limit marks a lead the first round could hardly delineate.
+    if (std::fabs(w.IsolineAngle) > static_cast<float>(kLeftFitLimit * factor) && factor > 1 &&
+        AtrialWavesSeveralToABeat())
+        over_limb = TakeDriftOverFlutterLimb(lead, cycle);
     if (std::fabs(w.IsolineAngle) > static_cast<float>(kLeftFitLimit * factor) &&
         w.IsolineRefPos - w.WindowLeft >= kShortFitSpan) {
         flag = kDelineationFailedFlag;
@@ -244,6 +317,7 @@ void DelineateBothSides(int16_t group, int16_t lead, int16_t cycle) {
     if (Failed(lead, cycle)) return;
     DelineateQrsOnsetSide(cursor, lead, cycle);
     if (Failed(lead, cycle)) return;
+    if (over_limb) KeepOnsetOnTheComplex(lead, cycle);
     DelineatePWave(group, lead, cycle, cursor);
     if (Failed(lead, cycle)) return;
 

@@ -530,6 +530,68 @@ TEST_F(NarrowFlutterAnswer, LargeFlutterWavesLeaveNoPWaveToSearch) {
     }
 }
 
+// Flutter 2:1 at 260 to 270 per minute whose waves are twice the default
+// (0.4 mV in II), a wave starting 0.20 or 0.24 s before the R apex.  Between
+// the T end and the QRS onset little is left but the limb of the wave that
+// runs into the complex: the isoline drawn over that stretch tilted 36 to 45
+// degrees in II in beat after beat, beyond the line-fit limit even doubled,
+// so hardly a cycle of II was delineated and the recording was refused:
+// "Мало нормальных комплексов в отведении II", level 0.  The baseline under
+// the limb hardly drifts from one complex to the next: the recording reads
+// flutter 2:1 at half the flutter rate, not urgent.
+TEST_F(NarrowFlutterAnswer, LargeFlutterLimbBeforeTheComplexLeavesLeadIIReadable) {
+    struct Case {
+        TallFlutterCase draw;
+        const char* heart_rate;
+    };
+    const Case cases[] = {
+        {{"260 per minute, 0.20 s before the R apex, seed 61", 250, 61, 260, 2.0, 0.20, 0.0}, "130"},
+        {{"260 per minute, 0.24 s before the R apex, seed 63", 250, 63, 260, 2.0, 0.24, 0.0}, "130"},
+        {{"265 per minute, 0.20 s before the R apex, seed 63", 250, 63, 265, 2.0, 0.20, 0.0}, "133"},
+        {{"270 per minute, 0.20 s before the R apex, 500 per second", 500, 61, 270, 2.0, 0.20, 0.0}, "135"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const LinesCase lines{c.draw.name,
+                              TallFlutterDraw(c.draw, 2),
+                              AllLeads(),
+                              {"-Трепетание предсердий (правильная форма) с проведением 2:1"},
+                              {kWide, "повреждение", "подъём", "Синусов", kUndetermined, kUnreadable}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "0");
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_EQ(doc["mainParameters"]["heartRate"]["value"], std::string(c.heart_rate));
+    }
+}
+
+// Flutter 2:1 at 260 to 290 per minute whose waves are 2.5 times the
+// default (0.5 mV in II), a wave starting 0.16 or 0.20 s before the R apex.
+// Delineated over the flutter limb, a cycle's QRS onset had walked down
+// the limb to the T end before it, and V1 (where the waves are tallest)
+// measured the wave into its complex: an R of 7 mm and an S of 2.7 mm
+// against an rS of 3 and 6.5 mm, and "-Гипертрофия правого желудочка" was
+// read.  The complex is measured from its own onset: flutter, no
+// hypertrophy, nothing urgent.
+TEST_F(NarrowFlutterAnswer, LargeFlutterWaveMakesNoTallRInV1) {
+    const TallFlutterCase cases[] = {
+        {"260 per minute, 0.20 s before the R apex, seed 61", 250, 61, 260, 2.5, 0.20, 0.0},
+        {"270 per minute, 0.16 s before the R apex, seed 64", 250, 64, 270, 2.5, 0.16, 0.0},
+        {"290 per minute, 0.16 s before the R apex, seed 63", 250, 63, 290, 2.5, 0.16, 0.0},
+    };
+    for (const TallFlutterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LinesCase lines{c.name,
+                              TallFlutterDraw(c, 2),
+                              AllLeads(),
+                              {"-Трепетание предсердий"},
+                              {"Гипертрофия", kWide, "повреждение", "подъём", kUndetermined, kUnreadable}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "0");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
 // Flutter 2:1 at 280 and 300 per minute whose wave starts 0.05 to 0.07 s
 // after the R apex, with a short QT (every T wave 0.10 s earlier than
 // drawn by default): the wave rides on the T wave, the atrial-wave search
