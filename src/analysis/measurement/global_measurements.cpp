@@ -6,13 +6,14 @@
 //   T difference    lead field 42 = T+ minus T-;
 //   atrial waves    lead fields 43 (atrial-wave amplitude) and 44 (noise
 //                   level), raising NoiseLevel from the T-P segments;
-//   QRS duration    row 0 field 28 and lead fields 22;
 //   flutter ST      lead fields 12 of a flutter against its baseline;
 //   constitution    code 16;
 //   alternation     code 11 = 2 when the QRS swing changes from cycle to
 //                   cycle in enough leads;
 //   smoothed peaks  lead fields 5..10 and 45 of leads whose complexes kept
 //                   their smoothed form under broadband noise;
+//   QRS duration    row 0 field 28 and lead fields 22, on the peaks' heights
+//                   restored;
 //   axis            row 0 field 16 and codes 2, 15, 12, 10;
 //   QT check, QTc   row 0 fields 29 and 46, ReportedQtLimit;
 //   PQ variability  code 14;
@@ -217,7 +218,11 @@ void DetectAlternation() {
 // samples the single cycles' waves are read on (UpwardPeakRatio,
 // DownwardPeakRatio) gives the R and S waves of the lead row their height.
 // Taken after the alternation test, which weighs the single cycles against
-// the row on one footing.
+// the row on one footing, and before the QRS duration, whose choice of leads
+// weighs each lead's R and S swing against 5 mm: a complex of low voltage
+// whose peaks stood a fifth low under a light tremor left one lead or none
+// above it, and the duration went unmeasured while every lead measured the
+// complex's own width.
 void RestoreSmoothedQrsPeaks() {
     WorkArea& wa = WA();
     for (int k = 1; k <= wa.layout.LeadCount; ++k) {
@@ -350,11 +355,11 @@ void ComputeGlobalMeasurements() {
             m.Values[lead][lead_field::kTPositive] - m.Values[lead][lead_field::kTNegative];
     }
     MeasureAtrialWavesAndNoise();
-    MeasureQrsDuration();
     MeasureStAgainstFlutterBaseline();
     m.EcgCodes[ecg_code::kConstitution] = wa.patient.CorePatientRecord.Get16(Ishod::kConstitution);
     DetectAlternation();
     RestoreSmoothedQrsPeaks();
+    MeasureQrsDuration();
     MeasureElectricalAxis();
     CheckQtAndQtc();
 

@@ -37,6 +37,9 @@ class MuscleNoiseMeasures : public DefaultTablesTest {};
 
 // The chest electrodes' share of a limb electrode's noise.
 constexpr double kChestShare = 0.6;
+// Seconds: a QRS duration under light noise within this of the clean
+// draw's reads as the same (rounded to 0.01 s, a little over 0.02 s apart).
+constexpr float kQrsAsClean = 0.0201f;
 
 // `o` at `rate` samples per second.
 SyntheticEcgOptions AtRate(SyntheticEcgOptions o, int rate) {
@@ -248,9 +251,11 @@ TEST_F(MuscleNoiseMeasures, NormalQtUnderMuscleNoiseIsNotReadLong) {
 // recording was unreadable, level 8, and no line stood, not even the
 // rhythm.  The complexes repeat among the beats: the rhythm and the low
 // voltage of the clean draw are read, and another recording asked for.
-// Under 0.1 mV, below that gate, the single beats' walks stop at
-// the tremor's excursions and the QRS duration is left unmeasured too: the
-// answer read the low voltage alone, level 2, with no recording asked for.
+// Under 0.1 mV, below that gate, the QRS duration is measured as in the
+// clean draw and the answer asks for no other recording: the rhythm, the
+// low voltage, level and "cito" are the clean draw's.  The limb leads' low
+// voltage of heart 64, whose II stands at the 5 mm border, is read from the
+// R and S heights alone and may go either way under the tremor.
 TEST_F(MuscleNoiseMeasures, LowVoltageHeartUnderMuscleNoiseIsRead) {
     struct Case {
         int rate;
@@ -268,16 +273,63 @@ TEST_F(MuscleNoiseMeasures, LowVoltageHeartUnderMuscleNoiseIsRead) {
                      std::to_string(c.muscle_seed) + ", heart " + std::to_string(c.heart_seed));
         SyntheticEcgOptions o = AtRate(PlainRecording(c.heart_seed), c.rate);
         o.qrs_voltage = 0.4;
-        const std::vector<std::string> clean = ConclusionLines(AnswerUnderNoise({"clean", o, 0, kChestShare, 1}));
+        const ordered_json clean_doc = AnswerUnderNoise({"clean", o, 0, kChestShare, 1});
+        const std::vector<std::string> clean = ConclusionLines(clean_doc);
+        const float clean_qrs = WholeEcgValue(tpar::ecg_field::kQrs);
         ExpectLines(clean, {"-Синусовый ритм", chest_low_voltage}, {});
         const ordered_json doc = AnswerUnderNoise({"noisy", o, LeadIUv(c.mv), kChestShare, c.muscle_seed});
         const std::vector<std::string> lines = ConclusionLines(doc);
         EXPECT_EQ(MuscleNoiseOverComplexes(), c.noise_over_complexes);
-        EXPECT_EQ(WholeEcgValue(tpar::ecg_field::kQrs), 0.0f);
         ExpectLines(lines, {"-Синусов", chest_low_voltage}, {});
-        ExpectAskedForAnotherRecording(doc, lines);
-        EXPECT_EQ(doc["commonRec"]["code"], "3") << Joined(lines);
         EXPECT_EQ(doc["decision"]["cito"], "false");
+        if (c.noise_over_complexes) {
+            EXPECT_EQ(WholeEcgValue(tpar::ecg_field::kQrs), 0.0f);
+            ExpectAskedForAnotherRecording(doc, lines);
+            EXPECT_EQ(doc["commonRec"]["code"], "3") << Joined(lines);
+            continue;
+        }
+        EXPECT_GT(clean_qrs, 0.0f);
+        EXPECT_NEAR(WholeEcgValue(tpar::ecg_field::kQrs), clean_qrs, kQrsAsClean);
+        EXPECT_EQ(doc["decision"]["regRec"]["code"].get<std::string>().find("124"), std::string::npos);
+        EXPECT_EQ(doc["commonRec"]["code"], clean_doc["commonRec"]["code"]) << Joined(lines);
+        const auto without_limb_voltage = [](std::vector<std::string> v) {
+            std::erase(v, std::string("-Низкий вольтаж QRS в отведениях от конечностей"));
+            return v;
+        };
+        EXPECT_EQ(without_limb_voltage(lines), without_limb_voltage(clean)) << Joined(lines);
+    }
+}
+
+// A low-voltage sinus rhythm at 72 per minute (complexes at 0.4 of their
+// size) under 0.05 and 0.1 mV per limb electrode answers as the clean draw:
+// lines, level, "cito", and its QRS duration within 0.02 s.  The R and S
+// peaks of the averaged cycle, smoothed against the tremor, stood a fifth
+// low when the duration chose its leads by their swing (above 5 mm): one
+// chest lead or none was left, and the duration, every lead measuring
+// 0.06 to 0.08 s, went unmeasured; the answer asked for another recording,
+// level 3.  The duration is read on the peaks' heights restored.
+TEST_F(MuscleNoiseMeasures, LowVoltageQrsUnderLightMuscleNoiseIsMeasuredAsClean) {
+    struct Case {
+        int rate;
+        double mv;
+        uint32_t heart_seed, muscle_seed;
+    };
+    const Case cases[] = {{250, 0.1, 14, 3}, {250, 0.05, 64, 3}, {250, 0.05, 7, 2}, {500, 0.05, 7, 3},
+                          {500, 0.1, 14, 4}, {1000, 0.1, 64, 1}, {1000, 0.1, 27, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + "/s, " + std::to_string(c.mv) + " mV, noise " +
+                     std::to_string(c.muscle_seed) + ", heart " + std::to_string(c.heart_seed));
+        SyntheticEcgOptions o = AtRate(PlainRecording(c.heart_seed), c.rate);
+        o.qrs_voltage = 0.4;
+        const ordered_json clean = AnswerUnderNoise({"clean", o, 0, kChestShare, 1});
+        const float clean_qrs = WholeEcgValue(tpar::ecg_field::kQrs);
+        const ordered_json doc = AnswerUnderNoise({"noisy", o, LeadIUv(c.mv), kChestShare, c.muscle_seed});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_GT(clean_qrs, 0.0f);
+        EXPECT_NEAR(WholeEcgValue(tpar::ecg_field::kQrs), clean_qrs, kQrsAsClean);
+        EXPECT_EQ(lines, ConclusionLines(clean)) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
     }
 }
 
