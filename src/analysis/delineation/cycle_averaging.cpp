@@ -245,6 +245,21 @@ PeakRatios MeasurePeakRatios(const AveragedSums& smoothed_sums, const AveragedSu
             PeakRatio(smoothed, input, first, last, base_smoothed, base_input, -1)};
 }
 
+// Whether the lead's complexes kept their smoothed form under broadband
+// noise.  A tremor spread over the body reaches every electrode, the chest
+// electrodes often with a smaller share of it: a lead whose complexes were
+// mostly left smoothed while the noise between them stays under the
+// broadband level counts where another lead of the ECG carries that noise
+// over its complexes.  Its sharp R and S peaks were lowered as much.
+bool LeftSmoothedUnderNoise(int16_t lead) {
+    const WorkArea& wa = WA();
+    const uint8_t left = wa.noise.ComplexesLeftSmoothed[lead];
+    if (left != 2) return left == 1;
+    for (int k = 1; k <= wa.layout.LeadCount; ++k)
+        if (wa.noise.ComplexesLeftSmoothed[wa.layout.LeadOrder[k]] == 1) return true;
+    return false;
+}
+
 // Averages the included cycles whose window lies inside the record.  A
 // missing sample (NoSample) is left out of its position's mean; a position
 // without any valued sample stays NoSample.  Where the lead's complexes
@@ -265,7 +280,7 @@ void AverageCycles(const LeadSelection& s) {
     valued.Fill(0);
     wa.averaging.UpwardPeakRatio[s.lead] = 0.0f;
     wa.averaging.DownwardPeakRatio[s.lead] = 0.0f;
-    const bool left_smoothed = wa.noise.ComplexesLeftSmoothed[s.lead] == 1;
+    const bool left_smoothed = LeftSmoothedUnderNoise(s.lead);
     const auto& signal = wa.sig.AnalysisSignal[s.lead];
     const auto& unsmoothed = wa.sig.InputSignal250[s.lead];
     const int32_t anchor = wa.selection.AveragedCycleAnchor;

@@ -384,10 +384,13 @@ void RestoreGroupComplexes(int16_t group) {
         }
         MeasureNoise(group, lead);
         // Only a lead that carries broadband noise between its complexes
-        // counts: a wide complex whose own slopes reach the stretch before
-        // it scatters the residual there as well.
-        wa.noise.ComplexesLeftSmoothed[lead] =
-            2 * smoothed > complexes && wa.noise.NoiseLevel[lead] >= kBroadbandNoiseLevel ? 1 : 0;
+        // counts by itself: a wide complex whose own slopes reach the
+        // stretch before it scatters the residual there as well.  A lead
+        // whose noise between the complexes stays under that level is
+        // marked apart (2): a lighter share of the same tremor.
+        uint8_t left = 0;
+        if (2 * smoothed > complexes) left = wa.noise.NoiseLevel[lead] >= kBroadbandNoiseLevel ? 1 : 2;
+        wa.noise.ComplexesLeftSmoothed[lead] = left;
         SmoothNoisyLead(lead);
     }
 }

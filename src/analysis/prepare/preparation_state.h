@@ -73,7 +73,9 @@ struct LeadNoiseMeasures {
     PerLead<int16_t> NoiseLevel;
     // 1 where most of the lead's complexes kept their smoothed form because
     // broadband noise, not a mains wave, filled the residual before them
-    // (the per-phase estimates show no consistent 5-sample wave); else 0.
+    // (the per-phase estimates show no consistent 5-sample wave); 2 where
+    // most kept it so but the lead's noise level stays under
+    // kBroadbandNoiseLevel; else 0.
     PerLead<uint8_t> ComplexesLeftSmoothed;
 };
 

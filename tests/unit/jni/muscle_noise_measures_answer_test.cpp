@@ -515,6 +515,37 @@ TEST_F(MuscleNoiseMeasures, LightMuscleNoiseLowersNoQrsAmplitude) {
     }
 }
 
+// The same hypertrophy under 0.05 mV per limb electrode at 500 and 1000/s,
+// the chest electrodes at 0.6 of it: the tremor between the chest leads'
+// complexes stays under the level of broadband noise while most of their
+// complexes keep the smoothed form that lowers the R and S peaks by a fifth.
+// V1's S and V5's R stood low (Sokolow 33 mm in place of 40) and the
+// hypertrophy went unread ("НОРМА", level 3 to 1); they regain their height
+// as the limb leads' do, the tremor being the one the limb leads carry.
+TEST_F(MuscleNoiseMeasures, LightTremorOfTheChestLeadsLowersNoQrsAmplitude) {
+    struct Case {
+        uint32_t heart;
+        int rate;
+        uint32_t muscle_seed;
+    };
+    const Case cases[] = {{101, 500, 22}, {104, 500, 11}, {105, 1000, 33}};
+    for (const Case& c : cases) {
+        SyntheticEcgOptions lvh = AtRate(PlainRecording(c.heart), c.rate);
+        lvh.chest[0].s = -1.6;
+        lvh.chest[4].r = 2.4;
+        const NoisyDraw draw{"lvh", lvh, LeadIUv(0.05), kChestShare, c.muscle_seed};
+        SCOPED_TRACE(testing::Message() << "heart " << c.heart << ", " << c.rate << "/s, noise " << c.muscle_seed);
+        const ordered_json clean = AnswerUnderNoise({"clean", lvh, 0, kChestShare, 1});
+        const std::vector<std::string> clean_lines = ConclusionLines(clean);
+        ExpectLines(clean_lines, {"-Синусовый ритм", "-Гипертрофия левого желудочка"}, {});
+        const ordered_json doc = AnswerUnderNoise(draw);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_EQ(lines, clean_lines) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
+    }
+}
+
 // A low-voltage draw (QRS at 0.4 of its size: every chest lead under 1 mV,
 // the limb leads just over 0.5 mV in II) under 0.1 mV per limb electrode
 // reads as the clean one: no low limb-lead voltage is added.  The limb

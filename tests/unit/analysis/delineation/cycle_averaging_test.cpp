@@ -272,4 +272,41 @@ TEST_F(AveragingTables, SmoothedLeadRatioIsTakenOnTheSamplesItsWavesAreReadOn) {
     }
 }
 
+// A lead whose complexes were mostly left smoothed while the noise between
+// them stays under the broadband level (mark 2, NoiseLevel 2: its waves are
+// read on the analysis signal itself) keeps the ratio of the input's R apex
+// to the analysis signal's, 120 over 100 units, where another lead of the
+// ECG carries broadband noise over its complexes (mark 1); with no such lead
+// it keeps none, and its amplitudes stand as read.
+TEST_F(AveragingTables, LighterShareOfATremorTakesItsRatioBesideABroadbandLead) {
+    struct Case {
+        const char* name;
+        uint8_t other_lead;
+        float upward;
+    };
+    const Case cases[] = {
+        {"broadband lead beside", 1, 1.2f}, {"no broadband lead", 2, 0.0f}, {"clean lead beside", 0, 0.0f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Build(8);
+        WorkArea& wa = WA();
+        wa.layout.LeadCount = 2;
+        wa.layout.LeadOrder[2] = 1;
+        wa.noise.NoiseLevel[kLead] = 2;
+        wa.noise.ComplexesLeftSmoothed[kLead] = 2;
+        wa.noise.ComplexesLeftSmoothed[1] = k.other_lead;
+        const int16_t analysis[] = {40, 80, 100, 80, 40};
+        const int16_t input[] = {30, 80, 120, 80, 30};
+        for (int32_t s = 1; s <= wa.time.SampleCount; ++s) {
+            const int32_t phase = s % 250 - 8;
+            const bool in_r = phase >= 0 && phase <= 4;
+            wa.sig.AnalysisSignal[kLead][s] = in_r ? analysis[phase] : int16_t{0};
+            wa.sig.InputSignal250[kLead][s] = in_r ? input[phase] : int16_t{0};
+        }
+        SelectCyclesForAveraging();
+        EXPECT_NEAR(wa.averaging.UpwardPeakRatio[kLead], k.upward, 1e-5f);
+        EXPECT_EQ(wa.averaging.DownwardPeakRatio[kLead], 0.0f);
+    }
+}
+
 }  // namespace
