@@ -285,6 +285,39 @@ Real AveragedAgreement(const GroupSums& sums, int g, const AtrialLattice& lattic
     return on.t;
 }
 
+// Whether the lattice's points in the T-P stretches (those the averaged P
+// wave is read at) stand at one distance from the QRS onset after them,
+// within kWalkingStep, in three cycles or more: a lattice of two thirds of
+// the RR interval over P waves conducted at one long PQ meets the T-P
+// stretch at those P waves alone, its other points falling in the QRS and
+// the T wave, and the averaged P wave stands at them; the P waves of atria
+// that beat on their own meet it at the distances they walk through.
+bool PointsAtOnePq(int g, const AtrialLattice& lattice) {
+    const WorkArea& wa = WA();
+    const int n = wa.cycles.CycleCount[g];
+    int cycles = 0;
+    Real nearest = 0.0, farthest = 0.0;
+    for (int c = 1; c <= n; ++c) {
+        const int32_t start = wa.twave.TEnd[g][c - 1];
+        const int32_t end = wa.beatpass.FusedQrsOnset[g][c];
+        const Real onset = static_cast<Real>(wa.points.CycleReference[g][c]);
+        if (start <= 0 || end <= start || !(onset > 0.0)) continue;
+        const Real lo = static_cast<Real>(start + kZeroLine + kSmoothHalf);
+        const Real hi = static_cast<Real>(end - kHumpTo - kSmoothHalf);
+        bool counted = false;
+        for (Real k = std::ceil((lo - lattice.anchor) / lattice.interval);
+             lattice.anchor + k * lattice.interval <= hi; k += 1.0) {
+            const Real d = onset - (lattice.anchor + k * lattice.interval);
+            if (cycles == 0 && !counted) nearest = farthest = d;
+            nearest = std::fmin(nearest, d);
+            farthest = std::fmax(farthest, d);
+            counted = true;
+        }
+        if (counted) ++cycles;
+    }
+    return cycles >= 3 && farthest - nearest < kWalkingStep;
+}
+
 // Step 5 over the lattice found.
 bool Dissociated(int g, const AtrialLattice& lattice) {
     const WorkArea& wa = WA();
@@ -308,7 +341,7 @@ bool Dissociated(int g, const AtrialLattice& lattice) {
         if (step < kWalkingStep) return false;
         ++steps;
     }
-    return steps >= 2 || lattice.averaged;
+    return steps >= 2 || (lattice.averaged && !PointsAtOnePq(g, lattice));
 }
 
 // The trial lattice refitted by the averaged P wave within kRefitReach of

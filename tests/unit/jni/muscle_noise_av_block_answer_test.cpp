@@ -1316,3 +1316,34 @@ TEST_F(MuscleNoiseAvBlockAnswer, PqWalkingByATenthOfASecondReadsCompleteBlock) {
         EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(lines);
     }
 }
+
+// A first-degree AV block, PQ 0.42 s, at 50 per minute under 0.1 mV per
+// limb electrode (141 microvolts in lead I): the noise kept the cycles'
+// P waves below the strong weight, and with the averaged PQ of 0.4 s or
+// more the averaged P wave was tried on lattices of its own; one of two
+// thirds of the RR interval meets the T-P stretches only at the conducted P
+// waves, every other cycle, its other points falling in the QRS and the T
+// wave, and the averaged P wave stood there.  Taken for atria at 75 per
+// minute beating on their own, it read "-Ритм из АВ-соединения /
+// -АВ-блокада III степени", level 7, urgent.  Points that meet the T-P
+// stretches at one distance from the QRS are P waves conducted at one PQ:
+// each answer reads the first-degree block, nothing urgent.
+TEST_F(MuscleNoiseAvBlockAnswer, LatticeMeetingTpStretchesAtOnePqReadsNoCompleteBlock) {
+    const auto first_degree = [](uint32_t seed) {
+        SyntheticEcgOptions o = SinusAt(seed, 50);
+        o.sample_rate = 250;
+        o.pq_s = 0.42;
+        return o;
+    };
+    const NoisyLinesCase cases[] = {
+        {{"PQ 0.42 at 50, seed 103, 141 uV, noise 2", first_degree(103), LeadIUv(0.1), kChestShare, 2},
+         {"АВ-блокада I степени"},
+         {kCompleteBlock, kJunctional},
+         "false"},
+        {{"PQ 0.42 at 50, seed 105, 141 uV, noise 2", first_degree(105), LeadIUv(0.1), kChestShare, 2},
+         {"АВ-блокада I степени"},
+         {kCompleteBlock, kJunctional},
+         "false"},
+    };
+    for (const NoisyLinesCase& c : cases) ExpectNoisyLines(c);
+}
