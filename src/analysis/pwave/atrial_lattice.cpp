@@ -34,7 +34,9 @@
 //      PQ by that much over the mean RR interval, twice at least (three points on a lattice of free
 //      interval are soon found among noise excursions; a walk of the PQ
 //      over three cycles is not); of a lattice whose averaged P wave
-//      stands, no neighbouring cycles on it step their PQ by less.
+//      stands, no neighbouring cycles on it step their PQ by less, and its
+//      points do not meet the T-P stretches at one distance from the QRS
+//      (P waves conducted at one PQ).
 #include "analysis/pwave/atrial_lattice.h"
 
 #include <cmath>

@@ -25,7 +25,8 @@ struct AtrialLattice {
     bool averaged = false, found_by_average = false;
     // The lattice's P waves walk through the RR intervals: neighbouring
     // cycles on it step their PQ by 0.04 s or more, twice at least (the
-    // step taken over the mean RR interval).
+    // step taken over the mean RR interval); or the averaged P wave holds
+    // it at points that stand at more than one distance from the QRS.
     bool dissociated = false;
 };
 
