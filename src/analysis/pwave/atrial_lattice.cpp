@@ -1,8 +1,7 @@
 // The lattice of a regular atrial rhythm under muscle noise (see
 // atrial_lattice.h).  The search, per group:
-//   1. the gate: a lead of the group carries broadband noise, the
-//      ventricular rhythm is slow and regular, the averaged PQ settles no
-//      conduction (0, too long to lead a complex, 0.4 s or more, or one
+//   1. the gate: the ventricular rhythm is slow and regular, the
+//      averaged PQ settles no conduction (0, too long to lead a complex, 0.4 s or more, or one
 //      that fewer than half the cycles' own P waves stand at);
 //   2. every cycle with a P wave of its own gives a P position, its QRS
 //      onset less its PQ; a cycle whose P wave was taken from an earlier
@@ -32,10 +31,12 @@
 //   5. the lattice's P waves are dissociated from the ventricles when the
 //      RR interval stands 0.04 s or more from every whole multiple of the
 //      atrial interval, and neighbouring cycles on the lattice step their
-//      PQ by that much, twice at least (three points on a lattice of free
+//      PQ by that much over the mean RR interval, twice at least (three points on a lattice of free
 //      interval are soon found among noise excursions; a walk of the PQ
 //      over three cycles is not); of a lattice whose averaged P wave
-//      stands, no neighbouring cycles on it step their PQ by less.
+//      stands, no neighbouring cycles on it step their PQ by less, and its
+//      points do not meet the T-P stretches at one distance from the QRS
+//      (P waves conducted at one PQ).
 #include "analysis/pwave/atrial_lattice.h"
 
 #include <cmath>
@@ -91,17 +92,6 @@ constexpr Real kAgreement = 3.0, kSmallestSize = 5.0;
 constexpr int kBetweenSteps = 4;
 // The reach of the averaged P wave's refit of a trial lattice, samples.
 constexpr Real kRefitReach = 4.0;
-
-// Whether a lead of the group carries broadband noise between the beats.
-// Noise of 0.05 mV per limb electrode reaches that level in as few as two
-// of twelve leads, and flattens the P waves of the single cycles in the
-// others all the same.
-bool LeadCarriesNoise(int g) {
-    const WorkArea& wa = WA();
-    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
-        if (wa.noise.NoiseLevel[LeadOfSlot(g, k)] >= kBroadbandNoiseLevel) return true;
-    return false;
-}
 
 // The distance of `pos` from the nearest point of the lattice, samples.
 Real LatticeDistance(Real anchor, Real interval, Real pos) {
@@ -297,6 +287,39 @@ Real AveragedAgreement(const GroupSums& sums, int g, const AtrialLattice& lattic
     return on.t;
 }
 
+// Whether the lattice's points in the T-P stretches (those the averaged P
+// wave is read at) stand at one distance from the QRS onset after them,
+// within kWalkingStep, in three cycles or more: a lattice of two thirds of
+// the RR interval over P waves conducted at one long PQ meets the T-P
+// stretch at those P waves alone, its other points falling in the QRS and
+// the T wave, and the averaged P wave stands at them; the P waves of atria
+// that beat on their own meet it at the distances they walk through.
+bool PointsAtOnePq(int g, const AtrialLattice& lattice) {
+    const WorkArea& wa = WA();
+    const int n = wa.cycles.CycleCount[g];
+    int cycles = 0;
+    Real nearest = 0.0, farthest = 0.0;
+    for (int c = 1; c <= n; ++c) {
+        const int32_t start = wa.twave.TEnd[g][c - 1];
+        const int32_t end = wa.beatpass.FusedQrsOnset[g][c];
+        const Real onset = static_cast<Real>(wa.points.CycleReference[g][c]);
+        if (start <= 0 || end <= start || !(onset > 0.0)) continue;
+        const Real lo = static_cast<Real>(start + kZeroLine + kSmoothHalf);
+        const Real hi = static_cast<Real>(end - kHumpTo - kSmoothHalf);
+        bool counted = false;
+        for (Real k = std::ceil((lo - lattice.anchor) / lattice.interval);
+             lattice.anchor + k * lattice.interval <= hi; k += 1.0) {
+            const Real d = onset - (lattice.anchor + k * lattice.interval);
+            if (cycles == 0 && !counted) nearest = farthest = d;
+            nearest = std::fmin(nearest, d);
+            farthest = std::fmax(farthest, d);
+            counted = true;
+        }
+        if (counted) ++cycles;
+    }
+    return cycles >= 3 && farthest - nearest < kWalkingStep;
+}
+
 // Step 5 over the lattice found.
 bool Dissociated(int g, const AtrialLattice& lattice) {
     const WorkArea& wa = WA();
@@ -310,12 +333,17 @@ bool Dissociated(int g, const AtrialLattice& lattice) {
         if (!(a > 0.0 && b > 0.0 && LatticeDistance(lattice.anchor, pp, a) <= kOnLattice &&
               LatticeDistance(lattice.anchor, pp, b) <= kOnLattice))
             continue;
-        const Real step = Extended(250.0) * std::fabs(static_cast<Real>(wa.pwave.CyclePq[g][c]) -
-                                                      static_cast<Real>(wa.pwave.CyclePq[g][c - 1]));
+        // The PQ step over the group's mean RR interval: the P onsets are
+        // measured on their own, but noise over a complex moves its QRS
+        // onset by some samples, and with it the step of the cycle's PQ;
+        // the ventricular rhythm searched here is regular.
+        const Real own_rr = static_cast<Real>(wa.points.CycleReference[g][c] - wa.points.CycleReference[g][c - 1]);
+        const Real beats = std::round(own_rr / rr);
+        const Real step = std::fabs(b - a - (beats > 1.0 ? beats : 1.0) * rr);
         if (step < kWalkingStep) return false;
         ++steps;
     }
-    return steps >= 2 || lattice.averaged;
+    return steps >= 2 || (lattice.averaged && !PointsAtOnePq(g, lattice));
 }
 
 // The trial lattice refitted by the averaged P wave within kRefitReach of
@@ -409,7 +437,10 @@ bool UnsettledAveragedPq(int g) {
 bool AtrialLatticeSearched(int g) {
     const WorkArea& wa = WA();
     const BeatPassResults& r = wa.beatresults;
-    return LeadCarriesNoise(g) && r.HeartRate > 0 && r.HeartRate < kSlowRate && r.RrIrregular == 0 &&
+    // Without noise as under it: an RR interval 0.1 s short of two atrial
+    // intervals walks the PQ by 0.1 s a cycle, short of the step the PQ
+    // spread reads as strongly varying.
+    return r.HeartRate > 0 && r.HeartRate < kSlowRate && r.RrIrregular == 0 &&
            UnsettledAveragedPq(g);
 }
 

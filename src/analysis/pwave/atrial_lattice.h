@@ -1,6 +1,8 @@
-// The regular atrial rhythm behind a slow ventricular rhythm under muscle
-// noise.  Where the noise keeps every single cycle's P wave below the
-// strong weight, the P waves of atria that beat on their own still keep
+// The regular atrial rhythm behind a slow ventricular rhythm.  Where muscle
+// noise keeps every single cycle's P wave below the strong weight, or the
+// PQ walks by a step too short to read as strongly varying (an RR interval
+// 0.1 s short of two atrial intervals), the P waves of atria that beat on
+// their own still keep
 // what the noise cannot give them: they march at one P-P interval,
 // whatever the PQ of the cycle they stand before, so that their PQ steps
 // by one amount from cycle to cycle.  Noise excursions taken for P waves
@@ -22,15 +24,16 @@ struct AtrialLattice {
     // whether that found the lattice, the single positions being too few.
     bool averaged = false, found_by_average = false;
     // The lattice's P waves walk through the RR intervals: neighbouring
-    // cycles on it step their PQ by 0.04 s or more, twice at least.
+    // cycles on it step their PQ by 0.04 s or more, twice at least (the
+    // step taken over the mean RR interval); or the averaged P wave holds
+    // it at points that stand at more than one distance from the QRS.
     bool dissociated = false;
 };
 
 // The lattice of the cycles' own P waves in group g (their QRS onset less
 // their PQ; no wave taken from before an earlier one): tried only where
-// a lead of the group carries broadband noise, the ventricular rhythm
-// is slow and regular and the averaged cycle keeps no P wave that settles
-// the conduction.
+// the ventricular rhythm is slow and regular and the averaged cycle keeps
+// no P wave that settles the conduction.
 // The interval of 0.4 to 1.2 s on which at least three positions, and
 // three in four of them, lie within 0.024 s; else, or where the averaged
 // P wave does not hold that one and its P waves do not walk through the RR
@@ -41,9 +44,9 @@ struct AtrialLattice {
 // lattice then `averaged`).  Empty otherwise.
 AtrialLattice FindAtrialLattice(int g);
 
-// Whether group g is searched for the lattice: a lead of it carries
-// broadband noise, the ventricular rhythm is slow and regular and the
-// averaged cycle keeps no P wave that settles the conduction
+// Whether group g is searched for the lattice: the ventricular rhythm is
+// slow and regular and the averaged cycle keeps no P wave that settles the
+// conduction
 // (UnsettledAveragedPq).
 bool AtrialLatticeSearched(int g);
 

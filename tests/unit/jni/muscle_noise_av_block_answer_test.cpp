@@ -1267,3 +1267,83 @@ TEST_F(MuscleNoiseAvBlockAnswer, WalkingLatticeRefittedByAveragedPWaveKeepsBlock
     };
     ExpectCompleteBlockKeptUrgent(cases);
 }
+
+// Complete blocks with atria at 75 per minute over an escape rhythm at 40:
+// the RR interval of 1.5 s falls 0.1 s short of two atrial intervals, so
+// that the cycles' P waves walk towards their QRS by 0.1 s a cycle, a step
+// the spread of the PQ reads as varying but not strongly.  Without noise
+// the atrial lattice was not looked for, and the answers read
+// "-Ритм не определён", level 1 or 4, not urgent.  Under 0.1 mV per limb
+// electrode (141 microvolts in lead I) the lattice was found, but the noise
+// had moved the first QRS onset 0.05 s early, and that cycle's PQ stepped
+// by 0.03 s only: the walk was not taken, and the answer read
+// "-Ритм не определён", not urgent.  The lattice is looked for with the
+// noise or without it, and its PQ steps are taken over the mean RR
+// interval: each reads the block and its escape rhythm, urgent at the
+// level of the draw without noise.
+TEST_F(MuscleNoiseAvBlockAnswer, PqWalkingByATenthOfASecondReadsCompleteBlock) {
+    struct Case {
+        NoisyDraw draw;
+        std::string escape;
+    };
+    const auto narrow = [](uint32_t seed, int rate) {
+        SyntheticEcgOptions o = SinusAt(seed, 75);
+        o.sample_rate = rate;
+        SetAvDissociation(o, 0.8, 0.5, BeatKind::kEscape, 1.5, 0.9, 9.6);
+        return o;
+    };
+    const auto wide = [](uint32_t seed, int rate) {
+        SyntheticEcgOptions o = CompleteBlockWideEscape();
+        o.seed = seed;
+        o.sample_rate = rate;
+        SetAvDissociation(o, 0.8, 0.5, BeatKind::kPvc, 1.5, 0.9, 9.6);
+        return o;
+    };
+    const std::string idioventricular = "Желудочковый ритм (идиовентрикулярный)";
+    const Case cases[] = {
+        {{"narrow escape 40, seed 104, 250/s, clean", narrow(104, 250), 0, kChestShare, 1}, kJunctional},
+        {{"wide escape 40, seed 102, 250/s, clean", wide(102, 250), 0, kChestShare, 1}, idioventricular},
+        {{"wide escape 40, seed 104, 500/s, 141 uV, noise 2", wide(104, 500), LeadIUv(0.1), kChestShare, 2},
+         idioventricular},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json clean = AnswerUnderNoise({c.draw.name, c.draw.options, 0, kChestShare, 1});
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {kCompleteBlock, c.escape}, {"Ритм не определён", "Мобитц"});
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(lines);
+    }
+}
+
+// A first-degree AV block, PQ 0.42 s, at 50 per minute under 0.1 mV per
+// limb electrode (141 microvolts in lead I): the noise kept the cycles'
+// P waves below the strong weight, and with the averaged PQ of 0.4 s or
+// more the averaged P wave was tried on lattices of its own; one of two
+// thirds of the RR interval meets the T-P stretches only at the conducted P
+// waves, every other cycle, its other points falling in the QRS and the T
+// wave, and the averaged P wave stood there.  Taken for atria at 75 per
+// minute beating on their own, it read "-Ритм из АВ-соединения /
+// -АВ-блокада III степени", level 7, urgent.  Points that meet the T-P
+// stretches at one distance from the QRS are P waves conducted at one PQ:
+// each answer reads the first-degree block, nothing urgent.
+TEST_F(MuscleNoiseAvBlockAnswer, LatticeMeetingTpStretchesAtOnePqReadsNoCompleteBlock) {
+    const auto first_degree = [](uint32_t seed) {
+        SyntheticEcgOptions o = SinusAt(seed, 50);
+        o.sample_rate = 250;
+        o.pq_s = 0.42;
+        return o;
+    };
+    const NoisyLinesCase cases[] = {
+        {{"PQ 0.42 at 50, seed 103, 141 uV, noise 2", first_degree(103), LeadIUv(0.1), kChestShare, 2},
+         {"АВ-блокада I степени"},
+         {kCompleteBlock, kJunctional},
+         "false"},
+        {{"PQ 0.42 at 50, seed 105, 141 uV, noise 2", first_degree(105), LeadIUv(0.1), kChestShare, 2},
+         {"АВ-блокада I степени"},
+         {kCompleteBlock, kJunctional},
+         "false"},
+    };
+    for (const NoisyLinesCase& c : cases) ExpectNoisyLines(c);
+}
