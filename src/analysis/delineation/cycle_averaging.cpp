@@ -323,13 +323,15 @@ int32_t AlignedPosition(int16_t group, int16_t cycle) {
     if (lead == 0) return wa.points.CycleReference[group][cycle];
     const int16_t p = wa.selection.AlignPoint[group];
     const int point = p == 7 || p == 9 ? p : 6;
-    return SubInt32(wa.points.LeadCyclePoints[lead][cycle][point], wa.selection.AlignPointOffset[group]);
+    return SubInt32(wa.points.LeadCyclePoints[lead][cycle][point],
+                    SubInt32(wa.selection.AlignPointOffset[group], wa.selection.AlignShiftUnderNoise[group][cycle]));
 }
 
 void SelectCyclesForAveraging() {
     const WorkArea& wa = WA();
     const float wanted = 3.0f * wa.time.RecordLengthFactor;
     for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
+        AlignCyclesOnTheirQrs(g);
         for (int16_t k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
             const LeadSelection s{g, LeadOfSlot(g, k), wa.cycles.CycleCount[g], wanted};
             const int n = IncludeCycles(s);

@@ -57,12 +57,14 @@ void ClearStage() {
         sel.AveragingCandidate[g].Fill(0);
         sel.TPOverlapMark[g].Fill(0);
         sel.GroupCycleMark[g].Fill(0);
+        sel.AlignShiftUnderNoise[g].Fill(0);
     }
     wa.averaging.AtypicalCycle.Fill(0);
     t.LeadCyclePoints.Fill(0);
     t.QtOnsetUnderNoise.Fill(0);
     sel.AlignPointOffset.Fill(0);
     sel.AveragedCycleAnchor = 0;
+    sel.HeldPoint18Offset = 0;
     for (int16_t lead = 1; lead <= kLeadCount; ++lead) {
         t.CycleMeasures[lead][0].Fill(0.0f);
         t.DelineationFailed[lead][0] = 0;

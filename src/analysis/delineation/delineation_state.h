@@ -141,12 +141,22 @@ struct TypicalCycleSelection {
     // cycle (samples); the aligned position of a cycle is its leading lead's
     // alignment point less this offset.
     PerGroup<int32_t> AlignPointOffset;
+    // [group][cycle]: under muscle noise over the complexes, the shift
+    // (samples) that lays the cycle's whole QRS over the group's mean QRS in
+    // all the group's leads, added to its aligned position; 0 otherwise.
+    // Set by AlignCyclesOnTheirQrs as the cycles are chosen for averaging,
+    // cleared with the offsets.
+    GroupCycleTable<int16_t> AlignShiftUnderNoise;
     PerLead<float> LeadGoodCycleMeasure;
     GroupCycleTable<int16_t> CycleQrsDuration;
     GroupCycleTable<uint8_t> AveragingCandidate;
     // Offsets of the expected points from the cycle anchor, samples (0 = none).
     int16_t Point1Offset = 0, Point13Offset = 0, Point15Offset = 0, Point18Offset = 0, Point20Offset = 0;
     int16_t AveragedCycleAnchor = 0;
+    // Under muscle noise over the complexes, the offset of point 18 the
+    // averaged cycle holds (the latest T end of a single cycle and a reach
+    // beyond it, Point18Offset where that is earlier); 0 otherwise.
+    int16_t HeldPoint18Offset = 0;
     GroupCycleTable<int32_t> GroupTHump;
     // 1 for a cycle whose P wave runs into the previous T wave in most leads.
     GroupCycleTable<uint8_t> TPOverlapMark;

@@ -135,6 +135,7 @@ void CheckCyclesAndHandOver() {
     sel.AveragedCycleAnchor = sel.Point1Offset > 0 ? ToInt16(sel.Point1Offset + kAnchorBeforePOnset) : kDefaultAnchor;
     // Point 18 must stay inside the averaged cycle.
     const int16_t point18 = Point18OffsetToHold();
+    sel.HeldPoint18Offset = MuscleNoiseOverComplexes() && !FastWideRhythm() ? point18 : int16_t{0};
     if (point18 < 0 && -point18 > kAveragedCycleLength - sel.AveragedCycleAnchor)
         sel.AveragedCycleAnchor = ToInt16(point18 + kAveragedCycleLength);
 

@@ -49,10 +49,15 @@ void ClassifyCyclesByRhythm();
 bool CheckCycleDeviation(int16_t group, int16_t cycle);
 
 // The aligned position of cycle c of group g: the leading lead's alignment
-// point less the group's AlignPointOffset; the cycle reference in a group
-// without a leading lead.  Sample AveragedCycleAnchor of an averaged cycle
-// lies on it.
+// point less the group's AlignPointOffset, moved by the cycle's
+// AlignShiftUnderNoise; the cycle reference in a group without a leading
+// lead.  Sample AveragedCycleAnchor of an averaged cycle lies on it.
 int32_t AlignedPosition(int16_t group, int16_t cycle);
+
+// Under muscle noise over the complexes (not under the fast-wide mark),
+// sets the shifts that align the group's normal cycles on their whole QRS
+// over all the group's leads (AlignShiftUnderNoise); clears them otherwise.
+void AlignCyclesOnTheirQrs(int16_t group);
 
 // Sets RegularPoint19Waves from the point-19 heights of the typical cycles.
 void SetRegularPoint19Flag();

@@ -86,7 +86,11 @@ void Paste() {
 
 // Expected positions of the points from the group offsets (cycle anchor
 // minus consensus position); the points after the QRS stay inside the
-// pasted cycle.
+// pasted cycle.  Under muscle noise over the complexes the T end most single
+// cycles confirm stops early at a noise excursion on a late T wave's slow
+// tail, and a T-wave peak of the averaged cycle lying past it is dropped as
+// too late: the averaged T end is expected where the averaged cycle was
+// made to hold it (HeldPoint18Offset), at the latest T end a cycle reached.
 void SetExpectedPoints() {
     WorkArea& wa = WA();
     CycleDelineationWork& w = wa.cycle_work;
@@ -101,7 +105,7 @@ void SetExpectedPoints() {
         int16_t offset;
     } later[] = {{w.ExpectedPoint13, sel.Point13Offset},
                  {w.ExpectedPoint15, sel.Point15Offset},
-                 {w.ExpectedPoint18, sel.Point18Offset},
+                 {w.ExpectedPoint18, sel.HeldPoint18Offset != 0 ? sel.HeldPoint18Offset : sel.Point18Offset},
                  {w.ExpectedPoint20, sel.Point20Offset}};
     for (const auto& e : later) {
         if (e.offset != 0) e.point = SubInt32(w.CycleAnchor, e.offset);

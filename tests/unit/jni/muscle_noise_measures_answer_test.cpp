@@ -146,6 +146,13 @@ TEST_F(MuscleNoiseMeasures, BlockUnderMuscleNoiseIsNotReadAsScarOrHypertrophy) {
 // A QTc of 0.56 s under 0.15 and 0.2 mV per limb electrode: where the QT is
 // left unmeasured the answer read "-Синусовый ритм с ЧСС 60 уд/мин.", level 1,
 // "НОРМА".  Where it is measured the long QT is read as in the clean draw.
+// Under 0.2 mV the averaged cycle's T end was sought near the early T end
+// most noisy cycles confirm, and its T peak dropped as too late: the
+// averaged QT read 0.40 to 0.48 s, the QT was left unmeasured and the answer
+// asked for another recording, level 3, no "cito" ("late averaged T").  A
+// leading lead aligning the cycles on its QRS onset under that noise laid
+// them over one another up to 7 samples apart: the averaged QRS kept 0.3 to
+// 0.6 of the cycles' size and no averaged QT was read ("onset aligned").
 TEST_F(MuscleNoiseMeasures, LongQtLeftUnmeasuredUnderMuscleNoiseIsNoNorm) {
     struct Case {
         const char* name;
@@ -200,7 +207,11 @@ TEST_F(MuscleNoiseMeasures, LongQtUnderMuscleNoiseIsReadUrgentAsWithoutNoise) {
                           {"250/s, 0.2 mV, noise 1, T tail cut", AtRate(LongQt60(7), 250), 0.2, 1},
                           {"250/s, 0.2 mV, noise 9, T tail cut", AtRate(LongQt60(21), 250), 0.2, 9},
                           {"500/s, 0.2 mV, noise 6, T tail cut", AtRate(LongQt60(3), 500), 0.2, 6},
-                          {"1000/s, 0.2 mV, noise 4, T tail cut", AtRate(LongQt60(3), 1000), 0.2, 4}};
+                          {"1000/s, 0.2 mV, noise 4, T tail cut", AtRate(LongQt60(3), 1000), 0.2, 4},
+                          {"250/s, 0.2 mV, noise 22, late averaged T", AtRate(LongQt60(103), 250), 0.2, 22},
+                          {"500/s, 0.2 mV, noise 55, late averaged T", AtRate(LongQt60(104), 500), 0.2, 55},
+                          {"1000/s, 0.2 mV, noise 22, late averaged T", AtRate(LongQt60(7), 1000), 0.2, 22},
+                          {"250/s, 0.2 mV, noise 22, onset aligned", AtRate(LongQt60(3), 250), 0.2, 22}};
     const std::vector<std::string> long_qt = {"-Удлинение интервала QT",
                                               "-Удлинение интервала QT до 0,50 с и более"};
     for (const Case& c : cases) {
