@@ -94,7 +94,7 @@ bool WindowLessMean(int16_t lead, long long start, int length, QrsWindowSamples&
 void MakeQrsTemplates(int16_t group, const QrsWindow& w, const AlignableCycleList& cycles, int n, QrsTemplates& templ,
                    CheckedArray<int, 1, kLeadCount>& counted) {
     const int16_t k = WA().layout.ChannelsPerGroup;
-    QrsWindowSamples piece;
+    QrsWindowSamples stretch;
     for (int16_t j = 1; j <= k; ++j) {
         templ[j].Fill(0.0);
         counted[j] = 0;
@@ -102,8 +102,8 @@ void MakeQrsTemplates(int16_t group, const QrsWindow& w, const AlignableCycleLis
     for (int m = 1; m <= n; ++m) {
         const long long start = static_cast<long long>(AlignedPosition(group, cycles[m])) + w.first;
         for (int16_t j = 1; j <= k; ++j) {
-            if (!WindowLessMean(LeadOfSlot(group, j), start, w.length, piece)) continue;
-            for (int i = 0; i < w.length; ++i) templ[j][i] += piece[i];
+            if (!WindowLessMean(LeadOfSlot(group, j), start, w.length, stretch)) continue;
+            for (int i = 0; i < w.length; ++i) templ[j][i] += stretch[i];
             ++counted[j];
         }
     }
@@ -129,15 +129,15 @@ int BestShift(int16_t group, int16_t c, const QrsWindow& w, const QrsTemplates& 
     const int16_t k = WA().layout.ChannelsPerGroup;
     const int present = WA().selection.AlignShiftUnderNoise[group][c];
     const long long at = AlignedPosition(group, c);
-    QrsWindowSamples piece;
+    QrsWindowSamples stretch;
     double best = -1.0;
     int best_shift = 0;
     for (int s = -kMaxShift - present; s <= kMaxShift - present; ++s) {
         double d = 0.0;
         for (int16_t j = 1; j <= k; ++j) {
-            if (counted[j] == 0 || !WindowLessMean(LeadOfSlot(group, j), at + s + w.first, w.length, piece)) continue;
+            if (counted[j] == 0 || !WindowLessMean(LeadOfSlot(group, j), at + s + w.first, w.length, stretch)) continue;
             for (int i = 0; i < w.length; ++i) {
-                const double e = piece[i] - templ[j][i];
+                const double e = stretch[i] - templ[j][i];
                 d += e * e;
             }
         }
