@@ -55,7 +55,11 @@
 //
 // A ventricular tachycardia keeps its reading: its dissociated P waves fall
 // at random before the complexes and average away, its retrograde P waves
-// are inverted in II, and its T wave is cleared by its own lead vector.
+// are inverted in II, and its T wave is cleared by its own lead vector.  A
+// hump is no P wave where the stretch between it and the QRS dips below
+// the baseline in II, III and aVF: the retrograde P wave (or the inverted
+// T wave it rides on) stands nearer the QRS, and the hump is the T wave's
+// departure from its own lead vector.
 //
 // Steps: the gate (twelve leads in one or more groups, no PQ or one whose
 // P wave II does not show upright, wide complexes at a mean RR of 150
@@ -440,6 +444,26 @@ bool WaveOfComplexBefore(const Stretch& y, int apex) {
     return std::sqrt(size) >= kTallestPMm * kUnitsPerMm;
 }
 
+// The stretch at `apex` is inverted in II, III and aVF: a retrograde P
+// wave (or a T wave inverted in the inferior leads).
+bool InvertedInferior(const Stretch& x, int apex) {
+    const std::size_t at = static_cast<std::size_t>(apex);
+    return x[kLeadII][at] <= -kLeastUpright && x[kLeadIII][at] <= -kLeastUpright && x[kLeadAvf][at] <= -kLeastUpright;
+}
+
+// Between the hump at `apex` and the QRS onset the stretch dips below the
+// baseline in II, III and aVF at one instant: a retrograde P wave, inverted
+// in the inferior leads, stands there one RP after the complex before.  A
+// hump farther from the QRS is then the T wave's departure from its own
+// lead vector, never a P wave conducted to that QRS: at a steady rate the
+// retrograde P wave stands at one interval before every complex, and the
+// rhythm is the ventricles' own.
+bool RetrogradePNearer(const Stretch& x, int apex) {
+    for (int k = 1; k < apex; ++k)
+        if (InvertedInferior(x, k)) return true;
+    return false;
+}
+
 // The P wave standing on the down-slope of a wave of the complex before
 // whose apex stands `wave_apex` samples before the QRS onset.  A P wave
 // starting under that wave's tail adds no hump of its own to the residue,
@@ -450,6 +474,9 @@ bool WaveOfComplexBefore(const Stretch& y, int apex) {
 // left between that apex and the QRS, standing clear on both sides.  A
 // shorter stretch that ended under the wave judged the hump beside its
 // rising tail, not this one: no apex already searched is passed over.
+// Where the stretch itself dips below the baseline in II, III and aVF
+// between that hump and the QRS, the wave before is an inverted T wave
+// with a retrograde P wave on it, and the hump is none.
 bool PWaveShortOfWaveBefore(const Stretch& x, const Stretch& y, int wave_apex) {
     if (wave_apex - 1 <= kNearestPApex) return false;
     const std::size_t at = static_cast<std::size_t>(wave_apex);
@@ -459,7 +486,8 @@ bool PWaveShortOfWaveBefore(const Stretch& x, const Stretch& y, int wave_apex) {
     std::vector<double> w(kStretchLeads + 1, 0.0);
     for (int lead = 1; lead <= kStretchLeads; ++lead) w[static_cast<std::size_t>(lead)] = y[lead][at] / size;
     const Stretch z = Residue(y, w, wave_apex);
-    return PWaveAtApex(Residue(x, w, wave_apex), z, ResidueApex(z, wave_apex - 1, kNearestPApex), wave_apex, true, 0);
+    const int apex = ResidueApex(z, wave_apex - 1, kNearestPApex);
+    return !RetrogradePNearer(x, apex) && PWaveAtApex(Residue(x, w, wave_apex), z, apex, wave_apex, true, 0);
 }
 
 // The P wave's height in a lead measured against the T wave under it, from
@@ -479,13 +507,6 @@ double HeightAgainstTWave(double fitted, double residue) {
     if (fitted * residue <= 0.0 || std::fabs(residue) >= std::fabs(fitted)) return fitted;
     const double least = std::min(std::fabs(fitted), kLeastUpright);
     return std::copysign(std::max(std::fabs(residue), least), fitted);
-}
-
-// The stretch at `apex` is inverted in II, III and aVF: a retrograde P
-// wave (or a T wave inverted in the inferior leads).
-bool InvertedInferior(const Stretch& x, int apex) {
-    const std::size_t at = static_cast<std::size_t>(apex);
-    return x[kLeadII][at] <= -kLeastUpright && x[kLeadIII][at] <= -kLeastUpright && x[kLeadAvf][at] <= -kLeastUpright;
 }
 
 // The P heights fitted over the hump at `apex` are upright in II and aVF
@@ -611,7 +632,7 @@ bool PWaveAtApex(const Stretch& x, const Stretch& y, int apex, int k_max, bool c
     // P wave (or a T wave inverted in the inferior leads): the hump left
     // over where its lead vector and the T wave's differ is no P wave.
     const bool inverted_inferior = InvertedInferior(x, apex);
-    if (!upright || inverted_inferior || TWavePastTail(x, apex, k_max)) return false;
+    if (!upright || inverted_inferior || RetrogradePNearer(x, apex) || TWavePastTail(x, apex, k_max)) return false;
 
     PWaveState& pw = wa.pwave;
     pw.dpq0 = static_cast<float>(static_cast<double>(POnset(hump, apex, k_max)) / 250.0);
