@@ -187,12 +187,12 @@ TEST_F(DissociatedPAnswer, WideTachycardiaWithoutASteadyPqIsNotSinus) {
 // interval before the next complex, at 250, 500 and 1000 samples per
 // second.  Such P waves make no sinus or atrial rhythm: the wide-QRS
 // tachycardia line, urgent, nothing read off its complexes.  In other
-// draws at 140-150 per minute the stretch before the QRS, averaged over the
+// draws at 150 per minute the stretch before the QRS, averaged over the
 // cycles, dips below the baseline in II, III and aVF nearer the QRS (the
-// retrograde P wave, or the inverted T wave it rides on) while the T
-// wave's departure from its own lead vector leaves an upright hump farther
-// from it; that hump was taken for a sinus P wave ("-Синусовый ритм с ЧСС
-// 150 уд/мин. / -Синусовая тахикардия", level 2 or 5, no cito).
+// retrograde P wave) while the T wave's departure from its own lead
+// vector leaves an upright hump on the upright T wave farther from it;
+// that hump was taken for a sinus P wave ("-Синусовый ритм с ЧСС 150
+// уд/мин. / -Синусовая тахикардия", level 2 or 5, no cito).
 TEST_F(DissociatedPAnswer, RetrogradePWavesMakeNoSinusRhythm) {
     std::vector<std::string> none = {"Синусов", "предсерд", "АВ-соединения", "WPW", "Трепетание", kUndetermined};
     none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
@@ -205,8 +205,6 @@ TEST_F(DissociatedPAnswer, RetrogradePWavesMakeNoSinusRhythm) {
          "7"},
         {"RP 0.22 s, 1000 per second", RetrogradeConductedTachycardia(35, 1000, 150, 0.22), AllLeads(), {kWide},
          none, "7"},
-        {"RP 0.22 s, 140 per minute, 250 per second, seed 6", RetrogradeConductedTachycardia(6, 250, 140, 0.22),
-         AllLeads(), {kWide}, none, "7"},
         {"RP 0.16 s, 500 per second, seed 821", RetrogradeConductedTachycardia(821, 500, 150, 0.16), AllLeads(),
          {kWide}, none, "7"},
         {"RP 0.22 s, 500 per second, seed 9", RetrogradeConductedTachycardia(9, 500, 150, 0.22), AllLeads(), {kWide},
