@@ -55,7 +55,11 @@
 //
 // A ventricular tachycardia keeps its reading: its dissociated P waves fall
 // at random before the complexes and average away, its retrograde P waves
-// are inverted in II, and its T wave is cleared by its own lead vector.
+// are inverted in II, and its T wave is cleared by its own lead vector.  Of
+// wide complexes a hump standing on an upright T wave is no P wave where
+// the stretch between it and the QRS dips below the baseline in II, III
+// and aVF: the retrograde P wave stands nearer the QRS, and the hump is
+// the T wave's departure from its own lead vector.
 //
 // Steps: the gate (twelve leads in one or more groups, no PQ or one whose
 // P wave II does not show upright, wide complexes at a mean RR of 150
@@ -440,6 +444,35 @@ bool WaveOfComplexBefore(const Stretch& y, int apex) {
     return std::sqrt(size) >= kTallestPMm * kUnitsPerMm;
 }
 
+// The stretch at `apex` is inverted in II, III and aVF: a retrograde P
+// wave (or a T wave inverted in the inferior leads).
+bool InvertedInferior(const Stretch& x, int apex) {
+    const std::size_t at = static_cast<std::size_t>(apex);
+    return x[kLeadII][at] <= -kLeastUpright && x[kLeadIII][at] <= -kLeastUpright && x[kLeadAvf][at] <= -kLeastUpright;
+}
+
+// Of wide complexes, between the hump at `apex` and the QRS onset the
+// stretch dips below the baseline in II, III and aVF at one instant: a
+// retrograde P wave, inverted in the inferior leads, stands there one RP
+// after the complex before.  A hump farther from the QRS is then the T
+// wave's departure from its own lead vector, never a P wave conducted to
+// that QRS: at a steady rate the retrograde P wave stands at one interval
+// before every complex, and the rhythm is the ventricles' own.  The
+// stretch at the hump less the P heights fitted there (`p_heights`: the T
+// wave under the hump) stands upright in those leads: an upright T wave
+// returns to the baseline without crossing it, and the dip is no part of
+// it.  A P wave standing on a T wave inverted in the inferior leads keeps
+// that T wave's dip on either side, and is taken.
+bool RetrogradePNearer(const Stretch& x, int apex, const std::vector<double>& p_heights) {
+    if (!WideComplexesUpToMeanRr(kLongestRrAt100)) return false;
+    const std::size_t at = static_cast<std::size_t>(apex);
+    for (const int16_t lead : {kLeadII, kLeadIII, kLeadAvf})
+        if (x[lead][at] - p_heights[static_cast<std::size_t>(lead)] < kLeastUpright) return false;
+    for (int k = 1; k < apex; ++k)
+        if (InvertedInferior(x, k)) return true;
+    return false;
+}
+
 // The P wave standing on the down-slope of a wave of the complex before
 // whose apex stands `wave_apex` samples before the QRS onset.  A P wave
 // starting under that wave's tail adds no hump of its own to the residue,
@@ -479,13 +512,6 @@ double HeightAgainstTWave(double fitted, double residue) {
     if (fitted * residue <= 0.0 || std::fabs(residue) >= std::fabs(fitted)) return fitted;
     const double least = std::min(std::fabs(fitted), kLeastUpright);
     return std::copysign(std::max(std::fabs(residue), least), fitted);
-}
-
-// The stretch at `apex` is inverted in II, III and aVF: a retrograde P
-// wave (or a T wave inverted in the inferior leads).
-bool InvertedInferior(const Stretch& x, int apex) {
-    const std::size_t at = static_cast<std::size_t>(apex);
-    return x[kLeadII][at] <= -kLeastUpright && x[kLeadIII][at] <= -kLeastUpright && x[kLeadAvf][at] <= -kLeastUpright;
 }
 
 // The P heights fitted over the hump at `apex` are upright in II and aVF
@@ -611,7 +637,7 @@ bool PWaveAtApex(const Stretch& x, const Stretch& y, int apex, int k_max, bool c
     // P wave (or a T wave inverted in the inferior leads): the hump left
     // over where its lead vector and the T wave's differ is no P wave.
     const bool inverted_inferior = InvertedInferior(x, apex);
-    if (!upright || inverted_inferior || TWavePastTail(x, apex, k_max)) return false;
+    if (!upright || inverted_inferior || RetrogradePNearer(x, apex, p) || TWavePastTail(x, apex, k_max)) return false;
 
     PWaveState& pw = wa.pwave;
     pw.dpq0 = static_cast<float>(static_cast<double>(POnset(hump, apex, k_max)) / 250.0);

@@ -186,7 +186,13 @@ TEST_F(DissociatedPAnswer, WideTachycardiaWithoutASteadyPqIsNotSinus) {
 // every complex at one RP (0.16 or 0.22 s from the R apex), and so at one
 // interval before the next complex, at 250, 500 and 1000 samples per
 // second.  Such P waves make no sinus or atrial rhythm: the wide-QRS
-// tachycardia line, urgent, nothing read off its complexes.
+// tachycardia line, urgent, nothing read off its complexes.  In other
+// draws at 150 per minute the stretch before the QRS, averaged over the
+// cycles, dips below the baseline in II, III and aVF nearer the QRS (the
+// retrograde P wave) while the T wave's departure from its own lead
+// vector leaves an upright hump on the upright T wave farther from it;
+// that hump was taken for a sinus P wave ("-Синусовый ритм с ЧСС 150
+// уд/мин. / -Синусовая тахикардия", level 2 or 5, no cito).
 TEST_F(DissociatedPAnswer, RetrogradePWavesMakeNoSinusRhythm) {
     std::vector<std::string> none = {"Синусов", "предсерд", "АВ-соединения", "WPW", "Трепетание", kUndetermined};
     none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
@@ -198,6 +204,10 @@ TEST_F(DissociatedPAnswer, RetrogradePWavesMakeNoSinusRhythm) {
         {"RP 0.22 s, 500 per second", RetrogradeConductedTachycardia(33, 500, 150, 0.22), AllLeads(), {kWide}, none,
          "7"},
         {"RP 0.22 s, 1000 per second", RetrogradeConductedTachycardia(35, 1000, 150, 0.22), AllLeads(), {kWide},
+         none, "7"},
+        {"RP 0.16 s, 500 per second, seed 821", RetrogradeConductedTachycardia(821, 500, 150, 0.16), AllLeads(),
+         {kWide}, none, "7"},
+        {"RP 0.22 s, 500 per second, seed 9", RetrogradeConductedTachycardia(9, 500, 150, 0.22), AllLeads(), {kWide},
          none, "7"},
     };
     for (const LinesCase& c : cases) {
