@@ -809,6 +809,70 @@ TEST_F(NarrowFlutterAnswer, LoneTallFlutterWaveThreeToOneIsNoBeat) {
     }
 }
 
+// Flutter conducted 3:1 at 280 and 290 per minute whose waves are 2.5 and 3
+// times the default (0.5 to 0.6 mV in II), a wave starting 0.14 to 0.18 s
+// before the R apex.  The waves run into the complex on both sides in most
+// leads (II, III, aVF, aVR, aVL, V1, V2: 0.12 to 0.29 s for a drawn QRS of
+// about 95 ms), so neither the longest lead nor a median over the leads
+// told the complex, and the duration read 0.18 to 0.20 s with the wide-QRS
+// tachycardia line, urgent.  The averaged cycle less its copy one flutter
+// interval earlier leaves the complex alone: told narrow so, the leads that
+// measure longer than it took the waves in.
+TEST_F(NarrowFlutterAnswer, SawtoothOnBothSidesOfTheComplexMakesNoWideQrs) {
+    const TallFlutterCase cases[] = {
+        {"280 per minute, waves 3 times the default, 0.14 s before the R apex", 250, 54, 280, 3.0, 0.14, 0.0},
+        {"280 per minute, waves 3 times the default, 0.18 s before the R apex", 250, 52, 280, 3.0, 0.18, 0.0},
+        {"290 per minute, waves 3 times the default, 0.14 s before the R apex", 250, 52, 290, 3.0, 0.14, 0.0},
+        {"290 per minute, waves 2.5 times the default, 0.14 s before the R apex", 250, 53, 290, 2.5, 0.14, 0.0},
+    };
+    for (const TallFlutterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = WithScaledFlutter(PlainRecording(c.seed), 3, c.wave_scale, c.av_s);
+        o.atrial.flutter_rate_per_min = c.rate;
+        o.sample_rate = c.sample_rate;
+        const LinesCase lines{c.name, o, AllLeads(), {}, {kWide, "проводимости", "ножки", "повреждение", "подъём"}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_LT(AnswerQrs(doc), 0.11);
+    }
+}
+
+// Flutter conducted 2:1 or 3:1 at 250 and 300 per minute, the waves the
+// default or twice it, a wave starting 0.12 to 0.26 s before the R apex:
+// the level just after the QRS end stood on a flutter wave and the isoline
+// at the QRS onset on another phase of one, and the ST deviation read 2.6
+// to 5 mm in II, III or aVF (-4.7 mm in III at 3:1), none drawn.  Measured
+// against the flutter baseline, the level one flutter interval before the
+// segment, no lead's ST deviation reaches 1 mm and no ST line is read.
+TEST_F(NarrowFlutterAnswer, FlutterWavesAreNoStDeviation) {
+    struct Case {
+        TallFlutterCase draw;
+        int ratio;
+    };
+    const Case cases[] = {
+        {{"2:1 at 300 per minute, 0.20 s before the R apex, 250 per second", 250, 11, 300, 1.0, 0.20, 0.0}, 2},
+        {{"2:1 at 250 per minute, waves twice the default, 0.26 s before the R apex, 250 per second", 250, 11, 250,
+          2.0, 0.26, 0.0},
+         2},
+        {{"3:1 at 300 per minute, 0.20 s before the R apex, 250 per second", 250, 12, 300, 1.0, 0.20, 0.0}, 3},
+        {{"3:1 at 300 per minute, waves twice the default, 0.12 s before the R apex, 1000 per second", 1000, 11, 300,
+          2.0, 0.12, 0.0},
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const LinesCase lines{c.draw.name,
+                              TallFlutterDraw(c.draw, c.ratio),
+                              AllLeads(),
+                              {"-Трепетание предсердий"},
+                              {"повреждение", "подъём", "Подъём", "Депрессия сегмента ST", "Реципрокные"}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        for (const double st : StDeviations(doc)) EXPECT_LT(std::abs(st), 1.0) << doc["parametersTable"]["st"];
+    }
+}
+
 // A sinus tachycardia at 130 per minute with an acute injury, no flutter
 // read: the stretch before its complexes can repeat itself one flutter
 // interval earlier closely enough to pass for a sawtooth, and the level one
