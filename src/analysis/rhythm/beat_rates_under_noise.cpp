@@ -56,6 +56,22 @@ struct BeatIntervals {
     int Spread() const { return *std::max_element(rr.begin(), rr.end()) - *std::min_element(rr.begin(), rr.end()); }
 };
 
+// The detections of `rr` (0..n) on `chain` and off it, as the group's
+// cycles (1..n+1).
+void SplitByChain(const std::vector<int>& chain, std::size_t detections, std::vector<int16_t>& on,
+                  std::vector<int16_t>& off) {
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < detections; ++i) {
+        const int16_t c = ToInt16(static_cast<int>(i) + 1);
+        if (next < chain.size() && static_cast<std::size_t>(chain[next]) == i) {
+            on.push_back(c);
+            ++next;
+        } else {
+            off.push_back(c);
+        }
+    }
+}
+
 // A detection left off the chain of the rhythm's beats may be a noise peak
 // by its status: a cycle set aside, a normal, supraventricular or aberrant
 // one, or one measured wide and read as a transient form of the conducted
@@ -100,16 +116,7 @@ std::vector<int> OneIntervalOnLead(int16_t g, int16_t lead) {
     const std::size_t detections = rr.size() + 1;
     if (kDetectionsPerExtra * (detections - chain.size()) > detections) return {};
     std::vector<int16_t> on, off;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < detections; ++i) {
-        const int16_t c = ToInt16(static_cast<int>(i) + 1);
-        if (next < chain.size() && static_cast<std::size_t>(chain[next]) == i) {
-            on.push_back(c);
-            ++next;
-        } else {
-            off.push_back(c);
-        }
-    }
+    SplitByChain(chain, detections, on, off);
     const std::vector<double> complex = MedianLeadVector(g, on);
     if (complex.empty()) return {};
     for (int16_t c : off)
@@ -159,22 +166,6 @@ constexpr int kShortestBeatStep = 75;   // 0.3 s
 constexpr int kLongestBeatStep = 500;   // 2 s
 constexpr std::size_t kDetectionsPerChainBeat = 3;
 constexpr std::size_t kOffDetectionsPerLargePeak = 5;
-
-// The detections of `rr` (0..n) on `chain` and off it, as the group's
-// cycles (1..n+1).
-void SplitByChain(const std::vector<int>& chain, std::size_t detections, std::vector<int16_t>& on,
-                  std::vector<int16_t>& off) {
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < detections; ++i) {
-        const int16_t c = ToInt16(static_cast<int>(i) + 1);
-        if (next < chain.size() && static_cast<std::size_t>(chain[next]) == i) {
-            on.push_back(c);
-            ++next;
-        } else {
-            off.push_back(c);
-        }
-    }
-}
 
 // Whether the lead's main peaks hold the rhythm's beats on such a chain.
 bool BeatsStepAmongNoisePeaksOnLead(int16_t g, int16_t lead) {

@@ -126,6 +126,20 @@ protected:
     static int16_t Expected(int i) { return Pattern(250 - 65 + i); }
     static uint8_t Included(int16_t c) { return WA().averaging.CycleInclusion[kLead][c]; }
     static int16_t Averaged(int i) { return WA().averaging.AveragedCycle[kLead][i]; }
+    // An R wave in every period, its apex 10 samples after the anchor: 100
+    // units high (80 on either side) in the analysis signal, 120 in the
+    // input; flat between.
+    static void DrawRWaves() {
+        WorkArea& wa = WA();
+        const int16_t analysis[] = {40, 80, 100, 80, 40};
+        const int16_t input[] = {30, 80, 120, 80, 30};
+        for (int32_t s = 1; s <= wa.time.SampleCount; ++s) {
+            const int32_t phase = s % 250 - 8;
+            const bool in_r = phase >= 0 && phase <= 4;
+            wa.sig.AnalysisSignal[kLead][s] = in_r ? analysis[phase] : int16_t{0};
+            wa.sig.InputSignal250[kLead][s] = in_r ? input[phase] : int16_t{0};
+        }
+    }
 };
 
 TEST_F(AveragingTables, WindowsPastTheRecordAreNotAveraged) {
@@ -257,15 +271,7 @@ TEST_F(AveragingTables, SmoothedLeadRatioIsTakenOnTheSamplesItsWavesAreReadOn) {
         WorkArea& wa = WA();
         wa.noise.NoiseLevel[kLead] = 6;
         wa.noise.ComplexesLeftSmoothed[kLead] = k.left_smoothed;
-        // The R apex 10 samples after the anchor: phase 10 of the period.
-        const int16_t analysis[] = {40, 80, 100, 80, 40};
-        const int16_t input[] = {30, 80, 120, 80, 30};
-        for (int32_t s = 1; s <= wa.time.SampleCount; ++s) {
-            const int32_t phase = s % 250 - 8;
-            const bool in_r = phase >= 0 && phase <= 4;
-            wa.sig.AnalysisSignal[kLead][s] = in_r ? analysis[phase] : int16_t{0};
-            wa.sig.InputSignal250[kLead][s] = in_r ? input[phase] : int16_t{0};
-        }
+        DrawRWaves();
         SelectCyclesForAveraging();
         EXPECT_NEAR(wa.averaging.UpwardPeakRatio[kLead], k.upward, 1e-5f);
         EXPECT_EQ(wa.averaging.DownwardPeakRatio[kLead], 0.0f);
@@ -295,14 +301,7 @@ TEST_F(AveragingTables, LighterShareOfATremorTakesItsRatioBesideABroadbandLead) 
         wa.noise.NoiseLevel[kLead] = 2;
         wa.noise.ComplexesLeftSmoothed[kLead] = 2;
         wa.noise.ComplexesLeftSmoothed[1] = k.other_lead;
-        const int16_t analysis[] = {40, 80, 100, 80, 40};
-        const int16_t input[] = {30, 80, 120, 80, 30};
-        for (int32_t s = 1; s <= wa.time.SampleCount; ++s) {
-            const int32_t phase = s % 250 - 8;
-            const bool in_r = phase >= 0 && phase <= 4;
-            wa.sig.AnalysisSignal[kLead][s] = in_r ? analysis[phase] : int16_t{0};
-            wa.sig.InputSignal250[kLead][s] = in_r ? input[phase] : int16_t{0};
-        }
+        DrawRWaves();
         SelectCyclesForAveraging();
         EXPECT_NEAR(wa.averaging.UpwardPeakRatio[kLead], k.upward, 1e-5f);
         EXPECT_EQ(wa.averaging.DownwardPeakRatio[kLead], 0.0f);
