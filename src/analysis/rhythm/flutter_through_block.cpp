@@ -88,8 +88,13 @@ inline constexpr int kIntervalsPerOddOne = 5;
 // peak detected between two complexes splits one interval into parts
 // shorter than kShortIntervalShare of the mean RR: those are joined into
 // the interval they split.  An irregular rhythm's complexes, placed so,
-// stay irregular: most of its intervals stand off their median.
-bool PlacedComplexesRepeatOneInterval() {
+// stay irregular: most of its intervals stand off their median.  Where
+// `joins_are_odd`, an interval joined from parts counts as an odd one too;
+// tall flutter waves conducted 3:1 may be detected between many complexes
+// (two waves in each stretch), and the parts, joined, then repeat the
+// complexes' interval as a whole interval does: there only the joined
+// intervals off the median count.
+bool PlacedComplexesRepeatOneInterval(bool joins_are_odd) {
     const int32_t rr = WA().cycles.MeanRrInterval;
     const double short_interval = kShortIntervalShare * rr;
     for (const int16_t lead : {kLeadII, kLeadIII, kLeadAvf}) {
@@ -111,22 +116,30 @@ bool PlacedComplexesRepeatOneInterval() {
         const auto apart = std::count_if(joined.begin(), joined.end(), [median](int v) {
             return v < (1.0 - kMostSpread) * median || v > (1.0 + kMostSpread) * median;
         });
-        if (kIntervalsPerOddOne * (joins + apart) <= static_cast<long>(joined.size())) return true;
+        const long odd = apart + (joins_are_odd ? joins : 0);
+        if (kIntervalsPerOddOne * odd <= static_cast<long>(joined.size())) return true;
     }
     return false;
 }
 
+// How the complexes placed on their own form may stand for the beats'
+// repetition: not at all, with the joined intervals counted odd, or with
+// only the joined intervals off the median counted odd.
+enum class PlacedComplexes { kUnused, kJoinsOdd, kJoinsKept };
+
 // Regular flutter read off the sawtooth between the complexes: where no
 // fibrillation or flutter is set, `sawtooth` holds and the beats repeat one
-// interval past short edge intervals (no regular wide rhythm with
-// captures), the flutter flag is set and the atrial readings it replaces
-// are cleared.  True where it was set.
-bool FlagFlutterOffSawtooth(bool (*sawtooth)(), bool placed_complexes) {
+// interval past short edge intervals, or the complexes placed on their own
+// form do as `placed` allows (no regular wide rhythm with captures), the
+// flutter flag is set and the atrial readings it replaces are cleared.
+// True where it was set.
+bool FlagFlutterOffSawtooth(bool (*sawtooth)(), PlacedComplexes placed) {
     auto& flags = WA().final_stage.RhythmFlags;
     if (flags[kFibrillation] > 0 || flags[kFlutterRegular] > 0 || flags[kFlutterIrregular] > 0) return false;
     if (!sawtooth()) return false;
     if ((JudgeBeatRepetitionPastShortEdgeIntervals() != BeatRepetition::kOneInterval &&
-         !(placed_complexes && PlacedComplexesRepeatOneInterval())) ||
+         !(placed != PlacedComplexes::kUnused &&
+           PlacedComplexesRepeatOneInterval(placed == PlacedComplexes::kJoinsOdd))) ||
         RegularWideRhythmWithCaptures())
         return false;
     flags[kFlutterRegular] = 1;
@@ -139,14 +152,14 @@ bool FlagFlutterOffSawtooth(bool (*sawtooth)(), bool placed_complexes) {
 }  // namespace
 
 void ReadTwoToOneFlutterThroughBlock() {
-    if (!FlagFlutterOffSawtooth(TwoToOneFlutterSawtoothBetweenWideComplexes, true)) return;
+    if (!FlagFlutterOffSawtooth(TwoToOneFlutterSawtoothBetweenWideComplexes, PlacedComplexes::kJoinsOdd)) return;
     // Two flutter waves to each RR interval.
     WorkArea& wa = WA();
     if (wa.atrial.AtrialRate == 0) wa.atrial.AtrialRate = ToInt16(2 * wa.beatresults.HeartRate);
 }
 
 void ReadThreeToOneFlutterFromSawtooth() {
-    if (!FlagFlutterOffSawtooth(ThreeToOneFlutterSawtoothBetweenComplexes, false)) return;
+    if (!FlagFlutterOffSawtooth(ThreeToOneFlutterSawtoothBetweenComplexes, PlacedComplexes::kJoinsKept)) return;
     // Three flutter waves to each RR interval, where the atrial-wave search
     // measured no rate near that (the waves it found off a few leads only,
     // the tall ones cut by the complexes they run into).

@@ -41,9 +41,11 @@ void ReadTwoToOneFlutterFromWaveRepeat();
 // half a flutter rate and their complexes wide, and the stretch between the
 // complexes shows in II, III and aVF the fast rise of a flutter wave.
 void ReadTwoToOneFlutterThroughBlock();
-// Flutter 3:1 (flag 12) where none is set, the beats strictly regular at a
-// third of a flutter rate, and the stretch between the complexes shows in
-// II, III and aVF the fast rise and slow fall of flutter waves.
+// Flutter 3:1 (flag 12) where none is set, the beats (or the complexes
+// placed on their own form, tall waves detected between them left out)
+// strictly regular at a third of a flutter rate, and the stretch between the
+// complexes shows in II, III and aVF the fast rise and slow fall of flutter
+// waves.
 void ReadThreeToOneFlutterFromSawtooth();
 
 // Totals of the P-wave scoring over the usable cycles of all groups.  Each

@@ -933,3 +933,34 @@ TEST_F(NarrowFlutterAnswer, ThreeToOneFlutterWithWavesInsideTheComplexIsNamedWit
             EXPECT_NEAR(rate, 93, 1);
     }
 }
+
+// Flutter conducted 3:1 at 290 per minute whose waves are 2.5 or 3 times
+// the default (0.5 to 0.6 mV in II), a wave starting 0.20 s before the R
+// apex.  Tall waves between the complexes were detected as beats, two in
+// some stretches, so the beats no longer repeated one interval: the answer
+// read "-Ритм не определён" with ventricular extrasystoles (a bigeminy) and
+// the flutter wave after the complex taken for a raised ST segment,
+// "-Острое повреждение миокарда с подъёмом сегмента ST нижней обл.", level 7,
+// urgent.  The complexes placed on their own form in II, III and aVF repeat
+// one interval, the parts split by the waves joining back into it, and the
+// sawtooth stands between them: the rhythm reads flutter and its ST is read
+// against the flutter baseline.
+TEST_F(NarrowFlutterAnswer, TallThreeToOneFlutterWavesTakenForBeatsReadFlutterNoInjury) {
+    const TallFlutterCase cases[] = {
+        {"waves 2.5 times the default, 250 per second, seed 18", 250, 18, 290, 2.5, 0.20, 0.0},
+        {"waves 2.5 times the default, 250 per second, seed 102", 250, 102, 290, 2.5, 0.20, 0.0},
+        {"waves 3 times the default, 250 per second, seed 25", 250, 25, 290, 3.0, 0.20, 0.0},
+        {"waves 3 times the default, 250 per second, seed 101", 250, 101, 290, 3.0, 0.20, 0.0},
+    };
+    for (const TallFlutterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LinesCase lines{c.name,
+                              TallFlutterDraw(c, 3),
+                              AllLeads(),
+                              {"-Трепетание предсердий (правильная форма)"},
+                              {"повреждение", "подъём", "Подъём", kUndetermined}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
