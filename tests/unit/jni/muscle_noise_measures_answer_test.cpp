@@ -591,3 +591,50 @@ TEST_F(MuscleNoiseMeasures, LightMuscleNoiseAddsNoLowLimbLeadVoltage) {
     }
 }
 
+
+// The steps that read the measures under the noise (the cycles aligned on
+// their whole QRS and the averaged T end held late, the peak heights of
+// leads under a lighter share of the tremor, the regular beats among noise
+// peaks) run per lead group and over the ECG's leads: a QTc of 0.56 under
+// 0.2 mV keeps its urgent line, and LVH under 0.05 mV the clean draw's
+// lines, stored in two lead groups of six and in three of four; a plain
+// sinus rhythm under 0.3 mV reads nothing urgent in any layout, through two
+// leads too.
+TEST_F(MuscleNoiseMeasures, NoiseStepsReadAlikeInLeadGroupsAndTwoLeads) {
+    struct Layout {
+        const char* name;
+        LeadGroups groups;
+        std::vector<int> leads;  // all twelve where empty
+    };
+    const Layout two_groups{"two lead groups of six", LeadGroups::kTwoOfSix, {}};
+    const Layout three_groups{"three lead groups of four", LeadGroups::kThreeOfFour, {}};
+    const Layout i_ii{"I and II", LeadGroups::kOne, {1, 2}};
+    const Layout ii_v5{"II and V5", LeadGroups::kOne, {2, 11}};
+    SyntheticEcgOptions lvh = AtRate(PlainRecording(101), 500);
+    lvh.chest[0].s = -1.6;
+    lvh.chest[4].r = 2.4;
+    const NoisyDraw long_qt{"QTc 0.56, 250/s, 0.2 mV, noise 22", AtRate(LongQt60(103), 250), LeadIUv(0.2), kChestShare,
+                            22};
+    const NoisyDraw hypertrophy{"LVH, 500/s, 0.05 mV, noise 22", lvh, LeadIUv(0.05), kChestShare, 22};
+    const NoisyDraw sinus{"sinus 90, 250/s, 0.3 mV, noise 2", AtRate(SinusAt(105, 90), 250), LeadIUv(0.3), kChestShare,
+                          2};
+    const std::vector<std::string> long_qt_line = {"-Удлинение интервала QT до 0,50 с и более"};
+    for (const Layout& l : {two_groups, three_groups}) {
+        SCOPED_TRACE(l.name);
+        const ordered_json qt = AnswerUnderNoiseStoredAs(long_qt, long_qt.uv, l.groups, l.leads);
+        ExpectLines(ConclusionLines(qt), long_qt_line, {});
+        EXPECT_EQ(qt["decision"]["cito"], "true");
+        const ordered_json clean = AnswerUnderNoiseStoredAs(hypertrophy, 0, l.groups, l.leads);
+        const std::vector<std::string> clean_lines = ConclusionLines(clean);
+        ExpectLines(clean_lines, {"-Гипертрофия левого желудочка"}, {});
+        const ordered_json doc = AnswerUnderNoiseStoredAs(hypertrophy, hypertrophy.uv, l.groups, l.leads);
+        EXPECT_EQ(ConclusionLines(doc), clean_lines) << Joined(ConclusionLines(doc));
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]);
+    }
+    for (const Layout& l : {two_groups, three_groups, i_ii, ii_v5}) {
+        SCOPED_TRACE(l.name);
+        const ordered_json doc = AnswerUnderNoiseStoredAs(sinus, sinus.uv, l.groups, l.leads);
+        EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(ConclusionLines(doc));
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+    }
+}
