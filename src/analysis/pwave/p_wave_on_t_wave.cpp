@@ -49,9 +49,11 @@
 // cleared too, between its apex and the QRS.
 //
 // At 130 per minute or more the T wave of a wide complex runs up to the P
-// wave on its down-slope, and the residue's largest hump may be the T
-// wave's, inverted in II: the P wave is then sought as a hump of its own
-// nearer the QRS, clear on both sides.
+// wave on its down-slope, and from 100 per minute the P wave of a long PQ
+// stands on the summit of the wide complex's T wave: the residue's largest
+// hump may be the T wave's, inverted in II, and the P wave is then sought
+// as a hump of its own nearer the QRS, or another summit, clear on both
+// sides.
 //
 // A ventricular tachycardia keeps its reading: its dissociated P waves fall
 // at random before the complexes and average away, its retrograde P waves
@@ -64,11 +66,13 @@
 // Steps: the gate (twelve leads in one or more groups, no PQ or one whose
 // P wave II does not show upright, wide complexes at a mean RR of 150
 // samples or less or a mean RR of 83 to 150 without a P phase in II,
-// most intervals regular in every group); the averaged stretch; the T wave's lead vector, taken again
+// most intervals regular in every group); of wide complexes at 130 per
+// minute or more, a P wave rising under the end of the complex before (a
+// summit of II and aVF past the fused ends); the averaged stretch; the T wave's lead vector, taken again
 // with the first residue's hump left out; the residue and its hump; the
 // fitted P heights (short of a wave of the complex before, that wave's
-// lead vector cleared too; at 130 per minute or more the residue's other
-// summits; short of wide complexes, its next largest peaks where the
+// lead vector cleared too; of wide complexes the residue's nearer hump and
+// other summits; short of wide complexes, its next largest peaks where the
 // largest hump is none); the PQ and the lead P waves; where none is found, the
 // same from the complexes' typical end, and for wide complexes from their
 // leads' earliest ends.
@@ -521,26 +525,26 @@ bool UprightInferior(const Stretch& x, const Stretch& y, int apex, int k_max) {
     return !p.empty() && p[kLeadII] >= kLeastUpright && p[kLeadAvf] >= kLeastUpright && p[kLeadI] > -kLeastUpright;
 }
 
-// At 130 per minute or more a long PQ puts the P wave on the summit of the
-// T wave before, or right where the complex before ends.  On the T wave's
-// summit the lead vector of the stretch's earlier half is the T wave's and
-// the P wave's together, and the residue's largest hump is the T wave's own
-// departure from it, inverted in II, with the P wave a smaller hump beside
-// it, farther from the QRS.  Right after the complex before, the P wave's
-// rise lies under that complex and the residue reaches its summit a few
-// samples inside the stretch's earlier end, falling a little past it: no
-// hump stands clear on that side, yet the tail of a complex that ends
-// later rises to the stretch's end without a summit.  Each other summit of
-// the residue is taken, largest first: one standing clear on both sides,
-// or, in the stretch taken to the leads' earliest ends beyond the one
-// already searched (where a P wave starting at the complex's end is
-// sought), one within kApexInside of the stretch's earlier end that falls
-// to a tenth of its height towards the QRS, kLeastSummitInside samples or
-// more inside (a residue still rising to the end is a tail).  The P wave so
-// found stands upright in II and aVF, not inverted in I, as the sinus P
-// wave does: a retrograde P wave, inverted in the inferior leads, is none,
-// and no hump of a ventricular complex's lead vector that only I and II
-// show upright is taken there.
+// Of wide complexes a long PQ puts the P wave on the summit of the T wave
+// before (from 100 per minute), or right where the complex before ends.
+// On the T wave's summit the lead vector of the stretch's earlier half is
+// the T wave's and the P wave's together, and the residue's largest hump
+// is the T wave's own departure from it, inverted in II, with the P wave a
+// smaller hump beside it, farther from the QRS.  Right after the complex
+// before, the P wave's rise lies under that complex and the residue
+// reaches its summit a few samples inside the stretch's earlier end,
+// falling a little past it: no hump stands clear on that side, yet the
+// tail of a complex that ends later rises to the stretch's end without a
+// summit.  Each other summit of the residue is taken, largest first: one
+// standing clear on both sides, or, in the stretch taken to the leads'
+// earliest ends beyond the one already searched (where a P wave starting
+// at the complex's end is sought), one within kApexInside of the stretch's
+// earlier end that falls to a tenth of its height towards the QRS,
+// kLeastSummitInside samples or more inside (a residue still rising to the
+// end is a tail).  The P wave so found stands upright in II and aVF, not
+// inverted in I, as the sinus P wave does: a retrograde P wave, inverted
+// in the inferior leads, is none, and no hump of a ventricular complex's
+// lead vector that only I and II show upright is taken there.
 bool PWaveAtOtherSummit(const Stretch& x, const Stretch& y, int k_max, int searched,
                         std::initializer_list<int> tried) {
     for (const int summit : ResidueSummits(y, k_max)) {
@@ -596,13 +600,13 @@ bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool
             if (PWaveAtApex(x, y, peak, k_max, true, searched)) return true;
         return false;
     }
-    // At 130 per minute or more the T wave of a wide complex before keeps
-    // more of the residue than the P wave standing on its down-slope: the
-    // largest hump is the T wave's or the complex's own wave, no P wave of
-    // an atrial form.  The P wave is then a hump of its own nearer the QRS,
-    // kHumpHalfWidth samples or more short of that apex, standing clear on
-    // both sides.
-    if (!WideComplexesUpToMeanRr(kLongestRrAt130)) return false;
+    // The T wave of a wide complex before keeps more of the residue than the
+    // P wave standing on its summit or down-slope (at 130 per minute or
+    // more, and from 100 per minute where a long PQ meets the late T wave
+    // of a wide complex): the largest hump is the T wave's or the complex's
+    // own wave, no P wave of an atrial form.  The P wave is then a hump of
+    // its own nearer the QRS, kHumpHalfWidth samples or more short of that
+    // apex, standing clear on both sides, or another summit of the residue.
     const int nearer = apex - kHumpHalfWidth;
     const int nearer_apex = nearer > kNearestPApex ? ResidueApex(y, nearer, kNearestPApex) : 0;
     if (nearer_apex > 0 && PWaveAtApex(x, y, nearer_apex, k_max, true, searched)) return true;
@@ -695,6 +699,89 @@ void KeepNoStElevationUnderP(int k_max) {
     }
 }
 
+// Of wide complexes at 130 per minute or more a PQ near the RR interval
+// puts the P wave's onset under the end of the complex before: its apex
+// stands just past that complex's fused end, the ST level read there is
+// its rise, and the residue of the stretch to that end rises to it like a
+// tail, so no hump there is the P wave (the flat stretch before the QRS
+// leaves a plateau in the residue that can pass for one).  In the stretch
+// from the leads' earliest ends the P wave is a summit of II and aVF, not
+// inverted in I, beyond the stretch to the fused ends (a summit inside it
+// was judged there): the limb leads rise to it kLeastUpright or more from
+// the course nearer the QRS (the T wave's down-slope) and fall again
+// towards the complex before, where the chest leads' terminal waves
+// outweigh it in the residue.  Its onset lies under the complex, where II
+// past the summit falls to the baseline (at most the stretch's earlier
+// end), and the limb leads without a P wave of their own take its height
+// over the trough nearer the QRS.  A ventricular tachycardia's retrograde
+// P wave is inverted in II and aVF, its T wave's summit stands far from
+// the complex's end, and its dissociated P waves average away.
+bool PWaveRisingUnderComplexBefore() {
+    WorkArea& wa = WA();
+    const int groups = wa.layout.GroupCount;
+    if (!WideComplexesUpToMeanRr(kLongestRrAt130)) return false;
+    std::vector<std::vector<int>> cycles(static_cast<std::size_t>(groups) + 1);
+    int k_max = 0, k_fused = 0;
+    for (int g = 1; g <= groups; ++g) {
+        std::vector<int> fused_cycles;
+        int stretch = 0, fused = 0;
+        if (wa.beatpass.GroupMeanRrInterval[g] < kShortestRrAt150 ||
+            !RegularCyclesToEarliestLeadEnd(g, cycles[static_cast<std::size_t>(g)], stretch) ||
+            !RegularCycles(g, 0, fused_cycles, fused))
+            return false;
+        k_max = g == 1 ? stretch : std::min(k_max, stretch);
+        k_fused = g == 1 ? fused : std::min(k_fused, fused);
+    }
+    if (k_max - kLeastSummitInside <= k_fused) return false;
+    const Stretch x = AveragedOnsetStretch(cycles, k_max, 0);
+    const auto& ii = x[kLeadII];
+    int apex = 0;
+    for (int k = std::max(k_fused, kHumpHalfWidth) + 1; k <= k_max - kLeastSummitInside; ++k)
+        if (apex == 0 || ii[static_cast<std::size_t>(k)] > ii[static_cast<std::size_t>(apex)]) apex = k;
+    if (apex == 0) return false;
+    const std::size_t at = static_cast<std::size_t>(apex);
+    // The trough of II nearer the QRS, and each lead's rise to the summit
+    // from it and from its least value towards the complex before.
+    std::size_t trough = at;
+    for (std::size_t k = at - kHumpHalfWidth; k < at; ++k)
+        if (ii[k] < ii[trough]) trough = k;
+    const auto rise_on_both_sides = [&](int lead) {
+        const auto& v = x[lead];
+        double towards_complex = v[at];
+        for (std::size_t k = at; k <= static_cast<std::size_t>(k_max); ++k)
+            towards_complex = std::min(towards_complex, v[k]);
+        return std::min(v[at] - v[trough], v[at] - towards_complex);
+    };
+    for (std::size_t k = at - kPeakShoulder; k <= at + kPeakShoulder; ++k)
+        if (k <= static_cast<std::size_t>(k_max) && ii[k] > ii[at]) return false;
+    // The P wave stands above the baseline in II and aVF, and II dips
+    // between it and the T wave nearer the QRS: a summit that is the
+    // baseline reached after an inverted T wave has no trough of its own.
+    if (trough == at - kHumpHalfWidth || ii[at] < kLeastUpright || x[kLeadAvf][at] < kLeastUpright ||
+        rise_on_both_sides(kLeadII) < kLeastUpright || rise_on_both_sides(kLeadAvf) < kLeastUpright ||
+        x[kLeadI][at] - x[kLeadI][trough] <= -kLeastUpright || ii[at] - ii[trough] >= kTallestPMm * kUnitsPerMm)
+        return false;
+
+    // The onset: where II, past the summit, falls to the baseline (the PR
+    // segment's level), at most the stretch's earlier end.
+    int onset = apex;
+    while (onset < k_max && ii[static_cast<std::size_t>(onset)] > 0.0) ++onset;
+    PWaveState& pw = wa.pwave;
+    pw.dpq0 = static_cast<float>(static_cast<double>(onset) / 250.0);
+    pw.wespq = 0.0f;
+    for (int lead = kLeadI; lead <= kLeadAvf; ++lead) {
+        const double mm = (x[lead][at] - x[lead][trough]) / kUnitsPerMm;
+        pw.wespq += static_cast<float>(std::fabs(mm));
+        auto& row = wa.meas.Measurements.Values[lead];
+        if (row[lead_field::kP] >= kLeastPhaseMm) continue;
+        row[lead_field::kPPositive] = mm > 0.0 ? static_cast<float>(mm) : 0.0f;
+        row[lead_field::kPNegative] = mm < 0.0 ? static_cast<float>(-mm) : 0.0f;
+        ClassifyWavePhases(ToInt16(lead));
+    }
+    KeepNoStElevationUnderP(k_max);
+    return true;
+}
+
 }  // namespace
 
 void FindPWaveOnTWave() {
@@ -711,6 +798,9 @@ void FindPWaveOnTWave() {
     // stretch holds no P wave, it is taken again from the complexes' typical
     // end, when that lies earlier: their median width, then the width a
     // quarter of them stay within.
+    // A P wave starting under the end of the complex before is sought
+    // first: the residue's plateau before the QRS can pass for a hump.
+    if (PWaveRisingUnderComplexBefore()) return;
     int shortest = 0;  // the stretch already searched
     for (const int width_divisor : {0, 2, 4}) {
         std::vector<std::vector<int>> cycles(static_cast<std::size_t>(wa.layout.GroupCount) + 1);

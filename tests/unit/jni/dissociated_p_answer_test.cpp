@@ -774,6 +774,35 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithADelayAndItsPWaveOnTheTWaveIsSinu
     AnswerWithLines(control);
 }
 
+// The same sinus tachycardia with complexes drawn wider (measured 0.11 to
+// 0.13 s) and a first-degree AV block.  At 120 per minute the P wave stands
+// on the summit of the wide complex's later T wave (PQ 0.24 s, complexes of
+// 0.12 s: no wide-complex tachycardia; PQ 0.28 s, complexes of 0.11 s: no
+// rhythm of the AV junction).  At 140 per minute with a PQ of 0.32 s the
+// P wave starts under the end of the complex before and stands where the
+// ST level is read: no acute injury, and the PQ is the long one.  Each
+// reads the sinus rhythm with its block, not urgent.
+TEST_F(DissociatedPAnswer, SinusTachycardiaWithAWideDelayAndALongPqIsSinusWithItsBlock) {
+    struct Draw {
+        double qrs_scale, bpm, pq_s;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{1.7, 120, 0.24, 644}, {1.5, 120, 0.28, 648}, {1.7, 140, 0.32, 672}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = PlainRecording(d.seed);
+        o.qrs_scale = d.qrs_scale;
+        o.heart_rate_bpm = d.bpm;
+        o.pq_s = d.pq_s;
+        o.sample_rate = 250;
+        const std::string name = RateAndPqName(d.bpm, d.pq_s, 250, d.seed) + ", complexes x" +
+                                 std::to_string(d.qrs_scale).substr(0, 3);
+        const LinesCase c = {name.c_str(), o, AllLeads(), {"-Синусовый ритм с ЧСС ", "-АВ-блокада I степени"},
+                             {"Ритм из АВ-соединения", "Острое повреждение", "широкими комплексами", kUndetermined}};
+        SCOPED_TRACE(c.name);
+        ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
+    }
+}
+
 // A sinus tachycardia at 110-140 per minute through a complete left or
 // right bundle-branch block with a first-degree AV block (PQ 0.24-0.32 s):
 // each P wave, 0.15 mV in II and 0.06 mV in V1, stands on the T wave before.
