@@ -181,6 +181,42 @@ TEST_F(DissociatedPAnswer, WideTachycardiaWithoutASteadyPqIsNotSinus) {
     }
 }
 
+// Ventricular tachycardias at 120-140 per minute, of the generator's own
+// complexes and of a left bundle-branch form, whose sinus P waves beat apart
+// from them at half their rate or nearly at it, 250 per second.  At 120
+// per minute the P waves standing clear before a few complexes agree on a
+// short PQ (0.07-0.10 s) while most complexes show none.  At 130-140 per
+// minute with P waves at 0.98 of the rate, averaged over all the cycles,
+// the stretch before the QRS holds a P-shaped hump 0.21-0.30 s before it,
+// the slowly drifting P waves with the T wave's own departure from its lead
+// vector, which the odd and the even cycles, or the earlier and the later
+// half, hold at another size.  Each read "-Синусовый ритм с ЧСС ... /
+// -Синусовая тахикардия", level 4 or 5, no cito.  None is sinus: the
+// wide-QRS tachycardia line, urgent, nothing read off its complexes.
+TEST_F(DissociatedPAnswer, WideTachycardiaWithPWavesAtHalfOrNearlyItsRateIsNotSinus) {
+    std::vector<std::string> none = {"Синусов", "WPW", "Фибрилляция", "Трепетание", kUndetermined};
+    none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
+    struct Draw {
+        bool left_form;
+        double bpm, p_share;  // the P waves' rate as a share of the complexes'
+        uint32_t seed;
+    };
+    const Draw draws[] = {{false, 120, 0.90, 1}, {false, 120, 0.52, 4}, {true, 120, 0.52, 3},
+                          {true, 120, 0.90, 2},  {false, 140, 0.98, 2}, {true, 130, 0.98, 1}};
+    for (const Draw& d : draws) {
+        const std::string name = std::string(d.left_form ? "left bundle-branch form, " : "") +
+                                 std::to_string(static_cast<int>(d.bpm)) + " per minute, P waves at " +
+                                 std::to_string(d.p_share).substr(0, 4) + " of the rate, seed " +
+                                 std::to_string(d.seed);
+        SyntheticEcgOptions o = d.left_form ? LeftBundleFormVentricularTachycardia(d.bpm, d.bpm * d.p_share, 250)
+                                            : DissociatedVentricularTachycardia(d.bpm, d.bpm * d.p_share, 250, 0.3, 0.5);
+        o.seed = d.seed;
+        const LinesCase c = {name.c_str(), o, AllLeads(), {kWide}, none, "7"};
+        SCOPED_TRACE(c.name);
+        ExpectLevel(AnswerWithLines(c), c.level);
+    }
+}
+
 // A ventricular tachycardia at 150 per minute conducted back to the atria
 // one to one: a retrograde P wave inverted in II, III and aVF stands after
 // every complex at one RP (0.16 or 0.22 s from the R apex), and so at one
@@ -192,7 +228,10 @@ TEST_F(DissociatedPAnswer, WideTachycardiaWithoutASteadyPqIsNotSinus) {
 // retrograde P wave) while the T wave's departure from its own lead
 // vector leaves an upright hump on the upright T wave farther from it;
 // that hump was taken for a sinus P wave ("-Синусовый ритм с ЧСС 150
-// уд/мин. / -Синусовая тахикардия", level 2 or 5, no cito).
+// уд/мин. / -Синусовая тахикардия", level 2 or 5, no cito), and so was,
+// at 250 per second, an upright hump 0.13 s before the QRS that the
+// earlier and the later half of the recording hold at sizes a quarter
+// apart.
 TEST_F(DissociatedPAnswer, RetrogradePWavesMakeNoSinusRhythm) {
     std::vector<std::string> none = {"Синусов", "предсерд", "АВ-соединения", "WPW", "Трепетание", kUndetermined};
     none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
@@ -208,6 +247,8 @@ TEST_F(DissociatedPAnswer, RetrogradePWavesMakeNoSinusRhythm) {
         {"RP 0.16 s, 500 per second, seed 821", RetrogradeConductedTachycardia(821, 500, 150, 0.16), AllLeads(),
          {kWide}, none, "7"},
         {"RP 0.22 s, 500 per second, seed 9", RetrogradeConductedTachycardia(9, 500, 150, 0.22), AllLeads(), {kWide},
+         none, "7"},
+        {"RP 0.16 s, 250 per second, seed 7", RetrogradeConductedTachycardia(7, 250, 150, 0.16), AllLeads(), {kWide},
          none, "7"},
     };
     for (const LinesCase& c : cases) {
