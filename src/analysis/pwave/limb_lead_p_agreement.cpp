@@ -47,7 +47,7 @@ bool Recorded(int16_t lead) {
 void ClearLeadIPDeniedByLimbLeads() {
     WorkArea& wa = WA();
     if (!(wa.pwave.dpq0 > 0.0f) || !Recorded(kLeadI) || !Recorded(kLeadII) || !Recorded(kLeadIII)) return;
-    if (!WideComplexesUpToMeanRr(kLongestRrAt100)) return;
+    if (!WideComplexesUpToMeanRr(kLongestRrOfPOnTWave)) return;
     auto& values = wa.meas.Measurements.Values;
     const auto& i = values[kLeadI];
     const auto& ii = values[kLeadII];
