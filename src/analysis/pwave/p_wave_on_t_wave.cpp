@@ -873,7 +873,7 @@ void FindPWaveOnTWave() {
     const bool upright_ii = wa.meas.Measurements.Values[kLeadII][lead_field::kPPositive] >= kLeastPhaseMm;
     if ((wa.pwave.dpq0 > 0.0f && upright_ii) || wa.layout.GroupCount < 1 || wa.layout.LeadCount != kStretchLeads ||
         wa.layout.ChannelsPerGroup * wa.layout.GroupCount != kStretchLeads ||
-        !(WideComplexesUpToMeanRr(kLongestRrAt100) || FastRhythmWithoutPInII()))
+        !(WideComplexesUpToMeanRr(kLongestRrOfPOnTWave) || FastRhythmWithoutPInII()))
         return;
     // Every lead group shows the regular cycles: its leads are averaged over
     // its own, up to the shortest stretch of all the groups.  Where that

@@ -84,5 +84,13 @@ void FindPWaveOnTWave();
 // Mean RRs for it, samples at 250 samples per second: 100 and 130 per minute.
 inline constexpr int16_t kLongestRrAt100 = 150;
 inline constexpr int16_t kLongestRrAt130 = 115;
+// The mean RR up to which a rhythm of wide complexes is searched for its P
+// wave on the T wave before (FindPWaveOnTWave) and lead I's P wave is held
+// to those of II and III (ClearLeadIPDeniedByLimbLeads): 100 per minute as
+// measured.  The peaks of wide complexes stand a sample early or late from
+// beat to beat, so that a rhythm at 100 per minute measures a mean RR of
+// 150 or 151 samples (99 per minute), and its P wave stands on the T wave
+// before as at 100.
+inline constexpr int16_t kLongestRrOfPOnTWave = 152;
 
 }  // namespace ecg

@@ -319,7 +319,16 @@ TEST_F(DissociatedPAnswer, PWavesAtASteadyPqKeepTheirReading) {
 // that the averaged cycle finds is the end of that T wave; II and III deny
 // it (I = II - III).  Each reads the sinus rhythm with its block, never the
 // wide-QRS tachycardia, not urgent (the PQ measured from the P onset found
-// on the T wave comes out shorter than drawn, 0.20-0.23 s).
+// on the T wave comes out shorter than drawn, 0.20-0.23 s).  Drawn at 100
+// per minute, the wide complexes' peaks placed a sample early or late from
+// beat to beat give some draws a mean RR of 151 samples (99 per minute):
+// those read "-Ритм не определён" beside the block (PQ 0.28-0.32 s), the
+// P wave of I left negative and, at 0.32 s, no P wave found on the T wave.
+// Where III's P wave stands on the T wave's end as well it measures nearly
+// as large as that of II (1.0 mm beside 1.27 mm), so that II and III alone
+// no longer deny the negative P wave of I: "-Ритм не определён", or the
+// wide-QRS tachycardia line, urgent; aVF, upright and far smaller than II,
+// denies it.
 TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAndALongPqIsNoWideTachycardia) {
     struct Draw {
         uint32_t seed;
@@ -327,7 +336,9 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAndALongPqIsNoWideTachycard
         int rate;
     };
     const Draw draws[] = {{11, 100, 0.28, 250}, {12, 100, 0.28, 500}, {13, 100, 0.28, 1000},
-                          {17, 105, 0.26, 250}, {16, 105, 0.26, 500}, {16, 105, 0.26, 1000}};
+                          {17, 105, 0.26, 250}, {16, 105, 0.26, 500}, {16, 105, 0.26, 1000},
+                          {108, 100, 0.32, 250},  {110, 100, 0.28, 500}, {105, 100, 0.32, 1000},
+                          {107, 100, 0.28, 250},  {108, 100, 0.28, 250}};
     for (const Draw& d : draws) {
         SyntheticEcgOptions o = LeftBundleBranchBlock(d.seed);
         o.heart_rate_bpm = d.bpm;
