@@ -66,7 +66,7 @@ void ClearLeadIPDeniedByLimbLeads() {
     // is, an upright P wave of aVF clearly smaller than that of II still
     // puts the P wave of I upright.
     const bool i_upright_by_avf = Recorded(kLeadAvf) && UprightP(values[kLeadAvf]) &&
-                                  2.0L * (X(ii[lead_field::kPPositive]) - X(values[kLeadAvf][lead_field::kPPositive])) >=
+                                  2.0 * (X(ii[lead_field::kPPositive]) - X(values[kLeadAvf][lead_field::kPPositive])) >=
                                       X(kPhase);
     const bool denied_by_iii = iii_not_negative && (i_upright_by_law || i_upright_by_avf);
     const bool denied_by_avf = negative_iii && Recorded(kLeadAvf) && UprightP(values[kLeadAvf]);
