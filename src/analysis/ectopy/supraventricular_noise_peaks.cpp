@@ -251,7 +251,10 @@ bool VentricularKind(uint8_t s) {
 // (kInterpolatedShare of its size): an interpolated ventricular
 // extrasystole stands there too.  A cycle without a lead vector shows no
 // such complex.  A ventricular extrasystole that is not interpolated is
-// followed by a pause: the beats on its two sides stand two steps apart.
+// followed by a pause: the beats on its two sides stand two steps apart,
+// and the beat due in that pause is not conducted; a cycle there, right
+// after an extrasystole's complex, is no beat of the rhythm and keeps the
+// kind the sequence gave it.
 void SettleVentricularCyclesOfGroup(int16_t g) {
     const std::vector<double> dominant = DominantLeadVector(g);
     if (dominant.empty()) return;
@@ -265,20 +268,22 @@ void SettleVentricularCyclesOfGroup(int16_t g) {
         }
     const int32_t step = BeatStep(g, beats);
     if (step <= 0) return;
+    const auto extrasystole = [&](int16_t c) {
+        if (c < 1 || beat[static_cast<std::size_t>(c)] || !VentricularKind(Status(g, c))) return false;
+        const std::vector<double> v = BeatLeadVector(g, c);
+        return !v.empty() && v.size() == dominant.size() && CompareComplexes(v, dominant).Reaches(kInterpolatedShare);
+    };
     int16_t previous = 0, next = 0;
     for (int16_t c = 1; c <= n; ++c) {
         if (!VentricularKind(Status(g, c)) || beat[static_cast<std::size_t>(c)]) continue;
         NeighbourBeats(beats, c, previous, next);
-        if (!DueBeat(g, c, previous, next, step)) continue;
+        if (!DueBeat(g, c, previous, next, step) || extrasystole(static_cast<int16_t>(c - 1))) continue;
         Status(g, c) = kNormal;
         beat[static_cast<std::size_t>(c)] = true;
         beats.insert(std::lower_bound(beats.begin(), beats.end(), c), c);
     }
     for (int16_t c = 1; c <= n; ++c) {
-        if (!VentricularKind(Status(g, c)) || beat[static_cast<std::size_t>(c)]) continue;
-        const std::vector<double> v = BeatLeadVector(g, c);
-        if (!v.empty() && v.size() == dominant.size() && CompareComplexes(v, dominant).Reaches(kInterpolatedShare))
-            continue;
+        if (!VentricularKind(Status(g, c)) || beat[static_cast<std::size_t>(c)] || extrasystole(c)) continue;
         NeighbourBeats(beats, c, previous, next);
         if (NoisePeak(g, c, previous, next, step)) Status(g, c) = kExcluded;
     }
