@@ -37,6 +37,10 @@ constexpr double kSameComplexCosine = 0.7;
 // vectors tell whether one complex repeats among the beats.
 constexpr int16_t kFewestLeadsForComplexFamilies = 3;
 constexpr std::ptrdiff_t kFewestBeatsForComplexFamilies = 3;
+// A cycle between two beats of the repeating complex that shows another
+// complex under this share of its size is a noise peak; a ventricular
+// extrasystole under heavy muscle noise measures 1.0 to 1.5 of it.
+constexpr double kNoisePeakSize = 0.9;
 // The inter-beat swing of a lead under muscle noise, signal units (60
 // microvolts): a quiet lead's swing is 10 to 30 microvolts.
 constexpr int16_t kNoisyLeadLevel = 6;
@@ -875,6 +879,72 @@ void ReviewFastWideRhythmOnAveragedComplexes() {
             return;
         }
     }
+}
+
+std::vector<int16_t> BeatsOfTheRepeatingComplex(int16_t group) {
+    const WorkArea& wa = WA();
+    if (wa.layout.ChannelsPerGroup < kFewestLeadsForComplexFamilies) return {};
+    std::vector<int16_t> beats;
+    std::vector<std::vector<double>> vectors;
+    for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c)
+        if (Measured(group, c)) {
+            beats.push_back(c);
+            vectors.push_back(LeadVector(group, c));
+        }
+    const auto n = static_cast<std::ptrdiff_t>(vectors.size());
+    std::ptrdiff_t largest = 0;
+    std::size_t seed = 0;
+    for (std::size_t i = 0; i < vectors.size(); ++i) {
+        const std::ptrdiff_t shown = std::count_if(vectors.begin(), vectors.end(), [&](const std::vector<double>& v) {
+            return SameComplex(vectors[i], v);
+        });
+        if (shown > largest) {
+            largest = shown;
+            seed = i;
+        }
+    }
+    if (largest < kFewestBeatsForComplexFamilies || 3 * largest < n) return {};
+    std::vector<int16_t> repeating;
+    for (std::size_t i = 0; i < vectors.size(); ++i)
+        if (SameComplex(vectors[seed], vectors[i])) repeating.push_back(beats[i]);
+    return repeating;
+}
+
+bool ShownByAThirdOfTheBeats(int16_t group, const std::vector<double>& reference) {
+    std::ptrdiff_t n = 0, shown = 0;
+    for (int16_t c = 1; c <= WA().cycles.CycleCount[group]; ++c) {
+        if (!Measured(group, c)) continue;
+        ++n;
+        if (SameComplex(LeadVector(group, c), reference)) ++shown;
+    }
+    return n > 0 && 3 * shown >= n;
+}
+
+int32_t HeartIntervalOverNoisePeaks() {
+    const WorkArea& wa = WA();
+    std::vector<int32_t> stretches;
+    bool joined = false;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
+        const std::vector<int16_t> beats = BeatsOfTheRepeatingComplex(g);
+        const std::vector<double> complex = MedianLeadVector(g, beats);
+        if (complex.empty()) continue;
+        for (std::size_t i = 1; i < beats.size(); ++i) {
+            const int16_t from = beats[i - 1], to = beats[i];
+            bool noise_only = true;
+            for (int16_t c = static_cast<int16_t>(from + 1); c < to && noise_only; ++c) {
+                const std::vector<double> v = BeatLeadVector(g, c);
+                noise_only = !v.empty() && !CompareComplexes(v, complex).Reaches(kNoisePeakSize);
+            }
+            const int32_t onset = wa.beatpass.FusedQrsOnset[g][from], next = wa.beatpass.FusedQrsOnset[g][to];
+            if (!noise_only || onset <= 0 || next <= onset) continue;
+            stretches.push_back(next - onset);
+            if (to > from + 1) joined = true;
+        }
+    }
+    if (!joined) return 0;
+    const auto mid = stretches.begin() + static_cast<std::ptrdiff_t>(stretches.size() / 2);
+    std::nth_element(stretches.begin(), mid, stretches.end());
+    return *mid;
 }
 
 std::vector<double> BeatLeadVector(int16_t group, int16_t cycle) {

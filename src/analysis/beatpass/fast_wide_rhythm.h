@@ -183,6 +183,31 @@ bool SameComplex(const std::vector<double>& a, const std::vector<double>& b);
 // one.
 std::vector<double> MedianLeadVector(int16_t group, const std::vector<int16_t>& cycles);
 
+// The beats of the group's repeating complex: the measured beat whose lead
+// vector (BeatLeadVector) the most measured beats show (a cosine of 0.7 or
+// more, the beat itself counted), and every measured beat that shows it, in
+// their order; empty where fewer than three beats, or fewer than one in
+// three of the measured beats, show it (as MarkRepeatingComplex counts), and
+// in a group of fewer than three leads.  A heart's beats repeat their
+// complex under muscle noise that moves their measured width and onset;
+// the noise peaks detected between them repeat none.
+std::vector<int16_t> BeatsOfTheRepeatingComplex(int16_t group);
+
+// The vector `reference` is shown (a cosine of 0.7 or more) by at least one
+// in three of the group's measured beats.
+bool ShownByAThirdOfTheBeats(int16_t group, const std::vector<double>& reference);
+
+// The heart's interval under noise peaks taken for beats (samples at 250 per
+// second): the median, over the successive beats of the repeating complex
+// of every lead group (BeatsOfTheRepeatingComplex) that have only noise
+// peaks between them, of the stretch from one's QRS onset to the next's.
+// A noise peak shows no complex of the heart's and is smaller than it
+// (under 0.9 of its size; a ventricular extrasystole under the same noise
+// is as large or larger), and splits the heart's interval in two; joined
+// over it, the interval comes back.  0 where no such stretch holds a noise
+// peak.
+int32_t HeartIntervalOverNoisePeaks();
+
 // Muscle noise over a heart's complexes: the inter-beat swing of most leads
 // (LeadNoiseMeasures::NoiseLevel, as the T-wave stage leaves it) is 60
 // microvolts or more, where a quiet lead's is 10 to 30.  Read after the

@@ -52,6 +52,11 @@ std::vector<double> DominantLeadVector(int16_t group);
 // whose main peaks keep the step of the beats (the beats' own, moved or
 // deformed by the noise) turn back to normal.
 void SetAsideNoisePeaksAmongSupraventricularCycles();
+// Under muscle noise over the complexes, cycles of ventricular kind that
+// stand where a beat is due turn back to normal, and those that stand
+// between two beats one step apart without a complex as large as the
+// dominant one go aside.
+void SetAsideNoisePeaksAmongVentricularCyclesBetweenBeats();
 void FindDominantEctopicClass();
 void FindSupraventricularEpisode();
 void ClassifyVentricularExtrasystoles();

@@ -307,6 +307,7 @@ void RunEctopySequence() {
     CountEctopyKinds();
     CheckVentricularCycles();
     SetAsideNoisePeaksAmongVentricularCycles();
+    SetAsideNoisePeaksAmongVentricularCyclesBetweenBeats();
     SetAsideNoisePeaksAmongSupraventricularCycles();
     wa.beatpass.VentricularEctopyCode = AnyStatus(kVentricular) ? 1 : 0;
     if (wa.beatpass.VentricularEctopyCode > 0 && fs.AberrantEctopyCode > 1) DetectAberrantCycles(0);

@@ -40,8 +40,16 @@
 //      (an interpolated ventricular extrasystole, which these tests leave
 //      as the sequence read it).
 // The mark of supraventricular cycles then goes where none is left (the
-// census of the sequence counts the aberrant ones).  Intervals are samples
-// at 250 per second.
+// census of the sequence counts the aberrant ones).
+//
+// Under heavier noise the peaks between the beats are taken for ventricular
+// extrasystoles as well (measured wide, or left without a lead vector),
+// singly, in pairs and interpolated, and a beat of the rhythm whose complex
+// the noise deformed likewise.  Steps 1 to 4 settle such cycles as they
+// settle the supraventricular ones, but for a complex nearly as large as
+// the dominant one or larger between two beats one step apart: an
+// interpolated ventricular extrasystole stands there too.  Intervals are
+// samples at 250 per second.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -88,6 +96,10 @@ constexpr int32_t kDueBeatToleranceDivisor = 10;
 constexpr double kLargeComplexShare = 1.0;
 // A beat's complex is at least half the dominant one's size.
 constexpr double kHalfSize = 0.5;
+// An interpolated ventricular extrasystole's complex under the noise is this
+// share of the dominant one's size or more; the noise peaks between the
+// beats measure 0.5 to 0.8 of it.
+constexpr double kInterpolatedShare = 0.9;
 
 uint8_t& Status(int g, int c) { return WA().cycles.CycleStatus[g][c]; }
 
@@ -223,6 +235,60 @@ void SettleGroup(int16_t g) {
     }
 }
 
+// A cycle of ventricular kind: the status of a ventricular extrasystole or
+// of one of its form classes, before the episodes are sought.
+bool VentricularKind(uint8_t s) {
+    return s == kVentricular || s == kEpisodeClass7 || s == kEpisodeClass8 || s == kEpisodeClass9 ||
+           s == kVentricularKind || s == kFurtherClass;
+}
+
+// Steps 1 to 4 for the cycles of ventricular kind that show no dominant
+// complex (those that do were turned back to normal already).  A cycle
+// where a beat is due is that beat, deformed by the noise: normal.  A cycle
+// standing between two beats one step apart (or at the edge of the record
+// within one step of its only beat) is a noise peak and goes aside, but for
+// a complex of another form nearly as large as the dominant one or larger
+// (kInterpolatedShare of its size): an interpolated ventricular
+// extrasystole stands there too.  A cycle without a lead vector shows no
+// such complex.  A ventricular extrasystole that is not interpolated is
+// followed by a pause: the beats on its two sides stand two steps apart,
+// and the beat due in that pause is not conducted; a cycle there, right
+// after an extrasystole's complex, is no beat of the rhythm and keeps the
+// kind the sequence gave it.
+void SettleVentricularCyclesOfGroup(int16_t g) {
+    const std::vector<double> dominant = DominantLeadVector(g);
+    if (dominant.empty()) return;
+    const int16_t n = WA().cycles.CycleCount[g];
+    std::vector<int16_t> beats;
+    std::vector<bool> beat(static_cast<std::size_t>(n) + 1, false);
+    for (int16_t c = 1; c <= n; ++c)
+        if (ShowsDominantComplex(BeatLeadVector(g, c), dominant)) {
+            beats.push_back(c);
+            beat[static_cast<std::size_t>(c)] = true;
+        }
+    const int32_t step = BeatStep(g, beats);
+    if (step <= 0) return;
+    const auto extrasystole = [&](int16_t c) {
+        if (c < 1 || beat[static_cast<std::size_t>(c)] || !VentricularKind(Status(g, c))) return false;
+        const std::vector<double> v = BeatLeadVector(g, c);
+        return !v.empty() && v.size() == dominant.size() && CompareComplexes(v, dominant).Reaches(kInterpolatedShare);
+    };
+    int16_t previous = 0, next = 0;
+    for (int16_t c = 1; c <= n; ++c) {
+        if (!VentricularKind(Status(g, c)) || beat[static_cast<std::size_t>(c)]) continue;
+        NeighbourBeats(beats, c, previous, next);
+        if (!DueBeat(g, c, previous, next, step) || extrasystole(static_cast<int16_t>(c - 1))) continue;
+        Status(g, c) = kNormal;
+        beat[static_cast<std::size_t>(c)] = true;
+        beats.insert(std::lower_bound(beats.begin(), beats.end(), c), c);
+    }
+    for (int16_t c = 1; c <= n; ++c) {
+        if (!VentricularKind(Status(g, c)) || beat[static_cast<std::size_t>(c)] || extrasystole(c)) continue;
+        NeighbourBeats(beats, c, previous, next);
+        if (NoisePeak(g, c, previous, next, step)) Status(g, c) = kExcluded;
+    }
+}
+
 bool AnyStatus(uint8_t s) {
     const WorkArea& wa = WA();
     for (int g = 1; g <= wa.layout.GroupCount; ++g)
@@ -238,6 +304,11 @@ void SetAsideNoisePeaksAmongSupraventricularCycles() {
     WorkArea& wa = WA();
     for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) SettleGroup(g);
     if (!AnyStatus(kSupraventricular)) wa.final_stage.AtrialEctopyCode = 0;
+}
+
+void SetAsideNoisePeaksAmongVentricularCyclesBetweenBeats() {
+    if (!MuscleNoiseOverComplexes()) return;
+    for (int16_t g = 1; g <= WA().layout.GroupCount; ++g) SettleVentricularCyclesOfGroup(g);
 }
 
 }  // namespace ecg

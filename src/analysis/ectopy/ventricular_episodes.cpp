@@ -250,11 +250,20 @@ void RelabelByReferences(const Episode& e, uint8_t kind) {
 
 // The dominant complex of the group: each lead's median over the lead
 // vectors of its normal cycles; empty where fewer than three have one.
+// Under muscle noise over the complexes (0.3 mV per limb electrode and
+// more) the noise peaks detected between the beats can take the normal
+// status while the heart's beats, measured wide, are taken for ventricular
+// ones: the median of the normal cycles is then no complex that one in
+// three of the beats shows.  There the beats of the repeating complex
+// (BeatsOfTheRepeatingComplex) give the dominant complex.
 std::vector<double> DominantVector(int16_t g) {
     std::vector<int16_t> normal;
     for (int16_t c = 1; c <= WA().cycles.CycleCount[g]; ++c)
         if (Status(g, c) == kNormal) normal.push_back(c);
-    return MedianLeadVector(g, normal);
+    std::vector<double> dominant = MedianLeadVector(g, normal);
+    if (!MuscleNoiseOverComplexes() || (!dominant.empty() && ShownByAThirdOfTheBeats(g, dominant))) return dominant;
+    const std::vector<int16_t> repeating = BeatsOfTheRepeatingComplex(g);
+    return repeating.empty() ? dominant : MedianLeadVector(g, repeating);
 }
 
 // The cycle's complex is a ventricular one of its own: unlike the dominant

@@ -270,6 +270,10 @@ void CheckQtAndQtc() {
     // that mean.  Elsewhere the heart rate is the early mean's, never longer.
     const float rate = m.Values[0][ecg_field::kHeartRate];
     if (noise_beats && rate > 0.0f) qtc_rr = std::max(qtc_rr, 15000.0 / rate);
+    // Under heavier noise peaks split the heart's intervals irregularly and
+    // both fall short: the heart's interval joined over the noise peaks
+    // (HeartIntervalOverNoisePeaks) stands for them where it is longer.
+    if (noise_beats) qtc_rr = std::max(qtc_rr, static_cast<double>(HeartIntervalOverNoisePeaks()));
     if (m.Values[0][ecg_field::kQt] > 0.0f && qtc_rr > 0.0)
         m.Values[0][ecg_field::kQtc] = static_cast<float>(m.Values[0][ecg_field::kQt] / std::sqrt(qtc_rr / 250.0));
     wa.mvalues.ReportedQtLimit = wa.qtnorms.QtLimit > 0.0f ? wa.qtnorms.QtLimit : 0.0f;

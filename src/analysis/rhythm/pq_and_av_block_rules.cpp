@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/pwave/atrial_lattice.h"
 #include "analysis/rhythm/blocked_pwave_vote.h"
 #include "analysis/rhythm/midway_p_wave.h"
@@ -130,6 +131,18 @@ bool LongPqWithStrongP(int g, int c, double weight_factor) {
            wa.pwave.PWaveWeight[g][c] > static_cast<long double>(weight_factor) * wa.params.LeadShareFactor;
 }
 
+// The mean a cycle of the group is long against.  Under muscle noise over
+// the complexes the noise peaks taken for beats split the heart's
+// intervals and shorten the group's mean RR to half the heart's interval
+// and less: an interval that no peak split reads as a long cycle, and a
+// noise excursion on its T wave as a blocked P wave.  There the heart's
+// interval joined over the noise peaks (HeartIntervalOverNoisePeaks)
+// stands for the mean where it is longer.
+long double LongCycleMean(int g, int32_t heart_interval) {
+    const long double mean = WA().beatpass.GroupMeanRrInterval[g];
+    return heart_interval > mean ? static_cast<long double>(heart_interval) : mean;
+}
+
 // Long cycles after the RR irregularity tests: a blocked P wave in a cycle
 // well above the group mean (global code 20), and transient AV block when
 // the cycle's own P wave stands far before its QRS.
@@ -142,8 +155,10 @@ void ExamineLongCycles() {
     if (!FlagSet(kFlutterRegular) && !FlagSet(kFlutterIrregular) && scoring_against_fibrillation) {
         const int16_t age = wa.patient.PatientAge;
         int16_t votes = 0;
+        const int32_t heart_interval =
+            MuscleNoiseOverComplexes() && !FastWideRhythm() ? HeartIntervalOverNoisePeaks() : 0;
         for (int g = 1; g <= wa.layout.GroupCount; ++g) {
-            const long double mean = wa.beatpass.GroupMeanRrInterval[g];
+            const long double mean = LongCycleMean(g, heart_interval);
             for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
                 if (!IsLateCode(wa.beatpass.CycleRhythmCode[g][c])) continue;
                 const int16_t rr = Rr(g, c - 1);

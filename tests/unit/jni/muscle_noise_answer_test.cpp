@@ -793,6 +793,43 @@ TEST_F(MuscleNoiseAnswer, InterpolatedVentricularExtrasystolesUnderMuscleNoiseAr
     }
 }
 
+// A sinus rhythm at 60 to 90 per minute under muscle noise of 0.4 and
+// 0.45 mV per limb electrode (the chest electrodes at 0.6 of it) makes no
+// urgent claim, no long QT, no ventricular run and no extrasystole.  The
+// noise peaks detected between the beats split the heart's intervals (down
+// to 0.2 s): with them the mean RR read the heart's QT of 0.41 s as a QTc
+// of 0.50 s, so that the QT was kept under the noise and read as urgent;
+// where the peaks took the normal status, the heart's own beats, measured
+// wide, passed for ventricular ones against the peaks' median complex, and
+// made a run at 208 per minute; single peaks, and beats the noise deformed,
+// were read as extrasystoles, and a heart's interval no peak split as a
+// pause with a blocked atrial extrasystole.  The beats repeat one complex
+// (their lead vectors alike in half the beats and more), the peaks none.
+TEST_F(MuscleNoiseAnswer, HeavyMuscleNoiseOverSinusMakesNoLongQtRunOrExtrasystole) {
+    const auto sinus = [](uint32_t seed, double bpm, int sample_rate) {
+        SyntheticEcgOptions o = SinusAt(seed, bpm);
+        o.sample_rate = sample_rate;
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"sinus 60, 1000/s, 0.4 mV, seed 201", sinus(201, 60, 1000), LeadIUv(0.40), 0.6, 261},
+        {"sinus 60, 250/s, 0.4 mV, seed 202", sinus(202, 60, 250), LeadIUv(0.40), 0.6, 262},
+        {"sinus 90, 250/s, 0.45 mV, seed 202", sinus(202, 90, 250), LeadIUv(0.45), 0.6, 292},
+        {"sinus 60, 500/s, 0.45 mV, seed 201", sinus(201, 60, 500), LeadIUv(0.45), 0.6, 261},
+        {"sinus 75, 500/s, 0.45 mV, seed 201", sinus(201, 75, 500), LeadIUv(0.45), 0.6, 276},
+        {"sinus 90, 1000/s, 0.45 mV, seed 202", sinus(202, 90, 1000), LeadIUv(0.45), 0.6, 292}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {},
+                    {"Удлинение интервала QT", "экстрасистол", "Эпизод", "желудочковой тахикардии", "Фибрилляция"});
+        EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+        EXPECT_EQ(doc["decision"]["regRec"]["code"], "124");
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+}
+
 namespace {
 
 // A right bundle-branch block at 75 per minute.

@@ -4,8 +4,9 @@
 // cycle that shows the dominant complex on time is a beat, one that does not
 // and stands between two beats one step apart a noise peak, one of a
 // deformed complex where a beat is due the beat; a ventricular cycle keeps
-// its kind where its complex is its own and large enough, and a run is an
-// episode where three of its cycles show complexes of their own.
+// its kind where its complex is its own and large enough (between two beats
+// one step apart, an extrasystole's), and a run is an episode where three
+// of its cycles show complexes of their own.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -133,6 +134,49 @@ TEST_F(NoisePeaks, VentricularCyclesKeepTheirKindAtTheSizeOfABeat) {
         Draw(cycles);
         SetAsideNoisePeaksAmongVentricularCycles();
         for (std::size_t k = 0; k < c.cycles.size(); ++k) EXPECT_EQ(Status(5 + static_cast<int>(k)), c.status) << k;
+    }
+}
+
+// Ventricular cycles among beats 200 samples apart: one where a beat is due
+// is that beat, deformed; one between two beats one step apart is a noise
+// peak unless its complex is an extrasystole's (an interpolated one); one
+// followed by a pause, or where the beat is due right after an
+// extrasystole, keeps its kind.
+TEST_F(NoisePeaks, VentricularCyclesBetweenBeatsOrWhereABeatIsDue) {
+    const std::vector<int16_t> small = {20, -30, 10}, own_95 = {-40, 95, 60};
+    const std::vector<int16_t> deformed = {20, 80, 40};  // 0.74 of the size, unlike the dominant complex
+    struct Case {
+        std::string name;
+        std::vector<Cycle> between;  // the cycles after the fourth beat and before the next
+        int32_t after;               // the beat after them
+        bool without_vector;         // the first of them has no lead vector
+        std::vector<uint8_t> status;
+    };
+    const Cycle peak{100, small, rhythm::kVentricular}, extrasystole{100, own_95, rhythm::kVentricular};
+    const Case cases[] = {
+        {"a small complex between beats one step apart", {peak}, 100, false, {rhythm::kExcluded}},
+        {"no lead vector between beats one step apart", {peak}, 100, true, {rhythm::kExcluded}},
+        {"an interpolated extrasystole", {extrasystole}, 100, false, {rhythm::kVentricular}},
+        {"a small complex followed by a pause", {peak}, 300, false, {rhythm::kVentricular}},
+        {"a deformed complex where a beat is due", {{200, deformed, rhythm::kVentricular}}, 200, false,
+         {rhythm::kNormal}},
+        {"a deformed complex due right after an extrasystole",
+         {extrasystole, {100, deformed, rhythm::kVentricular}},
+         200,
+         false,
+         {rhythm::kVentricular, rhythm::kVentricular}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        std::vector<Cycle> cycles = {Beat(), Beat(), Beat(), Beat()};
+        cycles.insert(cycles.end(), c.between.begin(), c.between.end());
+        for (int k = 0; k < 4; ++k) cycles.push_back(Beat(k == 0 ? c.after : 200));
+        Draw(cycles);
+        if (c.without_vector) WA().beatpass.FusedQrsOnset[1][5] = 0;
+        SetAsideNoisePeaksAmongVentricularCyclesBetweenBeats();
+        for (std::size_t k = 0; k < c.status.size(); ++k) EXPECT_EQ(Status(5 + static_cast<int>(k)), c.status[k]) << k;
+        for (int k = 1; k <= 4; ++k) EXPECT_EQ(Status(k), rhythm::kNormal) << k;
     }
 }
 
