@@ -485,6 +485,19 @@ std::vector<int> Compiler::LeadList(const std::string& where, const json& v) {
 }
 
 // Lead quantifier: "in" and "shown".
+//   "ecg" (the default)          lead mode 0, the whole ECG's row
+//   "rule_lead"                  1, in the lead of the rule that reads it
+//   {"first": [leads]}           2, the first listed lead
+//   {"all": [leads]}             4, every listed lead
+//   {"min": m, "of": [leads]}    6, at least m of the listed leads
+//   {"most_of": [leads]}         11, more than half of the listed leads that
+//                                the recording holds (on twelve leads
+//                                {"most_of": ["@all"]} is {"min": 7, ...},
+//                                through two leads both of them); with
+//                                "min": m, and at least m of them
+//   "pairs", "companions"        9, 10, composite rules only (with "of")
+// "shown": [leads] the leads the explanations name, the tested ones by
+// default.
 void Compiler::LowerLeads(Row& r, json& raw, json& s, bool rule) {
     const std::string where = Where(r);
     json in = s.contains("in") ? s["in"] : json("ecg");
@@ -506,6 +519,14 @@ void Compiler::LowerLeads(Row& r, json& raw, json& s, bool rule) {
     } else if (in.is_object() && in.contains("all")) {
         mode = 4;
         test = LeadList(where, in["all"]);
+    } else if (in.is_object() && in.contains("most_of")) {
+        // More than half of the listed leads that the recording holds, and
+        // at least "min" of them where it is given.
+        mode = 11;
+        test = LeadList(where, in["most_of"]);
+        min = in.contains("min") ? in["min"].get<int>() : 0;
+        if (min < 0 || min > static_cast<int>(test.size()))
+            Error(where, "minimum lead count " + std::to_string(min) + " outside 0.." + std::to_string(test.size()));
     } else if (in.is_object() && in.contains("min") && in.contains("of")) {
         mode = 6;
         min = in["min"].get<int>();
@@ -515,7 +536,7 @@ void Compiler::LowerLeads(Row& r, json& raw, json& s, bool rule) {
     } else {
         Error(where, "unknown quantifier " + in.dump());
     }
-    if ((mode == 2 || mode == 4 || mode == 6) && test.empty()) Error(where, "a quantifier over no lead");
+    if ((mode == 2 || mode == 4 || mode == 6 || mode == 11) && test.empty()) Error(where, "a quantifier over no lead");
     std::vector<int> shown = test;
     if (s.contains("shown")) shown = LeadList(where, s["shown"]);
     s.erase("shown");

@@ -24,6 +24,11 @@
 //                        needs a vector that establishes it and one that
 //                        does not
 //
+// The lead quantifier of a condition or rule row, its "in" (LowerLeads):
+// "ecg", "rule_lead", {"first": [...]}, {"all": [...]}, {"min": m, "of":
+// [...]}, {"most_of": [...]} (more than half of the listed leads that the
+// recording holds; with "min": m at least m of them), "pairs", "companions".
+//
 // Steps of Compile:
 //   numbering      explicit "n" first, then "auto" rows take the lowest free
 //                  number that no fixed row of the engine holds

@@ -47,6 +47,7 @@
 #include "analysis/finish/final_stage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -89,6 +90,11 @@ constexpr float kNarrowMarkedQrs = 0.10f;
 // Seconds: a QRS rounded to 0.12 s or more, a wide complex (the bound lies
 // halfway to 0.11 s, clear of the rounding).
 constexpr float kWideQrs = 0.115f;
+// The whole ECG's QRS duration below which a narrow complex under a
+// lighter tremor is read in the averaged cycles, seconds.
+constexpr float kNarrowUnderNoiseQrs = 0.095f;
+// The leads of a whole recording.
+constexpr int kTwelveLeads = 12;
 
 // Runs one operation or step of the stage unless the test hook takes it.
 template <typename F>
@@ -171,6 +177,35 @@ void LeaveNoisePeaksUnmeasured() {
     if (WA().beatresults.NoRepeatingComplex != 0) LeaveQrsAndQtUnmeasured();
 }
 
+// Through fewer than the twelve leads a lighter tremor (0.1 mV per limb
+// electrode) stands over most of the leads recorded, the limb leads'
+// inter-beat swing at 50 to 80 microvolts, where through twelve the
+// quieter chest leads (0.6 of the limb electrodes' noise) keep it below
+// most and the noise over most of the twelve is heavier.  The averaged cycles
+// read the complexes and the T end as clean: the QRS duration measures
+// 0.08 to 0.09 s where the clean draw's is 0.07 to 0.08, while the T-end
+// walks of the single cycles stop 2 to 5 samples late and their QT reads
+// 0.01 to 0.03 s long.  Where the whole ECG's QRS measures narrow (below
+// 0.10 s: a heavier tremor widens a narrow complex to 0.10 s and more) and
+// the averaged cycles, laid over one another at their complexes, read a
+// T end (AveragedCycleQt), the QRS duration is kept, and the QT below a
+// QTc of 0.50 s is the averaged cycles', its QTc by Bazett over the
+// interval the QTc takes.  A QTc of 0.50 s and more, which no lengthening
+// by the noise makes of a normal QT, keeps the QT measured.
+bool TakeMeasuresOfAveragedCycles() {
+    auto& row0 = WA().meas.Measurements.Values[0];
+    const float qrs = row0[ecg_field::kQrs];
+    if (WA().layout.LeadCount >= kTwelveLeads || !(qrs > 0.0f) || qrs >= kNarrowUnderNoiseQrs) return false;
+    const float qt = AveragedCycleQt();
+    const double rr = QtcRrInterval();
+    if (!(qt > 0.0f) || !(rr > 0.0)) return false;
+    if (row0[ecg_field::kQtc] >= kNoiseProofQtc) return true;
+    row0[ecg_field::kQt] = static_cast<float>(static_cast<double>(RoundHalfEven(100.0 * qt)) / 100.0);
+    row0[ecg_field::kQtc] =
+        static_cast<float>(static_cast<double>(RoundHalfEven(100.0 * qt / std::sqrt(rr / 250.0))) / 100.0);
+    return true;
+}
+
 // Muscle noise over a heart's complexes (MuscleNoiseOverComplexes): the
 // inter-beat swing of most leads is 60 microvolts or more.  The onset
 // and end walks of the complexes stop at the noise excursions on each side
@@ -205,6 +240,7 @@ void LeaveWidthUnderNoiseUnmeasured() {
         return;
     }
     const float qrs = row0[ecg_field::kQrs];
+    if (TakeMeasuresOfAveragedCycles()) return;
     if (row0[ecg_field::kQtc] < kNoiseProofQtc) LeaveQrsAndQtUnmeasured();
     row0[ecg_field::kQrs] = AveragedComplexesWide() ? qrs : 0.0f;
 }

@@ -261,19 +261,7 @@ void CheckQtAndQtc() {
         if (measured / std::sqrt(rr) < 0.36) measured = 0.0f;
         m.Values[0][ecg_field::kQt] = measured;
     }
-    const bool noise_beats = MuscleNoiseOverComplexes() && !FastWideRhythm();
-    double qtc_rr = noise_beats ? wa.cycles.MeanRrInterval : wa.beatresults.SavedMeanRrInterval;
-    // Noise peaks kept among the beats still split some intervals, and their
-    // mean reads a normal QT as a QTc of 0.50 s and more.  Where the beats'
-    // main peaks repeat one interval the heart rate read is the rhythm's
-    // (TakeRatesOfRegularBeatsUnderNoise): its longer interval stands for
-    // that mean.  Elsewhere the heart rate is the early mean's, never longer.
-    const float rate = m.Values[0][ecg_field::kHeartRate];
-    if (noise_beats && rate > 0.0f) qtc_rr = std::max(qtc_rr, 15000.0 / rate);
-    // Under heavier noise peaks split the heart's intervals irregularly and
-    // both fall short: the heart's interval joined over the noise peaks
-    // (HeartIntervalOverNoisePeaks) stands for them where it is longer.
-    if (noise_beats) qtc_rr = std::max(qtc_rr, static_cast<double>(HeartIntervalOverNoisePeaks()));
+    const double qtc_rr = QtcRrInterval();
     if (m.Values[0][ecg_field::kQt] > 0.0f && qtc_rr > 0.0)
         m.Values[0][ecg_field::kQtc] = static_cast<float>(m.Values[0][ecg_field::kQt] / std::sqrt(qtc_rr / 250.0));
     wa.mvalues.ReportedQtLimit = wa.qtnorms.QtLimit > 0.0f ? wa.qtnorms.QtLimit : 0.0f;
@@ -347,6 +335,24 @@ void SetPatientCells() {
 }
 
 }  // namespace
+
+double QtcRrInterval() {
+    const WorkArea& wa = WA();
+    const bool noise_beats = MuscleNoiseOverComplexes() && !FastWideRhythm();
+    double qtc_rr = noise_beats ? wa.cycles.MeanRrInterval : wa.beatresults.SavedMeanRrInterval;
+    // Noise peaks kept among the beats still split some intervals, and their
+    // mean reads a normal QT as a QTc of 0.50 s and more.  Where the beats'
+    // main peaks repeat one interval the heart rate read is the rhythm's
+    // (TakeRatesOfRegularBeatsUnderNoise): its longer interval stands for
+    // that mean.  Elsewhere the heart rate is the early mean's, never longer.
+    const float rate = wa.meas.Measurements.Values[0][ecg_field::kHeartRate];
+    if (noise_beats && rate > 0.0f) qtc_rr = std::max(qtc_rr, 15000.0 / rate);
+    // Under heavier noise peaks split the heart's intervals irregularly and
+    // both fall short: the heart's interval joined over the noise peaks
+    // (HeartIntervalOverNoisePeaks) stands for them where it is longer.
+    if (noise_beats) qtc_rr = std::max(qtc_rr, static_cast<double>(HeartIntervalOverNoisePeaks()));
+    return qtc_rr;
+}
 
 void ComputeGlobalMeasurements() {
     WorkArea& wa = WA();

@@ -28,8 +28,13 @@ void ClassifyWavePhases(int16_t lead);
 void AssembleLeadResults();
 // QT of the ECG into MeasuredQt (seconds, 0 when none is found).
 void MeasureQt();
+// The QT of the leads' averaged cycles (seconds, 0 where they read none or
+// their cycles were not laid over one another at their complexes).
+float AveragedCycleQt();
 // Whole-ECG cells of Measurements, the T-P segment tables and the rates.
 void ComputeGlobalMeasurements();
+// The RR interval the QTc is taken over (Bazett), samples at 250 per second.
+double QtcRrInterval();
 // Whole-ECG intervals to hundredths of a second; the QT limit into row 1.
 void RoundResults();
 // Takes out of each lead's small amplitudes what its atrial waves or noise

@@ -120,6 +120,17 @@ bool EstimateLeadQt(int16_t lead, const CycleQts& q, float& qt, float& weight) {
     return true;
 }
 
+enum class QtBand { kShort, kNormal, kLong };
+
+QtBand BandOf(float qt) {
+    const QtNorms& norms = WA().qtnorms;
+    if (qt < norms.QtNormMinSamples) return QtBand::kShort;
+    if (qt > norms.QtNormMaxSamples) return QtBand::kLong;
+    return QtBand::kNormal;
+}
+
+}  // namespace
+
 // The QT of the averaged cycles under muscle noise over the complexes
 // (seconds, 0 where none is read): the mean of the leads' averaged QTs
 // weighted by their T phases, over the leads whose averaged T phase exceeds
@@ -155,17 +166,6 @@ float AveragedCycleQt() {
     if (averaged_size < kCoherentShare * cycle_size) return 0.0f;
     return h > 0.0f ? static_cast<float>(static_cast<double>(s) / h) : 0.0f;
 }
-
-enum class QtBand { kShort, kNormal, kLong };
-
-QtBand BandOf(float qt) {
-    const QtNorms& norms = WA().qtnorms;
-    if (qt < norms.QtNormMinSamples) return QtBand::kShort;
-    if (qt > norms.QtNormMaxSamples) return QtBand::kLong;
-    return QtBand::kNormal;
-}
-
-}  // namespace
 
 void MeasureQt() {
     WorkArea& wa = WA();

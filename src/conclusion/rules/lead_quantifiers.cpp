@@ -11,6 +11,11 @@
 //   6 and up   a share           in each recorded listed lead  the number of leads with
 //                                                              exactly 1, when it reaches
 //                                                              the minimum and the share
+//   11         most recorded     in each recorded listed lead  the number of leads with
+//                                                              exactly 1, when it is more
+//                                                              than half of the leads
+//                                                              decided and reaches the
+//                                                              minimum
 //
 // A share needs the leads that held plus the missing ones to reach the
 // minimum m, the leads that held to reach 0.35 x m and, on a 12-lead ECG,
@@ -25,6 +30,15 @@
 // up, show nothing (result 0, DecisionNotShown 1); so does a decision in a
 // recorded lead that shows nothing.  A share holds there only where its
 // holding leads reach the minimum.
+//
+// Most of the recorded leads counts against the leads the recording holds,
+// not against the list: a property of most leads (the noise between
+// the beats) is read alike through twelve leads, six limb leads or two.
+// The leads not recorded, and a decision in a recorded lead that shows
+// nothing, are left out on both sides of the count; with no listed lead
+// decided it holds nowhere, and on a recording of the limb leads it then
+// shows nothing.  Its minimum (0 for none) keeps it from holding on fewer
+// leads than a property of most leads is read on.
 #include <cstdint>
 
 #include "analysis/work_area.h"
@@ -72,6 +86,29 @@ void KeepOnlyLead(int16_t lead) {
     s.ConditionLeads[1] = ToByte(lead);
 }
 
+// Most of the recorded leads: `result` the number of listed leads in
+// which the row held (exactly 1), 0 unless that is more than half of those
+// decided and `minimum` or more.
+void DecideInMostRecorded(uint8_t& result, int kind, int16_t minimum, Ott leads, bool limb_lead_recording) {
+    RuleStack& s = CA().ecg.rules;
+    result = 0;
+    int decided = 0;
+    uint8_t value = 0;
+    for (int j = 1; j <= kLeadListLength && leads[j] > 0; ++j) {
+        const int16_t lead = ToInt16(leads[j]);
+        if (IsLeadAvailable(kind, lead) == 0) continue;
+        DecideInLead(value, kind, lead);
+        if (limb_lead_recording && s.DecisionNotShown != 0) continue;
+        ++decided;
+        if (value == 1) {
+            ++result;
+            KeepLead(lead);
+        }
+    }
+    s.DecisionNotShown = limb_lead_recording && decided == 0 ? 1 : 0;
+    if (2 * result <= decided || result < minimum) result = 0;
+}
+
 }  // namespace
 
 void EvalInLeads(uint8_t& result, int kind, int16_t leadMode, int16_t minimum, Ott leads) {
@@ -93,6 +130,11 @@ void EvalInLeads(uint8_t& result, int kind, int16_t leadMode, int16_t minimum, O
             result = 0;
             s.DecisionNotShown = limb_lead_recording ? 1 : 0;
         }
+        return;
+    }
+
+    if (leadMode == kLeadModeMostRecorded) {
+        DecideInMostRecorded(result, kind, minimum, leads, limb_lead_recording);
         return;
     }
 

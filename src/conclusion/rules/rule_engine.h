@@ -57,9 +57,10 @@ void EvalCountRule(uint8_t& result);
 // 3, 9 the condition rows, 5 the composite rule; any other kind evaluates
 // nothing) under the lead quantifier `leadMode`: below 2 the whole ECG, 2 the
 // first listed lead, 3..5 every listed lead, 6 and above at least `minimum`
-// of the listed leads, whose result is the number of leads in which the row
-// held.  Keeps up to three of those leads in ConditionLeads and their number
-// in ConditionLeadCount.
+// of the listed leads, 11 more than half of the listed leads the recording
+// holds and at least `minimum`; the result of these two is the number of
+// leads in which the row held.  Keeps up to three of those leads in
+// ConditionLeads and their number in ConditionLeadCount.
 void EvalInLeads(uint8_t& result, int kind, int16_t leadMode, int16_t minimum, Ott leads);
 
 // ---------------------------------------------------------------------------

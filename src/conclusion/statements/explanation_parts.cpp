@@ -1,6 +1,7 @@
 // The parts every condition printer is made of: the name of a measurement
 // column, a relation, a value in its column's unit, and the lead text of a
 // row.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "conclusion/conclusion_area.h"
 #include "conclusion/statements/explanation_printers.h"
 #include "conclusion/statements/explanation_texts.h"
+#include "conclusion/tables/shown_leads.h"
 
 namespace ecg {
 namespace {
@@ -30,6 +32,7 @@ constexpr int kModeInRuleLead = 1;     // in the enclosing rule's lead: no lead 
 constexpr int kLastListMode = 5;       // 2..5 name the row's own list
 constexpr int kModeAllButListed = 5;   // every lead but the listed ones: named, not marked
 constexpr int kModeShareButListed = 8; // a share of the leads but the listed ones: not marked
+constexpr int kModeShare = 6;          // at least the minimum of the listed leads
 constexpr int kModePairs = 9;          // per-lead rule pairs: the listed leads
 constexpr int kLastLeadMode = 10;
 
@@ -49,6 +52,15 @@ void WriteHeldLeads(int32_t lead_mode) {
         Write(LeadName(lead) + " ");
         if (lead_mode != kModeShareButListed) MarkStatementLead(lead);
     }
+}
+
+// The share that more than half of the listed leads the recording holds,
+// and at least `minimum` of them, makes: their least number.
+int32_t MostOfTheRecordedLeads(int32_t minimum, const Ott& leads) {
+    int32_t recorded = 0;
+    for (int j = 1; j <= kLeadListLength; ++j)
+        if (leads[j] > 0 && LeadRecorded(ToInt16(leads[j]))) ++recorded;
+    return std::max(recorded / 2 + 1, minimum);
 }
 
 }  // namespace
@@ -135,6 +147,11 @@ void PrintConditionLeads(int caller_kind, int32_t mark, int32_t lead_mode, int32
         const int depth = CA().ecg.rules.RuleStackDepth;
         if (depth != 0)
             for (int i = 0; i <= depth; ++i) Write(kNestingIndent);
+    }
+    if (lead_mode == kLeadModeMostRecorded) {
+        // Listed as the share it is on this recording.
+        minimum = MostOfTheRecordedLeads(minimum, leads);
+        lead_mode = kModeShare;
     }
     if (lead_mode < 1 || lead_mode > kLastLeadMode) ThrowIndexError(lead_mode, 1, kLastLeadMode);
     Write(" " + Phrase(kLeadModeBase + lead_mode));

@@ -95,7 +95,9 @@ struct Usl0 {
 // Relation 1 <, 2 <=, 3 >, 4 >=, 5 differs by at least; LeadMode 0 whole ECG,
 // 1 inside a rule in the rule's lead, 2 first listed lead, 3..5 every listed
 // lead, 6 and above at least MinLeads of the listed leads (composite rules
-// also 9 and 10).
+// also 9 and 10), except 11: more than half of the listed leads that the
+// recording holds, and at least MinLeads of them.
+inline constexpr int32_t kLeadModeMostRecorded = 11;
 
 // Coded-property condition (kind 1).
 struct Usl1 {

@@ -638,3 +638,93 @@ TEST_F(MuscleNoiseMeasures, NoiseStepsReadAlikeInLeadGroupsAndTwoLeads) {
         EXPECT_NE(doc["commonRec"]["code"], "7");
     }
 }
+
+// A QTc of 0.56 s at 60 per minute under 0.15 and 0.2 mV per limb electrode
+// recorded through fewer leads: I and II (the other limb leads derived from
+// them), II and V5, the six limb leads, and I, II, III and aVR in the first
+// of three lead groups of four.  Muscle noise stands over most of the leads
+// the recording holds, the noise widens the complexes to 0.10 s and more,
+// and the QRS duration (and in some draws the QT) is left unmeasured: the
+// recording is asked for again beside what was read, as through twelve
+// leads.  Most of the twelve leads, counted as seven, were
+// never noisy through fewer than seven: nothing was asked for, and through
+// I and II a draw read "-Ритм не определён" at level 2.  The same
+// recordings without noise ask for nothing.
+TEST_F(MuscleNoiseMeasures, MeasureUnmeasuredThroughFewerLeadsAsksForAnotherRecording) {
+    struct Layout {
+        const char* name;
+        LeadGroups groups;
+        std::vector<int> leads;
+    };
+    const Layout i_ii{"I and II", LeadGroups::kOne, {1, 2}};
+    const Layout ii_v5{"II and V5", LeadGroups::kOne, {2, 11}};
+    const Layout limb{"six limb leads", LeadGroups::kOne, {1, 2, 3, 4, 5, 6}};
+    const Layout four{"I, II, III, aVR of three groups of four", LeadGroups::kThreeOfFour, {1, 2, 3, 4}};
+    struct Case {
+        Layout layout;
+        uint32_t heart;
+        double mv;
+        uint32_t muscle_seed;
+    };
+    const Case cases[] = {{i_ii, 103, 0.2, 22},  {i_ii, 103, 0.15, 22}, {ii_v5, 103, 0.2, 22}, {ii_v5, 105, 0.15, 22},
+                          {limb, 101, 0.2, 11},  {limb, 105, 0.15, 22}, {four, 103, 0.2, 22}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.layout.name << ", heart " << c.heart << ", " << c.mv << " mV, noise "
+                                        << c.muscle_seed);
+        const NoisyDraw draw{"QTc 0.56, 250/s", AtRate(LongQt60(c.heart), 250), LeadIUv(c.mv), kChestShare,
+                             c.muscle_seed};
+        const ordered_json doc = AnswerUnderNoiseStoredAs(draw, draw.uv, c.layout.groups, c.layout.leads);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+        EXPECT_EQ(WholeEcgValue(tpar::ecg_field::kQrs), 0.0f);
+        ExpectAskedForAnotherRecording(doc, lines);
+    }
+    for (const Layout& l : {i_ii, ii_v5, limb, four}) {
+        SCOPED_TRACE(l.name);
+        const NoisyDraw draw{"QTc 0.56, 250/s", AtRate(LongQt60(103), 250), 0, kChestShare, 1};
+        const ordered_json clean = AnswerUnderNoiseStoredAs(draw, 0, l.groups, l.leads);
+        const std::vector<std::string> lines = ConclusionLines(clean);
+        EXPECT_GT(WholeEcgValue(tpar::ecg_field::kQrs), 0.0f);
+        EXPECT_EQ(clean["decision"]["regRec"]["code"].get<std::string>().find("124"), std::string::npos);
+        ExpectLines(lines, {"-Синусовый ритм"}, {kUnreadable});
+    }
+}
+
+// A QTc of 0.56 s at 60 per minute under 0.1 mV per limb electrode recorded
+// through fewer leads: the limb leads alone carry 50 to 80 microvolts of
+// inter-beat swing and the noise stands over most of the leads the
+// recording holds, where the quieter chest leads of twelve keep it below
+// most.  The averaged cycles read the narrow complex and the T end as in
+// the clean draw: the QRS duration is measured within 0.02 s of the clean
+// draw's, and the answer is the clean draw's, line for line, level and
+// "cito", asking for no other recording.  The QRS duration was left
+// unmeasured there.
+TEST_F(MuscleNoiseMeasures, LightNoiseThroughFewerLeadsKeepsQrsAndQtOfAveragedCycles) {
+    struct Case {
+        const char* name;
+        LeadGroups groups;
+        std::vector<int> leads;
+        uint32_t heart, muscle_seed;
+    };
+    const Case cases[] = {{"I and II", LeadGroups::kOne, {1, 2}, 103, 11},
+                          {"six limb leads", LeadGroups::kOne, {1, 2, 3, 4, 5, 6}, 101, 22},
+                          {"I, II, III, aVR", LeadGroups::kOne, {1, 2, 3, 4}, 105, 22},
+                          {"I, II, III, aVR of three groups of four", LeadGroups::kThreeOfFour, {1, 2, 3, 4}, 101, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << ", heart " << c.heart << ", noise " << c.muscle_seed);
+        const NoisyDraw draw{"QTc 0.56, 250/s", AtRate(LongQt60(c.heart), 250), LeadIUv(0.1), kChestShare,
+                             c.muscle_seed};
+        const ordered_json clean = AnswerUnderNoiseStoredAs(draw, 0, c.groups, c.leads);
+        const float clean_qrs = WholeEcgValue(tpar::ecg_field::kQrs);
+        const ordered_json doc = AnswerUnderNoiseStoredAs(draw, draw.uv, c.groups, c.leads);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+        EXPECT_GT(clean_qrs, 0.0f);
+        EXPECT_NEAR(WholeEcgValue(tpar::ecg_field::kQrs), clean_qrs, kQrsAsClean);
+        EXPECT_GE(WholeEcgValue(tpar::ecg_field::kQtc), 0.5f);
+        EXPECT_EQ(lines, ConclusionLines(clean)) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
+        EXPECT_EQ(doc["decision"]["regRec"]["code"].get<std::string>().find("124"), std::string::npos);
+    }
+}

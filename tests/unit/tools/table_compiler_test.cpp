@@ -123,6 +123,33 @@ TEST(TableCompiler, TermReadFalseWhereItShowsNothing) {
     EXPECT_EQ(row["TermNegated"], json::parse("[2, 1, 0]")) << row.dump();
 }
 
+// The lead quantifiers of a row lowered to its lead mode, minimum and lead
+// list: a share of seven of the twelve leads, and more than half of those
+// the recording holds.
+TEST(TableCompiler, LeadQuantifiersLowered) {
+    json source = SmallSource();
+    source["Usl2"] = json::parse(R"([
+        { "id": "pq_ok", "Param": "PQ", "Relation": ">=", "Threshold": "0.10 s" },
+        { "id": "noisy_seven", "Param": "noise", "Relation": ">=", "Threshold": "0.6 mm", "in": { "min": 7, "of": ["@all"] } },
+        { "id": "noisy_most", "Param": "noise", "Relation": ">=", "Threshold": "0.6 mm", "in": { "most_of": ["@all"] } },
+        { "id": "noisy_most_limb", "Param": "noise", "Relation": ">=", "Threshold": "0.6 mm",
+          "in": { "most_of": ["@limb"], "min": 2 }, "shown": ["II"] } ])");
+    const auto set = table_compiler::Compile(source);
+    EXPECT_TRUE(set.warnings.empty()) << set.warnings.front();
+    auto row = [&](const char* id) { return set.description["us2.dta"][set.map["ids"][id]["n"].get<int>() - 1]; };
+    const json twelve = json::parse("[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]");
+    EXPECT_EQ(row("noisy_seven")["LeadMode"], 6);
+    EXPECT_EQ(row("noisy_seven")["MinLeads"], 7);
+    EXPECT_EQ(row("noisy_most")["LeadMode"], 11);
+    EXPECT_EQ(row("noisy_most").value("MinLeads", 0), 0);
+    EXPECT_EQ(row("noisy_most")["TestLeads"], twelve);
+    EXPECT_EQ(row("noisy_most")["ShownLeads"], twelve);
+    EXPECT_EQ(row("noisy_most_limb")["LeadMode"], 11);
+    EXPECT_EQ(row("noisy_most_limb")["MinLeads"], 2);
+    EXPECT_EQ(row("noisy_most_limb")["TestLeads"], json::parse("[1, 2, 3, 4, 5, 6]"));
+    EXPECT_EQ(row("noisy_most_limb")["ShownLeads"], json::parse("[2]"));
+}
+
 struct BadCase {
     const char* name;
     const char* patch;  // JSON merge patch of the small source
@@ -170,6 +197,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"SentinelUnderExplainedBranch",
                 R"({"Usl5": [ { "id": "sinus", "Terms": ["@p_pos_II", "c1:169"] } ]})",
                 "sentinel row Usl1 us1.dta row 169 under an explained branch"},
+        BadCase{"MostOfMoreThanListed",
+                R"({"Usl2": [ { "id": "pq_ok", "Param": "PQ", "Relation": ">=", "Threshold": "0.10 s", "in": { "most_of": ["I", "II"], "min": 3 } } ]})",
+                "minimum lead count 3 outside 0..2"},
+        BadCase{"MostOfNoLead",
+                R"({"Usl2": [ { "id": "pq_ok", "Param": "PQ", "Relation": ">=", "Threshold": "0.10 s", "in": { "most_of": [] } } ]})",
+                "a quantifier over no lead"},
         BadCase{"WholeEcgColumnPerLead",
                 R"({"Usl2": [ { "id": "pq_ok", "Param": "sokolow", "Relation": ">=", "Threshold": "35 mm", "in": { "first": ["V1"] } } ]})",
                 "never written in the lead rows"},

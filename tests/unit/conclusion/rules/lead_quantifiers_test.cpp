@@ -1,6 +1,6 @@
 // Lead quantifiers: a threshold row (field 5 above 1.0) decided over the
-// whole ECG, one lead, every listed lead and a share of them, on ECGs that
-// lack some of the listed leads, with the leads kept.
+// whole ECG, one lead, every listed lead, a share of them and most of those
+// recorded, on ECGs that lack some of the listed leads, with the leads kept.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -20,6 +20,7 @@ constexpr int16_t kWholeEcg = 0;
 constexpr int16_t kOneLead = 2;
 constexpr int16_t kEveryLead = 3;
 constexpr int16_t kShare = 6;
+constexpr int16_t kMostRecorded = 11;
 
 class LeadQuantifiers : public ProcessStateTest {
 protected:
@@ -190,6 +191,56 @@ TEST_F(LeadQuantifiers, AShareCountsOnlyValuesOfExactlyOne) {
     EvalInLeads(result, 5, kShare, 2, LeadList({1, 2, 3}));
     EXPECT_EQ(result, 3);
     EXPECT_EQ(Kept(), std::vector<int>({1, 2, 3}));
+}
+
+// More than half of the listed leads the recording holds, against a share
+// of seven of the list: alike on twelve leads, while through two leads or
+// the six limb leads (read with the leads they hold) only the count against
+// the recorded leads can hold, and with a minimum of two never one lead
+// alone.  The leads in which the row held are kept whether or not they are
+// most.
+TEST_F(LeadQuantifiers, MostOfTheRecordedLeadsCountsAgainstTheLeadsRecorded) {
+    struct Case {
+        const char* name;
+        std::vector<int> ecgLeads;
+        std::vector<int> trueLeads;
+        Ott list;
+        uint8_t expected;
+        uint8_t sevenOfTheList;  // the share of seven
+        uint8_t notShown;
+        std::vector<int> kept;
+        int16_t minimum = 0;
+    };
+    const Ott all = LeadList({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    const std::vector<int> limb = {1, 2, 3, 4, 5, 6};
+    const std::vector<Case> cases = {
+        {"twelve leads, 7 true", kTwelveLeads, {1, 2, 3, 4, 5, 6, 7}, all, 7, 7, 0, {1, 2, 3}},
+        {"twelve leads, 6 true: half is not most", kTwelveLeads, {1, 2, 3, 4, 5, 6}, all, 0, 0, 0, {1, 2, 3}},
+        {"I and II, both true", {1, 2}, {1, 2}, all, 2, 0, 0, {1, 2}},
+        {"II and V5, one true", {2, 11}, {2}, all, 0, 0, 0, {2}},
+        {"I, II, III, aVR, 3 true", {1, 2, 3, 4}, {1, 2, 4}, all, 3, 3, 0, {1, 2, 4}},
+        {"I, II, III, aVR, 2 true", {1, 2, 3, 4}, {1, 2}, all, 0, 0, 0, {1, 2}},
+        {"six limb leads, 4 true", limb, {1, 2, 3, 6}, all, 4, 0, 0, {1, 2, 3}},
+        {"six limb leads, 3 true", limb, {1, 2, 3}, all, 0, 0, 0, {1, 2, 3}},
+        {"six limb leads, a list of chest leads shows nothing", limb, limb, LeadList({7, 8, 9}), 0, 0, 1, {}},
+        {"the list ends at its first 0", kTwelveLeads, {1, 2}, LeadList({1, 2, 0, 3}), 2, 0, 0, {1, 2}},
+        {"II alone, true", {2}, {2}, all, 1, 0, 0, {2}},
+        {"II alone, true, at least two", {2}, {2}, all, 0, 0, 0, {2}, 2},
+        {"I and II, both true, at least two", {1, 2}, {1, 2}, all, 2, 0, 0, {1, 2}, 2},
+        {"twelve leads, 7 true, at least eight", kTwelveLeads, {1, 2, 3, 4, 5, 6, 7}, all, 0, 7, 0, {1, 2, 3}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        SetEcgLeads(c.ecgLeads);
+        ThresholdAbove(1, kRField, 1.0f);
+        CA().ecg.current.ThresholdConditionPtr = 1;
+        for (int l : c.trueLeads) SetField({l}, kRField, 2.0f);
+        EXPECT_EQ(Decide(kShare, 7, c.list), c.sevenOfTheList);
+        EXPECT_EQ(Decide(kMostRecorded, c.minimum, c.list), c.expected);
+        EXPECT_EQ(CA().ecg.rules.DecisionNotShown, c.notShown);
+        EXPECT_EQ(Kept(), c.kept);
+    }
 }
 
 TEST_F(LeadQuantifiers, AKindWithoutAnEvaluatorDecidesNothing) {

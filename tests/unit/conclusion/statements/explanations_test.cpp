@@ -591,6 +591,37 @@ TEST_F(Explanations, ListingFormatPrintsWholeRows) {
                          }));
 }
 
+// A row over most of the leads the recording holds is listed as the share
+// it makes on the recording: more than half of its listed leads recorded,
+// and at least its minimum.
+TEST_F(Explanations, ListingFormatNamesMostOfTheRecordedLeadsAsTheirShare) {
+    struct Case {
+        std::vector<int16_t> leads;
+        int32_t minimum;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 2, " Усл.2. 5  Трем >=  6.0 мм          хоть в 7 отв I II III AVR AVL AVF V1 V2 V3 V4 V5 V6 "},
+        {{1, 2, 3, 4, 5, 6}, 0, " Усл.2. 5  Трем >=  6.0 мм          хоть в 4 отв I II III AVR AVL AVF "},
+        {{1, 2}, 0, " Усл.2. 5  Трем >=  6.0 мм          хоть в 2 отв I II "},
+        {{2}, 2, " Усл.2. 5  Трем >=  6.0 мм          хоть в 2 отв II "},
+    };
+    for (const Case& c : cases) {
+        ResetProcessState();
+        SetUp();
+        CA().ecg.explanation.ExplanationMode = 0;
+        LeadLayoutState& layout = WA().layout;
+        layout.LeadOrder.Fill(0);
+        layout.LeadCount = static_cast<uint8_t>(c.leads.size());
+        for (std::size_t k = 0; k < c.leads.size(); ++k) layout.LeadOrder[static_cast<int>(k) + 1] = c.leads[k];
+        Usl2& row = Threshold(5, 44, 4, 6.0f);
+        row.LeadMode = kLeadModeMostRecorded, row.MinLeads = c.minimum;
+        row.ShownLeads = LeadList({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+        ExplainCondition(2, 5);
+        EXPECT_EQ(Channel(), (Lines{c.line, ""}));
+    }
+}
+
 // The fast-wide mark of the beats (coded property 50) is named with its
 // value and closes its line, listed or explained.
 TEST_F(Explanations, FastWideRhythmRowNamesTheMark) {
