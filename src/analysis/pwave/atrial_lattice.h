@@ -26,7 +26,8 @@ struct AtrialLattice {
     // The lattice's P waves walk through the RR intervals: neighbouring
     // cycles on it step their PQ by 0.04 s or more, twice at least (the
     // step taken over the mean RR interval); or the averaged P wave holds
-    // it at points that stand at more than one distance from the QRS.
+    // it at points that stand at more than one distance from the QRS, none
+    // of them one before which a P wave stands in every cycle.
     bool dissociated = false;
 };
 
