@@ -1,8 +1,10 @@
 // The lattice of a regular atrial rhythm under muscle noise (see
 // atrial_lattice.h).  The search, per group:
 //   1. the gate: the ventricular rhythm is slow and regular, the
-//      averaged PQ settles no conduction (0, too long to lead a complex, 0.4 s or more, or one
-//      that fewer than half the cycles' own P waves stand at);
+//      averaged PQ settles no conduction (0, too long to lead a complex,
+//      0.4 s or more, one that fewer than half the cycles' own P waves
+//      stand at, or one at which the P wave averaged before every cycle
+//      does not stand);
 //   2. every cycle with a P wave of its own gives a P position, its QRS
 //      onset less its PQ; a cycle whose P wave was taken from an earlier
 //      wave gives a position for step 4's averaged trials only;
@@ -23,11 +25,13 @@
 //      nowhere between the points (not halfway, as on a lattice of twice
 //      the atrial interval, nor as the waves of a fibrillation stand);
 //      a lattice of enough positions is held against the same evidence,
-//      and one that it does not hold and whose P waves do not walk through
-//      the RR intervals (step 5) gives way to a lattice it holds; one whose
-//      P waves walk but that it does not hold is refitted by it within a
-//      few samples (positions within 0.024 s of their points leave the
-//      interval uncertain by that much) and kept so where it then holds it;
+//      and one that it does not hold, whose interval does not fill the
+//      RR interval a whole number of times, and whose P waves do not walk
+//      through the RR intervals (step 5) gives way to a lattice it holds;
+//      one whose P waves walk but that it does not hold is refitted by it
+//      within a few samples (positions within 0.024 s of their points leave
+//      the interval uncertain by that much) and kept so where it then holds
+//      it;
 //   5. the lattice's P waves are dissociated from the ventricles when the
 //      RR interval stands 0.04 s or more from every whole multiple of the
 //      atrial interval, and neighbouring cycles on the lattice step their
@@ -35,8 +39,9 @@
 //      interval are soon found among noise excursions; a walk of the PQ
 //      over three cycles is not); of a lattice whose averaged P wave
 //      stands, no neighbouring cycles on it step their PQ by less, and its
-//      points do not meet the T-P stretches at one distance from the QRS
-//      (P waves conducted at one PQ).
+//      points do not meet the T-P stretches at one distance from the QRS,
+//      nor recur at a distance before which the P wave stands in every
+//      cycle (P waves conducted at one PQ).
 #include "analysis/pwave/atrial_lattice.h"
 
 #include <cmath>
@@ -195,36 +200,22 @@ struct AveragedP {
     int parity_points[2] = {0, 0};
 };
 
-// The P wave averaged at the points anchor + k x interval that lie in a
-// T-P stretch of group g (from the end of a T wave to the next QRS onset):
-// per point its agreement with the hump of the other points summed over
-// the group's leads, each lead weighing with its own averaged hump (so that
-// the leads the P wave shows in count, and a point adds nothing to the
-// weights it is held against).
-
-AveragedP AveragedPWave(const GroupSums& sums, int g, Real anchor, Real interval) {
+// The P wave averaged at the points `at` (samples at 250 per second), each
+// counted with its parity (0 even, 1 odd): per point its agreement with the
+// hump of the other points summed over the group's leads, each lead
+// weighing with its own averaged hump (so that the leads the P wave shows
+// in count, and a point adds nothing to the weights it is held against).
+AveragedP AveragedPWaveAt(const GroupSums& sums, const std::vector<int32_t>& at, const std::vector<int>& parity) {
     const WorkArea& wa = WA();
     AveragedP out;
-    const int n = wa.cycles.CycleCount[g];
     const std::size_t leads = static_cast<std::size_t>(wa.layout.ChannelsPerGroup);
     std::vector<Real> hump;  // [point x leads + slot - 1]
-    std::vector<int> parity;
-    for (int c = 1; c <= n + 1; ++c) {
-        const int32_t start = wa.twave.TEnd[g][c - 1];
-        const int32_t end = c <= n ? wa.beatpass.FusedQrsOnset[g][c] : wa.time.SampleCount;
-        if (start <= 0 || end <= start) continue;
-        const Real lo = static_cast<Real>(start + kZeroLine + kSmoothHalf);
-        const Real hi = static_cast<Real>(end - kHumpTo - kSmoothHalf);
-        for (Real k = std::ceil((lo - anchor) / interval); anchor + k * interval <= hi; k += 1.0) {
-            const int32_t t = RoundHalfEven(static_cast<double>(anchor + k * interval));
-            for (std::size_t slot = 1; slot <= leads; ++slot) {
-                const int s = static_cast<int>(slot);
-                hump.push_back(sums.SmoothedMean(s, t + kHumpFrom, t + kHumpTo) -
-                               sums.SmoothedMean(s, t - kZeroLine, t - 1));
-            }
-            parity.push_back(std::fmod(std::fabs(k), 2.0) > 0.5 ? 1 : 0);
+    for (const int32_t t : at)
+        for (std::size_t slot = 1; slot <= leads; ++slot) {
+            const int s = static_cast<int>(slot);
+            hump.push_back(sums.SmoothedMean(s, t + kHumpFrom, t + kHumpTo) -
+                           sums.SmoothedMean(s, t - kZeroLine, t - 1));
         }
-    }
     out.points = static_cast<int>(parity.size());
     if (out.points < kFewestPoints) return out;
     std::vector<Real> sum(leads, 0.0), score;
@@ -249,6 +240,28 @@ AveragedP AveragedPWave(const GroupSums& sums, int g, Real anchor, Real interval
     out.t = var > 0.0 ? out.mean / std::sqrt(var / out.points) : 0.0;
     out.size = out.mean > 0.0 ? std::sqrt(out.mean / static_cast<Real>(out.points - 1)) : 0.0;
     return out;
+}
+
+// The P wave averaged at the points anchor + k x interval that lie in a
+// T-P stretch of group g (from the end of a T wave to the next QRS onset),
+// their parity that of k.
+AveragedP AveragedPWave(const GroupSums& sums, int g, Real anchor, Real interval) {
+    const WorkArea& wa = WA();
+    const int n = wa.cycles.CycleCount[g];
+    std::vector<int32_t> at;
+    std::vector<int> parity;
+    for (int c = 1; c <= n + 1; ++c) {
+        const int32_t start = wa.twave.TEnd[g][c - 1];
+        const int32_t end = c <= n ? wa.beatpass.FusedQrsOnset[g][c] : wa.time.SampleCount;
+        if (start <= 0 || end <= start) continue;
+        const Real lo = static_cast<Real>(start + kZeroLine + kSmoothHalf);
+        const Real hi = static_cast<Real>(end - kHumpTo - kSmoothHalf);
+        for (Real k = std::ceil((lo - anchor) / interval); anchor + k * interval <= hi; k += 1.0) {
+            at.push_back(RoundHalfEven(static_cast<double>(anchor + k * interval)));
+            parity.push_back(std::fmod(std::fabs(k), 2.0) > 0.5 ? 1 : 0);
+        }
+    }
+    return AveragedPWaveAt(sums, at, parity);
 }
 
 // Whether the averaged P wave stands at the points: large enough, agreeing
@@ -320,13 +333,90 @@ bool PointsAtOnePq(int g, const AtrialLattice& lattice) {
     return cycles >= 3 && farthest - nearest < kWalkingStep;
 }
 
+// Whether the P wave averaged `pq` samples before the QRS onset of every
+// cycle of group g whose T-P stretch holds that point stands there.
+bool PWaveStandsAtPq(int g, Real pq) {
+    const WorkArea& wa = WA();
+    std::vector<int32_t> at;
+    std::vector<int> parity;
+    for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
+        const int32_t start = wa.twave.TEnd[g][c - 1];
+        const int32_t end = wa.beatpass.FusedQrsOnset[g][c];
+        const Real onset = static_cast<Real>(wa.points.CycleReference[g][c]);
+        if (start <= 0 || end <= start || !(onset > 0.0)) continue;
+        const Real point = onset - pq;
+        if (point < static_cast<Real>(start + kZeroLine + kSmoothHalf) ||
+            point > static_cast<Real>(end - kHumpTo - kSmoothHalf))
+            continue;
+        at.push_back(RoundHalfEven(static_cast<double>(point)));
+        parity.push_back(c % 2);
+    }
+    const GroupSums sums(g);
+    return PWaveStands(AveragedPWaveAt(sums, at, parity));
+}
+
+// The distance from the QRS onset after them, samples, that most of the
+// lattice's points in the T-P stretches of group g lie within kWalkingStep
+// of, and how many do.
+Real RecurringPq(int g, const AtrialLattice& lattice, int& most) {
+    const WorkArea& wa = WA();
+    std::vector<Real> distances;
+    for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
+        const int32_t start = wa.twave.TEnd[g][c - 1];
+        const int32_t end = wa.beatpass.FusedQrsOnset[g][c];
+        const Real onset = static_cast<Real>(wa.points.CycleReference[g][c]);
+        if (start <= 0 || end <= start || !(onset > 0.0)) continue;
+        const Real lo = static_cast<Real>(start + kZeroLine + kSmoothHalf);
+        const Real hi = static_cast<Real>(end - kHumpTo - kSmoothHalf);
+        for (Real k = std::ceil((lo - lattice.anchor) / lattice.interval);
+             lattice.anchor + k * lattice.interval <= hi; k += 1.0)
+            distances.push_back(onset - (lattice.anchor + k * lattice.interval));
+    }
+    most = 0;
+    Real recurring = 0.0;
+    for (const Real d : distances) {
+        int near = 0;
+        for (const Real e : distances)
+            if (std::fabs(e - d) < kWalkingStep) ++near;
+        if (near > most) {
+            most = near;
+            recurring = d;
+        }
+    }
+    return recurring;
+}
+
+// Whether the lattice's points in the T-P stretches meet P waves conducted
+// at one PQ: at the distance from the QRS that two or more of them recur
+// at (RecurringPq), the P wave averaged before every cycle whose T-P
+// stretch holds that distance stands.  A lattice whose interval times a
+// small count fills a whole number of RR intervals (two thirds or two
+// fifths of two RR intervals) meets P waves conducted at one long PQ every
+// few cycles, its other points falling where only the noise stands, and
+// the averaged P wave may stand at it; but those P waves stand before the
+// cycles it passes by as well.  The P waves of atria that beat on their
+// own return to one distance only before the cycles the lattice meets
+// there.
+bool MeetsPWavesAtOnePq(int g, const AtrialLattice& lattice) {
+    int most = 0;
+    const Real pq = RecurringPq(g, lattice, most);
+    return most >= 2 && PWaveStandsAtPq(g, pq);
+}
+
+// Whether the group's mean RR interval stands within kWalkingStep of a
+// whole multiple of the lattice's interval.
+bool FillsRrInterval(int g, const AtrialLattice& lattice) {
+    const Real rr = WA().beatpass.GroupMeanRrInterval[g];
+    const Real multiples = std::round(rr / lattice.interval);
+    return multiples >= 1.0 && std::fabs(rr - multiples * lattice.interval) < kWalkingStep;
+}
+
 // Step 5 over the lattice found.
 bool Dissociated(int g, const AtrialLattice& lattice) {
     const WorkArea& wa = WA();
     const Real rr = wa.beatpass.GroupMeanRrInterval[g];
     const Real pp = lattice.interval;
-    const Real multiples = std::round(rr / pp);
-    if (!(std::fabs(rr - multiples * pp) >= kWalkingStep)) return false;
+    if (FillsRrInterval(g, lattice)) return false;
     int steps = 0;
     for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
         const Real a = OwnPPosition(g, c - 1), b = OwnPPosition(g, c);
@@ -343,7 +433,8 @@ bool Dissociated(int g, const AtrialLattice& lattice) {
         if (step < kWalkingStep) return false;
         ++steps;
     }
-    return steps >= 2 || (lattice.averaged && !PointsAtOnePq(g, lattice));
+    return steps >= 2 ||
+           (lattice.averaged && !PointsAtOnePq(g, lattice) && !MeetsPWavesAtOnePq(g, lattice));
 }
 
 // The trial lattice refitted by the averaged P wave within kRefitReach of
@@ -415,6 +506,15 @@ bool FewOwnPWavesAtAveragedPq(int g) {
     return own >= kFewestCandidates && 2 * near < own;
 }
 
+// Whether the P wave averaged at the averaged PQ before every cycle of
+// group g whose T-P stretch holds that point stands there.  Behind an
+// escape rhythm whose RR interval spans a simple fraction of atrial
+// intervals the averaged cycle holds the P waves that return to one
+// distance every few cycles, which the other cycles lack.
+bool PWaveBeforeEveryCycle(int g) {
+    return PWaveStandsAtPq(g, Extended(250.0) * static_cast<Real>(WA().pwave.dpq0));
+}
+
 }  // namespace
 
 bool SteadyVentricularRate() {
@@ -430,8 +530,10 @@ bool NoConductingAveragedPq(int g) {
 }
 
 bool UnsettledAveragedPq(int g) {
+    const BeatPassResults& r = WA().beatresults;
     return NoConductingAveragedPq(g) || static_cast<Real>(WA().pwave.dpq0) >= kLongestSettlingPq ||
-           FewOwnPWavesAtAveragedPq(g);
+           FewOwnPWavesAtAveragedPq(g) ||
+           (r.HeartRate > 0 && r.HeartRate < kSlowRate && r.RrIrregular == 0 && !PWaveBeforeEveryCycle(g));
 }
 
 bool AtrialLatticeSearched(int g) {
@@ -525,8 +627,13 @@ AtrialLattice FindAtrialLattice(int g) {
     // Over a ventricular rhythm that keeps its rate, as an escape rhythm
     // does, a lattice of single positions that neither the averaged P wave
     // holds nor a walk of the PQ through the RR intervals gives way to one
-    // the averaged P wave holds.
-    if (enough && !SteadyVentricularRate()) return best;
+    // the averaged P wave holds; but not one whose interval fills the RR
+    // interval a whole number of times: its positions, three in four of the
+    // cycles' own P waves, stand at one distance from their QRS, P waves
+    // conducted at one PQ (a lattice of two thirds or two fifths of the RR
+    // interval meets such P waves every second cycle, and the noise at its
+    // other points may let the averaged P wave stand there).
+    if (enough && (!SteadyVentricularRate() || FillsRrInterval(g, best))) return best;
     AtrialLattice held = m >= kFewestAveragedFits ? AveragedLattice(sums, g, pos, m) : AtrialLattice{};
     if (!held.found_by_average && mt > m && SteadyVentricularRate()) held = AveragedLattice(sums, g, trials, mt);
     if (!held.found_by_average) return enough ? best : AtrialLattice{};

@@ -26,7 +26,8 @@ struct AtrialLattice {
     // The lattice's P waves walk through the RR intervals: neighbouring
     // cycles on it step their PQ by 0.04 s or more, twice at least (the
     // step taken over the mean RR interval); or the averaged P wave holds
-    // it at points that stand at more than one distance from the QRS.
+    // it at points that stand at more than one distance from the QRS, none
+    // of them one before which a P wave stands in every cycle.
     bool dissociated = false;
 };
 
@@ -52,8 +53,10 @@ bool AtrialLatticeSearched(int g);
 
 // Whether the averaged cycle of group g keeps no P wave that settles the
 // conduction: none at a PQ that leads a complex (NoConductingAveragedPq),
-// one of 0.4 s or more, or one that fewer than half the cycles' own P
-// waves (four at least) stand within 0.04 s of.  Behind an escape rhythm
+// one of 0.4 s or more, one that fewer than half the cycles' own P waves
+// (four at least) stand within 0.04 s of, or, over a slow regular
+// ventricular rhythm, one at which the P wave averaged before every cycle
+// does not stand.  Behind an escape rhythm
 // whose RR interval spans a simple fraction of atrial intervals (5:3, 9:4)
 // the dissociated P waves return to one distance before every third or
 // fourth QRS, and the averaged cycle holds a P wave there, while the other

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/beatpass/fast_wide_rhythm.h"
+#include "analysis/pwave/migration_steps.h"
 #include "analysis/work_area.h"
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
@@ -1346,4 +1347,107 @@ TEST_F(MuscleNoiseAvBlockAnswer, LatticeMeetingTpStretchesAtOnePqReadsNoComplete
          "false"},
     };
     for (const NoisyLinesCase& c : cases) ExpectNoisyLines(c);
+}
+
+// A first-degree AV block, PQ 0.42 s, at 50 per minute: every cycle's own
+// P wave stands 0.42 s before its QRS, so that the lattice of the single
+// positions has the RR interval for its interval; but the averaged PQ of
+// 0.4 s or more left the lattice looked for, and with the P wave averaged
+// at those points not standing above the noise, the single positions gave
+// way to a lattice of two thirds of the RR interval that the averaged P
+// wave held, meeting the conducted P waves every second cycle.  Without
+// noise that set a strongly varying PQ beside the first-degree block;
+// under 0.1 and 0.15 mV per limb electrode (141 and 212 microvolts in lead
+// I) it read "-Ритм из АВ-соединения / -АВ-блокада III степени", level 7,
+// urgent.  A lattice of single positions whose interval fills the RR
+// interval a whole number of times is P waves conducted at one PQ: each
+// reads the first-degree block as the draw without noise does, and no
+// varying PQ.
+TEST_F(MuscleNoiseAvBlockAnswer, SinglePositionsAtRrIntervalReadOnePq) {
+    const auto first_degree = [](uint32_t seed, int rate) {
+        SyntheticEcgOptions o = SinusAt(seed, 50);
+        o.sample_rate = rate;
+        o.pq_s = 0.42;
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"PQ 0.42 at 50, seed 104, 250/s, clean", first_degree(104, 250), 0, kChestShare, 1},
+        {"PQ 0.42 at 50, seed 105, 500/s, 212 uV, noise 41", first_degree(105, 500), LeadIUv(0.15), kChestShare, 41},
+        {"PQ 0.42 at 50, seed 101, 1000/s, 141 uV, noise 22", first_degree(101, 1000), LeadIUv(0.1), kChestShare,
+         22},
+    };
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
+        const ordered_json doc = AnswerUnderNoise(c);
+        EXPECT_NE(WA().migration.MigrationState, kPqVariesStrongly);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {"АВ-блокада I степени"}, {kCompleteBlock, kJunctional});
+        EXPECT_EQ(lines, ConclusionLines(clean));
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+    }
+}
+
+// First-degree AV blocks, PQ 0.42 s, at 45 and 50 per minute under 0.2 mV
+// per limb electrode (283 microvolts in lead I), where the noise left the
+// averaged cycle no P wave at one PQ and few cycles one of their own: the
+// P wave averaged at the points of lattices of 0.48 s (two fifths of two
+// RR intervals), 0.81 s (two thirds of two) and 0.99 s (three quarters of
+// three) stood there, the conducted P waves every second or third cycle
+// and the noise at the other points, and it read
+// "-Ритм из АВ-соединения / -АВ-блокада III степени", level 7, urgent.
+// The P waves at the distance those points recur at stand before every
+// cycle, the lattice passes by some: P waves conducted at one PQ, no
+// atria beating on their own.  None reads a complete block or anything
+// urgent.
+TEST_F(MuscleNoiseAvBlockAnswer, LatticeMeetingOnePqEveryFewCyclesReadsNoCompleteBlock) {
+    const auto first_degree = [](uint32_t seed, double bpm) {
+        SyntheticEcgOptions o = SinusAt(seed, bpm);
+        o.sample_rate = 250;
+        o.pq_s = 0.42;
+        return o;
+    };
+    const NoisyLinesCase cases[] = {
+        {{"PQ 0.42 at 50, seed 104, 283 uV, noise 55", first_degree(104, 50), LeadIUv(0.2), kChestShare, 55},
+         {},
+         {kCompleteBlock, kJunctional},
+         "false"},
+        {{"PQ 0.42 at 50, seed 102, 283 uV, noise 23", first_degree(102, 50), LeadIUv(0.2), kChestShare, 23},
+         {},
+         {kCompleteBlock, kJunctional},
+         "false"},
+        {{"PQ 0.42 at 45, seed 102, 283 uV, noise 15", first_degree(102, 45), LeadIUv(0.2), kChestShare, 15},
+         {},
+         {kCompleteBlock, kJunctional},
+         "false"},
+    };
+    for (const NoisyLinesCase& c : cases) ExpectNoisyLines(c);
+}
+
+// A complete block with a wide escape rhythm at 40 per minute behind atria
+// at 75 (an RR interval of 1.5 s, 0.1 s short of two atrial intervals)
+// under 0.2 mV per limb electrode (283 microvolts in lead I): the averaged
+// cycle held a P wave 0.22 s before the QRS, where the walking P waves
+// stood in a few cycles only, and with too few cycles keeping a P wave of
+// their own to say so the PQ counted as settled; the atrial lattice was
+// not looked for, and the answer read "-Синусовый ритм с ЧСС 40 уд/мин. /
+// -Синусовая брадикардия / -АВ-блокада I степени", level 4, not urgent.
+// Over a slow regular rhythm an averaged PQ settles the conduction only
+// where the P wave averaged before every cycle stands there: the answer
+// reads the block and its escape rhythm, urgent at the level of the draw
+// without noise.
+TEST_F(MuscleNoiseAvBlockAnswer, AveragedPqOfFewCyclesLeavesLatticeSearched) {
+    SyntheticEcgOptions wide = PlainRecording(45);
+    for (std::size_t v = 0; v < 3; ++v) wide.pvc.chest[v] = {0, 0, -1.0, 0, 0.3};
+    SetAvDissociation(wide, 0.8, 0.5, BeatKind::kPvc, 1.5, 0.9, 9.6);
+    wide.sample_rate = 250;
+    const NoisyDraw c = {"wide escape 40, 250/s, 283 uV, noise 60", wide, LeadIUv(0.2), kChestShare, 60};
+    const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
+    const ordered_json doc = AnswerUnderNoise(c);
+    const std::vector<std::string> lines = ConclusionLines(doc);
+    ExpectLines(lines, {kCompleteBlock, "Желудочковый ритм (идиовентрикулярный)"},
+                {"Синусовый ритм", "АВ-блокада I степени"});
+    EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+    EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(lines);
 }
