@@ -461,7 +461,11 @@ void An_pq() {
         FindPWaveOnTWave();
         return;
     }
-    if (ClearPqOfDissociatedPWaves() || ClearPqOfTWaveTakenForPWave()) return;
+    if (ClearPqOfDissociatedPWaves()) {
+        FindPWaveOnInferiorlyInvertedTWave();
+        return;
+    }
+    if (ClearPqOfTWaveTakenForPWave()) return;
     FindPWaveOnTWave();
     if (WA().pwave.dpq0 == 0.0f) EstimateFromTpHumps();
     if (WA().pwave.dpq0 == 0.0f) EstimateFromRepresentativeValuesUnderNoise();
