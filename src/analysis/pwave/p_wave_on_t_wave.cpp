@@ -67,7 +67,11 @@
 // with the T wave's own departure from its lead vector they may leave one
 // hump in the average over all the cycles, yet another in the average over
 // the odd or the even cycles, or over either half of the recording.
-// A P wave that leads the complexes stands alike in every part.
+// A P wave that leads the complexes stands alike in every part.  A hump
+// where the stretch is inverted in II, III and aVF is taken only on a T
+// wave inverted in those leads and upright in I, and only where II rises
+// there to a summit of its own: a sinus P wave on an inferiorly inverted T
+// wave.
 //
 // Steps: the gate (twelve leads in one or more groups, no PQ or one whose
 // P wave II does not show upright, wide complexes at a mean RR of 150
@@ -116,6 +120,7 @@ constexpr int kStReach = 20;               // samples (80 ms) after the QRS end 
 constexpr int kHumpHalfWidth = 20;         // samples either side within which the hump falls to half
 constexpr int kPeakShoulder = 3;           // samples either side of the largest hump that are its own
 constexpr std::size_t kPeaksTried = 2;     // next largest peaks of the residue tried for the P wave
+constexpr int kBumpReach = 6;              // samples either side of a P apex over which II's course is read
 constexpr int kFitHalfWidth = 15;          // samples either side of the apex fitted for the P heights
 constexpr int kLargestShift = 2;           // samples a lead group may move against the first (kStretchMargin)
 constexpr int kShiftSteps = 4;             // steps of a group's move in a sample
@@ -532,6 +537,39 @@ bool InvertedInferior(const Stretch& x, int apex) {
     return x[kLeadII][at] <= -kLeastUpright && x[kLeadIII][at] <= -kLeastUpright && x[kLeadAvf][at] <= -kLeastUpright;
 }
 
+// The T wave of the stretch's earlier half is inverted in II, III and aVF
+// and upright in I (its axis up and to the left): over that half each of
+// the inferior leads averages kLeastUpright or more below the baseline and
+// I as much above it.  A ventricular complex whose T wave is inverted in I
+// as well (a left bundle-branch form) is not one.
+bool TWaveInvertedInferior(const Stretch& x, int k_max) {
+    const int from = k_max / 2;
+    for (const int16_t lead : {kLeadI, kLeadII, kLeadIII, kLeadAvf}) {
+        double sum = 0.0;
+        for (int k = from; k <= k_max; ++k) sum += x[lead][static_cast<std::size_t>(k)];
+        const double mean = sum / (k_max - from + 1);
+        if (lead == kLeadI ? mean < kLeastUpright : mean > -kLeastUpright) return false;
+    }
+    return true;
+}
+
+// A sinus P wave standing on a T wave inverted in the inferior leads
+// (TWaveInvertedInferior): the stretch at its apex is inverted in II, III
+// and aVF by the T wave under it, yet II falls from the apex towards the
+// QRS, by half kLeastUpright or more within kBumpReach samples (the P wave's
+// down-stroke to the PR segment), and stands no more than that below its
+// course as far towards the complex before.  A retrograde P wave's return
+// towards the baseline leaves II still rising to the QRS, and the end of a
+// ventricular complex whose tail falls steeply behind leaves II rising
+// past the hump towards the QRS too: the hump the residue shows there is
+// the departure of their lead vectors from the T wave's.
+bool PWaveOnInferiorlyInvertedTWave(const Stretch& x, int apex, int k_max) {
+    if (apex <= kBumpReach || apex + kBumpReach > k_max || !TWaveInvertedInferior(x, k_max)) return false;
+    const auto& ii = x[kLeadII];
+    const std::size_t at = static_cast<std::size_t>(apex);
+    return ii[at] - ii[at - kBumpReach] >= 0.5 * kLeastUpright && ii[at] - ii[at + kBumpReach] > -0.5 * kLeastUpright;
+}
+
 // Of wide complexes, between the hump at `apex` and the QRS onset the
 // stretch dips below the baseline in II, III and aVF at one instant: a
 // retrograde P wave, inverted in the inferior leads, stands there one RP
@@ -719,8 +757,10 @@ bool PWaveAtApex(const CycleAverage& avg, const Stretch& x, const Stretch& y, in
                          p[kLeadI] > -kLeastUpright;
     // The stretch itself inverted there in II, III and aVF is a retrograde
     // P wave (or a T wave inverted in the inferior leads): the hump left
-    // over where its lead vector and the T wave's differ is no P wave.
-    const bool inverted_inferior = InvertedInferior(x, apex);
+    // over where its lead vector and the T wave's differ is no P wave, unless
+    // II shows a wave of its own there on a T wave inverted in the inferior
+    // leads alone.
+    const bool inverted_inferior = InvertedInferior(x, apex) && !PWaveOnInferiorlyInvertedTWave(x, apex, k_max);
     if (!upright || inverted_inferior || RetrogradePNearer(x, apex, p) || TWavePastTail(x, apex, k_max) ||
         !PWaveBeforeEveryPart(avg, y, apex, k_max))
         return false;
@@ -864,7 +904,31 @@ bool PWaveRisingUnderComplexBefore() {
     return true;
 }
 
+// The T wave before the QRS is inverted in II, III and aVF and upright in
+// I (TWaveInvertedInferior) in the stretch averaged over every group's
+// regular cycles.
+bool RegularCyclesShowInferiorlyInvertedTWave() {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 1) return false;
+    std::vector<std::vector<int>> cycles(static_cast<std::size_t>(wa.layout.GroupCount) + 1);
+    int k_max = 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        int stretch = 0;
+        if (!RegularCycles(g, 0, cycles[static_cast<std::size_t>(g)], stretch)) return false;
+        k_max = g == 1 ? stretch : std::min(k_max, stretch);
+    }
+    return TWaveInvertedInferior(AveragedOnsetStretch(cycles, k_max, 0), k_max);
+}
+
 }  // namespace
+
+void FindPWaveOnInferiorlyInvertedTWave() {
+    const WorkArea& wa = WA();
+    if (wa.layout.LeadCount != kStretchLeads || wa.layout.ChannelsPerGroup * wa.layout.GroupCount != kStretchLeads ||
+        !RegularCyclesShowInferiorlyInvertedTWave())
+        return;
+    FindPWaveOnTWave();
+}
 
 void FindPWaveOnTWave() {
     WorkArea& wa = WA();

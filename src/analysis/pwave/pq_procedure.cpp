@@ -465,11 +465,15 @@ void An_pq() {
     // Below 130 per minute a conducted P wave on the T wave before shows
     // clear in only some cycles, as dissociated ones do: with the cycles'
     // PQ cleared the averaged stretch is still searched, and a P wave found
-    // there stands before every part of the cycles (FindPWaveOnTWave).
+    // there stands before every part of the cycles (FindPWaveOnTWave).  At
+    // 130 per minute or more it is searched only on a T wave inverted in
+    // the inferior leads.
     const bool dissociated = ClearPqOfDissociatedPWaves();
-    if ((dissociated && WideComplexesUpToMeanRr(kLongestRrAt130)) ||
-        (!dissociated && ClearPqOfTWaveTakenForPWave()))
+    if (dissociated && WideComplexesUpToMeanRr(kLongestRrAt130)) {
+        FindPWaveOnInferiorlyInvertedTWave();
         return;
+    }
+    if (!dissociated && ClearPqOfTWaveTakenForPWave()) return;
     FindPWaveOnTWave();
     if (WA().pwave.dpq0 == 0.0f) EstimateFromTpHumps();
     if (WA().pwave.dpq0 == 0.0f) EstimateFromRepresentativeValuesUnderNoise();

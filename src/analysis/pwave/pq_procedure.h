@@ -15,7 +15,9 @@
 //   - RejectPqTooLongForRr;
 //   - in a wide-complex rhythm at 100 per minute or more, no PQ where P
 //     waves stand before fewer than two in three of its cycles (below 130
-//     per minute the P wave on the T wave is still sought);
+//     per minute the P wave on the T wave is still sought; at 130 or more,
+//     where its T wave is inverted in the inferior leads, the P wave
+//     standing on it before each QRS: FindPWaveOnInferiorlyInvertedTWave);
 //   - under the fast-wide mark, no PQ where the P wave found is the T wave
 //     of the complex before (ClearPqOfTWaveTakenForPWave);
 //   - with no PQ left, or one whose P wave II does not show upright, in a
@@ -81,6 +83,13 @@ bool WideComplexesUpToMeanRr(int16_t longest_mean_rr);
 // stretch averaged over the odd and the even cycles, and over each half of
 // the recording.
 void FindPWaveOnTWave();
+// FindPWaveOnTWave where the T wave of the regular cycles, averaged before
+// the QRS, is inverted in II, III and aVF and upright in I.  An upright
+// sinus P wave standing on such a T wave in every cycle is taken by the
+// per-cycle search in a few cycles only, where the T wave's return to the
+// baseline shows it apart, and those few cycles read as P waves leading
+// too few of the complexes.
+void FindPWaveOnInferiorlyInvertedTWave();
 // Mean RRs for it, samples at 250 samples per second: 100 and 130 per minute.
 inline constexpr int16_t kLongestRrAt100 = 150;
 inline constexpr int16_t kLongestRrAt130 = 115;

@@ -855,6 +855,65 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithAWideDelayAndALongPqIsSinusWithIt
     }
 }
 
+// A sinus tachycardia at 140-150 per minute, narrow or through a complete
+// left or right bundle-branch block, whose T wave is inverted in II, III
+// and aVF and upright in I (-0.2 mV in II, 0.1 mV in I): each upright P
+// wave stands on the inverted T wave before, and the stretch there is
+// inverted in the inferior leads.  A cycle here and there shows a P wave
+// where the T wave returns to the baseline, too few to lead the complexes;
+// the averaged stretch holds the P wave at one PQ, II falling from its apex
+// to the QRS.  Each reads the sinus rhythm (with its first-degree AV block
+// at a PQ of 0.24 s), no wide-QRS tachycardia, no rhythm of the AV
+// junction, not urgent.  Ventricular tachycardias whose T wave is inverted
+// in the inferior leads keep the wide-QRS line, urgent: one conducted back
+// to the atria at 130 per minute (retrograde P waves inverted in II, III
+// and aVF, RP 0.22 s), one of a left bundle-branch form whose P waves beat
+// at 0.98 of its rate.
+TEST_F(DissociatedPAnswer, SinusTachycardiaWithItsPWaveOnAnInferiorlyInvertedTWaveIsSinus) {
+    enum class Form { kNarrow, kLeft, kRight };
+    struct Draw {
+        Form form;
+        double bpm, pq_s;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{Form::kLeft, 150, 0.16, 101},  {Form::kLeft, 140, 0.24, 102},
+                          {Form::kRight, 150, 0.20, 102}, {Form::kRight, 150, 0.24, 103},
+                          {Form::kNarrow, 140, 0.24, 101}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = d.form == Form::kLeft    ? LeftBundleBranchBlock(d.seed)
+                                : d.form == Form::kRight ? RightBundleBranchBlock(d.seed)
+                                                         : PlainRecording(d.seed);
+        o.sample_rate = 250;
+        o.heart_rate_bpm = d.bpm;
+        o.pq_s = d.pq_s;
+        o.lead_i.t = 0.1;
+        o.lead_ii.t = -0.2;
+        const char* form = d.form == Form::kLeft    ? "left bundle-branch block, "
+                           : d.form == Form::kRight ? "right bundle-branch block, "
+                                                    : "narrow complexes, ";
+        const std::string name = form + RateAndPqName(d.bpm, d.pq_s, o.sample_rate, d.seed);
+        std::vector<std::string> must = {"-Синусов"};
+        if (d.form == Form::kLeft) must.push_back("-Полная блокада левой ножки пучка Гиса");
+        if (d.form == Form::kRight) must.push_back("-Полная блокада правой ножки пучка Гиса");
+        if (d.pq_s > 0.21) must.push_back("-АВ-блокада I степени");
+        const LinesCase c = {name.c_str(), o, AllLeads(), must,
+                             {"широкими комплексами", "Ритм из АВ-соединения", "Острое повреждение", kUndetermined}};
+        SCOPED_TRACE(c.name);
+        ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
+    }
+    std::vector<std::string> none = {"Синусов", "предсерд", kUndetermined};
+    const LinesCase controls[] = {
+        {"retrograde P waves, RP 0.22 s, 130 per minute", RetrogradeConductedTachycardia(41, 250, 130, 0.22),
+         AllLeads(), {kWide}, none, "7"},
+        {"left bundle-branch form, P waves at 0.98 of the rate, 150 per minute",
+         LeftBundleFormVentricularTachycardia(150, 147, 250), AllLeads(), {kWide}, none, "7"},
+    };
+    for (const LinesCase& c : controls) {
+        SCOPED_TRACE(c.name);
+        ExpectLevel(AnswerWithLines(c), c.level);
+    }
+}
+
 // A sinus tachycardia at 110-140 per minute through a complete left or
 // right bundle-branch block with a first-degree AV block (PQ 0.24-0.32 s):
 // each P wave, 0.15 mV in II and 0.06 mV in V1, stands on the T wave before.
