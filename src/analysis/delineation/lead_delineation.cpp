@@ -250,6 +250,14 @@ bool AtrialWavesSeveralToABeat() {
            static_cast<double>(rate) * mean_rr >= kAtrialWavesPerBeat * kSamplesPerMinute;
 }
 
+// The waves of a flutter conducted 2:1: measured by the atrial-wave search,
+// or shown by the sawtooth between the complexes.  Among waves of 0.5 to
+// 0.6 mV in II the search may find none, while the averaged stretch between
+// the complexes rises fast and falls slowly in II, III and aVF.
+bool FlutterWavesShown() {
+    return AtrialWavesSeveralToABeat() || WA().atrial.SawtoothBetweenWideComplexes != 0;
+}
+
 // The left isoline over a flutter wave's limb.  Flutter waves of 0.4 to
 // 0.5 mV in II at 260 to 300 per minute conducted 2:1 leave between the
 // T end and the QRS onset little but the limb of the wave that runs into
@@ -306,7 +314,7 @@ void DelineateBothSides(int16_t group, int16_t lead, int16_t cycle) {
     w.IsolineAngle = -SlopeAngle(w.IsolineSlope);
     // A doubled limit marks a lead the first round could hardly delineate.
     if (std::fabs(w.IsolineAngle) > static_cast<float>(kLeftFitLimit * factor) && factor > 1 &&
-        AtrialWavesSeveralToABeat())
+        FlutterWavesShown())
         over_limb = TakeDriftOverFlutterLimb(lead, cycle);
     if (std::fabs(w.IsolineAngle) > static_cast<float>(kLeftFitLimit * factor) &&
         w.IsolineRefPos - w.WindowLeft >= kShortFitSpan) {
