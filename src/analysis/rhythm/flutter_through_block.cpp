@@ -149,7 +149,35 @@ bool FlagFlutterOffSawtooth(bool (*sawtooth)(), PlacedComplexes placed) {
     return true;
 }
 
+// The record's last interval shorter than this share of the group's mean
+// RR marks a detection standing alone after the last complex, and the
+// groups hold at least this many cycles.
+inline constexpr double kShortLastIntervalShare = 0.88;
+inline constexpr int16_t kFewestCycles = 6;
+
+// Whether every group's last interval, and only it, keeps the beats from
+// repeating one interval: it is short, and left out the beats repeat one.
+bool OnlyShortLastIntervalsBreakTheRhythm() {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 1) return false;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
+        const int16_t n = wa.cycles.CycleCount[g];
+        const int32_t mean = wa.beatpass.GroupMeanRrInterval[g];
+        if (n < kFewestCycles || mean <= 0) return false;
+        if (wa.beatpass.CycleRrIntervals[g][n - 1] >= kShortLastIntervalShare * mean) return false;
+    }
+    return JudgeBeatRepetition() != BeatRepetition::kOneInterval &&
+           JudgeBeatRepetitionPastShortEdgeIntervals() == BeatRepetition::kOneInterval;
+}
+
 }  // namespace
+
+void LeaveOutFlutterWaveAfterTheLastComplex() {
+    WorkArea& wa = WA();
+    if (wa.run.PacemakerMode != 0 || !OnlyShortLastIntervalsBreakTheRhythm()) return;
+    if (wa.atrial.SawtoothBetweenWideComplexes == 0 && !ThreeToOneFlutterSawtoothBetweenComplexes()) return;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) wa.cycles.CycleCount[g] = ToInt16(wa.cycles.CycleCount[g] - 1);
+}
 
 void ReadTwoToOneFlutterThroughBlock() {
     if (!FlagFlutterOffSawtooth(TwoToOneFlutterSawtoothBetweenWideComplexes, PlacedComplexes::kJoinsOdd)) return;

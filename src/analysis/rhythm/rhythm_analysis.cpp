@@ -353,6 +353,7 @@ void RebaseFastRate() {
 }
 
 void AnalyzeRhythm() {
+    LeaveOutFlutterWaveAfterTheLastComplex();
     ClearPqOfScatteredPWaves();
     ClearPqOfCapturedWideRhythm();
     ClearAtrialWavesOfFastWideComplexes();

@@ -37,6 +37,13 @@ void ReadFlutterFromAtrialWaveCount();
 // half a flutter rate, and the stretch before each QRS repeats its shape half
 // an RR earlier in three leads or more.
 void ReadTwoToOneFlutterFromWaveRepeat();
+// A tall flutter wave standing alone after the record's last complex, in
+// the stretch where the next complex would come, is detected as a beat
+// early by half the RR at 2:1 (by a third or two at 3:1): where the
+// stretch between the complexes shows the flutter's sawtooth and that
+// detection alone keeps the beats from repeating one interval, it is left
+// out of the beats the rhythm and the ectopy read.
+void LeaveOutFlutterWaveAfterTheLastComplex();
 // Flutter 2:1 (flag 12) where none is set, the beats strictly regular at
 // half a flutter rate and their complexes wide, and the stretch between the
 // complexes shows in II, III and aVF the fast rise of a flutter wave.
