@@ -353,7 +353,7 @@ void RebaseFastRate() {
 }
 
 void AnalyzeRhythm() {
-    LeaveOutFlutterWaveAfterTheLastComplex();
+    LeaveOutFlutterWavesAfterTheLastComplex();
     ClearPqOfScatteredPWaves();
     ClearPqOfCapturedWideRhythm();
     ClearAtrialWavesOfFastWideComplexes();
