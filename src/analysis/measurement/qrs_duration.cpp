@@ -64,6 +64,7 @@
 // flutter), and the clearing of the R-S time (lead field 22) of leads
 // clearly shorter than the result.
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "analysis/analysis_limits.h"
@@ -124,6 +125,12 @@ inline constexpr int32_t kNarrowSawtoothFreeWidth = 28;
 // sawtooth, whose leads' durations never make it wide (0.114 s is averaged
 // and rounded to 0.11 s at most).
 inline constexpr float kLongestBesideNarrowSawtooth = 0.114f;
+// s: the median of the leads' durations below which a complex beside a
+// sawtooth told wide is a narrow one.
+inline constexpr float kNarrowMedianBesideSawtooth = 0.10f;
+// The fewest leads measuring the complex whose median tells it narrow: a
+// few leads may all have lost a wide complex's slurred edges.
+inline constexpr std::size_t kFewestLeadsBesideSawtooth = 6;
 
 inline constexpr int16_t kLeadV1 = 7;
 inline constexpr int16_t kLeadV2 = 8;
@@ -182,18 +189,28 @@ float QrsSwing(int16_t lead) {
 // leads with a QRS swing above 5 mm and under 0.24 s (the lower of the two
 // middle ones of an even count) plus kFlutterLimbExcess; otherwise no
 // limit (kLongestQrsSingle).
-float LongestOwnQrs(float cap) {
+// The median of the durations of the leads with a QRS swing above 5 mm and
+// under 0.24 s (the lower of the two middle ones of an even count), and how
+// many such leads there are; 0 for none.
+float MedianLeadQrs(std::size_t* count = nullptr) {
     const WorkArea& wa = WA();
-    if (!FlutterRead()) return cap;
     std::vector<float> durations;
     for (int k = 1; k <= wa.layout.LeadCount; ++k) {
         const int16_t lead = wa.layout.LeadOrder[k];
         const float qrs = wa.meas.Measurements.Values[lead][lead_field::kQrs];
         if (QrsSwing(lead) > 5.0f && qrs > 0.0f && qrs < kLongestQrsSingle) durations.push_back(qrs);
     }
-    if (durations.empty()) return cap;
+    if (count != nullptr) *count = durations.size();
+    if (durations.empty()) return 0.0f;
     std::sort(durations.begin(), durations.end());
-    return std::min(cap, durations[(durations.size() + 1) / 2 - 1] + kFlutterLimbExcess);
+    return durations[(durations.size() + 1) / 2 - 1];
+}
+
+float LongestOwnQrs(float cap) {
+    if (!FlutterRead()) return cap;
+    const float median = MedianLeadQrs();
+    if (median <= 0.0f) return cap;
+    return std::min(cap, median + kFlutterLimbExcess);
 }
 
 // The lead with the longest QRS below 0.24 s (and within LongestOwnQrs)
@@ -327,12 +344,40 @@ double LeadRowsDuration(float cap) {
     return longest == 0 ? 0.0 : AverageQrs(wa.layout.ChannelsPerGroup == 1 ? 0 : longest, cap);
 }
 
+// A sawtooth of flutter waves told between the complexes (`sawtooth_width`,
+// SawtoothFreeQrsWidth, above 0, however wide the complex it tells), no PQ
+// measured (no P wave leads the complexes), and the median of the leads'
+// durations (as LongestOwnQrs takes it) below kNarrowMedianBesideSawtooth.
+// Flutter waves conducted 2:1 at 280 to 300 per minute and two and a half
+// times the usual size, 0.20 s from a wave's start to the R apex, run into
+// the narrow complex on both sides: the few leads that show them best
+// measure it 0.17 to 0.22 s and the beats' fused widths 0.18 to 0.26 s,
+// while the other leads measure 0.06 to 0.09 s.  The atrial interval (52
+// samples at 290 per minute) leaves the stretch before the complex too
+// short to test, so that the sawtooth is told at a shorter lag whose copy
+// leaves a part of the waves beside the complex, and the complex comes out
+// 30 to 43 samples wide.  A sinus rhythm whose T waves reach the next P wave
+// at 140 per minute may show such a sawtooth as well: its PQ keeps it out.
+bool NarrowComplexBesideSawtooth(int32_t sawtooth_width) {
+    if (sawtooth_width <= 0 || WA().meas.Measurements.Values[0][ecg_field::kPq] > 0.0f) return false;
+    std::size_t leads = 0;
+    const float median = MedianLeadQrs(&leads);
+    return leads >= kFewestLeadsBesideSawtooth && median < kNarrowMedianBesideSawtooth;
+}
+
 // The longest a lead may measure beside a sawtooth of flutter waves: the
 // width of the complex told from it plus kSawtoothLimbExcess; no limit
 // (kLongestQrsSingle) where no sawtooth stands.
 float SawtoothCap() {
     const int32_t width = SawtoothFreeQrsWidth();
-    if (width <= 0 || width >= kNarrowSawtoothFreeWidth) return kLongestQrsSingle;
+    if (width <= 0) return kLongestQrsSingle;
+    if (width >= kNarrowSawtoothFreeWidth) {
+        // A sawtooth told beside a complex that most leads measure narrow,
+        // no P wave leading the complexes: the few leads that measure it
+        // wide took a wave's limb in.
+        if (!NarrowComplexBesideSawtooth(width)) return kLongestQrsSingle;
+        return MedianLeadQrs() + kFlutterLimbExcess;
+    }
     return std::min(kLongestBesideNarrowSawtooth,
                     static_cast<float>(width) / static_cast<float>(kAnalysisRate) + kSawtoothLimbExcess);
 }
@@ -370,7 +415,7 @@ void MeasureQrsDuration() {
     }
 
     if (FastWideRhythm() && m.Values[0][ecg_field::kQrs] < kWideQrs && !FlutterWavesBetweenComplexes() &&
-        !FlutterRead() && !sawtooth) {
+        !FlutterRead() && !sawtooth && !NarrowComplexBesideSawtooth(SawtoothFreeQrsWidth())) {
         const float fused = FusedQrsWidth();
         // A fused width of 0.24 s or more spans more than one complex.
         if (fused > m.Values[0][ecg_field::kQrs] && fused < kLongestQrsSingle) m.Values[0][ecg_field::kQrs] = fused;

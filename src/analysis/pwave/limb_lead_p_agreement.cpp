@@ -10,7 +10,10 @@
 // At a PQ that puts the P wave on the T wave's end in III as well, III may
 // measure a negative P wave too; where aVF (II + III halved) shows its P
 // wave upright beside that of II, negative P waves of I and III cannot both
-// hold (I + III = II), and the negative P wave of I is again denied.
+// hold (I + III = II), and the negative P wave of I is again denied.  Where
+// III's P wave, on the T wave's end too, measures nearly as large as that
+// of II, an upright P wave of aVF clearly smaller than that of II tells the
+// P wave of I upright (I = 2 (II - aVF)).
 #include "analysis/measurement/measurement_operations.h"
 #include "analysis/pwave/pq_procedure.h"
 #include "analysis/pwave/pwave.h"
@@ -47,7 +50,7 @@ bool Recorded(int16_t lead) {
 void ClearLeadIPDeniedByLimbLeads() {
     WorkArea& wa = WA();
     if (!(wa.pwave.dpq0 > 0.0f) || !Recorded(kLeadI) || !Recorded(kLeadII) || !Recorded(kLeadIII)) return;
-    if (!WideComplexesUpToMeanRr(kLongestRrAt100)) return;
+    if (!WideComplexesUpToMeanRr(kLongestRrOfPOnTWave)) return;
     auto& values = wa.meas.Measurements.Values;
     const auto& i = values[kLeadI];
     const auto& ii = values[kLeadII];
@@ -58,7 +61,14 @@ void ClearLeadIPDeniedByLimbLeads() {
         X(ii[lead_field::kPPositive]) - X(iii[lead_field::kPPositive]) >= X(kPhase);
     const bool negative_i = X(i[lead_field::kPNegative]) >= X(kPhase) && X(i[lead_field::kPPositive]) < X(kPhase);
     const bool negative_iii = X(iii[lead_field::kPNegative]) >= X(kPhase) && X(iii[lead_field::kPPositive]) < X(kPhase);
-    const bool denied_by_iii = iii_not_negative && i_upright_by_law;
+    // aVF = (II + III) / 2 gives I = II - III = 2 (II - aVF): where III's
+    // P wave stands on the T wave's end as well and measures larger than it
+    // is, an upright P wave of aVF clearly smaller than that of II still
+    // puts the P wave of I upright.
+    const bool i_upright_by_avf = Recorded(kLeadAvf) && UprightP(values[kLeadAvf]) &&
+                                  2.0 * (X(ii[lead_field::kPPositive]) - X(values[kLeadAvf][lead_field::kPPositive])) >=
+                                      X(kPhase);
+    const bool denied_by_iii = iii_not_negative && (i_upright_by_law || i_upright_by_avf);
     const bool denied_by_avf = negative_iii && Recorded(kLeadAvf) && UprightP(values[kLeadAvf]);
     if (!upright_ii || !negative_i || !(denied_by_iii || denied_by_avf)) return;
     values[kLeadI][lead_field::kPNegative] = 0.0f;

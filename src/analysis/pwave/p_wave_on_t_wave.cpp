@@ -49,9 +49,11 @@
 // cleared too, between its apex and the QRS.
 //
 // At 130 per minute or more the T wave of a wide complex runs up to the P
-// wave on its down-slope, and the residue's largest hump may be the T
-// wave's, inverted in II: the P wave is then sought as a hump of its own
-// nearer the QRS, clear on both sides.
+// wave on its down-slope, and from 100 per minute the P wave of a long PQ
+// stands on the summit of the wide complex's T wave: the residue's largest
+// hump may be the T wave's, inverted in II, and the P wave is then sought
+// as a hump of its own nearer the QRS, or another summit, clear on both
+// sides.
 //
 // A ventricular tachycardia keeps its reading: its dissociated P waves fall
 // at random before the complexes and average away, its retrograde P waves
@@ -59,17 +61,26 @@
 // wide complexes a hump standing on an upright T wave is no P wave where
 // the stretch between it and the QRS dips below the baseline in II, III
 // and aVF: the retrograde P wave stands nearer the QRS, and the hump is
-// the T wave's departure from its own lead vector.
+// the T wave's departure from its own lead vector.  P waves of an atrial
+// rhythm of its own at half the rate of the complexes stand before every
+// other complex, and at nearly their rate drift slowly through the cycle:
+// with the T wave's own departure from its lead vector they may leave one
+// hump in the average over all the cycles, yet another in the average over
+// the odd or the even cycles, or over either half of the recording.
+// A P wave that leads the complexes stands alike in every part.
 //
 // Steps: the gate (twelve leads in one or more groups, no PQ or one whose
 // P wave II does not show upright, wide complexes at a mean RR of 150
 // samples or less or a mean RR of 83 to 150 without a P phase in II,
-// most intervals regular in every group); the averaged stretch; the T wave's lead vector, taken again
+// most intervals regular in every group); of wide complexes at 130 per
+// minute or more, a P wave rising under the end of the complex before (a
+// summit of II and aVF past the fused ends); the averaged stretch; the T wave's lead vector, taken again
 // with the first residue's hump left out; the residue and its hump; the
 // fitted P heights (short of a wave of the complex before, that wave's
-// lead vector cleared too; at 130 per minute or more the residue's other
-// summits; short of wide complexes, its next largest peaks where the
-// largest hump is none); the PQ and the lead P waves; where none is found, the
+// lead vector cleared too; of wide complexes the residue's nearer hump and
+// other summits; short of wide complexes, its next largest peaks where the
+// largest hump is none); of wide complexes the same P wave in every part of
+// the cycles; the PQ and the lead P waves; where none is found, the
 // same from the complexes' typical end, and for wide complexes from their
 // leads' earliest ends.
 #include <algorithm>
@@ -113,6 +124,9 @@ constexpr double kOnsetShare = 0.1;        // the onset where the residue falls 
 constexpr double kUnitsPerMm = 10.0;       // 10-microvolt signal units in one millimetre
 constexpr float kLeastPhaseMm = 0.3f;      // mm: the smallest P phase a lead's own P wave shows
 constexpr double kTallestPMm = 5.0;        // mm: 0.5 mV, above the tallest P wave of right-atrial overload
+constexpr int kCycleParts = 4;             // the odd and the even cycles, the earlier and the later half
+constexpr int kFewestPartCycles = 3;       // cycles of each group a part holds to be judged
+constexpr double kPartSpread = 0.25;       // share of the whole average's P wave a part may differ by
 
 // The regular cycles of lead group `g` and the stretch length they all
 // hold, kept clear of the complex before: at least kFewestCycles, two in
@@ -430,8 +444,75 @@ bool TWavePastTail(const Stretch& x, int apex, int k_max) {
     return std::sqrt(std::max(0.0, s - d * d)) < kOwnWaveShare * std::sqrt(s);
 }
 
-bool PWaveAtApex(const Stretch& x, const Stretch& y, int apex, int k_max, bool clear_on_both_sides, int searched,
-                 bool rising_under_complex = false);
+// The averaged stretch of the regular cycles and what it was averaged
+// from: each group's cycles, its move against the first group and the
+// reach of the stretch it was moved in.
+struct CycleAverage {
+    const std::vector<std::vector<int>>& cycles;
+    const std::vector<double>& shift;
+    int reach;
+    const Stretch& x;
+};
+
+bool PWaveAtApex(const CycleAverage& avg, const Stretch& x, const Stretch& y, int apex, int k_max,
+                 bool clear_on_both_sides, int searched, bool rising_under_complex = false);
+
+// The cycles of each lead group in the parts averaged apart: the odd and
+// the even cycles, and those of the earlier and the later half of the
+// recording.
+std::vector<std::vector<std::vector<int>>> CycleParts(const std::vector<std::vector<int>>& cycles) {
+    const int groups = WA().layout.GroupCount;
+    std::vector<std::vector<std::vector<int>>> parts(
+        kCycleParts, std::vector<std::vector<int>>(static_cast<std::size_t>(groups) + 1));
+    for (int g = 1; g <= groups; ++g) {
+        const auto& own = cycles[static_cast<std::size_t>(g)];
+        const std::size_t n = own.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const int c = own[i];
+            const std::size_t gi = static_cast<std::size_t>(g);
+            parts[c % 2 == 1 ? 0 : 1][gi].push_back(c);
+            parts[2 * i < n ? 2 : 3][gi].push_back(c);
+        }
+    }
+    return parts;
+}
+
+// A P wave that leads the complexes stands before each of them at one PQ,
+// and the stretch averaged over any part of the cycles shows it as the
+// whole average does.  P waves of an atrial rhythm of its own beat apart
+// from a wide-complex rhythm: at half its rate one stands before every
+// other complex, at nearly its rate it drifts slowly through the cycle
+// over the recording, and the hump they leave in the whole average (with
+// the T wave's own departure from its lead vector) is another in each
+// part.  The P heights fitted over the hump of `y` at `apex` in each part
+// of the cycles (CycleParts, each group's leads moved as the whole
+// average's), taken along the heights of the whole average, stay within
+// kPartSpread of them in every part that holds kFewestPartCycles of each
+// group's cycles.  Only wide complexes at 100 per minute or more are so
+// judged.
+bool PWaveBeforeEveryPart(const CycleAverage& avg, const Stretch& y, int apex, int k_max) {
+    if (!WideComplexesUpToMeanRr(kLongestRrAt100)) return true;
+    const int groups = WA().layout.GroupCount;
+    const std::vector<double> whole = PHeights(avg.x, y, apex, k_max);
+    double size = 0.0;
+    for (std::size_t lead = 1; lead < whole.size(); ++lead) size += whole[lead] * whole[lead];
+    if (!(size > 0.0)) return true;
+    for (const auto& part : CycleParts(avg.cycles)) {
+        bool enough = true;
+        for (int g = 1; g <= groups; ++g)
+            if (static_cast<int>(part[static_cast<std::size_t>(g)].size()) < kFewestPartCycles) enough = false;
+        if (!enough) continue;
+        const Stretch wide = AveragedOnsetStretch(part, k_max, avg.reach);
+        const Stretch x = avg.reach > 0 ? ShiftedStretch(wide, avg.shift, groups, k_max, avg.reach) : wide;
+        const std::vector<double> p = PHeights(x, y, apex, k_max);
+        if (p.empty()) return false;
+        double along = 0.0;
+        for (int lead = 1; lead <= kStretchLeads; ++lead)
+            along += p[static_cast<std::size_t>(lead)] * whole[static_cast<std::size_t>(lead)];
+        if (std::fabs(along / size - 1.0) > kPartSpread) return false;
+    }
+    return true;
+}
 
 // The residue at the apex is kTallestPMm or more over the leads: no P
 // wave's, a wave of the complex before (the late R' of a right
@@ -483,7 +564,7 @@ bool RetrogradePNearer(const Stretch& x, int apex, const std::vector<double>& p_
 // left between that apex and the QRS, standing clear on both sides.  A
 // shorter stretch that ended under the wave judged the hump beside its
 // rising tail, not this one: no apex already searched is passed over.
-bool PWaveShortOfWaveBefore(const Stretch& x, const Stretch& y, int wave_apex) {
+bool PWaveShortOfWaveBefore(const CycleAverage& avg, const Stretch& x, const Stretch& y, int wave_apex) {
     if (wave_apex - 1 <= kNearestPApex) return false;
     const std::size_t at = static_cast<std::size_t>(wave_apex);
     double size = 0.0;
@@ -492,7 +573,8 @@ bool PWaveShortOfWaveBefore(const Stretch& x, const Stretch& y, int wave_apex) {
     std::vector<double> w(kStretchLeads + 1, 0.0);
     for (int lead = 1; lead <= kStretchLeads; ++lead) w[static_cast<std::size_t>(lead)] = y[lead][at] / size;
     const Stretch z = Residue(y, w, wave_apex);
-    return PWaveAtApex(Residue(x, w, wave_apex), z, ResidueApex(z, wave_apex - 1, kNearestPApex), wave_apex, true, 0);
+    return PWaveAtApex(avg, Residue(x, w, wave_apex), z, ResidueApex(z, wave_apex - 1, kNearestPApex), wave_apex,
+                       true, 0);
 }
 
 // The P wave's height in a lead measured against the T wave under it, from
@@ -521,34 +603,34 @@ bool UprightInferior(const Stretch& x, const Stretch& y, int apex, int k_max) {
     return !p.empty() && p[kLeadII] >= kLeastUpright && p[kLeadAvf] >= kLeastUpright && p[kLeadI] > -kLeastUpright;
 }
 
-// At 130 per minute or more a long PQ puts the P wave on the summit of the
-// T wave before, or right where the complex before ends.  On the T wave's
-// summit the lead vector of the stretch's earlier half is the T wave's and
-// the P wave's together, and the residue's largest hump is the T wave's own
-// departure from it, inverted in II, with the P wave a smaller hump beside
-// it, farther from the QRS.  Right after the complex before, the P wave's
-// rise lies under that complex and the residue reaches its summit a few
-// samples inside the stretch's earlier end, falling a little past it: no
-// hump stands clear on that side, yet the tail of a complex that ends
-// later rises to the stretch's end without a summit.  Each other summit of
-// the residue is taken, largest first: one standing clear on both sides,
-// or, in the stretch taken to the leads' earliest ends beyond the one
-// already searched (where a P wave starting at the complex's end is
-// sought), one within kApexInside of the stretch's earlier end that falls
-// to a tenth of its height towards the QRS, kLeastSummitInside samples or
-// more inside (a residue still rising to the end is a tail).  The P wave so
-// found stands upright in II and aVF, not inverted in I, as the sinus P
-// wave does: a retrograde P wave, inverted in the inferior leads, is none,
-// and no hump of a ventricular complex's lead vector that only I and II
-// show upright is taken there.
-bool PWaveAtOtherSummit(const Stretch& x, const Stretch& y, int k_max, int searched,
+// Of wide complexes a long PQ puts the P wave on the summit of the T wave
+// before (from 100 per minute), or right where the complex before ends.
+// On the T wave's summit the lead vector of the stretch's earlier half is
+// the T wave's and the P wave's together, and the residue's largest hump
+// is the T wave's own departure from it, inverted in II, with the P wave a
+// smaller hump beside it, farther from the QRS.  Right after the complex
+// before, the P wave's rise lies under that complex and the residue
+// reaches its summit a few samples inside the stretch's earlier end,
+// falling a little past it: no hump stands clear on that side, yet the
+// tail of a complex that ends later rises to the stretch's end without a
+// summit.  Each other summit of the residue is taken, largest first: one
+// standing clear on both sides, or, in the stretch taken to the leads'
+// earliest ends beyond the one already searched (where a P wave starting
+// at the complex's end is sought), one within kApexInside of the stretch's
+// earlier end that falls to a tenth of its height towards the QRS,
+// kLeastSummitInside samples or more inside (a residue still rising to the
+// end is a tail).  The P wave so found stands upright in II and aVF, not
+// inverted in I, as the sinus P wave does: a retrograde P wave, inverted
+// in the inferior leads, is none, and no hump of a ventricular complex's
+// lead vector that only I and II show upright is taken there.
+bool PWaveAtOtherSummit(const CycleAverage& avg, const Stretch& x, const Stretch& y, int k_max, int searched,
                         std::initializer_list<int> tried) {
     for (const int summit : ResidueSummits(y, k_max)) {
         if (std::find(tried.begin(), tried.end(), summit) != tried.end()) continue;
         const bool at_end = summit > k_max - kApexInside;
         if ((at_end && (searched <= 0 || summit > k_max - kLeastSummitInside)) || !UprightInferior(x, y, summit, k_max))
             continue;
-        if (PWaveAtApex(x, y, summit, k_max, !at_end, searched, at_end)) return true;
+        if (PWaveAtApex(avg, x, y, summit, k_max, !at_end, searched, at_end)) return true;
     }
     return false;
 }
@@ -566,8 +648,10 @@ bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool
     // T wave keeps one lead vector across them.
     const int reach = wa.layout.GroupCount > 1 ? kLargestShift : 0;
     const Stretch wide = AveragedOnsetStretch(cycles, k_max, reach);
-    const Stretch x =
-        reach > 0 ? ShiftedStretch(wide, GroupShifts(wide, k_max), wa.layout.GroupCount, k_max, reach) : wide;
+    const std::vector<double> shift = reach > 0 ? GroupShifts(wide, k_max)
+                                                : std::vector<double>(static_cast<std::size_t>(wa.layout.GroupCount) + 1);
+    const Stretch x = reach > 0 ? ShiftedStretch(wide, shift, wa.layout.GroupCount, k_max, reach) : wide;
+    const CycleAverage avg{cycles, shift, reach, x};
     // The first residue's hump, left out of the earlier half, gives the T
     // wave's lead vector free of a P wave standing there.
     const std::vector<double> v0 = TWaveVector(x, k_max, 0);
@@ -582,8 +666,8 @@ bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool
     // and its onset is then the stretch's end.
     int apex = ResidueApex(y, k_max);
     if (apex > k_max - kApexInside) apex = ResidueApex(y, k_max - kApexInside);
-    if (PWaveAtApex(x, y, apex, k_max, typical_end, searched) ||
-        (WaveOfComplexBefore(y, apex) && PWaveShortOfWaveBefore(x, y, apex)))
+    if (PWaveAtApex(avg, x, y, apex, k_max, typical_end, searched) ||
+        (WaveOfComplexBefore(y, apex) && PWaveShortOfWaveBefore(avg, x, y, apex)))
         return true;
     // A P wave on the summit of the T wave of complexes short of wide ones,
     // its lead vector near the T wave's, turns the lead vector found for
@@ -593,33 +677,33 @@ bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool
     // standing clear on both sides.
     if (!WideComplexesUpToMeanRr(kLongestRrAt100)) {
         for (const int peak : NextLargestPeaks(y, apex, k_max - kApexInside))
-            if (PWaveAtApex(x, y, peak, k_max, true, searched)) return true;
+            if (PWaveAtApex(avg, x, y, peak, k_max, true, searched)) return true;
         return false;
     }
-    // At 130 per minute or more the T wave of a wide complex before keeps
-    // more of the residue than the P wave standing on its down-slope: the
-    // largest hump is the T wave's or the complex's own wave, no P wave of
-    // an atrial form.  The P wave is then a hump of its own nearer the QRS,
-    // kHumpHalfWidth samples or more short of that apex, standing clear on
-    // both sides.
-    if (!WideComplexesUpToMeanRr(kLongestRrAt130)) return false;
+    // The T wave of a wide complex before keeps more of the residue than the
+    // P wave standing on its summit or down-slope (at 130 per minute or
+    // more, and from 100 per minute where a long PQ meets the late T wave
+    // of a wide complex): the largest hump is the T wave's or the complex's
+    // own wave, no P wave of an atrial form.  The P wave is then a hump of
+    // its own nearer the QRS, kHumpHalfWidth samples or more short of that
+    // apex, standing clear on both sides, or another summit of the residue.
     const int nearer = apex - kHumpHalfWidth;
     const int nearer_apex = nearer > kNearestPApex ? ResidueApex(y, nearer, kNearestPApex) : 0;
-    if (nearer_apex > 0 && PWaveAtApex(x, y, nearer_apex, k_max, true, searched)) return true;
+    if (nearer_apex > 0 && PWaveAtApex(avg, x, y, nearer_apex, k_max, true, searched)) return true;
     // A largest hump that is a wave of the complex before, or a retrograde
     // P wave (the stretch there inverted in II, III and aVF), leaves beside
     // it humps of its lead vector's own departure from the T wave's: no
     // other summit is read then.
     if (WaveOfComplexBefore(y, apex) || InvertedInferior(x, apex)) return false;
-    return PWaveAtOtherSummit(x, y, k_max, searched, {apex, nearer_apex});
+    return PWaveAtOtherSummit(avg, x, y, k_max, searched, {apex, nearer_apex});
 }
 
 // The P wave of the hump whose apex stands `apex` samples before the QRS
 // onset in the stretch `x` and its residue `y`: true when it is one of an
 // atrial form, its apex beyond the `searched` samples, the PQ of the ECG and
 // the lead P waves then set.
-bool PWaveAtApex(const Stretch& x, const Stretch& y, int apex, int k_max, bool clear_on_both_sides, int searched,
-                 bool rising_under_complex) {
+bool PWaveAtApex(const CycleAverage& avg, const Stretch& x, const Stretch& y, int apex, int k_max,
+                 bool clear_on_both_sides, int searched, bool rising_under_complex) {
     WorkArea& wa = WA();
     const std::size_t at = static_cast<std::size_t>(apex);
     const std::vector<double> hump = HumpShape(y, apex, k_max);
@@ -637,7 +721,9 @@ bool PWaveAtApex(const Stretch& x, const Stretch& y, int apex, int k_max, bool c
     // P wave (or a T wave inverted in the inferior leads): the hump left
     // over where its lead vector and the T wave's differ is no P wave.
     const bool inverted_inferior = InvertedInferior(x, apex);
-    if (!upright || inverted_inferior || RetrogradePNearer(x, apex, p) || TWavePastTail(x, apex, k_max)) return false;
+    if (!upright || inverted_inferior || RetrogradePNearer(x, apex, p) || TWavePastTail(x, apex, k_max) ||
+        !PWaveBeforeEveryPart(avg, y, apex, k_max))
+        return false;
 
     PWaveState& pw = wa.pwave;
     pw.dpq0 = static_cast<float>(static_cast<double>(POnset(hump, apex, k_max)) / 250.0);
@@ -695,6 +781,89 @@ void KeepNoStElevationUnderP(int k_max) {
     }
 }
 
+// Of wide complexes at 130 per minute or more a PQ near the RR interval
+// puts the P wave's onset under the end of the complex before: its apex
+// stands just past that complex's fused end, the ST level read there is
+// its rise, and the residue of the stretch to that end rises to it like a
+// tail, so no hump there is the P wave (the flat stretch before the QRS
+// leaves a plateau in the residue that can pass for one).  In the stretch
+// from the leads' earliest ends the P wave is a summit of II and aVF, not
+// inverted in I, beyond the stretch to the fused ends (a summit inside it
+// was judged there): the limb leads rise to it kLeastUpright or more from
+// the course nearer the QRS (the T wave's down-slope) and fall again
+// towards the complex before, where the chest leads' terminal waves
+// outweigh it in the residue.  Its onset lies under the complex, where II
+// past the summit falls to the baseline (at most the stretch's earlier
+// end), and the limb leads without a P wave of their own take its height
+// over the trough nearer the QRS.  A ventricular tachycardia's retrograde
+// P wave is inverted in II and aVF, its T wave's summit stands far from
+// the complex's end, and its dissociated P waves average away.
+bool PWaveRisingUnderComplexBefore() {
+    WorkArea& wa = WA();
+    const int groups = wa.layout.GroupCount;
+    if (!WideComplexesUpToMeanRr(kLongestRrAt130)) return false;
+    std::vector<std::vector<int>> cycles(static_cast<std::size_t>(groups) + 1);
+    int k_max = 0, k_fused = 0;
+    for (int g = 1; g <= groups; ++g) {
+        std::vector<int> fused_cycles;
+        int stretch = 0, fused = 0;
+        if (wa.beatpass.GroupMeanRrInterval[g] < kShortestRrAt150 ||
+            !RegularCyclesToEarliestLeadEnd(g, cycles[static_cast<std::size_t>(g)], stretch) ||
+            !RegularCycles(g, 0, fused_cycles, fused))
+            return false;
+        k_max = g == 1 ? stretch : std::min(k_max, stretch);
+        k_fused = g == 1 ? fused : std::min(k_fused, fused);
+    }
+    if (k_max - kLeastSummitInside <= k_fused) return false;
+    const Stretch x = AveragedOnsetStretch(cycles, k_max, 0);
+    const auto& ii = x[kLeadII];
+    int apex = 0;
+    for (int k = std::max(k_fused, kHumpHalfWidth) + 1; k <= k_max - kLeastSummitInside; ++k)
+        if (apex == 0 || ii[static_cast<std::size_t>(k)] > ii[static_cast<std::size_t>(apex)]) apex = k;
+    if (apex == 0) return false;
+    const std::size_t at = static_cast<std::size_t>(apex);
+    // The trough of II nearer the QRS, and each lead's rise to the summit
+    // from it and from its least value towards the complex before.
+    std::size_t trough = at;
+    for (std::size_t k = at - kHumpHalfWidth; k < at; ++k)
+        if (ii[k] < ii[trough]) trough = k;
+    const auto rise_on_both_sides = [&](int lead) {
+        const auto& v = x[lead];
+        double towards_complex = v[at];
+        for (std::size_t k = at; k <= static_cast<std::size_t>(k_max); ++k)
+            towards_complex = std::min(towards_complex, v[k]);
+        return std::min(v[at] - v[trough], v[at] - towards_complex);
+    };
+    for (std::size_t k = at - kPeakShoulder; k <= at + kPeakShoulder; ++k)
+        if (k <= static_cast<std::size_t>(k_max) && ii[k] > ii[at]) return false;
+    // The P wave stands above the baseline in II and aVF, and II dips
+    // between it and the T wave nearer the QRS: a summit that is the
+    // baseline reached after an inverted T wave has no trough of its own.
+    if (trough == at - kHumpHalfWidth || ii[at] < kLeastUpright || x[kLeadAvf][at] < kLeastUpright ||
+        rise_on_both_sides(kLeadII) < kLeastUpright || rise_on_both_sides(kLeadAvf) < kLeastUpright ||
+        x[kLeadI][at] - x[kLeadI][trough] <= -kLeastUpright || ii[at] - ii[trough] >= kTallestPMm * kUnitsPerMm)
+        return false;
+
+    // The onset: where II, past the summit, falls to the baseline (the PR
+    // segment's level), at most the stretch's earlier end.
+    int onset = apex;
+    while (onset < k_max && ii[static_cast<std::size_t>(onset)] > 0.0) ++onset;
+    PWaveState& pw = wa.pwave;
+    pw.dpq0 = static_cast<float>(static_cast<double>(onset) / 250.0);
+    pw.wespq = 0.0f;
+    for (int lead = kLeadI; lead <= kLeadAvf; ++lead) {
+        const double mm = (x[lead][at] - x[lead][trough]) / kUnitsPerMm;
+        pw.wespq += static_cast<float>(std::fabs(mm));
+        auto& row = wa.meas.Measurements.Values[lead];
+        if (row[lead_field::kP] >= kLeastPhaseMm) continue;
+        row[lead_field::kPPositive] = mm > 0.0 ? static_cast<float>(mm) : 0.0f;
+        row[lead_field::kPNegative] = mm < 0.0 ? static_cast<float>(-mm) : 0.0f;
+        ClassifyWavePhases(ToInt16(lead));
+    }
+    KeepNoStElevationUnderP(k_max);
+    return true;
+}
+
 }  // namespace
 
 void FindPWaveOnTWave() {
@@ -704,13 +873,16 @@ void FindPWaveOnTWave() {
     const bool upright_ii = wa.meas.Measurements.Values[kLeadII][lead_field::kPPositive] >= kLeastPhaseMm;
     if ((wa.pwave.dpq0 > 0.0f && upright_ii) || wa.layout.GroupCount < 1 || wa.layout.LeadCount != kStretchLeads ||
         wa.layout.ChannelsPerGroup * wa.layout.GroupCount != kStretchLeads ||
-        !(WideComplexesUpToMeanRr(kLongestRrAt100) || FastRhythmWithoutPInII()))
+        !(WideComplexesUpToMeanRr(kLongestRrOfPOnTWave) || FastRhythmWithoutPInII()))
         return;
     // Every lead group shows the regular cycles: its leads are averaged over
     // its own, up to the shortest stretch of all the groups.  Where that
     // stretch holds no P wave, it is taken again from the complexes' typical
     // end, when that lies earlier: their median width, then the width a
     // quarter of them stay within.
+    // A P wave starting under the end of the complex before is sought
+    // first: the residue's plateau before the QRS can pass for a hump.
+    if (PWaveRisingUnderComplexBefore()) return;
     int shortest = 0;  // the stretch already searched
     for (const int width_divisor : {0, 2, 4}) {
         std::vector<std::vector<int>> cycles(static_cast<std::size_t>(wa.layout.GroupCount) + 1);

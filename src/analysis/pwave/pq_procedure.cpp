@@ -151,20 +151,21 @@ bool PWavesLeadTheBeatsAfterPauses() {
     return pauses >= kLeastLedPauses;
 }
 
-// P waves of an independent atrial rhythm before the complexes of a fast
-// wide-complex rhythm: one stands clear of the T waves before a complex
-// only now and then, and those found fall within the short stretch between
-// the end of the T wave and the next complex, at nearly one PQ.  A
-// conducted rhythm, with a bundle-branch block or pre-excitation, shows its
-// P wave before nearly every complex.  Where fewer than two in three of the
-// cycles that are not excluded have a P wave before them, the P waves lead
-// no complex at a steady PQ: the ECG has no PQ (dpq0 0); not where the P
-// waves lead the beats after the pauses of early beats (a sinus rhythm with
-// frequent extrasystoles).  True when it cleared dpq0.
+// P waves of an independent atrial rhythm before the complexes of a
+// wide-complex rhythm at 100 per minute or more: one stands clear of the T
+// waves before a complex only now and then, and those found fall within
+// the short stretch between the end of the T wave and the next complex, at
+// nearly one PQ.  A conducted rhythm, with a bundle-branch block or
+// pre-excitation, shows its P wave before nearly every complex.  Where
+// fewer than two in three of the cycles that are not excluded have a P
+// wave before them, the P waves lead no complex at a steady PQ: the ECG
+// has no PQ (dpq0 0); not where the P waves lead the beats after the
+// pauses of early beats (a sinus rhythm with frequent extrasystoles).
+// True when it cleared dpq0.
 bool ClearPqOfDissociatedPWaves() {
     WorkArea& wa = WA();
     PWaveState& pw = wa.pwave;
-    if (!(pw.dpq0 > 0.0f) || !WideComplexesUpToMeanRr(kLongestRrAt130)) return false;
+    if (!(pw.dpq0 > 0.0f) || !WideComplexesUpToMeanRr(kLongestRrAt100)) return false;
     int cycles = 0, led = 0;
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
         for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
@@ -461,7 +462,14 @@ void An_pq() {
         FindPWaveOnTWave();
         return;
     }
-    if (ClearPqOfDissociatedPWaves() || ClearPqOfTWaveTakenForPWave()) return;
+    // Below 130 per minute a conducted P wave on the T wave before shows
+    // clear in only some cycles, as dissociated ones do: with the cycles'
+    // PQ cleared the averaged stretch is still searched, and a P wave found
+    // there stands before every part of the cycles (FindPWaveOnTWave).
+    const bool dissociated = ClearPqOfDissociatedPWaves();
+    if ((dissociated && WideComplexesUpToMeanRr(kLongestRrAt130)) ||
+        (!dissociated && ClearPqOfTWaveTakenForPWave()))
+        return;
     FindPWaveOnTWave();
     if (WA().pwave.dpq0 == 0.0f) EstimateFromTpHumps();
     if (WA().pwave.dpq0 == 0.0f) EstimateFromRepresentativeValuesUnderNoise();

@@ -13,8 +13,9 @@
 //   - under broadband noise in most leads, a dpq0 up to 0.03 s short of the
 //     left edge of the averaged cycles' P waves lengthened to that edge;
 //   - RejectPqTooLongForRr;
-//   - in a wide-complex rhythm at 130 per minute or more, no PQ where P
-//     waves stand before fewer than two in three of its cycles;
+//   - in a wide-complex rhythm at 100 per minute or more, no PQ where P
+//     waves stand before fewer than two in three of its cycles (below 130
+//     per minute the P wave on the T wave is still sought);
 //   - under the fast-wide mark, no PQ where the P wave found is the T wave
 //     of the complex before (ClearPqOfTWaveTakenForPWave);
 //   - with no PQ left, or one whose P wave II does not show upright, in a
@@ -76,10 +77,20 @@ bool WideComplexesUpToMeanRr(int16_t longest_mean_rr);
 // per minute or more (or of any at 100 to 180 per minute whose II shows no
 // P phase), the P wave that the averaged stretch before the QRS
 // holds apart from the T wave before it: dpq0, wespq and the P wave of the
-// leads without one.
+// leads without one.  Of wide complexes the P wave stands alike in the
+// stretch averaged over the odd and the even cycles, and over each half of
+// the recording.
 void FindPWaveOnTWave();
 // Mean RRs for it, samples at 250 samples per second: 100 and 130 per minute.
 inline constexpr int16_t kLongestRrAt100 = 150;
 inline constexpr int16_t kLongestRrAt130 = 115;
+// The mean RR up to which a rhythm of wide complexes is searched for its P
+// wave on the T wave before (FindPWaveOnTWave) and lead I's P wave is held
+// to those of II and III (ClearLeadIPDeniedByLimbLeads): 100 per minute as
+// measured.  The peaks of wide complexes stand a sample early or late from
+// beat to beat, so that a rhythm at 100 per minute measures a mean RR of
+// 150 or 151 samples (99 per minute), and its P wave stands on the T wave
+// before as at 100.
+inline constexpr int16_t kLongestRrOfPOnTWave = 152;
 
 }  // namespace ecg

@@ -181,6 +181,42 @@ TEST_F(DissociatedPAnswer, WideTachycardiaWithoutASteadyPqIsNotSinus) {
     }
 }
 
+// Ventricular tachycardias at 120-140 per minute, of the generator's own
+// complexes and of a left bundle-branch form, whose sinus P waves beat apart
+// from them at half their rate or nearly at it, 250 per second.  At 120
+// per minute the P waves standing clear before a few complexes agree on a
+// short PQ (0.07-0.10 s) while most complexes show none.  At 130-140 per
+// minute with P waves at 0.98 of the rate, averaged over all the cycles,
+// the stretch before the QRS holds a P-shaped hump 0.21-0.30 s before it,
+// the slowly drifting P waves with the T wave's own departure from its lead
+// vector, which the odd and the even cycles, or the earlier and the later
+// half, hold at another size.  Each read "-Синусовый ритм с ЧСС ... /
+// -Синусовая тахикардия", level 4 or 5, no cito.  None is sinus: the
+// wide-QRS tachycardia line, urgent, nothing read off its complexes.
+TEST_F(DissociatedPAnswer, WideTachycardiaWithPWavesAtHalfOrNearlyItsRateIsNotSinus) {
+    std::vector<std::string> none = {"Синусов", "WPW", "Фибрилляция", "Трепетание", kUndetermined};
+    none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
+    struct Draw {
+        bool left_form;
+        double bpm, p_share;  // the P waves' rate as a share of the complexes'
+        uint32_t seed;
+    };
+    const Draw draws[] = {{false, 120, 0.90, 1}, {false, 120, 0.52, 4}, {true, 120, 0.52, 3},
+                          {true, 120, 0.90, 2},  {false, 140, 0.98, 2}, {true, 130, 0.98, 1}};
+    for (const Draw& d : draws) {
+        const std::string name = std::string(d.left_form ? "left bundle-branch form, " : "") +
+                                 std::to_string(static_cast<int>(d.bpm)) + " per minute, P waves at " +
+                                 std::to_string(d.p_share).substr(0, 4) + " of the rate, seed " +
+                                 std::to_string(d.seed);
+        SyntheticEcgOptions o = d.left_form ? LeftBundleFormVentricularTachycardia(d.bpm, d.bpm * d.p_share, 250)
+                                            : DissociatedVentricularTachycardia(d.bpm, d.bpm * d.p_share, 250, 0.3, 0.5);
+        o.seed = d.seed;
+        const LinesCase c = {name.c_str(), o, AllLeads(), {kWide}, none, "7"};
+        SCOPED_TRACE(c.name);
+        ExpectLevel(AnswerWithLines(c), c.level);
+    }
+}
+
 // A ventricular tachycardia at 150 per minute conducted back to the atria
 // one to one: a retrograde P wave inverted in II, III and aVF stands after
 // every complex at one RP (0.16 or 0.22 s from the R apex), and so at one
@@ -192,7 +228,10 @@ TEST_F(DissociatedPAnswer, WideTachycardiaWithoutASteadyPqIsNotSinus) {
 // retrograde P wave) while the T wave's departure from its own lead
 // vector leaves an upright hump on the upright T wave farther from it;
 // that hump was taken for a sinus P wave ("-Синусовый ритм с ЧСС 150
-// уд/мин. / -Синусовая тахикардия", level 2 or 5, no cito).
+// уд/мин. / -Синусовая тахикардия", level 2 or 5, no cito), and so was,
+// at 250 per second, an upright hump 0.13 s before the QRS that the
+// earlier and the later half of the recording hold at sizes a quarter
+// apart.
 TEST_F(DissociatedPAnswer, RetrogradePWavesMakeNoSinusRhythm) {
     std::vector<std::string> none = {"Синусов", "предсерд", "АВ-соединения", "WPW", "Трепетание", kUndetermined};
     none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
@@ -208,6 +247,8 @@ TEST_F(DissociatedPAnswer, RetrogradePWavesMakeNoSinusRhythm) {
         {"RP 0.16 s, 500 per second, seed 821", RetrogradeConductedTachycardia(821, 500, 150, 0.16), AllLeads(),
          {kWide}, none, "7"},
         {"RP 0.22 s, 500 per second, seed 9", RetrogradeConductedTachycardia(9, 500, 150, 0.22), AllLeads(), {kWide},
+         none, "7"},
+        {"RP 0.16 s, 250 per second, seed 7", RetrogradeConductedTachycardia(7, 250, 150, 0.16), AllLeads(), {kWide},
          none, "7"},
     };
     for (const LinesCase& c : cases) {
@@ -278,7 +319,16 @@ TEST_F(DissociatedPAnswer, PWavesAtASteadyPqKeepTheirReading) {
 // that the averaged cycle finds is the end of that T wave; II and III deny
 // it (I = II - III).  Each reads the sinus rhythm with its block, never the
 // wide-QRS tachycardia, not urgent (the PQ measured from the P onset found
-// on the T wave comes out shorter than drawn, 0.20-0.23 s).
+// on the T wave comes out shorter than drawn, 0.20-0.23 s).  Drawn at 100
+// per minute, the wide complexes' peaks placed a sample early or late from
+// beat to beat give some draws a mean RR of 151 samples (99 per minute):
+// those read "-Ритм не определён" beside the block (PQ 0.28-0.32 s), the
+// P wave of I left negative and, at 0.32 s, no P wave found on the T wave.
+// Where III's P wave stands on the T wave's end as well it measures nearly
+// as large as that of II (1.0 mm beside 1.27 mm), so that II and III alone
+// no longer deny the negative P wave of I: "-Ритм не определён", or the
+// wide-QRS tachycardia line, urgent; aVF, upright and far smaller than II,
+// denies it.
 TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAndALongPqIsNoWideTachycardia) {
     struct Draw {
         uint32_t seed;
@@ -286,7 +336,9 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAndALongPqIsNoWideTachycard
         int rate;
     };
     const Draw draws[] = {{11, 100, 0.28, 250}, {12, 100, 0.28, 500}, {13, 100, 0.28, 1000},
-                          {17, 105, 0.26, 250}, {16, 105, 0.26, 500}, {16, 105, 0.26, 1000}};
+                          {17, 105, 0.26, 250}, {16, 105, 0.26, 500}, {16, 105, 0.26, 1000},
+                          {108, 100, 0.32, 250},  {110, 100, 0.28, 500}, {105, 100, 0.32, 1000},
+                          {107, 100, 0.28, 250},  {108, 100, 0.28, 250}};
     for (const Draw& d : draws) {
         SyntheticEcgOptions o = LeftBundleBranchBlock(d.seed);
         o.heart_rate_bpm = d.bpm;
@@ -772,6 +824,35 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithADelayAndItsPWaveOnTheTWaveIsSinu
                                {"Синусов", "предсерд"}};
     SCOPED_TRACE(control.name);
     AnswerWithLines(control);
+}
+
+// The same sinus tachycardia with complexes drawn wider (measured 0.11 to
+// 0.13 s) and a first-degree AV block.  At 120 per minute the P wave stands
+// on the summit of the wide complex's later T wave (PQ 0.24 s, complexes of
+// 0.12 s: no wide-complex tachycardia; PQ 0.28 s, complexes of 0.11 s: no
+// rhythm of the AV junction).  At 140 per minute with a PQ of 0.32 s the
+// P wave starts under the end of the complex before and stands where the
+// ST level is read: no acute injury, and the PQ is the long one.  Each
+// reads the sinus rhythm with its block, not urgent.
+TEST_F(DissociatedPAnswer, SinusTachycardiaWithAWideDelayAndALongPqIsSinusWithItsBlock) {
+    struct Draw {
+        double qrs_scale, bpm, pq_s;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{1.7, 120, 0.24, 644}, {1.5, 120, 0.28, 648}, {1.7, 140, 0.32, 672}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = PlainRecording(d.seed);
+        o.qrs_scale = d.qrs_scale;
+        o.heart_rate_bpm = d.bpm;
+        o.pq_s = d.pq_s;
+        o.sample_rate = 250;
+        const std::string name = RateAndPqName(d.bpm, d.pq_s, 250, d.seed) + ", complexes x" +
+                                 std::to_string(d.qrs_scale).substr(0, 3);
+        const LinesCase c = {name.c_str(), o, AllLeads(), {"-Синусовый ритм с ЧСС ", "-АВ-блокада I степени"},
+                             {"Ритм из АВ-соединения", "Острое повреждение", "широкими комплексами", kUndetermined}};
+        SCOPED_TRACE(c.name);
+        ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
+    }
 }
 
 // A sinus tachycardia at 110-140 per minute through a complete left or

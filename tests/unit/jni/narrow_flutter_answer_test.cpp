@@ -379,6 +379,33 @@ TEST_F(NarrowFlutterAnswer, TallFlutterLimbsSwellingTheFusedSpanReadFlutter) {
     }
 }
 
+// Flutter 2:1 at 290 per minute, waves two and a half times the default
+// (0.5 mV in II), a wave starting 0.20 s before the R apex: the waves run
+// into the narrow complex on both sides, the leads that show them best
+// measure it 0.17 to 0.23 s and the beats' fused widths 0.18 to 0.26 s,
+// while the other leads measure 0.06 to 0.09 s.  The sawtooth told between
+// the complexes took a part of the waves in (30 to 43 samples, a block's
+// width), so the leads were kept and the beats, marked a fast rhythm of
+// wide complexes, raised the duration to 0.17 to 0.23 s: "-Тахикардический
+// ритм с широкими комплексами QRS ..." at the ventricular or the flutter
+// rate, urgent.  No P wave leads the complexes and most leads measure them
+// narrow: the leads that took a wave's limb in stay out, the duration
+// stays narrow, and no wide-QRS line or urgency is read off the waves.
+TEST_F(NarrowFlutterAnswer, TallFlutterWavesRunningIntoTheComplexMakeNoWideQrsTachycardia) {
+    const TallFlutterCase cases[] = {
+        {"290 per minute, wave 0.20 s before the R apex, 250 per second, seed 102", 250, 102, 290, 2.5, 0.20, 0.0},
+        {"290 per minute, wave 0.20 s before the R apex, 250 per second, seed 103", 250, 103, 290, 2.5, 0.20, 0.0},
+        {"290 per minute, wave 0.20 s before the R apex, 500 per second, seed 18", 500, 18, 290, 2.5, 0.20, 0.0},
+    };
+    for (const TallFlutterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LinesCase lines{c.name, TallFlutterDraw(c, 2), AllLeads(), {}, {kWide, "проводимости", "ножки"}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_LT(AnswerQrs(doc), 0.11);
+    }
+}
+
 // The same flutter through a left bundle-branch block keeps its wide
 // complexes, its QRS 0.12 s or more, and reads flutter with the block: no
 // wide-QRS tachycardia, not urgent.
