@@ -45,6 +45,8 @@ constexpr int16_t kFastestAtrialTachycardia = 200;
 constexpr int16_t kFastestFlutterRate = 350;
 constexpr double kAtrialWavesPerBeat = 1.5;
 constexpr double kSamplesPerMinute = 60.0 * kAnalysisRate;
+// Lead II, where a flutter's sawtooth stands tallest.
+constexpr int16_t kLeadII = 2;
 
 int32_t Nvs(int16_t lead, long long p) { return NearestDelineationSample(lead, ToInt32(p)); }
 
@@ -253,9 +255,18 @@ bool AtrialWavesSeveralToABeat() {
 // The waves of a flutter conducted 2:1: measured by the atrial-wave search,
 // or shown by the sawtooth between the complexes.  Among waves of 0.5 to
 // 0.6 mV in II the search may find none, while the averaged stretch between
-// the complexes rises fast and falls slowly in II, III and aVF.
+// the complexes rises fast and falls slowly in II, III and aVF.  Told by the
+// sawtooth alone, the waves stand over the limb only where II itself, the
+// lead they stand tallest in, had too few cycles delineated in the first
+// round: waves that leave II's isoline fitting are no limb under another
+// lead's isoline.  At 290 per minute (2.5 times the default, a wave 0.20 s
+// before the R apex) III alone may fail the first round; its isoline given
+// the drift leaves its segment 1.4 mm raised, which with aVF's 2 mm reads
+// an acute inferior injury.
 bool FlutterWavesShown() {
-    return AtrialWavesSeveralToABeat() || WA().atrial.SawtoothBetweenWideComplexes != 0;
+    const WorkArea& wa = WA();
+    return AtrialWavesSeveralToABeat() ||
+           (wa.atrial.SawtoothBetweenWideComplexes != 0 && wa.delineation_control.LeadAngleFactor[kLeadII] > 1);
 }
 
 // The left isoline over a flutter wave's limb.  Flutter waves of 0.4 to
