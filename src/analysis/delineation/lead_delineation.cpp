@@ -45,6 +45,8 @@ constexpr int16_t kFastestAtrialTachycardia = 200;
 constexpr int16_t kFastestFlutterRate = 350;
 constexpr double kAtrialWavesPerBeat = 1.5;
 constexpr double kSamplesPerMinute = 60.0 * kAnalysisRate;
+// Lead II, where a flutter's sawtooth stands tallest.
+constexpr int16_t kLeadII = 2;
 
 int32_t Nvs(int16_t lead, long long p) { return NearestDelineationSample(lead, ToInt32(p)); }
 
@@ -250,6 +252,23 @@ bool AtrialWavesSeveralToABeat() {
            static_cast<double>(rate) * mean_rr >= kAtrialWavesPerBeat * kSamplesPerMinute;
 }
 
+// The waves of a flutter conducted 2:1: measured by the atrial-wave search,
+// or shown by the sawtooth between the complexes.  Among waves of 0.5 to
+// 0.6 mV in II the search may find none, while the averaged stretch between
+// the complexes rises fast and falls slowly in II, III and aVF.  Told by the
+// sawtooth alone, the waves stand over the limb only where II itself, the
+// lead they stand tallest in, had too few cycles delineated in the first
+// round: waves that leave II's isoline fitting are no limb under another
+// lead's isoline.  At 290 per minute (2.5 times the default, a wave 0.20 s
+// before the R apex) III alone may fail the first round; its isoline given
+// the drift leaves its segment 1.4 mm raised, which with aVF's 2 mm reads
+// an acute inferior injury.
+bool FlutterWavesShown() {
+    const WorkArea& wa = WA();
+    return AtrialWavesSeveralToABeat() ||
+           (wa.atrial.SawtoothBetweenWideComplexes != 0 && wa.delineation_control.LeadAngleFactor[kLeadII] > 1);
+}
+
 // The left isoline over a flutter wave's limb.  Flutter waves of 0.4 to
 // 0.5 mV in II at 260 to 300 per minute conducted 2:1 leave between the
 // T end and the QRS onset little but the limb of the wave that runs into
@@ -306,7 +325,7 @@ void DelineateBothSides(int16_t group, int16_t lead, int16_t cycle) {
     w.IsolineAngle = -SlopeAngle(w.IsolineSlope);
     // A doubled limit marks a lead the first round could hardly delineate.
     if (std::fabs(w.IsolineAngle) > static_cast<float>(kLeftFitLimit * factor) && factor > 1 &&
-        AtrialWavesSeveralToABeat())
+        FlutterWavesShown())
         over_limb = TakeDriftOverFlutterLimb(lead, cycle);
     if (std::fabs(w.IsolineAngle) > static_cast<float>(kLeftFitLimit * factor) &&
         w.IsolineRefPos - w.WindowLeft >= kShortFitSpan) {

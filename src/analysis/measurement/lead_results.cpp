@@ -31,6 +31,7 @@
 #include "analysis/analysis_refusal.h"
 #include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/measurement/measurement_operations.h"
+#include "analysis/waves/flutter_sawtooth.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "base/conclusion_store.h"
@@ -77,6 +78,10 @@ int Count(const LeadContext& l, const std::vector<int16_t>& cycles, int code, in
 
 const Measures& Cycle(const LeadContext& l, int16_t c) { return WA().points.CycleMeasures[l.lead][c]; }
 
+bool FlutterSawtoothBetweenComplexes() {
+    return WA().atrial.SawtoothBetweenWideComplexes != 0 || ThreeToOneFlutterSawtoothBetweenComplexes();
+}
+
 // Step 1.  False when the ECG is refused.
 bool TakeSummaryOrAveraged(const LeadContext& l, Row& f) {
     WorkArea& wa = WA();
@@ -88,7 +93,11 @@ bool TakeSummaryOrAveraged(const LeadContext& l, Row& f) {
         const bool may_refuse = !wa.run.VerificationMode && wa.layout.LeadLayoutMode != kLayoutWithoutRefusal &&
                                 l.lead != kLeadI && l.lead != kLeadIII && l.lead != kLeadAVL && !FastWideRhythm() &&
                                 wa.run.PacemakerMode == 0;
-        if (flat && may_refuse) {
+        // Tall flutter waves whose sawtooth the stretch between the
+        // complexes shows (conducted 2:1 or 3:1) may leave one lead's
+        // averaged cycle undelineated: the lead keeps its summary and the
+        // rhythm is read.
+        if (flat && may_refuse && !FlutterSawtoothBetweenComplexes()) {
             ConclWriteLn(ONEECG, Phrase(kPhraseLeadUnclear) + Cp1251FieldToString(wa.layout.LeadNames[l.lead]));
             RefuseAnalysis(RefusalCheck::kFlatAveragedCycle, 0, l.lead);
             return false;

@@ -316,9 +316,11 @@ bool SelectCyclesInWork() {
         pw.SelectedCycleCount[g] = counted;
         if (counted == 0 || (counted == 1 && wa.run.PacemakerMode == 0 && wa.selection.CycleDeviationClass == 0)) {
             // A fast rhythm of wide complexes, or a flutter whose waves
-            // were measured between the complexes, leaves no P wave to
-            // search: the group keeps no cycle in work.
-            if (FastWideRhythm() || FlutterWavesMeasured()) {
+            // were measured between the complexes or whose sawtooth the
+            // stretch between them shows (tall waves among which the search
+            // may find none), leaves no P wave to search: the group keeps
+            // no cycle in work.
+            if (FastWideRhythm() || FlutterWavesMeasured() || wa.atrial.SawtoothBetweenWideComplexes != 0) {
                 pw.SelectedCycleCount[g] = 0;
                 continue;
             }

@@ -6,6 +6,7 @@
 
 #include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/rhythm/beat_repetition.h"
+#include "analysis/rhythm/rhythm_analysis.h"
 #include "analysis/work_area.h"
 
 namespace ecg {
@@ -21,6 +22,11 @@ void ClearPqOfCapturedWideRhythm() {
 void WithholdAtrialRhythmsFromCapturedWideRhythm() {
     auto& flags = WA().final_stage.RhythmFlags;
     if (!RegularWideRhythmWithCaptures()) return;
+    // A flutter read off its sawtooth between complexes that keep one
+    // interval, placed on their own form, stands.
+    if (flags[kFlutterRegular] > 0 && WA().atrial.SawtoothBetweenWideComplexes != 0 &&
+        ComplexesPlacedOnTheirFormKeepOneInterval())
+        return;
     for (const int f : {kFibrillation, kFlutterRegular, kFlutterIrregular, kPossibleFlutter, kAtrialTachycardia})
         flags[f] = 0;
 }

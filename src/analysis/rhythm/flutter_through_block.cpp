@@ -93,8 +93,9 @@ inline constexpr int kIntervalsPerOddOne = 5;
 // tall flutter waves conducted 3:1 may be detected between many complexes
 // (two waves in each stretch), and the parts, joined, then repeat the
 // complexes' interval as a whole interval does: there only the joined
-// intervals off the median count.
-bool PlacedComplexesRepeatOneInterval(bool joins_are_odd) {
+// intervals off the median count.  With `none_odd` no odd interval may
+// stand at all.
+bool PlacedComplexesRepeatOneInterval(bool joins_are_odd, bool none_odd = false) {
     const int32_t rr = WA().cycles.MeanRrInterval;
     const double short_interval = kShortIntervalShare * rr;
     for (const int16_t lead : {kLeadII, kLeadIII, kLeadAvf}) {
@@ -117,10 +118,16 @@ bool PlacedComplexesRepeatOneInterval(bool joins_are_odd) {
             return v < (1.0 - kMostSpread) * median || v > (1.0 + kMostSpread) * median;
         });
         const long odd = apart + (joins_are_odd ? joins : 0);
-        if (kIntervalsPerOddOne * odd <= static_cast<long>(joined.size())) return true;
+        if (none_odd ? odd == 0 : kIntervalsPerOddOne * odd <= static_cast<long>(joined.size())) return true;
     }
     return false;
 }
+
+}  // namespace
+
+bool ComplexesPlacedOnTheirFormKeepOneInterval() { return PlacedComplexesRepeatOneInterval(true, true); }
+
+namespace {
 
 // How the complexes placed on their own form may stand for the beats'
 // repetition: not at all, with the joined intervals counted odd, or with
@@ -137,10 +144,13 @@ bool FlagFlutterOffSawtooth(bool (*sawtooth)(), PlacedComplexes placed) {
     auto& flags = WA().final_stage.RhythmFlags;
     if (flags[kFibrillation] > 0 || flags[kFlutterRegular] > 0 || flags[kFlutterIrregular] > 0) return false;
     if (!sawtooth()) return false;
+    // A beat early on one lead's main peaks may be a tall flutter wave
+    // that peak moved onto: where the complexes placed on their own form
+    // repeat one interval without an odd one, no capture stands among them.
     if ((JudgeBeatRepetitionPastShortEdgeIntervals() != BeatRepetition::kOneInterval &&
          !(placed != PlacedComplexes::kUnused &&
            PlacedComplexesRepeatOneInterval(placed == PlacedComplexes::kJoinsOdd))) ||
-        RegularWideRhythmWithCaptures())
+        (RegularWideRhythmWithCaptures() && !ComplexesPlacedOnTheirFormKeepOneInterval()))
         return false;
     flags[kFlutterRegular] = 1;
     flags[kPossibleFlutter] = 0;
@@ -149,7 +159,61 @@ bool FlagFlutterOffSawtooth(bool (*sawtooth)(), PlacedComplexes placed) {
     return true;
 }
 
+// An interval shorter than this share of the group's mean RR ends at a
+// detection between two complexes; at most kMostTailDetections such
+// detections stand after the record's last complex, and the groups hold at
+// least kFewestCycles cycles.
+inline constexpr double kShortIntervalShareAtEnd = 0.88;
+inline constexpr int16_t kMostTailDetections = 2;
+inline constexpr int16_t kFewestCycles = 6;
+
+// The cycles of group `g` after its last complex: the detections at the
+// record's end that each end an interval short of the mean RR (or were left
+// without an onset), at most kMostTailDetections; 0 where the beats before
+// them, the first interval left out where short, repeat no one interval.
+int16_t DetectionsAfterTheLastComplex(int16_t g) {
+    const WorkArea& wa = WA();
+    const int16_t n = wa.cycles.CycleCount[g];
+    const int32_t mean = wa.beatpass.GroupMeanRrInterval[g];
+    if (n < kFewestCycles || mean <= 0) return 0;
+    const auto short_into = [&](int16_t c) {
+        return wa.beatpass.CycleRrIntervals[g][c - 1] < kShortIntervalShareAtEnd * mean ||
+               wa.beatpass.FusedQrsOnset[g][c] <= 0;
+    };
+    int16_t last = n;
+    while (n - last < kMostTailDetections && last > kFewestCycles && short_into(last)) --last;
+    if (last == n) return 0;
+    // The beats before the tail on one lead's main peaks, as the beats'
+    // repetition is judged.
+    const int32_t channels = wa.layout.ChannelsPerGroup;
+    for (int32_t i = 1; i <= channels; ++i) {
+        const auto& peaks = wa.lead_complexes.LeadMainPeak[wa.layout.LeadOrder[(g - 1) * channels + i]];
+        std::vector<int> rr;
+        bool whole = true;
+        for (int16_t c = 1; c < last && whole; ++c) {
+            whole = peaks[c] > 0 && peaks[c + 1] > peaks[c];
+            const int v = peaks[c + 1] - peaks[c];
+            if (whole && !(c == 1 && v < kShortIntervalShareAtEnd * mean)) rr.push_back(v);
+        }
+        if (whole && RepeatsOneInterval(rr)) return static_cast<int16_t>(n - last);
+    }
+    return 0;
+}
+
 }  // namespace
+
+void LeaveOutFlutterWavesAfterTheLastComplex() {
+    WorkArea& wa = WA();
+    if (wa.run.PacemakerMode != 0 || wa.layout.GroupCount < 1) return;
+    CheckedArray<int16_t, 1, kMaxGroups> tail;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
+        tail[g] = DetectionsAfterTheLastComplex(g);
+        if (tail[g] == 0) return;
+    }
+    if (wa.atrial.SawtoothBetweenWideComplexes == 0 && !ThreeToOneFlutterSawtoothBetweenComplexes()) return;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
+        wa.cycles.CycleCount[g] = ToInt16(wa.cycles.CycleCount[g] - tail[g]);
+}
 
 void ReadTwoToOneFlutterThroughBlock() {
     if (!FlagFlutterOffSawtooth(TwoToOneFlutterSawtoothBetweenWideComplexes, PlacedComplexes::kJoinsOdd)) return;

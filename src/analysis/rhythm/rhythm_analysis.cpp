@@ -353,6 +353,7 @@ void RebaseFastRate() {
 }
 
 void AnalyzeRhythm() {
+    LeaveOutFlutterWavesAfterTheLastComplex();
     ClearPqOfScatteredPWaves();
     ClearPqOfCapturedWideRhythm();
     ClearAtrialWavesOfFastWideComplexes();

@@ -37,6 +37,21 @@ void ReadFlutterFromAtrialWaveCount();
 // half a flutter rate, and the stretch before each QRS repeats its shape half
 // an RR earlier in three leads or more.
 void ReadTwoToOneFlutterFromWaveRepeat();
+// Whether the complexes, each placed on its own form in II, III or aVF,
+// repeat one interval without an odd one, the record's first and last left
+// out and the parts of an interval a detection between two complexes split
+// joined (counted odd).  A beat early on one lead's main peaks may be a tall
+// flutter wave that peak moved onto: where the complexes so placed keep
+// one interval, no capture stands among them.
+bool ComplexesPlacedOnTheirFormKeepOneInterval();
+// Tall flutter waves standing alone after the record's last complex, in
+// the stretch where the next complex would come, are detected as beats
+// early by half the RR at 2:1 (by a third or two at 3:1), the next complex
+// itself cut by the record's end: where the stretch between the complexes
+// shows the flutter's sawtooth and the beats before those detections (one
+// or two, each ending an interval short of the mean) repeat one interval,
+// they are left out of the beats the rhythm and the ectopy read.
+void LeaveOutFlutterWavesAfterTheLastComplex();
 // Flutter 2:1 (flag 12) where none is set, the beats strictly regular at
 // half a flutter rate and their complexes wide, and the stretch between the
 // complexes shows in II, III and aVF the fast rise of a flutter wave.

@@ -991,3 +991,79 @@ TEST_F(NarrowFlutterAnswer, TallThreeToOneFlutterWavesTakenForBeatsReadFlutterNo
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
+
+// Flutter 2:1 at 260 per minute whose waves are 2.5 or 3 times the default
+// (0.5 to 0.6 mV in II), 250 samples per second.  The atrial-wave search
+// found no waves among them, so nothing marked the flutter before the
+// rhythm was read: the isoline over the limb before the QRS failed the
+// line fit in most cycles of II ("Мало нормальных комплексов в отведении
+// II"), the P-wave search found no cycle to count ("Мало нормальных
+// комплексов, ЭКГ не подлежит анализу"), a lead's averaged cycle came out
+// flat ("Трудно разобраться с отв.AVF"), all level 0, or a wave on one
+// lead's main peak made an early beat of another form, a capture, and the
+// answer read the wide-QRS tachycardia, urgent.  The stretch between the
+// complexes shows the sawtooth in II, III and aVF: flutter 2:1 at 130 per
+// minute, nothing urgent.
+TEST_F(NarrowFlutterAnswer, TallTwoToOneFlutterWavesTheAtrialSearchMissesReadFlutter) {
+    const TallFlutterCase cases[] = {
+        {"waves 2.5 times the default, 0.24 s before the R apex, seed 18", 250, 18, 260, 2.5, 0.24, 0.0},
+        {"waves 3 times the default, 0.24 s before the R apex, seed 25", 250, 25, 260, 3.0, 0.24, 0.0},
+        {"waves 3 times the default, 0.20 s before the R apex, seed 102", 250, 102, 260, 3.0, 0.20, 0.0},
+        {"waves 2.5 times the default, 0.28 s before the R apex, seed 102", 250, 102, 260, 2.5, 0.28, 0.0},
+    };
+    for (const TallFlutterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LinesCase lines{c.name,
+                              TallFlutterDraw(c, 2),
+                              AllLeads(),
+                              {"-Трепетание предсердий (правильная форма) с проведением 2:1", "с ЧСС 130 уд/мин."},
+                              {kWide, "повреждение", "подъём", "кстрасистол", kUndetermined, kUnreadable}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "0");
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
+// Tall flutter waves (twice to three times the default) after the record's
+// last complex, where the next complex would stand, one or two of them
+// detected as beats, the complex after them cut by the record's end: at 2:1
+// (260 per minute) the beat half an RR early read
+// "-Желудочковая экстрасистолия (ранние)" and the flutter irregular, or its
+// interval gave a highest rate of 268 per minute ("с ЧСС 129 - 134 - 268
+// уд/мин."); at 3:1 (290 per minute) so too, 405 per minute.  The beats
+// before them repeat one interval and the sawtooth stands between the
+// complexes: regular flutter at its ratio, one rate, no extrasystole.
+TEST_F(NarrowFlutterAnswer, TallFlutterWavesAfterTheLastComplexAreNoExtrasystoles) {
+    struct Case {
+        TallFlutterCase draw;
+        int ratio;
+        const char* line;
+        int lowest_rate, highest_rate;
+    };
+    const Case cases[] = {
+        {{"2:1, waves twice the default, 0.24 s before the R apex, seed 18", 250, 18, 260, 2.0, 0.24, 0.0},
+         2, "-Трепетание предсердий (правильная форма) с проведением 2:1", 128, 132},
+        {{"2:1, waves 3 times the default, 0.20 s before the R apex, seed 18", 250, 18, 260, 3.0, 0.20, 0.0},
+         2, "-Трепетание предсердий (правильная форма) с проведением 2:1", 128, 132},
+        {{"3:1, waves twice the default, 0.28 s before the R apex, seed 101", 250, 101, 290, 2.0, 0.28, 0.0},
+         3, "-Трепетание предсердий (правильная форма) с проведением 3:1", 94, 100},
+        {{"3:1, waves 2.5 times the default, 0.28 s before the R apex, seed 25", 250, 25, 290, 2.5, 0.28, 0.0},
+         3, "-Трепетание предсердий (правильная форма) с проведением 3:1", 94, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const LinesCase lines{c.draw.name,
+                              TallFlutterDraw(c.draw, c.ratio),
+                              AllLeads(),
+                              {c.line},
+                              {"кстрасистол", kWide, "повреждение", "подъём", kUndetermined}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        const int rate = std::stoi(doc["mainParameters"]["heartRate"]["value"].get<std::string>());
+        EXPECT_GE(rate, c.lowest_rate);
+        EXPECT_LE(rate, c.highest_rate);
+        for (const std::string& line : ConclusionLines(doc))
+            if (line.find("Трепетание") != std::string::npos) EXPECT_EQ(line.find(" - "), std::string::npos) << line;
+    }
+}
