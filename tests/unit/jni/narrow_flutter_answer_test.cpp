@@ -1063,7 +1063,10 @@ TEST_F(NarrowFlutterAnswer, TallFlutterWavesAfterTheLastComplexAreNoExtrasystole
         const int rate = std::stoi(doc["mainParameters"]["heartRate"]["value"].get<std::string>());
         EXPECT_GE(rate, c.lowest_rate);
         EXPECT_LE(rate, c.highest_rate);
-        for (const std::string& line : ConclusionLines(doc))
-            if (line.find("Трепетание") != std::string::npos) EXPECT_EQ(line.find(" - "), std::string::npos) << line;
+        for (const std::string& line : ConclusionLines(doc)) {
+            if (line.find("Трепетание") != std::string::npos) {
+                EXPECT_EQ(line.find(" - "), std::string::npos) << line;
+            }
+        }
     }
 }
