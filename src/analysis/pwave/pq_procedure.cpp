@@ -466,8 +466,11 @@ void An_pq() {
     // clear in only some cycles, as dissociated ones do: with the cycles'
     // PQ cleared the averaged stretch is still searched, and a P wave found
     // there stands before every part of the cycles (FindPWaveOnTWave).
+    // Under a light tremor between the beats the cycles' P waves are the
+    // noise's as often as the heart's at any rate: the stretch is searched
+    // as well.
     const bool dissociated = ClearPqOfDissociatedPWaves();
-    if ((dissociated && WideComplexesUpToMeanRr(kLongestRrAt130)) ||
+    if ((dissociated && WideComplexesUpToMeanRr(kLongestRrAt130) && !TremorBetweenWideBeats()) ||
         (!dissociated && ClearPqOfTWaveTakenForPWave()))
         return;
     FindPWaveOnTWave();
