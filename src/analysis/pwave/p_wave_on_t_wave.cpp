@@ -74,7 +74,8 @@
 // wave.
 //
 // Steps: the gate (twelve leads in one or more groups, no PQ or one whose
-// P wave II does not show upright, wide complexes at a mean RR of 150
+// P wave II does not show upright, or any under a light tremor between the
+// beats of wide complexes, wide complexes at a mean RR of 150
 // samples or less or a mean RR of 83 to 150 without a P phase in II,
 // most intervals regular in every group); of wide complexes at 130 per
 // minute or more, a P wave rising under the end of the complex before (a
@@ -132,6 +133,16 @@ constexpr double kTallestPMm = 5.0;        // mm: 0.5 mV, above the tallest P wa
 constexpr int kCycleParts = 4;             // the odd and the even cycles, the earlier and the later half
 constexpr int kFewestPartCycles = 3;       // cycles of each group a part holds to be judged
 constexpr double kPartSpread = 0.25;       // share of the whole average's P wave a part may differ by
+
+// Lead `lead`'s own P wave (a phase of kLeastPhaseMm or more, `p` mm)
+// stands beside the P wave on the T wave.  Under a tremor between the beats
+// a limb lead's is the single cycles' P wave, the noise's as often as the
+// heart's, and the averaged stretch's gives the lead its P wave; a chest
+// lead keeps its own, where the stretch's fit may take the terminal wave
+// of a wide complex before.
+bool KeepsOwnPWave(int lead, float p, bool tremor) {
+    return p >= kLeastPhaseMm && !(tremor && lead <= kLeadAvf);
+}
 
 // The regular cycles of lead group `g` and the stretch length they all
 // hold, kept clear of the complex before: at least kFewestCycles, two in
@@ -768,6 +779,7 @@ bool PWaveAtApex(const CycleAverage& avg, const Stretch& x, const Stretch& y, in
     PWaveState& pw = wa.pwave;
     pw.dpq0 = static_cast<float>(static_cast<double>(POnset(hump, apex, k_max)) / 250.0);
     pw.wespq = 0.0f;
+    const bool tremor = TremorBetweenWideBeats();
     for (int lead = 1; lead <= kStretchLeads; ++lead) {
         pw.wespq += static_cast<float>(std::fabs(p[static_cast<std::size_t>(lead)] / kUnitsPerMm));
         const double mm = HeightAgainstTWave(p[static_cast<std::size_t>(lead)], y[lead][at]) / kUnitsPerMm;
@@ -776,7 +788,7 @@ bool PWaveAtApex(const CycleAverage& avg, const Stretch& x, const Stretch& y, in
         // is a wave of the complex before in that lead (the R' of a right
         // bundle-branch block running on past the end found), and the lead
         // keeps its own P wave.
-        if (row[lead_field::kP] >= kLeastPhaseMm || std::fabs(mm) >= kTallestPMm) continue;
+        if (KeepsOwnPWave(lead, row[lead_field::kP], tremor) || std::fabs(mm) >= kTallestPMm) continue;
         row[lead_field::kPPositive] = mm > 0.0 ? static_cast<float>(mm) : 0.0f;
         row[lead_field::kPNegative] = mm < 0.0 ? static_cast<float>(-mm) : 0.0f;
         ClassifyWavePhases(ToInt16(lead));
@@ -891,11 +903,12 @@ bool PWaveRisingUnderComplexBefore() {
     PWaveState& pw = wa.pwave;
     pw.dpq0 = static_cast<float>(static_cast<double>(onset) / 250.0);
     pw.wespq = 0.0f;
+    const bool tremor = TremorBetweenWideBeats();
     for (int lead = kLeadI; lead <= kLeadAvf; ++lead) {
         const double mm = (x[lead][at] - x[lead][trough]) / kUnitsPerMm;
         pw.wespq += static_cast<float>(std::fabs(mm));
         auto& row = wa.meas.Measurements.Values[lead];
-        if (row[lead_field::kP] >= kLeastPhaseMm) continue;
+        if (KeepsOwnPWave(lead, row[lead_field::kP], tremor)) continue;
         row[lead_field::kPPositive] = mm > 0.0 ? static_cast<float>(mm) : 0.0f;
         row[lead_field::kPNegative] = mm < 0.0 ? static_cast<float>(-mm) : 0.0f;
         ClassifyWavePhases(ToInt16(lead));
@@ -920,25 +933,10 @@ bool RegularCyclesShowInferiorlyInvertedTWave() {
     return TWaveInvertedInferior(AveragedOnsetStretch(cycles, k_max, 0), k_max);
 }
 
-}  // namespace
-
-void FindPWaveOnInferiorlyInvertedTWave() {
-    const WorkArea& wa = WA();
-    if (wa.layout.LeadCount != kStretchLeads || wa.layout.ChannelsPerGroup * wa.layout.GroupCount != kStretchLeads ||
-        !RegularCyclesShowInferiorlyInvertedTWave())
-        return;
-    FindPWaveOnTWave();
-}
-
-void FindPWaveOnTWave() {
+// The averaged stretches searched in turn for the P wave on the T wave:
+// true when one showed it (dpq0 and the lead P waves then set).
+bool PWaveInAveragedStretches() {
     WorkArea& wa = WA();
-    // A PQ of the cycles whose P wave II shows upright stands; one without
-    // it reads no atrial rhythm, and the stretch may show the P wave.
-    const bool upright_ii = wa.meas.Measurements.Values[kLeadII][lead_field::kPPositive] >= kLeastPhaseMm;
-    if ((wa.pwave.dpq0 > 0.0f && upright_ii) || wa.layout.GroupCount < 1 || wa.layout.LeadCount != kStretchLeads ||
-        wa.layout.ChannelsPerGroup * wa.layout.GroupCount != kStretchLeads ||
-        !(WideComplexesUpToMeanRr(kLongestRrOfPOnTWave) || FastRhythmWithoutPInII()))
-        return;
     // Every lead group shows the regular cycles: its leads are averaged over
     // its own, up to the shortest stretch of all the groups.  Where that
     // stretch holds no P wave, it is taken again from the complexes' typical
@@ -946,7 +944,7 @@ void FindPWaveOnTWave() {
     // quarter of them stay within.
     // A P wave starting under the end of the complex before is sought
     // first: the residue's plateau before the QRS can pass for a hump.
-    if (PWaveRisingUnderComplexBefore()) return;
+    if (PWaveRisingUnderComplexBefore()) return true;
     int shortest = 0;  // the stretch already searched
     for (const int width_divisor : {0, 2, 4}) {
         std::vector<std::vector<int>> cycles(static_cast<std::size_t>(wa.layout.GroupCount) + 1);
@@ -961,7 +959,7 @@ void FindPWaveOnTWave() {
         shortest = k_max;
         if (PWaveInStretch(cycles, k_max, width_divisor > 0)) {
             KeepNoStElevationUnderP(k_max);
-            return;
+            return true;
         }
     }
     // Wide complexes at 150 per minute or slower whose fused ends all run
@@ -969,17 +967,64 @@ void FindPWaveOnTWave() {
     // ends, its P wave beyond the stretch already searched (a T wave
     // standing alone after a late R' is no P wave there; a faster
     // re-entrant tachycardia through a block is not searched so).
-    if (!WideComplexesUpToMeanRr(kLongestRrAt100)) return;
+    if (!WideComplexesUpToMeanRr(kLongestRrAt100)) return false;
     std::vector<std::vector<int>> cycles(static_cast<std::size_t>(wa.layout.GroupCount) + 1);
     int k_max = 0;
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
         int stretch = 0;
         if (wa.beatpass.GroupMeanRrInterval[g] < kShortestRrAt150 ||
             !RegularCyclesToEarliestLeadEnd(g, cycles[static_cast<std::size_t>(g)], stretch))
-            return;
+            return false;
         k_max = g == 1 ? stretch : std::min(k_max, stretch);
     }
-    if (k_max > shortest && PWaveInStretch(cycles, k_max, true, shortest - kApexInside)) KeepNoStElevationUnderP(k_max);
+    if (k_max <= shortest || !PWaveInStretch(cycles, k_max, true, shortest - kApexInside)) return false;
+    KeepNoStElevationUnderP(k_max);
+    return true;
+}
+
+}  // namespace
+
+// The leads' swing between the beats (NoiseLevel, 10-microvolt units) is
+// above 5 microvolts on average: every lead of a clean recording, or nearly
+// every one, swings less than 10 (level 0).
+bool TremorBetweenWideBeats() {
+    const WorkArea& wa = WA();
+    if (!WideComplexesUpToMeanRr(kLongestRrOfPOnTWave)) return false;
+    int swing = 0;
+    for (int i = 1; i <= wa.layout.LeadCount; ++i) swing += wa.noise.NoiseLevel[wa.layout.LeadOrder[i]];
+    return 2 * swing > wa.layout.LeadCount;
+}
+
+void FindPWaveOnTWave() {
+    WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 1 || wa.layout.LeadCount != kStretchLeads ||
+        wa.layout.ChannelsPerGroup * wa.layout.GroupCount != kStretchLeads)
+        return;
+    const bool wide = WideComplexesUpToMeanRr(kLongestRrOfPOnTWave);
+    if (!(wide || FastRhythmWithoutPInII())) return;
+    // A PQ of the cycles whose P wave II shows upright stands; one without
+    // it reads no atrial rhythm, and the stretch may show the P wave.  Under
+    // a tremor between the beats of wide complexes the single cycles' P
+    // waves are the noise's as often as the heart's: the P wave on the T
+    // wave, which the averaged stretch holds the noise down over, decides,
+    // and the PQ of the cycles stands only where the stretch shows none.
+    const bool upright_ii = wa.meas.Measurements.Values[kLeadII][lead_field::kPPositive] >= kLeastPhaseMm;
+    const bool tremor = TremorBetweenWideBeats();
+    if (wa.pwave.dpq0 > 0.0f && upright_ii && !tremor) return;
+    if (!PWaveInAveragedStretches() || !tremor) return;
+    // The spread of the cycles' PQs under the tremor is the noise's: the
+    // averaged stretch shows one P wave before every part of the cycles.
+    auto& row0 = wa.meas.Measurements.Values[0];
+    row0[ecg_field::kSmallestPq] = 0.0f;
+    row0[ecg_field::kLargestPq] = 0.0f;
+}
+
+void FindPWaveOnInferiorlyInvertedTWave() {
+    const WorkArea& wa = WA();
+    if (wa.layout.LeadCount != kStretchLeads || wa.layout.ChannelsPerGroup * wa.layout.GroupCount != kStretchLeads ||
+        !RegularCyclesShowInferiorlyInvertedTWave())
+        return;
+    FindPWaveOnTWave();
 }
 
 }  // namespace ecg

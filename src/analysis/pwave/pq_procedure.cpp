@@ -465,11 +465,13 @@ void An_pq() {
     // Below 130 per minute a conducted P wave on the T wave before shows
     // clear in only some cycles, as dissociated ones do: with the cycles'
     // PQ cleared the averaged stretch is still searched, and a P wave found
-    // there stands before every part of the cycles (FindPWaveOnTWave).  At
-    // 130 per minute or more it is searched only on a T wave inverted in
-    // the inferior leads.
+    // there stands before every part of the cycles (FindPWaveOnTWave).
+    // Under a light tremor between the beats the cycles' P waves are the
+    // noise's as often as the heart's at any rate: the stretch is searched
+    // as well.  At 130 per minute or more without the tremor it is searched
+    // only on a T wave inverted in the inferior leads.
     const bool dissociated = ClearPqOfDissociatedPWaves();
-    if (dissociated && WideComplexesUpToMeanRr(kLongestRrAt130)) {
+    if (dissociated && WideComplexesUpToMeanRr(kLongestRrAt130) && !TremorBetweenWideBeats()) {
         FindPWaveOnInferiorlyInvertedTWave();
         return;
     }

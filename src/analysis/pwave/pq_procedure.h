@@ -15,9 +15,10 @@
 //   - RejectPqTooLongForRr;
 //   - in a wide-complex rhythm at 100 per minute or more, no PQ where P
 //     waves stand before fewer than two in three of its cycles (below 130
-//     per minute the P wave on the T wave is still sought; at 130 or more,
-//     where its T wave is inverted in the inferior leads, the P wave
-//     standing on it before each QRS: FindPWaveOnInferiorlyInvertedTWave);
+//     per minute, or under a light tremor between the beats, the P wave on
+//     the T wave is still sought; at 130 or more, where its T wave is
+//     inverted in the inferior leads, the P wave standing on it before each
+//     QRS: FindPWaveOnInferiorlyInvertedTWave);
 //   - under the fast-wide mark, no PQ where the P wave found is the T wave
 //     of the complex before (ClearPqOfTWaveTakenForPWave);
 //   - with no PQ left, or one whose P wave II does not show upright, in a
@@ -81,7 +82,10 @@ bool WideComplexesUpToMeanRr(int16_t longest_mean_rr);
 // holds apart from the T wave before it: dpq0, wespq and the P wave of the
 // leads without one.  Of wide complexes the P wave stands alike in the
 // stretch averaged over the odd and the even cycles, and over each half of
-// the recording.
+// the recording.  Under a light tremor between the beats of wide complexes
+// (TremorBetweenWideBeats) the stretch is searched whatever the cycles'
+// PQ: its P wave gives the PQ, the limb leads their P waves, and the
+// cycles' PQ spread, the noise's, is cleared.
 void FindPWaveOnTWave();
 // FindPWaveOnTWave where the T wave of the regular cycles, averaged before
 // the QRS, is inverted in II, III and aVF and upright in I.  An upright
@@ -90,6 +94,10 @@ void FindPWaveOnTWave();
 // baseline shows it apart, and those few cycles read as P waves leading
 // too few of the complexes.
 void FindPWaveOnInferiorlyInvertedTWave();
+// A light tremor between the beats of a regular rhythm of wide complexes at
+// 100 per minute or more: the averaged stretch, not the single cycles, shows
+// its P waves.
+bool TremorBetweenWideBeats();
 // Mean RRs for it, samples at 250 samples per second: 100 and 130 per minute.
 inline constexpr int16_t kLongestRrAt100 = 150;
 inline constexpr int16_t kLongestRrAt130 = 115;

@@ -1,0 +1,89 @@
+// Light skeletal-muscle noise over a sinus tachycardia conducted with a
+// bundle-branch block or a QRS delay of 0.12 s reads as the same draw
+// without noise.  Between 100 and 150 per minute the P wave stands on the T
+// wave of the complex before, and under a tremor of 0.05 to 0.1 mV per limb
+// electrode (the chest electrodes at 0.6 of it) the single cycles' P waves
+// are the noise's as often as the heart's: their PQs agreed on a swing
+// 0.12 s before the QRS, spread over more than 0.04 s beside the P wave on
+// the T wave, or gave lead II a P wave of the noise's form, and the rhythm
+// was read as a wide-QRS tachycardia, urgent, or left undetermined.  The
+// averaged stretch before the QRS holds the noise down and its P wave
+// decides: the answer is the clean draw's, line for line, level and "cito".
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/default_set_recordings.h"
+#include "support/default_tables_test.h"
+#include "support/muscle_noise_draws.h"
+#include "support/reading_cases.h"
+#include "support/request_answers.h"
+
+using namespace ecg;
+using namespace ecg::test;
+using nlohmann::ordered_json;
+
+namespace bundle_branch_tremor {
+
+class MuscleNoiseBundleBranchTachycardia : public DefaultTablesTest {};
+
+// The chest electrodes' share of a limb electrode's noise.
+constexpr double kChestShare = 0.6;
+
+enum class Form { kLeftBlock, kRightBlock, kDelay };
+
+// A sinus rhythm at `bpm` with the PQ `pq` s, drawn at 250 per second.
+SyntheticEcgOptions SinusThrough(Form form, uint32_t heart, double bpm, double pq) {
+    SyntheticEcgOptions o = form == Form::kLeftBlock    ? LeftBundleBranchBlock(heart)
+                            : form == Form::kRightBlock ? RightBundleBranchBlock(heart)
+                                                        : PlainRecording(heart);
+    if (form == Form::kDelay) o.qrs_scale = 1.26;  // a QRS of 0.12 s
+    o.heart_rate_bpm = bpm;
+    o.pq_s = pq;
+    o.sample_rate = 250;
+    return o;
+}
+
+struct Case {
+    const char* name;
+    Form form;
+    uint32_t heart;
+    double bpm, pq, mv;
+    uint32_t muscle_seed;
+};
+
+TEST_F(MuscleNoiseBundleBranchTachycardia, LightTremorReadsAsWithout) {
+    const Case cases[] = {
+        // The P wave on the T wave found, the cycles' PQs spread by the noise.
+        {"RBBB 120, PQ 0.24, 0.05 mV, noise 11", Form::kRightBlock, 102, 120, 0.24, 0.05, 11},
+        // The cycles agreed on a swing 0.12 s before the QRS.
+        {"RBBB 120, PQ 0.24, 0.05 mV, noise 23", Form::kRightBlock, 102, 120, 0.24, 0.05, 23},
+        // Lead II's P wave of the single cycles two-phase, its negative part larger.
+        {"LBBB 120, PQ 0.24, 0.05 mV, noise 11", Form::kLeftBlock, 102, 120, 0.24, 0.05, 11},
+        // P waves before too few cycles taken for dissociated ones at 140.
+        {"LBBB 140, PQ 0.16, 0.1 mV, noise 23", Form::kLeftBlock, 101, 140, 0.16, 0.1, 23},
+        {"RBBB 150, PQ 0.24, 0.05 mV, noise 11", Form::kRightBlock, 102, 150, 0.24, 0.05, 11},
+        {"delay 140, PQ 0.16, 0.05 mV, noise 11", Form::kDelay, 101, 140, 0.16, 0.05, 11},
+        {"delay 150, PQ 0.32, 0.05 mV, noise 11", Form::kDelay, 103, 150, 0.32, 0.05, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SyntheticEcgOptions o = SinusThrough(c.form, c.heart, c.bpm, c.pq);
+        const ordered_json clean = AnswerUnderNoise({c.name, o, 0, kChestShare, 1});
+        const std::vector<std::string> clean_lines = ConclusionLines(clean);
+        ASSERT_FALSE(clean_lines.empty());
+        EXPECT_EQ(clean_lines.front().rfind("-Синусовый ритм", 0), 0u) << Joined(clean_lines);
+        EXPECT_EQ(clean["decision"]["cito"], "false");
+        const ordered_json doc = AnswerUnderNoise({c.name, o, LeadIUv(c.mv), kChestShare, c.muscle_seed});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_EQ(lines, clean_lines) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
+    }
+}
+
+}  // namespace bundle_branch_tremor
