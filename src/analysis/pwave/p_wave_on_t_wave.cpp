@@ -75,8 +75,9 @@
 //
 // Steps: the gate (twelve leads in one or more groups, no PQ or one whose
 // P wave II does not show upright, or any under a light tremor between the
-// beats of wide complexes, wide complexes at a mean RR of 150
-// samples or less or a mean RR of 83 to 150 without a P phase in II,
+// beats of wide complexes or with their cycles' PQs spread over a range,
+// wide complexes at a mean RR of 150 samples or less or a mean RR of 83 to
+// 150 without a P phase in II,
 // most intervals regular in every group); of wide complexes at 130 per
 // minute or more, a P wave rising under the end of the complex before (a
 // summit of II and aVF past the fused ends); the averaged stretch; the T wave's lead vector, taken again
@@ -1008,13 +1009,22 @@ void FindPWaveOnTWave() {
     // waves are the noise's as often as the heart's: the P wave on the T
     // wave, which the averaged stretch holds the noise down over, decides,
     // and the PQ of the cycles stands only where the stretch shows none.
+    // Of wide complexes a PQ of the cycles spread over their range (kSmallestPq
+    // to kLargestPq set) may be the T wave's: a P wave standing on the T wave
+    // before at one PQ is found on its slope a little earlier or later from
+    // cycle to cycle.  The stretch is then searched too, and a P wave it shows
+    // before every part of the cycles gives the PQ; the spread of the cycles'
+    // PQs is the T wave's, not the P waves'.  Dissociated P waves average away
+    // or differ between the parts, and the cycles' PQ and range stand.
+    auto& row0 = wa.meas.Measurements.Values[0];
     const bool upright_ii = wa.meas.Measurements.Values[kLeadII][lead_field::kPPositive] >= kLeastPhaseMm;
     const bool tremor = TremorBetweenWideBeats();
-    if (wa.pwave.dpq0 > 0.0f && upright_ii && !tremor) return;
-    if (!PWaveInAveragedStretches() || !tremor) return;
-    // The spread of the cycles' PQs under the tremor is the noise's: the
-    // averaged stretch shows one P wave before every part of the cycles.
-    auto& row0 = wa.meas.Measurements.Values[0];
+    const bool spread_on_t_wave = wide && row0[ecg_field::kSmallestPq] > 0.0f;
+    if (wa.pwave.dpq0 > 0.0f && upright_ii && !tremor && !spread_on_t_wave) return;
+    if (!PWaveInAveragedStretches() || !(tremor || spread_on_t_wave)) return;
+    // The spread of the cycles' PQs is the noise's under the tremor, the T
+    // wave's without it: the averaged stretch shows one P wave before every
+    // part of the cycles.
     row0[ecg_field::kSmallestPq] = 0.0f;
     row0[ecg_field::kLargestPq] = 0.0f;
 }

@@ -85,7 +85,11 @@ bool WideComplexesUpToMeanRr(int16_t longest_mean_rr);
 // the recording.  Under a light tremor between the beats of wide complexes
 // (TremorBetweenWideBeats) the stretch is searched whatever the cycles'
 // PQ: its P wave gives the PQ, the limb leads their P waves, and the
-// cycles' PQ spread, the noise's, is cleared.
+// cycles' PQ spread, the noise's, is cleared.  So too where the cycles' PQs
+// of wide complexes spread over a range (a P wave on the T wave found on its
+// slope a little earlier or later from cycle to cycle): a P wave the stretch
+// shows before every part of the cycles gives the PQ, and the range is
+// cleared.
 void FindPWaveOnTWave();
 // FindPWaveOnTWave where the T wave of the regular cycles, averaged before
 // the QRS, is inverted in II, III and aVF and upright in I.  An upright

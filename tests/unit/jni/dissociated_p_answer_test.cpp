@@ -353,6 +353,37 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAndALongPqIsNoWideTachycard
     }
 }
 
+// A sinus tachycardia at 110-120 per minute through a complete left
+// bundle-branch block whose P wave stands on the T wave before at one PQ of
+// 0.20-0.24 s: the single cycles find it a little earlier or later on the
+// T wave's slope, their PQs spread over more than 0.04 s as dissociated P
+// waves do, yet the stretch averaged over every part of the cycles shows one
+// P wave before each QRS.  Each reads the sinus rhythm with its block (and
+// the first-degree AV block at 0.24 s), never the wide-QRS tachycardia, not
+// urgent.
+TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAndTheCyclePqSpreadOnTheTWaveIsNoWideTachycardia) {
+    struct Draw {
+        uint32_t seed;
+        double bpm, pq_s;
+        int rate;
+        bool first_degree;
+    };
+    const Draw draws[] = {{103, 110, 0.24, 250, true}, {104, 110, 0.24, 1000, true}, {101, 120, 0.20, 1000, false}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = LeftBundleBranchBlock(d.seed);
+        o.heart_rate_bpm = d.bpm;
+        o.pq_s = d.pq_s;
+        o.sample_rate = d.rate;
+        const std::string name = RateAndPqName(d.bpm, d.pq_s, d.rate, d.seed);
+        std::vector<std::string> must = {"-Синусовый ритм с ЧСС ", "-Полная блокада левой ножки пучка Гиса"};
+        std::vector<std::string> must_not = {"широкими комплексами", kUndetermined};
+        (d.first_degree ? must : must_not).push_back("-АВ-блокада I степени");
+        const LinesCase c = {name.c_str(), o, AllLeads(), must, must_not, "5"};
+        SCOPED_TRACE(c.name);
+        ExpectLevel(AnswerWithLines(c), c.level);
+    }
+}
+
 // A sinus tachycardia at 120 per minute through a complete left or right
 // bundle-branch block at a PQ of 0.17-0.18 s: each P wave stands on the end
 // of the T wave before, upright in II and aVF, and the averaged cycle
