@@ -1,10 +1,8 @@
 // The lattice of a regular atrial rhythm under muscle noise (see
 // atrial_lattice.h).  The search, per group:
 //   1. the gate: the ventricular rhythm is slow and regular, the
-//      averaged PQ settles no conduction (0, too long to lead a complex,
-//      0.4 s or more, one that fewer than half the cycles' own P waves
-//      stand at, or one at which the P wave averaged before every cycle
-//      does not stand);
+//      averaged PQ settles no conduction (0, too long to lead a complex, 0.4 s or more, or one
+//      that fewer than half the cycles' own P waves stand at);
 //   2. every cycle with a P wave of its own gives a P position, its QRS
 //      onset less its PQ; a cycle whose P wave was taken from an earlier
 //      wave gives a position for step 4's averaged trials only;
@@ -333,28 +331,6 @@ bool PointsAtOnePq(int g, const AtrialLattice& lattice) {
     return cycles >= 3 && farthest - nearest < kWalkingStep;
 }
 
-// Whether the P wave averaged `pq` samples before the QRS onset of every
-// cycle of group g whose T-P stretch holds that point stands there.
-bool PWaveStandsAtPq(int g, Real pq) {
-    const WorkArea& wa = WA();
-    std::vector<int32_t> at;
-    std::vector<int> parity;
-    for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
-        const int32_t start = wa.twave.TEnd[g][c - 1];
-        const int32_t end = wa.beatpass.FusedQrsOnset[g][c];
-        const Real onset = static_cast<Real>(wa.points.CycleReference[g][c]);
-        if (start <= 0 || end <= start || !(onset > 0.0)) continue;
-        const Real point = onset - pq;
-        if (point < static_cast<Real>(start + kZeroLine + kSmoothHalf) ||
-            point > static_cast<Real>(end - kHumpTo - kSmoothHalf))
-            continue;
-        at.push_back(RoundHalfEven(static_cast<double>(point)));
-        parity.push_back(c % 2);
-    }
-    const GroupSums sums(g);
-    return PWaveStands(AveragedPWaveAt(sums, at, parity));
-}
-
 // The distance from the QRS onset after them, samples, that most of the
 // lattice's points in the T-P stretches of group g lie within kWalkingStep
 // of, and how many do.
@@ -398,9 +374,26 @@ Real RecurringPq(int g, const AtrialLattice& lattice, int& most) {
 // own return to one distance only before the cycles the lattice meets
 // there.
 bool MeetsPWavesAtOnePq(int g, const AtrialLattice& lattice) {
+    const WorkArea& wa = WA();
     int most = 0;
     const Real pq = RecurringPq(g, lattice, most);
-    return most >= 2 && PWaveStandsAtPq(g, pq);
+    if (most < 2) return false;
+    std::vector<int32_t> at;
+    std::vector<int> parity;
+    for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
+        const int32_t start = wa.twave.TEnd[g][c - 1];
+        const int32_t end = wa.beatpass.FusedQrsOnset[g][c];
+        const Real onset = static_cast<Real>(wa.points.CycleReference[g][c]);
+        if (start <= 0 || end <= start || !(onset > 0.0)) continue;
+        const Real point = onset - pq;
+        if (point < static_cast<Real>(start + kZeroLine + kSmoothHalf) ||
+            point > static_cast<Real>(end - kHumpTo - kSmoothHalf))
+            continue;
+        at.push_back(RoundHalfEven(static_cast<double>(point)));
+        parity.push_back(c % 2);
+    }
+    const GroupSums sums(g);
+    return PWaveStands(AveragedPWaveAt(sums, at, parity));
 }
 
 // Whether the group's mean RR interval stands within kWalkingStep of a
@@ -506,15 +499,6 @@ bool FewOwnPWavesAtAveragedPq(int g) {
     return own >= kFewestCandidates && 2 * near < own;
 }
 
-// Whether the P wave averaged at the averaged PQ before every cycle of
-// group g whose T-P stretch holds that point stands there.  Behind an
-// escape rhythm whose RR interval spans a simple fraction of atrial
-// intervals the averaged cycle holds the P waves that return to one
-// distance every few cycles, which the other cycles lack.
-bool PWaveBeforeEveryCycle(int g) {
-    return PWaveStandsAtPq(g, Extended(250.0) * static_cast<Real>(WA().pwave.dpq0));
-}
-
 }  // namespace
 
 bool SteadyVentricularRate() {
@@ -530,10 +514,8 @@ bool NoConductingAveragedPq(int g) {
 }
 
 bool UnsettledAveragedPq(int g) {
-    const BeatPassResults& r = WA().beatresults;
     return NoConductingAveragedPq(g) || static_cast<Real>(WA().pwave.dpq0) >= kLongestSettlingPq ||
-           FewOwnPWavesAtAveragedPq(g) ||
-           (r.HeartRate > 0 && r.HeartRate < kSlowRate && r.RrIrregular == 0 && !PWaveBeforeEveryCycle(g));
+           FewOwnPWavesAtAveragedPq(g);
 }
 
 bool AtrialLatticeSearched(int g) {

@@ -53,10 +53,8 @@ bool AtrialLatticeSearched(int g);
 
 // Whether the averaged cycle of group g keeps no P wave that settles the
 // conduction: none at a PQ that leads a complex (NoConductingAveragedPq),
-// one of 0.4 s or more, one that fewer than half the cycles' own P waves
-// (four at least) stand within 0.04 s of, or, over a slow regular
-// ventricular rhythm, one at which the P wave averaged before every cycle
-// does not stand.  Behind an escape rhythm
+// one of 0.4 s or more, or one that fewer than half the cycles' own P
+// waves (four at least) stand within 0.04 s of.  Behind an escape rhythm
 // whose RR interval spans a simple fraction of atrial intervals (5:3, 9:4)
 // the dissociated P waves return to one distance before every third or
 // fourth QRS, and the averaged cycle holds a P wave there, while the other

@@ -1424,30 +1424,3 @@ TEST_F(MuscleNoiseAvBlockAnswer, LatticeMeetingOnePqEveryFewCyclesReadsNoComplet
     };
     for (const NoisyLinesCase& c : cases) ExpectNoisyLines(c);
 }
-
-// A complete block with a wide escape rhythm at 40 per minute behind atria
-// at 75 (an RR interval of 1.5 s, 0.1 s short of two atrial intervals)
-// under 0.2 mV per limb electrode (283 microvolts in lead I): the averaged
-// cycle held a P wave 0.22 s before the QRS, where the walking P waves
-// stood in a few cycles only, and with too few cycles keeping a P wave of
-// their own to say so the PQ counted as settled; the atrial lattice was
-// not looked for, and the answer read "-Синусовый ритм с ЧСС 40 уд/мин. /
-// -Синусовая брадикардия / -АВ-блокада I степени", level 4, not urgent.
-// Over a slow regular rhythm an averaged PQ settles the conduction only
-// where the P wave averaged before every cycle stands there: the answer
-// reads the block and its escape rhythm, urgent at the level of the draw
-// without noise.
-TEST_F(MuscleNoiseAvBlockAnswer, AveragedPqOfFewCyclesLeavesLatticeSearched) {
-    SyntheticEcgOptions wide = PlainRecording(45);
-    for (std::size_t v = 0; v < 3; ++v) wide.pvc.chest[v] = {0, 0, -1.0, 0, 0.3};
-    SetAvDissociation(wide, 0.8, 0.5, BeatKind::kPvc, 1.5, 0.9, 9.6);
-    wide.sample_rate = 250;
-    const NoisyDraw c = {"wide escape 40, 250/s, 283 uV, noise 60", wide, LeadIUv(0.2), kChestShare, 60};
-    const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
-    const ordered_json doc = AnswerUnderNoise(c);
-    const std::vector<std::string> lines = ConclusionLines(doc);
-    ExpectLines(lines, {kCompleteBlock, "Желудочковый ритм (идиовентрикулярный)"},
-                {"Синусовый ритм", "АВ-блокада I степени"});
-    EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
-    EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(lines);
-}
