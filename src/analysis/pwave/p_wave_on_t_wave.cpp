@@ -1014,6 +1014,7 @@ void FindPWaveOnTWave() {
     if (!PWaveInAveragedStretches() || !tremor) return;
     // The spread of the cycles' PQs under the tremor is the noise's: the
     // averaged stretch shows one P wave before every part of the cycles.
+    wa.pwave.PWaveOnTWaveUnderTremor = 1;
     auto& row0 = wa.meas.Measurements.Values[0];
     row0[ecg_field::kSmallestPq] = 0.0f;
     row0[ecg_field::kLargestPq] = 0.0f;
