@@ -1025,6 +1025,7 @@ void FindPWaveOnTWave() {
     // The spread of the cycles' PQs is the noise's under the tremor, the T
     // wave's without it: the averaged stretch shows one P wave before every
     // part of the cycles.
+    if (tremor) wa.pwave.PWaveOnTWaveUnderTremor = 1;
     row0[ecg_field::kSmallestPq] = 0.0f;
     row0[ecg_field::kLargestPq] = 0.0f;
 }

@@ -39,6 +39,10 @@ struct PWaveState {
     // PQ of the ECG (0 = no measurable PQ) and its weight.
     float dpq0 = 0.0f;
     float wespq = 0.0f;
+    // 1 where, under a tremor between the beats of wide complexes, the P
+    // wave on the T wave of the averaged stretch gave dpq0: one P wave
+    // before every part of the cycles.  Set by the PQ procedure.
+    int16_t PWaveOnTWaveUnderTremor = 0;
     // Under muscle noise over the complexes: the PQ the leads' representative
     // values agree on where II shows an upright P wave there (0 = none, or no
     // such noise), and the count of leads that agree on it.  Set by the PQ

@@ -15,7 +15,12 @@ using namespace tpar::rhythm_flag;
 
 void ClearPqOfCapturedWideRhythm() {
     PWaveState& pw = WA().pwave;
-    if (!(pw.dpq0 > 0.0f) || !RegularWideRhythmWithCaptures()) return;
+    // Under a tremor between the beats a lead's main peak moved by the
+    // noise ends an interval early, and the noise moves that beat's lead
+    // vector and widths too: such a beat is no capture where the averaged
+    // stretch shows one P wave before every part of the cycles (a
+    // tachycardia beating on its own leaves its P waves scattered there).
+    if (!(pw.dpq0 > 0.0f) || pw.PWaveOnTWaveUnderTremor != 0 || !RegularWideRhythmWithCaptures()) return;
     pw.dpq0 = 0.0f;
 }
 

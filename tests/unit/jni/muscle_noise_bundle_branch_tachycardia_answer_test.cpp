@@ -69,6 +69,11 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LightTremorReadsAsWithout) {
         {"RBBB 150, PQ 0.24, 0.05 mV, noise 11", Form::kRightBlock, 102, 150, 0.24, 0.05, 11},
         {"delay 140, PQ 0.16, 0.05 mV, noise 11", Form::kDelay, 101, 140, 0.16, 0.05, 11},
         {"delay 150, PQ 0.32, 0.05 mV, noise 11", Form::kDelay, 103, 150, 0.32, 0.05, 11},
+        // The averaged stretch's P wave found, and an interval a lead's main
+        // peak ended early under the noise, its beat of another form, taken
+        // for a capture that cleared the PQ: a wide-QRS tachycardia, "cito".
+        {"RBBB 140, PQ 0.16, 0.1 mV, noise 11", Form::kRightBlock, 101, 140, 0.16, 0.1, 11},
+        {"RBBB 150, PQ 0.16, 0.1 mV, noise 23", Form::kRightBlock, 101, 150, 0.16, 0.1, 23},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
