@@ -199,19 +199,28 @@ bool DueBeat(int16_t g, int16_t c, int16_t previous, int16_t next, int32_t step)
            WithinStep(PeakInterval(g, c, next), step, kDueBeatToleranceDivisor);
 }
 
+// The cycles of group g that show the dominant complex, in their order, each
+// marked in `beat` (by cycle), and the step of their main peaks (BeatStep).
+int32_t DominantBeats(int16_t g, const std::vector<double>& dominant, std::vector<int16_t>& beats,
+                      std::vector<bool>& beat) {
+    const int16_t n = WA().cycles.CycleCount[g];
+    beat.assign(static_cast<std::size_t>(n) + 1, false);
+    for (int16_t c = 1; c <= n; ++c)
+        if (ShowsDominantComplex(BeatLeadVector(g, c), dominant)) {
+            beats.push_back(c);
+            beat[static_cast<std::size_t>(c)] = true;
+        }
+    return BeatStep(g, beats);
+}
+
 // Steps 1 to 5 in the group.
 void SettleGroup(int16_t g) {
     const std::vector<double> dominant = DominantLeadVector(g);
     if (dominant.empty()) return;
     const int16_t n = WA().cycles.CycleCount[g];
     std::vector<int16_t> beats;
-    std::vector<bool> beat(static_cast<std::size_t>(n) + 1, false);
-    for (int16_t c = 1; c <= n; ++c)
-        if (ShowsDominantComplex(BeatLeadVector(g, c), dominant)) {
-            beats.push_back(c);
-            beat[static_cast<std::size_t>(c)] = true;
-        }
-    const int32_t step = BeatStep(g, beats);
+    std::vector<bool> beat;
+    const int32_t step = DominantBeats(g, dominant, beats, beat);
     if (step <= 0) return;
     int16_t previous = 0, next = 0;
     for (int16_t c = 1; c <= n; ++c) {
@@ -260,13 +269,8 @@ void SettleVentricularCyclesOfGroup(int16_t g) {
     if (dominant.empty()) return;
     const int16_t n = WA().cycles.CycleCount[g];
     std::vector<int16_t> beats;
-    std::vector<bool> beat(static_cast<std::size_t>(n) + 1, false);
-    for (int16_t c = 1; c <= n; ++c)
-        if (ShowsDominantComplex(BeatLeadVector(g, c), dominant)) {
-            beats.push_back(c);
-            beat[static_cast<std::size_t>(c)] = true;
-        }
-    const int32_t step = BeatStep(g, beats);
+    std::vector<bool> beat;
+    const int32_t step = DominantBeats(g, dominant, beats, beat);
     if (step <= 0) return;
     const auto extrasystole = [&](int16_t c) {
         if (c < 1 || beat[static_cast<std::size_t>(c)] || !VentricularKind(Status(g, c))) return false;
