@@ -91,4 +91,22 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LightTremorReadsAsWithout) {
     }
 }
 
+// The same in lead groups of six and of four: each group's leads averaged
+// over its own cycles, the tremor read over the twelve leads as one
+// recording.
+TEST_F(MuscleNoiseBundleBranchTachycardia, LightTremorReadsAsWithoutInLeadGroups) {
+    const Case c = {"RBBB 120, PQ 0.24, 0.05 mV, noise 11", Form::kRightBlock, 102, 120, 0.24, 0.05, 11};
+    const NoisyDraw draw{c.name, SinusThrough(c.form, c.heart, c.bpm, c.pq), LeadIUv(c.mv), kChestShare, c.muscle_seed};
+    for (const LeadGroups groups : {LeadGroups::kTwoOfSix, LeadGroups::kThreeOfFour}) {
+        SCOPED_TRACE(groups == LeadGroups::kTwoOfSix ? "two groups of six" : "three groups of four");
+        const ordered_json clean = AnswerUnderNoiseStoredAs(draw, 0, groups, {});
+        const std::vector<std::string> clean_lines = ConclusionLines(clean);
+        ExpectLines(clean_lines, {"-Синусовый ритм с ЧСС 120 уд/мин.", "-АВ-блокада I степени"}, {});
+        const ordered_json doc = AnswerUnderNoiseStoredAs(draw, draw.uv, groups, {});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_EQ(lines, clean_lines) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
+    }
+}
 }  // namespace bundle_branch_tremor
