@@ -14,6 +14,10 @@
 // III's P wave, on the T wave's end too, measures nearly as large as that
 // of II, an upright P wave of aVF clearly smaller than that of II tells the
 // P wave of I upright (I = 2 (II - aVF)).
+// Complexes of any width at 100 to 180 per minute whose T wave is inverted
+// in II, III and aVF and upright in I put the P wave on the down-slope of
+// I's T wave and the climb of II's back to the baseline: I measures that
+// slope as a negative P wave, which the other limb leads deny alike.
 #include "analysis/measurement/measurement_operations.h"
 #include "analysis/pwave/pq_procedure.h"
 #include "analysis/pwave/pwave.h"
@@ -50,7 +54,6 @@ bool Recorded(int16_t lead) {
 void ClearLeadIPDeniedByLimbLeads() {
     WorkArea& wa = WA();
     if (!(wa.pwave.dpq0 > 0.0f) || !Recorded(kLeadI) || !Recorded(kLeadII) || !Recorded(kLeadIII)) return;
-    if (!WideComplexesUpToMeanRr(kLongestRrOfPOnTWave)) return;
     auto& values = wa.meas.Measurements.Values;
     const auto& i = values[kLeadI];
     const auto& ii = values[kLeadII];
@@ -71,6 +74,7 @@ void ClearLeadIPDeniedByLimbLeads() {
     const bool denied_by_iii = iii_not_negative && (i_upright_by_law || i_upright_by_avf);
     const bool denied_by_avf = negative_iii && Recorded(kLeadAvf) && UprightP(values[kLeadAvf]);
     if (!upright_ii || !negative_i || !(denied_by_iii || denied_by_avf)) return;
+    if (!WideComplexesUpToMeanRr(kLongestRrOfPOnTWave) && !FastRhythmOnInferiorlyInvertedTWave()) return;
     values[kLeadI][lead_field::kPNegative] = 0.0f;
     wa.pwave.Ap2[kLeadI] = 0.0f;
     ClassifyWavePhases(kLeadI);

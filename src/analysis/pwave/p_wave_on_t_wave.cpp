@@ -23,6 +23,9 @@
 // their P wave: the fitted height, or the residue at the apex where that
 // is smaller (the T wave's limb the fit counts into the P wave is left
 // out), and none where it reaches 0.5 mV (a wave of the complex before).
+// On a T wave inverted in II, III and aVF an inferior lead's own P wave
+// that is negative only, where the stretch's stands upright, is measured
+// against the T wave's climb and gives way to the stretch's.
 //
 // A P wave right after the complex before draws that complex's end found
 // out over it in some cycles, and the shortest stretch of the cycles then
@@ -71,7 +74,9 @@
 // where the stretch is inverted in II, III and aVF is taken only on a T
 // wave inverted in those leads and upright in I, and only where II rises
 // there to a summit of its own: a sinus P wave on an inferiorly inverted T
-// wave.
+// wave.  A P wave the single cycles give at a short PQ where II climbs
+// back from such a T wave's trough to the QRS without a hump of its own is
+// that T wave's return, and the stretch is searched as where they give none.
 //
 // Steps: the gate (twelve leads in one or more groups, no PQ or one whose
 // P wave II does not show upright, or any under a light tremor between the
@@ -114,6 +119,7 @@ constexpr int kFewestCycles = 5;           // regular cycles averaged
 constexpr int kShortestStretch = 30;       // samples between a complex's end and the next onset
 constexpr int kStretchMargin = 2;          // samples kept clear of the complex before
 constexpr int kNearestPApex = 16;          // samples before the QRS onset: a PQ of some 0.12 s or more
+constexpr int kShortPq = 25;               // samples before the QRS onset: a PQ short of 0.10 s
 constexpr int kApexInside = 8;             // samples the apex stays inside the stretch's earlier end
 constexpr int kLeastSummitInside = 3;      // samples a summit near that end stands inside it
 constexpr int16_t kShortestRrAt180 = 83;   // samples: the mean RR of a narrow-complex rhythm at 180 per minute
@@ -646,6 +652,17 @@ double HeightAgainstTWave(double fitted, double residue) {
     return std::copysign(std::max(std::fabs(residue), least), fitted);
 }
 
+// On a T wave inverted in II, III and aVF (`inverted_t`), an inferior
+// lead's own P wave that is negative only (no positive phase) where the
+// stretch's P wave stands upright there (`mm`, kLeastPhaseMm or more) is
+// the T wave's climb back to the baseline under the P wave: the single
+// cycles measure the P wave against that slope.  The lead takes the
+// stretch's P wave.
+bool InferiorPTakenFromTWave(int lead, const CheckedArray<float, 1, kTparFields>& row, double mm, bool inverted_t) {
+    return inverted_t && (lead == kLeadII || lead == kLeadIII || lead == kLeadAvf) && mm >= kLeastPhaseMm &&
+           row[lead_field::kPPositive] < kLeastPhaseMm && row[lead_field::kPNegative] >= kLeastPhaseMm;
+}
+
 // The P heights fitted over the hump at `apex` are upright in II and aVF
 // and not inverted in I: the sinus P wave's form.
 bool UprightInferior(const Stretch& x, const Stretch& y, int apex, int k_max) {
@@ -781,6 +798,7 @@ bool PWaveAtApex(const CycleAverage& avg, const Stretch& x, const Stretch& y, in
     pw.dpq0 = static_cast<float>(static_cast<double>(POnset(hump, apex, k_max)) / 250.0);
     pw.wespq = 0.0f;
     const bool tremor = TremorBetweenWideBeats();
+    const bool inverted_t = TWaveInvertedInferior(x, k_max);
     for (int lead = 1; lead <= kStretchLeads; ++lead) {
         pw.wespq += static_cast<float>(std::fabs(p[static_cast<std::size_t>(lead)] / kUnitsPerMm));
         const double mm = HeightAgainstTWave(p[static_cast<std::size_t>(lead)], y[lead][at]) / kUnitsPerMm;
@@ -789,7 +807,9 @@ bool PWaveAtApex(const CycleAverage& avg, const Stretch& x, const Stretch& y, in
         // is a wave of the complex before in that lead (the R' of a right
         // bundle-branch block running on past the end found), and the lead
         // keeps its own P wave.
-        if (KeepsOwnPWave(lead, row[lead_field::kP], tremor) || std::fabs(mm) >= kTallestPMm) continue;
+        if ((KeepsOwnPWave(lead, row[lead_field::kP], tremor) && !InferiorPTakenFromTWave(lead, row, mm, inverted_t)) ||
+            std::fabs(mm) >= kTallestPMm)
+            continue;
         row[lead_field::kPPositive] = mm > 0.0 ? static_cast<float>(mm) : 0.0f;
         row[lead_field::kPNegative] = mm < 0.0 ? static_cast<float>(-mm) : 0.0f;
         ClassifyWavePhases(ToInt16(lead));
@@ -934,6 +954,44 @@ bool RegularCyclesShowInferiorlyInvertedTWave() {
     return TWaveInvertedInferior(AveragedOnsetStretch(cycles, k_max, 0), k_max);
 }
 
+// The P wave the single cycles give at a short PQ (below kShortPq samples,
+// 0.10 s) is the climb of a T wave inverted in the inferior leads back to
+// the baseline: at 100 to 180 per minute, in the stretch averaged over
+// every group's regular cycles, the T wave stands inverted in II, III and
+// aVF and upright in I (TWaveInvertedInferior), and II, from its trough
+// (kLeastUpright or more below the baseline) to the highest instant it
+// reaches between that P wave's onset and the QRS, rises three times as
+// far or more as it falls from there to the QRS onset: no hump of its own
+// stands there, where a P wave's down-stroke to the PR segment falls as
+// far as its up-stroke rose.  The stretch is then searched for the P wave
+// standing on the T wave.
+bool ShortPqIsReturnOfInvertedTWave() {
+    const WorkArea& wa = WA();
+    const int onset = RoundHalfEven(static_cast<double>(wa.pwave.dpq0) * 250.0);
+    if (wa.layout.GroupCount < 1 || onset <= 0 || onset >= kShortPq) return false;
+    std::vector<std::vector<int>> cycles(static_cast<std::size_t>(wa.layout.GroupCount) + 1);
+    int k_max = 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        const int16_t mean_rr = wa.beatpass.GroupMeanRrInterval[g];
+        int stretch = 0;
+        if (mean_rr < kShortestRrAt180 || mean_rr > kLongestRrAt100 ||
+            !RegularCycles(g, 0, cycles[static_cast<std::size_t>(g)], stretch))
+            return false;
+        k_max = g == 1 ? stretch : std::min(k_max, stretch);
+    }
+    if (onset >= k_max) return false;
+    const Stretch x = AveragedOnsetStretch(cycles, k_max, 0);
+    if (!TWaveInvertedInferior(x, k_max)) return false;
+    const auto& ii = x[kLeadII];
+    std::size_t apex = 1;
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(onset); ++k)
+        if (ii[k] > ii[apex]) apex = k;
+    double nearer = ii[apex], trough = ii[apex];
+    for (std::size_t k = 0; k < apex; ++k) nearer = std::min(nearer, ii[k]);
+    for (std::size_t k = apex; k <= static_cast<std::size_t>(k_max); ++k) trough = std::min(trough, ii[k]);
+    return trough <= -kLeastUpright && 3.0 * (ii[apex] - nearer) < ii[apex] - trough;
+}
+
 // The averaged stretches searched in turn for the P wave on the T wave:
 // true when one showed it (dpq0 and the lead P waves then set).
 bool PWaveInAveragedStretches() {
@@ -1002,7 +1060,8 @@ void FindPWaveOnTWave() {
         wa.layout.ChannelsPerGroup * wa.layout.GroupCount != kStretchLeads)
         return;
     const bool wide = WideComplexesUpToMeanRr(kLongestRrOfPOnTWave);
-    if (!(wide || FastRhythmWithoutPInII())) return;
+    const bool t_return = ShortPqIsReturnOfInvertedTWave();
+    if (!(wide || FastRhythmWithoutPInII() || t_return)) return;
     // A PQ of the cycles whose P wave II shows upright stands; one without
     // it reads no atrial rhythm, and the stretch may show the P wave.  Under
     // a tremor between the beats of wide complexes the single cycles' P
@@ -1020,7 +1079,7 @@ void FindPWaveOnTWave() {
     const bool upright_ii = wa.meas.Measurements.Values[kLeadII][lead_field::kPPositive] >= kLeastPhaseMm;
     const bool tremor = TremorBetweenWideBeats();
     const bool spread_on_t_wave = wide && row0[ecg_field::kSmallestPq] > 0.0f;
-    if (wa.pwave.dpq0 > 0.0f && upright_ii && !tremor && !spread_on_t_wave) return;
+    if (wa.pwave.dpq0 > 0.0f && upright_ii && !tremor && !spread_on_t_wave && !t_return) return;
     if (!PWaveInAveragedStretches() || !(tremor || spread_on_t_wave)) return;
     // The spread of the cycles' PQs is the noise's under the tremor, the T
     // wave's without it: the averaged stretch shows one P wave before every
@@ -1028,6 +1087,18 @@ void FindPWaveOnTWave() {
     if (tremor) wa.pwave.PWaveOnTWaveUnderTremor = 1;
     row0[ecg_field::kSmallestPq] = 0.0f;
     row0[ecg_field::kLargestPq] = 0.0f;
+}
+
+bool FastRhythmOnInferiorlyInvertedTWave() {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 1 || wa.layout.LeadCount != kStretchLeads ||
+        wa.layout.ChannelsPerGroup * wa.layout.GroupCount != kStretchLeads)
+        return false;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        const int16_t mean_rr = wa.beatpass.GroupMeanRrInterval[g];
+        if (mean_rr < kShortestRrAt180 || mean_rr > kLongestRrAt100) return false;
+    }
+    return RegularCyclesShowInferiorlyInvertedTWave();
 }
 
 void FindPWaveOnInferiorlyInvertedTWave() {

@@ -89,7 +89,11 @@ bool WideComplexesUpToMeanRr(int16_t longest_mean_rr);
 // of wide complexes spread over a range (a P wave on the T wave found on its
 // slope a little earlier or later from cycle to cycle): a P wave the stretch
 // shows before every part of the cycles gives the PQ, and the range is
-// cleared.
+// cleared.  At 100 to 180 per minute, of complexes of any width, a PQ
+// short of 0.10 s whose P wave is the climb of a T wave inverted in the
+// inferior leads back to the baseline is searched past as well, and an
+// inferior lead whose own P wave on that T wave is negative only takes the
+// stretch's upright one.
 void FindPWaveOnTWave();
 // FindPWaveOnTWave where the T wave of the regular cycles, averaged before
 // the QRS, is inverted in II, III and aVF and upright in I.  An upright
@@ -98,6 +102,10 @@ void FindPWaveOnTWave();
 // baseline shows it apart, and those few cycles read as P waves leading
 // too few of the complexes.
 void FindPWaveOnInferiorlyInvertedTWave();
+// A rhythm at 100 to 180 per minute in every group whose regular cycles,
+// averaged before the QRS, show the T wave inverted in II, III and aVF and
+// upright in I.
+bool FastRhythmOnInferiorlyInvertedTWave();
 // A light tremor between the beats of a regular rhythm of wide complexes at
 // 100 per minute or more: the averaged stretch, not the single cycles, shows
 // its P waves.

@@ -13,7 +13,8 @@ void SelectCharacteristicPCycles();
 // PQ of the ECG (dpq0) and of the cycles; may refuse the ECG.
 void An_pq();
 void SelectSimilarCyclesForMigration();
-// In a fast rhythm of wide complexes with a PQ, clears a negative P wave of
+// In a fast rhythm of wide complexes with a PQ, or at 100 to 180 per minute
+// on a T wave inverted in the inferior leads, clears a negative P wave of
 // lead I that the upright P waves of II and III deny (I = II - III).
 void ClearLeadIPDeniedByLimbLeads();
 void AnalysePPIntervals();

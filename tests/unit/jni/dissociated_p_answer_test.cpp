@@ -945,6 +945,72 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithItsPWaveOnAnInferiorlyInvertedTWa
     }
 }
 
+// A sinus tachycardia at 120-150 per minute, narrow, with complexes of
+// 0.12 s or through a complete bundle-branch block, whose T wave is
+// inverted in II, III and aVF and upright in I (-0.2 mV in II, 0.1 mV in
+// I), each upright P wave on the T wave before at one PQ.  At 140-150 per
+// minute the single cycles take the T wave's climb back to the baseline for
+// a small upright P wave at a PQ of 0.07-0.08 s, with no down-stroke of its
+// own before the QRS; at 120 per minute the P wave on that climb measures
+// negative in II of wide complexes, and on the down-slope of I's T wave
+// negative in I of narrow ones, where the other limb leads deny it.  Each
+// reads "-Ритм не определён", the wide-QRS tachycardia line (urgent) or
+// the low atrial rhythm before.  Each reads the sinus rhythm (with its
+// first-degree AV block at a PQ of 0.24 s), no wide-QRS tachycardia, no
+// rhythm of the AV junction, not urgent.  Ventricular tachycardias keep the
+// wide-QRS line, urgent: retrograde P waves inverted in II, III and aVF at
+// an RP of 0.12-0.16 s, and a left bundle-branch form whose P waves beat at
+// 0.9 of its rate.
+TEST_F(DissociatedPAnswer, SinusTachycardiaWithItsPWaveOnTheClimbOfAnInferiorlyInvertedTWaveIsSinus) {
+    enum class Form { kNarrow, kDelay, kLeft, kRight };
+    struct Draw {
+        Form form;
+        double bpm, pq_s;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{Form::kRight, 150, 0.16, 101}, {Form::kDelay, 150, 0.20, 101},
+                          {Form::kRight, 140, 0.24, 102}, {Form::kLeft, 120, 0.24, 101},
+                          {Form::kRight, 120, 0.20, 101}, {Form::kNarrow, 120, 0.20, 101},
+                          {Form::kDelay, 120, 0.20, 101}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = d.form == Form::kLeft    ? LeftBundleBranchBlock(d.seed)
+                                : d.form == Form::kRight ? RightBundleBranchBlock(d.seed)
+                                                         : PlainRecording(d.seed);
+        if (d.form == Form::kDelay) o.qrs_scale = 1.26;
+        o.sample_rate = 250;
+        o.heart_rate_bpm = d.bpm;
+        o.pq_s = d.pq_s;
+        o.lead_i.t = 0.1;
+        o.lead_ii.t = -0.2;
+        const char* form = d.form == Form::kLeft    ? "left bundle-branch block, "
+                           : d.form == Form::kRight ? "right bundle-branch block, "
+                           : d.form == Form::kDelay ? "complexes of 0.12 s, "
+                                                    : "narrow complexes, ";
+        const std::string name = form + RateAndPqName(d.bpm, d.pq_s, o.sample_rate, d.seed);
+        std::vector<std::string> must = {"-Синусов"};
+        if (d.form == Form::kLeft) must.push_back("-Полная блокада левой ножки пучка Гиса");
+        if (d.form == Form::kRight) must.push_back("-Полная блокада правой ножки пучка Гиса");
+        if (d.pq_s > 0.21) must.push_back("-АВ-блокада I степени");
+        const LinesCase c = {name.c_str(), o, AllLeads(), must,
+                             {"широкими комплексами", "Ритм из АВ-соединения", "Острое повреждение", kUndetermined}};
+        SCOPED_TRACE(c.name);
+        ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
+    }
+    std::vector<std::string> none = {"Синусов", "предсерд", kUndetermined};
+    const LinesCase controls[] = {
+        {"retrograde P waves, RP 0.12 s, 150 per minute", RetrogradeConductedTachycardia(41, 250, 150, 0.12),
+         AllLeads(), {kWide}, none, "7"},
+        {"retrograde P waves, RP 0.16 s, 170 per minute", RetrogradeConductedTachycardia(42, 250, 170, 0.16),
+         AllLeads(), {kWide}, none, "7"},
+        {"left bundle-branch form, P waves at 0.9 of the rate, 130 per minute",
+         LeftBundleFormVentricularTachycardia(130, 117, 250), AllLeads(), {kWide}, none, "7"},
+    };
+    for (const LinesCase& c : controls) {
+        SCOPED_TRACE(c.name);
+        ExpectLevel(AnswerWithLines(c), c.level);
+    }
+}
+
 // A sinus tachycardia at 110-140 per minute through a complete left or
 // right bundle-branch block with a first-degree AV block (PQ 0.24-0.32 s):
 // each P wave, 0.15 mV in II and 0.06 mV in V1, stands on the T wave before.
