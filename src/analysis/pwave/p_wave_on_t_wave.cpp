@@ -152,27 +152,41 @@ bool EnoughRegularCycles(const std::vector<int>& cycles, int n) {
     return static_cast<int>(cycles.size()) >= kFewestCycles && 3 * static_cast<int>(cycles.size()) >= 2 * (n - 1);
 }
 
-// Where the complexes are taken to end a typical width after their onset,
-// the cycles whose complex before has no fused end join the regular ones
-// (`cycles`, in their order) when they keep the rhythm's interval: in a
-// group of leads that see a left bundle-branch block's complex as one broad
-// R and its T wave running into the next complex, the fused end is found in
-// only some beats, and the cycles measured would be too few for the
-// stretch, while the complexes themselves keep their width.
-void AddCyclesWithoutFusedEnd(int g, int typical, std::vector<int>& cycles) {
+// Where the complexes are taken to end a typical width after their onset
+// (`typical`, samples) and too few of lead group `g`'s cycles are regular,
+// more join them (`cycles`, in their order):
+//   - the cycles whose complex before has no fused end, where they keep the
+//     rhythm's interval: in a group of leads that see a left bundle-branch
+//     block's complex as one broad R, its T wave running into the next
+//     complex, the fused end is found in only some beats, while the
+//     complexes themselves keep their width;
+//   - under a tremor between the beats (TremorBetweenWideBeats), the cycles
+//     whose interval from onset to onset stays within a tenth of the mean
+//     RR (a twentieth without it): the fused onset of a group of a few
+//     leads walks to a noise excursion a few samples early or late, which
+//     twelve leads fused together hold down, and the averaged stretch still
+//     holds the P wave that stands before every cycle.
+void JoinCyclesOfTheRhythm(int g, int typical, std::vector<int>& cycles) {
     const WorkArea& wa = WA();
     const int mean_rr = wa.cycles.MeanRrInterval;
+    const bool tremor = TremorBetweenWideBeats();
+    const int spread = tremor ? mean_rr / 10 : mean_rr / 20;
     const auto& onset = wa.beatpass.FusedQrsOnset[g];
     const auto& end = wa.beatpass.FusedQrsEnd[g];
     std::vector<int> joined;
     for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
-        const bool kept = std::find(cycles.begin(), cycles.end(), c) != cycles.end();
-        const bool without_end = onset[c] > 0 && onset[c - 1] > 0 && end[c - 1] <= onset[c - 1] &&
-                                 wa.cycles.CycleStatus[g][c] < kExcludedCycle &&
-                                 wa.cycles.CycleStatus[g][c - 1] < kExcludedCycle &&
-                                 std::abs(SubInt32(onset[c], onset[c - 1]) - mean_rr) <= mean_rr / 20 &&
-                                 onset[c - 1] + typical < onset[c];
-        if (kept || without_end) joined.push_back(c);
+        if (std::find(cycles.begin(), cycles.end(), c) != cycles.end()) {
+            joined.push_back(c);
+            continue;
+        }
+        if (onset[c] <= 0 || onset[c - 1] <= 0 || onset[c - 1] + typical >= onset[c]) continue;
+        // A complex before with its fused end was left out for its interval
+        // alone: it joins only under the tremor.
+        const bool ended = end[c - 1] > onset[c - 1];
+        if ((ended ? tremor && end[c - 1] < onset[c] : true) && wa.cycles.CycleStatus[g][c] < kExcludedCycle &&
+            wa.cycles.CycleStatus[g][c - 1] < kExcludedCycle &&
+            std::abs(SubInt32(onset[c], onset[c - 1]) - mean_rr) <= spread)
+            joined.push_back(c);
     }
     cycles = std::move(joined);
 }
@@ -227,7 +241,7 @@ bool RegularCycles(int g, int width_divisor, std::vector<int>& cycles, int& stre
     if (typical > 0 && !cycles.empty()) {
         const auto& onset = wa.beatpass.FusedQrsOnset[g];
         const auto& end = wa.beatpass.FusedQrsEnd[g];
-        if (!EnoughRegularCycles(cycles, n)) AddCyclesWithoutFusedEnd(g, typical, cycles);
+        if (!EnoughRegularCycles(cycles, n)) JoinCyclesOfTheRhythm(g, typical, cycles);
         for (std::size_t i = 0; i < cycles.size(); ++i) {
             const int c = cycles[i];
             const int32_t before =
