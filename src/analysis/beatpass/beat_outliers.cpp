@@ -6,7 +6,9 @@
 //                          group mean RR: a complex with a step artefact, or
 //                          10 (8 when squeezed in time) times the reference
 //                          amplitude, is class 4 in that lead; enough
-//                          deviating leads exclude the beat;
+//                          deviating leads exclude the beat (not the step
+//                          marks a lead carries at nearly every beat of a
+//                          fast rhythm: its T waves, not its baseline);
 //   width and amplitude    after the fusion, against MeanRrInterval: a lead
 //   outliers               with 8 times the reference width or amplitude
 //                          excludes a squeezed beat;
@@ -80,11 +82,40 @@ float OnsetSlope(int lead, int from, int to) {
     return static_cast<float>(std::fabs(static_cast<double>(w[b] - w[a])) / static_cast<double>(b - a));
 }
 
+// The detection's step mark of a lead is read over the complex widened by
+// 0.16 s on each side.  At 130 per minute or faster (a group mean RR of 115
+// samples or less) that window spans the whole interval between the beats,
+// from the T wave of the beat before to the complex's own, and the large
+// discordant T waves of a bundle-branch block step across it at every beat:
+// a lead marked so at three in four of the group's beats or more (eight
+// beats at least) shows the rhythm's own waves, not a step of its baseline,
+// and its marks set no beat apart.  In a group of four leads two such leads
+// set apart every beat.
+constexpr int16_t kLongestRrOfRhythmSteps = 115;  // samples: 130 per minute
+constexpr int kFewestRhythmSteps = 8;              // marked beats of the lead at least
+constexpr uint8_t kLeadClassMarked = 5;            // classes 5 and up: a step, swing or slope mark
+
+bool StepsOfTheRhythm(int16_t group, int lead) {
+    const WorkArea& wa = WA();
+    if (wa.beatpass.GroupMeanRrInterval[group] > kLongestRrOfRhythmSteps) return false;
+    const int n = wa.cycles.CycleCount[group];
+    int marked = 0;
+    for (int c = 2; c <= n; ++c)
+        if (wa.lead_complexes.LeadCycleClass[lead][c] >= kLeadClassMarked) ++marked;
+    return marked >= kFewestRhythmSteps && 4 * marked >= 3 * (n - 1);
+}
+
 }  // namespace
 
 void MarkAmplitudeOutliers(int16_t group) {
     WorkArea& wa = WA();
     CandidateTables& t = wa.lead_complexes;
+    PerLead<uint8_t> rhythm_steps;
+    rhythm_steps.Fill(uint8_t{0});
+    for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
+        const int16_t lead = LeadOfSlot(group, k);
+        rhythm_steps[lead] = StepsOfTheRhythm(group, lead) ? 1 : 0;
+    }
     for (int c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
         if (wa.cycles.CycleStatus[group][c] != kStatusNormal) continue;
         int a = 0, b = 0;
@@ -103,7 +134,7 @@ void MarkAmplitudeOutliers(int16_t group) {
             const uint8_t cls = t.LeadCycleClass[j][c];
             if (cls >= 1 && cls <= 4)
                 ++a;
-            else if (cls >= 5)
+            else if (cls >= kLeadClassMarked && rhythm_steps[j] == 0)
                 ++b;
         }
         if (a >= wa.params.LeadQuorum4 || b >= wa.params.LeadQuorum6) wa.cycles.CycleStatus[group][c] = kStatusExcluded;

@@ -103,6 +103,7 @@
 
 #include "analysis/least_squares.h"
 #include "analysis/measurement/measurement_operations.h"
+#include "analysis/pwave/characteristic_p_steps.h"
 #include "analysis/pwave/onset_stretch.h"
 #include "analysis/pwave/pq_procedure.h"
 #include "analysis/work_area.h"
@@ -151,36 +152,111 @@ bool KeepsOwnPWave(int lead, float p, bool tremor) {
     return p >= kLeastPhaseMm && !(tremor && lead <= kLeadAvf);
 }
 
+// The regular cycles `cycles` of a group of `n` cycles are enough to
+// average: at least kFewestCycles, two in three of the group's intervals.
+bool EnoughRegularCycles(const std::vector<int>& cycles, int n) {
+    return static_cast<int>(cycles.size()) >= kFewestCycles && 3 * static_cast<int>(cycles.size()) >= 2 * (n - 1);
+}
+
+// Where the complexes are taken to end a typical width after their onset
+// (`typical`, samples) and too few of lead group `g`'s cycles are regular,
+// more join them (`cycles`, in their order):
+//   - the cycles whose complex before has no fused end, where they keep the
+//     rhythm's interval: in a group of leads that see a left bundle-branch
+//     block's complex as one broad R, its T wave running into the next
+//     complex, the fused end is found in only some beats, while the
+//     complexes themselves keep their width;
+//   - under a tremor between the beats (TremorBetweenWideBeats), the cycles
+//     whose interval from onset to onset stays within a tenth of the mean
+//     RR (a twentieth without it): the fused onset of a group of a few
+//     leads walks to a noise excursion a few samples early or late, which
+//     twelve leads fused together hold down, and the averaged stretch still
+//     holds the P wave that stands before every cycle.
+void JoinCyclesOfTheRhythm(int g, int typical, std::vector<int>& cycles) {
+    const WorkArea& wa = WA();
+    const int mean_rr = wa.cycles.MeanRrInterval;
+    const bool tremor = TremorBetweenWideBeats();
+    const int spread = tremor ? mean_rr / 10 : mean_rr / 20;
+    const auto& onset = wa.beatpass.FusedQrsOnset[g];
+    const auto& end = wa.beatpass.FusedQrsEnd[g];
+    std::vector<int> joined;
+    for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
+        if (std::find(cycles.begin(), cycles.end(), c) != cycles.end()) {
+            joined.push_back(c);
+            continue;
+        }
+        if (onset[c] <= 0 || onset[c - 1] <= 0 || onset[c - 1] + typical >= onset[c]) continue;
+        // A complex before with its fused end was left out for its interval
+        // alone: it joins only under the tremor.
+        const bool ended = end[c - 1] > onset[c - 1];
+        if ((ended ? tremor && end[c - 1] < onset[c] : true) && wa.cycles.CycleStatus[g][c] < kExcludedCycle &&
+            wa.cycles.CycleStatus[g][c - 1] < kExcludedCycle &&
+            std::abs(SubInt32(onset[c], onset[c - 1]) - mean_rr) <= spread)
+            joined.push_back(c);
+    }
+    cycles = std::move(joined);
+}
+
+// The width that one in `width_divisor` of the complexes of lead group `g`
+// stay within (2: the median), from their fused onset to their fused end; 0
+// where no complex has both.
+int TypicalWidth(int g, int width_divisor) {
+    const WorkArea& wa = WA();
+    const auto& onset = wa.beatpass.FusedQrsOnset[g];
+    const auto& end = wa.beatpass.FusedQrsEnd[g];
+    std::vector<int> widths;
+    for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c)
+        if (onset[c] > 0 && end[c] > onset[c]) widths.push_back(SubInt32(end[c], onset[c]));
+    if (widths.empty()) return 0;
+    const std::size_t rank = widths.size() / static_cast<std::size_t>(width_divisor);
+    const auto typical = widths.begin() + static_cast<std::ptrdiff_t>(rank);
+    std::nth_element(widths.begin(), typical, widths.end());
+    return *typical;
+}
+
+// The typical width (TypicalWidth) the complexes of every lead group are
+// taken to end within: the least over the groups that measure one.  The
+// groups record one heart's complex, and a group whose leads carry a T wave
+// running on from the complex's end (the limb leads alone of a left
+// bundle-branch block at 150 per minute) measures it longer by a quarter
+// and more than the chest leads do: the shortest stretch over the groups
+// would end short of the P wave that stands on that T wave.
+int TypicalWidthOfGroups(int width_divisor) {
+    int least = 0;
+    for (int g = 1; g <= WA().layout.GroupCount; ++g) {
+        const int w = TypicalWidth(g, width_divisor);
+        if (w > 0 && (least == 0 || w < least)) least = w;
+    }
+    return least;
+}
+
 // The regular cycles of lead group `g` and the stretch length they all
 // hold, kept clear of the complex before: at least kFewestCycles, two in
 // three of the group's intervals.
 //
 // With `width_divisor` above 0 a complex before is taken to end no later
-// than a typical width of the group's complexes after its onset: the width
-// that one in `width_divisor` of them stay within (2: the median).  A P wave
-// right after a complex's end draws the end found out over it in some
-// cycles, and their shortest stretch then ends short of that P wave.
+// than a typical width of the complexes after its onset (TypicalWidthOfGroups).
+// A P wave right after a complex's end draws the end found out over it in
+// some cycles, and their shortest stretch then ends short of that P wave.
 bool RegularCycles(int g, int width_divisor, std::vector<int>& cycles, int& stretch) {
     RegularCyclesOfGroup(g, kStretchMargin, cycles, stretch);
     const WorkArea& wa = WA();
     const int n = wa.cycles.CycleCount[g];
-    if (width_divisor > 0 && !cycles.empty()) {
+    const int typical =
+        width_divisor > 0 && TypicalWidth(g, width_divisor) > 0 ? TypicalWidthOfGroups(width_divisor) : 0;
+    if (typical > 0 && !cycles.empty()) {
         const auto& onset = wa.beatpass.FusedQrsOnset[g];
         const auto& end = wa.beatpass.FusedQrsEnd[g];
-        std::vector<int> widths;
-        for (int c = 1; c <= n; ++c)
-            if (onset[c] > 0 && end[c] > onset[c]) widths.push_back(SubInt32(end[c], onset[c]));
-        const std::size_t rank = widths.size() / static_cast<std::size_t>(width_divisor);
-        const auto typical = widths.begin() + static_cast<std::ptrdiff_t>(rank);
-        std::nth_element(widths.begin(), typical, widths.end());
-        for (std::size_t i = 0; i < cycles.size() && !widths.empty(); ++i) {
+        if (!EnoughRegularCycles(cycles, n)) JoinCyclesOfTheRhythm(g, typical, cycles);
+        for (std::size_t i = 0; i < cycles.size(); ++i) {
             const int c = cycles[i];
-            const int room = SubInt32(onset[c], std::min(end[c - 1], onset[c - 1] + *typical)) - kStretchMargin;
+            const int32_t before =
+                end[c - 1] > onset[c - 1] ? std::min(end[c - 1], onset[c - 1] + typical) : onset[c - 1] + typical;
+            const int room = SubInt32(onset[c], before) - kStretchMargin;
             stretch = i == 0 ? room : std::min(stretch, room);
         }
     }
-    return static_cast<int>(cycles.size()) >= kFewestCycles && 3 * static_cast<int>(cycles.size()) >= 2 * (n - 1) &&
-           stretch >= kShortestStretch;
+    return EnoughRegularCycles(cycles, n) && stretch >= kShortestStretch;
 }
 
 // The regular cycles of lead group `g` (as RegularCycles) and the stretch

@@ -74,6 +74,11 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LightTremorReadsAsWithout) {
         // for a capture that cleared the PQ: a wide-QRS tachycardia, "cito".
         {"RBBB 140, PQ 0.16, 0.1 mV, noise 11", Form::kRightBlock, 101, 140, 0.16, 0.1, 11},
         {"RBBB 150, PQ 0.16, 0.1 mV, noise 23", Form::kRightBlock, 101, 150, 0.16, 0.1, 23},
+        // The fused onsets walked a few samples to the noise's excursions, a
+        // third of the intervals left out of the averaged stretch: a
+        // junctional rhythm, or the wide-QRS tachycardia line.
+        {"delay 140, PQ 0.16, 0.1 mV, noise 11", Form::kDelay, 101, 140, 0.16, 0.1, 11},
+        {"RBBB 140, PQ 0.16, 0.1 mV, noise 11, heart 103", Form::kRightBlock, 103, 140, 0.16, 0.1, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,6 +112,54 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LightTremorReadsAsWithoutInLeadGroups
         EXPECT_EQ(lines, clean_lines) << Joined(lines);
         EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]);
         EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
+    }
+}
+// A sinus tachycardia conducted with a bundle-branch block reads the same
+// stored in lead groups as in twelve leads: its P wave on the T wave
+// before is found in the averaged stretch of the groups.  Stored in groups,
+// each case read the wide-QRS tachycardia line, "cito": in a group of the
+// chest leads V3..V6 the left block's T waves stepped across the
+// detection's widened window at every beat and set all its beats apart; a
+// group whose leads see the left block's complex as one broad R found its
+// fused end in too few beats to average; the limb leads alone measured the
+// complex longer than the chest leads, and the stretch of the groups ended
+// short of the P wave.
+TEST_F(MuscleNoiseBundleBranchTachycardia, ReadsAsTwelveLeadsInLeadGroups) {
+    struct GroupedCase {
+        const char* name;
+        Form form;
+        uint32_t heart;
+        double bpm, pq, mv;
+        uint32_t muscle_seed;
+        LeadGroups groups;
+    };
+    const GroupedCase cases[] = {
+        {"LBBB 140, PQ 0.16, two groups of six", Form::kLeftBlock, 101, 140, 0.16, 0, 1, LeadGroups::kTwoOfSix},
+        {"LBBB 140, PQ 0.16, three groups of four", Form::kLeftBlock, 101, 140, 0.16, 0, 1, LeadGroups::kThreeOfFour},
+        {"LBBB 150, PQ 0.16, three groups of four", Form::kLeftBlock, 101, 150, 0.16, 0, 1, LeadGroups::kThreeOfFour},
+        {"LBBB 150, PQ 0.24, two groups of six", Form::kLeftBlock, 102, 150, 0.24, 0, 1, LeadGroups::kTwoOfSix},
+        {"LBBB 150, PQ 0.24, three groups of four", Form::kLeftBlock, 102, 150, 0.24, 0, 1, LeadGroups::kThreeOfFour},
+        {"RBBB 150, PQ 0.16, three groups of four", Form::kRightBlock, 101, 150, 0.16, 0, 1, LeadGroups::kThreeOfFour},
+        // Under a light tremor the fused onsets of the group of I, II, III
+        // and V1..V3 walked a few samples to the noise's excursions, and a
+        // third of its intervals were left out of the averaged stretch.
+        {"RBBB 140, PQ 0.16, 0.1 mV, noise 11, two groups of six", Form::kRightBlock, 101, 140, 0.16, 0.1, 11,
+         LeadGroups::kTwoOfSix},
+    };
+    for (const GroupedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NoisyDraw draw{c.name, SinusThrough(c.form, c.heart, c.bpm, c.pq), c.mv > 0 ? LeadIUv(c.mv) : 0,
+                             kChestShare, c.muscle_seed};
+        const ordered_json twelve = AnswerUnderNoise(draw);
+        const std::vector<std::string> twelve_lines = ConclusionLines(twelve);
+        ASSERT_FALSE(twelve_lines.empty());
+        EXPECT_EQ(twelve_lines.front().rfind("-Синусовый ритм", 0), 0u) << Joined(twelve_lines);
+        EXPECT_EQ(twelve["decision"]["cito"], "false");
+        const ordered_json doc = AnswerUnderNoiseStoredAs(draw, draw.uv, c.groups, {});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_EQ(lines, twelve_lines) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], twelve["commonRec"]["code"]);
+        EXPECT_EQ(doc["decision"]["cito"], twelve["decision"]["cito"]);
     }
 }
 }  // namespace bundle_branch_tremor
