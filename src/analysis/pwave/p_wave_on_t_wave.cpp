@@ -132,6 +132,7 @@ constexpr double kUnitsPerMm = 10.0;       // 10-microvolt signal units in one m
 constexpr float kLeastPhaseMm = 0.3f;      // mm: the smallest P phase a lead's own P wave shows
 constexpr double kTallestPMm = 5.0;        // mm: 0.5 mV, above the tallest P wave of right-atrial overload
 constexpr int kCycleParts = 4;             // the odd and the even cycles, the earlier and the later half
+constexpr int kQuarters = 4;               // quarters of the recording averaged apart
 constexpr int kFewestPartCycles = 3;       // cycles of each group a part holds to be judged
 constexpr double kPartSpread = 0.25;       // share of the whole average's P wave a part may differ by
 
@@ -475,12 +476,12 @@ bool PWaveAtApex(const CycleAverage& avg, const Stretch& x, const Stretch& y, in
                  bool clear_on_both_sides, int searched, bool rising_under_complex = false);
 
 // The cycles of each lead group in the parts averaged apart: the odd and
-// the even cycles, and those of the earlier and the later half of the
-// recording.
-std::vector<std::vector<std::vector<int>>> CycleParts(const std::vector<std::vector<int>>& cycles) {
+// the even cycles, those of the earlier and the later half of the
+// recording, and with `quarters` those of each quarter of it.
+std::vector<std::vector<std::vector<int>>> CycleParts(const std::vector<std::vector<int>>& cycles, bool quarters) {
     const int groups = WA().layout.GroupCount;
     std::vector<std::vector<std::vector<int>>> parts(
-        kCycleParts, std::vector<std::vector<int>>(static_cast<std::size_t>(groups) + 1));
+        kCycleParts + (quarters ? kQuarters : 0), std::vector<std::vector<int>>(static_cast<std::size_t>(groups) + 1));
     for (int g = 1; g <= groups; ++g) {
         const auto& own = cycles[static_cast<std::size_t>(g)];
         const std::size_t n = own.size();
@@ -489,6 +490,7 @@ std::vector<std::vector<std::vector<int>>> CycleParts(const std::vector<std::vec
             const std::size_t gi = static_cast<std::size_t>(g);
             parts[c % 2 == 1 ? 0 : 1][gi].push_back(c);
             parts[2 * i < n ? 2 : 3][gi].push_back(c);
+            if (quarters) parts[kCycleParts + kQuarters * i / n][gi].push_back(c);
         }
     }
     return parts;
@@ -501,12 +503,18 @@ std::vector<std::vector<std::vector<int>>> CycleParts(const std::vector<std::vec
 // other complex, at nearly its rate it drifts slowly through the cycle
 // over the recording, and the hump they leave in the whole average (with
 // the T wave's own departure from its lead vector) is another in each
-// part.  The P heights fitted over the hump of `y` at `apex` in each part
-// of the cycles (CycleParts, each group's leads moved as the whole
-// average's), taken along the heights of the whole average, stay within
-// kPartSpread of them in every part that holds kFewestPartCycles of each
-// group's cycles.  Only wide complexes at 100 per minute or more are so
-// judged.
+// part.  At 0.98 of the complexes' rate or nearer the P wave falls a
+// fiftieth of the cycle later at each complex, and either half of the
+// recording holds P waves spread over much the same stretch of the cycle:
+// the halves differ little, yet the quarters, each a narrower band of the
+// drift, show the P wave at one side of the hump or the other, or none.
+// The quarters are judged only without a tremor between the beats: the
+// few cycles of a quarter hold its noise down less than a half's.  The P
+// heights fitted over the hump of `y` at `apex` in each part of the cycles
+// (CycleParts, each group's leads moved as the whole average's), taken
+// along the heights of the whole average, stay within kPartSpread of them
+// in every part that holds kFewestPartCycles of each group's cycles.  Only
+// wide complexes at 100 per minute or more are so judged.
 bool PWaveBeforeEveryPart(const CycleAverage& avg, const Stretch& y, int apex, int k_max) {
     if (!WideComplexesUpToMeanRr(kLongestRrAt100)) return true;
     const int groups = WA().layout.GroupCount;
@@ -514,7 +522,7 @@ bool PWaveBeforeEveryPart(const CycleAverage& avg, const Stretch& y, int apex, i
     double size = 0.0;
     for (std::size_t lead = 1; lead < whole.size(); ++lead) size += whole[lead] * whole[lead];
     if (!(size > 0.0)) return true;
-    for (const auto& part : CycleParts(avg.cycles)) {
+    for (const auto& part : CycleParts(avg.cycles, !TremorBetweenWideBeats())) {
         bool enough = true;
         for (int g = 1; g <= groups; ++g)
             if (static_cast<int>(part[static_cast<std::size_t>(g)].size()) < kFewestPartCycles) enough = false;

@@ -190,9 +190,14 @@ TEST_F(DissociatedPAnswer, WideTachycardiaWithoutASteadyPqIsNotSinus) {
 // the stretch before the QRS holds a P-shaped hump 0.21-0.30 s before it,
 // the slowly drifting P waves with the T wave's own departure from its lead
 // vector, which the odd and the even cycles, or the earlier and the later
-// half, hold at another size.  Each read "-Синусовый ритм с ЧСС ... /
-// -Синусовая тахикардия", level 4 or 5, no cito.  None is sinus: the
-// wide-QRS tachycardia line, urgent, nothing read off its complexes.
+// half, hold at another size.  Of a left bundle-branch form at 120 and
+// 150 per minute with P waves at 0.98 of the rate the halves hold that
+// hump at nearly one size (the P waves drift a fiftieth of the cycle from
+// complex to complex, and each half spreads over much the same stretch),
+// while the quarters of the recording hold it at sizes from none to 1.75
+// times the whole average's.  Each read "-Синусовый ритм с ЧСС ... / -Синусовая тахикардия",
+// level 4 or 5, no cito.  None is sinus: the wide-QRS tachycardia line,
+// urgent, nothing read off its complexes.
 TEST_F(DissociatedPAnswer, WideTachycardiaWithPWavesAtHalfOrNearlyItsRateIsNotSinus) {
     std::vector<std::string> none = {"Синусов", "WPW", "Фибрилляция", "Трепетание", kUndetermined};
     none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
@@ -202,7 +207,8 @@ TEST_F(DissociatedPAnswer, WideTachycardiaWithPWavesAtHalfOrNearlyItsRateIsNotSi
         uint32_t seed;
     };
     const Draw draws[] = {{false, 120, 0.90, 1}, {false, 120, 0.52, 4}, {true, 120, 0.52, 3},
-                          {true, 120, 0.90, 2},  {false, 140, 0.98, 2}, {true, 130, 0.98, 1}};
+                          {true, 120, 0.90, 2},  {false, 140, 0.98, 2}, {true, 130, 0.98, 1},
+                          {true, 120, 0.98, 102}, {true, 150, 0.98, 104}};
     for (const Draw& d : draws) {
         const std::string name = std::string(d.left_form ? "left bundle-branch form, " : "") +
                                  std::to_string(static_cast<int>(d.bpm)) + " per minute, P waves at " +
