@@ -76,6 +76,7 @@
 // Steps: the gate (twelve leads in one or more groups, no PQ or one whose
 // P wave II does not show upright, or any under a light tremor between the
 // beats of wide complexes or with their cycles' PQs spread over a range,
+// or a PQ short of 0.12 s whose cycles' P onsets stand at the T ends,
 // wide complexes at a mean RR of 150 samples or less or a mean RR of 83 to
 // 150 without a P phase in II,
 // most intervals regular in every group); of wide complexes at 130 per
@@ -135,6 +136,8 @@ constexpr int kCycleParts = 4;             // the odd and the even cycles, the e
 constexpr int kQuarters = 4;               // quarters of the recording averaged apart
 constexpr int kFewestPartCycles = 3;       // cycles of each group a part holds to be judged
 constexpr double kPartSpread = 0.25;       // share of the whole average's P wave a part may differ by
+constexpr int kOnsetAtTEnd = 6;            // samples a cycle's P onset may follow the T end before it
+constexpr float kPreexcitedPq = 0.12f;     // s: a PQ shorter than this passes for a pre-excitation's
 
 // Lead `lead`'s own P wave (a phase of kLeastPhaseMm or more, `p` mm)
 // stands beside the P wave on the T wave.  Under a tremor between the beats
@@ -991,6 +994,30 @@ bool PWaveInAveragedStretches() {
     return true;
 }
 
+// The cycles' P onsets stand where the T wave before them ends, or before
+// it: in two in three of the cycles after the first that have a P onset, or
+// more, the group's P onset follows the T end of the cycle before by no
+// more than kOnsetAtTEnd samples.  A P wave starting on the T wave's
+// down-slope draws the T end found into it, and the P wave of a cycle,
+// sought from about that T end on, has its onset found there or a few
+// samples before, late: the cycles' PQ is shorter than the P wave's (a
+// sinus tachycardia at 130 per minute through a left bundle-branch block,
+// PQ 0.14-0.16 s, reads a PQ of 0.09-0.11 s, which with its wide complexes
+// passes for a pre-excitation).  A P wave clear of the T wave starts well
+// after its end.
+bool POnsetsAtTEndBefore() {
+    const WorkArea& wa = WA();
+    int cycles = 0, at_t_end = 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g)
+        for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
+            const int32_t onset = wa.points.GroupPoint1[g][c], t_end = wa.twave.TEnd[g][c - 1];
+            if (onset <= 0 || t_end <= 0) continue;
+            ++cycles;
+            if (SubInt32(onset, t_end) <= kOnsetAtTEnd) ++at_t_end;
+        }
+    return cycles > 0 && 3 * at_t_end >= 2 * cycles;
+}
+
 }  // namespace
 
 // The leads' swing between the beats (NoiseLevel, 10-microvolt units) is
@@ -1024,15 +1051,21 @@ void FindPWaveOnTWave() {
     // before every part of the cycles gives the PQ; the spread of the cycles'
     // PQs is the T wave's, not the P waves'.  Dissociated P waves average away
     // or differ between the parts, and the cycles' PQ and range stand.
+    // Of wide complexes a PQ of the cycles short enough for a pre-excitation
+    // whose P onsets stand at the T ends before them (POnsetsAtTEndBefore) is
+    // the T end's distance from the QRS: the stretch is searched too, and a P
+    // wave it shows gives the PQ from its own onset.
     auto& row0 = wa.meas.Measurements.Values[0];
     const bool upright_ii = wa.meas.Measurements.Values[kLeadII][lead_field::kPPositive] >= kLeastPhaseMm;
     const bool tremor = TremorBetweenWideBeats();
     const bool spread_on_t_wave = wide && row0[ecg_field::kSmallestPq] > 0.0f;
-    if (wa.pwave.dpq0 > 0.0f && upright_ii && !tremor && !spread_on_t_wave) return;
-    if (!PWaveInAveragedStretches() || !(tremor || spread_on_t_wave)) return;
+    const bool onset_at_t_end =
+        wide && wa.pwave.dpq0 > 0.0f && wa.pwave.dpq0 < kPreexcitedPq && POnsetsAtTEndBefore();
+    if (wa.pwave.dpq0 > 0.0f && upright_ii && !tremor && !spread_on_t_wave && !onset_at_t_end) return;
+    if (!PWaveInAveragedStretches() || !(tremor || spread_on_t_wave || onset_at_t_end)) return;
     // The spread of the cycles' PQs is the noise's under the tremor, the T
-    // wave's without it: the averaged stretch shows one P wave before every
-    // part of the cycles.
+    // wave's without it (their onsets the T end's): the averaged stretch
+    // shows one P wave before every part of the cycles.
     if (tremor) wa.pwave.PWaveOnTWaveUnderTremor = 1;
     row0[ecg_field::kSmallestPq] = 0.0f;
     row0[ecg_field::kLargestPq] = 0.0f;

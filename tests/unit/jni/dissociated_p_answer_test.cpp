@@ -1038,3 +1038,40 @@ TEST_F(DissociatedPAnswer, PWaveUnderTheTailOfALateRWaveGivesTheSinusRhythmAndIt
         ExpectLevel(AnswerWithLines(c), c.level);
     }
 }
+
+// A sinus tachycardia at 130 per minute through a complete left
+// bundle-branch block with a PQ of 0.14-0.16 s: the P wave starts on the
+// down-slope of the T wave before, the T end found runs into it, and each
+// cycle's P onset, sought from about that T end on, is found there, late:
+// the cycles' PQ read 0.09-0.11 s, and with the wide complexes "-Феномен
+// WPW", level 5.  Averaged over the cycles the stretch before the QRS
+// shows the P wave and its onset: the sinus rhythm with its block at a PQ
+// within a few hundredths of the drawn one, no pre-excitation, not urgent.
+// A pre-excitation at 130 per minute (PQ 0.10 s, a delta wave) keeps its
+// reading.
+TEST_F(DissociatedPAnswer, PWaveStartingOnTheTWaveOfALeftBundleBranchBlockIsNoPreexcitation) {
+    const std::string kLbbb = "-Полная блокада левой ножки пучка Гиса";
+    struct Draw {
+        double pq_s;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{0.14, 101}, {0.15, 103}, {0.16, 103}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = LeftBundleBranchBlock(d.seed);
+        o.sample_rate = 250;
+        o.heart_rate_bpm = 130;
+        o.pq_s = d.pq_s;
+        const std::string name = RateAndPqName(130, d.pq_s, o.sample_rate, d.seed);
+        const LinesCase c = {name.c_str(), o, AllLeads(), {"-Синусовый ритм с ЧСС ", kLbbb},
+                             {"WPW", "широкими комплексами", kUndetermined}};
+        SCOPED_TRACE(c.name);
+        ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
+        EXPECT_NEAR(WA().meas.Measurements.Values[0][tpar::ecg_field::kPq], d.pq_s, 0.025);
+    }
+    SyntheticEcgOptions preexcited = PreExcitationPatternAt(130);
+    preexcited.sample_rate = 250;
+    const LinesCase c = {"pre-excitation, 130 per minute", preexcited, AllLeads(), {"-Феномен WPW"},
+                         {"широкими комплексами"}};
+    SCOPED_TRACE(c.name);
+    ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
+}
