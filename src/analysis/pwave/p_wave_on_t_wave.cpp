@@ -81,6 +81,7 @@
 // Steps: the gate (twelve leads in one or more groups, no PQ or one whose
 // P wave II does not show upright, or any under a light tremor between the
 // beats of wide complexes or with their cycles' PQs spread over a range,
+// or a PQ short of 0.12 s whose cycles' P onsets stand at the T ends,
 // wide complexes at a mean RR of 150 samples or less or a mean RR of 83 to
 // 150 without a P phase in II,
 // most intervals regular in every group); of wide complexes at 130 per
@@ -139,8 +140,11 @@ constexpr double kUnitsPerMm = 10.0;       // 10-microvolt signal units in one m
 constexpr float kLeastPhaseMm = 0.3f;      // mm: the smallest P phase a lead's own P wave shows
 constexpr double kTallestPMm = 5.0;        // mm: 0.5 mV, above the tallest P wave of right-atrial overload
 constexpr int kCycleParts = 4;             // the odd and the even cycles, the earlier and the later half
+constexpr int kQuarters = 4;               // quarters of the recording averaged apart
 constexpr int kFewestPartCycles = 3;       // cycles of each group a part holds to be judged
 constexpr double kPartSpread = 0.25;       // share of the whole average's P wave a part may differ by
+constexpr int kOnsetAtTEnd = 6;            // samples a cycle's P onset may follow the T end before it
+constexpr float kPreexcitedPq = 0.12f;     // s: a PQ shorter than this passes for a pre-excitation's
 
 // Lead `lead`'s own P wave (a phase of kLeastPhaseMm or more, `p` mm)
 // stands beside the P wave on the T wave.  Under a tremor between the beats
@@ -557,12 +561,12 @@ bool PWaveAtApex(const CycleAverage& avg, const Stretch& x, const Stretch& y, in
                  bool clear_on_both_sides, int searched, bool rising_under_complex = false);
 
 // The cycles of each lead group in the parts averaged apart: the odd and
-// the even cycles, and those of the earlier and the later half of the
-// recording.
-std::vector<std::vector<std::vector<int>>> CycleParts(const std::vector<std::vector<int>>& cycles) {
+// the even cycles, those of the earlier and the later half of the
+// recording, and with `quarters` those of each quarter of it.
+std::vector<std::vector<std::vector<int>>> CycleParts(const std::vector<std::vector<int>>& cycles, bool quarters) {
     const int groups = WA().layout.GroupCount;
     std::vector<std::vector<std::vector<int>>> parts(
-        kCycleParts, std::vector<std::vector<int>>(static_cast<std::size_t>(groups) + 1));
+        kCycleParts + (quarters ? kQuarters : 0), std::vector<std::vector<int>>(static_cast<std::size_t>(groups) + 1));
     for (int g = 1; g <= groups; ++g) {
         const auto& own = cycles[static_cast<std::size_t>(g)];
         const std::size_t n = own.size();
@@ -571,6 +575,7 @@ std::vector<std::vector<std::vector<int>>> CycleParts(const std::vector<std::vec
             const std::size_t gi = static_cast<std::size_t>(g);
             parts[c % 2 == 1 ? 0 : 1][gi].push_back(c);
             parts[2 * i < n ? 2 : 3][gi].push_back(c);
+            if (quarters) parts[kCycleParts + kQuarters * i / n][gi].push_back(c);
         }
     }
     return parts;
@@ -583,12 +588,18 @@ std::vector<std::vector<std::vector<int>>> CycleParts(const std::vector<std::vec
 // other complex, at nearly its rate it drifts slowly through the cycle
 // over the recording, and the hump they leave in the whole average (with
 // the T wave's own departure from its lead vector) is another in each
-// part.  The P heights fitted over the hump of `y` at `apex` in each part
-// of the cycles (CycleParts, each group's leads moved as the whole
-// average's), taken along the heights of the whole average, stay within
-// kPartSpread of them in every part that holds kFewestPartCycles of each
-// group's cycles.  Only wide complexes at 100 per minute or more are so
-// judged.
+// part.  At 0.98 of the complexes' rate or nearer the P wave falls a
+// fiftieth of the cycle later at each complex, and either half of the
+// recording holds P waves spread over much the same stretch of the cycle:
+// the halves differ little, yet the quarters, each a narrower band of the
+// drift, show the P wave at one side of the hump or the other, or none.
+// The quarters are judged only without a tremor between the beats: the
+// few cycles of a quarter hold its noise down less than a half's.  The P
+// heights fitted over the hump of `y` at `apex` in each part of the cycles
+// (CycleParts, each group's leads moved as the whole average's), taken
+// along the heights of the whole average, stay within kPartSpread of them
+// in every part that holds kFewestPartCycles of each group's cycles.  Only
+// wide complexes at 100 per minute or more are so judged.
 bool PWaveBeforeEveryPart(const CycleAverage& avg, const Stretch& y, int apex, int k_max) {
     if (!WideComplexesUpToMeanRr(kLongestRrAt100)) return true;
     const int groups = WA().layout.GroupCount;
@@ -596,7 +607,7 @@ bool PWaveBeforeEveryPart(const CycleAverage& avg, const Stretch& y, int apex, i
     double size = 0.0;
     for (std::size_t lead = 1; lead < whole.size(); ++lead) size += whole[lead] * whole[lead];
     if (!(size > 0.0)) return true;
-    for (const auto& part : CycleParts(avg.cycles)) {
+    for (const auto& part : CycleParts(avg.cycles, !TremorBetweenWideBeats())) {
         bool enough = true;
         for (int g = 1; g <= groups; ++g)
             if (static_cast<int>(part[static_cast<std::size_t>(g)].size()) < kFewestPartCycles) enough = false;
@@ -1117,6 +1128,30 @@ bool PWaveInAveragedStretches() {
     return true;
 }
 
+// The cycles' P onsets stand where the T wave before them ends, or before
+// it: in two in three of the cycles after the first that have a P onset, or
+// more, the group's P onset follows the T end of the cycle before by no
+// more than kOnsetAtTEnd samples.  A P wave starting on the T wave's
+// down-slope draws the T end found into it, and the P wave of a cycle,
+// sought from about that T end on, has its onset found there or a few
+// samples before, late: the cycles' PQ is shorter than the P wave's (a
+// sinus tachycardia at 130 per minute through a left bundle-branch block,
+// PQ 0.14-0.16 s, reads a PQ of 0.09-0.11 s, which with its wide complexes
+// passes for a pre-excitation).  A P wave clear of the T wave starts well
+// after its end.
+bool POnsetsAtTEndBefore() {
+    const WorkArea& wa = WA();
+    int cycles = 0, at_t_end = 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g)
+        for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
+            const int32_t onset = wa.points.GroupPoint1[g][c], t_end = wa.twave.TEnd[g][c - 1];
+            if (onset <= 0 || t_end <= 0) continue;
+            ++cycles;
+            if (SubInt32(onset, t_end) <= kOnsetAtTEnd) ++at_t_end;
+        }
+    return cycles > 0 && 3 * at_t_end >= 2 * cycles;
+}
+
 }  // namespace
 
 // The leads' swing between the beats (NoiseLevel, 10-microvolt units) is
@@ -1151,15 +1186,21 @@ void FindPWaveOnTWave() {
     // before every part of the cycles gives the PQ; the spread of the cycles'
     // PQs is the T wave's, not the P waves'.  Dissociated P waves average away
     // or differ between the parts, and the cycles' PQ and range stand.
+    // Of wide complexes a PQ of the cycles short enough for a pre-excitation
+    // whose P onsets stand at the T ends before them (POnsetsAtTEndBefore) is
+    // the T end's distance from the QRS: the stretch is searched too, and a P
+    // wave it shows gives the PQ from its own onset.
     auto& row0 = wa.meas.Measurements.Values[0];
     const bool upright_ii = wa.meas.Measurements.Values[kLeadII][lead_field::kPPositive] >= kLeastPhaseMm;
     const bool tremor = TremorBetweenWideBeats();
     const bool spread_on_t_wave = wide && row0[ecg_field::kSmallestPq] > 0.0f;
-    if (wa.pwave.dpq0 > 0.0f && upright_ii && !tremor && !spread_on_t_wave && !t_return) return;
-    if (!PWaveInAveragedStretches() || !(tremor || spread_on_t_wave)) return;
+    const bool onset_at_t_end =
+        wide && wa.pwave.dpq0 > 0.0f && wa.pwave.dpq0 < kPreexcitedPq && POnsetsAtTEndBefore();
+    if (wa.pwave.dpq0 > 0.0f && upright_ii && !tremor && !spread_on_t_wave && !t_return && !onset_at_t_end) return;
+    if (!PWaveInAveragedStretches() || !(tremor || spread_on_t_wave || onset_at_t_end)) return;
     // The spread of the cycles' PQs is the noise's under the tremor, the T
-    // wave's without it: the averaged stretch shows one P wave before every
-    // part of the cycles.
+    // wave's without it (their onsets the T end's): the averaged stretch
+    // shows one P wave before every part of the cycles.
     if (tremor) wa.pwave.PWaveOnTWaveUnderTremor = 1;
     row0[ecg_field::kSmallestPq] = 0.0f;
     row0[ecg_field::kLargestPq] = 0.0f;

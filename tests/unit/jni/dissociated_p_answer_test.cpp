@@ -190,9 +190,14 @@ TEST_F(DissociatedPAnswer, WideTachycardiaWithoutASteadyPqIsNotSinus) {
 // the stretch before the QRS holds a P-shaped hump 0.21-0.30 s before it,
 // the slowly drifting P waves with the T wave's own departure from its lead
 // vector, which the odd and the even cycles, or the earlier and the later
-// half, hold at another size.  Each read "-Синусовый ритм с ЧСС ... /
-// -Синусовая тахикардия", level 4 or 5, no cito.  None is sinus: the
-// wide-QRS tachycardia line, urgent, nothing read off its complexes.
+// half, hold at another size.  Of a left bundle-branch form at 120 and
+// 150 per minute with P waves at 0.98 of the rate the halves hold that
+// hump at nearly one size (the P waves drift a fiftieth of the cycle from
+// complex to complex, and each half spreads over much the same stretch),
+// while the quarters of the recording hold it at sizes from none to 1.75
+// times the whole average's.  Each read "-Синусовый ритм с ЧСС ... / -Синусовая тахикардия",
+// level 4 or 5, no cito.  None is sinus: the wide-QRS tachycardia line,
+// urgent, nothing read off its complexes.
 TEST_F(DissociatedPAnswer, WideTachycardiaWithPWavesAtHalfOrNearlyItsRateIsNotSinus) {
     std::vector<std::string> none = {"Синусов", "WPW", "Фибрилляция", "Трепетание", kUndetermined};
     none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
@@ -202,7 +207,8 @@ TEST_F(DissociatedPAnswer, WideTachycardiaWithPWavesAtHalfOrNearlyItsRateIsNotSi
         uint32_t seed;
     };
     const Draw draws[] = {{false, 120, 0.90, 1}, {false, 120, 0.52, 4}, {true, 120, 0.52, 3},
-                          {true, 120, 0.90, 2},  {false, 140, 0.98, 2}, {true, 130, 0.98, 1}};
+                          {true, 120, 0.90, 2},  {false, 140, 0.98, 2}, {true, 130, 0.98, 1},
+                          {true, 120, 0.98, 102}, {true, 150, 0.98, 104}};
     for (const Draw& d : draws) {
         const std::string name = std::string(d.left_form ? "left bundle-branch form, " : "") +
                                  std::to_string(static_cast<int>(d.bpm)) + " per minute, P waves at " +
@@ -1097,4 +1103,41 @@ TEST_F(DissociatedPAnswer, PWaveUnderTheTailOfALateRWaveGivesTheSinusRhythmAndIt
         SCOPED_TRACE(c.name);
         ExpectLevel(AnswerWithLines(c), c.level);
     }
+}
+
+// A sinus tachycardia at 130 per minute through a complete left
+// bundle-branch block with a PQ of 0.14-0.16 s: the P wave starts on the
+// down-slope of the T wave before, the T end found runs into it, and each
+// cycle's P onset, sought from about that T end on, is found there, late:
+// the cycles' PQ read 0.09-0.11 s, and with the wide complexes "-Феномен
+// WPW", level 5.  Averaged over the cycles the stretch before the QRS
+// shows the P wave and its onset: the sinus rhythm with its block at a PQ
+// within a few hundredths of the drawn one, no pre-excitation, not urgent.
+// A pre-excitation at 130 per minute (PQ 0.10 s, a delta wave) keeps its
+// reading.
+TEST_F(DissociatedPAnswer, PWaveStartingOnTheTWaveOfALeftBundleBranchBlockIsNoPreexcitation) {
+    const std::string kLbbb = "-Полная блокада левой ножки пучка Гиса";
+    struct Draw {
+        double pq_s;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{0.14, 101}, {0.15, 103}, {0.16, 103}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = LeftBundleBranchBlock(d.seed);
+        o.sample_rate = 250;
+        o.heart_rate_bpm = 130;
+        o.pq_s = d.pq_s;
+        const std::string name = RateAndPqName(130, d.pq_s, o.sample_rate, d.seed);
+        const LinesCase c = {name.c_str(), o, AllLeads(), {"-Синусовый ритм с ЧСС ", kLbbb},
+                             {"WPW", "широкими комплексами", kUndetermined}};
+        SCOPED_TRACE(c.name);
+        ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
+        EXPECT_NEAR(WA().meas.Measurements.Values[0][tpar::ecg_field::kPq], d.pq_s, 0.025);
+    }
+    SyntheticEcgOptions preexcited = PreExcitationPatternAt(130);
+    preexcited.sample_rate = 250;
+    const LinesCase c = {"pre-excitation, 130 per minute", preexcited, AllLeads(), {"-Феномен WPW"},
+                         {"широкими комплексами"}};
+    SCOPED_TRACE(c.name);
+    ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
 }
