@@ -920,7 +920,7 @@ bool ShownByAThirdOfTheBeats(int16_t group, const std::vector<double>& reference
     return n > 0 && 3 * shown >= n;
 }
 
-int32_t HeartIntervalOverNoisePeaks() {
+std::vector<int32_t> HeartStretchesOverNoisePeaks() {
     const WorkArea& wa = WA();
     std::vector<int32_t> stretches;
     bool joined = false;
@@ -941,7 +941,13 @@ int32_t HeartIntervalOverNoisePeaks() {
             if (to > from + 1) joined = true;
         }
     }
-    if (!joined) return 0;
+    if (!joined) return {};
+    return stretches;
+}
+
+int32_t HeartIntervalOverNoisePeaks() {
+    std::vector<int32_t> stretches = HeartStretchesOverNoisePeaks();
+    if (stretches.empty()) return 0;
     const auto mid = stretches.begin() + static_cast<std::ptrdiff_t>(stretches.size() / 2);
     std::nth_element(stretches.begin(), mid, stretches.end());
     return *mid;

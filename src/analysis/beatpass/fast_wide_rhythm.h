@@ -208,6 +208,10 @@ bool ShownByAThirdOfTheBeats(int16_t group, const std::vector<double>& reference
 // peak.
 int32_t HeartIntervalOverNoisePeaks();
 
+// The stretches HeartIntervalOverNoisePeaks takes its median of, group by
+// group in the beats' order; empty where no stretch holds a noise peak.
+std::vector<int32_t> HeartStretchesOverNoisePeaks();
+
 // Muscle noise over a heart's complexes: the inter-beat swing of most leads
 // (LeadNoiseMeasures::NoiseLevel, as the T-wave stage leaves it) is 60
 // microvolts or more, where a quiet lead's is 10 to 30.  Read after the

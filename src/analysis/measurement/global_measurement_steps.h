@@ -1,6 +1,6 @@
 // Steps of the global measurements that stand in files of their own: the
-// QRS duration of the ECG, the ST deviation of a flutter and the electrical
-// axis with the QRS position codes.  ComputeGlobalMeasurements runs them
+// QRS duration of the ECG, the ST deviation of a flutter and of a 2:1 AV
+// block, and the electrical axis with the QRS position codes.  ComputeGlobalMeasurements runs them
 // between its other steps; they write only the measurement record
 // Measurements.
 #pragma once
@@ -16,6 +16,11 @@ void MeasureQrsDuration();
 // averaged cycles: read against the flutter baseline, where that is the
 // smaller deviation.
 void MeasureStAgainstFlutterBaseline();
+
+// Lead field 12 (ST deviation, mm) of a 2:1 AV block whose blocked P wave
+// stands on the ST segment: read against the conducted P wave half an RR
+// interval later, where that is the smaller deviation.
+void MeasureStApartFromBlockedPWave();
 
 // Row 0 field 16 (the electrical axis, whole degrees) and whole-ECG code 2
 // (the axis class); for twelve leads also codes 15 (transition zone of the

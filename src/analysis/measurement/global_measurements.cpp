@@ -366,6 +366,7 @@ void ComputeGlobalMeasurements() {
     }
     MeasureAtrialWavesAndNoise();
     MeasureStAgainstFlutterBaseline();
+    MeasureStApartFromBlockedPWave();
     m.EcgCodes[ecg_code::kConstitution] = wa.patient.CorePatientRecord.Get16(Ishod::kConstitution);
     DetectAlternation();
     RestoreSmoothedQrsPeaks();

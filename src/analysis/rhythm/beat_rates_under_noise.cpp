@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "analysis/beatpass/fast_wide_rhythm.h"
@@ -206,6 +207,18 @@ bool GroupBeatsRegularUnderNoise(int16_t g) {
     return false;
 }
 
+// The beats joined over the noise peaks keep one interval where two in
+// three of their stretches, five or more, lie within a fifth of the median
+// one (the onsets under heavy noise move by some tens of milliseconds, and
+// a peak taken for a beat of the complex splits a stretch in two); the
+// row's heart rate counts the noise peaks where it stands more than a
+// tenth above that interval's rate.
+constexpr std::size_t kFewestJoinedStretches = 5;
+constexpr int32_t kStretchBand = 5;
+constexpr std::size_t kStretchShareNum = 2;
+constexpr std::size_t kStretchShareDen = 3;
+constexpr double kCountedNoiseShare = 1.1;
+
 }  // namespace
 
 bool RegularBeatsUnderNoise() {
@@ -228,6 +241,29 @@ void TakeRatesOfRegularBeatsUnderNoise() {
         count += static_cast<int32_t>(steady.rr.size());
     }
     TakeOneRate(ToInt16(RoundHalfEven(kSamplesPerMinute * count / sum)));
+}
+
+void TakeRatesOfBeatsOverNoisePeaks() {
+    WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 1 || !MuscleNoiseOverComplexes() || FastWideRhythm()) return;
+    const int16_t cls = wa.meas.Measurements.EcgCodes[tpar::ecg_code::kRhythmClass];
+    if (IsDissociatedClass(cls) || cls == tpar::rhythm_flag::kFibrillation || cls == tpar::rhythm_flag::kPossibleFlutter ||
+        cls == tpar::rhythm_flag::kFlutterRegular || cls == tpar::rhythm_flag::kFlutterIrregular)
+        return;
+    std::vector<int32_t> stretches = HeartStretchesOverNoisePeaks();
+    if (stretches.size() < kFewestJoinedStretches) return;
+    const auto mid = stretches.begin() + static_cast<std::ptrdiff_t>(stretches.size() / 2);
+    std::nth_element(stretches.begin(), mid, stretches.end());
+    const int32_t median = *mid;
+    if (median <= 0) return;
+    const auto near = std::count_if(stretches.begin(), stretches.end(), [median](int32_t s) {
+        return kStretchBand * std::abs(s - median) <= median;
+    });
+    if (kStretchShareDen * static_cast<std::size_t>(near) < kStretchShareNum * stretches.size()) return;
+    const double rate = kSamplesPerMinute / median;
+    const float row_rate = wa.meas.Measurements.Values[0][tpar::ecg_field::kHeartRate];
+    if (!(row_rate > kCountedNoiseShare * rate)) return;
+    TakeOneRate(ToInt16(RoundHalfEven(rate)));
 }
 
 void TakeRatesOfDistinctPeaks() {

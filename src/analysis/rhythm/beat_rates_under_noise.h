@@ -22,6 +22,16 @@ namespace ecg {
 void TakeRatesOfRegularBeatsUnderNoise();
 
 // Under muscle noise over the complexes, outside a fast rhythm of wide
+// complexes, a fibrillation, a flutter and the dissociated classes: where
+// the beats of the repeating complex, joined over the noise peaks between
+// them (HeartStretchesOverNoisePeaks), keep one interval (two in three of
+// their stretches, five or more, within a fifth of the median one) and the
+// heart rate of the whole ECG's row stands more than a tenth above the
+// rate of that median, the noise peaks counted as beats: the rates become
+// that one rate.  Run after TakeRatesOfRegularBeatsUnderNoise.
+void TakeRatesOfBeatsOverNoisePeaks();
+
+// Under muscle noise over the complexes, outside a fast rhythm of wide
 // complexes: whether in every lead group the beats of the rhythm keep one
 // interval on one recorded lead's main peaks.  Either as
 // TakeRatesOfRegularBeatsUnderNoise reads them (the few detections off a

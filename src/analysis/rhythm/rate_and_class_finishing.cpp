@@ -257,6 +257,7 @@ void ClassFromFlutterHumps() {
 void FinishRatesAndRhythmClass() {
     FinishRates();
     TakeRatesOfRegularBeatsUnderNoise();
+    TakeRatesOfBeatsOverNoisePeaks();
     TakeRatesOfDistinctPeaks();
     TakeRatesOfTurningComplexes();
     ClassFromSpread();

@@ -311,3 +311,49 @@ TEST_F(MuscleNoiseRateAnswer, FlutterUnderLightNoiseKeepsItsAtrialRate) {
         ExpectLines(ConclusionLines(AnswerUnderNoise(c.draw)), {c.line}, {});
     }
 }
+
+namespace {
+
+// A sinus rhythm at `bpm` per minute drawn at `sample_rate` per second.
+SyntheticEcgOptions SinusDrawnAt(uint32_t seed, double bpm, int sample_rate) {
+    SyntheticEcgOptions o = SinusAt(seed, bpm);
+    o.sample_rate = sample_rate;
+    return o;
+}
+
+}  // namespace
+
+// A regular sinus rhythm under noise of 0.4 and 0.45 mV per limb electrode
+// (566 and 636 microvolts in lead I), whose P waves the noise hides: the
+// noise peaks detected between the beats split their intervals unevenly, no
+// lead's main peaks repeat one interval, and the heart rate was the mean of
+// all detections, "59-100-227", "60-123-246", 136 and "72-116-192" per
+// minute (a sinus tachycardia beside the rhythm line in the last).  The
+// beats of the repeating complex joined over the noise peaks between them
+// keep the rhythm's interval, within a fifth in two of three stretches: the
+// heart rate is theirs, one rate, and no tachycardia or arrhythmia is read.
+TEST_F(MuscleNoiseRateAnswer, HeavyNoiseGivesTheBeatsRate) {
+    struct Case {
+        NoisyDraw draw;
+        long rate;  // the drawn rate, per minute
+    };
+    const Case cases[] = {
+        {{"sinus 60, 250/s, 0.4 mV, noise 262", SinusDrawnAt(202, 60, 250), LeadIUv(0.4), 0.6, 262}, 60},
+        {{"sinus 60, 250/s, 0.45 mV, noise 261", SinusDrawnAt(201, 60, 250), LeadIUv(0.45), 0.6, 261}, 60},
+        {{"sinus 90, 250/s, 0.4 mV, noise 292", SinusDrawnAt(202, 90, 250), LeadIUv(0.4), 0.6, 292}, 90},
+        {{"sinus 75, 500/s, 0.45 mV, noise 277", SinusDrawnAt(202, 75, 500), LeadIUv(0.45), 0.6, 277}, 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const std::vector<long> rates = HeartRateValues(doc);
+        ASSERT_EQ(rates.size(), 1u) << doc["mainParameters"]["heartRate"];
+        EXPECT_NEAR(rates[0], c.rate, 0.05 * c.rate) << doc["mainParameters"]["heartRate"];
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {}, {kArrhythmia, "Синусовая тахикардия"});
+        for (const std::string& line : lines)
+            for (long rate : LineRates(line)) EXPECT_NEAR(rate, c.rate, 0.05 * c.rate) << line;
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+}

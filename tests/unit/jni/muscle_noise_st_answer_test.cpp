@@ -15,12 +15,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/work_area.h"
+#include "records/tpar.h"
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
 #include "support/muscle_noise_draws.h"
 #include "support/reading_cases.h"
 #include "support/request_answers.h"
+#include "support/synthetic_ecg.h"
 
+using namespace ecg;
 using namespace ecg::test;
 using nlohmann::ordered_json;
 
@@ -279,5 +283,61 @@ TEST_F(MuscleNoiseStAnswer, NoiseKeepsTheInferiorInjuryWithoutSWaves) {
             ExpectLines(lines, {kInferiorInjury}, {kEarlyRepolarisation, "НОРМА"});
         EXPECT_EQ(noisy["commonRec"]["code"], clean["commonRec"]["code"]);
         EXPECT_EQ(noisy["decision"]["cito"], "true");
+    }
+}
+
+namespace {
+
+// A 2:1 AV block: P waves at `atria` per minute from 0.5 s, an escape
+// rhythm at half that rate from 0.9 s, so that every second P wave is
+// blocked and begins right after the complex, on its ST segment; the ST
+// raised `st` mV at the J point in II, III and aVF.  250 per second.
+SyntheticEcgOptions TwoToOneBlockWithPOnSt(int atria, uint32_t seed, double st) {
+    SyntheticEcgOptions o = SinusAt(seed, atria);
+    SetAvDissociation(o, 60.0 / atria, 0.5, BeatKind::kEscape, 120.0 / atria, 0.9, 9.6);
+    o.lead_ii.st = st;
+    o.sample_rate = 250;
+    return o;
+}
+
+}  // namespace
+
+// The blocked P wave of a 2:1 block at 90 per minute, in II 1.3 mm high,
+// begins a sample or so after the QRS end: the ST level of II, read on its
+// rise, stood at 1.4 mm without noise, and under noise of 0.1 to 0.2 mV per
+// limb electrode aVF's rose with it to 1 mm; two contiguous leads raised
+// read "-Острое повреждение миокарда с подъёмом сегмента ST  нижней обл.",
+// level 7 and "cito".  Read over the conducted P wave half an RR interval
+// later, on the same phase of the same wave, the P wave cancels: no lead's
+// ST stands raised half a millimetre, with or without the noise, and the
+// answer reads the block without an injury, no "cito".  A true inferior
+// elevation of 1.2 mm under the same block keeps its injury, its level and
+// "cito" (the first row drawn without noise).
+TEST_F(MuscleNoiseStAnswer, BlockedPWaveOnTheSegmentReadsNoInjury) {
+    struct Case {
+        int atria;
+        uint32_t seed;
+        double st, uv;
+        uint32_t muscle_seed;
+    };
+    const Case cases[] = {{90, 7, 0, 0, 1},  {90, 7, 0, LeadIUv(0.15), 60}, {90, 8, 0, LeadIUv(0.1), 60},
+                          {90, 7, 0.12, 0, 1}, {90, 7, 0.12, LeadIUv(0.15), 60}, {80, 8, 0.12, LeadIUv(0.2), 61}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.atria) + " per minute, heart " + std::to_string(c.seed) + ", ST " +
+                     std::to_string(c.st) + " mV, " + std::to_string(static_cast<int>(c.uv)) + " uV, noise " +
+                     std::to_string(c.muscle_seed));
+        const ordered_json doc =
+            AnswerUnderNoise({"2:1 block", TwoToOneBlockWithPOnSt(c.atria, c.seed, c.st), c.uv, 0.6, c.muscle_seed});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        if (c.st > 0) {
+            ExpectLines(lines, {kInferiorInjury}, {"НОРМА"});
+            EXPECT_EQ(doc["commonRec"]["code"], "7");
+            EXPECT_EQ(doc["decision"]["cito"], "true");
+            continue;
+        }
+        ExpectLines(lines, {"-АВ-блокада II степени"}, {kInferiorInjury, "Подъём сегмента ST"});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        for (const int lead : {2, 3, 6})  // II, III and aVF
+            EXPECT_LT(WA().meas.Measurements.Values[lead][tpar::lead_field::kSt], 0.5f) << "lead " << lead;
     }
 }
