@@ -10,6 +10,7 @@
 //      left out of the row;
 //   3. the long cycles: blocked P waves (global code 20) and transient AV
 //      block (flag 5); fibrillation withdrawn in favour of an AV block;
+//      the pauses of a Mobitz type 2 block conducted 3:2;
 //   4. at slow rates a P-wave vote over all cycles for complete AV block
 //      and the Mobitz blocks;
 //   5. the atrial interval and, with regular P-P intervals and a varying
@@ -23,6 +24,7 @@
 #include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/pwave/atrial_lattice.h"
 #include "analysis/rhythm/blocked_pwave_vote.h"
+#include "analysis/rhythm/grouped_beating_block.h"
 #include "analysis/rhythm/midway_p_wave.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_classes.h"
@@ -280,7 +282,9 @@ int32_t DividedDownAtrialInterval(int32_t shortest) {
 // halfway between the conducted ones, else the mean distance from an extra
 // atrial wave (or the previous T hump) to the P wave of cycles with a
 // strong P, else the shortest P-P interval (beside a complete block the
-// atrial interval it spans a whole number of).  With regular P-P intervals and
+// atrial interval it spans a whole number of).  A Mobitz type 2 block takes
+// it from its pauses of two conducted intervals.  With regular P-P
+// intervals and
 // a PQ that wanders from the averaged PQ, long cycles with a late P wave
 // mark transient AV block.
 void MeasureAtrialInterval() {
@@ -311,7 +315,11 @@ void MeasureAtrialInterval() {
         interval = midway;
     else
         interval = count > 0 ? RoundHalfEven(static_cast<double>(interval) / count) : wa.migration.MinPP;
-    if (midway == 0 && count == 0 && FlagSet(kCompleteAvBlock)) {
+    // A Mobitz type 2 block keeps its atrial interval in the P waves about
+    // its pauses, where the waves taken in single cycles may be noise.
+    const int32_t grouped = midway == 0 ? GroupedBeatingAtrialInterval() : 0;
+    if (grouped > 0) interval = grouped;
+    if (midway == 0 && grouped == 0 && count == 0 && FlagSet(kCompleteAvBlock)) {
         const int32_t divided = DividedDownAtrialInterval(interval);
         if (divided > 0) interval = divided;
     }
@@ -319,7 +327,7 @@ void MeasureAtrialInterval() {
     // their interval in the lattice their averaged P wave found, where the
     // shortest P-P interval is one between noise excursions.  Beside a
     // complete block the lattice the single positions found keeps it too.
-    for (int g = 1; midway == 0 && g <= wa.layout.GroupCount; ++g) {
+    for (int g = 1; midway == 0 && grouped == 0 && g <= wa.layout.GroupCount; ++g) {
         const AtrialLattice lattice = FindAtrialLattice(g);
         if (lattice.dissociated && (lattice.found_by_average || FlagSet(kCompleteAvBlock))) {
             interval = RoundHalfEven(static_cast<double>(lattice.interval));
@@ -427,6 +435,7 @@ void ApplyPqAndAvBlockRules() {
     LeaveLongPqUnmeasured();
     if (!EstimatePqFromExtraWaves()) return;
     ExamineLongCycles();
+    MarkGroupedBeatingBlock();
     VoteSlowRate();
     MeasureAtrialInterval();
     ApplyLastFlutterRules();
