@@ -278,15 +278,46 @@ int32_t DividedDownAtrialInterval(int32_t shortest) {
     return 0;
 }
 
+// The atrial interval of a second-degree block at regular RR intervals
+// whose P waves stand below the strong weight: the waves left unconducted
+// (a cycle's extra wave, else the hump on the T wave before it) that stand
+// in step with the P waves around them, as far after the one before as
+// before the next within a tenth of their distance, give the mean distance
+// to the next P wave.  The P-P intervals alone are then those of the
+// conducted P waves, one RR interval, and read the ventricular rate as the
+// atrial one.  0 where fewer than two cycles show such a wave.
+int32_t InStepWaveAtrialInterval() {
+    constexpr double kStepShare = 0.1;
+    WorkArea& wa = WA();
+    const long double lsf = wa.params.LeadShareFactor;
+    int32_t sum = 0, count = 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g)
+        for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
+            const auto& p = wa.migration.PPosition[g];
+            if (!(p[c - 1] > 0 && p[c] > p[c - 1] && wa.pwave.PWaveWeight[g][c - 1] > 3.0 * lsf &&
+                  wa.pwave.PWaveWeight[g][c] > 3.0 * lsf))
+                continue;
+            const int32_t extra = wa.final_stage.GroupExtraWavePosition[g][c];
+            const int32_t h = extra > 0 ? extra : wa.selection.GroupTHump[g][c - 1];
+            if (!(h > p[c - 1] && h < p[c])) continue;
+            const int32_t after = SubInt32(h, p[c - 1]), before = SubInt32(p[c], h);
+            if (std::abs(after - before) > kStepShare * SubInt32(p[c], p[c - 1])) continue;
+            ++count;
+            sum = AddInt32(sum, before);
+        }
+    return count >= 2 ? RoundHalfEven(static_cast<double>(sum) / count) : 0;
+}
+
 // The atrial interval: half the RR where the averaged cycles show a P wave
 // halfway between the conducted ones, else the mean distance from an extra
 // atrial wave (or the previous T hump) to the P wave of cycles with a
 // strong P, else the shortest P-P interval (beside a complete block the
 // atrial interval it spans a whole number of).  A Mobitz type 2 block takes
-// it from its pauses of two conducted intervals.  With regular P-P
-// intervals and
-// a PQ that wanders from the averaged PQ, long cycles with a late P wave
-// mark transient AV block.
+// it from its pauses of two conducted intervals, or at regular RR intervals
+// with no strong P wave from its unconducted waves in step with the P
+// waves around them.  With regular P-P intervals and a PQ that wanders
+// from the averaged PQ, long cycles with a late P wave mark transient AV
+// block.
 void MeasureAtrialInterval() {
     WorkArea& wa = WA();
     const long double lsf = wa.params.LeadShareFactor;
@@ -315,10 +346,16 @@ void MeasureAtrialInterval() {
         interval = midway;
     else
         interval = count > 0 ? RoundHalfEven(static_cast<double>(interval) / count) : wa.migration.MinPP;
-    // A Mobitz type 2 block keeps its atrial interval in the P waves about
-    // its pauses, where the waves taken in single cycles may be noise.
+    // A Mobitz type 2 block keeps its atrial interval in its pauses of two
+    // conducted intervals, where the waves taken in single cycles may be
+    // noise.
     const int32_t grouped = midway == 0 ? GroupedBeatingAtrialInterval() : 0;
     if (grouped > 0) interval = grouped;
+    if (midway == 0 && grouped == 0 && count == 0 && FlagSet(kMobitz2) && !FlagSet(kCompleteAvBlock) &&
+        wa.beatresults.RrIrregular == 0) {
+        const int32_t in_step = InStepWaveAtrialInterval();
+        if (in_step > 0) interval = in_step;
+    }
     if (midway == 0 && grouped == 0 && count == 0 && FlagSet(kCompleteAvBlock)) {
         const int32_t divided = DividedDownAtrialInterval(interval);
         if (divided > 0) interval = divided;
