@@ -10,7 +10,9 @@
 //   1. it lasts twice the interval before it, within a tenth;
 //   2. the three cycles about it keep strong P waves at one PQ (within
 //      0.02 s: the PQ of a Wenckebach course lengthens before the pause and
-//      shortens after it);
+//      shortens after it); the P wave of the complex before the pause may
+//      hide in the T wave before it at a fast atrial rate, and is then
+//      taken at the PQ of the two around it;
 //   3. an atrial wave in the pause (the group's extra wave, else the hump
 //      on the T wave before it) stands an atrial interval after the P wave
 //      before it and before the next, within a tenth of that interval, and
@@ -91,14 +93,24 @@ bool PauseOfTwoIntervals(int g, int c) {
 // Steps 1 to 3: the pause before cycle c holds a P wave left unconducted.
 bool BlockedPause(int g, int c) {
     if (!PauseOfTwoIntervals(g, c)) return false;
-    if (!(StrongP(g, c - 2) && StrongP(g, c - 1) && StrongP(g, c))) return false;
-    if (!(SamePq(g, c - 2, c - 1) && SamePq(g, c - 1, c))) return false;
-    const int32_t atrial = SubInt32(PPos(g, c - 1), PPos(g, c - 2));
+    if (!(StrongP(g, c - 2) && StrongP(g, c) && SamePq(g, c - 2, c))) return false;
+    // The P wave of the complex before the pause; where it falls on the T
+    // wave before and no strong P wave is found, it is placed at the PQ of
+    // the P waves around the pause.
+    int32_t before = 0;
+    if (StrongP(g, c - 1)) {
+        if (!(SamePq(g, c - 2, c - 1) && SamePq(g, c - 1, c))) return false;
+        before = PPos(g, c - 1);
+    } else {
+        const auto& ref = WA().points.CycleReference[g];
+        if (!(ref[c - 1] > 0 && ref[c] > 0)) return false;
+        before = SubInt32(ref[c - 1], SubInt32(ref[c], PPos(g, c)));
+    }
+    const int32_t atrial = SubInt32(before, PPos(g, c - 2));
     const int32_t h = WaveInPause(g, c);
     if (atrial <= 0 || h <= 0) return false;
     const double step = kStepShare * atrial;
-    return std::abs(SubInt32(h, PPos(g, c - 1)) - atrial) <= step &&
-           std::abs(SubInt32(PPos(g, c), h) - atrial) <= step;
+    return std::abs(SubInt32(h, before) - atrial) <= step && std::abs(SubInt32(PPos(g, c), h) - atrial) <= step;
 }
 
 }  // namespace

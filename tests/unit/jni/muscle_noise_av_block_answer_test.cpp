@@ -1473,7 +1473,10 @@ void ExpectOneBlockLine(const std::vector<std::string>& lines, const std::string
 // minute: the answers read "-АВ-блокада I степени" (PQ 0.22 s and more),
 // level 2 or 3, or no block at all.  Pauses of twice the interval before
 // them, holding a P wave in step with the P waves around them at one PQ,
-// read the Mobitz type 2 block at the drawn atrial rate.  A Wenckebach
+// read the Mobitz type 2 block at the drawn atrial rate; at atria of 100
+// per minute and a PQ of 0.22 s or more the P wave of the first complex of
+// each pair stands on the T wave before it, unfound, and is taken at the
+// PQ of the P waves around it.  A Wenckebach
 // block conducted 3:2 (PQ 0.16 then 0.30 s, the pause short of two
 // intervals) keeps its Mobitz type 1 reading, and an atrial bigeminy whose
 // pause is twice its coupling interval, no P wave in the pause, reads no
@@ -1495,6 +1498,8 @@ TEST_F(MuscleNoiseAvBlockAnswer, ThreeToTwoBlockReadsMobitzTwoFromItsPauses) {
         {"3:2 at 80, PQ 0.28, 500/s", MobitzTwoAt(2, 80, 0.28, false, 500), 80},
         {"3:2 at 90, PQ 0.22, 500/s", MobitzTwoAt(2, 90, 0.22, false, 500), 90},
         {"3:2 at 100, PQ 0.16, 250/s", MobitzTwoAt(2, 100, 0.16, false, 250), 100},
+        {"3:2 at 100, PQ 0.22, 500/s", MobitzTwoAt(2, 100, 0.22, false, 500), 100},
+        {"3:2 at 100, PQ 0.28, 250/s", MobitzTwoAt(2, 100, 0.28, false, 250), 100},
         {"Wenckebach 3:2, 500/s", wenckebach, 0},
         {"atrial bigeminy 0.5 / 1.0 s, 500/s", bigeminy, 0},
     };
