@@ -10,6 +10,7 @@
 //      left out of the row;
 //   3. the long cycles: blocked P waves (global code 20) and transient AV
 //      block (flag 5); fibrillation withdrawn in favour of an AV block;
+//      the pauses of a Mobitz type 2 block conducted 3:2;
 //   4. at slow rates a P-wave vote over all cycles for complete AV block
 //      and the Mobitz blocks;
 //   5. the atrial interval and, with regular P-P intervals and a varying
@@ -23,6 +24,7 @@
 #include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/pwave/atrial_lattice.h"
 #include "analysis/rhythm/blocked_pwave_vote.h"
+#include "analysis/rhythm/grouped_beating_block.h"
 #include "analysis/rhythm/midway_p_wave.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_classes.h"
@@ -276,13 +278,46 @@ int32_t DividedDownAtrialInterval(int32_t shortest) {
     return 0;
 }
 
+// The atrial interval of a second-degree block at regular RR intervals
+// whose P waves stand below the strong weight: the waves left unconducted
+// (a cycle's extra wave, else the hump on the T wave before it) that stand
+// in step with the P waves around them, as far after the one before as
+// before the next within a tenth of their distance, give the mean distance
+// to the next P wave.  The P-P intervals alone are then those of the
+// conducted P waves, one RR interval, and read the ventricular rate as the
+// atrial one.  0 where fewer than two cycles show such a wave.
+int32_t InStepWaveAtrialInterval() {
+    constexpr double kStepShare = 0.1;
+    WorkArea& wa = WA();
+    const long double lsf = wa.params.LeadShareFactor;
+    int32_t sum = 0, count = 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g)
+        for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
+            const auto& p = wa.migration.PPosition[g];
+            if (!(p[c - 1] > 0 && p[c] > p[c - 1] && wa.pwave.PWaveWeight[g][c - 1] > 3.0 * lsf &&
+                  wa.pwave.PWaveWeight[g][c] > 3.0 * lsf))
+                continue;
+            const int32_t extra = wa.final_stage.GroupExtraWavePosition[g][c];
+            const int32_t h = extra > 0 ? extra : wa.selection.GroupTHump[g][c - 1];
+            if (!(h > p[c - 1] && h < p[c])) continue;
+            const int32_t after = SubInt32(h, p[c - 1]), before = SubInt32(p[c], h);
+            if (std::abs(after - before) > kStepShare * SubInt32(p[c], p[c - 1])) continue;
+            ++count;
+            sum = AddInt32(sum, before);
+        }
+    return count >= 2 ? RoundHalfEven(static_cast<double>(sum) / count) : 0;
+}
+
 // The atrial interval: half the RR where the averaged cycles show a P wave
 // halfway between the conducted ones, else the mean distance from an extra
 // atrial wave (or the previous T hump) to the P wave of cycles with a
 // strong P, else the shortest P-P interval (beside a complete block the
-// atrial interval it spans a whole number of).  With regular P-P intervals and
-// a PQ that wanders from the averaged PQ, long cycles with a late P wave
-// mark transient AV block.
+// atrial interval it spans a whole number of).  A Mobitz type 2 block takes
+// it from its pauses of two conducted intervals, or at regular RR intervals
+// with no strong P wave from its unconducted waves in step with the P
+// waves around them.  With regular P-P intervals and a PQ that wanders
+// from the averaged PQ, long cycles with a late P wave mark transient AV
+// block.
 void MeasureAtrialInterval() {
     WorkArea& wa = WA();
     const long double lsf = wa.params.LeadShareFactor;
@@ -311,7 +346,17 @@ void MeasureAtrialInterval() {
         interval = midway;
     else
         interval = count > 0 ? RoundHalfEven(static_cast<double>(interval) / count) : wa.migration.MinPP;
-    if (midway == 0 && count == 0 && FlagSet(kCompleteAvBlock)) {
+    // A Mobitz type 2 block keeps its atrial interval in its pauses of two
+    // conducted intervals, where the waves taken in single cycles may be
+    // noise.
+    const int32_t grouped = midway == 0 ? GroupedBeatingAtrialInterval() : 0;
+    if (grouped > 0) interval = grouped;
+    if (midway == 0 && grouped == 0 && count == 0 && FlagSet(kMobitz2) && !FlagSet(kCompleteAvBlock) &&
+        wa.beatresults.RrIrregular == 0) {
+        const int32_t in_step = InStepWaveAtrialInterval();
+        if (in_step > 0) interval = in_step;
+    }
+    if (midway == 0 && grouped == 0 && count == 0 && FlagSet(kCompleteAvBlock)) {
         const int32_t divided = DividedDownAtrialInterval(interval);
         if (divided > 0) interval = divided;
     }
@@ -319,7 +364,7 @@ void MeasureAtrialInterval() {
     // their interval in the lattice their averaged P wave found, where the
     // shortest P-P interval is one between noise excursions.  Beside a
     // complete block the lattice the single positions found keeps it too.
-    for (int g = 1; midway == 0 && g <= wa.layout.GroupCount; ++g) {
+    for (int g = 1; midway == 0 && grouped == 0 && g <= wa.layout.GroupCount; ++g) {
         const AtrialLattice lattice = FindAtrialLattice(g);
         if (lattice.dissociated && (lattice.found_by_average || FlagSet(kCompleteAvBlock))) {
             interval = RoundHalfEven(static_cast<double>(lattice.interval));
@@ -427,6 +472,7 @@ void ApplyPqAndAvBlockRules() {
     LeaveLongPqUnmeasured();
     if (!EstimatePqFromExtraWaves()) return;
     ExamineLongCycles();
+    MarkGroupedBeatingBlock();
     VoteSlowRate();
     MeasureAtrialInterval();
     ApplyLastFlutterRules();

@@ -1424,3 +1424,162 @@ TEST_F(MuscleNoiseAvBlockAnswer, LatticeMeetingOnePqEveryFewCyclesReadsNoComplet
     };
     for (const NoisyLinesCase& c : cases) ExpectNoisyLines(c);
 }
+
+namespace {
+
+// Sinus P waves at `atria` per minute over 9.4 s, conducted at `pq` s in
+// turn with `pattern` (a negative PQ: the P wave blocked), narrow complexes
+// or those of a right bundle-branch block, drawn at `sample_rate` (the heart
+// drawn from seed 7 plus the rate's remainder by 7), the ST raised
+// `inferior_st` mV at the J point in II, III and aVF.
+SyntheticEcgOptions ConductedAtRatio(int atria, std::vector<double> pattern, bool wide, int sample_rate,
+                                     double inferior_st = 0) {
+    const uint32_t seed = 7 + static_cast<uint32_t>(sample_rate % 7);
+    SyntheticEcgOptions o = wide ? RightBundleBranchBlock(seed) : SinusAt(seed, 75);
+    o.sample_rate = sample_rate;
+    o.lead_ii.st = inferior_st;
+    const double pp = 60.0 / atria;
+    o.beats = AvConduction(pp, pattern, static_cast<int>(9.4 / pp));
+    return o;
+}
+
+// A Mobitz type 2 block conducting `conducted` P waves of every
+// `conducted` + 1 at one PQ.
+SyntheticEcgOptions MobitzTwoAt(int conducted, int atria, double pq, bool wide, int sample_rate) {
+    std::vector<double> pattern(static_cast<std::size_t>(conducted), pq);
+    pattern.push_back(-pq);
+    return ConductedAtRatio(atria, pattern, wide, sample_rate);
+}
+
+// The atrial rate of the last answer, per minute.
+float AtrialRateRead() { return WA().meas.Measurements.Values[0][tpar::ecg_field::kAtrialRate]; }
+
+// The answer holds one AV-block line, and that line holds `part`.
+void ExpectOneBlockLine(const std::vector<std::string>& lines, const std::string& part) {
+    int block_lines = 0;
+    for (const std::string& l : lines) block_lines += l.find("АВ-блокада") != std::string::npos;
+    EXPECT_EQ(block_lines, 1) << Joined(lines);
+    ExpectLines(lines, {part}, {});
+}
+
+}  // namespace
+
+// Mobitz type 2 blocks conducted 3:2 without noise, atria at 80, 90 and 100
+// per minute, PQ 0.16 to 0.28 s: the complexes come in pairs, each pause
+// two conducted intervals long with the blocked P wave in it, one atrial
+// interval after the P wave before it.  The pause is 4/3 of the mean RR
+// interval, below the long-cycle bound, and the P-wave vote of slow rhythms
+// found too few blocked P waves at a ventricular rate of 53 to 67 per
+// minute: the answers read "-АВ-блокада I степени" (PQ 0.22 s and more),
+// level 2 or 3, or no block at all.  Pauses of twice the interval before
+// them, holding a P wave in step with the P waves around them at one PQ,
+// read the Mobitz type 2 block at the drawn atrial rate; at atria of 100
+// per minute and a PQ of 0.22 s or more the P wave of the first complex of
+// each pair stands on the T wave before it, unfound, and is taken at the
+// PQ of the P waves around it.  A Wenckebach
+// block conducted 3:2 (PQ 0.16 then 0.30 s, the pause short of two
+// intervals) keeps its Mobitz type 1 reading, and an atrial bigeminy whose
+// pause is twice its coupling interval, no P wave in the pause, reads no
+// AV block.
+TEST_F(MuscleNoiseAvBlockAnswer, ThreeToTwoBlockReadsMobitzTwoFromItsPauses) {
+    struct Case {
+        const char* name;
+        SyntheticEcgOptions options;
+        int atria;  // 0: no Mobitz type 2 block drawn
+    };
+    SyntheticEcgOptions wenckebach = SinusAt(7, 75);
+    wenckebach.beats = AvConduction(0.75, {0.16, 0.30, -0.30}, 12);
+    SyntheticEcgOptions bigeminy = SinusAt(7, 75);
+    for (int k = 0; k < 12; ++k)
+        bigeminy.beats.push_back(BeatPlan{k % 2 ? BeatKind::kPac : BeatKind::kNormal, k % 2 ? 0.5 : 1.0});
+    const Case cases[] = {
+        {"3:2 at 80, PQ 0.16, 250/s", MobitzTwoAt(2, 80, 0.16, false, 250), 80},
+        {"3:2 at 80, PQ 0.22, wide, 500/s", MobitzTwoAt(2, 80, 0.22, true, 500), 80},
+        {"3:2 at 80, PQ 0.28, 500/s", MobitzTwoAt(2, 80, 0.28, false, 500), 80},
+        {"3:2 at 90, PQ 0.22, 500/s", MobitzTwoAt(2, 90, 0.22, false, 500), 90},
+        {"3:2 at 100, PQ 0.16, 250/s", MobitzTwoAt(2, 100, 0.16, false, 250), 100},
+        {"3:2 at 100, PQ 0.22, 500/s", MobitzTwoAt(2, 100, 0.22, false, 500), 100},
+        {"3:2 at 100, PQ 0.28, 250/s", MobitzTwoAt(2, 100, 0.28, false, 250), 100},
+        {"Wenckebach 3:2, 500/s", wenckebach, 0},
+        {"atrial bigeminy 0.5 / 1.0 s, 500/s", bigeminy, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        if (c.atria == 0) {
+            ExpectLines(lines, {}, {"Мобитц II", kCompleteBlock});
+            continue;
+        }
+        ExpectOneBlockLine(lines, "АВ-блокада II степени (Мобитц II)");
+        EXPECT_NEAR(AtrialRateRead(), c.atria, 2.0f) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], "6") << Joined(lines);
+    }
+    const ordered_json doc = AnswerUnderNoise({"Wenckebach", wenckebach, 0, kChestShare, 1});
+    ExpectLines(ConclusionLines(doc), {"Мобитц I)"}, {});
+}
+
+// Mobitz type 2 blocks conducted 4:3 (atria at 80, 90 and 100 per minute)
+// under 0.05 and 0.1 mV per limb electrode (71 and 141 microvolts in lead
+// I): the block was read, but its atrial interval was taken from the waves
+// the noise raised before the P waves of single cycles, and the atrial rate
+// read 87 to 122 per minute.  The last conducted interval and the pause of
+// two intervals after it span three atrial intervals: each answer reads the
+// block at the drawn atrial rate.
+TEST_F(MuscleNoiseAvBlockAnswer, FourToThreeBlockUnderNoiseKeepsItsAtrialRate) {
+    struct Case {
+        NoisyDraw draw;
+        int atria;
+    };
+    const Case cases[] = {
+        {{"4:3 at 80, PQ 0.22, 250/s, 71 uV", MobitzTwoAt(3, 80, 0.22, false, 250), LeadIUv(0.05), 0.6, 458}, 80},
+        {{"4:3 at 80, PQ 0.28, 250/s, 141 uV", MobitzTwoAt(3, 80, 0.28, false, 250), LeadIUv(0.1), 0.6, 470}, 80},
+        {{"4:3 at 90, PQ 0.16, 1000/s, 71 uV", MobitzTwoAt(3, 90, 0.16, false, 1000), LeadIUv(0.05), 0.6, 490}, 90},
+        {{"4:3 at 100, PQ 0.16, 500/s, 71 uV", MobitzTwoAt(3, 100, 0.16, false, 500), LeadIUv(0.05), 0.6, 543}, 100},
+        {{"4:3 at 100, PQ 0.16, wide, 250/s, 141 uV", MobitzTwoAt(3, 100, 0.16, true, 250), LeadIUv(0.1), 0.6, 557},
+         100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectOneBlockLine(lines, "АВ-блокада II степени (Мобитц II)");
+        EXPECT_NEAR(AtrialRateRead(), c.atria, 2.0f) << Joined(lines);
+    }
+}
+
+// 2:1 AV blocks (atria at 90 and 100 per minute, PQ 0.28 and 0.22 s) under
+// 0.05 mV per limb electrode (71 microvolts in lead I): the blocked P waves,
+// on the end of the T wave halfway between the conducted ones, were counted
+// by the P-wave vote and the rhythm read a Mobitz type 2 block, but no P
+// wave stood above the strong weight and the atrial interval was the
+// shortest P-P interval, that of the conducted P waves: the answers read
+// "(Мобитц II) (ЧПС  45 уд/мин. )" or 51, the ventricular rate.  The humps
+// in step with the P waves around them give the atrial interval: each
+// answer reads the 2:1 block at the drawn atrial rate.
+TEST_F(MuscleNoiseAvBlockAnswer, TwoToOneBlockUnderNoiseReadsItsAtrialRate) {
+    struct Case {
+        NoisyDraw draw;
+        int atria;
+    };
+    const auto two_to_one = [](int atria, double pq, bool wide, int rate, double st = 0) {
+        return ConductedAtRatio(atria, {pq, -pq}, wide, rate, st);
+    };
+    const Case cases[] = {
+        {{"2:1 at 90, PQ 0.28, 1000/s", two_to_one(90, 0.28, false, 1000), LeadIUv(0.05), 0.6, 94}, 90},
+        {{"2:1 at 90, PQ 0.28, 500/s, inferior ST", two_to_one(90, 0.28, false, 500, 0.12), LeadIUv(0.05), 0.6, 96},
+         90},
+        {{"2:1 at 90, PQ 0.28, wide, 1000/s, inferior ST", two_to_one(90, 0.28, true, 1000, 0.12), LeadIUv(0.05), 0.6,
+          106},
+         90},
+        {{"2:1 at 100, PQ 0.22, 1000/s", two_to_one(100, 0.22, false, 1000), LeadIUv(0.05), 0.6, 130}, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectOneBlockLine(lines, ") 2:1");
+        ExpectLines(lines, {"АВ-блокада II степени"}, {"Мобитц"});
+        EXPECT_NEAR(AtrialRateRead(), c.atria, 3.0f) << Joined(lines);
+    }
+}
