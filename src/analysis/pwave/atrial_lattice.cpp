@@ -2,7 +2,7 @@
 // atrial_lattice.h).  The search, per group:
 //   1. the gate: the ventricular rhythm is slow and regular, the
 //      averaged PQ settles no conduction (0, too long to lead a complex, 0.4 s or more, or one
-//      that fewer than half the cycles' own P waves stand at);
+//      that no more than half the cycles' own P waves stand at);
 //   2. every cycle with a P wave of its own gives a P position, its QRS
 //      onset less its PQ; a cycle whose P wave was taken from an earlier
 //      wave gives a position for step 4's averaged trials only;
@@ -71,8 +71,11 @@ constexpr int kSlowRate = 60;
 // The PQ step of P waves that walk through the RR intervals, samples.
 constexpr Real kWalkingStep = 10.0;
 // An averaged PQ this long or longer settles no conduction, seconds; nor
-// one that fewer than half the cycles' own P waves stand within
-// kNearAveragedPq of, seconds.
+// one that no more than half the cycles' own P waves stand within
+// kNearAveragedPq of, seconds: a conducted P wave stands at its PQ in most
+// cycles, while behind an escape rhythm whose RR interval spans two and a
+// half atrial intervals the dissociated P waves stand at two distances
+// from the QRS in turn, half the cycles at each.
 constexpr Real kLongestSettlingPq = 0.4, kNearAveragedPq = 0.04;
 
 using Positions = CheckedArray<Real, 1, kMaxCycles>;
@@ -485,8 +488,9 @@ AtrialLattice AveragedLattice(const GroupSums& sums, int g, const Positions& pos
     return best;
 }
 
-// Whether fewer than half the cycles' own P waves stand at the averaged PQ
-// (within kNearAveragedPq), of at least kFewestCandidates cycles with one.
+// Whether no more than half the cycles' own P waves stand at the averaged
+// PQ (within kNearAveragedPq), of at least kFewestCandidates cycles with
+// one.
 bool FewOwnPWavesAtAveragedPq(int g) {
     const WorkArea& wa = WA();
     const Real d0 = wa.pwave.dpq0;
@@ -496,7 +500,7 @@ bool FewOwnPWavesAtAveragedPq(int g) {
         ++own;
         if (std::fabs(static_cast<Real>(wa.pwave.CyclePq[g][c]) - d0) <= kNearAveragedPq) ++near;
     }
-    return own >= kFewestCandidates && 2 * near < own;
+    return own >= kFewestCandidates && 2 * near <= own;
 }
 
 }  // namespace

@@ -53,12 +53,12 @@ bool AtrialLatticeSearched(int g);
 
 // Whether the averaged cycle of group g keeps no P wave that settles the
 // conduction: none at a PQ that leads a complex (NoConductingAveragedPq),
-// one of 0.4 s or more, or one that fewer than half the cycles' own P
+// one of 0.4 s or more, or one that no more than half the cycles' own P
 // waves (four at least) stand within 0.04 s of.  Behind an escape rhythm
-// whose RR interval spans a simple fraction of atrial intervals (5:3, 9:4)
-// the dissociated P waves return to one distance before every third or
-// fourth QRS, and the averaged cycle holds a P wave there, while the other
-// cycles' P waves stand elsewhere; a conducted P wave stands at the
+// whose RR interval spans a simple fraction of atrial intervals (5:3, 9:4,
+// 5:2) the dissociated P waves return to one distance before every second,
+// third or fourth QRS, and the averaged cycle holds a P wave there, while
+// the other cycles' P waves stand elsewhere; a conducted P wave stands at the
 // averaged PQ in most cycles, and the lattice, dissociated only where its
 // P waves walk through RR intervals that no whole number of atrial
 // intervals fills, tells the two apart.

@@ -1583,3 +1583,79 @@ TEST_F(MuscleNoiseAvBlockAnswer, TwoToOneBlockUnderNoiseReadsItsAtrialRate) {
         EXPECT_NEAR(AtrialRateRead(), c.atria, 3.0f) << Joined(lines);
     }
 }
+
+// Complete blocks with atria at 100 per minute over an escape rhythm at
+// 40: the RR interval of 1.5 s spans two and a half atrial intervals, so
+// that the dissociated P waves stand at two distances before the QRS in
+// turn, 0.28 and 0.57 s, and the averaged cycle holds a P wave at the
+// first.  Half the cycles' own P waves stood there, and the averaged PQ
+// was taken for the conduction: the atrial lattice was not looked for, and
+// under 0.05 and 0.1 mV per limb electrode (71 and 141 microvolts in lead
+// I) the answers read "-Ритм не определён / -АВ-блокада I степени", level
+// 3 or 4, not urgent.  A PQ that no more than half the cycles' own P waves
+// stand at settles no conduction: each reads the block and its escape
+// rhythm, urgent at the level of the draw without noise.
+TEST_F(MuscleNoiseAvBlockAnswer, EscapeAtTwoAndAHalfAtrialIntervalsKeepsCompleteBlock) {
+    struct Case {
+        NoisyDraw draw;
+        std::string escape;
+    };
+    const auto block = [](uint32_t seed, bool wide, int rate) {
+        SyntheticEcgOptions o = wide ? CompleteBlockWideEscape() : SinusAt(seed, 75);
+        o.seed = seed;
+        o.sample_rate = rate;
+        SetAvDissociation(o, 0.6, 0.5, wide ? BeatKind::kPvc : BeatKind::kEscape, 1.5, 0.9, 9.6);
+        return o;
+    };
+    const std::string idioventricular = "Желудочковый ритм (идиовентрикулярный)";
+    const Case cases[] = {
+        {{"narrow escape 40, seed 62, 250/s, 71 uV, noise 2", block(62, false, 250), LeadIUv(0.05), kChestShare, 2},
+         kJunctional},
+        {{"narrow escape 40, seed 63, 500/s, 71 uV, noise 3", block(63, false, 500), LeadIUv(0.05), kChestShare, 3},
+         kJunctional},
+        {{"wide escape 40, seed 61, 250/s, 71 uV, noise 1", block(61, true, 250), LeadIUv(0.05), kChestShare, 1},
+         idioventricular},
+        {{"wide escape 40, seed 62, 500/s, 141 uV, noise 2", block(62, true, 500), LeadIUv(0.1), kChestShare, 2},
+         idioventricular},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json clean = AnswerUnderNoise({c.draw.name, c.draw.options, 0, kChestShare, 1});
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {kCompleteBlock, c.escape}, {"Ритм не определён", "Мобитц", "АВ-блокада I степени"});
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(lines);
+    }
+}
+
+// Sinus rhythm at 50 to 60 per minute, and at 150 (PQ 0.13 s, a narrow
+// QRS), drawn at 1000 samples per second under 0.2 to 0.45 mV per limb
+// electrode: the noise hides the P waves of the single cycles and stands
+// over the complexes.  The rhythm is named as far as the beats allow, or
+// the recording is asked again; none reads an AV block of the third
+// degree or a tachycardia of wide complexes, and none is urgent.
+TEST_F(MuscleNoiseAvBlockAnswer, HeavyNoiseAtThousandPerSecondReadsNoUrgentBlockOrTachycardia) {
+    const auto sinus = [](uint32_t seed, double bpm) {
+        SyntheticEcgOptions o = SinusAt(seed, bpm);
+        if (bpm > 100) o.pq_s = 0.13;
+        o.sample_rate = 1000;
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"sinus 50, seed 46, 495 uV, noise 6", sinus(46, 50), LeadIUv(0.35), kChestShare, 6},
+        {"sinus 55, seed 41, 636 uV, noise 1", sinus(41, 55), LeadIUv(0.45), kChestShare, 1},
+        {"sinus 60, seed 41, 354 uV, noise 1", sinus(41, 60), LeadIUv(0.25), kChestShare, 1},
+        {"sinus 150, seed 42, 424 uV, noise 2", sinus(42, 150), LeadIUv(0.3), kChestShare, 2},
+        {"sinus 150, seed 43, 283 uV, noise 3", sinus(43, 150), LeadIUv(0.2), kChestShare, 3},
+    };
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+        ExpectLines(lines, {}, {kCompleteBlock, "Тахикардический ритм", "широкими комплексами"});
+        EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 0);
+    }
+}
