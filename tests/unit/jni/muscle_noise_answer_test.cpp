@@ -327,6 +327,49 @@ TEST_F(MuscleNoiseAnswer, VentricularTachycardiaUnderLightMuscleNoiseReadsAsWith
     }
 }
 
+// A monomorphic ventricular tachycardia of a left bundle-branch form at 200
+// per minute (a deep S in V1-V4, a broad R in I, II, V5 and V6), its sinus
+// P waves at 75 or 90 per minute conducting none of the complexes, reads
+// under a tremor of 0.05 and 0.1 mV per limb electrode (the chest
+// electrodes at 0.6 of it), at 250, 500 and 1000 samples per second, as
+// the same draw without noise, line for line, level and "cito": the
+// wide-QRS tachycardia, level 7, urgent, no refusal for too few normal
+// complexes and no lead judged too hard to read.  Under 0.2 mV it keeps
+// the urgent reading.
+TEST_F(MuscleNoiseAnswer, LeftBundleFormVentricularTachycardiaUnderLightMuscleNoiseReadsAsWithout) {
+    struct Case {
+        int rate;
+        double p_bpm;
+        uint32_t heart;
+        double mv;
+        uint32_t muscle_seed;
+    };
+    const Case cases[] = {{250, 75, 44, 0.05, 1},  {250, 90, 5, 0.1, 3},   {500, 75, 5, 0.1, 2},
+                          {500, 90, 44, 0.05, 4},  {1000, 75, 44, 0.1, 1}, {1000, 90, 5, 0.1, 7},
+                          {250, 90, 44, 0.2, 2},   {500, 90, 5, 0.2, 2},   {1000, 75, 5, 0.2, 1}};
+    const std::string wide = "-Тахикардический ритм с широкими комплексами QRS (желудочковая тахикардия не исключена) с ЧСС ";
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.rate) + "/s, P at " + std::to_string(c.p_bpm) + ", heart " +
+                                 std::to_string(c.heart) + ", " + std::to_string(c.mv) + " mV, noise " +
+                                 std::to_string(c.muscle_seed);
+        SCOPED_TRACE(name);
+        SyntheticEcgOptions o = LeftBundleFormVentricularTachycardia(200, c.p_bpm, c.rate);
+        o.seed = c.heart;
+        const ordered_json clean = AnswerUnderNoise(NoisyDraw{name.c_str(), o, 0, 0.6, c.muscle_seed});
+        const std::vector<std::string> clean_lines = ConclusionLines(clean);
+        ASSERT_EQ(clean_lines.size(), 1u) << Joined(clean_lines);
+        EXPECT_EQ(clean_lines.front().rfind(wide, 0), 0u) << Joined(clean_lines);
+        EXPECT_EQ(clean["commonRec"]["code"], "7");
+        EXPECT_EQ(clean["decision"]["cito"], "true");
+        const ordered_json doc = AnswerUnderNoise(NoisyDraw{name.c_str(), o, LeadIUv(c.mv), 0.6, c.muscle_seed});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        if (c.mv <= 0.1) EXPECT_EQ(lines, clean_lines) << Joined(lines);
+        EXPECT_TRUE(!lines.empty() && lines.front().rfind(wide, 0) == 0) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]) << Joined(lines);
+    }
+}
+
 // A monomorphic ventricular tachycardia at 160 and 200 per minute under a
 // tremor of 0.2 mV per limb electrode keeps the mark of a fast rhythm of
 // wide complexes and its urgent reading.  The onset or end walk of a few
