@@ -1,6 +1,6 @@
 // Flutter conducted 2:1 through a bundle-branch block.
 //
-// A flutter conducted 2:1 at 125 to 175 per minute through a wide complex
+// A flutter conducted 2:1 at 120 to 175 per minute through a wide complex
 // leaves one flutter wave between the complexes: the other runs through
 // the complex and its ST segment, so the atrial-wave search, which blanks
 // the complexes, finds one wave a beat, as it would a P wave, and the

@@ -15,7 +15,13 @@ namespace ecg {
 
 namespace {
 
-inline constexpr int kSlowestFlutterRate = 250;  // atrial waves per minute
+// The flutter band of the atrial waves per minute.  Its slow end takes in
+// the flutter of 240 per minute conducted 2:1 at 120 per minute: its
+// sawtooth between wide complexes stands as at 260 to 300, and read past
+// it the wave before each complex is taken for a sinus P wave, or the
+// complexes for a wide-QRS tachycardia (the beats' place of the cycle list
+// takes in the same band).
+inline constexpr int kSlowestFlutterRate = 240;  // atrial waves per minute
 inline constexpr int kFastestFlutterRate = 350;  // atrial waves per minute
 // The widest complex of a narrow rhythm, samples of the analysis signal
 // (0.12 s): a narrow one is read by its repeating stretch.

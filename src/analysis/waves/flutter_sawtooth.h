@@ -16,12 +16,12 @@ namespace ecg {
 bool FlutterSawtoothInInferiorLeads();
 
 // Flutter waves hidden 2:1 by wide complexes: no pacemaker, a heart rate at
-// half a flutter rate (125 to 175 per minute), a median fused width of group
+// half a flutter rate (120 to 175 per minute), a median fused width of group
 // 1 above 0.12 s and the sawtooth in II, III and aVF.
 bool TwoToOneFlutterSawtoothBetweenWideComplexes();
 
 // Flutter waves conducted 3:1 whose tall waves run into the complexes: no
-// pacemaker, a heart rate at a third of a flutter rate (84 to 116 per
+// pacemaker, a heart rate at a third of a flutter rate (80 to 116 per
 // minute) and the sawtooth in II, III and aVF, whatever the complexes'
 // width (the two waves between them show the sawtooth's march).
 bool ThreeToOneFlutterSawtoothBetweenComplexes();

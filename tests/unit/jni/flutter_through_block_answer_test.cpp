@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -378,5 +379,103 @@ TEST_F(FlutterThroughBlockAnswer, FlutterTwoToOneThroughABlockUnderMuscleNoiseRe
         const ordered_json doc = AnswerUnderNoise(d);
         ExpectLines(ConclusionLines(doc), {kWideTachycardia}, {"Трепетание"});
         EXPECT_EQ(doc["decision"]["cito"], "true");
+    }
+}
+
+// Flutter at 240 per minute conducted 2:1 (120 per minute) through a
+// complete left or right bundle-branch block or a narrow QRS, its waves 0.2
+// to 0.4 mV in II, a wave starting 0.3 to 0.95 of the flutter interval
+// before the R apex, the T wave as drawn or up to 0.09 s earlier (a QT of
+// 0.26 to 0.30 s).  The sawtooth between the complexes was searched only
+// from half a flutter rate of 125 per minute: the blocks read
+// "-Тахикардический ритм с широкими комплексами QRS (желудочковая
+// тахикардия не исключена)" or the flutter wave before each complex as a
+// sinus P wave, and with the tallest waves the wave after the complex as
+// "-Острое повреждение миокарда с подъёмом сегмента ST", level 7, urgent
+// (a narrow QRS of 0.10 s the wide-QRS line as well).  Each reads the
+// flutter 2:1, the blocks with their block, nothing urgent.
+TEST_F(FlutterThroughBlockAnswer, FlutterTwoToOneAt240PerMinuteReadsFlutter) {
+    enum class Complex { kNarrow, kRight, kLeft };
+    struct Case {
+        Complex complex;
+        double scale, av_share, t_delay_s;
+        int sample_rate;
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        // Read before as the wide-QRS tachycardia.
+        {Complex::kLeft, 1.0, 0.30, 0.0, 250, 11},
+        {Complex::kLeft, 1.0, 0.60, 0.0, 500, 31},
+        {Complex::kLeft, 1.5, 0.95, -0.06, 250, 31},
+        {Complex::kLeft, 2.0, 0.30, 0.0, 1000, 31},
+        {Complex::kRight, 1.0, 0.80, -0.06, 250, 11},
+        {Complex::kRight, 1.5, 0.60, -0.09, 500, 31},
+        {Complex::kRight, 1.5, 0.95, 0.0, 250, 31},
+        {Complex::kNarrow, 2.0, 0.80, -0.09, 500, 31},
+        // Read before as an acute injury.
+        {Complex::kRight, 1.5, 0.60, -0.06, 250, 31},
+        {Complex::kRight, 2.0, 0.60, -0.09, 1000, 11},
+        {Complex::kNarrow, 2.0, 0.60, -0.09, 500, 11},
+        {Complex::kNarrow, 2.0, 0.80, -0.09, 1000, 11},
+    };
+    const double rate = 240;
+    for (const Case& c : cases) {
+        const char* form = c.complex == Complex::kLeft ? "left block" : c.complex == Complex::kRight ? "right block"
+                                                                                                     : "narrow";
+        const std::string name = std::string(form) + ", waves x" + std::to_string(c.scale).substr(0, 3) +
+                                 ", wave " + std::to_string(c.av_share).substr(0, 4) + " of the interval, T " +
+                                 std::to_string(c.t_delay_s).substr(0, 5) + " s, " + std::to_string(c.sample_rate) +
+                                 " per second, seed " + std::to_string(c.seed);
+        SCOPED_TRACE(name);
+        const SyntheticEcgOptions heart = c.complex == Complex::kLeft    ? LeftBundleBranchBlock(c.seed)
+                                          : c.complex == Complex::kRight ? RightBundleBranchBlock(c.seed)
+                                                                         : PlainRecording(c.seed);
+        SyntheticEcgOptions o = WithScaledFlutter(heart, 2, c.scale, c.av_share * 60.0 / rate);
+        o.atrial.flutter_rate_per_min = rate;
+        o.sample_rate = c.sample_rate;
+        o.t_delay_s = c.t_delay_s;
+        std::vector<std::string> must = {"-Трепетание предсердий (правильная форма) с проведением 2:1"};
+        if (c.complex == Complex::kLeft) must.push_back("-Полная блокада левой ножки пучка Гиса");
+        if (c.complex == Complex::kRight) must.push_back("блокада правой ножки пучка Гиса");
+        const LinesCase lines{name.c_str(), o, AllLeads(), must,
+                              {kWideTachycardia, "Синусов", "АВ-соединения", kUndetermined, "повреждение", "подъём"}};
+        const ordered_json doc = AnswerWithLines(lines);
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_EQ(doc["mainParameters"]["heartRate"]["value"], "120");
+    }
+}
+
+// Sinus tachycardia at 118 and 122 per minute through a complete left or
+// right bundle-branch block, its PQ 0.18 or 0.24 s, its T wave upright or
+// inverted in the inferior leads: the stretch between the complexes, T wave
+// and P wave, rises and falls at slopes of one order.  No flutter is read.
+TEST_F(FlutterThroughBlockAnswer, SinusTachycardiaAt120ThroughABlockReadsNoFlutter) {
+    struct Case {
+        bool left;
+        double rate, pq_s;
+        bool inverted_t;
+        int sample_rate;
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {true, 118, 0.18, false, 250, 11}, {true, 122, 0.24, false, 500, 29}, {true, 122, 0.18, true, 1000, 46},
+        {false, 118, 0.24, false, 500, 46}, {false, 122, 0.18, false, 250, 29}, {false, 118, 0.18, true, 1000, 11},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.left ? "left" : "right") + " block, " +
+                                 std::to_string(static_cast<int>(c.rate)) + " per minute, PQ " +
+                                 std::to_string(c.pq_s).substr(0, 4) + " s" + (c.inverted_t ? ", inferior T inverted" : "") +
+                                 ", " + std::to_string(c.sample_rate) + " per second, seed " + std::to_string(c.seed);
+        SCOPED_TRACE(name);
+        SyntheticEcgOptions o = c.left ? LeftBundleBranchBlock(c.seed) : RightBundleBranchBlock(c.seed);
+        o.heart_rate_bpm = c.rate;
+        o.pq_s = c.pq_s;
+        o.sample_rate = c.sample_rate;
+        if (c.inverted_t) {
+            o.lead_ii.t = -0.30;
+            o.lead_i.t = 0.10;
+        }
+        AnswerWithLines({name.c_str(), o, AllLeads(), {"-Синусов"}, {"Трепетание", kWideTachycardia}});
     }
 }
