@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -726,5 +727,102 @@ TEST_F(MuscleNoiseMeasures, LightNoiseThroughFewerLeadsKeepsQrsAndQtOfAveragedCy
         EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
         EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
         EXPECT_EQ(doc["decision"]["regRec"]["code"].get<std::string>().find("124"), std::string::npos);
+    }
+}
+
+namespace {
+
+// Sinus rhythm at 75 per minute, the ST raised `mv` at the J point in II,
+// III and aVF (an inferior injury) or in V1 to V4 (anterior).
+SyntheticEcgOptions InferiorSt(uint32_t seed, double mv) {
+    SyntheticEcgOptions o = SinusAt(seed, 75);
+    o.lead_ii.st = mv;
+    return o;
+}
+
+SyntheticEcgOptions AnteriorSt(uint32_t seed, double mv) {
+    SyntheticEcgOptions o = SinusAt(seed, 75);
+    for (int v = 0; v < 4; ++v) o.chest[static_cast<std::size_t>(v)].st = mv;
+    return o;
+}
+
+// Left ventricular hypertrophy by voltage: S in V1 of 1.6 mV, R in V5 of 2.4 mV.
+SyntheticEcgOptions VoltageHypertrophy(uint32_t seed) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    o.chest[0].s = -1.6;
+    o.chest[4].r = 2.4;
+    return o;
+}
+
+}  // namespace
+
+// Light muscle noise, 0.05 and 0.1 mV per limb electrode, over hearts whose
+// measures the averaged cycles read: an inferior injury of 1.2 and 1.5 mm
+// (urgent), an anterior ST elevation of 1.0 and 1.5 mm (short of an
+// injury's), a right bundle-branch block and a voltage hypertrophy, at 250,
+// 500 and 1000 per second.  Each answer is the same draw's without noise,
+// line for line, level and "cito".
+TEST_F(MuscleNoiseMeasures, LightTremorOverStBlockAndVoltageReadsAsWithout) {
+    const NoisyDraw cases[] = {
+        {"inferior 1.2 mm, 250/s, 0.1 mV, noise 12", AtRate(InferiorSt(27, 0.12), 250), LeadIUv(0.1), kChestShare, 12},
+        {"inferior 1.2 mm, 1000/s, 0.1 mV, noise 23", AtRate(InferiorSt(3, 0.12), 1000), LeadIUv(0.1), kChestShare, 23},
+        {"inferior 1.5 mm, 500/s, 0.1 mV, noise 2", AtRate(InferiorSt(7, 0.15), 500), LeadIUv(0.1), kChestShare, 2},
+        {"inferior 1.5 mm, 250/s, 0.05 mV, noise 21", AtRate(InferiorSt(3, 0.15), 250), LeadIUv(0.05), kChestShare, 21},
+        {"anterior 1.0 mm, 1000/s, 0.1 mV, noise 11", AtRate(AnteriorSt(27, 0.10), 1000), LeadIUv(0.1), kChestShare, 11},
+        {"anterior 1.0 mm, 500/s, 0.1 mV, noise 22", AtRate(AnteriorSt(3, 0.10), 500), LeadIUv(0.1), kChestShare, 22},
+        {"anterior 1.5 mm, 250/s, 0.1 mV, noise 3", AtRate(AnteriorSt(7, 0.15), 250), LeadIUv(0.1), kChestShare, 3},
+        {"RBBB, 250/s, 0.1 mV, noise 13", AtRate(Rbbb75(27), 250), LeadIUv(0.1), kChestShare, 13},
+        {"RBBB, 1000/s, 0.1 mV, noise 21", AtRate(Rbbb75(3), 1000), LeadIUv(0.1), kChestShare, 21},
+        {"LVH, 1000/s, 0.1 mV, noise 12", AtRate(VoltageHypertrophy(27), 1000), LeadIUv(0.1), kChestShare, 12},
+        {"LVH, 500/s, 0.1 mV, noise 23", AtRate(VoltageHypertrophy(3), 500), LeadIUv(0.1), kChestShare, 23}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectAnswerOfTheCleanDraw(c);
+    }
+}
+
+// Under 0.15 and 0.2 mV per limb electrode an urgent reading of the clean
+// draw (a QTc of 0.56 s, an inferior injury of 1.2 and 1.5 mm) keeps its
+// line and "cito", and a heart read without urgency (a voltage hypertrophy,
+// a right bundle-branch block, an isolated ventricular extrasystole, an
+// anterior ST elevation of 1.5 mm) gains none.  Where the tremor leaves the
+// QRS duration unmeasured another recording is asked for beside what was
+// read, and no normal level is given.
+TEST_F(MuscleNoiseMeasures, ModerateTremorNeitherLosesNorAddsUrgency) {
+    struct Case {
+        NoisyDraw draw;
+        const char* urgent_line;  // the clean draw's urgent line, or none
+    };
+    const char* long_qt = "-Удлинение интервала QT до 0,50 с и более";
+    const char* inferior = "-Острое повреждение миокарда с подъёмом сегмента ST  нижней обл.";
+    const Case cases[] = {
+        {{"QTc 0.56, 250/s, 0.2 mV, noise 12", AtRate(LongQt60(27), 250), LeadIUv(0.2), kChestShare, 12}, long_qt},
+        {{"QTc 0.56, 500/s, 0.15 mV, noise 21", AtRate(LongQt60(3), 500), LeadIUv(0.15), kChestShare, 21}, long_qt},
+        {{"QTc 0.56, 1000/s, 0.2 mV, noise 3", AtRate(LongQt60(7), 1000), LeadIUv(0.2), kChestShare, 3}, long_qt},
+        {{"inferior 1.2 mm, 250/s, 0.2 mV, noise 1", AtRate(InferiorSt(7, 0.12), 250), LeadIUv(0.2), kChestShare, 1},
+         inferior},
+        {{"inferior 1.2 mm, 1000/s, 0.15 mV, noise 13", AtRate(InferiorSt(27, 0.12), 1000), LeadIUv(0.15), kChestShare,
+          13},
+         inferior},
+        {{"inferior 1.5 mm, 500/s, 0.2 mV, noise 22", AtRate(InferiorSt(3, 0.15), 500), LeadIUv(0.2), kChestShare, 22},
+         inferior},
+        {{"LVH, 250/s, 0.2 mV, noise 1", AtRate(VoltageHypertrophy(7), 250), LeadIUv(0.2), kChestShare, 1}, nullptr},
+        {{"RBBB, 1000/s, 0.2 mV, noise 12", AtRate(Rbbb75(27), 1000), LeadIUv(0.2), kChestShare, 12}, nullptr},
+        {{"isolated VPB, 500/s, 0.2 mV, noise 23", AtRate(IsolatedVentricularExtrasystole(3), 500), LeadIUv(0.2),
+          kChestShare, 23},
+         nullptr},
+        {{"anterior 1.5 mm, 250/s, 0.2 mV, noise 22", AtRate(AnteriorSt(3, 0.15), 250), LeadIUv(0.2), kChestShare, 22},
+         nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json clean = AnswerUnderNoise({c.draw.name, c.draw.options, 0, kChestShare, 1});
+        const std::vector<std::string> clean_lines = ConclusionLines(clean);
+        EXPECT_EQ(clean["decision"]["cito"], c.urgent_line ? "true" : "false") << Joined(clean_lines);
+        if (c.urgent_line) ExpectLines(clean_lines, {c.urgent_line}, {});
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]) << Joined(lines);
+        if (c.urgent_line) ExpectLines(lines, {c.urgent_line}, {});
+        if (WholeEcgValue(tpar::ecg_field::kQrs) == 0.0f) ExpectAskedForAnotherRecording(doc, lines);
     }
 }
