@@ -80,6 +80,10 @@ constexpr int32_t kShortestBetweenBeats = 8;
 // matches its neighbours at 0.5 to 0.95 in most pairs, the undulations of
 // ventricular fibrillation in a third to two thirds of them.
 constexpr double kTurningComplexCosine = 0.5;
+// The same cosine over the pairs of neighbouring beats of a rhythm that
+// keeps one step: a complex turning once in 8 beats, its two axes of other
+// sizes, matches its neighbour at 0.46 or more as it passes a null.
+constexpr double kTurningNeighbourCosine = 0.45;
 
 // The fused QRS widths of the group's beats that have both points, samples.
 std::vector<int32_t> FusedWidths(int16_t group) {
@@ -279,14 +283,15 @@ int32_t MedianBeatInterval(int16_t group) {
 // of a polymorphic ventricular tachycardia twist about the baseline: at
 // least three in four of the measured beats after the first show the wave
 // of the measured beat before them, one median interval of the group's
-// leads matched at its best alignment, with a cosine of 0.5 or more, and
-// the beats are more alike to their neighbours than to the beats two
+// leads matched at its best alignment, with a cosine of `cosine` or more,
+// and the beats are more alike to their neighbours than to the beats two
 // before them (the mean cosine with the beat before above the mean with
-// the one two before).  Each beat is alike to its neighbours, none need be
+// the one two before).  With `neighbours_only` a pair counts only where no
+// beat stands between its two (nor between the three of a pair two apart).  Each beat is alike to its neighbours, none need be
 // alike to one median complex: the lead vector, largest where the complex
 // is largest, turns with the axis, and beats farther apart differ more.
 // Complexes that flip between two forms are more alike two beats apart.
-bool ComplexTurnsFromBeatToBeat(int16_t group, int32_t span) {
+bool ComplexTurnsFromBeatToBeat(int16_t group, int32_t span, double cosine, bool neighbours_only) {
     const WorkArea& wa = WA();
     if (span <= 0) return false;
     std::ptrdiff_t pairs = 0, like = 0, far_pairs = 0;
@@ -294,13 +299,13 @@ bool ComplexTurnsFromBeatToBeat(int16_t group, int32_t span) {
     int16_t previous = 0, before_previous = 0;
     for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
         if (!Measured(group, c)) continue;
-        if (previous > 0) {
+        if (previous > 0 && (!neighbours_only || previous == c - 1)) {
             const double near = WaveLikeness(group, previous, c, span);
             ++pairs;
             near_sum += near;
-            if (near >= kTurningComplexCosine) ++like;
+            if (near >= cosine) ++like;
         }
-        if (before_previous > 0) {
+        if (before_previous > 0 && (!neighbours_only || (previous == c - 1 && before_previous == c - 2))) {
             ++far_pairs;
             far_sum += WaveLikeness(group, before_previous, c, span);
         }
@@ -309,6 +314,43 @@ bool ComplexTurnsFromBeatToBeat(int16_t group, int32_t span) {
     }
     return pairs > 0 && far_pairs > 0 && 4 * like >= 3 * pairs &&
            near_sum / static_cast<double>(pairs) > far_sum / static_cast<double>(far_pairs);
+}
+
+// The intervals between the group's consecutive beats keep one step: three
+// in four of them or more lie within a quarter of their median `median`.
+// A tachycardia's beats do so, a complex missed or split now and then and
+// the detected point moving from lobe to lobe as the complex turns (at 200
+// per minute intervals of 0.21 to 0.37 s about 0.30 s); the undulations
+// of ventricular fibrillation come at intervals that spread from a third
+// below their median to two thirds above it, half of them or more outside
+// the quarter.
+bool IntervalsKeepOneStep(int16_t group, int32_t median) {
+    const WorkArea& wa = WA();
+    if (median <= 0) return false;
+    std::ptrdiff_t intervals = 0, close = 0;
+    for (int16_t c = 1; c < wa.cycles.CycleCount[group]; ++c) {
+        const int32_t rr = wa.beatpass.CycleRrIntervals[group][c];
+        if (rr <= 0) continue;
+        ++intervals;
+        // Within a quarter: 4 |rr - median| <= median.
+        if (4 * std::abs(rr - median) <= median) ++close;
+    }
+    return intervals > 0 && 4 * close >= 3 * intervals;
+}
+
+// The complex turns from beat to beat (ComplexTurnsFromBeatToBeat) at
+// kTurningComplexCosine over every pair of measured beats, or, where the
+// beats keep one step (IntervalsKeepOneStep), at kTurningNeighbourCosine
+// over the pairs of neighbouring beats alone.  Turning once in 8 beats at
+// 180 to 200 per minute, a complex whose two axes differ in size matches
+// its neighbour at 0.46 to 0.52 as it passes the null of the larger one,
+// and a pair of beats with an unmeasured beat between them has turned
+// twice as far (0.31 to 0.36): a quarter of the pairs or more fell below
+// 0.5, and such draws were refused.
+bool ComplexTurns(int16_t group, int32_t span) {
+    return ComplexTurnsFromBeatToBeat(group, span, kTurningComplexCosine, false) ||
+           (IntervalsKeepOneStep(group, span) &&
+            ComplexTurnsFromBeatToBeat(group, span, kTurningNeighbourCosine, true));
 }
 
 // The shares of the fused widths that show a wide complex: the share wide
@@ -638,7 +680,7 @@ bool GroupIsFastAndWide(int16_t group) {
     if (repeats && OneComplexOfAlternatingWidths(group) && WaveRepeatsFromBeatToBeat(group) &&
         AveragedComplexSpan(group) >= kWideAveragedSpan)
         return true;
-    if (!turns || !ComplexTurnsFromBeatToBeat(group, median_rr)) return false;
+    if (!turns || !ComplexTurns(group, median_rr)) return false;
     if (ComplexRepeats(group)) return WidthsOfWideComplex(group, kOneComplexWidths);
     return WidthsOfWideComplex(group, RecordedChannelsPerGroup() <= kFewLeadsOfATurningComplex
                                           ? kTurningComplexWidthsInFewLeads

@@ -77,9 +77,11 @@ namespace ecg {
 // group of four recorded leads or fewer, where it measures short over much
 // of the turn, half its widths and their median), three in four of its
 // measured beats show the wave of the beat before them, one median interval
-// matched as above, at a cosine of 0.5 or more, and the beats are more alike
-// to the beat before them than to the one two before (complexes flipping
-// between two forms are not).
+// matched as above, at a cosine of 0.5 or more (or, where three in four of
+// the intervals between its beats lie within a quarter of their median,
+// three in four of the beats whose neighbour before them is measured, at
+// 0.45 or more), and the beats are more alike to the beat before them than
+// to the one two before (complexes flipping between two forms are not).
 void MarkFastWideRhythm();
 
 // The mark's evidence over the beats found so far: what MarkFastWideRhythm

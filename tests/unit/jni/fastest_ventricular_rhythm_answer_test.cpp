@@ -126,6 +126,7 @@ struct PolymorphicCase {
     int sample_rate;
     double beats_per_turn;
     uint32_t seed;
+    double bpm = 240;
 };
 
 // Each draw carries the fast-wide mark, runs to its end and reads the
@@ -133,17 +134,18 @@ struct PolymorphicCase {
 template <std::size_t N>
 void ExpectPolymorphicTachycardiaRead(const PolymorphicCase (&cases)[N]) {
     for (const PolymorphicCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, a turn of " + std::to_string(c.beats_per_turn) +
-                     " beats, seed " + std::to_string(c.seed));
+        SCOPED_TRACE(std::to_string(c.bpm) + " per minute at " + std::to_string(c.sample_rate) +
+                     " per second, a turn of " + std::to_string(c.beats_per_turn) + " beats, seed " +
+                     std::to_string(c.seed));
         ResetProcessState();
         const ordered_json doc =
-            AnswerToEdf(PolymorphicVentricularTachycardiaEdf(240, c.sample_rate, c.beats_per_turn, c.seed));
+            AnswerToEdf(PolymorphicVentricularTachycardiaEdf(c.bpm, c.sample_rate, c.beats_per_turn, c.seed));
         ExpectLines(ConclusionLines(doc), {kWide}, NothingButTheWideRhythm());
         EXPECT_EQ(WA().beatresults.FastWideRhythm, 1);
         EXPECT_EQ(WA().run.AbortFlag, 0);
         EXPECT_EQ(doc["commonRec"]["code"], "7");
         EXPECT_EQ(doc["decision"]["cito"], "true");
-        ExpectRatesOfTheDrawnRhythm(doc, 240);
+        ExpectRatesOfTheDrawnRhythm(doc, c.bpm);
     }
 }
 
@@ -527,6 +529,40 @@ TEST_F(FastestVentricularRhythmAnswer, WaveWithoutIsoelectricLineRepeatsWherever
         const ordered_json doc = UrgentWideRhythmAnswer(c);
         EXPECT_EQ(WA().run.AbortFlag, 0);
         ExpectRatesOfTheDrawnRhythm(doc, c.bpm);
+    }
+}
+
+// A polymorphic ventricular tachycardia at 180 and 200 per minute turning
+// once in 8 beats: its two axes differ in size, and as the complex passes
+// the null of the larger one a beat matches the wave of the beat before it
+// at a cosine of 0.46 to 0.52; where a beat between two is left unmeasured
+// the pair has turned twice as far (0.22 to 0.36).  A quarter of the pairs
+// or more fell below 0.5, no fast-wide mark was set, and such draws were
+// refused ("Мало нормальных комплексов", "Трудно разобраться с отв.AVF",
+// or silently).  The beats keep one step (three in four intervals within a
+// quarter of their median, a complex missed now and then), and their
+// neighbouring pairs match at 0.45 or more: the rhythm reads the wide-QRS
+// tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaAt180To200ReadsTheWideQrsLine) {
+    const PolymorphicCase cases[] = {{250, 8, 1, 200}, {250, 8, 3, 200}, {250, 8, 5, 200},
+                                     {500, 8, 5, 200}, {500, 8, 2, 180}, {1000, 8, 3, 200}};
+    ExpectPolymorphicTachycardiaRead(cases);
+}
+
+// Ventricular fibrillation whose undulations match their neighbours at
+// cosines of 0.45 to 0.66 in most pairs, as a turning complex's do, at
+// intervals that spread from 0.15 to 0.67 s about a median of 0.40 s (500
+// per second, seed 9): no step is kept, no fast-wide mark is set, and the
+// recording reads no rhythm, neither the wide-QRS tachycardia nor
+// fibrillation of the atria.
+TEST_F(FastestVentricularRhythmAnswer, FibrillationUndulationsAlikeToTheirNeighboursKeepNoStep) {
+    for (const auto& [rate, seed] : {std::pair{500, 9u}, std::pair{250, 9u}, std::pair{1000, 9u}}) {
+        SCOPED_TRACE(std::to_string(rate) + " per second, seed " + std::to_string(seed));
+        ResetProcessState();
+        const ordered_json doc = AnswerToEdf(VentricularFibrillationEdf(rate, seed));
+        EXPECT_EQ(WA().beatresults.FastWideRhythm, 0);
+        ExpectLines(ConclusionLines(doc), {}, {"Фибрилляция", "Трепетание", "Синусов", kWide, "ритм с ЧСС"});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
 
