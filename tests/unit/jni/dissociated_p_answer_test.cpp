@@ -1141,3 +1141,95 @@ TEST_F(DissociatedPAnswer, PWaveStartingOnTheTWaveOfALeftBundleBranchBlockIsNoPr
     SCOPED_TRACE(c.name);
     ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
 }
+
+// Ventricular tachycardias at 120 to 180 per minute, of the generator's own
+// complexes and of a left bundle-branch form, whose sinus P waves beat on
+// their own at half, 0.6 or three quarters of the complexes' rate, and ones
+// conducted back to the atria (retrograde P waves inverted in II, III and
+// aVF at one RP of 0.12-0.16 s), at 250, 500 and 1000 samples per second.
+// At half the rate a P wave stands before every other complex at one
+// interval and the complexes between show none: the P waves lead no
+// complex.  Each reads the wide-QRS tachycardia line, urgent, with nothing
+// read off its complexes and no sinus or atrial rhythm.
+TEST_F(DissociatedPAnswer, VentricularTachycardiaKeepsItsReadingBesideDissociatedOrRetrogradePWaves) {
+    std::vector<std::string> none = {"Синусов", "предсерд", "WPW", kUndetermined};
+    none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
+    enum class Atria { kPlainForm, kLeftForm, kRetrograde };
+    struct Draw {
+        Atria atria;
+        double bpm;
+        double p_share_or_rp;  // the P waves' rate as a share of the complexes', or the RP, seconds
+        int rate;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{Atria::kPlainForm, 120, 0.50, 250, 1},   {Atria::kLeftForm, 120, 0.50, 500, 2},
+                          {Atria::kPlainForm, 160, 0.50, 1000, 1},  {Atria::kLeftForm, 160, 0.50, 250, 1},
+                          {Atria::kPlainForm, 140, 0.60, 500, 2},   {Atria::kLeftForm, 180, 0.60, 1000, 1},
+                          {Atria::kPlainForm, 180, 0.75, 250, 2},   {Atria::kLeftForm, 140, 0.75, 500, 1},
+                          {Atria::kLeftForm, 120, 0.75, 1000, 2},   {Atria::kRetrograde, 120, 0.16, 250, 101},
+                          {Atria::kRetrograde, 160, 0.12, 500, 102}, {Atria::kRetrograde, 180, 0.16, 1000, 101}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o;
+        std::string name;
+        if (d.atria == Atria::kRetrograde) {
+            o = RetrogradeConductedTachycardia(d.seed, d.rate, d.bpm, d.p_share_or_rp);
+            name = "retrograde P waves, RP " + std::to_string(d.p_share_or_rp).substr(0, 4) + " s, ";
+        } else {
+            const bool left = d.atria == Atria::kLeftForm;
+            o = left ? LeftBundleFormVentricularTachycardia(d.bpm, d.bpm * d.p_share_or_rp, d.rate)
+                     : DissociatedVentricularTachycardia(d.bpm, d.bpm * d.p_share_or_rp, d.rate, 0.3, 0.5);
+            o.seed = d.seed;
+            name = std::string(left ? "left bundle-branch form, " : "") + "P waves at " +
+                   std::to_string(d.p_share_or_rp).substr(0, 4) + " of the rate, ";
+        }
+        name += std::to_string(static_cast<int>(d.bpm)) + " per minute, " + std::to_string(d.rate) +
+                " per second, seed " + std::to_string(d.seed);
+        const LinesCase c = {name.c_str(), o, AllLeads(), {kWide}, none, "7"};
+        SCOPED_TRACE(c.name);
+        ExpectLevel(AnswerWithLines(c), c.level);
+    }
+}
+
+// A sinus tachycardia at 100 to 150 per minute through a complete left or
+// right bundle-branch block, or with complexes drawn 0.115-0.12 s wide
+// (measured 0.09-0.10 s), at PQs of 0.12 to 0.32 s and 250, 500 and 1000
+// samples per second: an upright P wave before every QRS at one PQ, on the
+// T wave before at the faster rates and longer PQs.  Each reads the sinus
+// rhythm with its block, never the wide-QRS tachycardia, a rhythm of the AV
+// junction, an undetermined rhythm or a pre-excitation, not urgent.
+TEST_F(DissociatedPAnswer, SinusTachycardiaThroughABlockOrADelayAtOneSteadyPqIsSinus) {
+    enum class Form { kLeft, kRight, kDelay115, kDelay120 };
+    struct Draw {
+        Form form;
+        double bpm, pq_s;
+        int rate;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{Form::kLeft, 100, 0.20, 1000, 201},    {Form::kLeft, 135, 0.24, 500, 202},
+                          {Form::kLeft, 150, 0.24, 500, 201},     {Form::kRight, 150, 0.12, 250, 201},
+                          {Form::kRight, 120, 0.24, 1000, 202},   {Form::kRight, 100, 0.32, 500, 202},
+                          {Form::kDelay115, 135, 0.16, 500, 201}, {Form::kDelay115, 120, 0.32, 1000, 201},
+                          {Form::kDelay120, 150, 0.20, 250, 202}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = d.form == Form::kLeft    ? LeftBundleBranchBlock(d.seed)
+                                : d.form == Form::kRight ? RightBundleBranchBlock(d.seed)
+                                                         : PlainRecording(d.seed);
+        if (d.form == Form::kDelay115) o.qrs_scale = 1.21;
+        if (d.form == Form::kDelay120) o.qrs_scale = 1.26;
+        o.heart_rate_bpm = d.bpm;
+        o.pq_s = d.pq_s;
+        o.sample_rate = d.rate;
+        const char* form = d.form == Form::kLeft    ? "left bundle-branch block, "
+                           : d.form == Form::kRight ? "right bundle-branch block, "
+                           : d.form == Form::kDelay115 ? "complexes of 0.115 s, "
+                                                       : "complexes of 0.12 s, ";
+        const std::string name = form + RateAndPqName(d.bpm, d.pq_s, d.rate, d.seed);
+        std::vector<std::string> must = {"-Синусовый ритм с ЧСС "};
+        if (d.form == Form::kLeft) must.push_back("-Полная блокада левой ножки пучка Гиса");
+        if (d.form == Form::kRight) must.push_back("-Полная блокада правой ножки пучка Гиса");
+        const LinesCase c = {name.c_str(), o, AllLeads(), must,
+                             {"широкими комплексами", "Ритм из АВ-соединения", "WPW", kUndetermined}};
+        SCOPED_TRACE(c.name);
+        ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
+    }
+}
