@@ -129,9 +129,11 @@ void RunInterpretation() {
 
     if (Refused() && wa.layout.LeadLayoutMode != kLayoutModeWithoutRefusalText) {
         // A recording of fewer than twelve leads is refused only where none
-        // of its leads shows complexes to measure: the answer says so where
-        // the check itself wrote no line.
-        if (wa.layout.LeadCount < kLeadCount && RefusesWithoutLine(wa.refusal.Refused.Check))
+        // of its leads shows complexes to measure, and one stored in lead
+        // groups where a group of them shows none to measure: the answer
+        // says so where the check itself wrote no line.
+        const bool in_parts = wa.layout.LeadCount < kLeadCount || wa.layout.GroupCount > 1;
+        if (in_parts && RefusesWithoutLine(wa.refusal.Refused.Check))
             ConclWriteLn(ONEECG, Phrase(kPhraseFewNormalComplexes));
         ConclWriteMarker(ONEECG, concl_marker::kStatus);
         ConclWriteLn(ONEECG, Phrase(kPhraseRefusal));

@@ -7,8 +7,8 @@
 //                          10 (8 when squeezed in time) times the reference
 //                          amplitude, is class 4 in that lead; enough
 //                          deviating leads exclude the beat (not the step
-//                          marks a lead carries at nearly every beat of a
-//                          fast rhythm: its T waves, not its baseline);
+//                          marks a lead carries at nearly every beat: the
+//                          rhythm's T waves, not its baseline);
 //   width and amplitude    after the fusion, against MeanRrInterval: a lead
 //   outliers               with 8 times the reference width or amplitude
 //                          excludes a squeezed beat;
@@ -83,21 +83,24 @@ float OnsetSlope(int lead, int from, int to) {
 }
 
 // The detection's step mark of a lead is read over the complex widened by
-// 0.16 s on each side.  At 130 per minute or faster (a group mean RR of 115
-// samples or less) that window spans the whole interval between the beats,
-// from the T wave of the beat before to the complex's own, and the large
-// discordant T waves of a bundle-branch block step across it at every beat:
-// a lead marked so at three in four of the group's beats or more (eight
-// beats at least) shows the rhythm's own waves, not a step of its baseline,
-// and its marks set no beat apart.  In a group of four leads two such leads
-// set apart every beat.
-constexpr int16_t kLongestRrOfRhythmSteps = 115;  // samples: 130 per minute
+// 0.16 s on each side.  The large discordant T wave of a bundle-branch block
+// stands at the window's right end at every beat, whatever the rate, and
+// steps across it: a lead marked so at three in four of the group's beats
+// or more (eight beats at least) shows the rhythm's own waves, not a step of
+// its baseline, and its marks set no beat apart (in a group of four leads
+// two such leads set apart every beat, and too few normal beats were left to
+// read the recording).  Below 130 per minute (a group mean RR above 115
+// samples) the T wave stands clear of the next complex and the marks are
+// cleared, so that the lead's cycles are delineated as in twelve leads.  At
+// 130 per minute or faster the window spans the whole interval, from the T
+// wave of the beat before running into the complex to the complex's own,
+// and the marks keep the lead's cycles out of the delineation.
+constexpr int16_t kLongestRrOfRunningTWaves = 115;  // samples: 130 per minute
 constexpr int kFewestRhythmSteps = 8;              // marked beats of the lead at least
 constexpr uint8_t kLeadClassMarked = 5;            // classes 5 and up: a step, swing or slope mark
 
 bool StepsOfTheRhythm(int16_t group, int lead) {
     const WorkArea& wa = WA();
-    if (wa.beatpass.GroupMeanRrInterval[group] > kLongestRrOfRhythmSteps) return false;
     const int n = wa.cycles.CycleCount[group];
     int marked = 0;
     for (int c = 2; c <= n; ++c)
@@ -114,7 +117,11 @@ void MarkAmplitudeOutliers(int16_t group) {
     rhythm_steps.Fill(uint8_t{0});
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k) {
         const int16_t lead = LeadOfSlot(group, k);
-        rhythm_steps[lead] = StepsOfTheRhythm(group, lead) ? 1 : 0;
+        if (!StepsOfTheRhythm(group, lead)) continue;
+        rhythm_steps[lead] = 1;
+        if (wa.beatpass.GroupMeanRrInterval[group] <= kLongestRrOfRunningTWaves) continue;
+        for (int c = 1; c <= wa.cycles.CycleCount[group]; ++c)
+            if (t.LeadCycleClass[lead][c] >= kLeadClassMarked) t.LeadCycleClass[lead][c] = 0;
     }
     for (int c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
         if (wa.cycles.CycleStatus[group][c] != kStatusNormal) continue;

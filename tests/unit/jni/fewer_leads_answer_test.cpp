@@ -14,6 +14,7 @@
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
 #include "support/edf_builder.h"
+#include "support/edf_lead_layouts.h"
 #include "support/reading_cases.h"
 #include "support/request_answers.h"
 #include "support/synthetic_edf.h"
@@ -197,5 +198,32 @@ TEST_F(FewerLeadsAnswer, BlockNotToldWithoutV6ReadsNoScarOnTheLeadsItDeforms) {
         ExpectLines(lines, {"-Синусовый ритм", c.line}, kExcluded);
         EXPECT_EQ(doc["commonRec"]["code"], c.level) << Joined(lines);
         EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+    }
+}
+
+// The twelve leads stored in three groups of four, one group's leads
+// without a signal: that group shows no complex to detect and the
+// recording is refused (level 0), the answer saying why, where the check
+// writes no line of its own.
+TEST_F(FewerLeadsAnswer, LeadGroupWithoutComplexesIsRefusedWithItsReason) {
+    const struct {
+        const char* name;
+        std::vector<int> flat;  // leads 1 I .. 12 V6 without a signal
+    } cases[] = {
+        {"aVL, aVF, V5, V6 (the third group)", {5, 6, 11, 12}},
+        {"III, aVR, V3, V4 (the second group)", {3, 4, 9, 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcg ecg = GenerateSyntheticEcg(PlainRecording());
+        for (const int lead : c.flat)
+            for (int16_t& v : ecg.leads[static_cast<std::size_t>(lead - 1)]) v = 0;
+        EdfFile f = SyntheticEcgToEdf(ecg);
+        RecordInGroups(f, LeadGroups::kThreeOfFour);
+        const ordered_json doc = AnswerToEdf(BuildEdf(f));
+        EXPECT_EQ(doc["commonRec"]["code"], "0");
+        EXPECT_EQ(doc["commonRec"]["text"], "Отказ ");
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_EQ(lines, std::vector<std::string>{kFewNormal}) << Joined(lines);
     }
 }

@@ -162,4 +162,44 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, ReadsAsTwelveLeadsInLeadGroups) {
         EXPECT_EQ(doc["decision"]["cito"], twelve["decision"]["cito"]);
     }
 }
+
+// A left bundle-branch block at a resting or moderately fast sinus rate
+// reads the same stored in three groups of four leads as in twelve leads.
+// In the group of aVL, aVF, V5 and V6 the block's large discordant T wave
+// stands at the end of the detection's widened window at every beat, and
+// V5 and V6 were marked with a baseline step at nearly every beat: the two
+// leads set every beat of the group apart and the recording was refused
+// with an empty answer, or, the beats kept, V5 and V6 were left without a
+// delineated cycle and the recording was refused for too few normal
+// complexes in V5.
+TEST_F(MuscleNoiseBundleBranchTachycardia, LeftBlockAtRestingRatesReadsAsTwelveLeadsInThreeGroups) {
+    struct RateCase {
+        const char* name;
+        uint32_t heart;
+        double bpm, pq, mv;
+        int rate;
+    };
+    const RateCase cases[] = {
+        {"60, PQ 0.16", 101, 60, 0.16, 0, 250},
+        {"60, PQ 0.24", 102, 60, 0.24, 0, 250},
+        {"100, PQ 0.16", 101, 100, 0.16, 0, 250},
+        {"100, PQ 0.24", 102, 100, 0.24, 0, 250},
+        {"120, PQ 0.16", 102, 120, 0.16, 0, 250},
+        {"60, PQ 0.24, 0.05 mV, 1000 per second", 101, 60, 0.24, 0.05, 1000},
+    };
+    for (const RateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = SinusThrough(Form::kLeftBlock, c.heart, c.bpm, c.pq);
+        o.sample_rate = c.rate;
+        const NoisyDraw draw{c.name, o, c.mv > 0 ? LeadIUv(c.mv) : 0, kChestShare, 11};
+        const ordered_json twelve = AnswerUnderNoise(draw);
+        const std::vector<std::string> twelve_lines = ConclusionLines(twelve);
+        ExpectLines(twelve_lines, {"-Синусовый ритм", "-Полная блокада левой ножки пучка Гиса"}, {});
+        const ordered_json doc = AnswerUnderNoiseStoredAs(draw, draw.uv, LeadGroups::kThreeOfFour, {});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_EQ(lines, twelve_lines) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], twelve["commonRec"]["code"]);
+        EXPECT_EQ(doc["decision"]["cito"], twelve["decision"]["cito"]);
+    }
+}
 }  // namespace bundle_branch_tremor
