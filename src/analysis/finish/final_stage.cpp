@@ -81,6 +81,9 @@ constexpr float kSamplesPerSecond = 250.0f;
 // Seconds: a QTc under muscle noise over the complexes from which on no
 // lengthening by the noise explains it.
 constexpr float kNoiseProofQtc = 0.5f;
+// Samples at 250 per second: the shortest interval the QTc takes (0.6 s,
+// 100 per minute) over which that QTc holds.
+constexpr double kShortestNoiseProofQtcRr = 150.0;
 // Leads II, III and aVF by lead number, and the P phase code of a P wave
 // inverted there.
 constexpr int16_t kLeadII = 2, kLeadIII = 3, kLeadAvf = 6;
@@ -206,6 +209,21 @@ bool TakeMeasuresOfAveragedCycles() {
     return true;
 }
 
+// The whole ECG's QTc measured under muscle noise over the complexes is
+// one no lengthening by the noise explains: 0.50 s and more, over an
+// interval of 0.6 s and longer.  Faster than 100 per minute Bazett's
+// correction raises a normal QT past that bound by itself: at 150 per
+// minute a T wave ending 0.33 s after the QRS onset, where the next P wave
+// begins, reads a QTc of 0.52 s.  Without the noise the PQ places that
+// P wave and cuts the QT back to it (CheckQtAndQtc); under the noise the
+// PQ is lost, the QT keeps its full length and the few samples the T end
+// walk stops late, and its QTc of 0.50 to 0.57 s would read as a
+// lengthened QT.
+bool QtcBeyondNoise() {
+    return WA().meas.Measurements.Values[0][ecg_field::kQtc] >= kNoiseProofQtc &&
+           QtcRrInterval() >= kShortestNoiseProofQtcRr;
+}
+
 // Muscle noise over a heart's complexes (MuscleNoiseOverComplexes): the
 // inter-beat swing of most leads is 60 microvolts or more.  The onset
 // and end walks of the complexes stop at the noise excursions on each side
@@ -214,9 +232,10 @@ bool TakeMeasuresOfAveragedCycles() {
 // heart reads 0.01 to 0.03 s long.  The whole ECG's QRS duration measured
 // under such noise is left unmeasured, so that no wide complex is read
 // where the width comes from the noise.  The QT and QTc are left
-// unmeasured too, but for a QTc of 0.50 s or more: no lengthening by the
-// noise makes a normal QT that long, and such a QT is read.  Its QTc is
-// taken over the beats kept (CheckQtAndQtc).
+// unmeasured too, but for a QTc of 0.50 s or more at 100 per minute or
+// slower (QtcBeyondNoise): no lengthening by the noise makes a normal QT
+// that long, and such a QT is read.  Its QTc is taken over the beats kept
+// (CheckQtAndQtc).
 // A fast rhythm of wide complexes keeps its width: no T-P stretch is
 // measured between its beats.  Complexes wide in the averaged cycle
 // (AveragedComplexesWide: 88 ms and more, where a narrow complex averages
@@ -241,7 +260,7 @@ void LeaveWidthUnderNoiseUnmeasured() {
     }
     const float qrs = row0[ecg_field::kQrs];
     if (TakeMeasuresOfAveragedCycles()) return;
-    if (row0[ecg_field::kQtc] < kNoiseProofQtc) LeaveQrsAndQtUnmeasured();
+    if (!QtcBeyondNoise()) LeaveQrsAndQtUnmeasured();
     row0[ecg_field::kQrs] = AveragedComplexesWide() ? qrs : 0.0f;
 }
 

@@ -63,6 +63,12 @@ void CompleteRowPq() {
         row0[ecg_field::kPq] = static_cast<float>(static_cast<double>(row0[ecg_field::kPq]) + 0.002);
 }
 
+// Under muscle noise over the complexes (MuscleNoiseOverComplexes) the
+// waves in the T-P stretch and the humps on the T waves are the noise's as
+// often as the atria's: a PQ over 0.5 s and half the RR from them stands
+// on the T wave of the beat before, no P wave conducted at it.
+bool WavesOfTheNoise() { return MuscleNoiseOverComplexes() && !FastWideRhythm(); }
+
 // PQ from the extra atrial waves of each group: the mean distance from the
 // wave (or the previous cycle's T hump, when far enough) to the QRS onset,
 // plus 10 samples.  Returns false when the estimate is implausible for the
@@ -115,7 +121,7 @@ bool EstimatePqFromExtraWaves() {
         // A PQ longer than half the RR that leaves less than a quarter
         // second to the next QRS cannot be conducted.
         if (mean_rr / 2 < 250.0 * dpq0 && dpq0 > Extended(0.5) &&
-            static_cast<long double>(mean_rr / 250) - dpq0 < Extended(0.25))
+            (static_cast<long double>(mean_rr / 250) - dpq0 < Extended(0.25) || WavesOfTheNoise()))
             dpq0 = 0.0f;
         wa.meas.Measurements.Values[0][ecg_field::kPq] = static_cast<float>(RoundHalfEven(100.0 * dpq0) / 100.0);
         if (dpq0 == 0.0f) {

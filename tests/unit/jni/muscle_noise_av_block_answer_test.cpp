@@ -1659,3 +1659,39 @@ TEST_F(MuscleNoiseAvBlockAnswer, HeavyNoiseAtThousandPerSecondReadsNoUrgentBlock
         EXPECT_EQ(WA().beatresults.FastWideRhythm, 0);
     }
 }
+
+// Sinus rhythms at 50 per minute under 0.3 and 0.35 mV per limb electrode
+// (424 and 495 microvolts in lead I), at 250, 500 and 1000 samples per
+// second.  No cycle kept a strong P wave, and the PQ was taken from the
+// waves in the T-P stretch and the humps on the T waves, noise excursions
+// that stood 0.70 to 0.84 s before the QRS, on the end of the T wave of the
+// beat before: the answers read "-АВ-блокада I степени", level 3.  Such a
+// PQ, over 0.5 s and half the RR interval, is no P wave conducted under the
+// noise: no AV block is read, nothing urgent, and another recording is
+// asked for.  The draws without noise read the sinus rhythm and no block.
+TEST_F(MuscleNoiseAvBlockAnswer, NoiseWavesOnTheTWaveReadNoFirstDegreeBlock) {
+    const auto sinus50 = [](uint32_t seed, int rate) {
+        SyntheticEcgOptions o = SinusAt(seed, 50);
+        o.sample_rate = rate;
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"sinus 50, 250/s, 0.3 mV, seed 12", sinus50(12, 250), LeadIUv(0.3), kChestShare, 12},
+        {"sinus 50, 250/s, 0.35 mV, seed 8", sinus50(8, 250), LeadIUv(0.35), kChestShare, 8},
+        {"sinus 50, 500/s, 0.3 mV, seed 11", sinus50(11, 500), LeadIUv(0.3), kChestShare, 11},
+        {"sinus 50, 1000/s, 0.35 mV, seed 4", sinus50(4, 1000), LeadIUv(0.35), kChestShare, 4},
+        {"sinus 50, 1000/s, 0.35 mV, seed 12", sinus50(12, 1000), LeadIUv(0.35), kChestShare, 12},
+    };
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
+        ExpectLines(ConclusionLines(clean), {"-Синусовый ритм"}, {"АВ-блокада"});
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+        ExpectLines(lines, {}, {"АВ-блокада", kJunctional});
+        EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+        const std::string advice = doc["decision"]["regRec"]["code"];
+        EXPECT_NE(advice.find("124"), std::string::npos) << advice << Joined(lines);
+    }
+}

@@ -256,6 +256,47 @@ TEST_F(MuscleNoiseMeasures, NormalQtUnderMuscleNoiseIsNotReadLong) {
     }
 }
 
+// Sinus rhythms at 120 and 150 per minute (PQ 0.13 s, a narrow QRS) under
+// 0.2 to 0.45 mV per limb electrode, at 250, 500 and 1000 samples per
+// second.  The T wave at 150 per minute ends where the next P wave begins,
+// 0.33 to 0.34 s after the QRS onset; without the noise the PQ cuts the QT
+// back to 0.26 s, a QTc of 0.41 s.  Under the noise the PQ was lost, the QT
+// read 0.33 to 0.36 s (0.50 s once), and by Bazett's correction over 0.4 s
+// its QTc of 0.50 to 0.57 s passed for one no noise explains: the answers
+// read "-Удлинение интервала QT", level 5.  Faster than 100 per minute no
+// QTc holds the QT measured under the noise: no QT line, nothing urgent,
+// another recording asked for.  The draws without noise measure their QT
+// and read no lengthened one.
+TEST_F(MuscleNoiseMeasures, NormalQtOfFastSinusRhythmUnderMuscleNoiseIsNotReadLong) {
+    const auto sinus = [](uint32_t seed, double bpm, int rate) {
+        SyntheticEcgOptions o = AtRate(SinusAt(seed, bpm), rate);
+        o.pq_s = 0.13;
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"sinus 150, 250/s, 0.2 mV, seed 1", sinus(1, 150, 250), LeadIUv(0.2), kChestShare, 1},
+        {"sinus 150, 250/s, 0.45 mV, seed 11", sinus(11, 150, 250), LeadIUv(0.45), kChestShare, 11},
+        {"sinus 150, 500/s, 0.3 mV, seed 12", sinus(12, 150, 500), LeadIUv(0.3), kChestShare, 12},
+        {"sinus 150, 500/s, 0.45 mV, seed 1", sinus(1, 150, 500), LeadIUv(0.45), kChestShare, 1},
+        {"sinus 150, 1000/s, 0.35 mV, seed 3", sinus(3, 150, 1000), LeadIUv(0.35), kChestShare, 3},
+        {"sinus 150, 1000/s, 0.45 mV, seed 10", sinus(10, 150, 1000), LeadIUv(0.45), kChestShare, 10},
+        {"sinus 120, 250/s, 0.35 mV, seed 7", sinus(7, 120, 250), LeadIUv(0.35), kChestShare, 7},
+        {"sinus 120, 500/s, 0.45 mV, seed 1", sinus(1, 120, 500), LeadIUv(0.45), kChestShare, 1}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
+        ExpectLines(ConclusionLines(clean), {"-Синусовый ритм"}, {"интервала QT"});
+        EXPECT_GT(WholeEcgValue(tpar::ecg_field::kQt), 0.0f);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+        ExpectLines(lines, {}, {"интервала QT"});
+        EXPECT_EQ(WholeEcgValue(tpar::ecg_field::kQt), 0.0f) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+        ExpectAskedForAnotherRecording(doc, lines);
+    }
+}
+
 // A low-voltage sinus rhythm at 72 per minute (complexes at 0.4 of their
 // size: no R wave of 1 mV in any lead) under 0.15 and 0.2 mV per limb
 // electrode.  The QRS duration and QT left unmeasured under the noise, with

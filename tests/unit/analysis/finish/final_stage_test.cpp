@@ -322,19 +322,24 @@ TEST_F(FinalStage, FastWideRhythmKeepsItsQrsAndQtUnderNoise) {
     }
 }
 
-// Under muscle noise over the complexes a QTc of 0.50 s or more is kept
-// with its QT (no lengthening by the noise reaches it), one just under it
-// is left unmeasured; the QRS of complexes not wide in their average is
-// left unmeasured either way.
+// Under muscle noise over the complexes a QTc of 0.50 s or more at 100 per
+// minute or slower is kept with its QT (no lengthening by the noise reaches
+// it), one just under it is left unmeasured; faster, Bazett's correction
+// raises a normal QT that far, and even a QTc of 0.55 s is left unmeasured.
+// The QRS of complexes not wide in their average is left unmeasured either
+// way.
 TEST_F(FinalStage, LongQtcUnderNoiseIsKeptFromHalfASecond) {
     struct Case {
         const char* name;
-        float qtc;
+        float qtc, heart_rate;
         bool kept;
     };
     const Case cases[] = {
-        {"QTc 0.50 s", 0.50f, true},
-        {"QTc 0.49 s", 0.49f, false},
+        {"QTc 0.50 s at 75 per minute", 0.50f, 75.0f, true},
+        {"QTc 0.49 s at 75 per minute", 0.49f, 75.0f, false},
+        {"QTc 0.50 s at 100 per minute", 0.50f, 100.0f, true},
+        {"QTc 0.55 s at 120 per minute", 0.55f, 120.0f, false},
+        {"QTc 0.55 s at 150 per minute", 0.55f, 150.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,6 +349,7 @@ TEST_F(FinalStage, LongQtcUnderNoiseIsKeptFromHalfASecond) {
         SetWholeEcgMeasures();
         auto& row0 = wa.meas.Measurements.Values[0];
         row0[tpar::ecg_field::kQtc] = c.qtc;
+        row0[tpar::ecg_field::kHeartRate] = c.heart_rate;
         FinishAnalysis();
         EXPECT_FLOAT_EQ(row0[tpar::ecg_field::kQrs], 0.0f);
         EXPECT_FLOAT_EQ(row0[tpar::ecg_field::kQt], c.kept ? kEcgQt : 0.0f);
