@@ -396,6 +396,35 @@ int ResidueApex(const Stretch& y, int k_max, int from = 1) {
     return apex;
 }
 
+// The instant of the first residue `y0` (the stretch cleared of the lead
+// vector of its whole earlier half) that is left out of that half when the
+// T wave's lead vector is taken again: the residue's largest.  Under a
+// tremor between the beats the T wave's own departure from that first
+// vector, inverted in II, may outweigh the P wave standing beside it on
+// the T wave's down-slope.  Left out in the P wave's stead, it leaves the
+// P wave in the earlier half: the lead vector found there takes in the P
+// wave's, and the residue keeps a narrowed part of it, its onset drawn
+// towards the QRS, or no hump of a P wave's form.  The instant left out is
+// then the residue's largest where II stands upright, as the P wave sought
+// does; the first residue's largest where none does.
+int HumpLeftOutOfTWave(const Stretch& y0, int k_max) {
+    const int largest = ResidueApex(y0, k_max);
+    if (!TremorBetweenWideBeats() || y0[kLeadII][static_cast<std::size_t>(largest)] >= 0.0) return largest;
+    int apex = 0;
+    double best = -1.0;
+    for (int k = 1; k <= k_max; ++k) {
+        const std::size_t i = static_cast<std::size_t>(k);
+        if (y0[kLeadII][i] <= 0.0) continue;
+        double e = 0.0;
+        for (int lead = 1; lead <= kStretchLeads; ++lead) e += y0[lead][i] * y0[lead][i];
+        if (e > best) {
+            best = e;
+            apex = k;
+        }
+    }
+    return apex > 0 ? apex : largest;
+}
+
 // The residue's summits (its size over the leads higher than at the
 // instants either side), from kNearestPApex to the stretch's earlier end,
 // largest first.
@@ -810,7 +839,7 @@ bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool
     // wave's lead vector free of a P wave standing there.
     const std::vector<double> v0 = TWaveVector(x, k_max, 0);
     if (v0.empty()) return false;
-    const std::vector<double> v = TWaveVector(x, k_max, ResidueApex(Residue(x, v0, k_max), k_max));
+    const std::vector<double> v = TWaveVector(x, k_max, HumpLeftOutOfTWave(Residue(x, v0, k_max), k_max));
     if (v.empty()) return false;
     const Stretch y = Residue(x, v, k_max);
     // The residue largest within kApexInside of the stretch's earlier end

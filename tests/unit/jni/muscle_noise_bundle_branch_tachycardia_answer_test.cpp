@@ -79,6 +79,18 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LightTremorReadsAsWithout) {
         // junctional rhythm, or the wide-QRS tachycardia line.
         {"delay 140, PQ 0.16, 0.1 mV, noise 11", Form::kDelay, 101, 140, 0.16, 0.1, 11},
         {"RBBB 140, PQ 0.16, 0.1 mV, noise 11, heart 103", Form::kRightBlock, 103, 140, 0.16, 0.1, 11},
+        // A long PQ puts the P wave on the T wave's down-slope, beside the T
+        // wave's own departure from its lead vector (inverted in II), which
+        // the noise made the first residue's largest hump: left out of the
+        // T wave's lead vector in the P wave's stead, the P wave passed into
+        // that vector.  The residue kept a narrowed P wave, its onset some
+        // 0.20 s before the QRS (the first-degree block lost) ...
+        {"LBBB 140, PQ 0.24, 0.05 mV, noise 23, heart 7", Form::kLeftBlock, 7, 140, 0.24, 0.05, 23},
+        {"LBBB 140, PQ 0.24, 0.1 mV, noise 5, heart 103", Form::kLeftBlock, 103, 140, 0.24, 0.1, 5},
+        // ... or no P wave, and the wide-QRS tachycardia line, "cito".
+        {"LBBB 140, PQ 0.24, 0.1 mV, noise 11, heart 7", Form::kLeftBlock, 7, 140, 0.24, 0.1, 11},
+        {"LBBB 140, PQ 0.24, 0.05 mV, noise 23, heart 102", Form::kLeftBlock, 102, 140, 0.24, 0.05, 23},
+        {"LBBB 140, PQ 0.24, 0.1 mV, noise 23, heart 27", Form::kLeftBlock, 27, 140, 0.24, 0.1, 23},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
