@@ -87,6 +87,7 @@ void ClearRound() {
             t.ExtraWavePosition[lead][c] = 0;
             t.TWavePolarity[lead][c] = 0;
             t.POnsetCurvature[lead][c] = 0;
+            t.EndSideWaveMark[lead][c] = 0;
             t.TWaveHeight[lead][c] = 0.0f;
         }
     }

@@ -125,6 +125,10 @@ struct DelineationTables {
     // QT from, set by the last round below muscle noise over the complexes;
     // 0 = the lead's own onset or the cycle reference, the earlier.
     LeadRecordCycleTable<int32_t> QtOnsetUnderNoise;
+    // [lead][cycle]: 1 where the small-wave mark of shape code 2 stands for
+    // a small wave at the QRS end alone (the QRS-end side set it, nothing
+    // before or after it on the onset side): no wave before the QRS.
+    LeadRecordCycleTable<uint8_t> EndSideWaveMark;
 };
 
 // ---------------------------------------------------------------------------
@@ -226,6 +230,10 @@ struct CycleDelineationWork {
     // Curvature of the analysis signal at the refined P onset (units): the
     // P-wave step sets it.
     int16_t POnsetCurvature = 0;
+    // 1 when the QRS-end side set the small-wave mark of shape code 2 that
+    // the onset side and the P-wave step had left unset; the QRS labels
+    // clear it when they find a small wave before the R wave.
+    uint8_t EndSideWaveMark = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -37,6 +37,7 @@ constexpr int kShortFitSpan = 15;     // a shorter left isoline always passes it
 constexpr int kShortWindow = 30;      // samples between window start and isoline reference
 constexpr int kRiseLimit = 12;        // units the isoline reference must stand above both ends
 constexpr int kNoisyLead = 5;         // NoiseLevel from which shape code 2 is dropped
+constexpr int16_t kSmallWaveMark = 2;  // shape code 2: a small extra wave by the QRS
 // Atrial waves of a flutter: their summed typical height above this (signal
 // units), their rate (per minute) above the fastest atrial tachycardia and
 // at most the flutter band's top, and at least this many of them to a beat.
@@ -67,6 +68,7 @@ void ResetWorkingRecord(int16_t lead) {
     w.PostTWaveLevel = 0;
     w.CycleTPolarity = 0;
     w.POnsetCurvature = 0;
+    w.EndSideWaveMark = 0;
     if (wa.run.PacemakerMode) {
         w.PacingSpikeFlag = 0;
         w.PacingSpikeValues.Fill(0);
@@ -364,8 +366,10 @@ void DelineateBothSides(int16_t group, int16_t lead, int16_t cycle) {
     }
     FindVertexCandidates(lead, cycle, +1);
     if (Failed(lead, cycle)) return;
+    const bool onset_wave = w.CycleShapeCodes[cycle_code::kPreExcitation] == kSmallWaveMark;
     DelineateQrsEndSide(cursor, lead, cycle);
     if (Failed(lead, cycle)) return;
+    if (!onset_wave && w.CycleShapeCodes[cycle_code::kPreExcitation] == kSmallWaveMark) w.EndSideWaveMark = 1;
     DelineateStT(cursor, group, lead, cycle);
     if (Failed(lead, cycle)) return;
 
@@ -395,6 +399,8 @@ void StoreWorkingRecord(int16_t lead, int16_t cycle) {
     t.ExtraWaveHeight[lead][cycle] = w.ExtraWaveAmp;
     t.TWavePolarity[lead][cycle] = w.CycleTPolarity;
     t.POnsetCurvature[lead][cycle] = w.POnsetCurvature;
+    t.EndSideWaveMark[lead][cycle] =
+        w.EndSideWaveMark != 0 && w.CycleShapeCodes[cycle_code::kPreExcitation] == kSmallWaveMark ? 1 : 0;
     for (int k = 1; k <= kCycleShapeCodes; ++k)
         t.LeadCycleShapeCodes[lead][cycle][k] = static_cast<uint8_t>(w.CycleShapeCodes[k] & 0xFF);
     for (int k = 1; k <= kCyclePoints; ++k) t.LeadCyclePoints[lead][cycle][k] = w.CyclePoints[k];

@@ -188,6 +188,12 @@ private:
     int32_t FlutterQrsStart() const;
     void SWidth();
 
+    // A small wave stands before the R wave: shape code 2, whatever the
+    // QRS-end side marked.
+    void MarkWaveBeforeR() {
+        code_[2] = 2;
+        c_.work.EndSideWaveMark = 0;
+    }
     void Clear(int n) {
         p_[n] = 0;
         levels_[n] = 0;
@@ -257,7 +263,7 @@ void QrsLabels::WithoutRWave() {
         Clear(11);
         return;
     }
-    if (levels_[9] < levels_[6] - 8) code_[2] = 2;
+    if (levels_[9] < levels_[6] - 8) MarkWaveBeforeR();
     if (levels_[7] < -4 || p_[9] == 0) {
         // Without an upright wave to move to, the onset stays.
         Clear(7);
@@ -396,7 +402,7 @@ void QrsLabels::BothUpright() {
     }
     // A small R'.
     if (levels_[11] < 5) {
-        if (levels_[9] < levels_[6] - 10) code_[2] = 2;
+        if (levels_[9] < levels_[6] - 10) MarkWaveBeforeR();
         merged_mark();
         const int32_t e = p_[12] > 0 ? p_[12] : p_[13];
         const int32_t left_limit = p_[10] > 0 ? p_[10] : p_[9];
@@ -425,7 +431,7 @@ void QrsLabels::BothUpright() {
             merged_mark();
             if (levels_[11] - levels_[9] > 30 && levels_[9] - levels_[10] < 12 &&
                 levels_[10] > c_.wa.stage_values.MinWaveHeight)
-                code_[2] = 2;
+                MarkWaveBeforeR();
             if (p_[11] - p_[10] >= 2 && p_[10] - p_[9] >= 2 &&
                 (p_[11] - p_[10] >= 4 || levels_[11] - levels_[10] >= 3) &&
                 (p_[10] - p_[9] >= 4 || levels_[9] - levels_[10] >= 3) && levels_[9] >= 6)

@@ -76,6 +76,20 @@ int Count(const LeadContext& l, const std::vector<int16_t>& cycles, int code, in
     return k;
 }
 
+// The cycles whose QRS has a small wave before it (shape code 2).  The
+// QRS-end side sets the same code for a small wave on the down-stroke or
+// after the S trough, the notched end of a wide complex (as in III of a
+// left bundle-branch block): no early activation, and no vote for a delta
+// wave.
+int CyclesWithWaveBeforeQrs(const LeadContext& l) {
+    const DelineationTables& t = WA().points;
+    int k = 0;
+    for (int16_t c : l.usable)
+        if (t.LeadCycleShapeCodes[l.lead][c][cycle_code::kPreExcitation] == 2 && t.EndSideWaveMark[l.lead][c] == 0)
+            ++k;
+    return k;
+}
+
 const Measures& Cycle(const LeadContext& l, int16_t c) { return WA().points.CycleMeasures[l.lead][c]; }
 
 bool FlutterSawtoothBetweenComplexes() {
@@ -500,7 +514,7 @@ bool AssembleLead(const LeadContext& l) {
     if (!TakeSummaryOrAveraged(l, f)) return false;
 
     const int n = static_cast<int>(l.usable.size());
-    const int b2 = Count(l, l.usable, 2, 2);
+    const int b2 = CyclesWithWaveBeforeQrs(l);
     VotePShape(l, code);
     VotePreExcitation(l, f, code, b2);
     VoteStTPattern(l, f, code);

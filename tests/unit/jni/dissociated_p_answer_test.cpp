@@ -1233,3 +1233,50 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaThroughABlockOrADelayAtOneSteadyPqIsS
         ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
     }
 }
+
+// A sinus rhythm at 70-135 per minute through a complete left bundle-branch
+// block drawn with a PQ of 0.12 s: without a Q wave the QRS starts on the
+// slow foot of the wide R wave, which leaves the baseline some 10 ms before
+// the drawn onset, and the small P wave's foot is found a little late, so
+// the PQ reads 0.10-0.11 s.  In III the notched complex leaves a small wave
+// at its end, in aVL its first hump stands on the up-stroke: two leads with
+// the mark of a wave by the QRS, and with the short PQ "-Феномен WPW" was
+// read in place of the block.  A small wave at the QRS end is no wave
+// before it: the rhythm reads sinus with its block, no pre-excitation, not
+// urgent.  A pre-excitation (PQ 0.10 s, a delta wave in most leads) keeps
+// its reading at the same rates.
+TEST_F(DissociatedPAnswer, LeftBundleBranchBlockWithAShortPqIsNoPreexcitation) {
+    const std::string kLbbb = "-Полная блокада левой ножки пучка Гиса";
+    struct Draw {
+        double bpm;
+        int rate;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{70, 500, 11},  {100, 250, 11}, {100, 1000, 46}, {120, 500, 11},
+                          {120, 250, 46}, {135, 1000, 11}, {135, 500, 46}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = LeftBundleBranchBlock(d.seed);
+        o.sample_rate = d.rate;
+        o.heart_rate_bpm = d.bpm;
+        o.pq_s = 0.12;
+        const std::string name = RateAndPqName(d.bpm, o.pq_s, d.rate, d.seed);
+        const LinesCase c = {name.c_str(), o, AllLeads(), {"-Синусовый ритм с ЧСС ", kLbbb},
+                             {"WPW", "широкими комплексами", kUndetermined}};
+        SCOPED_TRACE(c.name);
+        ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
+        const Tpar& m = WA().meas.Measurements;
+        const float pq = m.Values[0][tpar::ecg_field::kPq];
+        EXPECT_GE(pq, 0.095f);
+        EXPECT_LT(pq, 0.12f);
+        int marked = 0;
+        for (int lead = 1; lead <= 12; ++lead)
+            if (m.LeadCodes[lead][tpar::lead_code::kPreExcitation] == 2) ++marked;
+        EXPECT_LT(marked, 2);
+    }
+    for (const double bpm : {70.0, 100.0, 135.0}) {
+        const LinesCase c = {"pre-excitation", PreExcitationPatternAt(bpm), AllLeads(), {"-Феномен WPW"},
+                             {"широкими комплексами"}};
+        SCOPED_TRACE(std::to_string(static_cast<int>(bpm)) + " per minute");
+        ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
+    }
+}
