@@ -1519,6 +1519,25 @@ TEST_F(MuscleNoiseAvBlockAnswer, ThreeToTwoBlockReadsMobitzTwoFromItsPauses) {
     ExpectLines(ConclusionLines(doc), {"Мобитц I)"}, {});
 }
 
+// The same 3:2 block stored in two lead groups of six and through leads I
+// and II alone: each group's own cycles hold the pauses of two conducted
+// intervals and the wave in step within them.
+TEST_F(MuscleNoiseAvBlockAnswer, ThreeToTwoBlockReadsMobitzTwoInLeadGroupsAndTwoLeads) {
+    const NoisyDraw draw{"3:2 at 80, PQ 0.16, 250/s", MobitzTwoAt(2, 80, 0.16, false, 250), 0, kChestShare, 1};
+    struct Case {
+        const char* name;
+        LeadGroups groups;
+        std::vector<int> leads;
+    };
+    const Case cases[] = {{"two groups of six", LeadGroups::kTwoOfSix, {}}, {"I and II", LeadGroups::kOne, {1, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> lines = ConclusionLines(AnswerUnderNoiseStoredAs(draw, 0, c.groups, c.leads));
+        ExpectOneBlockLine(lines, "АВ-блокада II степени (Мобитц II)");
+        EXPECT_NEAR(AtrialRateRead(), 80, 2.0f) << Joined(lines);
+    }
+}
+
 // Mobitz type 2 blocks conducted 4:3 (atria at 80, 90 and 100 per minute)
 // under 0.05 and 0.1 mV per limb electrode (71 and 141 microvolts in lead
 // I): the block was read, but its atrial interval was taken from the waves
