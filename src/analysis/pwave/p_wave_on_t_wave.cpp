@@ -100,6 +100,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "analysis/least_squares.h"
@@ -1108,6 +1109,21 @@ bool ShortPqIsReturnOfInvertedTWave() {
     return trough <= -kLeastUpright && 3.0 * (ii[apex] - nearer) < ii[apex] - trough;
 }
 
+// The P wave found in a stretch of `k_max` samples has its onset at the
+// stretch's earlier end: the residue had not fallen to kOnsetShare of the
+// apex there, and the P wave's onset lies beyond the stretch.
+bool OnsetAtStretchEnd(int k_max) {
+    return RoundHalfEven(static_cast<double>(WA().pwave.dpq0) * 250.0) >= k_max;
+}
+
+// The measurements and P-wave state as a P wave found in a stretch of
+// `k_max` samples set them (or as they stood before any was found).
+struct PWaveCutByStretch {
+    Tpar measurements;
+    PWaveState pwave;
+    int k_max;
+};
+
 // The averaged stretches searched in turn for the P wave on the T wave:
 // true when one showed it (dpq0 and the lead P waves then set).
 bool PWaveInAveragedStretches() {
@@ -1119,7 +1135,20 @@ bool PWaveInAveragedStretches() {
     // quarter of them stay within.
     // A P wave starting under the end of the complex before is sought
     // first: the residue's plateau before the QRS can pass for a hump.
+    //
+    // Under a tremor between the beats the fused ends and onsets of single
+    // cycles walk a few samples to the noise's excursions, and the shortest
+    // stretch of the cycles may end inside a P wave standing right after the
+    // complex before: the P wave found there still rises at the stretch's
+    // earlier end, its onset is taken at that end, and the PQ is short of
+    // the P wave's by as much as the stretch lost.  Such a P wave is kept
+    // aside and the stretch taken again from the complexes' typical end,
+    // which reaches further: a P wave found there gives the PQ and the lead
+    // P waves, the one kept aside only where none is.
     if (PWaveRisingUnderComplexBefore()) return true;
+    const bool tremor = TremorBetweenWideBeats();
+    std::optional<PWaveCutByStretch> before, cut;
+    if (tremor) before.emplace(PWaveCutByStretch{wa.meas.Measurements, wa.pwave, 0});
     int shortest = 0;  // the stretch already searched
     for (const int width_divisor : {0, 2, 4}) {
         std::vector<std::vector<int>> cycles(static_cast<std::size_t>(wa.layout.GroupCount) + 1);
@@ -1133,9 +1162,23 @@ bool PWaveInAveragedStretches() {
         if (!regular || k_max <= shortest) continue;
         shortest = k_max;
         if (PWaveInStretch(cycles, k_max, width_divisor > 0)) {
+            if (before && width_divisor < 4 && OnsetAtStretchEnd(k_max)) {
+                // The longer stretch is read from the measurements as they
+                // stood before this P wave was set.
+                cut.emplace(PWaveCutByStretch{wa.meas.Measurements, wa.pwave, k_max});
+                wa.meas.Measurements = before->measurements;
+                wa.pwave = before->pwave;
+                continue;
+            }
             KeepNoStElevationUnderP(k_max);
             return true;
         }
+    }
+    if (cut) {
+        wa.meas.Measurements = cut->measurements;
+        wa.pwave = cut->pwave;
+        KeepNoStElevationUnderP(cut->k_max);
+        return true;
     }
     // Wide complexes at 150 per minute or slower whose fused ends all run
     // over the P wave: the stretch from the median of their leads' earliest

@@ -54,6 +54,7 @@ struct Case {
     uint32_t heart;
     double bpm, pq, mv;
     uint32_t muscle_seed;
+    int rate = 250;  // samples per second
 };
 
 TEST_F(MuscleNoiseBundleBranchTachycardia, LightTremorReadsAsWithout) {
@@ -91,10 +92,23 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LightTremorReadsAsWithout) {
         {"LBBB 140, PQ 0.24, 0.1 mV, noise 11, heart 7", Form::kLeftBlock, 7, 140, 0.24, 0.1, 11},
         {"LBBB 140, PQ 0.24, 0.05 mV, noise 23, heart 102", Form::kLeftBlock, 102, 140, 0.24, 0.05, 23},
         {"LBBB 140, PQ 0.24, 0.1 mV, noise 23, heart 27", Form::kLeftBlock, 27, 140, 0.24, 0.1, 23},
+        // The single cycles' fused ends and onsets walked a few samples to
+        // the noise's excursions, and the shortest stretch of the cycles
+        // ended inside the P wave, which still rose at its earlier end: the
+        // onset taken there read a PQ of 0.16-0.20 s, the first-degree
+        // block lost.
+        {"LBBB 140, PQ 0.24, 0.1 mV, noise 11, heart 3", Form::kLeftBlock, 3, 140, 0.24, 0.1, 11},
+        {"LBBB 140, PQ 0.24, 0.05 mV, noise 5, heart 101", Form::kLeftBlock, 101, 140, 0.24, 0.05, 5},
+        {"LBBB 140, PQ 0.24, 0.05 mV, noise 11, heart 102", Form::kLeftBlock, 102, 140, 0.24, 0.05, 11},
+        {"LBBB 140, PQ 0.24, 0.05 mV, noise 11, heart 7, 500/s", Form::kLeftBlock, 7, 140, 0.24, 0.05, 11, 500},
+        {"LBBB 140, PQ 0.24, 0.1 mV, noise 5, heart 102, 500/s", Form::kLeftBlock, 102, 140, 0.24, 0.1, 5, 500},
+        {"LBBB 140, PQ 0.24, 0.1 mV, noise 5, heart 27, 1000/s", Form::kLeftBlock, 27, 140, 0.24, 0.1, 5, 1000},
+        {"LBBB 140, PQ 0.24, 0.05 mV, noise 23, heart 101, 1000/s", Form::kLeftBlock, 101, 140, 0.24, 0.05, 23, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SyntheticEcgOptions o = SinusThrough(c.form, c.heart, c.bpm, c.pq);
+        SyntheticEcgOptions o = SinusThrough(c.form, c.heart, c.bpm, c.pq);
+        o.sample_rate = c.rate;
         const ordered_json clean = AnswerUnderNoise({c.name, o, 0, kChestShare, 1});
         const std::vector<std::string> clean_lines = ConclusionLines(clean);
         ASSERT_FALSE(clean_lines.empty());
