@@ -149,10 +149,18 @@ constexpr int kStepQuantileNum = 3;
 constexpr int kStepQuantileDen = 4;
 constexpr int kStepTolerancePercent = 10;
 
+// Under muscle noise over the complexes a beat at either edge of the record
+// may go undetected while a noise peak stands beside its place (a peak
+// 0.6 s before the first detected beat at 150 per minute, another 1.6 steps
+// after the last), so that no chain of the beats starts or ends within one
+// step of the series' edges: there it may reach within two.
+constexpr int kEdgeStepsUnderNoise = 2;
+
 // A regular chain among extra detections in one series of intervals (see
 // RegularBeatsAmongExtraDetections).
 bool ChainRegularAmongExtras(const std::vector<int>& intervals) {
-    return !RegularChainAmongExtras(intervals).empty();
+    const int edge_steps = MuscleNoiseOverComplexes() && !FastWideRhythm() ? kEdgeStepsUnderNoise : 1;
+    return !RegularChainReaching(intervals, edge_steps).empty();
 }
 
 // The group's RR intervals, from one consensus QRS onset to the next.
@@ -168,10 +176,16 @@ std::vector<int> GroupIntervals(int g) {
 // onset of the beat after a noise peak moves by some tens of milliseconds,
 // so that the two parts of a split interval no longer sum to the step, while
 // the beat's main peak keeps its time in most leads.
+//
+// Under the noise a complex may also be detected twice, the second
+// detection's main peak at or before the first's: the lead's series keeps
+// it at that time, off the chain, as the beats' rate under the noise reads
+// it (LeadPeakIntervals), rather than giving no series at all.
 bool GroupRegularAmongExtras(int g) {
     if (ChainRegularAmongExtras(GroupIntervals(g))) return true;
+    const bool twice_detected_kept = MuscleNoiseOverComplexes() && !FastWideRhythm();
     for (int k = 1; k <= WA().layout.ChannelsPerGroup; ++k)
-        if (ChainRegularAmongExtras(PeakIntervals(g, LeadOfSlot(g, k)))) return true;
+        if (ChainRegularAmongExtras(PeakIntervals(g, LeadOfSlot(g, k), twice_detected_kept))) return true;
     return false;
 }
 
@@ -947,17 +961,18 @@ std::vector<int> DetectionTimes(const std::vector<int>& intervals) {
 }
 
 // The longest chain over `times` at `step` (see ChainAtStep), with the
-// count of its detections; empty where none starts and ends within a step
-// of the series' edges.
-std::vector<int> LongestChain(const std::vector<int>& times, int step) {
+// count of its detections; empty where none starts and ends within
+// `edge_steps` steps of the series' edges.
+std::vector<int> LongestChain(const std::vector<int>& times, int step, int edge_steps = 1) {
     const int n = static_cast<int>(times.size()) - 1;
     const int tolerance = step * kStepTolerancePercent / 100;
-    // beats[j]: the most detections of a chain that starts within one step
-    // of the first detection and ends at detection j (0 where none does),
+    const int edge = edge_steps * step + tolerance;
+    // beats[j]: the most detections of a chain that starts within the edge
+    // reach of the first detection and ends at detection j (0 where none does),
     // before[j] the detection ahead of j on that chain (-1 for its first).
     std::vector<int> beats(times.size(), 0), before(times.size(), -1);
     for (int j = 0; j <= n; ++j) {
-        if (times[j] - times[0] <= step + tolerance) beats[j] = 1;
+        if (times[j] - times[0] <= edge) beats[j] = 1;
         for (int i = 0; i < j; ++i) {
             const int gap = times[j] - times[i];
             if (beats[i] > 0 && gap >= step - tolerance && gap <= step + tolerance && beats[i] + 1 > beats[j]) {
@@ -968,7 +983,7 @@ std::vector<int> LongestChain(const std::vector<int>& times, int step) {
     }
     int best = 0, last = -1;
     for (int j = 0; j <= n; ++j)
-        if (times[n] - times[j] <= step + tolerance && beats[j] > best) {
+        if (times[n] - times[j] <= edge && beats[j] > best) {
             best = beats[j];
             last = j;
         }
@@ -981,6 +996,10 @@ std::vector<int> LongestChain(const std::vector<int>& times, int step) {
 }  // namespace
 
 std::vector<int> RegularChainAmongExtras(const std::vector<int>& intervals) {
+    return RegularChainReaching(intervals, 1);
+}
+
+std::vector<int> RegularChainReaching(const std::vector<int>& intervals, int edge_steps) {
     const std::vector<int> times = DetectionTimes(intervals);
     const int n = static_cast<int>(times.size()) - 1;
     if (n < kMinRepeatIntervals) return {};
@@ -988,7 +1007,7 @@ std::vector<int> RegularChainAmongExtras(const std::vector<int>& intervals) {
     for (int i = 1; i <= n; ++i) rr.push_back(times[i] - times[i - 1]);
     std::sort(rr.begin(), rr.end());
     const int step = rr[static_cast<std::size_t>(n * kStepQuantileNum / kStepQuantileDen)];
-    const std::vector<int> chain = LongestChain(times, step);
+    const std::vector<int> chain = LongestChain(times, step, edge_steps);
     const int best = static_cast<int>(chain.size());
     if (!(best - 1 >= kMinRepeatIntervals && 2 * best >= n + 1 && best < n + 1)) return {};
     return chain;

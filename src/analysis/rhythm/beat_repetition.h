@@ -156,6 +156,11 @@ std::vector<int> LeadPeakIntervals(int g, int16_t lead);
 // the series starts from), empty where no such chain holds.
 std::vector<int> RegularChainAmongExtras(const std::vector<int>& intervals);
 
+// The same chain whose first and last detections may stand up to
+// `edge_steps` steps and a tenth of a step from the series' first and last
+// ones.
+std::vector<int> RegularChainReaching(const std::vector<int>& intervals, int edge_steps);
+
 // The longest chain of detections, in one series of intervals between
 // successive detections, that steps at `step` samples (within a tenth of
 // it) from a detection within one step of the series' start to one within

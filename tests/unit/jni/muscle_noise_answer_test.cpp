@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/beatpass/fast_wide_rhythm.h"
+#include "analysis/rhythm/beat_repetition.h"
 #include "analysis/work_area.h"
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
@@ -560,6 +561,61 @@ TEST_F(MuscleNoiseAnswer, RegularBeatsAmongAsManyNoisePeaksAreNoFibrillation) {
         EXPECT_TRUE(Holds(lines, "-Синусов") || advice.find("124") != std::string::npos) << advice << Joined(lines);
         EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
         EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+}
+
+// A sinus rhythm at 150 per minute under muscle noise of 0.38 and 0.45 mV
+// per limb electrode (the chest electrodes at 0.6 of it), at 250 and 500
+// samples per second, reads no fibrillation; fibrillations at about 140 per
+// minute under the same noise keep it.  The noise peaks split a few
+// intervals, and the beats' chain among them was not found: on the leads'
+// main peaks a complex detected twice left the lead no series at all, and
+// at the record's edges a beat went undetected beside a noise peak (0.6 s
+// before the first beat detected, or 1.6 steps after the last), so that no
+// chain started or ended within one step of the series' edges.  The lost
+// P waves were scored as a fibrillation, "-Фибрилляция предсердий
+// (тахисистолическая форма)", level 5.  The beats keep their step among
+// the peaks: the rhythm is named as far as the beats allow, or another
+// recording is asked for.
+TEST_F(MuscleNoiseAnswer, SinusTachycardiaAmongNoisePeaksIsNoFibrillation) {
+    const auto sinus = [](uint32_t seed, int sample_rate) {
+        SyntheticEcgOptions o = SinusAt(seed, 150);
+        o.sample_rate = sample_rate;
+        return o;
+    };
+    const auto fibrillation = [](uint32_t seed) {
+        SyntheticEcgOptions o = WithFibrillation(SinusAt(seed, 140), 0.43, 0.15);
+        o.sample_rate = 250;
+        return o;
+    };
+    struct Case {
+        NoisyDraw draw;
+        bool fibrillation;
+    };
+    const Case cases[] = {
+        {{"250/s, 0.45 mV, seed 202, a complex detected twice", sinus(202, 250), LeadIUv(0.45), 0.6, 450}, false},
+        {{"250/s, 0.45 mV, seed 202, noise 464", sinus(202, 250), LeadIUv(0.45), 0.6, 464}, false},
+        {{"500/s, 0.38 mV, seed 201, a peak after the last beat", sinus(201, 500), LeadIUv(0.38), 0.6, 457}, false},
+        {{"500/s, 0.45 mV, seed 201, a peak before the first beat", sinus(201, 500), LeadIUv(0.45), 0.6, 471},
+         false},
+        {{"500/s, 0.45 mV, seed 202, noise 457", sinus(202, 500), LeadIUv(0.45), 0.6, 457}, false},
+        {{"AF, 0.38 mV, seed 63", fibrillation(63), LeadIUv(0.38), 0.6, 163}, true},
+        {{"AF, 0.45 mV, seed 65", fibrillation(65), LeadIUv(0.45), 0.6, 165}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        if (c.fibrillation) {
+            ExpectLines(lines, {"-Фибрилляция предсердий"}, {"Синусов"});
+            continue;
+        }
+        ExpectLines(lines, {}, {"Фибрилляция", "Трепетание", "Эпизод", kAccessoryPathway});
+        EXPECT_NE(doc["commonRec"]["code"], "5") << Joined(lines);
+        const std::string advice = doc["decision"]["regRec"]["code"];
+        EXPECT_TRUE(Holds(lines, "-Синусов") || advice.find("124") != std::string::npos) << advice << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+        EXPECT_TRUE(RegularBeatsAmongExtraDetections());
     }
 }
 
