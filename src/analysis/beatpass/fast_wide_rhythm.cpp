@@ -153,18 +153,17 @@ bool ComplexRepeats(int16_t group) {
 }
 
 // The best likeness of two beats' waves over the group's leads: the
-// signal of one RR (`span` samples) from the fused QRS onset of `later`,
-// against the same stretch of `earlier` moved by up to half an RR either
-// way, each lead less its mean over the stretch; the largest cosine of the
-// two stretches as one vector (-1 where a stretch leaves the record or
-// holds a blanked sample).  On a wave without an isoelectric line (a
+// signal of one RR (`span` samples) from sample `from` (the later beat's
+// QRS onset), against the same stretch from `base` (the earlier beat's)
+// moved by up to half an RR either way, each lead less its mean over the
+// stretch; the largest cosine of the two stretches as one vector (-1 where
+// a stretch leaves the record or holds a blanked sample).  On a wave without an isoelectric line (a
 // ventricular flutter, the fastest tachycardias) the fused onset lands
 // anywhere along the wave, up to half a cycle from where it landed in the
 // beat before; within a quarter of an RR such a pair matched its waves at
 // a cosine of 0.3 to 0.65 only.
-double WaveLikeness(int16_t group, int16_t earlier, int16_t later, int32_t span) {
+double WaveLikenessFrom(int16_t group, int32_t base, int32_t from, int32_t span) {
     const WorkArea& wa = WA();
-    const int32_t from = wa.beatpass.FusedQrsOnset[group][later];
     const int32_t shift = span / 2;
     const int leads = wa.layout.ChannelsPerGroup;
     const int32_t samples = wa.time.SampleCount;
@@ -192,7 +191,6 @@ double WaveLikeness(int16_t group, int16_t earlier, int16_t later, int32_t span)
     // (the samples are integers: the sums are exact, the means those of a
     // sum sample by sample), and are compared sample by sample without
     // being stored.
-    const int32_t base = wa.beatpass.FusedQrsOnset[group][earlier];
     const int32_t lo = std::max<int32_t>(1, base - shift);
     const int32_t hi = std::min<int32_t>(samples, base + shift + span - 1);
     if (hi < lo) return -1;
@@ -237,6 +235,13 @@ double WaveLikeness(int16_t group, int16_t earlier, int16_t later, int32_t span)
     return best;
 }
 
+// WaveLikenessFrom for two measured beats, each read from its fused QRS
+// onset.
+double WaveLikeness(int16_t group, int16_t earlier, int16_t later, int32_t span) {
+    const BeatPassTables& b = WA().beatpass;
+    return WaveLikenessFrom(group, b.FusedQrsOnset[group][earlier], b.FusedQrsOnset[group][later], span);
+}
+
 // One wave repeating from beat to beat, or changing slowly as the complexes
 // of a polymorphic tachycardia do: at least three in four of the measured
 // beats after the first show the wave of the measured beat before them, one
@@ -279,6 +284,22 @@ int32_t MedianBeatInterval(int16_t group) {
     return *mid;
 }
 
+bool EndTakesNextOnset(int16_t group, int16_t c);
+
+// The sample a beat's wave is read from: the fused QRS onset of a measured
+// beat; with `covered`, for a beat left without one because the fused end
+// of the measured beat before it took its onset (EndTakesNextOnset), that
+// onset, one RR after the beat before's, where that RR is more than half
+// of `span` (the wave of the beat before, moved by up to half a span, would
+// reach the stretch itself); 0 for any other beat.
+int32_t WaveOnset(int16_t group, int16_t c, int32_t span, bool covered) {
+    const BeatPassTables& b = WA().beatpass;
+    if (Measured(group, c)) return b.FusedQrsOnset[group][c];
+    if (!covered || c <= 1 || !EndTakesNextOnset(group, static_cast<int16_t>(c - 1))) return 0;
+    const int32_t rr = b.CycleRrIntervals[group][c - 1];
+    return 2 * rr > span ? b.FusedQrsOnset[group][c - 1] + rr : 0;
+}
+
 // A complex that turns its axis slowly from beat to beat, as the complexes
 // of a polymorphic ventricular tachycardia twist about the baseline: at
 // least three in four of the measured beats after the first show the wave
@@ -291,6 +312,14 @@ int32_t MedianBeatInterval(int16_t group) {
 // alike to one median complex: the lead vector, largest where the complex
 // is largest, turns with the axis, and beats farther apart differ more.
 // Complexes that flip between two forms are more alike two beats apart.
+// With `neighbours_only` a beat whose onset the fused end of the beat
+// before it took (WaveOnset) shows its wave from there too: at 260 per
+// minute the end walk of one beat in two crosses the T wave to the next
+// complex, and the measured beats alone stand two steps apart, a
+// polymorphic complex turned twice as far between them (below 0.5 in more
+// than one pair in four for a turn of 8 or 10 beats).  The undulations of
+// ventricular fibrillation, whose intervals keep no step, are weighed on
+// their measured beats alone.
 bool ComplexTurnsFromBeatToBeat(int16_t group, int32_t span, double cosine, bool neighbours_only) {
     const WorkArea& wa = WA();
     if (span <= 0) return false;
@@ -298,16 +327,17 @@ bool ComplexTurnsFromBeatToBeat(int16_t group, int32_t span, double cosine, bool
     double near_sum = 0, far_sum = 0;
     int16_t previous = 0, before_previous = 0;
     for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
-        if (!Measured(group, c)) continue;
+        const int32_t onset = WaveOnset(group, c, span, neighbours_only);
+        if (onset <= 0) continue;
         if (previous > 0 && (!neighbours_only || previous == c - 1)) {
-            const double near = WaveLikeness(group, previous, c, span);
+            const double near = WaveLikenessFrom(group, WaveOnset(group, previous, span, neighbours_only), onset, span);
             ++pairs;
             near_sum += near;
             if (near >= cosine) ++like;
         }
         if (before_previous > 0 && (!neighbours_only || (previous == c - 1 && before_previous == c - 2))) {
             ++far_pairs;
-            far_sum += WaveLikeness(group, before_previous, c, span);
+            far_sum += WaveLikenessFrom(group, WaveOnset(group, before_previous, span, neighbours_only), onset, span);
         }
         before_previous = previous;
         previous = c;

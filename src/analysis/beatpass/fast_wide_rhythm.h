@@ -80,8 +80,10 @@ namespace ecg {
 // matched as above, at a cosine of 0.5 or more (or, where three in four of
 // the intervals between its beats lie within a quarter of their median,
 // three in four of the beats whose neighbour before them is measured, at
-// 0.45 or more), and the beats are more alike to the beat before them than
-// to the one two before (complexes flipping between two forms are not).
+// 0.45 or more, a beat whose onset the fused end of the beat before it took
+// counted as measured, its wave read from that onset), and the beats are
+// more alike to the beat before them than to the one two before (complexes
+// flipping between two forms are not).
 void MarkFastWideRhythm();
 
 // The mark's evidence over the beats found so far: what MarkFastWideRhythm

@@ -1058,6 +1058,25 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaWithPeaksCloseToget
     ExpectPolymorphicTachycardiaRead(cases);
 }
 
+// A polymorphic ventricular tachycardia at 260 per minute turning once in 8
+// or 10 beats, at every sample rate: the T wave of each complex runs into
+// the next one, the fused end of one beat in two crosses it and takes the
+// next complex's onset, and the beat after it is left without a fused
+// onset.  The measured beats stood two steps apart, the complex turned
+// twice as far between them: their waves matched at cosines of 0.4 to
+// 0.7, below 0.5 in more than one pair in four, and with hardly three
+// neighbouring beats measured in a row no pair two apart was left to weigh
+// the neighbours against.  No fast-wide mark was set, and such draws were
+// refused ("Мало нормальных комплексов", "Трудно разобраться с отв.II /
+// AVR / AVF / V5").  The beat whose onset the end before it took shows its
+// wave from that onset, a neighbour of both beats beside it; the rhythm
+// reads the wide-QRS tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaWhoseEndsTakeTheNextOnsetReadsTheWideQrsLine) {
+    const PolymorphicCase cases[] = {{250, 8, 5, 260},  {250, 10, 8, 260},  {500, 8, 4, 260},
+                                     {500, 10, 4, 260}, {1000, 8, 4, 260}, {1000, 10, 4, 260}};
+    ExpectPolymorphicTachycardiaRead(cases);
+}
+
 // A sinus tachycardia at 190 per minute whose complexes, stretched to
 // about 0.12 s, repeat from beat to beat, and whose widths, P waves fused
 // onto some complexes, spread as a turning complex's may: each beat
