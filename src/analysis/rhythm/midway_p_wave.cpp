@@ -21,12 +21,22 @@
 // wave's lead vector.  A T wave there, broader and of its own lead vector,
 // leaves to the form a part of another lead vector or below that height.
 //
-// Gate: a group of six leads or more under noise (0.15 mm or more on
-// average), a slow regular rhythm (a ventricular rate below 55 per minute,
-// the intervals regular), a PQ measured, at least five regular cycles, two
-// in three of the group's intervals.
+// Without noise the blocked P wave of a faster 2:1 block stands on the T
+// wave of the complex before, whose limb over the window no quadratic
+// follows, and the single cycles show no hump there.  The T wave, though,
+// keeps its own lead vectors: those of the averaged stretch from the
+// complex's end to the window (where it stands farthest from the baseline,
+// and just past the complex, where a raised ST segment leads) are left out
+// of the conducted P wave's lead vector and of the lead heights before the
+// fit, which then reads the P wave's part the T wave does not share.
+//
+// Gate: a group of six leads or more, a PQ measured, the intervals regular,
+// at least five regular cycles, two in three of the group's intervals; under
+// noise (0.15 mm or more on average) a ventricular rate below 55 per
+// minute, without it one below 70.
 #include "analysis/rhythm/midway_p_wave.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -48,6 +58,7 @@ constexpr int kAfter = 36;           // samples of the window after the P onset
 constexpr int kPBody = 25;           // samples of the P wave from its onset (0.1 s)
 constexpr int kEnds = 6;             // samples at either end of the window that give the zero line
 constexpr int kSlowestRate = 55;     // per minute: a ventricular rate below it is slow
+constexpr int kCleanSlowestRate = 70;  // per minute: the same without noise
 constexpr float kLeastNoise = 0.15f;  // mm: the mean noise of a group's leads under noise
 // Leads a group needs for its lead vectors to tell a P wave from a T wave
 // (in I and II alone both stand upright).
@@ -62,6 +73,14 @@ constexpr double kLeastContrast = 5.0;
 constexpr double kLeastCosine = 0.95;
 constexpr int kMarkAfterOnset = 10;  // a P wave's position: samples after its onset
 constexpr int kWidth = kBefore + kAfter + 1;
+// Samples of the stretch before the midway window that give the T wave's
+// lead vector: at least and at most, and those left out after the QRS end.
+constexpr int32_t kLeastTStretch = 8;
+constexpr int32_t kLongestTStretch = 100;
+constexpr int32_t kPastQrsEnd = 4;
+// A second lead vector of the stretch counts where this share of it stands
+// apart from the first.
+constexpr double kOwnDirection = 0.3;
 
 using Window = std::array<double, kWidth>;
 
@@ -77,6 +96,9 @@ struct MidwayPWaveFit {
 struct Averages {
     std::vector<int> cycles;
     std::vector<Window> conducted, midway;  // [slot - 1]
+    // The ST-T stretch's lead vectors before the midway window, orthonormal
+    // (each [slot - 1]; none where the stretch is too short).
+    std::vector<std::vector<double>> t_vectors;
 };
 
 // The conducted P onset of cycle c and the midway one before it, samples.
@@ -86,13 +108,87 @@ void Onsets(int g, int c, int q, int32_t& conducted, int32_t& midway) {
     midway = SubInt32(conducted, RoundHalfEven(0.5 * SubInt32(onset[c], onset[c - 1])));
 }
 
-// Six leads or more under noise at a slow regular rate, the PQ measured.
-bool Gate(int g) {
+// Six leads or more at a regular rate, the PQ measured: under noise at a
+// slow rate, or without it at a rate below kCleanSlowestRate, where the
+// fit is taken apart from the T wave's lead vector.
+enum class MidwayGate { kClosed, kNoisy, kClean };
+
+MidwayGate Gate(int g) {
     const WorkArea& wa = WA();
     const BeatPassResults& r = wa.beatresults;
     const int leads = wa.layout.ChannelsPerGroup;
-    return wa.pwave.dpq0 > 0.0f && r.HeartRate > 0 && r.HeartRate < kSlowestRate && r.RrIrregular == 0 &&
-           leads >= kFewestLeads && GroupNoiseSum(ToInt16(g)) >= kLeastNoise * static_cast<float>(leads);
+    if (!(wa.pwave.dpq0 > 0.0f && r.HeartRate > 0 && r.RrIrregular == 0 && leads >= kFewestLeads))
+        return MidwayGate::kClosed;
+    if (GroupNoiseSum(ToInt16(g)) >= kLeastNoise * static_cast<float>(leads))
+        return r.HeartRate < kSlowestRate ? MidwayGate::kNoisy : MidwayGate::kClosed;
+    return r.HeartRate < kCleanSlowestRate ? MidwayGate::kClean : MidwayGate::kClosed;
+}
+
+double Dot(const std::vector<double>& a, const std::vector<double>& b) {
+    double d = 0.0;
+    for (std::size_t s = 0; s < a.size(); ++s) d += a[s] * b[s];
+    return d;
+}
+
+// x less its parts along the orthonormal vectors.
+void LeaveOut(std::vector<double>& x, const std::vector<std::vector<double>>& vectors) {
+    for (const auto& v : vectors) {
+        const double d = Dot(x, v);
+        for (std::size_t s = 0; s < x.size(); ++s) x[s] -= d * v[s];
+    }
+}
+
+// The lead vector of the T wave under the midway window: over the stretch
+// from the complex before's end to the window, averaged over the cycles
+// (aligned on the midway onset), the leads' levels above the baseline
+// before the conducted P wave at the instant they stand farthest from it.
+// None where the stretch is shorter than kLeastTStretch.
+void TWaveVector(int g, Averages& avg) {
+    const WorkArea& wa = WA();
+    const int q = RoundHalfEven(static_cast<double>(wa.pwave.dpq0) * 250.0);
+    int32_t reach = kLongestTStretch;
+    for (const int c : avg.cycles) {
+        int32_t pc = 0, pm = 0;
+        Onsets(g, c, q, pc, pm);
+        reach = std::min<int32_t>(reach, SubInt32(SubInt32(pm, kBefore), wa.beatpass.FusedQrsEnd[g][c - 1]) - kPastQrsEnd);
+    }
+    avg.t_vectors.clear();
+    if (reach < kLeastTStretch) return;
+    const std::size_t slots = avg.conducted.size();
+    std::vector<std::vector<double>> level(slots, std::vector<double>(static_cast<std::size_t>(reach), 0.0));
+    const double share = 1.0 / static_cast<double>(avg.cycles.size());
+    for (std::size_t s = 0; s < slots; ++s) {
+        const auto& a = wa.sig.AnalysisSignal[LeadOfSlot(g, static_cast<int>(s) + 1)];
+        double base = 0.0;
+        for (int k = 0; k < kEnds; ++k) base += avg.conducted[s][static_cast<std::size_t>(k)] / kEnds;
+        for (const int c : avg.cycles) {
+            int32_t pc = 0, pm = 0;
+            Onsets(g, c, q, pc, pm);
+            for (int32_t k = 0; k < reach; ++k)
+                level[s][static_cast<std::size_t>(k)] += (a[SubInt32(SubInt32(pm, kBefore), k + 1)] - base) * share;
+        }
+    }
+    double largest = 0.0;
+    int32_t at = -1;
+    for (int32_t k = 0; k < reach; ++k) {
+        double n = 0.0;
+        for (std::size_t s = 0; s < slots; ++s) n += level[s][static_cast<std::size_t>(k)] * level[s][static_cast<std::size_t>(k)];
+        if (n > largest) {
+            largest = n;
+            at = k;
+        }
+    }
+    if (at < 0) return;
+    for (const int32_t k : {at, reach - 1}) {
+        std::vector<double> v(slots);
+        for (std::size_t s = 0; s < slots; ++s) v[s] = level[s][static_cast<std::size_t>(k)];
+        const double own = std::sqrt(Dot(v, v));
+        LeaveOut(v, avg.t_vectors);
+        const double left = std::sqrt(Dot(v, v));
+        if (!(left > kOwnDirection * own && left > 0.0)) continue;
+        for (double& e : v) e /= left;
+        avg.t_vectors.push_back(v);
+    }
 }
 
 // Each lead's windows around the conducted and the midway P onsets,
@@ -133,6 +229,7 @@ bool Average(int g, Averages& avg) {
             }
         }
     }
+    TWaveVector(g, avg);
     return true;
 }
 
@@ -187,7 +284,9 @@ std::array<double, kTerms> Fit(const Window& form, const Matrix& inv, const Wind
 MidwayPWaveFit FitMidwayPWave(int g) {
     MidwayPWaveFit fit;
     Averages avg;
-    if (!Gate(g) || !Average(g, avg)) return fit;
+    const MidwayGate gate = Gate(g);
+    if (gate == MidwayGate::kClosed || !Average(g, avg)) return fit;
+    const bool apart_from_t = gate == MidwayGate::kClean && !avg.t_vectors.empty();
     const std::size_t slots = avg.conducted.size();
     // The conducted P wave's lead vector and its form along it.
     std::vector<Window> levelled(slots);
@@ -197,6 +296,10 @@ MidwayPWaveFit FitMidwayPWave(int g) {
         levelled[s] = LevelledWindow(avg.conducted[s]);
         for (int k = kBefore; k < kBefore + kPBody; ++k) p[s] += levelled[s][static_cast<std::size_t>(k)] / kPBody;
         norm += p[s] * p[s];
+    }
+    if (apart_from_t) {
+        LeaveOut(p, avg.t_vectors);
+        norm = Dot(p, p);
     }
     norm = std::sqrt(norm);
     if (!(norm > 0.0)) return fit;
@@ -219,13 +322,20 @@ MidwayPWaveFit FitMidwayPWave(int g) {
     }
     const double se = std::sqrt(rss / (kWidth - kTerms) * inv[kTerms - 1][kTerms - 1]);
     // Each lead's height of the form at the conducted and at the midway P.
+    std::vector<double> ch(slots), mh(slots);
+    for (std::size_t s = 0; s < slots; ++s) {
+        ch[s] = Fit(form, inv, avg.conducted[s])[kTerms - 1];
+        mh[s] = Fit(form, inv, avg.midway[s])[kTerms - 1];
+    }
+    if (apart_from_t) {
+        LeaveOut(ch, avg.t_vectors);
+        LeaveOut(mh, avg.t_vectors);
+    }
     double dot = 0.0, cn = 0.0, mn = 0.0;
     for (std::size_t s = 0; s < slots; ++s) {
-        const double c = Fit(form, inv, avg.conducted[s])[kTerms - 1];
-        const double m = Fit(form, inv, avg.midway[s])[kTerms - 1];
-        dot += c * m;
-        cn += c * c;
-        mn += m * m;
+        dot += ch[s] * mh[s];
+        cn += ch[s] * ch[s];
+        mn += mh[s] * mh[s];
     }
     fit.cycles = static_cast<int>(avg.cycles.size());
     fit.ratio = b[kTerms - 1];

@@ -1,6 +1,6 @@
 // The P wave left unconducted halfway between two conducted ones (2:1 AV
 // conduction), read off the stretch averaged over the cycles where muscle
-// noise hides it in every single cycle.
+// noise hides it in every single cycle, or the T wave it stands on.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 // type 1 or 2) by the irregularity of the RR intervals and the state of the
 // pacemaker-migration analysis.
 #include "analysis/rhythm/blocked_pwave_vote.h"
+#include "analysis/rhythm/midway_p_wave.h"
 #include "analysis/rhythm/rhythm.h"
 #include "analysis/rhythm/rhythm_classes.h"
 #include "analysis/work_area.h"
@@ -16,6 +17,9 @@ using namespace rhythm;
 using namespace tpar::rhythm_flag;
 
 namespace {
+
+// Per minute: below this rate the cycles' votes read a Mobitz type 2 block.
+constexpr int kVotedRate = 55;
 
 // Whether the group's votes count: many of them, or enough with a slow or
 // migrating rhythm whose rate varies or is very slow, in a recording where
@@ -39,8 +43,18 @@ bool VotesCount(int16_t votes) {
 void VoteSlowRhythmPWaves() {
     WorkArea& wa = WA();
     const BeatPassResults& r = wa.beatresults;
-    if (!(r.HeartRate < 65)) return;
     FinalStageState& fs = wa.final_stage;
+    // A P wave of the conducted one's form halfway between every two
+    // conducted ones, in the averaged cycles of a regular rhythm at one PQ:
+    // every second P wave is blocked, a 2:1 block, whose ventricles beat at
+    // half the atrial rate of up to 140 per minute.  Below 55 per minute the
+    // cycles' votes below count it; from there on only strong humps on the
+    // T waves would, and the blocked P wave on the T wave's down-slope
+    // raises none.
+    if (r.HeartRate >= kVotedRate && r.RrIrregular == 0 && wa.migration.MigrationState < 2 &&
+        MidwayAtrialInterval() > 0)
+        fs.RhythmFlags[kMobitz2] = 1;
+    if (!(r.HeartRate < 65)) return;
     const float rlf = wa.time.RecordLengthFactor;
     const uint8_t migration = wa.migration.MigrationState;
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
@@ -52,7 +66,7 @@ void VoteSlowRhythmPWaves() {
         if (!VotesCount(votes)) continue;
         if (r.RrIrregular == 0) {
             if (migration < 2) {
-                if ((r.HeartRate < 55 && votes > 2.0f * rlf) || fs.PVoteStrongCount > rlf) fs.RhythmFlags[kMobitz2] = 1;
+                if ((r.HeartRate < kVotedRate && votes > 2.0f * rlf) || fs.PVoteStrongCount > rlf) fs.RhythmFlags[kMobitz2] = 1;
             } else {
                 fs.RhythmFlags[kCompleteAvBlock] = 1;
             }
