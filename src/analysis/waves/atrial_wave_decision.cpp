@@ -22,8 +22,10 @@
 //   accept an irregular rhythm with m - 4 at least twice the cycles;
 //   regular rhythm: reject low waves of irregular span and width (waves
 //     cut by the blanked complexes may show their regularity by their peak
-//     interval instead), and waves at two a beat that stand at the bounds
-//     of wide complexes (the complexes' own edges), then
+//     interval instead), waves at two a beat that stand at the bounds
+//     of wide complexes (the complexes' own edges), and waves at two a beat
+//     none of them typical whose peak intervals alternate (a P wave and
+//     the fall into an inverted T wave), then
 //     accept unless quiet stretches appear between consecutive waves after
 //     many T waves (1.9 x quiet pairs above the cycle count);
 //   irregular rhythm: accept when some RR window holds more than two waves
@@ -325,6 +327,38 @@ bool EdgesOfWideComplexes(int16_t group, int32_t count) {
     return 2 * clear < cycles;
 }
 
+// Waves at two a beat of which none is typical and whose peak intervals
+// alternate.  In a sinus tachycardia whose T waves are inverted the wave
+// search cuts each RR interval into two waves: the P wave, rising from the
+// trough of the T wave and cut by the next complex, and the stretch from
+// the J point falling into the T wave, its rise cut by the complex before.
+// They stand at about twice the heart rate, where a flutter conducted 2:1
+// puts its waves, but they are no sawtooth: one rises tall and falls short,
+// the other the other way round, so that each matches the typical wave only
+// in part and none is typical, and their peaks alternate a shorter and a
+// longer interval (the P wave to the J point, the J point to the next P
+// wave).  A flutter's waves follow one another at one interval.
+inline constexpr double kAlternationShare = 0.08;  // of the typical interval
+
+bool AlternatingUntypicalPair(int32_t count, int32_t typical) {
+    const WorkArea& wa = WA();
+    const AtrialWaveLists& w = wa.atrial_lists;
+    const int16_t mean_rr = wa.cycles.MeanRrInterval;
+    if (typical > 0 || mean_rr <= 0 || w.TypicalPeakInterval <= 0) return false;
+    if (std::abs(2 * w.TypicalPeakInterval - mean_rr) > static_cast<long double>(mean_rr) * kTwoABeatTolerance)
+        return false;
+    int32_t steps = 0;
+    int32_t pairs = 0;
+    for (int32_t j = 1; j < count; ++j) {
+        const int32_t a = w.WavePeakInterval[j];
+        const int32_t b = w.WavePeakInterval[j + 1];
+        if (w.WaveClass[j] == 0 || w.WaveClass[j + 1] == 0 || a <= 0 || b <= 0) continue;
+        steps += std::abs(b - a);
+        ++pairs;
+    }
+    return pairs > 0 && steps > static_cast<long double>(pairs) * w.TypicalPeakInterval * kAlternationShare;
+}
+
 }  // namespace
 
 bool ClassifyAtrialWaves(int16_t group, int16_t lead, int32_t count, int32_t& typical_count) {
@@ -374,6 +408,7 @@ bool ClassifyAtrialWaves(int16_t group, int16_t lead, int32_t count, int32_t& ty
     if (!irregular) {
         if ((w.TypicalLeftHeight < 20 || w.TypicalRightHeight < 20) && !SpansRegular(count, cycles)) return false;
         if (EdgesOfWideComplexes(group, count)) return false;
+        if (AlternatingUntypicalPair(count, n_typ)) return false;
         return static_cast<long double>(CountQuietPairs(group, lead, count)) * 1.9 <= cycles;
     }
     return SomeWindowRegular(group, lead, count);

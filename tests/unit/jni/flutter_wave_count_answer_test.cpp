@@ -244,3 +244,41 @@ TEST_F(FlutterWaveCountAnswers, SinusRhythmIsNoFlutter) {
         AnswerWithLines(c);
     }
 }
+
+// Sinus tachycardias at 126 and 130 per minute whose inferior T waves are
+// inverted (-0.1 to -0.3 mV in II).  The atrial-wave search of aVF cut each
+// RR interval into two waves, the P wave and the fall from the J point into
+// the T wave, at about twice the heart rate (238 to 263 per minute), none of
+// them typical and their peaks a shorter and a longer interval apart: read
+// before as flutter 2:1 ("-Трепетание предсердий (правильная форма) с
+// проведением 2:1") or as a possible flutter beside the sinus rhythm.  No
+// flutter is read, the inverted T waves are, and the heart rate is the
+// drawn one.
+TEST_F(FlutterWaveCountAnswers, SinusTachycardiaWithInvertedInferiorTWavesIsNoFlutter) {
+    struct Case {
+        const char* name;
+        int sample_rate;
+        uint32_t seed;
+        double bpm, t_ii, t_i;
+    };
+    const Case cases[] = {
+        {"126 per minute, T -0.3 mV in II, 500 per second", 500, 11, 126, -0.30, 0.20},
+        {"126 per minute, T -0.2 mV in II, flat in I, 250 per second", 250, 13, 126, -0.20, 0.05},
+        {"126 per minute, T -0.2 mV in II, flat in I, 1000 per second", 1000, 13, 126, -0.20, 0.05},
+        {"130 per minute, T -0.2 mV in II, flat in I, 500 per second", 500, 12, 130, -0.20, 0.05},
+        {"130 per minute, T -0.1 mV in II, 250 per second", 250, 11, 130, -0.10, 0.20},
+        {"130 per minute, T -0.3 mV in II, 1000 per second", 1000, 13, 130, -0.30, 0.20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = SinusAt(c.seed, c.bpm);
+        o.sample_rate = c.sample_rate;
+        o.lead_ii.t = c.t_ii;
+        o.lead_i.t = c.t_i;
+        const ordered_json doc =
+            AnswerWithLines({c.name, o, AllLeads(), {"-Отрицательные зубцы Т  нижней обл."}, {"Трепетание"}});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        for (const long rate : NumbersOf(doc["mainParameters"]["heartRate"]["value"].get<std::string>(), '-'))
+            EXPECT_NEAR(rate, c.bpm, 2);
+    }
+}
