@@ -37,8 +37,17 @@
 // their distances from beat to beat whichever set begins first.  The pair
 // takes these positions only where that lengthens the shortest of the
 // intervals around it.
+//
+// In a group of four leads or fewer below 130 per minute the same two sets
+// move a beat by a whole set's distance at a normal interval: the late set
+// outnumbers the early one until the noise walks one late lead's onset
+// back to the complex's first deflection.  A beat whose consensus onset
+// stands off the peaks by more than 20 ms from where the group's beats
+// usually begin, its leads' main peaks where they usually stand, is placed
+// at that usual distance before its peaks (KeepOnsetsAtThePeaks).
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "analysis/beatpass/beat_pass.h"
@@ -58,9 +67,29 @@ constexpr int16_t kMinEndStretch = 86;
 // at 250 per second.
 constexpr int32_t kLongerLeadIn = 5;
 
+// A group of this many leads or fewer may see a wide complex begin in two
+// sets of leads of which the early one can outnumber the late one (see
+// KeepOnsetsAtThePeaks); more leads keep the consensus onset in one set.
+constexpr int kFewLeads = 4;
+
+// The median interval of the consensus onsets above which the beats are
+// placed again from their peaks, samples: slower than 130 per minute.  At
+// 130 per minute and faster the intervals of a rhythm of wide complexes
+// are read on their main peaks, and its onsets stay as the consensus
+// finds them for the stages that read the stretch before the complexes.
+constexpr int32_t kLongestFastRr = 115;
+
 // Two beats closer than this are no two ventricular complexes, 0.2 s at 250
 // per second.
 constexpr int32_t kShortestTwoBeats = 50;
+
+// The median of `values` (the later of the two middle ones of an even
+// count); `values` is reordered.
+int32_t Median(std::vector<int32_t>& values) {
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
 
 // Each lead's median lead-in (main peak less QRS onset) over the group's
 // beats, samples; -1 where the lead has no beat with both points, where
@@ -271,6 +300,66 @@ void SpreadClosePairs(int16_t group, int n, const LeadIns& typical, BeatPosition
     }
 }
 
+// Places again from the main peaks each beat whose consensus onset stands
+// off them by more than kLongerLeadIn from where the group's beats usually
+// begin.  In a group of a few leads that see a wide complex begin at two
+// distances from their main peaks (aVL at the complex's first deflection,
+// V5 and V6 at their R's steep rise some 70 ms later), the onset that agrees
+// best with the others is the late one while the late set outnumbers the
+// early one; once the noise walks the onset of one late lead back to the
+// first deflection, the early set wins and the beat moves some 70 ms
+// earlier: its intervals read 0.07 s short and long while the peaks keep
+// their time, a regular rhythm read as an arrhythmia (below 130 per
+// minute: kLongestFastRr).  A beat whose leads hold their main peaks where
+// they usually stand about the beat's peak-referred position
+// (PeakReferredPosition), half of the leads of a steady lead-in or more
+// within kLongerLeadIn, keeps the group's form, and stands where the
+// group's beats usually begin before the peaks (the median offset of the
+// consensus onsets from that position); a beat of another form keeps its
+// onset.
+void KeepOnsetsAtThePeaks(int16_t group, int n, const LeadIns& typical, BeatPositions& positions) {
+    const WorkArea& wa = WA();
+    const CandidateTables& t = wa.lead_complexes;
+    std::vector<int32_t> referred(static_cast<std::size_t>(n) + 1, 0);
+    std::vector<int32_t> offsets;
+    for (int c = 1; c <= n; ++c) {
+        referred[static_cast<std::size_t>(c)] = PeakReferredPosition(group, c, typical);
+        if (positions[c] > 0 && referred[static_cast<std::size_t>(c)] > 0)
+            offsets.push_back(positions[c] - referred[static_cast<std::size_t>(c)]);
+    }
+    std::vector<int32_t> intervals;
+    for (int c = 2; c <= n; ++c)
+        if (positions[c - 1] > 0 && positions[c] > positions[c - 1]) intervals.push_back(positions[c] - positions[c - 1]);
+    if (offsets.empty() || intervals.empty() || Median(intervals) <= kLongestFastRr) return;
+    const int32_t usual = Median(offsets);
+    // Each steady lead's usual place of its main peak from the beat's
+    // peak-referred position (kNoPlace: none).
+    constexpr int32_t kNoPlace = std::numeric_limits<int32_t>::min();
+    LeadIns place;
+    for (int s = 1; s <= wa.layout.ChannelsPerGroup; ++s) {
+        const int lead = LeadOfSlot(group, s);
+        std::vector<int32_t> places;
+        for (int c = 1; c <= n && typical[lead] >= 0; ++c)
+            if (t.LeadMainPeak[lead][c] > 0 && referred[static_cast<std::size_t>(c)] > 0)
+                places.push_back(t.LeadMainPeak[lead][c] - referred[static_cast<std::size_t>(c)]);
+        place[lead] = places.empty() ? kNoPlace : Median(places);
+    }
+    for (int c = 1; c <= n; ++c) {
+        const int32_t peak_referred = referred[static_cast<std::size_t>(c)];
+        if (positions[c] < 1 || peak_referred < 1) continue;
+        if (std::abs(positions[c] - peak_referred - usual) <= kLongerLeadIn) continue;
+        int steady = 0, in_place = 0;
+        for (int s = 1; s <= wa.layout.ChannelsPerGroup; ++s) {
+            const int lead = LeadOfSlot(group, s);
+            if (typical[lead] < 0 || place[lead] == kNoPlace) continue;
+            ++steady;
+            const int32_t peak = t.LeadMainPeak[lead][c];
+            if (peak > 0 && std::abs(peak - peak_referred - place[lead]) <= kLongerLeadIn) ++in_place;
+        }
+        if (in_place > 0 && 2 * in_place >= steady) positions[c] = peak_referred + usual;
+    }
+}
+
 }  // namespace
 
 void SetBeatPositionsAndIntervals(int16_t group) {
@@ -289,7 +378,10 @@ void SetBeatPositionsAndIntervals(int16_t group) {
     BeatPositions positions;
     for (int c = 1; c <= n; ++c)
         positions[c] = single ? SingleLeadPosition(leading, c, kind) : GroupPosition(group, c, typical);
-    if (!single) SpreadClosePairs(group, n, typical, positions);
+    if (!single) {
+        SpreadClosePairs(group, n, typical, positions);
+        if (wa.layout.ChannelsPerGroup <= kFewLeads) KeepOnsetsAtThePeaks(group, n, typical, positions);
+    }
 
     int32_t previous = kRecordEdgeMargin;
     int32_t position = 0;

@@ -197,13 +197,19 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, ReadsAsTwelveLeadsInLeadGroups) {
 // leads set every beat of the group apart and the recording was refused
 // with an empty answer, or, the beats kept, V5 and V6 were left without a
 // delineated cycle and the recording was refused for too few normal
-// complexes in V5.
+// complexes in V5.  Under a tremor the group of aVL, aVF, V5 and V6 sees
+// the complex begin in two sets of leads (aVL at its first deflection, V5
+// and V6 at their R's rise some 70 ms later): where the noise walked the
+// onset of V5 or V6 back to the first deflection, the beat was placed at
+// the early set's onset, its intervals read 0.07 s short and long, and the
+// regular rhythm read as a sinus arrhythmia.
 TEST_F(MuscleNoiseBundleBranchTachycardia, LeftBlockAtRestingRatesReadsAsTwelveLeadsInThreeGroups) {
     struct RateCase {
         const char* name;
         uint32_t heart;
         double bpm, pq, mv;
         int rate;
+        uint32_t muscle_seed = 11;
     };
     const RateCase cases[] = {
         {"60, PQ 0.16", 101, 60, 0.16, 0, 250},
@@ -212,12 +218,20 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LeftBlockAtRestingRatesReadsAsTwelveL
         {"100, PQ 0.24", 102, 100, 0.24, 0, 250},
         {"120, PQ 0.16", 102, 120, 0.16, 0, 250},
         {"60, PQ 0.24, 0.05 mV, 1000 per second", 101, 60, 0.24, 0.05, 1000},
+        // Read as a sinus arrhythmia: one beat in three to five placed at
+        // the early set's onset.
+        {"60, PQ 0.16, 0.1 mV", 101, 60, 0.16, 0.1, 250},
+        {"75, PQ 0.16, 0.05 mV, 500 per second", 101, 75, 0.16, 0.05, 500},
+        {"75, PQ 0.16, 0.1 mV, 500 per second, noise 5", 101, 75, 0.16, 0.1, 500, 5},
+        {"75, PQ 0.24, 0.1 mV, 500 per second, noise 5", 101, 75, 0.24, 0.1, 500, 5},
+        {"75, PQ 0.16, 0.1 mV, 1000 per second", 102, 75, 0.16, 0.1, 1000},
+        {"100, PQ 0.16, 0.1 mV", 101, 100, 0.16, 0.1, 250},
     };
     for (const RateCase& c : cases) {
         SCOPED_TRACE(c.name);
         SyntheticEcgOptions o = SinusThrough(Form::kLeftBlock, c.heart, c.bpm, c.pq);
         o.sample_rate = c.rate;
-        const NoisyDraw draw{c.name, o, c.mv > 0 ? LeadIUv(c.mv) : 0, kChestShare, 11};
+        const NoisyDraw draw{c.name, o, c.mv > 0 ? LeadIUv(c.mv) : 0, kChestShare, c.muscle_seed};
         const ordered_json twelve = AnswerUnderNoise(draw);
         const std::vector<std::string> twelve_lines = ConclusionLines(twelve);
         ExpectLines(twelve_lines, {"-Синусовый ритм", "-Полная блокада левой ножки пучка Гиса"}, {});
@@ -226,6 +240,76 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LeftBlockAtRestingRatesReadsAsTwelveL
         EXPECT_EQ(lines, twelve_lines) << Joined(lines);
         EXPECT_EQ(doc["commonRec"]["code"], twelve["commonRec"]["code"]);
         EXPECT_EQ(doc["decision"]["cito"], twelve["decision"]["cito"]);
+    }
+}
+
+// A left bundle-branch block at 140 per minute with a PQ of 0.24 s, its P
+// wave on the down-slope of the T wave before, under a tremor whose T-wave
+// departure from its lead vector outweighs that P wave (the hump upright in
+// II is the one left out of the T wave's lead vector).  Stored in two lead
+// groups of six the averaged stretch of the groups holds the same P wave,
+// and the answer is the twelve leads' under the same tremor.  In three
+// groups of four the P wave is found as well: the rhythm reads sinus with
+// its first-degree block and left bundle-branch block, not a wide-QRS
+// tachycardia (the answer adds a supraventricular extrasystole line the
+// twelve leads do not read).  Through two limb leads the P wave on the T
+// wave is not sought (its stretch is read over twelve leads): the rhythm
+// reads as a regular wide-complex tachycardia without a P wave of its own,
+// with or without the tremor.
+TEST_F(MuscleNoiseBundleBranchTachycardia, LongPqUnderTremorInLeadGroupsAndThroughTwoLeads) {
+    enum class Reading { kAsTwelveLeads, kSinusWithItsBlocks, kAsWithoutTremor };
+    struct StoredCase {
+        const char* name;
+        uint32_t heart;
+        double mv;
+        uint32_t muscle_seed;
+        LeadGroups groups;
+        std::vector<int> leads;  // 1 I .. 12 V6; empty: all twelve
+        Reading reading;
+    };
+    const StoredCase cases[] = {
+        {"0.05 mV, noise 23, heart 7, two groups of six", 7, 0.05, 23, LeadGroups::kTwoOfSix, {},
+         Reading::kAsTwelveLeads},
+        {"0.05 mV, noise 23, heart 102, two groups of six", 102, 0.05, 23, LeadGroups::kTwoOfSix, {},
+         Reading::kAsTwelveLeads},
+        {"0.05 mV, noise 23, heart 7, three groups of four", 7, 0.05, 23, LeadGroups::kThreeOfFour, {},
+         Reading::kSinusWithItsBlocks},
+        {"0.05 mV, noise 23, heart 102, three groups of four", 102, 0.05, 23, LeadGroups::kThreeOfFour, {},
+         Reading::kSinusWithItsBlocks},
+        {"0.1 mV, noise 5, heart 103, three groups of four", 103, 0.1, 5, LeadGroups::kThreeOfFour, {},
+         Reading::kSinusWithItsBlocks},
+        {"0.05 mV, noise 23, heart 7, I and II", 7, 0.05, 23, LeadGroups::kOne, {1, 2}, Reading::kAsWithoutTremor},
+        {"0.05 mV, noise 23, heart 7, II and III", 7, 0.05, 23, LeadGroups::kOne, {2, 3}, Reading::kAsWithoutTremor},
+        {"0.1 mV, noise 11, heart 7, I and II", 7, 0.1, 11, LeadGroups::kOne, {1, 2}, Reading::kAsWithoutTremor},
+        {"0.05 mV, noise 23, heart 102, II and III", 102, 0.05, 23, LeadGroups::kOne, {2, 3},
+         Reading::kAsWithoutTremor},
+        {"0.1 mV, noise 23, heart 27, I and II", 27, 0.1, 23, LeadGroups::kOne, {1, 2}, Reading::kAsWithoutTremor},
+    };
+    const std::vector<std::string> sinus_with_blocks = {
+        "-Синусовый ритм с ЧСС 140 уд/мин.", "-АВ-блокада I степени", "-Полная блокада левой ножки пучка Гиса"};
+    const std::string wide_qrs = "-Тахикардический ритм с широкими комплексами QRS";
+    for (const StoredCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NoisyDraw draw{c.name, SinusThrough(Form::kLeftBlock, c.heart, 140, 0.24), LeadIUv(c.mv), kChestShare,
+                             c.muscle_seed};
+        const ordered_json doc = AnswerUnderNoiseStoredAs(draw, draw.uv, c.groups, c.leads);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ASSERT_FALSE(lines.empty());
+        if (c.reading == Reading::kAsWithoutTremor) {
+            EXPECT_EQ(lines.front().rfind(wide_qrs, 0), 0u) << Joined(lines);
+            const ordered_json clean = AnswerUnderNoiseStoredAs(draw, 0, c.groups, c.leads);
+            EXPECT_EQ(lines, ConclusionLines(clean)) << Joined(lines);
+            EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]);
+            EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
+            continue;
+        }
+        ExpectLines(lines, sinus_with_blocks, {wide_qrs});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        if (c.reading == Reading::kAsTwelveLeads) {
+            const ordered_json twelve = AnswerUnderNoise(draw);
+            EXPECT_EQ(lines, ConclusionLines(twelve)) << Joined(lines);
+            EXPECT_EQ(doc["commonRec"]["code"], twelve["commonRec"]["code"]);
+        }
     }
 }
 }  // namespace bundle_branch_tremor
