@@ -826,7 +826,13 @@ bool PWaveAtOtherSummit(const CycleAverage& avg, const Stretch& x, const Stretch
 // later: its P wave must stand clear on both sides.  A hump whose apex
 // stands within the `searched` samples where a shorter stretch already
 // sought its apex was judged there: only one beyond them is taken.
-bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool typical_end, int searched = 0) {
+// `judged` is set where the stretch gave the T wave's lead vector and its
+// humps were judged: a short stretch whose earlier half is the P wave
+// alone (a P wave on the summit of the T wave, the complex before ending
+// under the P wave's rise) leaves no T wave once that hump is left out,
+// and judges none of its humps.
+bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool typical_end, bool& judged,
+                    int searched = 0) {
     WorkArea& wa = WA();
     // One group's leads share their QRS onsets; more groups meet where the
     // T wave keeps one lead vector across them.
@@ -842,6 +848,7 @@ bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool
     if (v0.empty()) return false;
     const std::vector<double> v = TWaveVector(x, k_max, HumpLeftOutOfTWave(Residue(x, v0, k_max), k_max));
     if (v.empty()) return false;
+    judged = true;
     const Stretch y = Residue(x, v, k_max);
     // The residue largest within kApexInside of the stretch's earlier end
     // is the tail of the complex before, whose lead vector is not the T
@@ -1149,7 +1156,7 @@ bool PWaveInAveragedStretches() {
     const bool tremor = TremorBetweenWideBeats();
     std::optional<PWaveCutByStretch> before, cut;
     if (tremor) before.emplace(PWaveCutByStretch{wa.meas.Measurements, wa.pwave, 0});
-    int shortest = 0;  // the stretch already searched
+    int shortest = 0;  // the stretch whose humps were judged
     for (const int width_divisor : {0, 2, 4}) {
         std::vector<std::vector<int>> cycles(static_cast<std::size_t>(wa.layout.GroupCount) + 1);
         int k_max = 0;
@@ -1160,19 +1167,23 @@ bool PWaveInAveragedStretches() {
             k_max = g == 1 ? stretch : std::min(k_max, stretch);
         }
         if (!regular || k_max <= shortest) continue;
-        shortest = k_max;
-        if (PWaveInStretch(cycles, k_max, width_divisor > 0)) {
+        bool judged = false;
+        if (PWaveInStretch(cycles, k_max, width_divisor > 0, judged)) {
             if (before && width_divisor < 4 && OnsetAtStretchEnd(k_max)) {
                 // The longer stretch is read from the measurements as they
                 // stood before this P wave was set.
                 cut.emplace(PWaveCutByStretch{wa.meas.Measurements, wa.pwave, k_max});
                 wa.meas.Measurements = before->measurements;
                 wa.pwave = before->pwave;
+                shortest = k_max;
                 continue;
             }
             KeepNoStElevationUnderP(k_max);
             return true;
         }
+        // A stretch that judged no hump leaves its apexes to the longer
+        // stretches.
+        if (judged) shortest = k_max;
     }
     if (cut) {
         wa.meas.Measurements = cut->measurements;
@@ -1195,7 +1206,8 @@ bool PWaveInAveragedStretches() {
             return false;
         k_max = g == 1 ? stretch : std::min(k_max, stretch);
     }
-    if (k_max <= shortest || !PWaveInStretch(cycles, k_max, true, shortest - kApexInside)) return false;
+    bool judged = false;
+    if (k_max <= shortest || !PWaveInStretch(cycles, k_max, true, judged, shortest - kApexInside)) return false;
     KeepNoStElevationUnderP(k_max);
     return true;
 }

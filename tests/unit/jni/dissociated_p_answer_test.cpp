@@ -1280,3 +1280,52 @@ TEST_F(DissociatedPAnswer, LeftBundleBranchBlockWithAShortPqIsNoPreexcitation) {
         ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
     }
 }
+
+// A sinus tachycardia at 150 per minute through a complete left
+// bundle-branch block, drawn without noise, every P wave conducted at one
+// PQ of 0.16-0.20 s: each P wave stands on the summit of the T wave
+// before, and the complex before ends under its rise.  Averaged over the
+// cycles, the stretch from the complexes' fused ends to the next QRS is
+// short and its earlier half is the P wave alone: with that hump left out
+// no T wave remains to clear the stretch of, and none of its humps is
+// judged there.  The stretch from the complexes' earliest lead ends, which
+// holds the T wave too, shows the P wave upright in II and aVF: the sinus
+// rhythm with its block at the drawn PQ, never the wide-QRS tachycardia,
+// not urgent.  Ventricular tachycardias at 150 per minute keep their
+// reading: the left bundle-branch form with dissociated P waves at 0.6 of
+// its rate, and retrograde P waves at one RP of 0.16 s.
+TEST_F(DissociatedPAnswer, PWaveOnTheTWaveSummitAt150PerMinuteGivesTheSinusRhythmAndItsPq) {
+    const std::string kLbbb = "-Полная блокада левой ножки пучка Гиса";
+    struct Draw {
+        double pq_s;
+        int rate;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{0.16, 250, 600}, {0.16, 500, 700}, {0.16, 1000, 600}, {0.18, 250, 700},
+                          {0.14, 250, 700}, {0.15, 500, 600}, {0.18, 1000, 600}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = LeftBundleBranchBlock(d.seed);
+        o.noise_uv = 0.0;
+        o.sample_rate = d.rate;
+        o.heart_rate_bpm = 150;
+        o.pq_s = d.pq_s;
+        const std::string name = RateAndPqName(150, d.pq_s, d.rate, d.seed);
+        const LinesCase c = {name.c_str(), o, AllLeads(), {"-Синусовый ритм с ЧСС ", kLbbb},
+                             {"широкими комплексами", "WPW", kUndetermined}};
+        SCOPED_TRACE(c.name);
+        ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
+        EXPECT_NEAR(WA().meas.Measurements.Values[0][tpar::ecg_field::kPq], d.pq_s, 0.03);
+    }
+    std::vector<std::string> none = {"Синусов", "предсерд", "WPW", kUndetermined};
+    none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
+    const LinesCase controls[] = {
+        {"left bundle-branch form, P waves at 0.60 of the rate, 150 per minute",
+         LeftBundleFormVentricularTachycardia(150, 90, 250), AllLeads(), {kWide}, none, "7"},
+        {"retrograde P waves, RP 0.16 s, 150 per minute", RetrogradeConductedTachycardia(43, 250, 150, 0.16),
+         AllLeads(), {kWide}, none, "7"},
+    };
+    for (const LinesCase& c : controls) {
+        SCOPED_TRACE(c.name);
+        ExpectLevel(AnswerWithLines(c), c.level);
+    }
+}
