@@ -386,11 +386,14 @@ bool ComplexTurns(int16_t group, int32_t span) {
 // The shares of the fused widths that show a wide complex: the share wide
 // (0.12 s or more) and the share close to the median, each as n in d (none
 // asked where n is 0), and the lower edge of the close band, a part of the
-// median (m * p / q); the upper edge is a half above the median.
+// median (m * p / q); the upper edge is a half above the median.  With
+// `counted_from`, a width counts towards the share wide from that many
+// samples where the width the median must reach is larger.
 struct WidthShares {
     int wide_n, wide_d;
     int close_n, close_d;
     int low_p, low_q;
+    int32_t counted_from = 0;
 };
 
 // One complex: nine in ten wide, three in four from a fifth below the
@@ -411,6 +414,15 @@ constexpr WidthShares kOneComplexWidths{9, 10, 3, 4, 4, 5};
 // and where it repeats (a sinus tachycardia at 190 per minute, P waves
 // fused onto some of its complexes) its widths are those of one complex.
 constexpr WidthShares kTurningComplexWidths{3, 4, 0, 1, 2, 3};
+// The same complex where the T wave of each complex runs into the next one
+// (EndsReachTheNextOnset): three in four 0.10 s wide (kCutShortWideQrs) or
+// more, the median still 0.12 s or more.  At 280 and 300 per minute the end
+// walk of a fifth to a half of the beats crosses the T wave to the next
+// onset, and the beats whose walks stop at the complex itself measure it,
+// at the forms of the turn whose edges stand near the baseline, 0.10 to
+// 0.12 s: one beat in eight to one in two (a quarter as a rule) there,
+// under one in six below 0.10 s.
+constexpr WidthShares kTurningComplexWidthsAcrossTheTWave{3, 4, 0, 1, 2, 3, kCutShortWideQrs};
 // The same complex in a group of at most kFewLeadsOfATurningComplex
 // recorded leads (I, II, III and aVR; I and II; II and V1; V1 and V5):
 // half wide (and so the median).  The complex's edges stay near the
@@ -464,6 +476,26 @@ bool EndTakesNextOnset(int16_t group, int16_t c) {
            b.FusedQrsEnd[group][c] + kOnsetPastPreviousEnd >= b.FusedQrsOnset[group][c] + b.CycleRrIntervals[group][c];
 }
 
+// The T wave of each complex runs into the next one: a fifth of the
+// group's measured beats or more have a fused end at or past the QRS onset
+// that follows one RR later, the end walk having crossed the T wave.  A
+// polymorphic tachycardia at 280 and 300 per minute shows it in a fifth to
+// a half of its beats as a rule, one at 240 per minute in under a tenth;
+// a turning complex at steady intervals whose widths spread up to one RR,
+// in its few longest beats.
+bool EndsReachTheNextOnset(int16_t group) {
+    const BeatPassTables& b = WA().beatpass;
+    int32_t measured = 0, reaching = 0;
+    for (int16_t c = 1; c <= WA().cycles.CycleCount[group]; ++c) {
+        if (!Measured(group, c)) continue;
+        ++measured;
+        const int32_t rr = c < WA().cycles.CycleCount[group] ? b.CycleRrIntervals[group][c] : 0;
+        if (rr > 0 && b.FusedQrsEnd[group][c] >= b.FusedQrsOnset[group][c] + rr) ++reaching;
+    }
+    // A fifth or more: 5 * reaching >= measured.
+    return measured > 0 && 5 * reaching >= measured;
+}
+
 // The beats of the group a width can be measured on: all but those left
 // without a fused onset right after a measured beat whose fused end reaches
 // within kOnsetPastPreviousEnd of the QRS onset that follows it one RR
@@ -482,7 +514,8 @@ int32_t MeasurableBeats(int16_t group) {
 
 // The share tests of WidthsOfWideComplex over the measured beats `beats`
 // of the group: the median width `wide_from` (0.12 s) or more, and the
-// shares `shares` wide (`wide_from` or more) and close to the median.
+// shares `shares` wide (`wide_from` or more, or their `counted_from`) and
+// close to the median.
 bool WidthSharesOfWideComplex(int16_t group, const std::vector<int16_t>& beats, const WidthShares& shares,
                               int32_t wide_from) {
     const BeatPassTables& b = WA().beatpass;
@@ -490,8 +523,9 @@ bool WidthSharesOfWideComplex(int16_t group, const std::vector<int16_t>& beats, 
     for (const int16_t c : beats) widths.push_back(b.FusedQrsEnd[group][c] - b.FusedQrsOnset[group][c]);
     if (widths.empty()) return false;
     const auto n = static_cast<std::ptrdiff_t>(widths.size());
+    const int32_t counted_from = shares.counted_from > 0 ? std::min(shares.counted_from, wide_from) : wide_from;
     const auto wide =
-        std::count_if(widths.begin(), widths.end(), [wide_from](int32_t w) { return w >= wide_from; });
+        std::count_if(widths.begin(), widths.end(), [counted_from](int32_t w) { return w >= counted_from; });
     if (shares.wide_d * wide < shares.wide_n * n) return false;
     std::sort(widths.begin(), widths.end());
     const int32_t median = widths[widths.size() / 2];
@@ -712,9 +746,10 @@ bool GroupIsFastAndWide(int16_t group) {
         return true;
     if (!turns || !ComplexTurns(group, median_rr)) return false;
     if (ComplexRepeats(group)) return WidthsOfWideComplex(group, kOneComplexWidths);
-    return WidthsOfWideComplex(group, RecordedChannelsPerGroup() <= kFewLeadsOfATurningComplex
-                                          ? kTurningComplexWidthsInFewLeads
-                                          : kTurningComplexWidths);
+    if (RecordedChannelsPerGroup() <= kFewLeadsOfATurningComplex)
+        return WidthsOfWideComplex(group, kTurningComplexWidthsInFewLeads);
+    return WidthsOfWideComplex(group, EndsReachTheNextOnset(group) ? kTurningComplexWidthsAcrossTheTWave
+                                                                    : kTurningComplexWidths);
 }
 
 // One complex repeating at 130 per minute or more whose widths are those of

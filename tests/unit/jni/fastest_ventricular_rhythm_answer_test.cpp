@@ -1077,6 +1077,27 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaWhoseEndsTakeTheNex
     ExpectPolymorphicTachycardiaRead(cases);
 }
 
+// A polymorphic ventricular tachycardia at 280 and 300 per minute turning
+// once in 8, 10 or 12 beats, at every sample rate.  The end walk of many
+// beats crosses the T wave to the next complex's onset, and the beats
+// whose walks stop at the complex itself measure it 0.10 to 0.12 s at the
+// forms of the turn whose edges stand near the baseline, a quarter of the
+// widths and more: fewer than three in four were 0.12 s wide, no fast-wide
+// mark was set, and such draws were refused ("Мало нормальных комплексов",
+// "Трудно разобраться с отв.AVF / V2") or read as atrial fibrillation
+// ("-Фибрилляция предсердий (тахисистолическая форма) с ЧСС 109 - 194 -
+// 288 уд/мин.").  Where the ends of a fifth of the beats or more reach the
+// next onset, three in four of the widths 0.10 s or more and their median
+// 0.12 s or more, the turning complex carries the mark; the rhythm reads
+// the wide-QRS tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaAt300MeasuredShortAtItsTurnReadsTheWideQrsLine) {
+    const PolymorphicCase cases[] = {{250, 8, 1, 300},   {250, 10, 1, 300},  {250, 12, 3, 300},
+                                     {500, 8, 2, 300},   {500, 10, 2, 300},  {500, 12, 6, 300},
+                                     {1000, 8, 3, 300},  {1000, 10, 4, 300}, {1000, 12, 1, 300},
+                                     {250, 10, 2, 280},  {500, 8, 7, 280},   {1000, 12, 3, 280}};
+    ExpectPolymorphicTachycardiaRead(cases);
+}
+
 // A sinus tachycardia at 190 per minute whose complexes, stretched to
 // about 0.12 s, repeat from beat to beat, and whose widths, P waves fused
 // onto some complexes, spread as a turning complex's may: each beat

@@ -255,7 +255,10 @@ TEST(MarkFastWideRhythm, WidthsOfEndsRunOverTheTWave) {
 // it comes to a form whose edges stand near the baseline of every lead and
 // measures short.  Widths of one beat in three short, or a median short,
 // are not marked; nor is one complex repeating with one beat in five short
-// (its widths keep the test of nine in ten).
+// (its widths keep the test of nine in ten).  Where the ends of a fifth of
+// the beats or more reach the next onset (the T wave running into the next
+// complex), three in four 0.10 s or more and the median 0.12 s or more
+// mark it: one beat in three at 0.11 s is marked there, at 0.09 s not.
 TEST(MarkFastWideRhythm, TurningComplexWidths) {
     const auto turning = [] {
         std::vector<std::vector<int16_t>> out;
@@ -277,6 +280,13 @@ TEST(MarkFastWideRhythm, TurningComplexWidths) {
         for (int c = 1; c <= kBeats; ++c) w.push_back(c % every == 0 ? short_width : 32 + (7 * c) % 30);
         return w;
     };
+    // Beat c (from 1) `short_width` wide after every multiple of 3, `reach`
+    // wide after the next beat (a third of the beats), 40 samples else.
+    const auto thirds = [](int32_t short_width, int32_t reach) {
+        std::vector<int32_t> w;
+        for (int c = 1; c <= kBeats; ++c) w.push_back(c % 3 == 0 ? short_width : c % 3 == 1 ? reach : 40);
+        return w;
+    };
     struct Case {
         const char* name;
         bool turns;
@@ -284,6 +294,9 @@ TEST(MarkFastWideRhythm, TurningComplexWidths) {
         bool marked;
     };
     const Case cases[] = {
+        {"turning, one beat in three at 0.11 s, a third reaching the next onset", true, thirds(28, kFastRr), true},
+        {"turning, one beat in three at 0.09 s, a third reaching the next onset", true, thirds(22, kFastRr), false},
+        {"turning, one beat in three at 0.11 s, a third ending short of it", true, thirds(28, kFastRr - 4), false},
         {"turning, one beat in five at 0.11 s", true, spread(5, 28), true},
         {"turning, one beat in four at 0.10 s", true, spread(4, 26), true},
         {"turning, one beat in three at 0.11 s", true, spread(3, 28), false},
