@@ -37,6 +37,10 @@ constexpr int kLeastLedPauses = 3;
 constexpr double kPauseBeatPqSpread = 0.03;
 // An upright P wave: its positive phase more than twice the negative one.
 constexpr float kUprightPShare = 2.0f;
+// Samples (some 0.05 s, half the span over which a wave found is judged the T
+// wave's) by which a P wave's onset stands before that wave's to be
+// another wave.
+constexpr int kSameWaveReach = 13;
 
 // Visits the leads of all groups in slot order.
 template <typename Visit>
@@ -435,6 +439,25 @@ void AveragePqOfLeads(const PqLeadMarks& marks) {
     if (pw.wespq > 0.0f) pw.dpq0 = pw.dpq0 / pw.wespq;
 }
 
+// The cycles' P wave, its onset `t_wave_pq` seconds before the QRS, was
+// the T wave of the complex before: a P wave standing on that T wave at a
+// long PQ (a sinus tachycardia at 150 per minute through a left
+// bundle-branch block, PQ 0.24-0.28 s, whose cycles read the T wave's
+// down-slope at 0.10 s) is sought in the averaged stretch as where the
+// cycles showed none.  The hump the stretch shows with its onset less than
+// kSameWaveReach samples before that onset, or after it, is the same T wave
+// found again: the PQ stays cleared and the leads keep their measurements.
+void FindPWaveBeforeTWaveTakenForIt(float t_wave_pq) {
+    WorkArea& wa = WA();
+    const Tpar measurements = wa.meas.Measurements;
+    const PWaveState pwave = wa.pwave;
+    FindPWaveOnTWave();
+    const double p_pq = wa.pwave.dpq0;
+    if (!(p_pq > 0.0) || 250.0 * (p_pq - static_cast<double>(t_wave_pq)) >= kSameWaveReach) return;
+    wa.meas.Measurements = measurements;
+    wa.pwave = pwave;
+}
+
 bool RejectPqTooLongForRr() {
     WorkArea& wa = WA();
     PWaveState& pw = wa.pwave;
@@ -475,7 +498,13 @@ void An_pq() {
         FindPWaveOnInferiorlyInvertedTWave();
         return;
     }
-    if (!dissociated && ClearPqOfTWaveTakenForPWave()) return;
+    if (!dissociated) {
+        const float t_wave_pq = WA().pwave.dpq0;
+        if (ClearPqOfTWaveTakenForPWave()) {
+            FindPWaveBeforeTWaveTakenForIt(t_wave_pq);
+            return;
+        }
+    }
     FindPWaveOnTWave();
     if (WA().pwave.dpq0 == 0.0f) EstimateFromTpHumps();
     if (WA().pwave.dpq0 == 0.0f) EstimateFromRepresentativeValuesUnderNoise();

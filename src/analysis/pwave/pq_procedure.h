@@ -20,7 +20,9 @@
 //     inverted in the inferior leads, the P wave standing on it before each
 //     QRS: FindPWaveOnInferiorlyInvertedTWave);
 //   - under the fast-wide mark, no PQ where the P wave found is the T wave
-//     of the complex before (ClearPqOfTWaveTakenForPWave);
+//     of the complex before (ClearPqOfTWaveTakenForPWave), the P wave then
+//     sought on that T wave as where none was found, one standing apart
+//     from the wave cleared (FindPWaveBeforeTWaveTakenForIt);
 //   - with no PQ left, or one whose P wave II does not show upright, in a
 //     regular wide-complex rhythm at 100 per minute or more (any at 130
 //     to 180 per minute whose II shows no P phase), the P wave
@@ -72,6 +74,12 @@ bool RejectPqTooLongForRr();
 // wave), or a third of the intervals but not half are regular, it is taken
 // from each complex's median end and read so.  True when it cleared dpq0.
 bool ClearPqOfTWaveTakenForPWave();
+// After ClearPqOfTWaveTakenForPWave cleared a PQ of `t_wave_pq` seconds:
+// FindPWaveOnTWave, its P wave kept only where its onset stands 13 samples
+// or more before the onset of the wave cleared (an earlier wave, not the
+// same T wave found again); otherwise the PQ stays cleared and the
+// measurements and P-wave state as they were.
+void FindPWaveBeforeTWaveTakenForIt(float t_wave_pq);
 // A rhythm of wide complexes (median fused width 0.12 s or more) whose mean
 // RR is at most `longest_mean_rr` samples in every group.
 bool WideComplexesUpToMeanRr(int16_t longest_mean_rr);

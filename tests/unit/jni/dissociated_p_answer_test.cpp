@@ -1329,3 +1329,54 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveSummitAt150PerMinuteGivesTheSinusRhyth
         ExpectLevel(AnswerWithLines(c), c.level);
     }
 }
+
+// A sinus tachycardia at 150 per minute through a complete left
+// bundle-branch block, drawn without noise, every P wave conducted at one
+// PQ of 0.24 or 0.28 s, at 250 and 500 samples per second: each P wave
+// stands on the T wave before, and the single cycles read the T wave's
+// down-slope at some 0.10 s for the P wave.  That wave is the T wave's own
+// lead vector and its PQ is cleared; the averaged stretch before the QRS
+// then shows the P wave well before it, upright in II, at a PQ of 0.22 s
+// (drawn 0.24 s) or 0.26 s (drawn 0.28 s).  Each reads the sinus rhythm
+// with its block and the first-degree AV block, never the wide-QRS
+// tachycardia, not urgent.  Ventricular tachycardias keep their reading:
+// one with early T waves at 130 per minute whose cycles' wave is its T
+// wave at 0.18 s, where the stretch shows that same wave again, the left
+// bundle-branch form at 150 per minute with dissociated P waves at 0.6 of
+// its rate, and retrograde P waves at one RP of 0.20 s.
+TEST_F(DissociatedPAnswer, SinusTachycardiaWhoseTWaveTheCyclesTakeForThePWaveIsSinusWithItsAvBlock) {
+    const std::string kLbbb = "-Полная блокада левой ножки пучка Гиса";
+    struct Draw {
+        double pq_s;
+        int rate;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{0.24, 250, 600}, {0.24, 250, 701}, {0.24, 500, 600}, {0.28, 250, 600}, {0.28, 250, 701}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = LeftBundleBranchBlock(d.seed);
+        o.noise_uv = 0.0;
+        o.sample_rate = d.rate;
+        o.heart_rate_bpm = 150;
+        o.pq_s = d.pq_s;
+        const std::string name = RateAndPqName(150, d.pq_s, d.rate, d.seed);
+        const LinesCase c = {name.c_str(), o, AllLeads(), {"-Синусовый ритм с ЧСС ", kLbbb, "АВ-блокада I степени"},
+                             {"широкими комплексами", "WPW", kUndetermined}};
+        SCOPED_TRACE(c.name);
+        ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
+        EXPECT_NEAR(WA().meas.Measurements.Values[0][tpar::ecg_field::kPq], d.pq_s - 0.02, 0.015);
+    }
+    std::vector<std::string> none = {"Синусов", "предсерд", "WPW", kUndetermined};
+    none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
+    const LinesCase controls[] = {
+        {"early T waves, P waves at 0.60 of the rate, 130 per minute",
+         DissociatedVentricularTachycardiaWithEarlyT(130, 78, 500, 0.3), AllLeads(), {kWide}, none, "7"},
+        {"left bundle-branch form, P waves at 0.60 of the rate, 150 per minute",
+         LeftBundleFormVentricularTachycardia(150, 90, 500), AllLeads(), {kWide}, none, "7"},
+        {"retrograde P waves, RP 0.20 s, 150 per minute", RetrogradeConductedTachycardia(101, 250, 150, 0.20),
+         AllLeads(), {kWide}, none, "7"},
+    };
+    for (const LinesCase& c : controls) {
+        SCOPED_TRACE(c.name);
+        ExpectLevel(AnswerWithLines(c), c.level);
+    }
+}
