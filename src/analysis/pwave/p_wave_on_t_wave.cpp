@@ -100,7 +100,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "analysis/least_squares.h"
@@ -1154,8 +1154,9 @@ bool PWaveInAveragedStretches() {
     // P waves, the one kept aside only where none is.
     if (PWaveRisingUnderComplexBefore()) return true;
     const bool tremor = TremorBetweenWideBeats();
-    std::optional<PWaveCutByStretch> before, cut;
-    if (tremor) before.emplace(PWaveCutByStretch{wa.meas.Measurements, wa.pwave, 0});
+    // The saved states are some 28 KB each: they are kept off the stack.
+    std::unique_ptr<PWaveCutByStretch> before, cut;
+    if (tremor) before = std::make_unique<PWaveCutByStretch>(PWaveCutByStretch{wa.meas.Measurements, wa.pwave, 0});
     int shortest = 0;  // the stretch whose humps were judged
     for (const int width_divisor : {0, 2, 4}) {
         std::vector<std::vector<int>> cycles(static_cast<std::size_t>(wa.layout.GroupCount) + 1);
@@ -1172,7 +1173,7 @@ bool PWaveInAveragedStretches() {
             if (before && width_divisor < 4 && OnsetAtStretchEnd(k_max)) {
                 // The longer stretch is read from the measurements as they
                 // stood before this P wave was set.
-                cut.emplace(PWaveCutByStretch{wa.meas.Measurements, wa.pwave, k_max});
+                cut = std::make_unique<PWaveCutByStretch>(PWaveCutByStretch{wa.meas.Measurements, wa.pwave, k_max});
                 wa.meas.Measurements = before->measurements;
                 wa.pwave = before->pwave;
                 shortest = k_max;

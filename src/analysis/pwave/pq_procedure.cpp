@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "analysis/analysis_refusal.h"
@@ -449,13 +450,14 @@ void AveragePqOfLeads(const PqLeadMarks& marks) {
 // found again: the PQ stays cleared and the leads keep their measurements.
 void FindPWaveBeforeTWaveTakenForIt(float t_wave_pq) {
     WorkArea& wa = WA();
-    const Tpar measurements = wa.meas.Measurements;
-    const PWaveState pwave = wa.pwave;
+    // The P-wave state is some 25 KB: it is saved off the stack.
+    const auto measurements = std::make_unique<Tpar>(wa.meas.Measurements);
+    const auto pwave = std::make_unique<PWaveState>(wa.pwave);
     FindPWaveOnTWave();
     const double p_pq = wa.pwave.dpq0;
     if (!(p_pq > 0.0) || 250.0 * (p_pq - static_cast<double>(t_wave_pq)) >= kSameWaveReach) return;
-    wa.meas.Measurements = measurements;
-    wa.pwave = pwave;
+    wa.meas.Measurements = *measurements;
+    wa.pwave = *pwave;
 }
 
 bool RejectPqTooLongForRr() {
