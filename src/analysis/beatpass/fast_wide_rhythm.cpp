@@ -157,8 +157,9 @@ bool ComplexRepeats(int16_t group) {
 // QRS onset), against the same stretch from `base` (the earlier beat's)
 // moved by up to half an RR either way, each lead less its mean over the
 // stretch; the largest cosine of the two stretches as one vector (-1 where
-// a stretch leaves the record or holds a blanked sample).  On a wave without an isoelectric line (a
-// ventricular flutter, the fastest tachycardias) the fused onset lands
+// a stretch leaves the record or holds a blanked sample).  On a wave
+// without an isoelectric line (a ventricular flutter, the fastest
+// tachycardias) the fused onset lands
 // anywhere along the wave, up to half a cycle from where it landed in the
 // beat before; within a quarter of an RR such a pair matched its waves at
 // a cosine of 0.3 to 0.65 only.

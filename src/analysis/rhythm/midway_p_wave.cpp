@@ -291,17 +291,12 @@ MidwayPWaveFit FitMidwayPWave(int g) {
     // The conducted P wave's lead vector and its form along it.
     std::vector<Window> levelled(slots);
     std::vector<double> p(slots, 0.0);
-    double norm = 0.0;
     for (std::size_t s = 0; s < slots; ++s) {
         levelled[s] = LevelledWindow(avg.conducted[s]);
         for (int k = kBefore; k < kBefore + kPBody; ++k) p[s] += levelled[s][static_cast<std::size_t>(k)] / kPBody;
-        norm += p[s] * p[s];
     }
-    if (apart_from_t) {
-        LeaveOut(p, avg.t_vectors);
-        norm = Dot(p, p);
-    }
-    norm = std::sqrt(norm);
+    if (apart_from_t) LeaveOut(p, avg.t_vectors);
+    const double norm = std::sqrt(Dot(p, p));
     if (!(norm > 0.0)) return fit;
     Window form{}, midway{};
     for (std::size_t s = 0; s < slots; ++s)
@@ -331,12 +326,7 @@ MidwayPWaveFit FitMidwayPWave(int g) {
         LeaveOut(ch, avg.t_vectors);
         LeaveOut(mh, avg.t_vectors);
     }
-    double dot = 0.0, cn = 0.0, mn = 0.0;
-    for (std::size_t s = 0; s < slots; ++s) {
-        dot += ch[s] * mh[s];
-        cn += ch[s] * ch[s];
-        mn += mh[s] * mh[s];
-    }
+    const double dot = Dot(ch, mh), cn = Dot(ch, ch), mn = Dot(mh, mh);
     fit.cycles = static_cast<int>(avg.cycles.size());
     fit.ratio = b[kTerms - 1];
     fit.contrast = se > 0.0 ? b[kTerms - 1] / se : 0.0;

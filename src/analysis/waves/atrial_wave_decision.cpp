@@ -327,6 +327,10 @@ bool EdgesOfWideComplexes(int16_t group, int32_t count) {
     return 2 * clear < cycles;
 }
 
+// The mean step between successive peak intervals, a share of the typical
+// interval, above which waves at two a beat alternate.
+constexpr double kAlternationShare = 0.08;
+
 // Waves at two a beat of which none is typical and whose peak intervals
 // alternate.  In a sinus tachycardia whose T waves are inverted the wave
 // search cuts each RR interval into two waves: the P wave, rising from the
@@ -337,9 +341,9 @@ bool EdgesOfWideComplexes(int16_t group, int32_t count) {
 // the other the other way round, so that each matches the typical wave only
 // in part and none is typical, and their peaks alternate a shorter and a
 // longer interval (the P wave to the J point, the J point to the next P
-// wave).  A flutter's waves follow one another at one interval.
-inline constexpr double kAlternationShare = 0.08;  // of the typical interval
-
+// wave).  A flutter's waves follow one another at one interval: the mean
+// step between successive peak intervals stays within kAlternationShare of
+// the typical interval.
 bool AlternatingUntypicalPair(int32_t count, int32_t typical) {
     const WorkArea& wa = WA();
     const AtrialWaveLists& w = wa.atrial_lists;

@@ -364,7 +364,9 @@ TEST_F(MuscleNoiseAnswer, LeftBundleFormVentricularTachycardiaUnderLightMuscleNo
         EXPECT_EQ(clean["decision"]["cito"], "true");
         const ordered_json doc = AnswerUnderNoise(NoisyDraw{name.c_str(), o, LeadIUv(c.mv), 0.6, c.muscle_seed});
         const std::vector<std::string> lines = ConclusionLines(doc);
-        if (c.mv <= 0.1) EXPECT_EQ(lines, clean_lines) << Joined(lines);
+        if (c.mv <= 0.1) {
+            EXPECT_EQ(lines, clean_lines) << Joined(lines);
+        }
         EXPECT_TRUE(!lines.empty() && lines.front().rfind(wide, 0) == 0) << Joined(lines);
         EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
         EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]) << Joined(lines);
