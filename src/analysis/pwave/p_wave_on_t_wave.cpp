@@ -142,6 +142,13 @@ constexpr float kLeastPhaseMm = 0.3f;      // mm: the smallest P phase a lead's 
 constexpr double kTallestPMm = 5.0;        // mm: 0.5 mV, above the tallest P wave of right-atrial overload
 constexpr int kCycleParts = 4;             // the odd and the even cycles, the earlier and the later half
 constexpr int kQuarters = 4;               // quarters of the recording averaged apart
+// The cycles of every third and of every fifth complex, each set from each
+// of its complexes, averaged apart: P waves of an atrial rhythm at one or two
+// thirds of the complexes' rate, or at one to four fifths of it, repeat over
+// that many complexes, and every set of one place in that run holds them
+// at one place before its QRS.
+constexpr std::array<int, 2> kEveryNthCycle = {3, 5};
+constexpr int kEveryNthParts = kEveryNthCycle[0] + kEveryNthCycle[1];  // the sets of kEveryNthCycle together
 constexpr int kFewestPartCycles = 3;       // cycles of each group a part holds to be judged
 constexpr double kPartSpread = 0.25;       // share of the whole average's P wave a part may differ by
 constexpr int kOnsetAtTEnd = 6;            // samples a cycle's P onset may follow the T end before it
@@ -592,11 +599,14 @@ bool PWaveAtApex(const CycleAverage& avg, const Stretch& x, const Stretch& y, in
 
 // The cycles of each lead group in the parts averaged apart: the odd and
 // the even cycles, those of the earlier and the later half of the
-// recording, and with `quarters` those of each quarter of it.
+// recording, and with `quarters` those of each quarter of it and those of
+// every third and every fifth cycle (kEveryNthCycle, by cycle number, so
+// that a cycle left out keeps the others in step).
 std::vector<std::vector<std::vector<int>>> CycleParts(const std::vector<std::vector<int>>& cycles, bool quarters) {
     const int groups = WA().layout.GroupCount;
     std::vector<std::vector<std::vector<int>>> parts(
-        kCycleParts + (quarters ? kQuarters : 0), std::vector<std::vector<int>>(static_cast<std::size_t>(groups) + 1));
+        kCycleParts + (quarters ? kQuarters + kEveryNthParts : 0),
+        std::vector<std::vector<int>>(static_cast<std::size_t>(groups) + 1));
     for (int g = 1; g <= groups; ++g) {
         const auto& own = cycles[static_cast<std::size_t>(g)];
         const std::size_t n = own.size();
@@ -605,7 +615,13 @@ std::vector<std::vector<std::vector<int>>> CycleParts(const std::vector<std::vec
             const std::size_t gi = static_cast<std::size_t>(g);
             parts[c % 2 == 1 ? 0 : 1][gi].push_back(c);
             parts[2 * i < n ? 2 : 3][gi].push_back(c);
-            if (quarters) parts[kCycleParts + kQuarters * i / n][gi].push_back(c);
+            if (!quarters) continue;
+            parts[kCycleParts + kQuarters * i / n][gi].push_back(c);
+            int first = kCycleParts + kQuarters;
+            for (const int every : kEveryNthCycle) {
+                parts[static_cast<std::size_t>(first + c % every)][gi].push_back(c);
+                first += every;
+            }
         }
     }
     return parts;
@@ -623,8 +639,15 @@ std::vector<std::vector<std::vector<int>>> CycleParts(const std::vector<std::vec
 // recording holds P waves spread over much the same stretch of the cycle:
 // the halves differ little, yet the quarters, each a narrower band of the
 // drift, show the P wave at one side of the hump or the other, or none.
-// The quarters are judged only without a tremor between the beats: the
-// few cycles of a quarter hold its noise down less than a half's.  The P
+// At 0.6 of the rate three P waves fall in every five complexes, each at its
+// own place before its QRS: the odd and the even cycles, the halves and the
+// quarters each hold those places alike, and the hump the three leave in
+// the whole average is found in every one of them; the cycles of every
+// fifth complex hold the P waves of one place alone, and the hump there
+// measures 0.6 to 1.4 times the whole average's.
+// The quarters and the sets of every third and fifth complex are judged
+// only without a tremor between the beats: their few cycles hold its noise
+// down less than a half's.  The P
 // heights fitted over the hump of `y` at `apex` in each part of the cycles
 // (CycleParts, each group's leads moved as the whole average's), taken
 // along the heights of the whole average, stay within kPartSpread of them

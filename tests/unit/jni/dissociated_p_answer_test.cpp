@@ -1150,11 +1150,23 @@ TEST_F(DissociatedPAnswer, PWaveStartingOnTheTWaveOfALeftBundleBranchBlockIsNoPr
 // At half the rate a P wave stands before every other complex at one
 // interval and the complexes between show none: the P waves lead no
 // complex.  Each reads the wide-QRS tachycardia line, urgent, with nothing
-// read off its complexes and no sinus or atrial rhythm.
+// read off its complexes and no sinus or atrial rhythm.  Of a superior axis
+// at 130 per minute with P waves at 0.6 of the rate, three P waves in every
+// five complexes, the odd and the even cycles and each half and quarter of
+// the recording held the same places alike, and the hump the P waves left
+// on the T wave's down-slope in the averaged stretch, 0.17 s before the
+// QRS, stood in each of them: "-Синусовый ритм с ЧСС 130 уд/мин. /
+// -Синусовая тахикардия", level 4, no cito.  The cycles of every fifth
+// complex hold one place of the P waves each, and the hump measures 0.6 to
+// 1.4 times the whole average's there.  A left bundle-branch form at 160
+// per minute with P waves at half the rate, 500 per second, read the same
+// off a hump the odd and the even cycles held alike (the T wave's own
+// departure from its lead vector with the P waves spread about it), which
+// the cycles of every fifth complex hold at 0.7 to 1.1 times its size.
 TEST_F(DissociatedPAnswer, VentricularTachycardiaKeepsItsReadingBesideDissociatedOrRetrogradePWaves) {
     std::vector<std::string> none = {"Синусов", "предсерд", "WPW", kUndetermined};
     none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
-    enum class Atria { kPlainForm, kLeftForm, kRetrograde };
+    enum class Atria { kPlainForm, kLeftForm, kSuperiorAxis, kRetrograde };
     struct Draw {
         Atria atria;
         double bpm;
@@ -1167,7 +1179,9 @@ TEST_F(DissociatedPAnswer, VentricularTachycardiaKeepsItsReadingBesideDissociate
                           {Atria::kPlainForm, 140, 0.60, 500, 2},   {Atria::kLeftForm, 180, 0.60, 1000, 1},
                           {Atria::kPlainForm, 180, 0.75, 250, 2},   {Atria::kLeftForm, 140, 0.75, 500, 1},
                           {Atria::kLeftForm, 120, 0.75, 1000, 2},   {Atria::kRetrograde, 120, 0.16, 250, 101},
-                          {Atria::kRetrograde, 160, 0.12, 500, 102}, {Atria::kRetrograde, 180, 0.16, 1000, 101}};
+                          {Atria::kRetrograde, 160, 0.12, 500, 102}, {Atria::kRetrograde, 180, 0.16, 1000, 101},
+                          {Atria::kLeftForm, 160, 0.50, 500, 4},    {Atria::kSuperiorAxis, 130, 0.60, 250, 1},
+                          {Atria::kSuperiorAxis, 130, 0.60, 250, 2}, {Atria::kSuperiorAxis, 130, 0.60, 250, 8}};
     for (const Draw& d : draws) {
         SyntheticEcgOptions o;
         std::string name;
@@ -1178,8 +1192,14 @@ TEST_F(DissociatedPAnswer, VentricularTachycardiaKeepsItsReadingBesideDissociate
             const bool left = d.atria == Atria::kLeftForm;
             o = left ? LeftBundleFormVentricularTachycardia(d.bpm, d.bpm * d.p_share_or_rp, d.rate)
                      : DissociatedVentricularTachycardia(d.bpm, d.bpm * d.p_share_or_rp, d.rate, 0.3, 0.5);
+            if (d.atria == Atria::kSuperiorAxis) {
+                // A tall R in I, a deep S in II, III and aVF.
+                o.pvc.i = {0, 0, 0.90, -0.20, -0.30};
+                o.pvc.ii = {0, 0, 0.20, -1.20, 0.40};
+            }
             o.seed = d.seed;
-            name = std::string(left ? "left bundle-branch form, " : "") + "P waves at " +
+            name = std::string(left ? "left bundle-branch form, " : "") +
+                   (d.atria == Atria::kSuperiorAxis ? "superior axis, " : "") + "P waves at " +
                    std::to_string(d.p_share_or_rp).substr(0, 4) + " of the rate, ";
         }
         name += std::to_string(static_cast<int>(d.bpm)) + " per minute, " + std::to_string(d.rate) +
