@@ -40,10 +40,11 @@
 // quartile widths end past its apex too: the stretch is then taken from the median, over the complexes,
 // of the earliest of their leads' own ends (leads whose own P wave is small
 // end where the complex ends), and its P wave too stands clear on both sides,
-// its apex beyond the stretch already searched: a hump inside that was
-// judged there (the T wave of a tachycardia whose R' ends late stands alone
-// there, and the longer stretch, reaching into that R', reads the R''s lead
-// vector for the T wave's).
+// its apex beyond the stretch already searched, or at an instant where
+// that stretch judged no hump: a hump inside that was judged there (the T
+// wave of a tachycardia whose R' ends late stands alone there, and the
+// longer stretch, reaching into that R', reads the R''s lead vector for
+// the T wave's).
 //
 // Where the residue's largest hump is a wave of the complex before (0.5 mV
 // or more over the leads: the late R' of a right bundle-branch block
@@ -586,13 +587,24 @@ bool TWavePastTail(const Stretch& x, int apex, int k_max) {
 
 // The averaged stretch of the regular cycles and what it was averaged
 // from: each group's cycles, its move against the first group and the
-// reach of the stretch it was moved in.
+// reach of the stretch it was moved in; the apexes of the humps judged in
+// it (`judged`, filled as they are judged) and in the shorter stretches
+// searched before it (`judged_before`).
 struct CycleAverage {
     const std::vector<std::vector<int>>& cycles;
     const std::vector<double>& shift;
     int reach;
     const Stretch& x;
+    std::vector<int>& judged;
+    const std::vector<int>& judged_before;
 };
+
+// A shorter stretch judged a hump whose apex stands within kPeakShoulder
+// samples of `apex`.
+bool JudgedInShorterStretch(const CycleAverage& avg, int apex) {
+    return std::any_of(avg.judged_before.begin(), avg.judged_before.end(),
+                       [apex](int k) { return std::abs(k - apex) <= kPeakShoulder; });
+}
 
 bool PWaveAtApex(const CycleAverage& avg, const Stretch& x, const Stretch& y, int apex, int k_max,
                  bool clear_on_both_sides, int searched, bool rising_under_complex = false);
@@ -846,16 +858,22 @@ bool PWaveAtOtherSummit(const CycleAverage& avg, const Stretch& x, const Stretch
 // averaged over `cycles` (per lead group): true when found, the PQ of the
 // ECG and the lead P waves then set.  A stretch taken from the complexes'
 // typical end (`typical_end`) may hold the tail of a complex that ends
-// later: its P wave must stand clear on both sides.  A hump whose apex
-// stands within the `searched` samples where a shorter stretch already
-// sought its apex was judged there: only one beyond them is taken.
+// later: its P wave must stand clear on both sides.  The apexes of the
+// humps judged are added to `judged_apexes`.  A hump whose apex stands
+// within the `searched` samples where a shorter stretch already sought its
+// apex, and within kPeakShoulder of one it judged (`judged_before`), was
+// judged there: only one beyond them, or one that stretch passed over, is
+// taken.  A shorter stretch whose largest hump is the T wave's departure
+// from its lead vector, inverted in II, III and aVF, reads none of its
+// other summits (InvertedInferior), and the P wave standing beside that
+// hump, farther from the QRS, is judged first in the longer stretch.
 // `judged` is set where the stretch gave the T wave's lead vector and its
 // humps were judged: a short stretch whose earlier half is the P wave
 // alone (a P wave on the summit of the T wave, the complex before ending
 // under the P wave's rise) leaves no T wave once that hump is left out,
 // and judges none of its humps.
 bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool typical_end, bool& judged,
-                    int searched = 0) {
+                    std::vector<int>& judged_apexes, const std::vector<int>& judged_before, int searched = 0) {
     WorkArea& wa = WA();
     // One group's leads share their QRS onsets; more groups meet where the
     // T wave keeps one lead vector across them.
@@ -864,7 +882,7 @@ bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool
     const std::vector<double> shift = reach > 0 ? GroupShifts(wide, k_max)
                                                 : std::vector<double>(static_cast<std::size_t>(wa.layout.GroupCount) + 1);
     const Stretch x = reach > 0 ? ShiftedStretch(wide, shift, wa.layout.GroupCount, k_max, reach) : wide;
-    const CycleAverage avg{cycles, shift, reach, x};
+    const CycleAverage avg{cycles, shift, reach, x, judged_apexes, judged_before};
     // The first residue's hump, left out of the earlier half, gives the T
     // wave's lead vector free of a P wave standing there.
     const std::vector<double> v0 = TWaveVector(x, k_max, 0);
@@ -921,8 +939,9 @@ bool PWaveAtApex(const CycleAverage& avg, const Stretch& x, const Stretch& y, in
     WorkArea& wa = WA();
     const std::size_t at = static_cast<std::size_t>(apex);
     const std::vector<double> hump = HumpShape(y, apex, k_max);
-    if (apex < kNearestPApex || apex <= searched || !NarrowHump(hump, apex, k_max) ||
-        (clear_on_both_sides && !HumpClearOnBothSides(hump, apex, k_max)) ||
+    if (apex >= kNearestPApex) avg.judged.push_back(apex);
+    if (apex < kNearestPApex || (apex <= searched && JudgedInShorterStretch(avg, apex)) ||
+        !NarrowHump(hump, apex, k_max) || (clear_on_both_sides && !HumpClearOnBothSides(hump, apex, k_max)) ||
         (rising_under_complex && !FallsToOnsetShareTowardsQrs(hump, apex)))
         return false;
     double size = 0.0;
@@ -1181,6 +1200,7 @@ bool PWaveInAveragedStretches() {
     std::unique_ptr<PWaveCutByStretch> before, cut;
     if (tremor) before = std::make_unique<PWaveCutByStretch>(PWaveCutByStretch{wa.meas.Measurements, wa.pwave, 0});
     int shortest = 0;  // the stretch whose humps were judged
+    std::vector<int> judged_apexes;  // the apexes of the humps judged there
     for (const int width_divisor : {0, 2, 4}) {
         std::vector<std::vector<int>> cycles(static_cast<std::size_t>(wa.layout.GroupCount) + 1);
         int k_max = 0;
@@ -1192,7 +1212,7 @@ bool PWaveInAveragedStretches() {
         }
         if (!regular || k_max <= shortest) continue;
         bool judged = false;
-        if (PWaveInStretch(cycles, k_max, width_divisor > 0, judged)) {
+        if (PWaveInStretch(cycles, k_max, width_divisor > 0, judged, judged_apexes, {})) {
             if (before && width_divisor < 4 && OnsetAtStretchEnd(k_max)) {
                 // The longer stretch is read from the measurements as they
                 // stood before this P wave was set.
@@ -1217,9 +1237,10 @@ bool PWaveInAveragedStretches() {
     }
     // Wide complexes at 150 per minute or slower whose fused ends all run
     // over the P wave: the stretch from the median of their leads' earliest
-    // ends, its P wave beyond the stretch already searched (a T wave
-    // standing alone after a late R' is no P wave there; a faster
-    // re-entrant tachycardia through a block is not searched so).
+    // ends, its P wave beyond the stretch already searched or at an instant
+    // where no hump was judged there (a T wave standing alone after a late
+    // R' is no P wave there; a faster re-entrant tachycardia through a
+    // block is not searched so).
     if (!WideComplexesUpToMeanRr(kLongestRrAt100)) return false;
     std::vector<std::vector<int>> cycles(static_cast<std::size_t>(wa.layout.GroupCount) + 1);
     int k_max = 0;
@@ -1231,7 +1252,10 @@ bool PWaveInAveragedStretches() {
         k_max = g == 1 ? stretch : std::min(k_max, stretch);
     }
     bool judged = false;
-    if (k_max <= shortest || !PWaveInStretch(cycles, k_max, true, judged, shortest - kApexInside)) return false;
+    std::vector<int> judged_here;
+    if (k_max <= shortest ||
+        !PWaveInStretch(cycles, k_max, true, judged, judged_here, judged_apexes, shortest - kApexInside))
+        return false;
     KeepNoStElevationUnderP(k_max);
     return true;
 }

@@ -104,6 +104,13 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LightTremorReadsAsWithout) {
         {"LBBB 140, PQ 0.24, 0.1 mV, noise 5, heart 102, 500/s", Form::kLeftBlock, 102, 140, 0.24, 0.1, 5, 500},
         {"LBBB 140, PQ 0.24, 0.1 mV, noise 5, heart 27, 1000/s", Form::kLeftBlock, 27, 140, 0.24, 0.1, 5, 1000},
         {"LBBB 140, PQ 0.24, 0.05 mV, noise 23, heart 101, 1000/s", Form::kLeftBlock, 101, 140, 0.24, 0.05, 23, 1000},
+        // A swing between the beats below the tremor's: the shorter
+        // stretches' largest hump was the T wave's departure from its lead
+        // vector, inverted in II, III and aVF, and none of their other
+        // summits was read; the P wave beside it, farther from the QRS, was
+        // passed over in the stretch to the leads' earliest ends as if
+        // judged there, and the rhythm read as a wide-QRS tachycardia.
+        {"LBBB 140, PQ 0.24, 0.05 mV, noise 23, heart 3, 500/s", Form::kLeftBlock, 3, 140, 0.24, 0.05, 23, 500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,6 +126,36 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LightTremorReadsAsWithout) {
         EXPECT_EQ(lines, clean_lines) << Joined(lines);
         EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]);
         EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]);
+    }
+}
+
+// Below the tremor's swing between the beats the shorter stretches, whose
+// largest hump was the T wave's departure from its lead vector, inverted in
+// II, III and aVF, read none of their other summits: the P wave standing
+// beside that hump, farther from the QRS, is read in the stretch to the
+// leads' earliest ends, and the rhythm is the sinus tachycardia of the
+// clean draw with its left bundle-branch block, not a wide-QRS
+// tachycardia, "cito".  The hump found there is narrower under the noise
+// than without it, its onset some 0.20 s before the QRS, and the
+// first-degree block is not read.
+TEST_F(MuscleNoiseBundleBranchTachycardia, LongPqBelowTremorReadsSinusRhythm) {
+    const Case cases[] = {
+        {"0.05 mV, noise 5, heart 3, 1000/s", Form::kLeftBlock, 3, 140, 0.24, 0.05, 5, 1000},
+        {"0.05 mV, noise 11, heart 27, 1000/s", Form::kLeftBlock, 27, 140, 0.24, 0.05, 11, 1000},
+        {"0.05 mV, noise 11, heart 102, 1000/s", Form::kLeftBlock, 102, 140, 0.24, 0.05, 11, 1000},
+        {"0.05 mV, noise 11, heart 103, 500/s", Form::kLeftBlock, 103, 140, 0.24, 0.05, 11, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = SinusThrough(c.form, c.heart, c.bpm, c.pq);
+        o.sample_rate = c.rate;
+        const ordered_json doc = AnswerUnderNoise({c.name, o, LeadIUv(c.mv), kChestShare, c.muscle_seed});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "-Синусовый ритм с ЧСС 140 уд/мин.") << Joined(lines);
+        ExpectLines(lines, {"-Синусовая тахикардия", "-Полная блокада левой ножки пучка Гиса"},
+                    {"-Тахикардический ритм с широкими комплексами QRS"});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
 
