@@ -54,6 +54,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm_analysis.h"
 #include "analysis/waves/flutter_sawtooth.h"
@@ -78,6 +79,9 @@ inline constexpr double kShortIntervalShare = 0.88;
 inline constexpr int kFewestRegularIntervals = 5;
 inline constexpr double kMostSpread = 0.06;
 inline constexpr int kIntervalsPerOddOne = 5;
+// The leads whose averaged stretch before the QRS must repeat half an RR
+// earlier where the complexes are narrow under noise.
+inline constexpr int kLeastRepeatingLeads = 2;
 
 // Whether the complexes, each placed on its own form in II, III or aVF,
 // repeat one interval.  Under muscle noise the main peaks of wide
@@ -215,8 +219,31 @@ void LeaveOutFlutterWavesAfterTheLastComplex() {
         wa.cycles.CycleCount[g] = ToInt16(wa.cycles.CycleCount[g] - tail[g]);
 }
 
+namespace {
+
+// The sawtooth of a flutter conducted 2:1 between wide complexes, the
+// complexes wide over the noise.  Muscle noise over the complexes, or a
+// tremor between the beats, holds the onset and end walks of single beats
+// past a narrow complex at its excursions: the fused width is the noise's
+// there, and between such spans the S wave's return into the ST segment
+// rises fast and the T wave falls slowly in II, III and aVF, as the
+// sawtooth's limbs do.  Where the complexes averaged over the recording are
+// narrow, the flutter waves must also repeat: the stretch before the QRS,
+// averaged over the regular beats, repeats its shape half an RR earlier in
+// kLeastRepeatingLeads leads or more, as the evenly spaced waves of a
+// narrow flutter conducted 2:1 do.  Before a sinus P wave half an RR
+// earlier lies the ST segment or the T wave, of another shape.
+bool TwoToOneFlutterSawtoothBetweenComplexesWideOverTheNoise() {
+    if (!TwoToOneFlutterSawtoothBetweenWideComplexes()) return false;
+    if (!(MuscleNoiseOverComplexes() || TremorBetweenBeats()) || AveragedComplexesWide()) return true;
+    return LeadsWhoseAveragedStretchRepeatsHalfAnRrEarlier() >= kLeastRepeatingLeads;
+}
+
+}  // namespace
+
 void ReadTwoToOneFlutterThroughBlock() {
-    if (!FlagFlutterOffSawtooth(TwoToOneFlutterSawtoothBetweenWideComplexes, PlacedComplexes::kJoinsOdd)) return;
+    if (!FlagFlutterOffSawtooth(TwoToOneFlutterSawtoothBetweenComplexesWideOverTheNoise, PlacedComplexes::kJoinsOdd))
+        return;
     // Two flutter waves to each RR interval.
     WorkArea& wa = WA();
     if (wa.atrial.AtrialRate == 0) wa.atrial.AtrialRate = ToInt16(2 * wa.beatresults.HeartRate);

@@ -256,6 +256,18 @@ bool TwoToOneFlutterFromWaves() {
 
 }  // namespace
 
+int LeadsWhoseAveragedStretchRepeatsHalfAnRrEarlier() {
+    const WorkArea& wa = WA();
+    int repeating = 0;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
+        for (int32_t i = 1; i <= wa.layout.ChannelsPerGroup; ++i) {
+            const int16_t lead = wa.layout.LeadOrder[(g - 1) * wa.layout.ChannelsPerGroup + i];
+            if (lead > 0 && AveragedStretchRepeatsHalfAnRrEarlier(g, lead)) ++repeating;
+        }
+    }
+    return repeating;
+}
+
 void ReadTwoToOneFlutterFromWaveRepeat() {
     WorkArea& wa = WA();
     auto& flags = wa.final_stage.RhythmFlags;

@@ -37,6 +37,11 @@ void ReadFlutterFromAtrialWaveCount();
 // half a flutter rate, and the stretch before each QRS repeats its shape half
 // an RR earlier in three leads or more.
 void ReadTwoToOneFlutterFromWaveRepeat();
+// The leads whose stretch before each QRS, averaged over the regular beats
+// from the lead's main peak, repeats its shape half an RR earlier: the
+// flutter waves of a 2:1 conduction stand evenly, while before a sinus
+// P wave half an RR earlier lies the ST segment or the T wave.
+int LeadsWhoseAveragedStretchRepeatsHalfAnRrEarlier();
 // Whether the complexes, each placed on its own form in II, III or aVF,
 // repeat one interval without an odd one, the record's first and last left
 // out and the parts of an interval a detection between two complexes split

@@ -15,6 +15,7 @@
 
 #include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/rhythm/beat_repetition.h"
+#include "analysis/rhythm/rhythm_analysis.h"
 #include "analysis/work_area.h"
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
@@ -618,6 +619,48 @@ TEST_F(MuscleNoiseAnswer, SinusTachycardiaAmongNoisePeaksIsNoFibrillation) {
         EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
         EXPECT_TRUE(MuscleNoiseOverComplexes());
         EXPECT_TRUE(RegularBeatsAmongExtraDetections());
+    }
+}
+
+// A sinus rhythm at 120 to 150 per minute (a narrow QRS) under muscle noise
+// of 0.3 to 0.45 mV per limb electrode (the chest electrodes at 0.6 of it),
+// at 250, 500 and 1000 samples per second, reads no flutter.  The noise
+// held the onset and end walks of single beats past the complexes (a fused
+// width of 0.14 to 0.19 s), and the stretch between those spans, averaged
+// over the beats, rose fast at the S wave's return and fell over the T
+// wave in II, III and aVF: the sawtooth of a flutter conducted 2:1 through
+// a bundle-branch block, "-Трепетание предсердий (правильная форма) с
+// проведением 2:1", level 5.  The complex averaged over the recording is
+// narrow (56 to 60 ms at a tenth of its peak energy), and the stretch
+// before the QRS, averaged over the beats, repeats half an RR earlier in no
+// lead (the P wave there, the ST segment and the T wave before it): no
+// flutter wave stands evenly, and the rhythm is named as far as the beats
+// allow, or another recording is asked for.
+TEST_F(MuscleNoiseAnswer, SinusTachycardiaWidenedByMuscleNoiseIsNoFlutterThroughABlock) {
+    const auto sinus = [](uint32_t seed, double bpm, int sample_rate) {
+        SyntheticEcgOptions o = SinusAt(seed, bpm);
+        o.sample_rate = sample_rate;
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"120, 250/s, 0.45 mV, seed 201", sinus(201, 120, 250), LeadIUv(0.45), 0.6, 367},
+        {"120, 1000/s, 0.45 mV, seed 203", sinus(203, 120, 1000), LeadIUv(0.45), 0.6, 367},
+        {"135, 250/s, 0.45 mV, seed 203", sinus(203, 135, 250), LeadIUv(0.45), 0.6, 447},
+        {"135, 500/s, 0.3 mV, seed 204", sinus(204, 135, 500), LeadIUv(0.3), 0.6, 454},
+        {"135, 1000/s, 0.38 mV, seed 204", sinus(204, 135, 1000), LeadIUv(0.38), 0.6, 426},
+        {"150, 1000/s, 0.45 mV, seed 201", sinus(201, 150, 1000), LeadIUv(0.45), 0.6, 499}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {}, {"Трепетание", "Фибрилляция", "Эпизод", kAccessoryPathway});
+        EXPECT_NE(doc["commonRec"]["code"], "5") << Joined(lines);
+        const std::string advice = doc["decision"]["regRec"]["code"];
+        EXPECT_TRUE(Holds(lines, "-Синусов") || advice.find("124") != std::string::npos) << advice << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+        EXPECT_TRUE(MuscleNoiseOverComplexes() || TremorBetweenBeats());
+        EXPECT_FALSE(AveragedComplexesWide());
+        EXPECT_EQ(LeadsWhoseAveragedStretchRepeatsHalfAnRrEarlier(), 0);
     }
 }
 
