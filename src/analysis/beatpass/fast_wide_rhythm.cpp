@@ -966,6 +966,14 @@ bool FastWideRhythmEvidence() {
     return all && whole;
 }
 
+bool NoGroupRepeatsItsComplex() {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 1) return false;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g)
+        if (ComplexRepeats(g)) return false;
+    return true;
+}
+
 void MarkFastWideRhythm() { WA().beatresults.FastWideRhythm = FastWideRhythmEvidence() ? 1 : 0; }
 
 bool FastWideRhythm() { return WA().beatresults.FastWideRhythm != 0; }

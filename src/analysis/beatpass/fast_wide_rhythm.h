@@ -143,6 +143,13 @@ bool AveragedComplexesWide();
 // The mark of the ECG being analysed (false before the beat pass ran).
 bool FastWideRhythm();
 
+// The recording's complexes turn from beat to beat: in no lead group do
+// the measured beats repeat one median lead vector (three in four of them
+// at a cosine of 0.7 or more with it), as the complexes of a polymorphic
+// ventricular tachycardia twist about the baseline.  A flutter conducts one
+// complex, whatever waves run into its edges.
+bool NoGroupRepeatsItsComplex();
+
 // Sets BeatPassResults::NoRepeatingComplex at the end of the beat pass:
 // in every lead group (of three leads or more, with three measured beats or
 // more) no complex repeats among the beats: for no beat does one measured

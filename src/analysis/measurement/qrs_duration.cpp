@@ -365,11 +365,28 @@ bool NarrowComplexBesideSawtooth(int32_t sawtooth_width) {
     return leads >= kFewestLeadsBesideSawtooth && median < kNarrowMedianBesideSawtooth;
 }
 
+// The width of the complex told from a sawtooth between the complexes
+// (SawtoothFreeQrsWidth), or 0 where the fast rhythm of wide complexes
+// (the mark) turns its complex from beat to beat (NoGroupRepeatsItsComplex):
+// the sawtooth told there is the rhythm's own complexes.  The detection of
+// a polymorphic tachycardia at 300 per minute misses every second or third
+// complex as it turns, the beats it found stand 80 samples apart as a
+// median, and the cycle averaged about the beats standing apart from both
+// neighbours repeats at the rhythm's step (43 to 49 samples) before its
+// apex, within two thirds of that median: the complexes were taken for
+// flutter waves, the leads that measure them whole left out and the fused
+// width not taken, and the duration came out 0.09 s.  A flutter conducts
+// one complex, whatever waves run into its edges.
+int32_t SawtoothBesideComplexes() {
+    if (FastWideRhythm() && NoGroupRepeatsItsComplex()) return 0;
+    return SawtoothFreeQrsWidth();
+}
+
 // The longest a lead may measure beside a sawtooth of flutter waves: the
 // width of the complex told from it plus kSawtoothLimbExcess; no limit
 // (kLongestQrsSingle) where no sawtooth stands.
 float SawtoothCap() {
-    const int32_t width = SawtoothFreeQrsWidth();
+    const int32_t width = SawtoothBesideComplexes();
     if (width <= 0) return kLongestQrsSingle;
     if (width >= kNarrowSawtoothFreeWidth) {
         // A sawtooth told beside a complex that most leads measure narrow,
@@ -415,7 +432,7 @@ void MeasureQrsDuration() {
     }
 
     if (FastWideRhythm() && m.Values[0][ecg_field::kQrs] < kWideQrs && !FlutterWavesBetweenComplexes() &&
-        !FlutterRead() && !sawtooth && !NarrowComplexBesideSawtooth(SawtoothFreeQrsWidth())) {
+        !FlutterRead() && !sawtooth && !NarrowComplexBesideSawtooth(SawtoothBesideComplexes())) {
         const float fused = FusedQrsWidth();
         // A fused width of 0.24 s or more spans more than one complex.
         if (fused > m.Values[0][ecg_field::kQrs] && fused < kLongestQrsSingle) m.Values[0][ecg_field::kQrs] = fused;

@@ -1098,6 +1098,24 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaAt300MeasuredShortA
     ExpectPolymorphicTachycardiaRead(cases);
 }
 
+// A polymorphic ventricular tachycardia at 300 per minute turning once in
+// 8 or 12 beats, at 500 and 1000 per second, whose detection misses every
+// second or third complex as it turns: the beats it found stand 80 samples
+// apart as a median, and the cycle averaged about the beats standing apart
+// from both neighbours repeats at the rhythm's own step (43 to 49 samples)
+// before its apex.  The turning complexes were taken for a sawtooth of
+// flutter waves beside a narrow complex, the leads that measure them whole
+// left out and the fused width not taken: the QRS came out 0.09 s, and the
+// recording, marked a fast rhythm of wide complexes, read "-Ритм из
+// АВ-соединения с ЧСС 288 - 300 уд/мин." with ventricular extrasystoles
+// and a run of ventricular tachycardia, level 6.  A marked rhythm whose
+// complexes turn from beat to beat tells no sawtooth beside them; it reads
+// the wide-QRS tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaAt300MissingComplexesTellsNoSawtooth) {
+    const PolymorphicCase cases[] = {{500, 8, 4, 300}, {1000, 12, 4, 300}, {1000, 12, 6, 300}};
+    ExpectPolymorphicTachycardiaRead(cases);
+}
+
 // A sinus tachycardia at 190 per minute whose complexes, stretched to
 // about 0.12 s, repeat from beat to beat, and whose widths, P waves fused
 // onto some complexes, spread as a turning complex's may: each beat
