@@ -589,7 +589,8 @@ bool TWavePastTail(const Stretch& x, int apex, int k_max) {
 // from: each group's cycles, its move against the first group and the
 // reach of the stretch it was moved in; the apexes of the humps judged in
 // it (`judged`, filled as they are judged) and in the shorter stretches
-// searched before it (`judged_before`).
+// searched before it (`judged_before`); the T wave's lead vector its
+// residue was cleared of (empty where a part is read at that hump alone).
 struct CycleAverage {
     const std::vector<std::vector<int>>& cycles;
     const std::vector<double>& shift;
@@ -597,6 +598,7 @@ struct CycleAverage {
     const Stretch& x;
     std::vector<int>& judged;
     const std::vector<int>& judged_before;
+    std::vector<double> t_vector;
 };
 
 // A shorter stretch judged a hump whose apex stands within kPeakShoulder
@@ -663,16 +665,32 @@ std::vector<std::vector<std::vector<int>>> CycleParts(const std::vector<std::vec
 // heights fitted over the hump of `y` at `apex` in each part of the cycles
 // (CycleParts, each group's leads moved as the whole average's), taken
 // along the heights of the whole average, stay within kPartSpread of them
-// in every part that holds kFewestPartCycles of each group's cycles.  Only
-// wide complexes at 100 per minute or more are so judged.
+// in every part that holds kFewestPartCycles of each group's cycles.  Under
+// a tremor the fused onsets of the single cycles walk a few samples to the
+// noise's excursions, and a part's average holds the P wave a few samples
+// aside or widened: fitted with the whole average's hump at its apex it
+// reads 0.55 to 1.6 of the whole's.  A part that so differs is read again
+// at its own hump, the summit of its stretch cleared of the T wave's lead
+// vector (`avg.t_vector`) within kBumpReach of the apex, fitted with its
+// own shape: a P wave that leads the complexes stands there within
+// kPartSpread of the whole's, while P waves of their own (at nearly the
+// complexes' rate or half of it) leave a part a hump of another height, or
+// none.  Only wide complexes at 100 per minute or more are so judged.
 bool PWaveBeforeEveryPart(const CycleAverage& avg, const Stretch& y, int apex, int k_max) {
     if (!WideComplexesUpToMeanRr(kLongestRrAt100)) return true;
     const int groups = WA().layout.GroupCount;
+    const bool tremor = TremorBetweenWideBeats();
     const std::vector<double> whole = PHeights(avg.x, y, apex, k_max);
     double size = 0.0;
     for (std::size_t lead = 1; lead < whole.size(); ++lead) size += whole[lead] * whole[lead];
     if (!(size > 0.0)) return true;
-    for (const auto& part : CycleParts(avg.cycles, !TremorBetweenWideBeats())) {
+    const auto along_whole = [&whole, size](const std::vector<double>& p) {
+        double along = 0.0;
+        for (int lead = 1; lead <= kStretchLeads; ++lead)
+            along += p[static_cast<std::size_t>(lead)] * whole[static_cast<std::size_t>(lead)];
+        return along / size;
+    };
+    for (const auto& part : CycleParts(avg.cycles, !tremor)) {
         bool enough = true;
         for (int g = 1; g <= groups; ++g)
             if (static_cast<int>(part[static_cast<std::size_t>(g)].size()) < kFewestPartCycles) enough = false;
@@ -681,10 +699,12 @@ bool PWaveBeforeEveryPart(const CycleAverage& avg, const Stretch& y, int apex, i
         const Stretch x = avg.reach > 0 ? ShiftedStretch(wide, avg.shift, groups, k_max, avg.reach) : wide;
         const std::vector<double> p = PHeights(x, y, apex, k_max);
         if (p.empty()) return false;
-        double along = 0.0;
-        for (int lead = 1; lead <= kStretchLeads; ++lead)
-            along += p[static_cast<std::size_t>(lead)] * whole[static_cast<std::size_t>(lead)];
-        if (std::fabs(along / size - 1.0) > kPartSpread) return false;
+        if (std::fabs(along_whole(p) - 1.0) <= kPartSpread) continue;
+        if (!tremor || avg.t_vector.empty()) return false;
+        const Stretch yp = Residue(x, avg.t_vector, k_max);
+        const int own = ResidueApex(yp, std::min(k_max, apex + kBumpReach), std::max(1, apex - kBumpReach));
+        const std::vector<double> q = PHeights(x, yp, own, k_max);
+        if (q.empty() || std::fabs(along_whole(q) - 1.0) > kPartSpread) return false;
     }
     return true;
 }
@@ -781,7 +801,9 @@ bool PWaveShortOfWaveBefore(const CycleAverage& avg, const Stretch& x, const Str
     std::vector<double> w(kStretchLeads + 1, 0.0);
     for (int lead = 1; lead <= kStretchLeads; ++lead) w[static_cast<std::size_t>(lead)] = y[lead][at] / size;
     const Stretch z = Residue(y, w, wave_apex);
-    return PWaveAtApex(avg, Residue(x, w, wave_apex), z, ResidueApex(z, wave_apex - 1, kNearestPApex), wave_apex,
+    // The parts are read at the whole average's hump alone.
+    const CycleAverage at_hump{avg.cycles, avg.shift, avg.reach, avg.x, avg.judged, avg.judged_before, {}};
+    return PWaveAtApex(at_hump, Residue(x, w, wave_apex), z, ResidueApex(z, wave_apex - 1, kNearestPApex), wave_apex,
                        true, 0);
 }
 
@@ -882,7 +904,6 @@ bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool
     const std::vector<double> shift = reach > 0 ? GroupShifts(wide, k_max)
                                                 : std::vector<double>(static_cast<std::size_t>(wa.layout.GroupCount) + 1);
     const Stretch x = reach > 0 ? ShiftedStretch(wide, shift, wa.layout.GroupCount, k_max, reach) : wide;
-    const CycleAverage avg{cycles, shift, reach, x, judged_apexes, judged_before};
     // The first residue's hump, left out of the earlier half, gives the T
     // wave's lead vector free of a P wave standing there.
     const std::vector<double> v0 = TWaveVector(x, k_max, 0);
@@ -890,6 +911,7 @@ bool PWaveInStretch(const std::vector<std::vector<int>>& cycles, int k_max, bool
     const std::vector<double> v = TWaveVector(x, k_max, HumpLeftOutOfTWave(Residue(x, v0, k_max), k_max));
     if (v.empty()) return false;
     judged = true;
+    const CycleAverage avg{cycles, shift, reach, x, judged_apexes, judged_before, v};
     const Stretch y = Residue(x, v, k_max);
     // The residue largest within kApexInside of the stretch's earlier end
     // is the tail of the complex before, whose lead vector is not the T

@@ -111,6 +111,18 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LightTremorReadsAsWithout) {
         // passed over in the stretch to the leads' earliest ends as if
         // judged there, and the rhythm read as a wide-QRS tachycardia.
         {"LBBB 140, PQ 0.24, 0.05 mV, noise 23, heart 3, 500/s", Form::kLeftBlock, 3, 140, 0.24, 0.05, 23, 500},
+        // The averaged stretch's P wave found, and the P wave fitted in the
+        // odd or the even cycles, or a half of the recording, with the
+        // whole average's hump at the whole average's apex read 0.55 to
+        // 1.6 of the whole's: the part's own hump, a few samples aside or
+        // of another width under the noise, reads within a quarter of it.
+        // Taken for P waves of their own beside the complexes, the wide-QRS
+        // tachycardia line, "cito", or the first-degree block lost.
+        {"LBBB 140, PQ 0.24, 0.1 mV, noise 23, heart 7", Form::kLeftBlock, 7, 140, 0.24, 0.1, 23},
+        {"LBBB 140, PQ 0.24, 0.1 mV, noise 5, heart 3, 500/s", Form::kLeftBlock, 3, 140, 0.24, 0.1, 5, 500},
+        {"LBBB 140, PQ 0.24, 0.1 mV, noise 11, heart 27, 500/s", Form::kLeftBlock, 27, 140, 0.24, 0.1, 11, 500},
+        {"LBBB 140, PQ 0.24, 0.1 mV, noise 11, heart 101, 1000/s", Form::kLeftBlock, 101, 140, 0.24, 0.1, 11, 1000},
+        {"LBBB 140, PQ 0.24, 0.1 mV, noise 23, heart 103, 1000/s", Form::kLeftBlock, 103, 140, 0.24, 0.1, 23, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
