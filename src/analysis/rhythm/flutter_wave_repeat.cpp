@@ -202,17 +202,22 @@ int32_t MedianQrsWidth() {
     return widths[(n + 1) / 2];
 }
 
-int RepeatingLeads() {
+// The leads of the recording, group by group, for which `repeats(g, lead)`
+// holds.
+template <typename Repeats>
+int LeadsWhere(Repeats repeats) {
     const WorkArea& wa = WA();
     int leads = 0;
     for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
         for (int32_t i = 1; i <= wa.layout.ChannelsPerGroup; ++i) {
             const int16_t lead = wa.layout.LeadOrder[(g - 1) * wa.layout.ChannelsPerGroup + i];
-            if (lead > 0 && RepeatsHalfAnRrEarlier(g, lead)) ++leads;
+            if (lead > 0 && repeats(g, lead)) ++leads;
         }
     }
     return leads;
 }
+
+int RepeatingLeads() { return LeadsWhere(RepeatsHalfAnRrEarlier); }
 
 // Flutter 2:1 under muscle noise: the beats strictly regular at half a
 // flutter rate, most leads noisy, and the averaged stretch before the QRS
@@ -228,15 +233,9 @@ bool TwoToOneFlutterUnderNoise() {
         if (wa.noise.NoiseLevel[wa.layout.LeadOrder[k]] > kQuietNoiseLevel) ++noisy;
     if (noisy < kLeastNoisyLeads) return false;
     if (JudgeBeatRepetition() != BeatRepetition::kOneInterval) return false;
-    int repeating = 0;
-    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
-        for (int32_t i = 1; i <= wa.layout.ChannelsPerGroup; ++i) {
-            const int16_t lead = wa.layout.LeadOrder[(g - 1) * wa.layout.ChannelsPerGroup + i];
-            if (lead > 0 && wa.noise.NoiseLevel[lead] > kQuietNoiseLevel &&
-                AveragedStretchRepeatsHalfAnRrEarlier(g, lead))
-                ++repeating;
-        }
-    }
+    const int repeating = LeadsWhere([&wa](int16_t g, int16_t lead) {
+        return wa.noise.NoiseLevel[lead] > kQuietNoiseLevel && AveragedStretchRepeatsHalfAnRrEarlier(g, lead);
+    });
     return repeating >= kLeastRepeatingLeads;
 }
 
@@ -256,17 +255,7 @@ bool TwoToOneFlutterFromWaves() {
 
 }  // namespace
 
-int LeadsWhoseAveragedStretchRepeatsHalfAnRrEarlier() {
-    const WorkArea& wa = WA();
-    int repeating = 0;
-    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
-        for (int32_t i = 1; i <= wa.layout.ChannelsPerGroup; ++i) {
-            const int16_t lead = wa.layout.LeadOrder[(g - 1) * wa.layout.ChannelsPerGroup + i];
-            if (lead > 0 && AveragedStretchRepeatsHalfAnRrEarlier(g, lead)) ++repeating;
-        }
-    }
-    return repeating;
-}
+int LeadsWhoseAveragedStretchRepeatsHalfAnRrEarlier() { return LeadsWhere(AveragedStretchRepeatsHalfAnRrEarlier); }
 
 void ReadTwoToOneFlutterFromWaveRepeat() {
     WorkArea& wa = WA();
