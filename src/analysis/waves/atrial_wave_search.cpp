@@ -20,9 +20,12 @@
 // small above the noise, or too asymmetric.
 #include "analysis/waves/atrial_waves.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "analysis/work_area.h"
+#include "base/rounding.h"
 
 namespace ecg {
 namespace {
@@ -123,15 +126,96 @@ int32_t MergeSmallWaves(int32_t& count) {
     return merged;
 }
 
-// The peak interval the atrial rate is read from.  The typical interval is
-// one wave's: where the intervals cluster tightly, the first wave of the
-// cluster's top; in a noisy lead the noise moves each wave's peak by a
-// sample or more, so that one wave's interval is a sample or more from the
-// period.  There the interval is the mean of the waves counted with the
-// typical one, which averages the noise down.
-int32_t AtrialRateInterval(int16_t lead, int32_t count) {
+// A wave whose peak stands within kGapTouch samples of a blanked stretch:
+// the tail of a wave cut by the complex, its peak the blank's edge rather
+// than the wave's apex.
+inline constexpr int32_t kGapTouch = 3;
+
+bool PeakAtBlankEdge(const AtrialWaveLists& w, int32_t j) {
+    return (w.WaveGapBefore[j] > 0 && w.WavePeak[j] - w.WaveGapBefore[j] < kGapTouch) ||
+           (w.WavePeak[j] < w.WaveGapAfter[j] && w.WaveGapAfter[j] - w.WavePeak[j] < kGapTouch);
+}
+
+// The shortest and the longest peak interval of a flutter wave's march
+// (samples at 250 per second: 600 and 187 per minute), as the typical
+// interval's mode reads them.
+inline constexpr int32_t kShortestMarchInterval = 25;
+inline constexpr int32_t kLongestMarchInterval = 80;
+// The most spread of the middle half of a march's spans, a share of one
+// step: flutter waves keep theirs within a few samples of 45.
+inline constexpr double kMostQuartileSpread = 0.15;
+
+// The most successive intervals summed into one span: a flutter conducted
+// 3:1 disturbs every third wave.
+inline constexpr int32_t kLongestSpan = 3;
+
+// The step of the waves' march from apex to apex, in samples; 0 where the
+// lead shows none.  The intervals counted lie between two waves of
+// 1..count neither of whose peaks is a blank's edge, within the march's
+// intervals.  Where a flutter conducted 3:1 leaves room for two or three
+// waves between the complexes, one of them is the tail of the wave the
+// complex hides, its peak at the blank's edge: its interval to the next
+// wave falls short of the march by the part of the wave blanked (31 to 38
+// samples for a march of 45), those intervals are as many as the ones
+// between whole waves, and the mode of all intervals falls among them or
+// between the two, an atrial rate of 360 to 410 per minute for waves at 330.
+// A march holds its intervals within a few samples of one step.  Where the
+// complex or the T wave pulls a wave's peak from its place once a cycle,
+// the intervals around it alternate short and long (35, 55 and 46 for a
+// march of 45 conducted 3:1) and the span of as many successive intervals
+// as the cycle holds waves keeps its count of steps.  The step is the
+// median of the spans of one, two or three successive intervals, the first
+// whose middle half lies within kMostQuartileSpread of one step, over the
+// count of intervals; the spans must be at least one to every second
+// cycle.  Fibrillation waves scatter their intervals and spans alike, and
+// their rate stays the mode's.
+int32_t MarchStep(const AtrialWaveLists& w, int32_t count, int16_t cycles) {
+    // Successive clean intervals; a run ends where an interval is left out.
+    std::vector<int32_t> run_start;
+    std::vector<int32_t> clean;
+    bool previous_clean = false;
+    for (int32_t j = 2; j <= count; ++j) {
+        const int32_t interval = w.WavePeakInterval[j];
+        const bool keep = !PeakAtBlankEdge(w, j) && !PeakAtBlankEdge(w, j - 1) &&
+                          interval >= kShortestMarchInterval && interval <= kLongestMarchInterval;
+        if (keep) {
+            run_start.push_back(previous_clean ? run_start.back() : static_cast<int32_t>(clean.size()));
+            clean.push_back(interval);
+        }
+        previous_clean = keep;
+    }
+    for (int32_t k = 1; k <= kLongestSpan; ++k) {
+        std::vector<int32_t> spans;
+        for (std::size_t i = 0; i < clean.size(); ++i) {
+            const int32_t first = static_cast<int32_t>(i) - k + 1;
+            if (first < run_start[i]) continue;
+            int32_t span = 0;
+            for (int32_t m = first; m <= static_cast<int32_t>(i); ++m) span += clean[m];
+            spans.push_back(span);
+        }
+        if (spans.empty() || 2 * static_cast<int32_t>(spans.size()) < cycles) return 0;
+        std::sort(spans.begin(), spans.end());
+        const std::size_t n = spans.size();
+        const int32_t median = spans[n / 2];
+        if (spans[3 * n / 4] - spans[n / 4] <= kMostQuartileSpread * median / k) {
+            return RoundHalfEven(static_cast<double>(median) / k);
+        }
+    }
+    return 0;
+}
+
+// The peak interval the atrial rate is read from.  Where the lead's waves
+// march from apex to apex, the step of their march.  Else the typical
+// interval is one wave's: where the intervals cluster tightly, the first
+// wave of the cluster's top; in a noisy lead the noise moves each
+// wave's peak by a sample or more, so that one wave's interval is a sample
+// or more from the period.  There the interval is the mean of the waves
+// counted with the typical one, which averages the noise down.
+int32_t AtrialRateInterval(int16_t group, int16_t lead, int32_t count) {
     const WorkArea& wa = WA();
     const AtrialWaveLists& w = wa.atrial_lists;
+    const int32_t step = MarchStep(w, count, wa.cycles.CycleCount[group]);
+    if (step > 0) return step;
     if (wa.noise.NoiseLevel[lead] < kNoisyAtrialLead) return w.TypicalPeakInterval;
     const int32_t mean = HistogramModeNeighbourMean(w.WavePeakInterval, kModePeakInterval, 5, 12, 25, 80,
                                                     ToInt16(count), w.TypicalPeakInterval);
@@ -171,7 +255,7 @@ void FindAtrialWaves(int16_t group, int16_t lead, int16_t sample_rate) {
 
     int32_t typical = 0;
     if (SetTypicalAtrialWaves(group, lead, sample_rate, count) && ClassifyAtrialWaves(group, lead, count, typical)) {
-        RecordAtrialResult(group, lead, typical, AtrialRateInterval(lead, count));
+        RecordAtrialResult(group, lead, typical, AtrialRateInterval(group, lead, count));
         return;
     }
     FindHalfRrAtrialWaves(group, lead);

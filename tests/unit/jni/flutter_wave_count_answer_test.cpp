@@ -16,6 +16,7 @@
 #include "support/default_tables_test.h"
 #include "support/flutter_recordings.h"
 #include "support/reading_cases.h"
+#include "support/request_answers.h"
 
 using namespace ecg::test;
 using nlohmann::ordered_json;
@@ -169,6 +170,73 @@ TEST_F(FlutterWaveCountAnswers, FlutterTwoToOneAt260BetweenTallTWavesReadsFlutte
                                                   must_not});
         EXPECT_NE(doc["commonRec"]["code"], "7");
         EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
+// Flutter conducted 3:1 at 320 to 340 per minute (a wave starting 0.2 to
+// 0.8 of the flutter interval before the R apex), and flutter 2:1 at 280
+// and 300 per minute with waves twice the default at 250 per second.  The
+// atrial-wave search counted, among the waves between two complexes, the
+// tail of the wave that the blanked complex hides, its peak at the blank's
+// edge: its interval to the next wave fell short of the march (31 to 38
+// samples at 250 per second for a march of 45), and the typical interval,
+// the mode of all intervals, fell among those or between them and the
+// march.  Read before as flutter at 366 or 375 per minute (a rate the waves
+// do not make), at 288 per minute without its ratio, as a sinus
+// tachycardia with a possible flutter, or with acute inferior injury
+// (level 7, urgent); the 2:1 flutter at 312 and 349 per minute without its
+// ratio.  The rate is read from apex to apex and stands within a tenth of
+// the drawn one, with the ratio.
+TEST_F(FlutterWaveCountAnswers, FlutterCountsTheRateItsWavesMake) {
+    enum class Waves { kDefault, kChest, kLarge, kTwiceDefault };
+    struct Case {
+        const char* name;
+        int sample_rate;
+        uint32_t seed;
+        double rate;
+        int ratio;
+        Waves waves;
+        double av_s;  // a wave's start to the R apex
+    };
+    const Case cases[] = {
+        {"330 per minute 3:1, large waves, 0.2 of the interval, 500 per second", 500, 12, 330, 3, Waves::kLarge,
+         0.2 * 60.0 / 330},
+        {"340 per minute 3:1, large waves, 0.6 of the interval, 1000 per second", 1000, 12, 340, 3, Waves::kLarge,
+         0.6 * 60.0 / 340},
+        {"330 per minute 3:1, chest waves, 0.8 of the interval, 250 per second", 250, 11, 330, 3, Waves::kChest,
+         0.8 * 60.0 / 330},
+        {"340 per minute 3:1, chest waves, 0.7 of the interval, 1000 per second", 1000, 12, 340, 3, Waves::kChest,
+         0.7 * 60.0 / 340},
+        {"320 per minute 3:1, chest waves, 0.8 of the interval, 250 per second", 250, 12, 320, 3, Waves::kChest,
+         0.8 * 60.0 / 320},
+        {"340 per minute 3:1, 0.8 of the interval, 1000 per second", 1000, 11, 340, 3, Waves::kDefault,
+         0.8 * 60.0 / 340},
+        {"300 per minute 2:1, waves twice the default, 0.23 s before the R apex, 250 per second", 250, 11, 300, 2,
+         Waves::kTwiceDefault, 0.23},
+        {"280 per minute 2:1, waves twice the default, 0.03 s before the R apex, 250 per second", 250, 13, 280, 2,
+         Waves::kTwiceDefault, 0.03},
+    };
+    std::vector<std::string> must_not = kFalseFindings;
+    must_not.push_back(kIrregular);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = FlutterRecording(c.sample_rate, c.rate, {c.ratio}, c.av_s);
+        if (c.waves == Waves::kChest) o.atrial.flutter_mv = kChestFlutterWaves;
+        if (c.waves == Waves::kLarge) o.atrial.flutter_mv = kLargeFlutterWaves;
+        if (c.waves == Waves::kTwiceDefault) {
+            for (double& mv : o.atrial.flutter_mv) mv *= 2.0;
+        }
+        o.seed = c.seed;
+        const std::string line =
+            "-Трепетание предсердий (правильная форма) с проведением " + std::to_string(c.ratio) + ":1 (ЧПС ";
+        const ordered_json doc = AnswerWithLines({c.name, o, AllLeads(), {line}, must_not});
+        EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        for (const std::string& text : ConclusionLines(doc)) {
+            const std::size_t at = text.find(line);
+            if (at == std::string::npos) continue;
+            EXPECT_NEAR(std::stod(text.substr(at + line.size())), c.rate, 0.1 * c.rate) << text;
+        }
     }
 }
 

@@ -110,9 +110,10 @@ TEST_F(DemandingRecordings, FlutterIsNamedRegularFlutter) {
 // signal units (0.15 mV) for fibrillation once their rate passes 330 per
 // minute, and any waves above 360 per minute in an adult: here the waves of
 // 0.1 mV at 340 per minute measure 12 to 14 units at 333..349 per minute
-// (2:1), and at 3:1 the rate comes out at 395.  The beats repeat one
-// interval, which no fibrillation does: the rhythm is a regular flutter
-// (class 12) with the measured atrial rate.
+// (2:1).  The beats repeat one interval, which no fibrillation does: the
+// rhythm is a regular flutter (class 12) with the measured atrial rate.
+// At 3:1 the waves march at one step from apex to apex between the blanked
+// complexes, and the rate is read at the one they make.
 TEST_F(DemandingRecordings, FastFlutterWithSmallWavesAtOneRatioIsRegularFlutter) {
     struct Case {
         int conduction;
@@ -123,7 +124,11 @@ TEST_F(DemandingRecordings, FastFlutterWithSmallWavesAtOneRatioIsRegularFlutter)
         Analyse(Flutter(340, c.conduction, 0.10, c.av_s));
         ASSERT_EQ(WA().run.AbortFlag, 0);
         const int rate = WA().atrial.AtrialRate, height = WA().atrial.AtrialAmplitudeMax;
-        EXPECT_TRUE((rate > 330 && height < 15) || rate > 360) << rate << "/min, " << height << " units";
+        if (c.conduction == 3) {
+            EXPECT_NEAR(rate, 340, 0.06 * 340);
+        } else {
+            EXPECT_TRUE((rate > 330 && height < 15) || rate > 360) << rate << "/min, " << height << " units";
+        }
         EXPECT_EQ(Rec().EcgCodes[ec::kRhythmClass], rf::kFlutterRegular);
         EXPECT_EQ(Rec().Values[0][ef::kAtrialRate], static_cast<float>(rate));
     }
