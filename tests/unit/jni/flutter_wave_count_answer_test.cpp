@@ -15,6 +15,7 @@
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
 #include "support/flutter_recordings.h"
+#include "support/process_state.h"
 #include "support/reading_cases.h"
 #include "support/request_answers.h"
 
@@ -231,6 +232,71 @@ TEST_F(FlutterWaveCountAnswers, FlutterCountsTheRateItsWavesMake) {
             "-Трепетание предсердий (правильная форма) с проведением " + std::to_string(c.ratio) + ":1 (ЧПС ";
         const ordered_json doc = AnswerWithLines({c.name, o, AllLeads(), {line}, must_not});
         EXPECT_NE(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        for (const std::string& text : ConclusionLines(doc)) {
+            const std::size_t at = text.find(line);
+            if (at == std::string::npos) continue;
+            EXPECT_NEAR(std::stod(text.substr(at + line.size())), c.rate, 0.1 * c.rate) << text;
+        }
+    }
+}
+
+// The same flutters stored in two lead groups of six, in three of four, and
+// through II and V1 (or I and II): each lead's waves are searched in its own
+// group, and the rate read from apex to apex, where the lead shows a march,
+// stands within a tenth of the drawn one with the ratio.  Read before at
+// 288 or 366 per minute, as a sinus tachycardia, or nearer the drawn rate
+// but off it (326 to 357 per minute).
+TEST_F(FlutterWaveCountAnswers, FlutterCountsTheRateItsWavesMakeInLeadGroupsAndThroughTwoLeads) {
+    struct Case {
+        const char* name;
+        int sample_rate;
+        uint32_t seed;
+        double rate;
+        int ratio;
+        double av_share;  // a wave's start to the R apex, a share of the interval
+        const std::array<double, 8>* waves;  // null: the default, doubled with `doubled`
+        bool doubled;
+        LeadGroups groups;
+        std::vector<int> leads;  // two leads stored alone; empty: all twelve in `groups`
+    };
+    constexpr LeadGroups kSix = LeadGroups::kTwoOfSix;
+    constexpr LeadGroups kFour = LeadGroups::kThreeOfFour;
+    constexpr LeadGroups kOne = LeadGroups::kOne;
+    const Case cases[] = {
+        {"330 3:1, large waves, 500/s, two groups of six", 500, 12, 330, 3, 0.2, &kLargeFlutterWaves, false, kSix, {}},
+        {"330 3:1, large waves, 500/s, three groups of four", 500, 12, 330, 3, 0.2, &kLargeFlutterWaves, false, kFour,
+         {}},
+        {"330 3:1, large waves, 500/s, II and V1", 500, 12, 330, 3, 0.2, &kLargeFlutterWaves, false, kOne, {2, 7}},
+        {"330 3:1, chest waves, 250/s, two groups of six", 250, 11, 330, 3, 0.8, &kChestFlutterWaves, false, kSix, {}},
+        {"330 3:1, chest waves, 250/s, II and V1", 250, 11, 330, 3, 0.8, &kChestFlutterWaves, false, kOne, {2, 7}},
+        {"320 3:1, chest waves, 250/s, three groups of four", 250, 12, 320, 3, 0.8, &kChestFlutterWaves, false, kFour,
+         {}},
+        {"320 3:1, chest waves, 250/s, II and V1", 250, 12, 320, 3, 0.8, &kChestFlutterWaves, false, kOne, {2, 7}},
+        {"340 3:1, 1000/s, two groups of six", 1000, 11, 340, 3, 0.8, nullptr, false, kSix, {}},
+        {"340 3:1, 1000/s, I and II", 1000, 11, 340, 3, 0.8, nullptr, false, kOne, {1, 2}},
+        {"300 2:1, doubled waves, 250/s, three groups of four", 250, 11, 300, 2, 0.23 * 300 / 60, nullptr, true, kFour,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = FlutterRecording(c.sample_rate, c.rate, {c.ratio}, c.av_share * 60.0 / c.rate);
+        if (c.waves != nullptr) o.atrial.flutter_mv = *c.waves;
+        if (c.doubled) {
+            for (double& mv : o.atrial.flutter_mv) mv *= 2.0;
+        }
+        o.seed = c.seed;
+        const std::string line =
+            "-Трепетание предсердий (правильная форма) с проведением " + std::to_string(c.ratio) + ":1 (ЧПС ";
+        const std::vector<std::string> must_not = {kIrregular, kWide, "повреждение", "Синусов"};
+        ordered_json doc;
+        if (c.leads.empty()) {
+            ResetProcessState();
+            doc = AnswerToEdf(EdfInGroups(o, c.groups));
+            ExpectLines(ConclusionLines(doc), {line}, must_not);
+        } else {
+            doc = AnswerWithLines({c.name, o, c.leads, {line}, must_not});
+        }
         EXPECT_EQ(doc["decision"]["cito"], "false");
         for (const std::string& text : ConclusionLines(doc)) {
             const std::size_t at = text.find(line);
