@@ -96,6 +96,38 @@ bool FlutterSawtoothBetweenComplexes() {
     return WA().atrial.SawtoothBetweenWideComplexes != 0 || ThreeToOneFlutterSawtoothBetweenComplexes();
 }
 
+// The cycles that entered the lead's averaged cycle.
+int CyclesInAverage(const LeadContext& l) {
+    const WorkArea& wa = WA();
+    int n = 0;
+    for (int16_t c = 1; c <= wa.cycles.CycleCount[l.group]; ++c)
+        if (wa.averaging.CycleInclusion[l.lead][c] == 0) ++n;
+    return n;
+}
+
+// Under broadband noise the averaged cycle's and the summary's ST
+// deviations are two noisy measures of one deviation where they stand
+// within twice the noise left in the average (the lead's swing over the
+// root of the count of cycles averaged) of each other.  Under muscle noise
+// over the complexes the average may rest on three to eight of twenty-odd
+// cycles and carry a tremor swing at the J point: in a sinus rhythm
+// without an injury its ST stood 1.8 to 4.6 mm where the summary's stood
+// -0.2 to 0.95 mm, two to eight times that noise apart, and the mean of
+// the two raised two contiguous leads 1 mm or more, an acute injury.  An
+// injury of 1.2 mm under 0.2 mV of noise per limb electrode keeps its two
+// measures within twice that noise.
+constexpr double kStMeasuresApartOfResidualNoise = 2.5;
+constexpr double kUnitsPerMm = 10.0;
+
+bool StMeasuresAgreeUnderNoise(const LeadContext& l, float averaged_st, float summary_st) {
+    const int n = CyclesInAverage(l);
+    if (n == 0) return false;
+    const long double residual =
+        static_cast<long double>(WA().noise.NoiseLevel[l.lead]) / std::sqrt(static_cast<long double>(n));
+    const long double apart = std::fabs(static_cast<long double>(averaged_st) - summary_st) * Extended(kUnitsPerMm);
+    return apart <= Extended(kStMeasuresApartOfResidualNoise) * residual;
+}
+
 // Step 1.  False when the ECG is refused.
 bool TakeSummaryOrAveraged(const LeadContext& l, Row& f) {
     WorkArea& wa = WA();
@@ -124,13 +156,17 @@ bool TakeSummaryOrAveraged(const LeadContext& l, Row& f) {
     // larger one.
     // Under broadband noise both ST deviations are noisy, and the smaller of
     // two noisy measures of one deviation falls short of it: where both
-    // stand on one side of the baseline, the lead keeps their mean.
+    // stand on one side of the baseline, the lead keeps their mean, unless
+    // muscle noise over the complexes sets them further apart than the noise
+    // left in the average allows (StMeasuresAgreeUnderNoise).
     const float averaged_st = f[lead_field::kSt];
     if (std::fabs(f[lead_field::kSt]) > std::fabs(z[cycle_field::kSt]))
         for (int k : {lead_field::kStT, lead_field::kSt, lead_field::kTPositive, lead_field::kTNegative,
                       lead_field::kTAngle, lead_field::kStAngle, lead_field::kStConvexity, lead_field::kTSymmetry})
             f[k] = z[k];
-    if (wa.noise.NoiseLevel[l.lead] >= kBroadbandNoiseLevel && averaged_st * z[cycle_field::kSt] > 0.0f)
+    const bool apart = (MuscleNoiseOverComplexes() || TremorBetweenBeats()) && !FastWideRhythm() &&
+                       !StMeasuresAgreeUnderNoise(l, averaged_st, z[cycle_field::kSt]);
+    if (wa.noise.NoiseLevel[l.lead] >= kBroadbandNoiseLevel && averaged_st * z[cycle_field::kSt] > 0.0f && !apart)
         f[lead_field::kSt] = 0.5f * (averaged_st + z[cycle_field::kSt]);
     const float averaged_p = f[lead_field::kPDuration];
     for (int k = 22; k <= lead_field::kLastCycleField; ++k) f[k] = z[k];

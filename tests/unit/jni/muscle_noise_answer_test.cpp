@@ -1097,3 +1097,81 @@ TEST_F(MuscleNoiseAnswer, NarrowRhythmUnderLightMuscleNoiseGainsNoBlock) {
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
+
+namespace {
+
+// A sinus rhythm at `bpm` per minute drawn at `sample_rate` samples per
+// second, the ST raised `st` mV at the J point in II, III and aVF.
+SyntheticEcgOptions SinusWithInferiorSt(uint32_t seed, double bpm, int sample_rate, double st) {
+    SyntheticEcgOptions o = SinusAt(seed, bpm);
+    o.sample_rate = sample_rate;
+    o.lead_ii.st = st;
+    return o;
+}
+
+}  // namespace
+
+// A sinus rhythm at 105 to 150 per minute under muscle noise of 0.45 and
+// 0.5 mV per limb electrode (the chest electrodes at 0.6 of it) reads no
+// acute injury and is not urgent, as the same draw without noise.  The
+// lead's averaged cycle rested on three to eight of twenty-odd cycles and
+// its ST stood 1.8 to 4.6 mm in II and aVF (V2 to V4 in the anterior
+// draws) where the summary's stood -0.2 to 0.95 mm, 2.5 to 9 times the
+// noise left in the average apart; their mean raised two contiguous leads
+// 1 mm or more: "-Острое повреждение миокарда с подъёмом сегмента ST",
+// level 7 and "cito".  Such leads keep the smaller of the two; the rhythm is
+// read as far as the beats allow and another recording is asked for (the
+// 150 per minute draw keeps its second-degree block line, no longer
+// urgent).  An inferior injury of 1.2 and 1.5 mm under 0.2 mV, its two
+// measures within that noise (up to 2.1 times it in II), keeps its line,
+// level 7 and "cito", stored in one group, two groups of six or three of
+// four.
+TEST_F(MuscleNoiseAnswer, HeavyMuscleNoiseOverSinusMakesNoAcuteInjury) {
+    const std::string injury = "-Острое повреждение миокарда с подъёмом сегмента ST";
+    struct Case {
+        NoisyDraw draw;
+        LeadGroups groups;
+        bool injured;
+    };
+    const auto sinus = [](uint32_t seed, double bpm, int rate) { return SinusWithInferiorSt(seed, bpm, rate, 0); };
+    const Case cases[] = {
+        {{"120, 500/s, 0.45 mV, seed 202", sinus(202, 120, 500), LeadIUv(0.45), 0.6, 381}, LeadGroups::kOne, false},
+        {{"135, 500/s, 0.45 mV, seed 202", sinus(202, 135, 500), LeadIUv(0.45), 0.6, 440}, LeadGroups::kOne, false},
+        {{"135, 500/s, 0.5 mV, seed 203", sinus(203, 135, 500), LeadIUv(0.5), 0.6, 440}, LeadGroups::kOne, false},
+        {{"150, 500/s, 0.45 mV, seed 203", sinus(203, 150, 500), LeadIUv(0.45), 0.6, 457}, LeadGroups::kOne, false},
+        {{"120, 250/s, 0.5 mV, seed 204", sinus(204, 120, 250), LeadIUv(0.5), 0.6, 388}, LeadGroups::kOne, false},
+        {{"105, 250/s, 0.45 mV, seed 201", sinus(201, 105, 250), LeadIUv(0.45), 0.6, 364}, LeadGroups::kOne, false},
+        {{"135, 500/s, 0.5 mV, seed 201", sinus(201, 135, 500), LeadIUv(0.5), 0.6, 405}, LeadGroups::kOne, false},
+        {{"120, 500/s, 0.45 mV, seed 202", sinus(202, 120, 500), LeadIUv(0.45), 0.6, 381}, LeadGroups::kTwoOfSix, false},
+        {{"135, 500/s, 0.5 mV, seed 203", sinus(203, 135, 500), LeadIUv(0.5), 0.6, 440}, LeadGroups::kThreeOfFour,
+         false},
+        {{"injury 1.2 mm, 100, 1000/s, 0.2 mV", SinusWithInferiorSt(27, 100, 1000, 0.12), LeadIUv(0.2), 0.6, 273},
+         LeadGroups::kOne, true},
+        {{"injury 1.2 mm, 100, 250/s, 0.2 mV", SinusWithInferiorSt(3, 100, 250, 0.12), LeadIUv(0.2), 0.6, 31},
+         LeadGroups::kOne, true},
+        {{"injury 1.5 mm, 75, 250/s, 0.2 mV", SinusWithInferiorSt(7, 75, 250, 0.15), LeadIUv(0.2), 0.6, 73},
+         LeadGroups::kOne, true},
+        {{"injury 1.2 mm, 100, 1000/s, 0.2 mV", SinusWithInferiorSt(27, 100, 1000, 0.12), LeadIUv(0.2), 0.6, 273},
+         LeadGroups::kTwoOfSix, true},
+        {{"injury 1.5 mm, 75, 250/s, 0.2 mV", SinusWithInferiorSt(7, 75, 250, 0.15), LeadIUv(0.2), 0.6, 73},
+         LeadGroups::kThreeOfFour, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.draw.name) + ", noise " + std::to_string(c.draw.muscle_seed) + ", groups " +
+                     std::to_string(static_cast<int>(c.groups)));
+        const ordered_json clean = AnswerUnderNoiseStoredAs(c.draw, 0, c.groups, {});
+        EXPECT_EQ(Holds(ConclusionLines(clean), injury), c.injured) << Joined(ConclusionLines(clean));
+        EXPECT_EQ(clean["decision"]["cito"], c.injured ? "true" : "false");
+        const ordered_json doc = AnswerUnderNoiseStoredAs(c.draw, c.draw.uv, c.groups, {});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        if (c.injured) {
+            ExpectLines(lines, {injury}, {});
+            EXPECT_EQ(doc["commonRec"]["code"], "7") << Joined(lines);
+            EXPECT_EQ(doc["decision"]["cito"], "true");
+            continue;
+        }
+        ExpectLines(lines, {}, {injury, "АВ-блокада III", "Подъём сегмента ST"});
+        EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+        EXPECT_EQ(doc["decision"]["regRec"]["code"], "124");
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+}
