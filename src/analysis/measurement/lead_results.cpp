@@ -107,15 +107,15 @@ int CyclesInAverage(const LeadContext& l) {
 
 // Under broadband noise the averaged cycle's and the summary's ST
 // deviations are two noisy measures of one deviation where they stand
-// within twice the noise left in the average (the lead's swing over the
-// root of the count of cycles averaged) of each other.  Under muscle noise
+// within two and a half times the noise left in the average (the lead's
+// swing over the root of the count of cycles averaged) of each other.  Under muscle noise
 // over the complexes the average may rest on three to eight of twenty-odd
 // cycles and carry a tremor swing at the J point: in a sinus rhythm
 // without an injury its ST stood 1.8 to 4.6 mm where the summary's stood
 // -0.2 to 0.95 mm, two to eight times that noise apart, and the mean of
 // the two raised two contiguous leads 1 mm or more, an acute injury.  An
 // injury of 1.2 mm under 0.2 mV of noise per limb electrode keeps its two
-// measures within twice that noise.
+// measures within about twice that noise.
 constexpr double kStMeasuresApartOfResidualNoise = 2.5;
 constexpr double kUnitsPerMm = 10.0;
 
