@@ -30,8 +30,14 @@ constexpr int32_t kAfterQrsEnd = 50;       // stretch start after the previous Q
 constexpr int32_t kBeforeQrsOnset = 10;    // stretch end before the QRS onset
 constexpr int16_t kShortRr = 150;          // mean RR below which the stretch starts after the QRS
 // Mean RR at or below which a rhythm leaves no stretch of the walk's length
-// 0.2 s past a noise-widened QRS end, samples (0.48 s, 125 per minute).
-constexpr int16_t kFastRhythmRr = 120;
+// 0.2 s past a noise-widened QRS end, samples (0.52 s, 115 per minute).  A
+// sinus rhythm at 120 per minute (125 samples) under muscle noise of 0.4 mV
+// per limb electrode keeps a long stretch in half its cycles or fewer: over
+// those most leads read below 6, as quiet leads do, while over the
+// stretches nearer the QRS end most read 6 to 16.  A rhythm at that rate
+// without such noise keeps a long stretch in most cycles and its level as
+// walked.
+constexpr int16_t kFastRhythmRr = 130;
 // Shortest distance of a stretch's start from the previous QRS end, samples
 // (40 ms past the J point).
 constexpr int32_t kNearestAfterQrsEnd = 10;
