@@ -982,9 +982,9 @@ TEST_F(MuscleNoiseAnswer, HeavyMuscleNoiseOverSinusMakesNoLongQtRunOrExtrasystol
 // quiet, so that the beats were judged as under no noise: beats measured
 // wide with the noise peaks beside them made a ventricular run at 185 to
 // 250 per minute, and the P waves the noise hid read as a fibrillation.
-// The level is read over the stretches nearer the QRS end, as at faster
-// rates; a sinus rhythm at the same rate without noise keeps its quiet
-// leads and its reading.
+// A lead that reads quiet so is read over the stretches nearer the QRS
+// end, as at faster rates; a sinus rhythm at the same rate without noise
+// keeps its quiet leads and its reading.
 TEST_F(MuscleNoiseAnswer, HeavyMuscleNoiseOverSinusAt120MakesNoRunOrFibrillation) {
     const auto sinus = [](uint32_t seed) {
         SyntheticEcgOptions o = SinusAt(seed, 120);
