@@ -32,6 +32,17 @@ constexpr int16_t kShortRr = 150;          // mean RR below which the stretch st
 // Mean RR at or below which a rhythm leaves no stretch of the walk's length
 // 0.2 s past a noise-widened QRS end, samples (0.48 s, 125 per minute).
 constexpr int16_t kFastRhythmRr = 120;
+// A sinus rhythm at 120 per minute (125 samples) under muscle noise of
+// 0.4 mV per limb electrode keeps a long stretch in half its cycles or
+// fewer as well: over those few most of its leads read below the level of
+// a lead under muscle noise (6), as quiet leads do, while over the
+// stretches nearer the QRS end most read 6 to 16.  Up to this mean RR
+// (0.52 s, 115 per minute) a lead that reads below that level over its few
+// long stretches is read nearer the QRS end; a lead that reads above it
+// keeps its level (the mean RR of a slower rhythm whose intervals the noise
+// peaks detected between the beats split falls in this band too).
+constexpr int16_t kNearFastRhythmRr = 130;
+constexpr int16_t kMuscleNoiseLevel = 6;
 // Shortest distance of a stretch's start from the previous QRS end, samples
 // (40 ms past the J point).
 constexpr int32_t kNearestAfterQrsEnd = 10;
@@ -160,7 +171,9 @@ void MeasureNoiseLevel(int16_t group, int16_t lead) {
     // fibrillation tests read, stay as measured.
     const std::size_t cycles = ordinary.length.size() - 1;
     const int16_t mean_rr = WA().beatpass.GroupMeanRrInterval[group];
-    if (mean_rr > 0 && mean_rr <= kFastRhythmRr && 2 * static_cast<std::size_t>(ordinary.long_count) <= cycles)
+    const bool fast =
+        mean_rr <= kFastRhythmRr || (mean_rr <= kNearFastRhythmRr && m.NoiseLevel[lead] < kMuscleNoiseLevel);
+    if (mean_rr > 0 && fast && 2 * static_cast<std::size_t>(ordinary.long_count) <= cycles)
         m.NoiseLevel[lead] = MeanSwing(WalkInterbeatStretches(group, lead, true));
 }
 

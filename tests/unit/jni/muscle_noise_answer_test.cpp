@@ -974,6 +974,63 @@ TEST_F(MuscleNoiseAnswer, HeavyMuscleNoiseOverSinusMakesNoLongQtRunOrExtrasystol
     }
 }
 
+// A sinus rhythm at 120 per minute under muscle noise of 0.38 and 0.45 mV
+// per limb electrode (the chest electrodes at 0.6 of it), stored in one
+// group, in two groups of six leads or in three of four.  The complexes the
+// noise widens leave the stretch between them shorter than the noise walk
+// in most cycles; the level read over the few long ones took most leads for
+// quiet, so that the beats were judged as under no noise: beats measured
+// wide with the noise peaks beside them made a ventricular run at 185 to
+// 250 per minute, and the P waves the noise hid read as a fibrillation.
+// A lead that reads quiet so is read over the stretches nearer the QRS
+// end, as at faster rates; a sinus rhythm at the same rate without noise
+// keeps its quiet leads and its reading.
+TEST_F(MuscleNoiseAnswer, HeavyMuscleNoiseOverSinusAt120MakesNoRunOrFibrillation) {
+    const auto sinus = [](uint32_t seed) {
+        SyntheticEcgOptions o = SinusAt(seed, 120);
+        o.sample_rate = 250;
+        return o;
+    };
+    struct Case {
+        NoisyDraw draw;
+        LeadGroups groups;
+    };
+    const Case cases[] = {
+        {{"0.38 mV, seed 203, noise 388", sinus(203), LeadIUv(0.38), 0.6, 388}, LeadGroups::kOne},
+        {{"0.38 mV, seed 204, noise 409", sinus(204), LeadIUv(0.38), 0.6, 409}, LeadGroups::kOne},
+        {{"0.45 mV, seed 202, noise 374", sinus(202), LeadIUv(0.45), 0.6, 374}, LeadGroups::kOne},
+        {{"0.45 mV, seed 202, noise 381", sinus(202), LeadIUv(0.45), 0.6, 381}, LeadGroups::kOne},
+        {{"0.45 mV, seed 202, noise 395", sinus(202), LeadIUv(0.45), 0.6, 395}, LeadGroups::kOne},
+        {{"0.45 mV, seed 203, noise 395", sinus(203), LeadIUv(0.45), 0.6, 395}, LeadGroups::kOne},
+        {{"two groups of six, 0.38 mV, seed 203, noise 388", sinus(203), LeadIUv(0.38), 0.6, 388},
+         LeadGroups::kTwoOfSix},
+        {{"two groups of six, 0.45 mV, seed 203, noise 395", sinus(203), LeadIUv(0.45), 0.6, 395},
+         LeadGroups::kTwoOfSix},
+        {{"three groups of four, 0.45 mV, seed 202, noise 381", sinus(202), LeadIUv(0.45), 0.6, 381},
+         LeadGroups::kThreeOfFour}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json doc = AnswerUnderNoiseStoredAs(c.draw, c.draw.uv, c.groups, {});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {},
+                    {"Эпизод", "желудочковой тахикардии", "Тахикардический ритм", "Фибрилляция", "Трепетание"});
+        EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+        EXPECT_EQ(doc["decision"]["regRec"]["code"], "124");
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+    const int sample_rates[] = {250, 500, 1000};
+    for (int rate : sample_rates) {
+        SCOPED_TRACE(rate);
+        SyntheticEcgOptions o = sinus(202);
+        o.sample_rate = rate;
+        const NoisyDraw clean{"clean", o, 0, 0.6, 1};
+        const std::vector<std::string> lines = ConclusionLines(AnswerUnderNoise(clean));
+        ExpectLines(lines, {"-Синусовый ритм с ЧСС 120 уд/мин.", "-Синусовая тахикардия"},
+                    {"Эпизод", "Фибрилляция", "экстрасистол", "повторите регистрацию"});
+        EXPECT_FALSE(MuscleNoiseOverComplexes());
+    }
+}
+
 namespace {
 
 // A right bundle-branch block at 75 per minute.
