@@ -59,7 +59,8 @@
 //
 // Steps, in order: the longest lead (and the one longest before it), the
 // adult choice, the threshold passes with their mean and refinement, the
-// result into row 0 field 28, the raise by V1 and V2, the raise to the fused
+// fused width through fewer than six leads beside a sawtooth, the result
+// into row 0 field 28, the raise by V1 and V2, the raise to the fused
 // width (or the averaged one) in a fast rhythm of wide complexes (not in a
 // flutter), and the clearing of the R-S time (lead field 22) of leads
 // clearly shorter than the result.
@@ -399,6 +400,24 @@ float SawtoothCap() {
                     static_cast<float>(width) / static_cast<float>(kAnalysisRate) + kSawtoothLimbExcess);
 }
 
+// The width of the complex where the recording holds fewer than six leads
+// and a sawtooth of flutter waves stands between its complexes
+// (SawtoothBesideComplexes above 0): the smallest over the groups of the
+// median fused width of the beats (FusedQrsWidth), seconds, where that is
+// below kWideQrs; 0 otherwise.  Flutter conducted 2:1 at 250 to 310 per
+// minute through II and V1, a wave starting 0.6 of the flutter interval
+// before the R apex: both leads measure 0.12 to 0.14 s, the limb of the
+// wave rising from the QRS end taken for a second R wave, and no third
+// lead measures the complex alone, while the beats' fused complexes are
+// 0.08 s wide (20 to 22 samples), as the twelve leads measure them.  A
+// complex wide of its own (a bundle-branch block, a ventricular
+// tachycardia) is fused wide.
+float FewLeadsOwnWidthBesideSawtooth() {
+    if (WA().layout.LayoutLeadCount >= 6 || SawtoothBesideComplexes() <= 0) return 0.0f;
+    const float fused = FusedQrsWidth();
+    return fused > 0.0f && fused < kWideQrs ? fused : 0.0f;
+}
+
 }  // namespace
 
 void MeasureQrsDuration() {
@@ -416,6 +435,19 @@ void MeasureQrsDuration() {
         if (sawtooth && cap < static_cast<float>(result)) {
             const double own = LeadRowsDuration(cap);
             if (own > 0.0) result = own;
+        }
+    }
+    // Through fewer than six leads (II and V1, I and II) every lead may show
+    // the flutter waves tall enough to take a limb in, and none is left to
+    // measure the complex: the duration is the complex's own width, the
+    // beats' fused span, where that is narrow.  A lead measuring more than
+    // kSawtoothLimbExcess beyond it raises nothing after.
+    if (static_cast<float>(result) >= kWideQrs) {
+        const float own = FewLeadsOwnWidthBesideSawtooth();
+        if (own > 0.0f) {
+            result = own;
+            cap = own + kSawtoothLimbExcess;
+            sawtooth = true;
         }
     }
     m.Values[0][ecg_field::kQrs] = static_cast<float>(result);

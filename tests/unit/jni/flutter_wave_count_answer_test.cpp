@@ -306,6 +306,60 @@ TEST_F(FlutterWaveCountAnswers, FlutterCountsTheRateItsWavesMakeInLeadGroupsAndT
     }
 }
 
+// Flutter conducted 2:1 at 250 to 310 per minute through II and V1, a wave
+// starting 0.6 of the flutter interval before the R apex: both leads
+// measured the complex 0.12 to 0.14 s, the limb of the wave rising from its
+// end taken for a second R wave, and the recording was read as a
+// tachycardia with wide QRS complexes (urgent).  The beats' complexes,
+// fused over the two leads, are 0.08 s wide, as the twelve leads measure
+// them: no wide complex is read, nor an urgent finding.  The same hearts
+// in twelve leads and in two groups of six read the flutter with its
+// ratio, and ventricular tachycardias through II and V1 or I and II keep
+// the wide complexes.
+TEST_F(FlutterWaveCountAnswers, FlutterTwoToOneThroughTwoLeadsIsNoWideQrsTachycardia) {
+    struct Case {
+        const char* name;
+        int sample_rate;
+        uint32_t seed;
+        double rate;
+        bool large;  // kLargeFlutterWaves, else the default waves
+    };
+    const Case cases[] = {
+        {"250 per minute, 250 per second", 250, 1, 250, false},
+        {"250 per minute, large waves, 1000 per second", 1000, 1, 250, true},
+        {"260 per minute, 1000 per second", 1000, 1, 260, false},
+        {"270 per minute, 1000 per second", 1000, 3, 270, false},
+        {"300 per minute, 500 per second", 500, 1, 300, false},
+        {"310 per minute, 500 per second", 500, 3, 310, false},
+    };
+    const std::string flutter = "-Трепетание предсердий (правильная форма) с проведением 2:1 (ЧПС ";
+    const std::vector<std::string> must_not = {kWide, "повреждение", "Синусов", "АВ-блокада"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = FlutterRecording(c.sample_rate, c.rate, {2}, 0.6 * 60.0 / c.rate);
+        if (c.large) o.atrial.flutter_mv = kLargeFlutterWaves;
+        o.seed = c.seed;
+        const ordered_json doc = AnswerWithLines({c.name, o, {2, 7}, {}, must_not});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        EXPECT_LT(std::stod(doc["mainParameters"]["qrs"]["value"].get<std::string>()), 0.12);
+        for (const LeadGroups groups : {LeadGroups::kOne, LeadGroups::kTwoOfSix}) {
+            ResetProcessState();
+            const ordered_json twelve = AnswerToEdf(EdfInGroups(o, groups));
+            ExpectLines(ConclusionLines(twelve), {flutter}, must_not);
+            EXPECT_EQ(twelve["decision"]["cito"], "false");
+        }
+    }
+    for (const int bpm : {140, 160}) {
+        for (const std::vector<int>& leads : {std::vector<int>{2, 7}, std::vector<int>{1, 2}}) {
+            SCOPED_TRACE(bpm);
+            SyntheticEcgOptions o = VentricularTachycardiaAt(bpm);
+            o.sample_rate = 500;
+            const ordered_json doc = AnswerWithLines({"ventricular tachycardia", o, leads, {kWide}, {"Трепетание"}});
+            EXPECT_EQ(doc["decision"]["cito"], "true");
+        }
+    }
+}
+
 // A sinus recording of a man of 50 at 72 per minute, 500 samples per second,
 // 20 microvolts of noise.
 SyntheticEcgOptions SinusOfAComparison(uint32_t seed) {
