@@ -330,6 +330,7 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LongPqUnderTremorInLeadGroupsAndThrou
         LeadGroups groups;
         std::vector<int> leads;  // 1 I .. 12 V6; empty: all twelve
         Reading reading;
+        int rate = 250;  // samples per second
     };
     const StoredCase cases[] = {
         {"0.05 mV, noise 23, heart 7, two groups of six", 7, 0.05, 23, LeadGroups::kTwoOfSix, {},
@@ -348,14 +349,30 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LongPqUnderTremorInLeadGroupsAndThrou
         {"0.05 mV, noise 23, heart 102, II and III", 102, 0.05, 23, LeadGroups::kOne, {2, 3},
          Reading::kAsWithoutTremor},
         {"0.1 mV, noise 23, heart 27, I and II", 27, 0.1, 23, LeadGroups::kOne, {1, 2}, Reading::kAsWithoutTremor},
+        // A tremor of 0.05 mV whose swing between the beats reaches a level
+        // of 1 in a third of the twelve leads or more is a tremor in the
+        // groups as in twelve leads.
+        {"0.05 mV, noise 5, heart 102, 1000/s, two groups of six", 102, 0.05, 5, LeadGroups::kTwoOfSix, {},
+         Reading::kAsTwelveLeads, 1000},
+        {"0.05 mV, noise 11, heart 101, 1000/s, two groups of six", 101, 0.05, 11, LeadGroups::kTwoOfSix, {},
+         Reading::kAsTwelveLeads, 1000},
+        {"0.05 mV, noise 5, heart 102, 1000/s, three groups of four", 102, 0.05, 5, LeadGroups::kThreeOfFour, {},
+         Reading::kSinusWithItsBlocks, 1000},
+        {"0.05 mV, noise 11, heart 3, 1000/s, three groups of four", 3, 0.05, 11, LeadGroups::kThreeOfFour, {},
+         Reading::kSinusWithItsBlocks, 1000},
+        {"0.05 mV, noise 5, heart 102, 1000/s, I and II", 102, 0.05, 5, LeadGroups::kOne, {1, 2},
+         Reading::kAsWithoutTremor, 1000},
+        {"0.05 mV, noise 5, heart 101, 1000/s, II and III", 101, 0.05, 5, LeadGroups::kOne, {2, 3},
+         Reading::kAsWithoutTremor, 1000},
     };
     const std::vector<std::string> sinus_with_blocks = {
         "-Синусовый ритм с ЧСС 140 уд/мин.", "-АВ-блокада I степени", "-Полная блокада левой ножки пучка Гиса"};
     const std::string wide_qrs = "-Тахикардический ритм с широкими комплексами QRS";
     for (const StoredCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const NoisyDraw draw{c.name, SinusThrough(Form::kLeftBlock, c.heart, 140, 0.24), LeadIUv(c.mv), kChestShare,
-                             c.muscle_seed};
+        SyntheticEcgOptions o = SinusThrough(Form::kLeftBlock, c.heart, 140, 0.24);
+        o.sample_rate = c.rate;
+        const NoisyDraw draw{c.name, o, LeadIUv(c.mv), kChestShare, c.muscle_seed};
         const ordered_json doc = AnswerUnderNoiseStoredAs(draw, draw.uv, c.groups, c.leads);
         const std::vector<std::string> lines = ConclusionLines(doc);
         ASSERT_FALSE(lines.empty());
