@@ -152,6 +152,13 @@ constexpr std::array<int, 2> kEveryNthCycle = {3, 5};
 constexpr int kEveryNthParts = kEveryNthCycle[0] + kEveryNthCycle[1];  // the sets of kEveryNthCycle together
 constexpr int kFewestPartCycles = 3;       // cycles of each group a part holds to be judged
 constexpr double kPartSpread = 0.25;       // share of the whole average's P wave a part may differ by
+// The leads' swing between the beats (NoiseLevel, 10-microvolt units)
+// summed over the leads: a tremor where it reaches a unit for every
+// kLeadsPerTremorUnit leads, one that holds the noise of a quarter's few
+// cycles above a P wave's share where it passes a unit for every
+// kLeadsPerStrongTremorUnit leads.
+constexpr int kLeadsPerTremorUnit = 3;
+constexpr int kLeadsPerStrongTremorUnit = 2;
 constexpr int kOnsetAtTEnd = 6;            // samples a cycle's P onset may follow the T end before it
 constexpr float kPreexcitedPq = 0.12f;     // s: a PQ shorter than this passes for a pre-excitation's
 
@@ -611,6 +618,14 @@ bool JudgedInShorterStretch(const CycleAverage& avg, int apex) {
 bool PWaveAtApex(const CycleAverage& avg, const Stretch& x, const Stretch& y, int apex, int k_max,
                  bool clear_on_both_sides, int searched, bool rising_under_complex = false);
 
+// The leads' swing between the beats (NoiseLevel) summed over the leads.
+int SwingBetweenBeats() {
+    const WorkArea& wa = WA();
+    int swing = 0;
+    for (int i = 1; i <= wa.layout.LeadCount; ++i) swing += wa.noise.NoiseLevel[wa.layout.LeadOrder[i]];
+    return swing;
+}
+
 // The cycles of each lead group in the parts averaged apart: the odd and
 // the even cycles, those of the earlier and the later half of the
 // recording, and with `quarters` those of each quarter of it and those of
@@ -660,8 +675,11 @@ std::vector<std::vector<std::vector<int>>> CycleParts(const std::vector<std::vec
 // fifth complex hold the P waves of one place alone, and the hump there
 // measures 0.6 to 1.4 times the whole average's.
 // The quarters and the sets of every third and fifth complex are judged
-// only without a tremor between the beats: their few cycles hold its noise
-// down less than a half's.  The P
+// without a tremor between the beats, and under a light one (a swing of
+// no more than a unit for every kLeadsPerStrongTremorUnit leads, 0.05 mV
+// at each limb electrode); their few cycles hold a stronger tremor's noise
+// down less than a half's, and only the odd and even cycles and the
+// halves are judged under it.  The P
 // heights fitted over the hump of `y` at `apex` in each part of the cycles
 // (CycleParts, each group's leads moved as the whole average's), taken
 // along the heights of the whole average, stay within kPartSpread of them
@@ -680,6 +698,7 @@ bool PWaveBeforeEveryPart(const CycleAverage& avg, const Stretch& y, int apex, i
     if (!WideComplexesUpToMeanRr(kLongestRrAt100)) return true;
     const int groups = WA().layout.GroupCount;
     const bool tremor = TremorBetweenWideBeats();
+    const bool quarters = !tremor || kLeadsPerStrongTremorUnit * SwingBetweenBeats() <= WA().layout.LeadCount;
     const std::vector<double> whole = PHeights(avg.x, y, apex, k_max);
     double size = 0.0;
     for (std::size_t lead = 1; lead < whole.size(); ++lead) size += whole[lead] * whole[lead];
@@ -690,7 +709,7 @@ bool PWaveBeforeEveryPart(const CycleAverage& avg, const Stretch& y, int apex, i
             along += p[static_cast<std::size_t>(lead)] * whole[static_cast<std::size_t>(lead)];
         return along / size;
     };
-    for (const auto& part : CycleParts(avg.cycles, !tremor)) {
+    for (const auto& part : CycleParts(avg.cycles, quarters)) {
         bool enough = true;
         for (int g = 1; g <= groups; ++g)
             if (static_cast<int>(part[static_cast<std::size_t>(g)].size()) < kFewestPartCycles) enough = false;
@@ -1308,15 +1327,16 @@ bool POnsetsAtTEndBefore() {
 
 }  // namespace
 
-// The leads' swing between the beats (NoiseLevel, 10-microvolt units) is
-// above 5 microvolts on average: every lead of a clean recording, or nearly
-// every one, swings less than 10 (level 0).
+// The leads' swing between the beats (NoiseLevel, 10-microvolt units)
+// reaches a unit for every kLeadsPerTremorUnit leads: every lead of a clean
+// recording, or nearly every one, swings less than 10 (level 0).  At 130
+// per minute and more the short stretches between wide complexes leave a
+// tremor of 0.05 mV at each limb electrode a level of 1 in only four to
+// twelve of the twelve leads, yet its noise scatters the single cycles'
+// P waves as a stronger one does.
 bool TremorBetweenWideBeats() {
-    const WorkArea& wa = WA();
     if (!WideComplexesUpToMeanRr(kLongestRrOfPOnTWave)) return false;
-    int swing = 0;
-    for (int i = 1; i <= wa.layout.LeadCount; ++i) swing += wa.noise.NoiseLevel[wa.layout.LeadOrder[i]];
-    return 2 * swing > wa.layout.LeadCount;
+    return kLeadsPerTremorUnit * SwingBetweenBeats() >= WA().layout.LeadCount;
 }
 
 void FindPWaveOnTWave() {

@@ -19,6 +19,7 @@
 
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
+#include "support/fast_wide_rhythm_recordings.h"
 #include "support/muscle_noise_draws.h"
 #include "support/reading_cases.h"
 #include "support/request_answers.h"
@@ -123,6 +124,22 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LightTremorReadsAsWithout) {
         {"LBBB 140, PQ 0.24, 0.1 mV, noise 11, heart 27, 500/s", Form::kLeftBlock, 27, 140, 0.24, 0.1, 11, 500},
         {"LBBB 140, PQ 0.24, 0.1 mV, noise 11, heart 101, 1000/s", Form::kLeftBlock, 101, 140, 0.24, 0.1, 11, 1000},
         {"LBBB 140, PQ 0.24, 0.1 mV, noise 23, heart 103, 1000/s", Form::kLeftBlock, 103, 140, 0.24, 0.1, 23, 1000},
+        // A tremor of 0.05 mV whose swing between the short stretches
+        // between the beats reached a level of 1 in only four to six of
+        // the twelve leads, read as none: a quarter of the cycles, its
+        // hump 0.5 to 0.73 of the whole's, was not read again at its own
+        // hump, ...
+        {"LBBB 140, PQ 0.24, 0.05 mV, noise 23, heart 7, 500/s", Form::kLeftBlock, 7, 140, 0.24, 0.05, 23, 500},
+        {"LBBB 140, PQ 0.24, 0.05 mV, noise 5, heart 102, 1000/s", Form::kLeftBlock, 102, 140, 0.24, 0.05, 5, 1000},
+        // ... the single cycles' P waves, scattered by the noise, taken for
+        // dissociated ones and the averaged stretch not searched at 130
+        // per minute and more, ...
+        {"LBBB 140, PQ 0.24, 0.05 mV, noise 11, heart 101, 500/s", Form::kLeftBlock, 101, 140, 0.24, 0.05, 11, 500},
+        {"LBBB 140, PQ 0.24, 0.05 mV, noise 5, heart 27, 1000/s", Form::kLeftBlock, 27, 140, 0.24, 0.05, 5, 1000},
+        // ... or a PQ read short of the clean draw's, the first-degree
+        // block lost.
+        {"LBBB 140, PQ 0.24, 0.05 mV, noise 5, heart 102, 500/s", Form::kLeftBlock, 102, 140, 0.24, 0.05, 5, 500},
+        {"LBBB 140, PQ 0.24, 0.05 mV, noise 11, heart 7, 1000/s", Form::kLeftBlock, 7, 140, 0.24, 0.05, 11, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,9 +164,7 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LightTremorReadsAsWithout) {
 // beside that hump, farther from the QRS, is read in the stretch to the
 // leads' earliest ends, and the rhythm is the sinus tachycardia of the
 // clean draw with its left bundle-branch block, not a wide-QRS
-// tachycardia, "cito".  The hump found there is narrower under the noise
-// than without it, its onset some 0.20 s before the QRS, and the
-// first-degree block is not read.
+// tachycardia, "cito", with the first-degree block of the clean draw.
 TEST_F(MuscleNoiseBundleBranchTachycardia, LongPqBelowTremorReadsSinusRhythm) {
     const Case cases[] = {
         {"0.05 mV, noise 5, heart 3, 1000/s", Form::kLeftBlock, 3, 140, 0.24, 0.05, 5, 1000},
@@ -165,7 +180,7 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LongPqBelowTremorReadsSinusRhythm) {
         const std::vector<std::string> lines = ConclusionLines(doc);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front(), "-Синусовый ритм с ЧСС 140 уд/мин.") << Joined(lines);
-        ExpectLines(lines, {"-Синусовая тахикардия", "-Полная блокада левой ножки пучка Гиса"},
+        ExpectLines(lines, {"-Синусовая тахикардия", "-АВ-блокада I степени", "-Полная блокада левой ножки пучка Гиса"},
                     {"-Тахикардический ритм с широкими комплексами QRS"});
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
@@ -315,6 +330,7 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LongPqUnderTremorInLeadGroupsAndThrou
         LeadGroups groups;
         std::vector<int> leads;  // 1 I .. 12 V6; empty: all twelve
         Reading reading;
+        int rate = 250;  // samples per second
     };
     const StoredCase cases[] = {
         {"0.05 mV, noise 23, heart 7, two groups of six", 7, 0.05, 23, LeadGroups::kTwoOfSix, {},
@@ -333,14 +349,30 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LongPqUnderTremorInLeadGroupsAndThrou
         {"0.05 mV, noise 23, heart 102, II and III", 102, 0.05, 23, LeadGroups::kOne, {2, 3},
          Reading::kAsWithoutTremor},
         {"0.1 mV, noise 23, heart 27, I and II", 27, 0.1, 23, LeadGroups::kOne, {1, 2}, Reading::kAsWithoutTremor},
+        // A tremor of 0.05 mV whose swing between the beats reaches a level
+        // of 1 in a third of the twelve leads or more is a tremor in the
+        // groups as in twelve leads.
+        {"0.05 mV, noise 5, heart 102, 1000/s, two groups of six", 102, 0.05, 5, LeadGroups::kTwoOfSix, {},
+         Reading::kAsTwelveLeads, 1000},
+        {"0.05 mV, noise 11, heart 101, 1000/s, two groups of six", 101, 0.05, 11, LeadGroups::kTwoOfSix, {},
+         Reading::kAsTwelveLeads, 1000},
+        {"0.05 mV, noise 5, heart 102, 1000/s, three groups of four", 102, 0.05, 5, LeadGroups::kThreeOfFour, {},
+         Reading::kSinusWithItsBlocks, 1000},
+        {"0.05 mV, noise 11, heart 3, 1000/s, three groups of four", 3, 0.05, 11, LeadGroups::kThreeOfFour, {},
+         Reading::kSinusWithItsBlocks, 1000},
+        {"0.05 mV, noise 5, heart 102, 1000/s, I and II", 102, 0.05, 5, LeadGroups::kOne, {1, 2},
+         Reading::kAsWithoutTremor, 1000},
+        {"0.05 mV, noise 5, heart 101, 1000/s, II and III", 101, 0.05, 5, LeadGroups::kOne, {2, 3},
+         Reading::kAsWithoutTremor, 1000},
     };
     const std::vector<std::string> sinus_with_blocks = {
         "-Синусовый ритм с ЧСС 140 уд/мин.", "-АВ-блокада I степени", "-Полная блокада левой ножки пучка Гиса"};
     const std::string wide_qrs = "-Тахикардический ритм с широкими комплексами QRS";
     for (const StoredCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const NoisyDraw draw{c.name, SinusThrough(Form::kLeftBlock, c.heart, 140, 0.24), LeadIUv(c.mv), kChestShare,
-                             c.muscle_seed};
+        SyntheticEcgOptions o = SinusThrough(Form::kLeftBlock, c.heart, 140, 0.24);
+        o.sample_rate = c.rate;
+        const NoisyDraw draw{c.name, o, LeadIUv(c.mv), kChestShare, c.muscle_seed};
         const ordered_json doc = AnswerUnderNoiseStoredAs(draw, draw.uv, c.groups, c.leads);
         const std::vector<std::string> lines = ConclusionLines(doc);
         ASSERT_FALSE(lines.empty());
@@ -358,6 +390,41 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LongPqUnderTremorInLeadGroupsAndThrou
             const ordered_json twelve = AnswerUnderNoise(draw);
             EXPECT_EQ(lines, ConclusionLines(twelve)) << Joined(lines);
             EXPECT_EQ(doc["commonRec"]["code"], twelve["commonRec"]["code"]);
+        }
+    }
+}
+
+// A ventricular tachycardia of a superior axis at 130 per minute with
+// dissociated P waves at 0.55 to 0.6 of its rate, under a tremor of 0.05 mV
+// at each limb electrode, stays the wide-QRS tachycardia it reads without
+// the tremor.  Its averaged stretch shows a hump before the complexes that
+// the odd and the even cycles and the halves of the recording hold alike;
+// the quarters, judged under so light a tremor, each hold another.
+TEST_F(MuscleNoiseBundleBranchTachycardia, DissociatedPWavesUnderLightTremorKeepTheWideQrsLine) {
+    struct VtCase {
+        const char* name;
+        double share;
+        int rate;
+        uint32_t muscle_seed;
+    };
+    const VtCase cases[] = {
+        {"P at 0.55, 500/s, noise 23", 0.55, 500, 23},
+        {"P at 0.6, 500/s, noise 11", 0.6, 500, 11},
+        {"P at 0.6, 500/s, noise 23", 0.6, 500, 23},
+        {"P at 0.6, 1000/s, noise 23", 0.6, 1000, 23},
+    };
+    const std::string wide_qrs = "-Тахикардический ритм с широкими комплексами QRS";
+    for (const VtCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = DissociatedVentricularTachycardia(130, 130 * c.share, c.rate, 0.3, 0.5);
+        o.pvc.i = {0, 0, 0.90, -0.20, -0.30};
+        o.pvc.ii = {0, 0, 0.20, -1.20, 0.40};
+        for (const double mv : {0.0, 0.05}) {
+            const ordered_json doc = AnswerUnderNoise({c.name, o, mv > 0 ? LeadIUv(mv) : 0, kChestShare, c.muscle_seed});
+            const std::vector<std::string> lines = ConclusionLines(doc);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.front().rfind(wide_qrs, 0), 0u) << mv << " mV: " << Joined(lines);
+            EXPECT_EQ(doc["decision"]["cito"], "true");
         }
     }
 }
