@@ -808,8 +808,14 @@ bool RetrogradePNearer(const Stretch& x, int apex, const std::vector<double>& p_
 // heights fitted there follow the wave, not the P wave: the stretch and
 // its residue are cleared again of the residue's own direction at that
 // apex, the wave's lead vector, up to the apex, and the P wave is the hump
-// left between that apex and the QRS, standing clear on both sides.  A
-// shorter stretch that ended under the wave judged the hump beside its
+// left between that apex and the QRS, standing clear on both sides, and
+// upright in II by kLeastUpright or more in that residue itself.  Where II
+// shows less of it there, the quadratic fitted over the hump has counted
+// the steep limb of the T wave under it into the P heights, which then
+// follow that T wave's lead vector (upright in I, inverted in III: the T
+// wave of a ventricular tachycardia whose retrograde P wave stands under
+// the end of the complex before), and no P wave of its own stands there.
+// A shorter stretch that ended under the wave judged the hump beside its
 // rising tail, not this one: no apex already searched is passed over.
 bool PWaveShortOfWaveBefore(const CycleAverage& avg, const Stretch& x, const Stretch& y, int wave_apex) {
     if (wave_apex - 1 <= kNearestPApex) return false;
@@ -820,10 +826,14 @@ bool PWaveShortOfWaveBefore(const CycleAverage& avg, const Stretch& x, const Str
     std::vector<double> w(kStretchLeads + 1, 0.0);
     for (int lead = 1; lead <= kStretchLeads; ++lead) w[static_cast<std::size_t>(lead)] = y[lead][at] / size;
     const Stretch z = Residue(y, w, wave_apex);
+    const int apex = ResidueApex(z, wave_apex - 1, kNearestPApex);
+    if (z[kLeadII][static_cast<std::size_t>(apex)] < kLeastUpright) {
+        avg.judged.push_back(apex);
+        return false;
+    }
     // The parts are read at the whole average's hump alone.
     const CycleAverage at_hump{avg.cycles, avg.shift, avg.reach, avg.x, avg.judged, avg.judged_before, {}};
-    return PWaveAtApex(at_hump, Residue(x, w, wave_apex), z, ResidueApex(z, wave_apex - 1, kNearestPApex), wave_apex,
-                       true, 0);
+    return PWaveAtApex(at_hump, Residue(x, w, wave_apex), z, apex, wave_apex, true, 0);
 }
 
 // The P wave's height in a lead measured against the T wave under it, from

@@ -1070,7 +1070,13 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveIsMeasuredAgainstTheTWaveUnderIt) {
 // PQ, never the wide-QRS tachycardia from the R' tail.  Ventricular
 // tachycardias keep the wide-QRS line, urgent: dissociated P waves at
 // 140 per minute, retrograde P waves inverted in II, III and aVF at
-// 150 per minute.
+// 150 per minute, and at 140 per minute, RP 0.22 s, where the retrograde
+// P wave stands under the end of the complex before and the tail of that
+// complex outweighs the residue: cleared of the tail's lead vector, the
+// stretch keeps a hump of 0.016 mV in II whose fitted heights (0.08 mV in
+// I, 0.035 mV in II, -0.04 mV in III) follow the T wave's down-slope under
+// it, no P wave ("-Синусовый ритм", level 5, before); so also stored in
+// two lead groups of six and three of four.
 TEST_F(DissociatedPAnswer, PWaveUnderTheTailOfALateRWaveGivesTheSinusRhythmAndItsPq) {
     const std::string kRbbb = "-Полная блокада правой ножки пучка Гиса";
     const std::string kFirstDegree = "-АВ-блокада I степени";
@@ -1098,10 +1104,17 @@ TEST_F(DissociatedPAnswer, PWaveUnderTheTailOfALateRWaveGivesTheSinusRhythmAndIt
          none, "7"},
         {"retrograde P waves, RP 0.22 s, 150 per minute", RetrogradeConductedTachycardia(42, 250, 150, 0.22),
          AllLeads(), {kWide}, none, "7"},
+        {"retrograde P waves, RP 0.22 s, 140 per minute", RetrogradeConductedTachycardia(6, 250, 140, 0.22),
+         AllLeads(), {kWide}, none, "7"},
     };
     for (const LinesCase& c : controls) {
         SCOPED_TRACE(c.name);
         ExpectLevel(AnswerWithLines(c), c.level);
+    }
+    for (const LeadGroups groups : {LeadGroups::kTwoOfSix, LeadGroups::kThreeOfFour}) {
+        const LinesCase& c = controls[2];
+        SCOPED_TRACE(std::string(c.name) + LayoutName(groups));
+        ExpectLevel(AnswerStoredInLeadGroups(c, groups), c.level);
     }
 }
 
