@@ -32,6 +32,10 @@ constexpr int32_t kInterbeatBeforeOnset = 20;
 // the residual.
 constexpr int32_t kBroadbandSpan = 30;
 constexpr long double kBroadbandSpanShare = 0.4;
+// Past that bound the span still comes from broadband noise where the
+// residuals scatter that widely on both sides of the complex, up to the span
+// that with such a scatter marks a complex strongly disturbed by itself.
+constexpr int32_t kBroadbandSpanBothSides = 60;
 
 using PhaseValues = std::array<int32_t, kPeriod + 1>;  // index 1..5
 
@@ -120,6 +124,7 @@ struct ComplexEstimate {
     PhaseValues after{};
     int32_t dev_all = 0;     // scatter of the residuals around both estimates
     int32_t dev_before = 0;  // the same before the complex only
+    int32_t dev_after = 0;   // the same after the complex only, 0 without estimates there
     int32_t start = 0;       // onset - 10
     int32_t finish = 0;      // end + 5, aligned to a whole number of periods after start
     int32_t span = 0;        // range of 0 and the estimates
@@ -164,8 +169,9 @@ ComplexEstimate EstimateInterference(int16_t group, int lead, int c, CycleBounds
             for (int i = 2; i <= 4; ++i) {
                 const int32_t n = e.finish + 5 * i + l;
                 if (c == cycles || n < wa.lead_complexes.LeadQrsOnset[lead][c + 1])
-                    e.dev_all = AddInt32(e.dev_all, std::abs(e.after[l] - Residual(lead, n)));
+                    e.dev_after = AddInt32(e.dev_after, std::abs(e.after[l] - Residual(lead, n)));
             }
+        e.dev_all = AddInt32(e.dev_all, e.dev_after);
     } else {
         e.after = e.before;
         e.dev_all = MulInt32(2, e.dev_all);
@@ -188,8 +194,14 @@ void Classify(ComplexEstimate& e, int lead) {
 
 // A strongly disturbed complex with no consistent 5-sample wave in the
 // estimates beside it: the scatter is broadband noise (a muscle tremor).
+// Under a heavier share of a light tremor the estimates, each the mean of
+// four scattered residuals, spread past the bound of a disturbing wave; they
+// still span far less than the scatter on either side, where a mains wave
+// leaves residuals that follow its estimates.
 bool DisturbedByBroadbandNoise(const ComplexEstimate& e) {
-    return e.cls == 2 && e.span <= kBroadbandSpan && e.span < kBroadbandSpanShare * e.dev_before;
+    if (e.cls != 2 || !(e.span < kBroadbandSpanShare * e.dev_before)) return false;
+    return e.span <= kBroadbandSpan ||
+           (e.span <= kBroadbandSpanBothSides && e.span < kBroadbandSpanShare * e.dev_after);
 }
 
 // The correction: the interference at n, the estimate before the complex at its

@@ -7,6 +7,7 @@
 // unmeasured QRS width to tell it from a bundle-branch block's own changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -633,6 +634,49 @@ TEST_F(MuscleNoiseMeasures, LightMuscleNoiseAddsNoLowLimbLeadVoltage) {
     }
 }
 
+
+// The largest "R plus Q or S" of the limb leads of the last answer, mm.
+float LargestLimbLeadQrs() {
+    float largest = 0.0f;
+    for (int lead = 1; lead <= 6; ++lead)
+        largest = std::max(largest, WA().meas.Measurements.Values[lead][tpar::lead_field::kRPlusQOrS]);
+    return largest;
+}
+
+// The same low-voltage heart under 0.1 mV per limb electrode at 250/s,
+// stored as twelve leads, in two lead groups of six and in three of four.
+// Over half of lead II's complexes the estimates beside them spread by 31
+// to 42 units, past the bound of a disturbing wave, while the residuals
+// scatter by three to seven times that on both sides: those complexes keep
+// their smoothed form as the others do, yet the lead went uncounted, its R
+// wave stood a fifth low (4.1 to 4.4 mm for 5.5 and 4.9) and a low limb-lead
+// voltage could be added.  The largest limb-lead value now stands within
+// the row's margin of the clean draw's; for heart 3 the jitter of the
+// averaged cycles and a small S wave lost under the tremor leave it up to
+// 0.7 mm low.
+TEST_F(MuscleNoiseMeasures, LightTremorLeavesLimbLeadComplexesTheirHeight) {
+    struct Case {
+        uint32_t heart;
+        uint32_t muscle_seed;
+        LeadGroups groups;
+        float margin;  // mm
+    };
+    const Case cases[] = {
+        {3, 1, LeadGroups::kOne, 0.7f},         {3, 1, LeadGroups::kTwoOfSix, 0.7f},
+        {3, 1, LeadGroups::kThreeOfFour, 0.7f}, {7, 1, LeadGroups::kOne, 0.3f},
+        {7, 1, LeadGroups::kTwoOfSix, 0.3f},    {7, 1, LeadGroups::kThreeOfFour, 0.3f}};
+    for (const Case& c : cases) {
+        SyntheticEcgOptions low = AtRate(PlainRecording(c.heart), 250);
+        low.qrs_voltage = 0.4;
+        const NoisyDraw draw{"low voltage", low, LeadIUv(0.1), kChestShare, c.muscle_seed};
+        SCOPED_TRACE(testing::Message() << "heart " << c.heart << ", noise " << c.muscle_seed << ", groups "
+                                        << static_cast<int>(c.groups));
+        AnswerUnderNoiseStoredAs(draw, 0, c.groups, {});
+        const float clean = LargestLimbLeadQrs();
+        AnswerUnderNoiseStoredAs(draw, draw.uv, c.groups, {});
+        EXPECT_NEAR(LargestLimbLeadQrs(), clean, c.margin);
+    }
+}
 
 // The steps that read the measures under the noise (the cycles aligned on
 // their whole QRS and the averaged T end held late, the peak heights of

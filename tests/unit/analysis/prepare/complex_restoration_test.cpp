@@ -245,3 +245,50 @@ TEST_F(Restoration, PacedLeadLosesTheMainsPattern) {
 }
 
 }  // namespace
+
+// A lead whose residual beside the complexes carries a 5-sample pattern and
+// a scatter of +-`scatter` that alternates from one period to the next (so
+// that the per-phase estimates are the pattern itself), on both sides of the
+// complexes or before them only.  Every complex is strongly disturbed and
+// keeps its smoothed form; the lead counts as left smoothed under broadband
+// noise (2: no noise between the complexes in the analysis signal) where the
+// estimates span little against the scatter.  Past the bound of a
+// disturbing wave (span 30) that takes a scatter on both sides of the
+// complex, and a span of at most 60; a mains wave that the residual follows
+// on one side, or one too strong, leaves the lead uncounted.
+TEST_F(Restoration, ComplexesLeftSmoothedUnderBroadbandNoise) {
+    const Pattern span25{10, -5, 2, -15, 3};
+    const Pattern span60{30, -15, 5, -30, 10};
+    struct Row {
+        const char* what;
+        Pattern mains;
+        int scatter;
+        bool both_sides;
+        uint8_t left;
+    };
+    const Row rows[] = {
+        {"span 25, scatter before only", span25, 10, false, 2},
+        {"span 40, scatter on both sides", kMedium, 10, true, 2},
+        {"span 40, scatter before only", kMedium, 10, false, 0},
+        {"span 40, scatter too small against it", kMedium, 6, true, 0},
+        {"span 60, wide scatter on both sides", span60, 12, true, 2},
+        {"span 120, wide scatter on both sides", kLarge, 40, true, 0},
+        {"span 40, no scatter", kMedium, 0, true, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Draw(1000, ThreeComplexes(), r.mains);
+        WorkArea& wa = WA();
+        for (int i = 1; i <= 1000; ++i) {
+            if (Clean(i) != 0) continue;
+            bool quiet = false;
+            for (const Complex& c : cx_) quiet = quiet || (!r.both_sides && i > c.en + 5 && i <= c.en + 30);
+            const int s = quiet ? 0 : ((i / 5) % 2 == 0 ? r.scatter : -r.scatter);
+            wa.sig.InputSignal250[kLead][i] = static_cast<int16_t>(wa.sig.InputSignal250[kLead][i] + s);
+        }
+        RestoreGroupComplexes(1);
+        EXPECT_EQ(wa.noise.ComplexesLeftSmoothed[kLead], r.left);
+        if (r.scatter > 0)
+            for (const Complex& c : cx_) EXPECT_EQ(A(c.peak), kHeight - kHeight / 5) << "complex at " << c.on;
+    }
+}
