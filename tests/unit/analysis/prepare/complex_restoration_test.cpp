@@ -288,7 +288,8 @@ TEST_F(Restoration, ComplexesLeftSmoothedUnderBroadbandNoise) {
         }
         RestoreGroupComplexes(1);
         EXPECT_EQ(wa.noise.ComplexesLeftSmoothed[kLead], r.left);
-        if (r.scatter > 0)
+        if (r.scatter > 0) {
             for (const Complex& c : cx_) EXPECT_EQ(A(c.peak), kHeight - kHeight / 5) << "complex at " << c.on;
+        }
     }
 }
