@@ -65,10 +65,11 @@ bool FirstGroupLoop() {
 void SecondGroupLoop() {
     WorkArea& wa = WA();
     for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
+        LeadSet waiting = 0;
         for (int16_t c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
             FusePointAcrossLeads(g, c);
             ChooseIsolineReference(0, g, c);
-            CheckBeatShapes(g, c);
+            waiting = CheckBeatShapes(g, c, {false, waiting});
             FuseAgainAfterShapeTest(g, c);
         }
         OrderLeadBeats(g);

@@ -116,8 +116,24 @@ void SetMeanRrAndHeartRates();
 // Lead class 5 for beats with a steep isoline slope.
 void MarkIsolineSlopeClasses();
 
+// A set of leads, bit l for lead l (1..12).
+using LeadSet = uint16_t;
+inline LeadSet LeadBit(int16_t lead) { return static_cast<LeadSet>(1u << lead); }
+
+// What the shape test of a beat may take of its neighbours' QRS onsets.
+struct ShapeTestNeighbours {
+    // The next beat was located again already (an inserted beat, a single
+    // test); false while the pass tests the beats in order.
+    bool next_placed = true;
+    // Leads whose step after the previous beat waits for this beat's onsets.
+    LeadSet waiting = 0;
+};
+
 // QRS of every lead at beat c of group g located again and its shape judged.
-void CheckBeatShapes(int16_t group, int16_t cycle);
+// Returns the leads whose step after beat c waits for beat c+1 (a group of
+// several leads, fewer than five, whose next beat is not placed yet): the
+// pass hands them to the call for beat c+1.
+LeadSet CheckBeatShapes(int16_t group, int16_t cycle, ShapeTestNeighbours neighbours = {});
 
 // After the pass, a recording of I and II in one group of fewer than twelve
 // leads gains the limb leads it lacks, derived from I and II, in the slots

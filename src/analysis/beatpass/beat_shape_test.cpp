@@ -23,7 +23,11 @@
 //      baseline slopes S0 from the previous onset and S1 to the next one (0
 //      when the neighbour is missing or closer than 91 samples); a steep step
 //      before or after the beat marks class 5 (several leads) or excludes the
-//      cycle (a single lead), raising GroupBeatAmplitude by the step;
+//      cycle (a single lead), raising GroupBeatAmplitude by the step.  In a
+//      group of several leads tested beat after beat, the next beat's onset
+//      is still the detection's, often well up the R wave's rise of a wide
+//      complex: the step after the beat is judged once the next beat has
+//      been located again, in the next call, against the onset it placed;
 //   7. in a single-lead group, weak beats in short intervals and wide beats
 //      sunk below their end are excluded.
 // After the leads: a single-lead cycle of status 4 whose complex became
@@ -207,21 +211,36 @@ float DriftSlope(int32_t from, int32_t to) {
     return static_cast<float>(static_cast<double>(W(from) - W(to)) / static_cast<double>(to - from));
 }
 
-void TestDrift(int16_t group, int16_t lead, int16_t cycle) {
+// The baseline slope of the lead from the onset of beat c-1 to that of beat
+// c; 0 for the first beat, without an onset before, or when the QRS end of
+// beat c-1 lies closer than 91 samples to the onset of beat c.
+float SlopeIntoBeat(int16_t lead, int16_t c) {
+    const CandidateTables& t = WA().lead_complexes;
+    const auto& onset = t.LeadQrsOnset[lead];
+    const auto& end = t.LeadQrsEnd[lead];
+    if (c >= 2 && onset[c - 1] >= 1 && onset[c] - end[c - 1] >= kMinGapForDrift) return DriftSlope(onset[c - 1], onset[c]);
+    return 0.0f;
+}
+
+// A baseline step of this slope (units per sample) is steep for the beat.
+bool SteepStep(double step, bool wide) { return step > kSteepDrift || (step > kDriftOfWide && wide); }
+
+// `next_placed`: the onsets of beat c+1 are where its own shape test put
+// them, so the step after the beat is judged here; otherwise only the step
+// before it (JudgeStepAfterBeat takes the rest once beat c+1 is placed).
+void TestDrift(int16_t group, int16_t lead, int16_t cycle, bool next_placed) {
     WorkArea& wa = WA();
     const CandidateTables& t = wa.lead_complexes;
     const int16_t c = cycle;
     const bool single = wa.layout.ChannelsPerGroup == 1;
     const auto& onset = t.LeadQrsOnset[lead];
-    const auto& end = t.LeadQrsEnd[lead];
-    float s0 = 0.0f, s1 = 0.0f;
-    if (c >= 2 && onset[c - 1] >= 1 && onset[c] - end[c - 1] >= kMinGapForDrift) s0 = DriftSlope(onset[c - 1], onset[c]);
-    if (c < wa.cycles.CycleCount[group] && onset[c + 1] >= 1 && onset[c + 1] - end[c] >= kMinGapForDrift)
-        s1 = DriftSlope(onset[c], onset[c + 1]);
+    const float s0 = SlopeIntoBeat(lead, c);
+    const float s1 =
+        next_placed && c < wa.cycles.CycleCount[group] ? SlopeIntoBeat(lead, static_cast<int16_t>(c + 1)) : 0.0f;
     const double before = Abs(s0), after = Abs(s1), change = Abs(s0 - s1);
     const bool wide = Wide(lead, c);
 
-    if (before > kSteepDrift || (before > kDriftOfWide && wide)) {
+    if (SteepStep(before, wide)) {
         if (single) {
             wa.cycles.CycleStatus[group][c - 1] = kStatusExcluded;
             wa.cycles.CycleStatus[group][c] = kStatusExcluded;
@@ -231,7 +250,7 @@ void TestDrift(int16_t group, int16_t lead, int16_t cycle) {
         } else {
             MarkLeadCycle(group, lead, c);
         }
-    } else if (change > kSteepDrift || (change > kDriftOfWide && wide)) {
+    } else if (next_placed && SteepStep(change, wide)) {
         if (single) {
             wa.cycles.CycleStatus[group][c] = kStatusExcluded;
             RaiseGroupAmplitude(c, Abs(W(onset[c + 1]) - W(onset[c])));
@@ -243,6 +262,18 @@ void TestDrift(int16_t group, int16_t lead, int16_t cycle) {
         if (c < wa.cycles.CycleCount[group] && onset[c + 1] >= 1 && onset[c - 1] >= 1)
             RaiseGroupAmplitude(c, Abs(W(onset[c + 1]) + W(onset[c - 1]) - 2 * W(onset[c])));
     }
+}
+
+// The step after beat c-1 of a group of several leads, judged once beat c is
+// located again in the lead: the first rule of the drift test (a steep step
+// before beat c-1) was judged in that beat's own call, the second (the slope
+// changing steeply across beat c-1) is judged here against the new onset.
+void JudgeStepAfterBeat(int16_t group, int16_t lead, int16_t cycle) {
+    const int16_t p = static_cast<int16_t>(cycle - 1);
+    const float s0 = SlopeIntoBeat(lead, p);
+    const float s1 = SlopeIntoBeat(lead, cycle);
+    const bool wide = Wide(lead, p);
+    if (!SteepStep(Abs(s0), wide) && SteepStep(Abs(s0 - s1), wide)) MarkLeadCycle(group, lead, p);
 }
 
 void ExcludeSingleLeadBeat(int16_t group, int16_t lead, int16_t cycle, int32_t d) {
@@ -269,10 +300,15 @@ void ExcludeSingleLeadBeat(int16_t group, int16_t lead, int16_t cycle, int32_t d
 
 }  // namespace
 
-void CheckBeatShapes(int16_t group, int16_t cycle) {
+LeadSet CheckBeatShapes(int16_t group, int16_t cycle, ShapeTestNeighbours neighbours) {
     WorkArea& wa = WA();
     const int channels = wa.layout.ChannelsPerGroup;
     const bool single = channels == 1;
+    // A single lead's exclusions in this call read the surroundings that the
+    // step after the beat raises, so it is judged at once.
+    const bool next_placed =
+        neighbours.next_placed || single || channels >= 5 || cycle >= wa.cycles.CycleCount[group];
+    LeadSet waiting = 0;
     int narrowed = 0;
     WorkLeadReader work_lead(wa.sig.AnalysisSignal);
     for (int k = 1; k <= channels; ++k) {
@@ -295,7 +331,11 @@ void CheckBeatShapes(int16_t group, int16_t cycle) {
 
         const int32_t d = W(p[0]) - W(p[8]);
         JudgeShape(group, lead, cycle, d);
-        if (channels < 5) TestDrift(group, lead, cycle);
+        if (channels < 5) {
+            TestDrift(group, lead, cycle, next_placed);
+            if (!next_placed) waiting = static_cast<LeadSet>(waiting | LeadBit(lead));
+            if (!single && (neighbours.waiting & LeadBit(lead)) != 0) JudgeStepAfterBeat(group, lead, cycle);
+        }
         if (single) ExcludeSingleLeadBeat(group, lead, cycle, d);
     }
     work_lead.Finish();
@@ -303,6 +343,7 @@ void CheckBeatShapes(int16_t group, int16_t cycle) {
     if (single && status == kStatusVentricular &&
         narrowed > kNarrowedLeadShare * static_cast<long double>(channels))
         status = kStatusNormal;
+    return waiting;
 }
 
 }  // namespace ecg

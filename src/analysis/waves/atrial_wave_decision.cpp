@@ -13,7 +13,8 @@
 // typical one) with an acceptable grade, since a T wave under it lengthens
 // its fall.  Runs of classified waves are counted: a run of three or more
 // counts at each further wave, a run of two only when it lies after the T
-// wave and before the next complex.
+// wave and before the next complex, its second wave not rising into the
+// complex where the blanking begins.
 //
 // The decision, first rule that applies (m = typical + near-typical waves):
 //   reject without runs, or with m below 0.4 x the waves;
@@ -134,12 +135,27 @@ Grades GradeWave(int32_t j, int32_t count, bool low_slow) {
     return g;
 }
 
+// Wave j's apex is the last sample before a blanked complex: the signal
+// still rises where the blanking begins.  Where the lead's QRS onset is
+// placed up the first deflection of the complex (a group whose leads see
+// the complex begin late), the rise left before the blanking is cut into a
+// wave of its own, a P-wave interval after the P wave.
+bool RisesIntoBlankedComplex(int32_t j) {
+    const WorkArea& wa = WA();
+    const AtrialWaveLists& w = wa.atrial_lists;
+    const int32_t apex = w.WavePeak[j];
+    return w.WaveGapAfter[j] > 0 && apex < wa.time.SampleCount && wa.sig.OneLeadBuffer[apex + 1] == kNoSample;
+}
+
 // A run of two classified waves j-1, j counts when it lies after the T
-// wave of a cycle and before the next complex of the lead.
+// wave of a cycle and before the next complex of the lead, its second wave
+// not rising into that complex: such a pair is the P wave and the start of
+// the complex, one wave in the stretch between T wave and complex.
 bool PairAfterTWave(int16_t group, int16_t lead, int32_t j) {
     const WorkArea& wa = WA();
     const AtrialWaveLists& w = wa.atrial_lists;
     const int16_t cycles = wa.cycles.CycleCount[group];
+    if (RisesIntoBlankedComplex(j)) return false;
     for (int32_t c = 1; c <= cycles - 1; ++c) {
         const int32_t a = wa.lead_complexes.LeadMainPeak[lead][c];
         const int32_t b = wa.lead_complexes.LeadMainPeak[lead][c + 1];

@@ -230,6 +230,7 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, ReadsAsTwelveLeadsInLeadGroups) {
         {"LBBB 150, PQ 0.24, two groups of six", Form::kLeftBlock, 102, 150, 0.24, 0, 1, LeadGroups::kTwoOfSix},
         {"LBBB 150, PQ 0.24, three groups of four", Form::kLeftBlock, 102, 150, 0.24, 0, 1, LeadGroups::kThreeOfFour},
         {"RBBB 150, PQ 0.16, three groups of four", Form::kRightBlock, 101, 150, 0.16, 0, 1, LeadGroups::kThreeOfFour},
+        {"LBBB 120, PQ 0.16, two groups of six", Form::kLeftBlock, 102, 120, 0.16, 0, 1, LeadGroups::kTwoOfSix},
         // Under a light tremor the fused onsets of the group of I, II, III
         // and V1..V3 walked a few samples to the noise's excursions, and a
         // third of its intervals were left out of the averaged stretch.
@@ -266,7 +267,12 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, ReadsAsTwelveLeadsInLeadGroups) {
 // and V6 at their R's rise some 70 ms later): where the noise walked the
 // onset of V5 or V6 back to the first deflection, the beat was placed at
 // the early set's onset, its intervals read 0.07 s short and long, and the
-// regular rhythm read as a sinus arrhythmia.
+// regular rhythm read as a sinus arrhythmia.  At 120 per minute the group
+// of I, II, V1 and V2 places the complex's onset some 20 ms later than
+// twelve leads do: the blanking of lead II leaves the first rise of the
+// complex, and the atrial-wave search read the P wave and that rise, a
+// pair 0.13 s apart in every cycle, as regular atrial waves, and a
+// flutter was read beside the sinus rhythm.
 TEST_F(MuscleNoiseBundleBranchTachycardia, LeftBlockAtRestingRatesReadsAsTwelveLeadsInThreeGroups) {
     struct RateCase {
         const char* name;
@@ -290,6 +296,14 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LeftBlockAtRestingRatesReadsAsTwelveL
         {"75, PQ 0.24, 0.1 mV, 500 per second, noise 5", 101, 75, 0.24, 0.1, 500, 5},
         {"75, PQ 0.16, 0.1 mV, 1000 per second", 102, 75, 0.16, 0.1, 1000},
         {"100, PQ 0.16, 0.1 mV", 101, 100, 0.16, 0.1, 250},
+        // V5 refused for too few normal complexes: the baseline step after
+        // a beat was judged against the next beat's detected onset, up the
+        // R wave's rise, before that beat was located again.
+        {"60, PQ 0.24, 0.1 mV, 500 per second", 102, 60, 0.24, 0.1, 500},
+        {"70, PQ 0.24, 0.1 mV, 500 per second", 102, 70, 0.24, 0.1, 500},
+        {"80, PQ 0.16, 0.05 mV", 101, 80, 0.16, 0.05, 250},
+        {"80, PQ 0.24, 0.1 mV", 102, 80, 0.24, 0.1, 250},
+        {"100, PQ 0.16, 0.05 mV, 500 per second", 101, 100, 0.16, 0.05, 500},
     };
     for (const RateCase& c : cases) {
         SCOPED_TRACE(c.name);
