@@ -164,10 +164,13 @@ bool TakeSummaryOrAveraged(const LeadContext& l, Row& f) {
         for (int k : {lead_field::kStT, lead_field::kSt, lead_field::kTPositive, lead_field::kTNegative,
                       lead_field::kTAngle, lead_field::kStAngle, lead_field::kStConvexity, lead_field::kTSymmetry})
             f[k] = z[k];
-    const bool apart = (MuscleNoiseOverComplexes() || TremorBetweenBeats()) && !FastWideRhythm() &&
-                       !StMeasuresAgreeUnderNoise(l, averaged_st, z[cycle_field::kSt]);
-    if (wa.noise.NoiseLevel[l.lead] >= kBroadbandNoiseLevel && averaged_st * z[cycle_field::kSt] > 0.0f && !apart)
-        f[lead_field::kSt] = 0.5f * (averaged_st + z[cycle_field::kSt]);
+    // The noise tests read every lead group's beats: they run only where
+    // the mean would be taken.
+    if (wa.noise.NoiseLevel[l.lead] >= kBroadbandNoiseLevel && averaged_st * z[cycle_field::kSt] > 0.0f) {
+        const bool apart = (MuscleNoiseOverComplexes() || TremorBetweenBeats()) && !FastWideRhythm() &&
+                           !StMeasuresAgreeUnderNoise(l, averaged_st, z[cycle_field::kSt]);
+        if (!apart) f[lead_field::kSt] = 0.5f * (averaged_st + z[cycle_field::kSt]);
+    }
     const float averaged_p = f[lead_field::kPDuration];
     for (int k = 22; k <= lead_field::kLastCycleField; ++k) f[k] = z[k];
     // Under broadband noise over a narrow averaged P the summary's P
