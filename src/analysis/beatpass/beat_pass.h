@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "base/checked.h"
+
 namespace ecg {
 
 // Margin at both ends of the record that the RR intervals of the edge beats
@@ -118,7 +120,7 @@ void MarkIsolineSlopeClasses();
 
 // A set of leads, bit l for lead l (1..12).
 using LeadSet = uint16_t;
-inline LeadSet LeadBit(int16_t lead) { return static_cast<LeadSet>(1u << lead); }
+inline LeadSet LeadBit(int16_t lead) { return ToWord(1ll << lead); }
 
 // What the shape test of a beat may take of its neighbours' QRS onsets.
 struct ShapeTestNeighbours {

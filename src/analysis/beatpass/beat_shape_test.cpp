@@ -236,7 +236,7 @@ void TestDrift(int16_t group, int16_t lead, int16_t cycle, bool next_placed) {
     const auto& onset = t.LeadQrsOnset[lead];
     const float s0 = SlopeIntoBeat(lead, c);
     const float s1 =
-        next_placed && c < wa.cycles.CycleCount[group] ? SlopeIntoBeat(lead, static_cast<int16_t>(c + 1)) : 0.0f;
+        next_placed && c < wa.cycles.CycleCount[group] ? SlopeIntoBeat(lead, ToInt16(c + 1)) : 0.0f;
     const double before = Abs(s0), after = Abs(s1), change = Abs(s0 - s1);
     const bool wide = Wide(lead, c);
 
@@ -269,7 +269,7 @@ void TestDrift(int16_t group, int16_t lead, int16_t cycle, bool next_placed) {
 // before beat c-1) was judged in that beat's own call, the second (the slope
 // changing steeply across beat c-1) is judged here against the new onset.
 void JudgeStepAfterBeat(int16_t group, int16_t lead, int16_t cycle) {
-    const int16_t p = static_cast<int16_t>(cycle - 1);
+    const int16_t p = ToInt16(cycle - 1);
     const float s0 = SlopeIntoBeat(lead, p);
     const float s1 = SlopeIntoBeat(lead, cycle);
     const bool wide = Wide(lead, p);
@@ -333,7 +333,7 @@ LeadSet CheckBeatShapes(int16_t group, int16_t cycle, ShapeTestNeighbours neighb
         JudgeShape(group, lead, cycle, d);
         if (channels < 5) {
             TestDrift(group, lead, cycle, next_placed);
-            if (!next_placed) waiting = static_cast<LeadSet>(waiting | LeadBit(lead));
+            if (!next_placed) waiting = ToWord(waiting | LeadBit(lead));
             if (!single && (neighbours.waiting & LeadBit(lead)) != 0) JudgeStepAfterBeat(group, lead, cycle);
         }
         if (single) ExcludeSingleLeadBeat(group, lead, cycle, d);
