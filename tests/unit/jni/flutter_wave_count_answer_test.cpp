@@ -40,6 +40,16 @@ const std::array<double, 8> kSmallFlutterWaves{0.02, -0.10, 0.08, 0.04, 0.03, 0.
 
 class FlutterWaveCountAnswers : public DefaultTablesTest {};
 
+// The atrial rate after `line` (the flutter line up to "ЧПС ") stands within
+// a tenth of `rate` wherever the answer prints that line.
+void ExpectAtrialRateNear(const ordered_json& doc, const std::string& line, double rate) {
+    for (const std::string& text : ConclusionLines(doc)) {
+        const std::size_t at = text.find(line);
+        if (at == std::string::npos) continue;
+        EXPECT_NEAR(std::stod(text.substr(at + line.size())), rate, 0.1 * rate) << text;
+    }
+}
+
 }  // namespace
 
 // Flutter at 270 per minute conducted 3:1 (90 per minute) at 1000 samples
@@ -233,11 +243,7 @@ TEST_F(FlutterWaveCountAnswers, FlutterCountsTheRateItsWavesMake) {
         const ordered_json doc = AnswerWithLines({c.name, o, AllLeads(), {line}, must_not});
         EXPECT_NE(doc["commonRec"]["code"], "7");
         EXPECT_EQ(doc["decision"]["cito"], "false");
-        for (const std::string& text : ConclusionLines(doc)) {
-            const std::size_t at = text.find(line);
-            if (at == std::string::npos) continue;
-            EXPECT_NEAR(std::stod(text.substr(at + line.size())), c.rate, 0.1 * c.rate) << text;
-        }
+        ExpectAtrialRateNear(doc, line, c.rate);
     }
 }
 
@@ -298,11 +304,7 @@ TEST_F(FlutterWaveCountAnswers, FlutterCountsTheRateItsWavesMakeInLeadGroupsAndT
             doc = AnswerWithLines({c.name, o, c.leads, {line}, must_not});
         }
         EXPECT_EQ(doc["decision"]["cito"], "false");
-        for (const std::string& text : ConclusionLines(doc)) {
-            const std::size_t at = text.find(line);
-            if (at == std::string::npos) continue;
-            EXPECT_NEAR(std::stod(text.substr(at + line.size())), c.rate, 0.1 * c.rate) << text;
-        }
+        ExpectAtrialRateNear(doc, line, c.rate);
     }
 }
 

@@ -32,6 +32,12 @@ namespace {
 
 class MuscleNoiseAnswer : public DefaultTablesTest {};
 
+// `o` at `sample_rate` samples per second.
+SyntheticEcgOptions AtRate(SyntheticEcgOptions o, int sample_rate) {
+    o.sample_rate = sample_rate;
+    return o;
+}
+
 // Twelve leads of muscle noise alone at 500 samples per second, `uv`
 // microvolts RMS in leads I and II, the chest electrodes at `chest_share` of
 // a limb electrode's level, drawn from `seed`.
@@ -638,9 +644,7 @@ TEST_F(MuscleNoiseAnswer, SinusTachycardiaAmongNoisePeaksIsNoFibrillation) {
 // allow, or another recording is asked for.
 TEST_F(MuscleNoiseAnswer, SinusTachycardiaWidenedByMuscleNoiseIsNoFlutterThroughABlock) {
     const auto sinus = [](uint32_t seed, double bpm, int sample_rate) {
-        SyntheticEcgOptions o = SinusAt(seed, bpm);
-        o.sample_rate = sample_rate;
-        return o;
+        return AtRate(SinusAt(seed, bpm), sample_rate);
     };
     const NoisyDraw cases[] = {
         {"120, 250/s, 0.45 mV, seed 201", sinus(201, 120, 250), LeadIUv(0.45), 0.6, 367},
@@ -951,9 +955,7 @@ TEST_F(MuscleNoiseAnswer, InterpolatedVentricularExtrasystolesUnderMuscleNoiseAr
 // (their lead vectors alike in half the beats and more), the peaks none.
 TEST_F(MuscleNoiseAnswer, HeavyMuscleNoiseOverSinusMakesNoLongQtRunOrExtrasystole) {
     const auto sinus = [](uint32_t seed, double bpm, int sample_rate) {
-        SyntheticEcgOptions o = SinusAt(seed, bpm);
-        o.sample_rate = sample_rate;
-        return o;
+        return AtRate(SinusAt(seed, bpm), sample_rate);
     };
     const NoisyDraw cases[] = {
         {"sinus 60, 1000/s, 0.4 mV, seed 201", sinus(201, 60, 1000), LeadIUv(0.40), 0.6, 261},
@@ -986,11 +988,7 @@ TEST_F(MuscleNoiseAnswer, HeavyMuscleNoiseOverSinusMakesNoLongQtRunOrExtrasystol
 // end, as at faster rates; a sinus rhythm at the same rate without noise
 // keeps its quiet leads and its reading.
 TEST_F(MuscleNoiseAnswer, HeavyMuscleNoiseOverSinusAt120MakesNoRunOrFibrillation) {
-    const auto sinus = [](uint32_t seed) {
-        SyntheticEcgOptions o = SinusAt(seed, 120);
-        o.sample_rate = 250;
-        return o;
-    };
+    const auto sinus = [](uint32_t seed) { return AtRate(SinusAt(seed, 120), 250); };
     struct Case {
         NoisyDraw draw;
         LeadGroups groups;
@@ -1037,11 +1035,6 @@ namespace {
 SyntheticEcgOptions Rbbb75(uint32_t seed) {
     SyntheticEcgOptions o = RightBundleBranchBlock(seed);
     o.heart_rate_bpm = 75;
-    return o;
-}
-
-SyntheticEcgOptions AtRate(SyntheticEcgOptions o, int sample_rate) {
-    o.sample_rate = sample_rate;
     return o;
 }
 
