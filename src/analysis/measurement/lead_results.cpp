@@ -128,6 +128,36 @@ bool StMeasuresAgreeUnderNoise(const LeadContext& l, float averaged_st, float su
     return apart <= Extended(kStMeasuresApartOfResidualNoise) * residual;
 }
 
+// The single cycles' ST deviations scatter about the summary's (their
+// medoid) by the noise at the J point and at the isoline together, which
+// the lead's swing between the beats underrates: where the averaged cycle
+// rests on three of twenty-odd cycles, its ST and the summary's may agree
+// within that swing and both stand 1 mm or more on the tremor alone.  The
+// usable cycles' mean distance from their medoid over the root of their
+// count is the uncertainty of a deviation read off them, and the mean of
+// the two measures counts as the lead's deviation only where it stands six
+// and a half times that clear of the baseline; else the lead keeps the
+// smaller.  Under muscle noise of 0.4 to 0.5 mV per limb electrode over a
+// sinus rhythm without an injury the cycles stood 0.55 to 1.2 mm from their
+// medoid, and the means of 1 to 1.3 mm in II, III or aVF stood 2.9 to 6.2
+// times clear; an injury of 1.2 to 1.5 mm under 0.1 to 0.2 mV (0.15 to 0.5
+// mm of scatter) stood 8 times clear or more, an early repolarisation under
+// such noise 6.8 times or more.
+constexpr double kStClearOfCycleScatter = 6.5;
+
+long double StScatterOfCycles(const LeadContext& l, float summary_st) {
+    if (l.usable.empty()) return 0.0L;
+    long double sum = 0.0L;
+    for (int16_t c : l.usable) sum += std::fabs(static_cast<long double>(Cycle(l, c)[cycle_field::kSt]) - summary_st);
+    const long double n = static_cast<long double>(l.usable.size());
+    return sum / n / std::sqrt(n);
+}
+
+bool MeanStClearOfCycleScatter(const LeadContext& l, float mean_st, float summary_st) {
+    return std::fabs(static_cast<long double>(mean_st)) >=
+           Extended(kStClearOfCycleScatter) * StScatterOfCycles(l, summary_st);
+}
+
 // Step 1.  False when the ECG is refused.
 bool TakeSummaryOrAveraged(const LeadContext& l, Row& f) {
     WorkArea& wa = WA();
@@ -158,7 +188,8 @@ bool TakeSummaryOrAveraged(const LeadContext& l, Row& f) {
     // two noisy measures of one deviation falls short of it: where both
     // stand on one side of the baseline, the lead keeps their mean, unless
     // muscle noise over the complexes sets them further apart than the noise
-    // left in the average allows (StMeasuresAgreeUnderNoise).
+    // left in the average allows (StMeasuresAgreeUnderNoise), or the mean
+    // stands within the single cycles' scatter (MeanStClearOfCycleScatter).
     const float averaged_st = f[lead_field::kSt];
     if (std::fabs(f[lead_field::kSt]) > std::fabs(z[cycle_field::kSt]))
         for (int k : {lead_field::kStT, lead_field::kSt, lead_field::kTPositive, lead_field::kTNegative,
@@ -167,9 +198,11 @@ bool TakeSummaryOrAveraged(const LeadContext& l, Row& f) {
     // The noise tests read every lead group's beats: they run only where
     // the mean would be taken.
     if (wa.noise.NoiseLevel[l.lead] >= kBroadbandNoiseLevel && averaged_st * z[cycle_field::kSt] > 0.0f) {
-        const bool apart = (MuscleNoiseOverComplexes() || TremorBetweenBeats()) && !FastWideRhythm() &&
-                           !StMeasuresAgreeUnderNoise(l, averaged_st, z[cycle_field::kSt]);
-        if (!apart) f[lead_field::kSt] = 0.5f * (averaged_st + z[cycle_field::kSt]);
+        const float mean = 0.5f * (averaged_st + z[cycle_field::kSt]);
+        const bool unsure = (MuscleNoiseOverComplexes() || TremorBetweenBeats()) && !FastWideRhythm() &&
+                            (!StMeasuresAgreeUnderNoise(l, averaged_st, z[cycle_field::kSt]) ||
+                             !MeanStClearOfCycleScatter(l, mean, z[cycle_field::kSt]));
+        if (!unsure) f[lead_field::kSt] = mean;
     }
     const float averaged_p = f[lead_field::kPDuration];
     for (int k = 22; k <= lead_field::kLastCycleField; ++k) f[k] = z[k];

@@ -1172,7 +1172,14 @@ SyntheticEcgOptions SinusWithInferiorSt(uint32_t seed, double bpm, int sample_ra
 // level 7 and "cito".  Such leads keep the smaller of the two; the rhythm is
 // read as far as the beats allow and another recording is asked for (the
 // 150 per minute draw keeps its second-degree block line, no longer
-// urgent).  An inferior injury of 1.2 and 1.5 mm under 0.2 mV, its two
+// urgent).  In draws at 90 to 150 per minute, 250 to 1000 per second, under
+// 0.4 to 0.5 mV, the two measures stood within that noise of each other
+// and their mean raised II and aVF (or III and aVF) 1 to 1.3 mm, read as
+// the same injury, though the single cycles' ST scattered 0.55 to 1.2 mm
+// about their medoid: the mean stood 2.9 to 6.2 times that scatter over the
+// root of the cycle count clear of the baseline, and those leads keep the
+// smaller measure too (the same draws stored in three groups of four or two
+// of six read no injury either way).  An inferior injury of 1.2 and 1.5 mm under 0.2 mV, its two
 // measures within that noise (up to 2.1 times it in II), keeps its line,
 // level 7 and "cito", stored in one group, two groups of six or three of
 // four.
@@ -1192,6 +1199,15 @@ TEST_F(MuscleNoiseAnswer, HeavyMuscleNoiseOverSinusMakesNoAcuteInjury) {
         {{"120, 250/s, 0.5 mV, seed 204", sinus(204, 120, 250), LeadIUv(0.5), 0.6, 388}, LeadGroups::kOne, false},
         {{"105, 250/s, 0.45 mV, seed 201", sinus(201, 105, 250), LeadIUv(0.45), 0.6, 364}, LeadGroups::kOne, false},
         {{"135, 500/s, 0.5 mV, seed 201", sinus(201, 135, 500), LeadIUv(0.5), 0.6, 405}, LeadGroups::kOne, false},
+        {{"105, 250/s, 0.45 mV, seed 201", sinus(201, 105, 250), LeadIUv(0.45), 0.6, 329}, LeadGroups::kOne, false},
+        {{"105, 250/s, 0.45 mV, seed 204", sinus(204, 105, 250), LeadIUv(0.45), 0.6, 329}, LeadGroups::kOne, false},
+        {{"105, 1000/s, 0.5 mV, seed 204", sinus(204, 105, 1000), LeadIUv(0.5), 0.6, 364}, LeadGroups::kOne, false},
+        {{"150, 250/s, 0.4 mV, seed 204", sinus(204, 150, 250), LeadIUv(0.4), 0.6, 492}, LeadGroups::kOne, false},
+        {{"90, 1000/s, 0.4 mV, seed 201", sinus(201, 90, 1000), LeadIUv(0.4), 0.6, 450}, LeadGroups::kOne, false},
+        {{"120, 500/s, 0.5 mV, seed 201", sinus(201, 120, 500), LeadIUv(0.5), 0.6, 402}, LeadGroups::kOne, false},
+        {{"105, 250/s, 0.45 mV, seed 204", sinus(204, 105, 250), LeadIUv(0.45), 0.6, 329}, LeadGroups::kThreeOfFour,
+         false},
+        {{"105, 1000/s, 0.5 mV, seed 204", sinus(204, 105, 1000), LeadIUv(0.5), 0.6, 364}, LeadGroups::kTwoOfSix, false},
         {{"120, 500/s, 0.45 mV, seed 202", sinus(202, 120, 500), LeadIUv(0.45), 0.6, 381}, LeadGroups::kTwoOfSix, false},
         {{"135, 500/s, 0.5 mV, seed 203", sinus(203, 135, 500), LeadIUv(0.5), 0.6, 440}, LeadGroups::kThreeOfFour,
          false},
