@@ -1179,10 +1179,10 @@ SyntheticEcgOptions SinusWithInferiorSt(uint32_t seed, double bpm, int sample_ra
 // about their medoid: the mean stood 2.9 to 6.2 times that scatter over the
 // root of the cycle count clear of the baseline, and those leads keep the
 // smaller measure too (the same draws stored in three groups of four or two
-// of six read no injury either way).  An inferior injury of 1.2 and 1.5 mm under 0.2 mV, its two
-// measures within that noise (up to 2.1 times it in II), keeps its line,
-// level 7 and "cito", stored in one group, two groups of six or three of
-// four.
+// of six read no injury either way).  An inferior injury of 1.2 and 1.5 mm
+// under 0.2 mV, its two measures within that noise (up to 2.1 times it in
+// II), keeps its line, level 7 and "cito", stored in one group, two groups
+// of six or three of four.
 TEST_F(MuscleNoiseAnswer, HeavyMuscleNoiseOverSinusMakesNoAcuteInjury) {
     const std::string injury = "-Острое повреждение миокарда с подъёмом сегмента ST";
     struct Case {
