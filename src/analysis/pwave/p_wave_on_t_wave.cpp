@@ -80,7 +80,9 @@
 // that T wave's return, and the stretch is searched as where they give none.
 //
 // Steps: the gate (twelve leads in one or more groups, no PQ or one whose
-// P wave II does not show upright, or any under a light tremor between the
+// P wave II does not show upright (one it shows, of wide complexes, kept
+// only where the cycles' PQs hold to it or the stretch shows a P wave too),
+// or any under a light tremor between the
 // beats of wide complexes or with their cycles' PQs spread over a range,
 // or a PQ short of 0.12 s whose cycles' P onsets stand at the T ends (no
 // PQ left where the stretch then shows no P wave and the cycles' PQs
@@ -1316,6 +1318,19 @@ bool PWaveInAveragedStretches() {
     return true;
 }
 
+// The averaged stretches show a P wave on the T wave (PWaveInAveragedStretches),
+// the measurements and the P-wave state left as they were.
+bool AveragedStretchesShowAPWave() {
+    WorkArea& wa = WA();
+    // The saved states are some 28 KB together: they are kept off the stack.
+    const auto measurements = std::make_unique<Tpar>(wa.meas.Measurements);
+    const auto pwave = std::make_unique<PWaveState>(wa.pwave);
+    const bool shown = PWaveInAveragedStretches();
+    wa.meas.Measurements = *measurements;
+    wa.pwave = *pwave;
+    return shown;
+}
+
 // The cycles' P onsets stand where the T wave before them ends, or before
 // it: in two in three of the cycles after the first that have a P onset, or
 // more, the group's P onset follows the T end of the cycle before by no
@@ -1390,7 +1405,11 @@ void FindPWaveOnTWave() {
     const bool t_return = ShortPqIsReturnOfInvertedTWave();
     if (!(wide || FastRhythmWithoutPInII() || t_return)) return;
     // A PQ of the cycles whose P wave II shows upright stands; one without
-    // it reads no atrial rhythm, and the stretch may show the P wave.  Under
+    // it reads no atrial rhythm, and the stretch may show the P wave.  Of
+    // wide complexes a PQ of the cycles that scatter about it
+    // (CyclePqsScatter) stands only where the stretch shows a P wave
+    // before the QRS too: dissociated P waves, found before some complexes
+    // at any distance, lead none of them, and the ECG has no PQ.  Under
     // a tremor between the beats of wide complexes the single cycles' P
     // waves are the noise's as often as the heart's: the P wave on the T
     // wave, which the averaged stretch holds the noise down over, decides,
@@ -1416,7 +1435,10 @@ void FindPWaveOnTWave() {
     const bool spread_on_t_wave = wide && row0[ecg_field::kSmallestPq] > 0.0f;
     const bool onset_at_t_end =
         wide && wa.pwave.dpq0 > 0.0f && wa.pwave.dpq0 < kPreexcitedPq && POnsetsAtTEndBefore();
-    if (wa.pwave.dpq0 > 0.0f && upright_ii && !tremor && !spread_on_t_wave && !t_return && !onset_at_t_end) return;
+    if (wa.pwave.dpq0 > 0.0f && upright_ii && !tremor && !spread_on_t_wave && !t_return && !onset_at_t_end) {
+        if (wide && CyclePqsScatter() && !AveragedStretchesShowAPWave()) wa.pwave.dpq0 = 0.0f;
+        return;
+    }
     if (!PWaveInAveragedStretches()) {
         if (onset_at_t_end && !tremor && CyclePqsScatter()) wa.pwave.dpq0 = 0.0f;
         return;

@@ -102,6 +102,9 @@ bool WideComplexesUpToMeanRr(int16_t longest_mean_rr);
 // shows no P wave and the cycles' PQs scatter about it (at most half of
 // the cycles within 0.01 s of it, the others over 0.04 s or more), it is
 // the T ends' and dissociated P waves' distance and the ECG has no PQ.
+// Of wide complexes a PQ whose P wave II shows upright, the cycles' PQs
+// scattered about it so, stands only where the stretch shows a P wave as
+// well.
 // At 100 to 180 per minute, of complexes of any width, a PQ
 // short of 0.10 s whose P wave is the climb of a T wave inverted in the
 // inferior leads back to the baseline is searched past as well, and an

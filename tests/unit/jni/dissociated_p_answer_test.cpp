@@ -1230,7 +1230,9 @@ TEST_F(DissociatedPAnswer, VentricularTachycardiaKeepsItsReadingBesideDissociate
 // before others a dissociated P wave that happened to stand there: the
 // cycles' PQs ran from 0.06 to 0.14 s, at most half of them within 0.01 s
 // of the ECG's PQ (0.08-0.12 s), and the averaged stretch before the QRS
-// showed no P wave.  That PQ stood, its P wave upright in II and nil in I:
+// showed no P wave.  In others the cycles' P onsets stood clear of the T
+// ends, at PQs as scattered about one of 0.14 s that no averaged stretch
+// showed either.  That PQ stood, its P wave upright in II and nil in I:
 // "-Синусовый ритм с ЧСС 150 уд/мин." (or a sinus arrhythmia), level 4 or
 // 5, no cito.  Each reads the wide-QRS tachycardia line, urgent, with no
 // sinus or atrial rhythm.  Beside them the same family's draws that read
@@ -1258,6 +1260,8 @@ TEST_F(DissociatedPAnswer, SuperiorAxisTachycardiaWithScatteredCyclePqsIsNotSinu
                           {100, 0.3, 500, 4},
                           {90, 0.3, 1000, 6},
                           {90, 0.7, 1000, 7},
+                          {110, 0.2, 500, 2},
+                          {80, 0.1, 500, 7},
                           {70, 0.2, 250, 1},
                           {70, 0.3, 250, 1, LeadGroups::kTwoOfSix},
                           {110, 0.3, 500, 1, LeadGroups::kThreeOfFour},
