@@ -80,9 +80,13 @@
 // that T wave's return, and the stretch is searched as where they give none.
 //
 // Steps: the gate (twelve leads in one or more groups, no PQ or one whose
-// P wave II does not show upright, or any under a light tremor between the
+// P wave II does not show upright (one it shows, of wide complexes, kept
+// only where the cycles' PQs hold to it or the stretch shows a P wave too),
+// or any under a light tremor between the
 // beats of wide complexes or with their cycles' PQs spread over a range,
-// or a PQ short of 0.12 s whose cycles' P onsets stand at the T ends,
+// or a PQ short of 0.12 s whose cycles' P onsets stand at the T ends (no
+// PQ left where the stretch then shows no P wave and the cycles' PQs
+// scatter),
 // wide complexes at a mean RR of 150 samples or less or a mean RR of 83 to
 // 150 without a P phase in II,
 // most intervals regular in every group); of wide complexes at 130 per
@@ -161,6 +165,9 @@ constexpr int kLeadsPerTremorUnit = 3;
 constexpr int kLeadsPerStrongTremorUnit = 2;
 constexpr int kOnsetAtTEnd = 6;            // samples a cycle's P onset may follow the T end before it
 constexpr float kPreexcitedPq = 0.12f;     // s: a PQ shorter than this passes for a pre-excitation's
+constexpr float kSteadyPqReach = 0.01f;    // s: a cycle's PQ this close to the ECG's stands at it
+constexpr float kScatteredPqRange = 0.04f; // s: second smallest to second largest PQ of scattered P waves
+constexpr int kFewestScatteredPqs = 4;     // cycles with a PQ the range is read over
 
 // Lead `lead`'s own P wave (a phase of kLeastPhaseMm or more, `p` mm)
 // stands beside the P wave on the T wave.  Under a tremor between the beats
@@ -1311,6 +1318,19 @@ bool PWaveInAveragedStretches() {
     return true;
 }
 
+// The averaged stretches show a P wave on the T wave (PWaveInAveragedStretches),
+// the measurements and the P-wave state left as they were.
+bool AveragedStretchesShowAPWave() {
+    WorkArea& wa = WA();
+    // The saved states are some 28 KB together: they are kept off the stack.
+    const auto measurements = std::make_unique<Tpar>(wa.meas.Measurements);
+    const auto pwave = std::make_unique<PWaveState>(wa.pwave);
+    const bool shown = PWaveInAveragedStretches();
+    wa.meas.Measurements = *measurements;
+    wa.pwave = *pwave;
+    return shown;
+}
+
 // The cycles' P onsets stand where the T wave before them ends, or before
 // it: in two in three of the cycles after the first that have a P onset, or
 // more, the group's P onset follows the T end of the cycle before by no
@@ -1333,6 +1353,33 @@ bool POnsetsAtTEndBefore() {
             if (SubInt32(onset, t_end) <= kOnsetAtTEnd) ++at_t_end;
         }
     return cycles > 0 && 3 * at_t_end >= 2 * cycles;
+}
+
+// The cycles' PQs scatter about the ECG's: at most half of the cycles that
+// are not excluded hold a P wave within kSteadyPqReach of dpq0, and the PQs
+// of those with one range over kScatteredPqRange or more from the second
+// smallest to the second largest.  The P waves of an atrial rhythm of its
+// own fall at any distance before the complexes of a ventricular
+// tachycardia, and the T end before each complex stands in for one where
+// none is found; the P wave of a conducted rhythm, even where the T end
+// found runs into it, keeps one PQ in most cycles.
+bool CyclePqsScatter() {
+    const WorkArea& wa = WA();
+    const float dpq0 = wa.pwave.dpq0;
+    std::vector<float> pqs;
+    int cycles = 0, steady = 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g)
+        for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
+            if (!(wa.cycles.CycleStatus[g][c] < kExcludedCycle)) continue;
+            ++cycles;
+            const float pq = wa.pwave.CyclePq[g][c];
+            if (!(pq > 0.0f)) continue;
+            pqs.push_back(pq);
+            if (std::fabs(pq - dpq0) <= kSteadyPqReach) ++steady;
+        }
+    if (static_cast<int>(pqs.size()) < kFewestScatteredPqs || 2 * steady > cycles) return false;
+    std::sort(pqs.begin(), pqs.end());
+    return pqs[pqs.size() - 2] - pqs[1] >= kScatteredPqRange;
 }
 
 }  // namespace
@@ -1358,7 +1405,11 @@ void FindPWaveOnTWave() {
     const bool t_return = ShortPqIsReturnOfInvertedTWave();
     if (!(wide || FastRhythmWithoutPInII() || t_return)) return;
     // A PQ of the cycles whose P wave II shows upright stands; one without
-    // it reads no atrial rhythm, and the stretch may show the P wave.  Under
+    // it reads no atrial rhythm, and the stretch may show the P wave.  Of
+    // wide complexes a PQ of the cycles that scatter about it
+    // (CyclePqsScatter) stands only where the stretch shows a P wave
+    // before the QRS too: dissociated P waves, found before some complexes
+    // at any distance, lead none of them, and the ECG has no PQ.  Under
     // a tremor between the beats of wide complexes the single cycles' P
     // waves are the noise's as often as the heart's: the P wave on the T
     // wave, which the averaged stretch holds the noise down over, decides,
@@ -1373,15 +1424,26 @@ void FindPWaveOnTWave() {
     // Of wide complexes a PQ of the cycles short enough for a pre-excitation
     // whose P onsets stand at the T ends before them (POnsetsAtTEndBefore) is
     // the T end's distance from the QRS: the stretch is searched too, and a P
-    // wave it shows gives the PQ from its own onset.
+    // wave it shows gives the PQ from its own onset.  Where it shows none
+    // and, without a tremor, the cycles' PQs scatter about the ECG's
+    // (CyclePqsScatter), the PQ is the distance of the T ends and of
+    // dissociated P waves from the QRS, no P wave's that leads the
+    // complexes: the ECG has no PQ (dpq0 0).
     auto& row0 = wa.meas.Measurements.Values[0];
     const bool upright_ii = wa.meas.Measurements.Values[kLeadII][lead_field::kPPositive] >= kLeastPhaseMm;
     const bool tremor = TremorBetweenWideBeats();
     const bool spread_on_t_wave = wide && row0[ecg_field::kSmallestPq] > 0.0f;
     const bool onset_at_t_end =
         wide && wa.pwave.dpq0 > 0.0f && wa.pwave.dpq0 < kPreexcitedPq && POnsetsAtTEndBefore();
-    if (wa.pwave.dpq0 > 0.0f && upright_ii && !tremor && !spread_on_t_wave && !t_return && !onset_at_t_end) return;
-    if (!PWaveInAveragedStretches() || !(tremor || spread_on_t_wave || onset_at_t_end)) return;
+    if (wa.pwave.dpq0 > 0.0f && upright_ii && !tremor && !spread_on_t_wave && !t_return && !onset_at_t_end) {
+        if (wide && CyclePqsScatter() && !AveragedStretchesShowAPWave()) wa.pwave.dpq0 = 0.0f;
+        return;
+    }
+    if (!PWaveInAveragedStretches()) {
+        if (onset_at_t_end && !tremor && CyclePqsScatter()) wa.pwave.dpq0 = 0.0f;
+        return;
+    }
+    if (!(tremor || spread_on_t_wave || onset_at_t_end)) return;
     // The spread of the cycles' PQs is the noise's under the tremor, the T
     // wave's without it (their onsets the T end's): the averaged stretch
     // shows one P wave before every part of the cycles.

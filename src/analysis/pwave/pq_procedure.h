@@ -97,7 +97,15 @@ bool WideComplexesUpToMeanRr(int16_t longest_mean_rr);
 // of wide complexes spread over a range (a P wave on the T wave found on its
 // slope a little earlier or later from cycle to cycle): a P wave the stretch
 // shows before every part of the cycles gives the PQ, and the range is
-// cleared.  At 100 to 180 per minute, of complexes of any width, a PQ
+// cleared.  Of wide complexes a PQ short of 0.12 s whose cycles' P onsets
+// stand at the T ends before them is searched past too; where the stretch
+// shows no P wave and the cycles' PQs scatter about it (at most half of
+// the cycles within 0.01 s of it, the others over 0.04 s or more), it is
+// the T ends' and dissociated P waves' distance and the ECG has no PQ.
+// Of wide complexes a PQ whose P wave II shows upright, the cycles' PQs
+// scattered about it so, stands only where the stretch shows a P wave as
+// well.
+// At 100 to 180 per minute, of complexes of any width, a PQ
 // short of 0.10 s whose P wave is the climb of a T wave inverted in the
 // inferior leads back to the baseline is searched past as well, and an
 // inferior lead whose own P wave on that T wave is negative only takes the

@@ -1223,6 +1223,81 @@ TEST_F(DissociatedPAnswer, VentricularTachycardiaKeepsItsReadingBesideDissociate
     }
 }
 
+// A ventricular tachycardia at 150 per minute of a superior axis (a tall R
+// in I, a deep S in II, III and aVF) beside P waves of their own at 60 to
+// 110 per minute, at 250, 500 and 1000 samples per second.  Before most
+// complexes the single cycles took the T end before them for a P onset, and
+// before others a dissociated P wave that happened to stand there: the
+// cycles' PQs ran from 0.06 to 0.14 s, at most half of them within 0.01 s
+// of the ECG's PQ (0.08-0.12 s), and the averaged stretch before the QRS
+// showed no P wave.  In others the cycles' P onsets stood clear of the T
+// ends, at PQs as scattered about one of 0.14 s that no averaged stretch
+// showed either.  That PQ stood, its P wave upright in II and nil in I:
+// "-Синусовый ритм с ЧСС 150 уд/мин." (or a sinus arrhythmia), level 4 or
+// 5, no cito.  Each reads the wide-QRS tachycardia line, urgent, with no
+// sinus or atrial rhythm.  Beside them the same family's draws that read
+// so already, stored in two lead groups of six or three of four and read
+// through leads I and II, keep that line; a sinus tachycardia at 150 per
+// minute through a left bundle-branch block (its P wave at the end of the
+// T wave, the cycles' PQs within 0.035 s of one another) and one at 135 per
+// minute with a short PQ (the cycles' P onsets at the T ends, most of them
+// at one PQ) keep the sinus rhythm with the block, not urgent.
+TEST_F(DissociatedPAnswer, SuperiorAxisTachycardiaWithScatteredCyclePqsIsNotSinus) {
+    std::vector<std::string> none = {"Синусов", "предсерд", "WPW", kUndetermined};
+    none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
+    struct Draw {
+        double p_bpm, first_p_s;
+        int rate;
+        uint32_t seed;
+        LeadGroups groups = LeadGroups::kOne;
+        bool leads_i_and_ii = false;
+    };
+    const Draw draws[] = {{70, 0.3, 250, 1},
+                          {110, 0.2, 250, 1},
+                          {110, 0.3, 250, 1},
+                          {60, 0.1, 500, 7},
+                          {80, 0.2, 500, 7},
+                          {100, 0.3, 500, 4},
+                          {90, 0.3, 1000, 6},
+                          {90, 0.7, 1000, 7},
+                          {110, 0.2, 500, 2},
+                          {80, 0.1, 500, 7},
+                          {70, 0.2, 250, 1},
+                          {70, 0.3, 250, 1, LeadGroups::kTwoOfSix},
+                          {110, 0.3, 500, 1, LeadGroups::kThreeOfFour},
+                          {70, 0.3, 250, 1, LeadGroups::kOne, true},
+                          {110, 0.3, 250, 1, LeadGroups::kOne, true}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = DissociatedVentricularTachycardia(150, d.p_bpm, d.rate, d.first_p_s, 0.5);
+        o.pvc.i = {0, 0, 0.90, -0.20, -0.30};
+        o.pvc.ii = {0, 0, 0.20, -1.20, 0.40};
+        o.seed = d.seed;
+        const std::string name = "P waves at " + std::to_string(static_cast<int>(d.p_bpm)) + " per minute from " +
+                                 std::to_string(d.first_p_s).substr(0, 3) + " s, " + std::to_string(d.rate) +
+                                 " per second, seed " + std::to_string(d.seed) + LayoutName(d.groups) +
+                                 (d.leads_i_and_ii ? ", leads I and II" : "");
+        const LinesCase c = {name.c_str(), o, d.leads_i_and_ii ? std::vector<int>{1, 2} : AllLeads(), {kWide}, none,
+                             "7"};
+        SCOPED_TRACE(c.name);
+        ExpectLevel(d.groups == LeadGroups::kOne ? AnswerWithLines(c) : AnswerStoredInLeadGroups(c, d.groups),
+                    c.level);
+    }
+    const std::string kLbbb = "-Полная блокада левой ножки пучка Гиса";
+    SyntheticEcgOptions short_pq = LeftBundleBranchBlock(11);
+    short_pq.sample_rate = 1000;
+    short_pq.heart_rate_bpm = 135;
+    short_pq.pq_s = 0.12;
+    const LinesCase sinus[] = {
+        {"sinus tachycardia, left bundle-branch block, 150 per minute", RegularLbbbTachycardia(150), AllLeads(),
+         {"-Синусовый ритм с ЧСС ", kLbbb}, {"широкими комплексами", kUndetermined}},
+        {"sinus tachycardia, left bundle-branch block, 135 per minute, PQ 0.12 s", short_pq, AllLeads(),
+         {"-Синусовый ритм с ЧСС ", kLbbb}, {"широкими комплексами", "WPW", kUndetermined}}};
+    for (const LinesCase& c : sinus) {
+        SCOPED_TRACE(c.name);
+        ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
+    }
+}
+
 // A sinus tachycardia at 100 to 150 per minute through a complete left or
 // right bundle-branch block, or with complexes drawn 0.115-0.12 s wide
 // (measured 0.09-0.10 s), at PQs of 0.12 to 0.32 s and 250, 500 and 1000
