@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -1165,6 +1166,16 @@ bool MuscleNoiseOverComplexes() {
     if (wa.layout.LeadCount <= 0) return false;
     // Most leads: more than half of them.
     return 2 * LeadsUnderMuscleNoise() > wa.layout.LeadCount;
+}
+
+int16_t SwingOfMostLeads() {
+    const WorkArea& wa = WA();
+    std::vector<int16_t> levels;
+    for (int i = 1; i <= wa.layout.LeadCount; ++i) levels.push_back(wa.noise.NoiseLevel[wa.layout.LeadOrder[i]]);
+    if (levels.empty()) return 0;
+    // More than half the leads reach the level ranked n / 2 from the top.
+    std::sort(levels.begin(), levels.end(), std::greater<int16_t>());
+    return levels[levels.size() / 2];
 }
 
 int LeadsUnderMuscleNoise() {

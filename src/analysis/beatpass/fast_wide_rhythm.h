@@ -233,4 +233,8 @@ bool MuscleNoiseOverComplexes();
 // complexes (60 microvolts or more).
 int LeadsUnderMuscleNoise();
 
+// The inter-beat swing (LeadNoiseMeasures::NoiseLevel, signal units) that
+// most leads (more than half of them) reach; 0 without leads.
+int16_t SwingOfMostLeads();
+
 }  // namespace ecg

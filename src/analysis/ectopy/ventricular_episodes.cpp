@@ -267,11 +267,12 @@ std::vector<double> DominantVector(int16_t g) {
 }
 
 // The cycle's complex is a ventricular one of its own: unlike the dominant
-// complex and at least half its size.  A cycle without a lead vector cannot
-// be told and counts as one.
+// complex and at least half its size.  A cycle without a lead vector (no
+// fused QRS onset, or no end after it, where the noise swamps the walks)
+// shows no complex that can be told, and is not counted as one.
 bool OwnVentricularComplex(int16_t g, int16_t c, const std::vector<double>& dominant) {
     const std::vector<double> v = BeatLeadVector(g, c);
-    if (v.empty()) return true;
+    if (v.empty()) return false;
     const ComplexComparison x = CompareComplexes(v, dominant);
     return !x.Like(kSameComplexCosine) && x.Reaches(kHalfSize);
 }

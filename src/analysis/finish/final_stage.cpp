@@ -84,6 +84,13 @@ constexpr float kNoiseProofQtc = 0.5f;
 // Samples at 250 per second: the shortest interval the QTc takes (0.6 s,
 // 100 per minute) over which that QTc holds.
 constexpr double kShortestNoiseProofQtcRr = 150.0;
+// The inter-beat swing of most leads, signal units (100 microvolts), up to
+// which a normal QT reads no more than 0.04 s long under muscle noise over
+// the complexes, as a QTc of 0.50 s allows for; and the further lengthening,
+// seconds, of a normal QT under a heavier swing (0.3 mV per limb electrode
+// and more: a QT 0.05 to 0.07 s long).
+constexpr int16_t kSwingOfTheNoiseProofQtc = 10;
+constexpr double kQtLengtheningUnderHeavierSwing = 0.04;
 // Leads II, III and aVF by lead number, and the P phase code of a P wave
 // inverted there.
 constexpr int16_t kLeadII = 2, kLeadIII = 3, kLeadAvf = 6;
@@ -218,10 +225,18 @@ bool TakeMeasuresOfAveragedCycles() {
 // P wave and cuts the QT back to it (CheckQtAndQtc); under the noise the
 // PQ is lost, the QT keeps its full length and the few samples the T end
 // walk stops late, and its QTc of 0.50 to 0.57 s would read as a
-// lengthened QT.
+// lengthened QT.  The heavier the noise the later the walk stops: under
+// 0.45 and 0.5 mV per limb electrode a normal QT of 0.35 s at 90 per minute
+// reads 0.40 to 0.42 s, a QTc of 0.50 to 0.52 s: the cycles laid over one
+// another for the averaged cycle wander with the noise.  Under a swing of
+// most leads (SwingOfMostLeads) above kSwingOfTheNoiseProofQtc the QTc of
+// the QT less kQtLengtheningUnderHeavierSwing must still reach 0.50 s.
 bool QtcBeyondNoise() {
-    return WA().meas.Measurements.Values[0][ecg_field::kQtc] >= kNoiseProofQtc &&
-           QtcRrInterval() >= kShortestNoiseProofQtcRr;
+    const double qtc = WA().meas.Measurements.Values[0][ecg_field::kQtc];
+    const double rr = QtcRrInterval();
+    if (!(qtc >= kNoiseProofQtc) || rr < kShortestNoiseProofQtcRr) return false;
+    if (SwingOfMostLeads() <= kSwingOfTheNoiseProofQtc) return true;
+    return qtc - kQtLengtheningUnderHeavierSwing / std::sqrt(rr / 250.0) >= kNoiseProofQtc;
 }
 
 // Muscle noise over a heart's complexes (MuscleNoiseOverComplexes): the

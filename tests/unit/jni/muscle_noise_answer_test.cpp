@@ -1029,6 +1029,55 @@ TEST_F(MuscleNoiseAnswer, HeavyMuscleNoiseOverSinusAt120MakesNoRunOrFibrillation
     }
 }
 
+// A sinus rhythm at 90, 135 and 150 per minute under muscle noise of 0.4 to
+// 0.5 mV per limb electrode (the chest electrodes at 0.6 of it).  Beats and
+// noise peaks taken for ventricular cycles stood three and more in a row,
+// and the cycles among them whose complex the noise left without a lead
+// vector (no fused QRS onset, or no end after it) were counted as
+// ventricular complexes of their own: with one or two such cycles the run
+// passed as a ventricular episode, "-Эпизод желудочкового ритма" at 200 to
+// 280 per minute, level 6.  A cycle without a lead vector shows no complex
+// to tell and counts as none: no run is read.  The same draws stored in two
+// groups of six or three of four, and the clean draw, read no run either.
+TEST_F(MuscleNoiseAnswer, HeavyMuscleNoiseOverSinusAt135MakesNoVentricularRun) {
+    const auto sinus = [](uint32_t seed, double bpm, int rate) { return AtRate(SinusAt(seed, bpm), rate); };
+    struct Case {
+        NoisyDraw draw;
+        LeadGroups groups;
+    };
+    const Case cases[] = {
+        {{"135, 500/s, 0.45 mV, seed 201, noise 450", sinus(201, 135, 500), LeadIUv(0.45), 0.6, 450},
+         LeadGroups::kOne},
+        {{"135, 500/s, 0.45 mV, seed 202, noise 360", sinus(202, 135, 500), LeadIUv(0.45), 0.6, 360},
+         LeadGroups::kOne},
+        {{"135, 250/s, 0.45 mV, seed 202, noise 305", sinus(202, 135, 250), LeadIUv(0.45), 0.6, 305},
+         LeadGroups::kOne},
+        {{"135, 500/s, 0.5 mV, seed 201, noise 385", sinus(201, 135, 500), LeadIUv(0.5), 0.6, 385},
+         LeadGroups::kOne},
+        {{"135, 500/s, 0.5 mV, seed 202, noise 465", sinus(202, 135, 500), LeadIUv(0.5), 0.6, 465},
+         LeadGroups::kOne},
+        {{"150, 500/s, 0.5 mV, seed 203, noise 465", sinus(203, 150, 500), LeadIUv(0.5), 0.6, 465},
+         LeadGroups::kOne},
+        {{"90, 250/s, 0.4 mV, seed 203, noise 345", sinus(203, 90, 250), LeadIUv(0.4), 0.6, 345}, LeadGroups::kOne},
+        {{"two groups of six, 135, 500/s, 0.45 mV, seed 201, noise 450", sinus(201, 135, 500), LeadIUv(0.45), 0.6,
+          450},
+         LeadGroups::kTwoOfSix},
+        {{"three groups of four, 135, 500/s, 0.45 mV, seed 202, noise 360", sinus(202, 135, 500), LeadIUv(0.45),
+          0.6, 360},
+         LeadGroups::kThreeOfFour}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json clean = AnswerUnderNoiseStoredAs(c.draw, 0, c.groups, {});
+        ExpectLines(ConclusionLines(clean), {"-Синусовый ритм"}, {"Эпизод", "экстрасистол"});
+        const ordered_json doc = AnswerUnderNoiseStoredAs(c.draw, c.draw.uv, c.groups, {});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {}, {"Эпизод", "желудочковой тахикардии"});
+        EXPECT_NE(doc["commonRec"]["code"], "6") << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+    }
+}
+
 namespace {
 
 // A right bundle-branch block at 75 per minute.

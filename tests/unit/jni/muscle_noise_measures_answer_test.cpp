@@ -257,6 +257,54 @@ TEST_F(MuscleNoiseMeasures, NormalQtUnderMuscleNoiseIsNotReadLong) {
     }
 }
 
+// A sinus rhythm at 90 per minute (a QT of 0.35 s, a QTc of 0.43 s without
+// noise) under 0.5 mV per limb electrode, the inter-beat swing of most leads
+// 110 to 190 microvolts.  The T end walks stopped 0.05 to 0.07 s late and
+// the QT read 0.40 to 0.42 s, a QTc of 0.50 to 0.52 s over the heart's own
+// interval: kept as one no noise explains, it read "-Удлинение интервала QT
+// до 0,50 с и более", level 7, "cito".  Under such a swing the QT less
+// 0.04 s must reach that QTc: the QT is left unmeasured, nothing urgent.  A
+// long QT (T waves 0.17 and 0.12 s late, a QTc of 0.59 and 0.61 s under the
+// same noise) at 60 and 90 per minute keeps its line and "cito".
+TEST_F(MuscleNoiseMeasures, NormalQtUnderHeavyMuscleNoiseIsNotReadLong) {
+    const auto draw = [](uint32_t seed, double bpm, int rate, double t_delay_s) {
+        SyntheticEcgOptions o = AtRate(SinusAt(seed, bpm), rate);
+        o.t_delay_s = t_delay_s;
+        return o;
+    };
+    struct Case {
+        NoisyDraw draw;
+        bool long_qt;
+    };
+    const Case cases[] = {
+        {{"sinus 90, 500/s, seed 201, noise 450", draw(201, 90, 500, 0), LeadIUv(0.5), kChestShare, 450}, false},
+        {{"sinus 90, 500/s, seed 202, noise 480", draw(202, 90, 500, 0), LeadIUv(0.5), kChestShare, 480}, false},
+        {{"sinus 90, 250/s, seed 202, noise 390", draw(202, 90, 250, 0), LeadIUv(0.5), kChestShare, 390}, false},
+        {{"sinus 90, 250/s, seed 203, noise 420", draw(203, 90, 250, 0), LeadIUv(0.5), kChestShare, 420}, false},
+        {{"sinus 90, 1000/s, seed 201, noise 370", draw(201, 90, 1000, 0), LeadIUv(0.5), kChestShare, 370}, false},
+        {{"sinus 90, 1000/s, seed 203, noise 490", draw(203, 90, 1000, 0), LeadIUv(0.5), kChestShare, 490}, false},
+        {{"long QT 60, 500/s, seed 201, noise 10", draw(201, 60, 500, 0.17), LeadIUv(0.45), kChestShare, 10}, true},
+        {{"long QT 90, 500/s, seed 201, noise 450", draw(201, 90, 500, 0.12), LeadIUv(0.5), kChestShare, 450}, true}};
+    const std::string long_qt = "-Удлинение интервала QT до 0,50 с и более";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json clean = AnswerUnderNoise({c.draw.name, c.draw.options, 0, kChestShare, 1});
+        ExpectLines(ConclusionLines(clean), c.long_qt ? std::vector<std::string>{long_qt} : std::vector<std::string>{},
+                    c.long_qt ? std::vector<std::string>{} : std::vector<std::string>{"интервала QT"});
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+        if (c.long_qt) {
+            ExpectLines(lines, {long_qt}, {});
+            EXPECT_EQ(doc["decision"]["cito"], "true") << Joined(lines);
+        } else {
+            ExpectLines(lines, {}, {"интервала QT"});
+            EXPECT_EQ(WholeEcgValue(tpar::ecg_field::kQt), 0.0f) << Joined(lines);
+            EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+        }
+    }
+}
+
 // Sinus rhythms at 120 and 150 per minute (PQ 0.13 s, a narrow QRS) under
 // 0.2 to 0.45 mV per limb electrode, at 250, 500 and 1000 samples per
 // second.  The T wave at 150 per minute ends where the next P wave begins,
