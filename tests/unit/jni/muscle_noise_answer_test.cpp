@@ -1087,6 +1087,58 @@ TEST_F(MuscleNoiseAnswer, BundleBranchBlockUnderLightMuscleNoiseIsNamed) {
     }
 }
 
+namespace {
+
+// The lines, level and "cito" of `doc` are those of `reference`.
+void ExpectSameAnswer(const ordered_json& doc, const ordered_json& reference) {
+    EXPECT_EQ(ConclusionLines(doc), ConclusionLines(reference)) << Joined(ConclusionLines(doc));
+    EXPECT_EQ(doc["commonRec"]["code"], reference["commonRec"]["code"]);
+    EXPECT_EQ(doc["decision"]["cito"], reference["decision"]["cito"]);
+}
+
+}  // namespace
+
+// A sinus rhythm with a narrow QRS or a right bundle-branch block at 60 to
+// 80 per minute under muscle noise of 0.05 and 0.1 mV per limb electrode
+// (the chest electrodes at 0.6 of it), stored in three lead groups of four.
+// Each group reads the PQ of every beat from its own leads: a P wave the
+// noise raised out of line in one beat (0.46 s before a QRS whose PQ is
+// 0.24 s) stood in the readings of two or three groups, so that the second
+// extremes of the cycles' PQ, which leave one outlying cycle out, spread by
+// more than 0.04 s and were recorded as a varying PQ.  No sinus rhythm was
+// named at a varying PQ, and under the noise over the P waves the answer
+// read "rhythm not determined" and asked for the recording again.  One
+// reading per group is left out at each end of the range: the answer is
+// that of the same draw without noise, as the noisy draw in one group and
+// the clean draw in three groups read it.
+TEST_F(MuscleNoiseAnswer, SinusInThreeGroupsOfFourUnderLightNoiseKeepsItsSteadyPq) {
+    const auto at = [](SyntheticEcgOptions o, double bpm, double pq_s, int rate) {
+        o.heart_rate_bpm = bpm;
+        o.pq_s = pq_s;
+        o.sample_rate = rate;
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"narrow, 70/min, PQ 0.16, 250/s, 0.05 mV, seed 27, noise 440", at(PlainRecording(27), 70, 0.16, 250),
+         LeadIUv(0.05), 0.6, 440},
+        {"narrow, 60/min, PQ 0.24, 250/s, 0.1 mV, seed 7, noise 230", at(PlainRecording(7), 60, 0.24, 250),
+         LeadIUv(0.1), 0.6, 230},
+        {"narrow, 70/min, PQ 0.16, 1000/s, 0.1 mV, seed 3, noise 200", at(PlainRecording(3), 70, 0.16, 1000),
+         LeadIUv(0.1), 0.6, 200},
+        {"RBBB, 70/min, PQ 0.24, 500/s, 0.1 mV, seed 7, noise 240", at(RightBundleBranchBlock(7), 70, 0.24, 500),
+         LeadIUv(0.1), 0.6, 240},
+        {"RBBB, 80/min, PQ 0.24, 500/s, 0.1 mV, seed 3, noise 210", at(RightBundleBranchBlock(3), 80, 0.24, 500),
+         LeadIUv(0.1), 0.6, 210}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoiseStoredAs(c, 0, LeadGroups::kOne, {});
+        ExpectLines(ConclusionLines(clean), {"-Синусовый ритм"}, {"Ритм не определён", "повторите регистрацию"});
+        ExpectSameAnswer(AnswerUnderNoiseStoredAs(c, c.uv, LeadGroups::kThreeOfFour, {}), clean);
+        ExpectSameAnswer(AnswerUnderNoiseStoredAs(c, c.uv, LeadGroups::kOne, {}), clean);
+        ExpectSameAnswer(AnswerUnderNoiseStoredAs(c, 0, LeadGroups::kThreeOfFour, {}), clean);
+    }
+}
+
 // A right bundle-branch block at 75 per minute under muscle noise of 0.1 mV
 // per limb electrode (LeadIUv: 141 uV in I and II, the chest electrodes
 // at 0.6 of it).  Its P waves are low throughout (0.1 to 1 mm, summed over the twelve
