@@ -24,6 +24,9 @@ namespace {
 constexpr int16_t kLeadAVF = 6, kLeadV2 = 8, kLeadV5 = 11;
 constexpr int16_t kLastLimbLead = 6;  // leads above are the chest leads V1..V6
 constexpr int kWideMeanWidth = 25;    // samples (100 ms): a wide mean QRS
+// Groups of at least this many leads read a change of a regularly timed
+// complex in one lead alone as that lead's measuring slip.
+constexpr int kLoneLeadGroupSize = 3;
 
 // A ratio of RR values, in single precision.  The beat pass keeps the mean
 // positive; a mean of 0 gives the IEEE quotient (an infinity, or NaN for
@@ -259,6 +262,19 @@ void DecideManyChannels(const BeatGrading& k) {
     if (EarlyComplex(k)) SetStatus(k, wa.beatpass.VentricularEctopyCode == 1 ? kStatusVentricular : kStatusExcluded);
 }
 
+// A regularly timed complex of a group of three to five leads that changed
+// in one lead alone.  Under light noise the detection's measures of a
+// broad, notched complex can settle beat by beat on either of two readings
+// of one lead: a narrow r with a deep S, or the whole broad R, its
+// peak-to-peak size the same and its R and S heights exchanged.  Half the
+// beats then stand off the lead's reference by a grade 3 in both heights
+// and a widening, while the other leads of the group read them unchanged.
+// A complex of ventricular origin that comes on time changes in more than
+// one lead of the group; a premature one is graded by the counts.
+bool LoneLeadOfRegularBeat(const BeatGrading& k) {
+    return WA().layout.ChannelsPerGroup >= kLoneLeadGroupSize && !k.rhythm_suspect && k.n.strong + k.n.mild < 2;
+}
+
 // Groups of fewer than six channels.
 void DecideFewChannels(const BeatGrading& k) {
     const WorkArea& wa = WA();
@@ -269,6 +285,7 @@ void DecideFewChannels(const BeatGrading& k) {
 
     const bool insignificant =
         (n.strong == 0 && n.mild < 2) || (wa.layout.LeadCount > 11 && n.strong_chest == 0 && n.strong + n.mild < 3) ||
+        LoneLeadOfRegularBeat(k) ||
         (n.widening == 0 &&
          (n.strong + n.mild < Extended(0.5) * channels || n.strong == 0 || !suspect || k.mean_width < kWideMeanWidth));
     if (!insignificant && (n.amplitude > q1 || n.r_height + n.s_depth > q1 || (n.widening > 0 && suspect) ||

@@ -96,8 +96,46 @@ float FormFinalWeight(int& agreeing) {
     return m2;
 }
 
+// The PQ range of a recording stored in several lead groups.  The groups
+// are read over the same beats, each from its own leads, so that a P wave
+// the noise raised out of line in one beat stands in the readings of each
+// group that sees it: the second extremes, which leave one outlying cycle
+// out, would take it for the range.  One reading per group is left out at
+// each end instead (the GroupCount + 1-th readings from each end), as one
+// beat of a single group is; fewer readings than that give no range.
+void RangeInsideGroupOutliers(float m2, float& low, float& high) {
+    const WorkArea& wa = WA();
+    const PWaveState& pw = wa.pwave;
+    const int k = wa.layout.GroupCount + 1;
+    CheckedArray<float, 1, kMaxGroups + 1> top, bottom;  // the k largest, descending; the k smallest, ascending
+    int n = 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
+            if (!StrongCandidate(g, c) || !(pw.PWaveWeight[g][c] > 0.5f * m2)) continue;
+            const float q = pw.CyclePq[g][c];
+            const int held = std::min(n, k);
+            ++n;
+            int i = held < k ? held + 1 : k + 1;
+            while (i > 1 && top[i - 1] < q) {
+                if (i <= k) top[i] = top[i - 1];
+                --i;
+            }
+            if (i <= k) top[i] = q;
+            i = held < k ? held + 1 : k + 1;
+            while (i > 1 && bottom[i - 1] > q) {
+                if (i <= k) bottom[i] = bottom[i - 1];
+                --i;
+            }
+            if (i <= k) bottom[i] = q;
+        }
+    }
+    low = n >= k ? bottom[k] : 0.0f;
+    high = n >= k ? top[k] : 0.0f;
+}
+
 // PQ extremes of the strong cycles; with a spread of the second extremes
-// beyond 0.04 s they become the PQ range of the ECG.
+// beyond 0.04 s they become the PQ range of the ECG (for several lead
+// groups, of the readings inside the groups' outliers).
 void FormPqRange(float m2) {
     WorkArea& wa = WA();
     PWaveState& pw = wa.pwave;
@@ -121,10 +159,12 @@ void FormPqRange(float m2) {
             }
         }
     }
-    if (static_cast<Real>(pw.Pqma2 - pw.Pqmi2) > Extended(0.04)) {
+    float low = pw.Pqmi2, high = pw.Pqma2;
+    if (wa.layout.GroupCount > 1) RangeInsideGroupOutliers(m2, low, high);
+    if (static_cast<Real>(high - low) > Extended(0.04)) {
         auto& row0 = wa.meas.Measurements.Values[0];
-        row0[ecg_field::kSmallestPq] = pw.Pqmi2;
-        row0[ecg_field::kLargestPq] = pw.Pqma2;
+        row0[ecg_field::kSmallestPq] = low;
+        row0[ecg_field::kLargestPq] = high;
     }
 }
 

@@ -1136,6 +1136,114 @@ TEST_F(MuscleNoiseAnswer, BundleBranchBlockUnderLightMuscleNoiseIsNamed) {
     }
 }
 
+namespace {
+
+// A left bundle-branch block at `bpm` per minute with a PQ of `pq_s`, at
+// `rate` samples per second.
+SyntheticEcgOptions LbbbAt(uint32_t seed, double bpm, double pq_s, int rate) {
+    SyntheticEcgOptions o = LeftBundleBranchBlock(seed);
+    o.heart_rate_bpm = bpm;
+    o.pq_s = pq_s;
+    o.sample_rate = rate;
+    return o;
+}
+
+// The lines, level and "cito" of `doc` are those of `reference`.
+void ExpectSameAnswer(const ordered_json& doc, const ordered_json& reference) {
+    EXPECT_EQ(ConclusionLines(doc), ConclusionLines(reference)) << Joined(ConclusionLines(doc));
+    EXPECT_EQ(doc["commonRec"]["code"], reference["commonRec"]["code"]);
+    EXPECT_EQ(doc["decision"]["cito"], reference["decision"]["cito"]);
+}
+
+}  // namespace
+
+// A sinus rhythm with a narrow QRS or a right bundle-branch block at 60 to
+// 80 per minute under muscle noise of 0.05 and 0.1 mV per limb electrode
+// (the chest electrodes at 0.6 of it), stored in three lead groups of four.
+// Each group reads the PQ of every beat from its own leads: a P wave the
+// noise raised out of line in one beat (0.46 s before a QRS whose PQ is
+// 0.24 s) stood in the readings of two or three groups, so that the second
+// extremes of the cycles' PQ, which leave one outlying cycle out, spread by
+// more than 0.04 s and were recorded as a varying PQ.  No sinus rhythm was
+// named at a varying PQ, and under the noise over the P waves the answer
+// read "rhythm not determined" and asked for the recording again.  One
+// reading per group is left out at each end of the range: the answer is
+// that of the same draw without noise, as the noisy draw in one group and
+// the clean draw in three groups read it.
+TEST_F(MuscleNoiseAnswer, SinusInThreeGroupsOfFourUnderLightNoiseKeepsItsSteadyPq) {
+    const auto at = [](SyntheticEcgOptions o, double bpm, double pq_s, int rate) {
+        o.heart_rate_bpm = bpm;
+        o.pq_s = pq_s;
+        o.sample_rate = rate;
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"narrow, 70/min, PQ 0.16, 250/s, 0.05 mV, seed 27, noise 440", at(PlainRecording(27), 70, 0.16, 250),
+         LeadIUv(0.05), 0.6, 440},
+        {"narrow, 60/min, PQ 0.24, 250/s, 0.1 mV, seed 7, noise 230", at(PlainRecording(7), 60, 0.24, 250),
+         LeadIUv(0.1), 0.6, 230},
+        {"narrow, 70/min, PQ 0.16, 1000/s, 0.1 mV, seed 3, noise 200", at(PlainRecording(3), 70, 0.16, 1000),
+         LeadIUv(0.1), 0.6, 200},
+        {"RBBB, 70/min, PQ 0.24, 500/s, 0.1 mV, seed 7, noise 240", at(RightBundleBranchBlock(7), 70, 0.24, 500),
+         LeadIUv(0.1), 0.6, 240},
+        {"RBBB, 80/min, PQ 0.24, 500/s, 0.1 mV, seed 3, noise 210", at(RightBundleBranchBlock(3), 80, 0.24, 500),
+         LeadIUv(0.1), 0.6, 210}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoiseStoredAs(c, 0, LeadGroups::kOne, {});
+        ExpectLines(ConclusionLines(clean), {"-Синусовый ритм"}, {"Ритм не определён", "повторите регистрацию"});
+        ExpectSameAnswer(AnswerUnderNoiseStoredAs(c, c.uv, LeadGroups::kThreeOfFour, {}), clean);
+        ExpectSameAnswer(AnswerUnderNoiseStoredAs(c, c.uv, LeadGroups::kOne, {}), clean);
+        ExpectSameAnswer(AnswerUnderNoiseStoredAs(c, 0, LeadGroups::kThreeOfFour, {}), clean);
+    }
+}
+
+// A left bundle-branch block at 60 to 100 per minute under muscle noise of
+// 0.05 and 0.1 mV per limb electrode (the chest electrodes at 0.6 of it),
+// stored in three lead groups of four.  In the group of aVL, aVF, V5 and V6
+// the detection read the broad notched R of V5 or V6 beat by beat either as
+// a narrow r with a deep S or as the whole R, the same size: against a
+// reference of the first reading every beat of the second changed in that
+// one lead by a grade 3 in both heights and a widening, and was taken for a
+// ventricular complex although it came on time and the other three leads
+// read it unchanged.  With half the group's beats so set apart the ECG was
+// refused (too few normal complexes, or V6 unclear), read as a rhythm not
+// determined, as a wide-complex tachycardia with its urgent mark, as an
+// unnamed conduction disturbance or with a supraventricular extrasystole,
+// and a first-degree block was lost.  A change in one lead alone of a
+// regularly timed complex of a group of four makes it no ventricular
+// complex: the answer is that of the same draw without noise, as the noisy
+// draw stored in one group reads it.  Controls: the clean draws in
+// three groups of four, and ventricular extrasystoles in three groups of
+// four, premature (interpolated) or in a run, keep their readings.
+TEST_F(MuscleNoiseAnswer, LeftBundleBranchBlockInThreeGroupsOfFourUnderLightNoiseReadsAsInOne) {
+    const NoisyDraw cases[] = {
+        {"60/min, PQ 0.16, 500/s, 0.05 mV, seed 7, noise 230", LbbbAt(7, 60, 0.16, 500), LeadIUv(0.05), 0.6, 230},
+        {"60/min, PQ 0.24, 500/s, 0.1 mV, seed 27, noise 430", LbbbAt(27, 60, 0.24, 500), LeadIUv(0.1), 0.6, 430},
+        {"60/min, PQ 0.24, 1000/s, 0.1 mV, seed 3, noise 190", LbbbAt(3, 60, 0.24, 1000), LeadIUv(0.1), 0.6, 190},
+        {"70/min, PQ 0.24, 250/s, 0.1 mV, seed 3, noise 200", LbbbAt(3, 70, 0.24, 250), LeadIUv(0.1), 0.6, 200},
+        {"100/min, PQ 0.24, 250/s, 0.1 mV, seed 3, noise 230", LbbbAt(3, 100, 0.24, 250), LeadIUv(0.1), 0.6, 230},
+        {"100/min, PQ 0.16, 1000/s, 0.1 mV, seed 27, noise 470", LbbbAt(27, 100, 0.16, 1000), LeadIUv(0.1), 0.6,
+         470}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoiseStoredAs(c, 0, LeadGroups::kOne, {});
+        ExpectLines(ConclusionLines(clean), {"-Синусовый ритм", "-Полная блокада левой ножки пучка Гиса"}, {});
+        ExpectSameAnswer(AnswerUnderNoiseStoredAs(c, c.uv, LeadGroups::kThreeOfFour, {}), clean);
+        ExpectSameAnswer(AnswerUnderNoiseStoredAs(c, c.uv, LeadGroups::kOne, {}), clean);
+        ExpectSameAnswer(AnswerUnderNoiseStoredAs(c, 0, LeadGroups::kThreeOfFour, {}), clean);
+    }
+    const NoisyDraw pvc[] = {
+        {"interpolated ventricular extrasystoles, seed 27", InterpolatedVentricularExtrasystoles(27), 0, 0.6, 1},
+        {"interpolated ventricular extrasystoles, seed 7", InterpolatedVentricularExtrasystoles(7), 0, 0.6, 1},
+        {"ventricular ectopy with a run", VentricularEctopyWithOneShortPair(), 0, 0.6, 1}};
+    for (const NoisyDraw& c : pvc) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoiseStoredAs(c, 0, LeadGroups::kThreeOfFour, {});
+        ExpectLines(ConclusionLines(doc), {"Желудочковая экстрасистолия"}, {});
+    }
+}
+
 // A right bundle-branch block at 75 per minute under muscle noise of 0.1 mV
 // per limb electrode (LeadIUv: 141 uV in I and II, the chest electrodes
 // at 0.6 of it).  Its P waves are low throughout (0.1 to 1 mm, summed over the twelve
