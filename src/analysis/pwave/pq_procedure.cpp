@@ -106,31 +106,18 @@ float FormFinalWeight(int& agreeing) {
 void RangeInsideGroupOutliers(float m2, float& low, float& high) {
     const WorkArea& wa = WA();
     const PWaveState& pw = wa.pwave;
-    const int k = wa.layout.GroupCount + 1;
-    CheckedArray<float, 1, kMaxGroups + 1> top, bottom;  // the k largest, descending; the k smallest, ascending
-    int n = 0;
-    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
-        for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
-            if (!StrongCandidate(g, c) || !(pw.PWaveWeight[g][c] > 0.5f * m2)) continue;
-            const float q = pw.CyclePq[g][c];
-            const int held = std::min(n, k);
-            ++n;
-            int i = held < k ? held + 1 : k + 1;
-            while (i > 1 && top[i - 1] < q) {
-                if (i <= k) top[i] = top[i - 1];
-                --i;
-            }
-            if (i <= k) top[i] = q;
-            i = held < k ? held + 1 : k + 1;
-            while (i > 1 && bottom[i - 1] > q) {
-                if (i <= k) bottom[i] = bottom[i - 1];
-                --i;
-            }
-            if (i <= k) bottom[i] = q;
-        }
+    const std::size_t k = static_cast<std::size_t>(wa.layout.GroupCount) + 1;
+    std::vector<float> pqs;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g)
+        for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c)
+            if (StrongCandidate(g, c) && pw.PWaveWeight[g][c] > 0.5f * m2) pqs.push_back(pw.CyclePq[g][c]);
+    if (pqs.size() < k) {
+        low = high = 0.0f;
+        return;
     }
-    low = n >= k ? bottom[k] : 0.0f;
-    high = n >= k ? top[k] : 0.0f;
+    std::sort(pqs.begin(), pqs.end());
+    low = pqs[k - 1];
+    high = pqs[pqs.size() - k];
 }
 
 // PQ extremes of the strong cycles; with a spread of the second extremes
