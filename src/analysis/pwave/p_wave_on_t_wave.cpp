@@ -11,9 +11,10 @@
 // the complex before); what is left once each instant is cleared of that
 // vector is the part of the P wave the T wave does not share.  A P wave is
 // taken where that residue rises to one narrow hump, P-shaped, upright in II
-// and in I or aVF, its apex 0.064 s or more before the QRS onset (a PQ of
-// some 0.12 s or more: at 130-150 per minute even an ordinary PQ puts the P
-// wave on the T wave's down-slope) and kApexInside samples inside the
+// and in I or aVF, its apex 0.06 s or more before the QRS onset (a PQ of
+// 0.12 s or more, a P wave reaching its apex in half its width of some
+// 0.12 s: at 130-150 per minute even an ordinary PQ puts the P wave on the
+// T wave's down-slope) and kApexInside samples inside the
 // stretch: a residue largest nearer the complex before is that complex's
 // tail, and the hump is then sought short of it.  The P wave's height in
 // each lead is fitted over the hump (its part along the T wave's lead
@@ -122,7 +123,7 @@ constexpr int16_t kLeadI = 1, kLeadII = 2, kLeadIII = 3, kLeadAvf = 6;
 constexpr int kFewestCycles = 5;           // regular cycles averaged
 constexpr int kShortestStretch = 30;       // samples between a complex's end and the next onset
 constexpr int kStretchMargin = 2;          // samples kept clear of the complex before
-constexpr int kNearestPApex = 16;          // samples before the QRS onset: a PQ of some 0.12 s or more
+constexpr int kNearestPApex = 15;          // samples before the QRS onset: a PQ of 0.12 s or more
 constexpr int kShortPq = 25;               // samples before the QRS onset: a PQ short of 0.10 s
 constexpr int kApexInside = 8;             // samples the apex stays inside the stretch's earlier end
 constexpr int kLeastSummitInside = 3;      // samples a summit near that end stands inside it

@@ -589,7 +589,12 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
 // left bundle-branch block a PQ of 0.24 s puts the P wave on the summit of
 // the T wave before, beside the larger hump that T wave leaves, and one of
 // 0.32 s starts it under the complex before, its summit just inside the
-// stretch.  Each reads the
+// stretch.  At 150 per minute through a left bundle-branch block a PQ of
+// 0.12 s puts the P wave's apex 0.06 s (15 samples at 250 per second)
+// before the QRS, on the T wave's down-slope: the averaged stretch holds it
+// as a narrow hump upright in II and aVF, which was passed over as too near
+// the QRS for a PQ of 0.12 s, and the draw read the wide-QRS tachycardia,
+// urgent.  Each reads the
 // sinus rhythm with its block, never the wide-QRS tachycardia, not urgent.  Ventricular
 // tachycardias at 140-150 per minute whose averaged stretch leaves a narrow
 // hump 0.06-0.14 s before the QRS keep the wide-QRS line: retrograde P
@@ -612,7 +617,8 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAt130To150PerMinuteIsNoWide
                           {false, 130, 0.26, 500, 286}, {false, 140, 0.22, 500, 298}, {false, 150, 0.22, 250, 312},
                           {true, 140, 0.18, 250, 734},  {true, 140, 0.22, 500, 738},  {false, 140, 0.18, 1000, 796},
                           {false, 150, 0.18, 250, 809}, {true, 140, 0.26, 500, 741},  {true, 140, 0.26, 250, 893},
-                          {true, 150, 0.14, 250, 935},  {true, 140, 0.32, 250, 500},  {true, 140, 0.24, 500, 7}};
+                          {true, 150, 0.14, 250, 935},  {true, 140, 0.32, 250, 500},  {true, 140, 0.24, 500, 7},
+                          {true, 150, 0.12, 250, 101},  {true, 150, 0.12, 500, 103},  {true, 150, 0.12, 1000, 107}};
     std::vector<std::string> names;
     for (const Draw& d : draws)
         names.push_back(std::string(d.left ? "left" : "right") + " bundle-branch block, " +
