@@ -11,9 +11,10 @@
 // the complex before); what is left once each instant is cleared of that
 // vector is the part of the P wave the T wave does not share.  A P wave is
 // taken where that residue rises to one narrow hump, P-shaped, upright in II
-// and in I or aVF, its apex 0.064 s or more before the QRS onset (a PQ of
-// some 0.12 s or more: at 130-150 per minute even an ordinary PQ puts the P
-// wave on the T wave's down-slope) and kApexInside samples inside the
+// and in I or aVF, its apex 0.06 s or more before the QRS onset (a PQ of
+// 0.12 s or more, a P wave reaching its apex in half its width of some
+// 0.12 s: at 130-150 per minute even an ordinary PQ puts the P wave on the
+// T wave's down-slope) and kApexInside samples inside the
 // stretch: a residue largest nearer the complex before is that complex's
 // tail, and the hump is then sought short of it.  The P wave's height in
 // each lead is fitted over the hump (its part along the T wave's lead
@@ -91,7 +92,8 @@
 // 150 without a P phase in II,
 // most intervals regular in every group); of wide complexes at 130 per
 // minute or more, a P wave rising under the end of the complex before (a
-// summit of II and aVF past the fused ends); the averaged stretch; the T wave's lead vector, taken again
+// summit of II and aVF past the fused ends, or of II at the very end of
+// the stretch to the leads' earliest ends); the averaged stretch; the T wave's lead vector, taken again
 // with the first residue's hump left out; the residue and its hump; the
 // fitted P heights (short of a wave of the complex before, that wave's
 // lead vector cleared too; of wide complexes the residue's nearer hump and
@@ -126,7 +128,7 @@ constexpr int16_t kLeadI = 1, kLeadII = 2, kLeadIII = 3, kLeadAvf = 6;
 constexpr int kFewestCycles = 5;           // regular cycles averaged
 constexpr int kShortestStretch = 30;       // samples between a complex's end and the next onset
 constexpr int kStretchMargin = 2;          // samples kept clear of the complex before
-constexpr int kNearestPApex = 16;          // samples before the QRS onset: a PQ of some 0.12 s or more
+constexpr int kNearestPApex = 15;          // samples before the QRS onset: a PQ of 0.12 s or more
 constexpr int kShortPq = 25;               // samples before the QRS onset: a PQ short of 0.10 s
 constexpr int kApexInside = 8;             // samples the apex stays inside the stretch's earlier end
 constexpr int kLeastSummitInside = 3;      // samples a summit near that end stands inside it
@@ -1078,6 +1080,72 @@ void KeepNoStElevationUnderP(int k_max) {
     }
 }
 
+// The P wave rising under the complex before, its summit at `at` samples
+// before the QRS onset in the stretch `x` of `k_max` samples and the trough
+// of II nearer the QRS at `trough`, taken: its onset where II, past the
+// summit, falls to the baseline (the PR segment's level), at most the
+// stretch's earlier end; the limb leads without a P wave of their own
+// take its height over that trough.
+void TakePWaveUnderComplexBefore(const Stretch& x, std::size_t at, std::size_t trough, int k_max) {
+    WorkArea& wa = WA();
+    const auto& ii = x[kLeadII];
+    int onset = static_cast<int>(at);
+    while (onset < k_max && ii[static_cast<std::size_t>(onset)] > 0.0) ++onset;
+    PWaveState& pw = wa.pwave;
+    pw.dpq0 = static_cast<float>(static_cast<double>(onset) / 250.0);
+    pw.wespq = 0.0f;
+    const bool tremor = TremorBetweenWideBeats();
+    for (int lead = kLeadI; lead <= kLeadAvf; ++lead) {
+        const double mm = (x[lead][at] - x[lead][trough]) / kUnitsPerMm;
+        pw.wespq += static_cast<float>(std::fabs(mm));
+        auto& row = wa.meas.Measurements.Values[lead];
+        if (KeepsOwnPWave(lead, row[lead_field::kP], tremor)) continue;
+        row[lead_field::kPPositive] = mm > 0.0 ? static_cast<float>(mm) : 0.0f;
+        row[lead_field::kPNegative] = mm < 0.0 ? static_cast<float>(-mm) : 0.0f;
+        ClassifyWavePhases(ToInt16(lead));
+    }
+    KeepNoStElevationUnderP(k_max);
+}
+
+// At 150 per minute a PQ near the RR interval puts the P wave's summit at
+// the very end of the stretch to the leads' earliest ends, where the
+// complex before ends: II climbs from its trough on the T wave's
+// down-slope to a summit within kLeastSummitInside samples of the
+// stretch's earlier end, rising kLeastUpright or more over the kBumpReach
+// samples before it (the P wave's up-stroke: the slow limb of a flutter
+// wave's sawtooth climbs less), and, followed a few samples under the
+// complex (kBumpReach past that end), falls again by twice kLeastUpright
+// or more (a flutter wave rising under the complex falls less), while
+// aVF, whose P wave there only holds its level against the T wave's fall,
+// stands above the baseline and falls no more than kLeastUpright from II's
+// trough to that summit.  A tail of the complex before that rises to the
+// stretch's end keeps rising under the complex, and a retrograde P wave is
+// inverted in II and aVF: neither is taken.  The P wave is taken as in
+// PWaveRisingUnderComplexBefore, its onset at the stretch's earlier end.
+bool PWaveSummitAtEarliestEnd(const std::vector<std::vector<int>>& cycles, int k_max) {
+    const Stretch x = AveragedOnsetStretch(cycles, k_max + kBumpReach, 0);
+    const auto& ii = x[kLeadII];
+    int apex = 0;
+    for (int k = k_max - kLeastSummitInside + 1; k <= k_max; ++k)
+        if (apex == 0 || ii[static_cast<std::size_t>(k)] > ii[static_cast<std::size_t>(apex)]) apex = k;
+    const std::size_t at = static_cast<std::size_t>(apex);
+    for (std::size_t k = at - kPeakShoulder; k < at; ++k)
+        if (ii[k] > ii[at]) return false;
+    double past = ii[at];
+    for (std::size_t k = at; k <= static_cast<std::size_t>(k_max + kBumpReach); ++k) past = std::min(past, ii[k]);
+    std::size_t trough = at;
+    for (std::size_t k = at - kHumpHalfWidth; k < at; ++k)
+        if (ii[k] < ii[trough]) trough = k;
+    if (trough == at - kHumpHalfWidth || ii[at] < kLeastUpright || x[kLeadAvf][at] < kLeastUpright ||
+        ii[at] - past < 2.0 * kLeastUpright || ii[at] - ii[trough] < kLeastUpright ||
+        ii[at] - ii[at - kBumpReach] < kLeastUpright ||
+        x[kLeadAvf][at] - x[kLeadAvf][trough] <= -kLeastUpright ||
+        x[kLeadI][at] - x[kLeadI][trough] <= -kLeastUpright || ii[at] - ii[trough] >= kTallestPMm * kUnitsPerMm)
+        return false;
+    TakePWaveUnderComplexBefore(x, at, trough, k_max);
+    return true;
+}
+
 // Of wide complexes at 130 per minute or more a PQ near the RR interval
 // puts the P wave's onset under the end of the complex before: its apex
 // stands just past that complex's fused end, the ST level read there is
@@ -1094,7 +1162,9 @@ void KeepNoStElevationUnderP(int k_max) {
 // end), and the limb leads without a P wave of their own take its height
 // over the trough nearer the QRS.  A ventricular tachycardia's retrograde
 // P wave is inverted in II and aVF, its T wave's summit stands far from
-// the complex's end, and its dissociated P waves average away.
+// the complex's end, and its dissociated P waves average away.  Where no
+// summit inside the stretch is the P wave, one at its very end may be
+// (PWaveSummitAtEarliestEnd).
 bool PWaveRisingUnderComplexBefore() {
     WorkArea& wa = WA();
     const int groups = wa.layout.GroupCount;
@@ -1117,7 +1187,7 @@ bool PWaveRisingUnderComplexBefore() {
     int apex = 0;
     for (int k = std::max(k_fused, kHumpHalfWidth) + 1; k <= k_max - kLeastSummitInside; ++k)
         if (apex == 0 || ii[static_cast<std::size_t>(k)] > ii[static_cast<std::size_t>(apex)]) apex = k;
-    if (apex == 0) return false;
+    if (apex == 0) return PWaveSummitAtEarliestEnd(cycles, k_max);
     const std::size_t at = static_cast<std::size_t>(apex);
     // The trough of II nearer the QRS, and each lead's rise to the summit
     // from it and from its least value towards the complex before.
@@ -1132,33 +1202,15 @@ bool PWaveRisingUnderComplexBefore() {
         return std::min(v[at] - v[trough], v[at] - towards_complex);
     };
     for (std::size_t k = at - kPeakShoulder; k <= at + kPeakShoulder; ++k)
-        if (k <= static_cast<std::size_t>(k_max) && ii[k] > ii[at]) return false;
+        if (k <= static_cast<std::size_t>(k_max) && ii[k] > ii[at]) return PWaveSummitAtEarliestEnd(cycles, k_max);
     // The P wave stands above the baseline in II and aVF, and II dips
     // between it and the T wave nearer the QRS: a summit that is the
     // baseline reached after an inverted T wave has no trough of its own.
     if (trough == at - kHumpHalfWidth || ii[at] < kLeastUpright || x[kLeadAvf][at] < kLeastUpright ||
         rise_on_both_sides(kLeadII) < kLeastUpright || rise_on_both_sides(kLeadAvf) < kLeastUpright ||
         x[kLeadI][at] - x[kLeadI][trough] <= -kLeastUpright || ii[at] - ii[trough] >= kTallestPMm * kUnitsPerMm)
-        return false;
-
-    // The onset: where II, past the summit, falls to the baseline (the PR
-    // segment's level), at most the stretch's earlier end.
-    int onset = apex;
-    while (onset < k_max && ii[static_cast<std::size_t>(onset)] > 0.0) ++onset;
-    PWaveState& pw = wa.pwave;
-    pw.dpq0 = static_cast<float>(static_cast<double>(onset) / 250.0);
-    pw.wespq = 0.0f;
-    const bool tremor = TremorBetweenWideBeats();
-    for (int lead = kLeadI; lead <= kLeadAvf; ++lead) {
-        const double mm = (x[lead][at] - x[lead][trough]) / kUnitsPerMm;
-        pw.wespq += static_cast<float>(std::fabs(mm));
-        auto& row = wa.meas.Measurements.Values[lead];
-        if (KeepsOwnPWave(lead, row[lead_field::kP], tremor)) continue;
-        row[lead_field::kPPositive] = mm > 0.0 ? static_cast<float>(mm) : 0.0f;
-        row[lead_field::kPNegative] = mm < 0.0 ? static_cast<float>(-mm) : 0.0f;
-        ClassifyWavePhases(ToInt16(lead));
-    }
-    KeepNoStElevationUnderP(k_max);
+        return PWaveSummitAtEarliestEnd(cycles, k_max);
+    TakePWaveUnderComplexBefore(x, at, trough, k_max);
     return true;
 }
 

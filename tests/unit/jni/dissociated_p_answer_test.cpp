@@ -589,7 +589,18 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
 // left bundle-branch block a PQ of 0.24 s puts the P wave on the summit of
 // the T wave before, beside the larger hump that T wave leaves, and one of
 // 0.32 s starts it under the complex before, its summit just inside the
-// stretch.  Each reads the
+// stretch.  At 150 per minute through a left bundle-branch block a PQ of
+// 0.12 s puts the P wave's apex 0.06 s (15 samples at 250 per second)
+// before the QRS, on the T wave's down-slope: the averaged stretch holds it
+// as a narrow hump upright in II and aVF, which was passed over as too near
+// the QRS for a PQ of 0.12 s, and the draw read the wide-QRS tachycardia,
+// urgent.  At 150 per minute a PQ of 0.32 s starts the P wave under the
+// complex before, its summit at the very end of the stretch to the leads'
+// earliest ends: II climbs to it from the T wave's down-slope and falls
+// again under the complex, aVF only holds its level there, and the summit
+// within three samples of the end was taken for the complex's tail; so too
+// at 140 per minute stored in two lead groups of six or three of four.
+// Each reads the
 // sinus rhythm with its block, never the wide-QRS tachycardia, not urgent.  Ventricular
 // tachycardias at 140-150 per minute whose averaged stretch leaves a narrow
 // hump 0.06-0.14 s before the QRS keep the wide-QRS line: retrograde P
@@ -603,7 +614,10 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAt130To150PerMinuteIsNoWide
         double bpm, pq_s;
         int rate;
         uint32_t seed;
+        LeadGroups groups = LeadGroups::kOne;
     };
+    constexpr LeadGroups kTwo = LeadGroups::kTwoOfSix;
+    constexpr LeadGroups kThree = LeadGroups::kThreeOfFour;
     const Draw draws[] = {{true, 140, 0.14, 250, 225},  {true, 140, 0.14, 500, 226},   {true, 150, 0.14, 250, 237},
                           {true, 150, 0.14, 500, 238},  {false, 140, 0.14, 250, 273}, {false, 140, 0.14, 1000, 275},
                           {false, 150, 0.14, 250, 285}, {true, 130, 0.18, 250, 216},  {true, 130, 0.18, 500, 217},
@@ -612,13 +626,20 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAt130To150PerMinuteIsNoWide
                           {false, 130, 0.26, 500, 286}, {false, 140, 0.22, 500, 298}, {false, 150, 0.22, 250, 312},
                           {true, 140, 0.18, 250, 734},  {true, 140, 0.22, 500, 738},  {false, 140, 0.18, 1000, 796},
                           {false, 150, 0.18, 250, 809}, {true, 140, 0.26, 500, 741},  {true, 140, 0.26, 250, 893},
-                          {true, 150, 0.14, 250, 935},  {true, 140, 0.32, 250, 500},  {true, 140, 0.24, 500, 7}};
+                          {true, 150, 0.14, 250, 935},  {true, 140, 0.32, 250, 500},  {true, 140, 0.24, 500, 7},
+                          {true, 150, 0.12, 250, 101},  {true, 150, 0.12, 500, 103},  {true, 150, 0.12, 1000, 107},
+                          {true, 150, 0.32, 250, 101},  {true, 150, 0.32, 500, 104},  {true, 150, 0.32, 1000, 108},
+                          {true, 140, 0.32, 250, 103, kTwo},   {true, 140, 0.32, 250, 103, kThree},
+                          {true, 140, 0.32, 1000, 101, kTwo},  {false, 140, 0.32, 250, 104, kThree},
+                          {false, 150, 0.32, 500, 103, kThree}};
     std::vector<std::string> names;
     for (const Draw& d : draws)
         names.push_back(std::string(d.left ? "left" : "right") + " bundle-branch block, " +
                         std::to_string(static_cast<int>(d.bpm)) + " per minute, PQ " +
-                        std::to_string(d.pq_s).substr(0, 4) + " s, " + std::to_string(d.rate) + " per second");
+                        std::to_string(d.pq_s).substr(0, 4) + " s, " + std::to_string(d.rate) + " per second" +
+                        LayoutName(d.groups));
     std::vector<LinesCase> cases;
+    std::vector<LeadGroups> stored;
     for (std::size_t i = 0; i < std::size(draws); ++i) {
         const Draw& d = draws[i];
         SyntheticEcgOptions o = d.left ? LeftBundleBranchBlock(d.seed) : RightBundleBranchBlock(d.seed);
@@ -627,6 +648,7 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAt130To150PerMinuteIsNoWide
         o.sample_rate = d.rate;
         cases.push_back({names[i].c_str(), o, AllLeads(), {"-Синусовый ритм с ЧСС ", d.left ? kLbbb : kRbbb},
                          {"широкими комплексами", kUndetermined}});
+        stored.push_back(d.groups);
     }
     std::vector<std::string> none = {"Синусов", "предсерд", "WPW", kUndetermined};
     none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
@@ -644,9 +666,12 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAt130To150PerMinuteIsNoWide
                      AllLeads(), {kWide}, none, "7"});
     cases.push_back({"notched ventricular tachycardia with early T waves, 150 per minute", notched, AllLeads(),
                      {kWide}, {"Синусов", kUndetermined}, "7"});
-    for (const LinesCase& c : cases) {
+    stored.resize(cases.size(), LeadGroups::kOne);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const LinesCase& c = cases[i];
         SCOPED_TRACE(c.name);
-        const ordered_json doc = AnswerWithLines(c);
+        const ordered_json doc =
+            stored[i] == LeadGroups::kOne ? AnswerWithLines(c) : AnswerStoredInLeadGroups(c, stored[i]);
         ExpectLevelOrNotUrgent(doc, c.level);
     }
     // A flutter at 260 per minute conducted 2:1 through a complete left
