@@ -139,3 +139,69 @@ TEST_F(MuscleNoiseSupraventricularAnswer, SupraventricularExtrasystolesUnderMusc
         EXPECT_TRUE(MuscleNoiseOverComplexes());
     }
 }
+
+namespace {
+
+// A sinus rhythm of low voltage (the complexes at 0.4 of the plain
+// recording's) at 500 samples per second.
+SyntheticEcgOptions LowVoltage500(uint32_t seed) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    o.qrs_voltage = 0.4;
+    o.sample_rate = 500;
+    return o;
+}
+
+}  // namespace
+
+// A tremor of 0.1 mV per limb electrode (the chest electrodes at 0.6 of it),
+// too light to mark the complexes as under muscle noise, over a sinus
+// rhythm of low voltage: a noise peak of another direction than the
+// complexes, between the first two beats, was detected and, with the beat
+// after it, read as paired supraventricular extrasystoles.  The peak stands
+// between two beats one step apart and goes aside; the answer is that of the
+// clean draw, or, stored in three lead groups of four, reads the sinus
+// rhythm and no extrasystole.
+TEST_F(MuscleNoiseSupraventricularAnswer, LightTremorOverLowVoltageMakesNoSupraventricularExtrasystole) {
+    const NoisyDraw twelve[] = {{"heart 7, twelve leads, noise 2", LowVoltage500(7), LeadIUv(0.1), 0.6, 2}};
+    for (const NoisyDraw& d : twelve) {
+        SCOPED_TRACE(d.name);
+        ExpectAnswerOfTheCleanDraw(d);
+    }
+    const NoisyDraw grouped[] = {{"heart 3, noise 1", LowVoltage500(3), LeadIUv(0.1), 0.6, 1},
+                                 {"heart 3, noise 2", LowVoltage500(3), LeadIUv(0.1), 0.6, 2},
+                                 {"heart 7, noise 1", LowVoltage500(7), LeadIUv(0.1), 0.6, 1}};
+    for (const NoisyDraw& d : grouped) {
+        SCOPED_TRACE(d.name);
+        const std::vector<std::string> lines =
+            ConclusionLines(AnswerUnderNoiseStoredAs(d, d.uv, LeadGroups::kThreeOfFour, {}));
+        ExpectLines(lines, {"-Синусовый ритм"}, {"кстрасистол", "Ритм не определён"});
+    }
+}
+
+// Supraventricular extrasystoles of the same low-voltage rhythm under the
+// same tremor keep their reading: single ones and a pair of the normal QRS,
+// coupled at 0.65 of the step, twelve leads and three lead groups of four.
+TEST_F(MuscleNoiseSupraventricularAnswer, SupraventricularExtrasystolesUnderLightTremorAreRead) {
+    struct Case {
+        NoisyDraw draw;
+        bool in_groups;  // stored in three lead groups of four
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"single, heart 7, noise 2", WithExtrasystoles(LowVoltage500(7), BeatKind::kPac, false), LeadIUv(0.1), 0.6, 2},
+         false, "-Наджелудочковая экстрасистолия"},
+        {{"pair, heart 7, noise 2", WithExtrasystoles(LowVoltage500(7), BeatKind::kPac, true), LeadIUv(0.1), 0.6, 2},
+         false, "-Наджелудочковая экстрасистолия (парные)"},
+        {{"single, heart 3, noise 1", WithExtrasystoles(LowVoltage500(3), BeatKind::kPac, false), LeadIUv(0.1), 0.6, 1},
+         true, "-Наджелудочковая экстрасистолия"},
+        {{"single, heart 27, noise 2", WithExtrasystoles(LowVoltage500(27), BeatKind::kPac, false), LeadIUv(0.1), 0.6,
+          2},
+         false, "-Наджелудочковая экстрасистолия"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json doc = c.in_groups
+                                     ? AnswerUnderNoiseStoredAs(c.draw, c.draw.uv, LeadGroups::kThreeOfFour, {})
+                                     : AnswerUnderNoise(c.draw);
+        ExpectLines(ConclusionLines(doc), {"-Синусов", c.line}, {"Фибрилляция"});
+    }
+}
