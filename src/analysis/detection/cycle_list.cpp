@@ -25,17 +25,25 @@ constexpr long double kStrongShare = 0.45;
 // An orphan complex in a gap longer than this many mean intervals opens a cycle.
 constexpr long double kLongGap = 1.7;
 // The median interval of the merged cycles judged as the step of a fast
-// rhythm (FastMergedStep), samples: from 56 (270 per minute) to 115 (130
-// per minute).  Nearer 300 per minute a lobe of one complex stands within
+// rhythm (FastMergedStep), samples: from 56 (270 per minute) to 90 (167
+// per minute).  A sinus tachycardia keeps steps of 100 samples (150 per
+// minute) and more, and a complex in the middle of a gap of two of its
+// steps is as likely a noise peak as a beat its leads missed; a turning
+// ventricular tachycardia from 180 per minute (83 samples) keeps fast
+// steps.  Nearer 300 per minute a lobe of one complex stands within
 // a quarter of a step of the next one's, and the middle of a gap tells no
 // missed complex from a lobe.  Three in five of the intervals lie within
-// a fifth (1 / kStepShareDen) of the median where it is a step: a turning
-// complex missed one beat in four keeps 64 % of them there, a sinus rhythm
-// under heavy muscle noise whose noise peaks split half its intervals
-// keeps about half.
+// a tenth (1 / kStepShareDen) of the median where it is a step: the steps
+// of a turning complex missed one beat in four stand within a few samples
+// of each other, 60 to 75 % of the intervals, the rest gaps of two steps.
+// Noise peaks split a sinus interval at instants of their own, and under
+// heavy muscle noise the parts spread over a third to two thirds of it (48
+// to 92 samples of 143 at 105 per minute): their median falls among fast
+// steps, and up to two in three of them lie within a fifth of it but
+// hardly more than half within a tenth.
 constexpr int32_t kShortestJudgedStep = 56;
-constexpr int32_t kLongestFastStep = 115;
-constexpr int32_t kStepShareDen = 5;
+constexpr int32_t kLongestFastStep = 90;
+constexpr int32_t kStepShareDen = 10;
 constexpr int kStepShareNum = 3, kStepShareOf = 5;
 // In a group of two leads the other lead's vote is the only one, and a lead
 // of small complexes misses some of them: a complex of a leading lead that
@@ -350,7 +358,7 @@ int32_t OrphanCyclePosition(int group, const PlacedExtremes& pe, int self, int k
 
 // The step of a fast rhythm the merged cycles keep, samples: the median of
 // the intervals as first merged where it lies from kShortestJudgedStep to
-// kLongestFastStep and three in five of the intervals lie within a fifth
+// kLongestFastStep and three in five of the intervals lie within a tenth
 // of it; 0 where they keep none.
 int32_t FastMergedStep() {
     const WorkArea& wa = WA();
