@@ -24,6 +24,27 @@ namespace {
 constexpr long double kStrongShare = 0.45;
 // An orphan complex in a gap longer than this many mean intervals opens a cycle.
 constexpr long double kLongGap = 1.7;
+// The median interval of the merged cycles judged as the step of a fast
+// rhythm (FastMergedStep), samples: from 56 (270 per minute) to 90 (167
+// per minute).  A sinus tachycardia keeps steps of 100 samples (150 per
+// minute) and more, and a complex in the middle of a gap of two of its
+// steps is as likely a noise peak as a beat its leads missed; a turning
+// ventricular tachycardia from 180 per minute (83 samples) keeps fast
+// steps.  Nearer 300 per minute a lobe of one complex stands within
+// a quarter of a step of the next one's, and the middle of a gap tells no
+// missed complex from a lobe.  Three in five of the intervals lie within
+// a tenth (1 / kStepShareDen) of the median where it is a step: the steps
+// of a turning complex missed one beat in four stand within a few samples
+// of each other, 60 to 75 % of the intervals, the rest gaps of two steps.
+// Noise peaks split a sinus interval at instants of their own, and under
+// heavy muscle noise the parts spread over a third to two thirds of it (48
+// to 92 samples of 143 at 105 per minute): their median falls among fast
+// steps, and up to two in three of them lie within a fifth of it but
+// hardly more than half within a tenth.
+constexpr int32_t kShortestJudgedStep = 56;
+constexpr int32_t kLongestFastStep = 90;
+constexpr int32_t kStepShareDen = 10;
+constexpr int kStepShareNum = 3, kStepShareOf = 5;
 // In a group of two leads the other lead's vote is the only one, and a lead
 // of small complexes misses some of them: a complex of a leading lead that
 // looks like the lead's own beats (those the other lead saw too) is a beat
@@ -335,16 +356,51 @@ int32_t OrphanCyclePosition(int group, const PlacedExtremes& pe, int self, int k
     return Median(at);
 }
 
-// Whether the complex lies in a gap longer than 1.7 mean intervals (by the
-// intervals as first merged, read at the current cycle numbers).
-bool InLongGap(int32_t peak) {
+// The step of a fast rhythm the merged cycles keep, samples: the median of
+// the intervals as first merged where it lies from kShortestJudgedStep to
+// kLongestFastStep and three in five of the intervals lie within a tenth
+// of it; 0 where they keep none.
+int32_t FastMergedStep() {
     const WorkArea& wa = WA();
-    int last = 0;
+    std::vector<int32_t> intervals;
+    for (int c = 1; c <= kMaxCycles; ++c)
+        if (wa.detect.CycleIntervals[c] > 0) intervals.push_back(wa.detect.CycleIntervals[c]);
+    if (intervals.empty()) return 0;
+    const int32_t median = Median(intervals);
+    if (median < kShortestJudgedStep || median > kLongestFastStep) return 0;
+    const auto near = std::count_if(intervals.begin(), intervals.end(), [median](int32_t v) {
+        return kStepShareDen * std::abs(v - median) <= median;
+    });
+    return kStepShareOf * near >= kStepShareNum * static_cast<std::ptrdiff_t>(intervals.size()) ? median : 0;
+}
+
+// Whether the complex lies in a gap longer than 1.7 mean intervals (by the
+// intervals as first merged, read at the current cycle numbers).  Where the
+// leading leads of a fast rhythm miss its complex in runs (a complex that
+// turns its axis from beat to beat passes through their null every few
+// beats), the gaps of two steps draw the mean up past 1.7 times a step's
+// half of them: steps of 63 samples with one gap of 125 in three intervals
+// make a mean of 84, and no gap is long.  Where the merged cycles keep a
+// fast step (FastMergedStep), a gap between the cycles on either side of
+// the complex within a third of a step of two steps is long as well, where
+// the complex is `seen_elsewhere` (another lead of the group has a complex
+// without a cycle near it) and stands within a quarter of a step of the
+// gap's middle, as a complex the leading leads missed does (a lobe of the
+// complex before or after the gap stands near its edge).
+bool InLongGap(int32_t peak, bool seen_elsewhere) {
+    const WorkArea& wa = WA();
+    int last = 0, next = 0;
     for (int c = 1; c <= kMaxCycles; ++c) {
         const int32_t pos = wa.cycles.CyclePosition[c];
         if (pos > 0 && pos < peak) last = c;
+        if (pos > peak && next == 0) next = c;
     }
-    return last > 0 && wa.detect.CycleIntervals[last] > kLongGap * wa.cycles.MeanRrInterval;
+    if (last == 0) return false;
+    if (wa.detect.CycleIntervals[last] > kLongGap * wa.cycles.MeanRrInterval) return true;
+    if (next == 0 || !seen_elsewhere) return false;
+    const int32_t step = FastMergedStep();
+    const int32_t from = wa.cycles.CyclePosition[last], to = wa.cycles.CyclePosition[next];
+    return step > 0 && 3 * std::abs(to - from - 2 * step) <= step && 2 * std::abs(2 * peak - from - to) <= step;
 }
 
 // A new cycle at cur, numbered in time order.
@@ -490,7 +546,7 @@ void AddOrphanCycles(int group, const LeadingLeads& ll) {
                        OtherLeadShowsComplex(OtherOfTwo(group, L), is_first ? own_second : own_first, L, j);
             }
             if (!open && ((L == ll.A && (votes > 0 || wa.layout.LayoutLeadCount < 12)) || votes == quorum))
-                open = InLongGap(wa.lead_complexes.LeadMainPeak[L][j]);
+                open = InLongGap(wa.lead_complexes.LeadMainPeak[L][j], votes > 0);
             if (open && wa.cycles.CycleCount[group] < kMaxCycles)
                 InsertCycle(group, OrphanCyclePosition(group, ll.placed, L, j));
         }

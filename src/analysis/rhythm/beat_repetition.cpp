@@ -537,6 +537,12 @@ constexpr int kTurnedSpanShareDen = 3;
 // unlike waves stands some samples off their time (an interval of 75
 // samples among steps of 63).
 constexpr double kAlignedComplexCosine = 0.7;
+// At most one one-step interval in this many may be left out between
+// unlike waves: where the beat at each null of a turn of 8 is found, the
+// intervals into and out of it are both aligned some samples off (76 and
+// 52 samples among steps of 63), up to one interval in two.  The waves of
+// a fibrillation match closely and leave none out.
+constexpr int kUnlikeIntervalsPerInterval = 2;
 
 // The class test of OneIntervalOnAlignedWaves at the step `step`: rr the
 // intervals between neighbouring waves, complexes the complexes each spans,
@@ -586,7 +592,7 @@ bool StepsKeepOneClass(const std::vector<int>& rr, const std::vector<int>& compl
         }
     }
     if (left_out * kSpannedTurningComplexesPerInterval > rr.size() ||
-        unlike_left_out * kSpannedTurningComplexesPerInterval > rr.size())
+        unlike_left_out * kUnlikeIntervalsPerInterval > rr.size())
         return false;
     if (tested < kMinRepeatIntervals || 4 * in_class < 3 * tested) return false;
     if (turned > 0 && (one_step_tested < kMinRepeatIntervals || 4 * one_step_in_class < 3 * one_step_tested))
@@ -612,7 +618,7 @@ bool StepsKeepOneClass(const std::vector<int>& rr, const std::vector<int>& compl
 // own, five or more tested, keep three in four in the class; where
 // neither, it is left out (at most one interval in three), and so is a
 // one-step interval outside the class whose waves matched below
-// kAlignedComplexCosine (at most one in three besides): a wave that turned
+// kAlignedComplexCosine (at most one in two besides): a wave that turned
 // over two beats, or turned through the null of most leads from one beat
 // to the next, matches at its best alignment some samples off its own
 // time, and such an interval says nothing of the rhythm's step.  The waves

@@ -1098,6 +1098,28 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaAt300MeasuredShortA
     ExpectPolymorphicTachycardiaRead(cases);
 }
 
+// A polymorphic ventricular tachycardia at 240 to 260 per minute turning
+// once in 8 beats, at every sample rate: the complex passes through the
+// null of both leading leads of the detection every fourth beat, and the
+// beat there was seen by two or three other leads only.  The gaps of two
+// steps drew the mean interval of the merged cycles up (78 to 84 samples
+// for steps of 63), no gap was 1.7 mean intervals long, and the complex
+// there opened no cycle: one beat in four was missing.  Such draws were
+// refused ("Мало нормальных комплексов", "Трудно разобраться с отв.V4 /
+// V6"), read "-Фибрилляция предсердий (тахисистолическая форма) с ЧСС 227
+// уд/мин." (250 per minute at 500 per second, seed 5), or read the
+// wide-QRS line at 234 and 242 per minute for 250 and 260.  Where the
+// merged cycles keep a fast step, a complex another lead sees too in the
+// middle of a gap of two steps opens its cycle, and the waves aligned
+// into and out of the beat at the null may both stand some samples off
+// (an interval of 76 samples, then 52, among steps of 63); the rhythm
+// reads the wide-QRS tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaMissedAtTheLeadingLeadsNullReadsTheWideQrsLine) {
+    const PolymorphicCase cases[] = {{250, 8, 4, 240},  {250, 8, 5, 240},  {500, 8, 4, 250}, {500, 8, 5, 250},
+                                     {1000, 8, 5, 250}, {1000, 8, 2, 260}, {1000, 8, 5, 260}};
+    ExpectPolymorphicTachycardiaRead(cases);
+}
+
 // A polymorphic ventricular tachycardia at 300 per minute turning once in
 // 8 or 12 beats, at 500 and 1000 per second, whose detection misses every
 // second or third complex as it turns: the beats it found stand 80 samples

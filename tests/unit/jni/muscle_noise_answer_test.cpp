@@ -1398,3 +1398,29 @@ TEST_F(MuscleNoiseAnswer, HeavyMuscleNoiseOverSinusMakesNoAcuteInjury) {
         EXPECT_TRUE(MuscleNoiseOverComplexes());
     }
 }
+
+// A sinus rhythm at 105 per minute at 250 per second under muscle noise of
+// 0.45 mV per limb electrode (the chest electrodes at 0.6 of it, noise seed
+// 329): noise peaks split most sinus intervals of 143 samples into parts of
+// 48 to 92, their median of 77 samples fell among the steps of a fast
+// rhythm, and a noise peak one or two other leads saw in the middle of two
+// sinus intervals opened a cycle of its own: the draws were refused (level
+// 0, no line).  The parts spread far wider than the steps of a fast rhythm,
+// which stand within a tenth of each other; the rhythm is read as far as
+// the beats allow and another recording is asked for, stored in one group,
+// two groups of six or three of four, as at 500 per second.
+TEST_F(MuscleNoiseAnswer, HeavyMuscleNoiseSplittingSinusIntervalsKeepsNoFastStep) {
+    for (const uint32_t seed : {201u, 204u})
+        for (const int rate : {250, 500})
+            for (const LeadGroups groups : {LeadGroups::kOne, LeadGroups::kTwoOfSix, LeadGroups::kThreeOfFour}) {
+                SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(rate) + " per second, groups " +
+                             std::to_string(static_cast<int>(groups)));
+                const NoisyDraw draw{"sinus 105", SinusWithInferiorSt(seed, 105, rate, 0), LeadIUv(0.45), 0.6, 329};
+                const ordered_json doc = AnswerUnderNoiseStoredAs(draw, draw.uv, groups, {});
+                const std::vector<std::string> lines = ConclusionLines(doc);
+                EXPECT_NE(doc["commonRec"]["code"], "0") << Joined(lines);
+                ExpectLines(lines, {"Запись непригодна для анализа"}, {"Мало нормальных", "ЭКГ не подлежит анализу"});
+                EXPECT_EQ(doc["decision"]["regRec"]["code"], "124");
+                EXPECT_TRUE(MuscleNoiseOverComplexes());
+            }
+}
