@@ -40,9 +40,7 @@
 //      (an interpolated ventricular extrasystole, which these tests leave
 //      as the sequence read it).
 // The mark of supraventricular cycles then goes where none is left (the
-// census of the sequence counts the aberrant ones).  Under a lighter tremor
-// that does not mark the complexes, the steps settle a group that holds a
-// supraventricular cycle that step 4 finds a noise peak between two beats.
+// census of the sequence counts the aberrant ones).
 //
 // Under heavier noise the peaks between the beats are taken for ventricular
 // extrasystoles as well (measured wide, or left without a lead vector),
@@ -295,30 +293,6 @@ void SettleVentricularCyclesOfGroup(int16_t g) {
     }
 }
 
-// Whether group g holds a noise peak among its supraventricular cycles: one
-// that shows no dominant complex and stands between two beats one step
-// apart.  A supraventricular extrasystole shows the beats' complex, and the
-// sinus node it resets puts the beats on its two sides further apart than
-// one step; a peak of another direction or size between two beats that keep
-// their step is the tremor's, even where the noise stays below the level
-// that marks it over the complexes.
-bool HoldsNoisePeakBetweenBeats(int16_t g) {
-    const std::vector<double> dominant = DominantLeadVector(g);
-    if (dominant.empty()) return false;
-    const int16_t n = WA().cycles.CycleCount[g];
-    std::vector<int16_t> beats;
-    std::vector<bool> beat;
-    const int32_t step = DominantBeats(g, dominant, beats, beat);
-    if (step <= 0) return false;
-    int16_t previous = 0, next = 0;
-    for (int16_t c = 1; c <= n; ++c) {
-        if (!Supraventricular(Status(g, c)) || beat[static_cast<std::size_t>(c)]) continue;
-        NeighbourBeats(beats, c, previous, next);
-        if (previous > 0 && next > 0 && NoisePeak(g, c, previous, next, step)) return true;
-    }
-    return false;
-}
-
 bool AnyStatus(uint8_t s) {
     const WorkArea& wa = WA();
     for (int g = 1; g <= wa.layout.GroupCount; ++g)
@@ -330,16 +304,9 @@ bool AnyStatus(uint8_t s) {
 }  // namespace
 
 void SetAsideNoisePeaksAmongSupraventricularCycles() {
+    if (!MuscleNoiseOverComplexes()) return;
     WorkArea& wa = WA();
-    const bool under_noise = MuscleNoiseOverComplexes();
-    bool settled = false;
-    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
-        if (!under_noise && !HoldsNoisePeakBetweenBeats(g)) continue;
-        SettleGroup(g);
-        settled = true;
-    }
-    if (!settled) return;
-    if (!under_noise) wa.final_stage.NoisePeaksAsideUnderTremor = 1;
+    for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) SettleGroup(g);
     if (!AnyStatus(kSupraventricular)) wa.final_stage.AtrialEctopyCode = 0;
 }
 

@@ -40,11 +40,6 @@ struct FinalStageState {
     uint8_t AtrialEctopyCode = 0;    // cleared
     uint8_t AberrantEctopyCode = 0;  // cleared
     uint8_t AberrantReturnFlag = 0;  // cleared
-    // 1 where the ectopy sequence set aside, under a tremor lighter than
-    // muscle noise over the complexes, a noise peak between two beats one
-    // step apart (SetAsideNoisePeaksAmongSupraventricularCycles); the rates
-    // are then taken on the beats' main peaks.
-    uint8_t NoisePeaksAsideUnderTremor = 0;
 
     int16_t PVoteStrongCount = 0;
     // Mean complex height of a single-channel recording less 20 units, each

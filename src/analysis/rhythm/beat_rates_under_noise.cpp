@@ -23,10 +23,7 @@
 // are set aside under the noise as well, and stepping over them a chain
 // would step at twice the rhythm's interval.  A real sinus arrhythmia,
 // extrasystoles that move the next sinus beat, or a fibrillation repeat no
-// one interval and keep the rates as the final stage formed them.  A
-// lighter tremor that does not mark the complexes takes its rates the same
-// way where the ectopy sequence set a noise peak aside between two beats
-// (FinalStageState::NoisePeaksAsideUnderTremor).
+// one interval and keep the rates as the final stage formed them.
 // A polymorphic ventricular tachycardia takes one rate the same way: its
 // complexes turn their axis from beat to beat, few of them are classed
 // normal, and the mean of the regular intervals between those reads a half
@@ -234,8 +231,7 @@ bool RegularBeatsUnderNoise() {
 
 void TakeRatesOfRegularBeatsUnderNoise() {
     WorkArea& wa = WA();
-    const bool tremor = MuscleNoiseOverComplexes() || wa.final_stage.NoisePeaksAsideUnderTremor != 0;
-    if (wa.layout.GroupCount < 1 || !tremor || FastWideRhythm()) return;
+    if (wa.layout.GroupCount < 1 || !MuscleNoiseOverComplexes() || FastWideRhythm()) return;
     if (IsDissociatedClass(wa.meas.Measurements.EcgCodes[tpar::ecg_code::kRhythmClass])) return;
     int32_t sum = 0, count = 0;
     for (int16_t g = 1; g <= wa.layout.GroupCount; ++g) {
