@@ -146,8 +146,8 @@ bool StMeasuresAgreeUnderNoise(const LeadContext& l, float averaged_st, float su
 constexpr double kStClearOfCycleScatter = 6.5;
 
 long double StScatterOfCycles(const LeadContext& l, float summary_st) {
-    if (l.usable.empty()) return 0.0L;
-    long double sum = 0.0L;
+    if (l.usable.empty()) return 0.0;
+    long double sum = 0.0;
     for (int16_t c : l.usable) sum += std::fabs(static_cast<long double>(Cycle(l, c)[cycle_field::kSt]) - summary_st);
     const long double n = static_cast<long double>(l.usable.size());
     return sum / n / std::sqrt(n);
