@@ -263,9 +263,12 @@ TEST_F(MuscleNoiseMeasures, NormalQtUnderMuscleNoiseIsNotReadLong) {
 // the QT read 0.40 to 0.42 s, a QTc of 0.50 to 0.52 s over the heart's own
 // interval: kept as one no noise explains, it read "-Удлинение интервала QT
 // до 0,50 с и более", level 7, "cito".  Under such a swing the QT less
-// 0.04 s must reach that QTc: the QT is left unmeasured, nothing urgent.  A
-// long QT (T waves 0.17 and 0.12 s late, a QTc of 0.59 and 0.61 s under the
-// same noise) at 60 and 90 per minute keeps its line and "cito".
+// 0.04 s must reach that QTc: the QT is left unmeasured, another recording
+// is asked for, nothing urgent.  A long QT (T waves 0.17 and 0.12 s late, a
+// QTc of 0.59 and 0.61 s under the same noise) at 60 and 90 per minute keeps
+// its line and "cito".  So too stored in two groups of six or three of
+// four (the long QT at 90 per minute read 0.47 to 0.48 s there), and through
+// II and V1 alone, whose rhythm-only reading reads no QT at all.
 TEST_F(MuscleNoiseMeasures, NormalQtUnderHeavyMuscleNoiseIsNotReadLong) {
     const auto draw = [](uint32_t seed, double bpm, int rate, double t_delay_s) {
         SyntheticEcgOptions o = AtRate(SinusAt(seed, bpm), rate);
@@ -275,7 +278,11 @@ TEST_F(MuscleNoiseMeasures, NormalQtUnderHeavyMuscleNoiseIsNotReadLong) {
     struct Case {
         NoisyDraw draw;
         bool long_qt;
+        LeadGroups groups = LeadGroups::kOne;
+        std::vector<int> leads = {};
     };
+    constexpr LeadGroups kTwo = LeadGroups::kTwoOfSix;
+    constexpr LeadGroups kThree = LeadGroups::kThreeOfFour;
     const Case cases[] = {
         {{"sinus 90, 500/s, seed 201, noise 450", draw(201, 90, 500, 0), LeadIUv(0.5), kChestShare, 450}, false},
         {{"sinus 90, 500/s, seed 202, noise 480", draw(202, 90, 500, 0), LeadIUv(0.5), kChestShare, 480}, false},
@@ -284,14 +291,34 @@ TEST_F(MuscleNoiseMeasures, NormalQtUnderHeavyMuscleNoiseIsNotReadLong) {
         {{"sinus 90, 1000/s, seed 201, noise 370", draw(201, 90, 1000, 0), LeadIUv(0.5), kChestShare, 370}, false},
         {{"sinus 90, 1000/s, seed 203, noise 490", draw(203, 90, 1000, 0), LeadIUv(0.5), kChestShare, 490}, false},
         {{"long QT 60, 500/s, seed 201, noise 10", draw(201, 60, 500, 0.17), LeadIUv(0.45), kChestShare, 10}, true},
-        {{"long QT 90, 500/s, seed 201, noise 450", draw(201, 90, 500, 0.12), LeadIUv(0.5), kChestShare, 450}, true}};
+        {{"long QT 90, 500/s, seed 201, noise 450", draw(201, 90, 500, 0.12), LeadIUv(0.5), kChestShare, 450}, true},
+        {{"two groups of six, sinus 90, 500/s, seed 201, noise 450", draw(201, 90, 500, 0), LeadIUv(0.5),
+          kChestShare, 450},
+         false,
+         kTwo},
+        {{"two groups of six, sinus 90, 1000/s, seed 203, noise 490", draw(203, 90, 1000, 0), LeadIUv(0.5),
+          kChestShare, 490},
+         false,
+         kTwo},
+        {{"two groups of six, long QT 90, 500/s, seed 201, noise 450", draw(201, 90, 500, 0.12), LeadIUv(0.5),
+          kChestShare, 450},
+         true,
+         kTwo},
+        {{"three groups of four, long QT 90, 500/s, seed 201, noise 450", draw(201, 90, 500, 0.12), LeadIUv(0.5),
+          kChestShare, 450},
+         true,
+         kThree},
+        {{"II and V1, sinus 90, 500/s, seed 201, noise 450", draw(201, 90, 500, 0), LeadIUv(0.5), kChestShare, 450},
+         false,
+         LeadGroups::kOne,
+         {2, 7}}};
     const std::string long_qt = "-Удлинение интервала QT до 0,50 с и более";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.draw.name);
-        const ordered_json clean = AnswerUnderNoise({c.draw.name, c.draw.options, 0, kChestShare, 1});
+        const ordered_json clean = AnswerUnderNoiseStoredAs(c.draw, 0, c.groups, c.leads);
         ExpectLines(ConclusionLines(clean), c.long_qt ? std::vector<std::string>{long_qt} : std::vector<std::string>{},
                     c.long_qt ? std::vector<std::string>{} : std::vector<std::string>{"интервала QT"});
-        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const ordered_json doc = AnswerUnderNoiseStoredAs(c.draw, c.draw.uv, c.groups, c.leads);
         const std::vector<std::string> lines = ConclusionLines(doc);
         EXPECT_TRUE(MuscleNoiseOverComplexes());
         if (c.long_qt) {
@@ -301,6 +328,7 @@ TEST_F(MuscleNoiseMeasures, NormalQtUnderHeavyMuscleNoiseIsNotReadLong) {
             ExpectLines(lines, {}, {"интервала QT"});
             EXPECT_EQ(WholeEcgValue(tpar::ecg_field::kQt), 0.0f) << Joined(lines);
             EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+            ExpectAskedForAnotherRecording(doc, lines);
         }
     }
 }
