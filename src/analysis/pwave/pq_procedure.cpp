@@ -188,25 +188,32 @@ bool PWavesLeadTheBeatsAfterPauses() {
 // waves before a complex only now and then, and those found fall within
 // the short stretch between the end of the T wave and the next complex, at
 // nearly one PQ.  A conducted rhythm, with a bundle-branch block or
-// pre-excitation, shows its P wave before nearly every complex.  Where
-// fewer than two in three of the cycles that are not excluded have a P
-// wave before them, the P waves lead no complex at a steady PQ: the ECG
-// has no PQ (dpq0 0); not where the P waves lead the beats after the
-// pauses of early beats (a sinus rhythm with frequent extrasystoles).
-// True when it cleared dpq0.
+// pre-excitation, shows its P wave before nearly every complex.  Where in
+// every lead group fewer than two in three of the cycles that are not
+// excluded have a P wave before them, the P waves lead no complex at a
+// steady PQ: the ECG has no PQ (dpq0 0); not where the P waves lead the
+// beats after the pauses of early beats (a sinus rhythm with frequent
+// extrasystoles).  Each group seeks the P waves in its own leads: a group
+// whose leads show them low under a light tremor (III, aVR, V3 and V4 of a
+// left bundle-branch block) finds them before a third of the beats, and
+// one that finds them before two in three of its cycles shows the atria
+// leading the complexes.  True when it cleared dpq0.
 bool ClearPqOfDissociatedPWaves() {
     WorkArea& wa = WA();
     PWaveState& pw = wa.pwave;
     if (!(pw.dpq0 > 0.0f) || !WideComplexesUpToMeanRr(kLongestRrAt100)) return false;
-    int cycles = 0, led = 0;
+    bool any_cycles = false;
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        int cycles = 0, led = 0;
         for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
             if (!(wa.cycles.CycleStatus[g][c] < kExcludedCycle)) continue;
             ++cycles;
             if (pw.CyclePq[g][c] > 0.0f) ++led;
         }
+        if (cycles > 0 && 3 * led >= 2 * cycles) return false;
+        any_cycles = any_cycles || cycles > 0;
     }
-    if (cycles == 0 || 3 * led >= 2 * cycles || PWavesLeadTheBeatsAfterPauses()) return false;
+    if (!any_cycles || PWavesLeadTheBeatsAfterPauses()) return false;
     pw.dpq0 = 0.0f;
     return true;
 }

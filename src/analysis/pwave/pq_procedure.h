@@ -14,7 +14,8 @@
 //     left edge of the averaged cycles' P waves lengthened to that edge;
 //   - RejectPqTooLongForRr;
 //   - in a wide-complex rhythm at 100 per minute or more, no PQ where P
-//     waves stand before fewer than two in three of its cycles (below 130
+//     waves stand before fewer than two in three of its cycles in every
+//     lead group (below 130
 //     per minute, or under a light tremor between the beats, the P wave on
 //     the T wave is still sought; at 130 or more, where its T wave is
 //     inverted in the inferior leads, the P wave standing on it before each
