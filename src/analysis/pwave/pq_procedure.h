@@ -15,11 +15,10 @@
 //   - RejectPqTooLongForRr;
 //   - in a wide-complex rhythm at 100 per minute or more, no PQ where P
 //     waves stand before fewer than two in three of its cycles in every
-//     lead group (below 130
-//     per minute, or under a light tremor between the beats, the P wave on
-//     the T wave is still sought; at 130 or more, where its T wave is
-//     inverted in the inferior leads, the P wave standing on it before each
-//     QRS: FindPWaveOnInferiorlyInvertedTWave);
+//     lead group (below 130 per minute, or under a light tremor between the
+//     beats, the P wave on the T wave is still sought; at 130 or more,
+//     where its T wave is inverted in the inferior leads, the P wave
+//     standing on it before each QRS: FindPWaveOnInferiorlyInvertedTWave);
 //   - under the fast-wide mark, no PQ where the P wave found is the T wave
 //     of the complex before (ClearPqOfTWaveTakenForPWave), the P wave then
 //     sought on that T wave as where none was found, one standing apart
