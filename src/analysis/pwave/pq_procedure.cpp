@@ -42,6 +42,9 @@ constexpr float kUprightPShare = 2.0f;
 // wave's) by which a P wave's onset stands before that wave's to be
 // another wave.
 constexpr int kSameWaveReach = 13;
+// Seconds by which the shortest PQ of the leads chosen over several lead
+// groups stands below the next for its lead to be dropped.
+constexpr double kLonePqGap = 0.01;
 
 // Visits the leads of all groups in slot order.
 template <typename Visit>
@@ -420,6 +423,31 @@ void TakeAveragedPEdgeUnderNoise() {
     if (median > pw.dpq0 && static_cast<Real>(median - pw.dpq0) <= Extended(0.03)) pw.dpq0 = median;
 }
 
+// Several lead groups read the P wave each from its own leads, and under a
+// light tremor only a few leads carry a characteristic P: fewer than wanted,
+// so that the halving drops none of them.  A lead whose P wave the tremor
+// flattens has its onset read late, and its PQ stands alone below the rest
+// (0.19 s in V5 beside 0.20 and 0.22 s in I and II; 0.20 s in II beside
+// 0.21 s in aVF and V6 of another group).  Where the shortest chosen PQ
+// lies more than kLonePqGap below the next, that lead is dropped.
+void DropLoneShortPq(PqLeadMarks& marks) {
+    const PWaveState& pw = WA().pwave;
+    int16_t shortest = 0;
+    float q1 = 100.0f, q2 = 100.0f;
+    ForEachLead([&](int16_t l) {
+        if (marks[l] == 0) return;
+        const float q = pw.LeadPq[l];
+        if (q < q1) {
+            q2 = q1;
+            q1 = q;
+            shortest = l;
+        } else if (q < q2) {
+            q2 = q;
+        }
+    });
+    if (q1 > 0.0f && static_cast<Real>(q2 - q1) > Extended(kLonePqGap)) marks[shortest] = 0;
+}
+
 }  // namespace
 
 PqLeadMarks ChoosePqLeads() {
@@ -443,6 +471,7 @@ PqLeadMarks ChoosePqLeads() {
             ++count;
         }
     }
+    const int found = count;
     best = 1.0f;
     while (static_cast<float>(count - 1) >= 0.5f * static_cast<float>(wanted) && best < 100.0f) {
         best = 100.0f;
@@ -459,6 +488,7 @@ PqLeadMarks ChoosePqLeads() {
             --count;
         }
     }
+    if (WA().layout.GroupCount > 1 && found < wanted && count >= 3) DropLoneShortPq(marks);
     return marks;
 }
 
