@@ -1,7 +1,9 @@
 // Steps of the PQ procedure (An_pq) that its callers and tests reach one by
 // one.  The procedure runs:
 //   - ChoosePqLeads: the leads of heaviest characteristic P, of which those
-//     with the shortest characteristic PQ are dropped;
+//     with the shortest characteristic PQ are dropped (over several lead
+//     groups with fewer such leads than wanted, a shortest PQ standing
+//     alone below the rest);
 //   - AveragePqOfLeads: dpq0 and wespq from the chosen leads;
 //   - RevisePqOfCycles: the PQ of every cycle from the chosen leads, its P
 //     weight from all leads of its group, the extra atrial waves of a long
