@@ -42,6 +42,9 @@ constexpr float kUprightPShare = 2.0f;
 // wave's) by which a P wave's onset stands before that wave's to be
 // another wave.
 constexpr int kSameWaveReach = 13;
+// Seconds by which the shortest PQ of the leads chosen over several lead
+// groups stands below the next for its lead to be dropped.
+constexpr double kLonePqGap = 0.01;
 
 // Visits the leads of all groups in slot order.
 template <typename Visit>
@@ -188,25 +191,32 @@ bool PWavesLeadTheBeatsAfterPauses() {
 // waves before a complex only now and then, and those found fall within
 // the short stretch between the end of the T wave and the next complex, at
 // nearly one PQ.  A conducted rhythm, with a bundle-branch block or
-// pre-excitation, shows its P wave before nearly every complex.  Where
-// fewer than two in three of the cycles that are not excluded have a P
-// wave before them, the P waves lead no complex at a steady PQ: the ECG
-// has no PQ (dpq0 0); not where the P waves lead the beats after the
-// pauses of early beats (a sinus rhythm with frequent extrasystoles).
-// True when it cleared dpq0.
+// pre-excitation, shows its P wave before nearly every complex.  Where in
+// every lead group fewer than two in three of the cycles that are not
+// excluded have a P wave before them, the P waves lead no complex at a
+// steady PQ: the ECG has no PQ (dpq0 0); not where the P waves lead the
+// beats after the pauses of early beats (a sinus rhythm with frequent
+// extrasystoles).  Each group seeks the P waves in its own leads: a group
+// whose leads show them low under a light tremor (III, aVR, V3 and V4 of a
+// left bundle-branch block) finds them before a third of the beats, and
+// one that finds them before two in three of its cycles shows the atria
+// leading the complexes.  True when it cleared dpq0.
 bool ClearPqOfDissociatedPWaves() {
     WorkArea& wa = WA();
     PWaveState& pw = wa.pwave;
     if (!(pw.dpq0 > 0.0f) || !WideComplexesUpToMeanRr(kLongestRrAt100)) return false;
-    int cycles = 0, led = 0;
+    bool any_cycles = false;
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        int cycles = 0, led = 0;
         for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
             if (!(wa.cycles.CycleStatus[g][c] < kExcludedCycle)) continue;
             ++cycles;
             if (pw.CyclePq[g][c] > 0.0f) ++led;
         }
+        if (cycles > 0 && 3 * led >= 2 * cycles) return false;
+        any_cycles = any_cycles || cycles > 0;
     }
-    if (cycles == 0 || 3 * led >= 2 * cycles || PWavesLeadTheBeatsAfterPauses()) return false;
+    if (!any_cycles || PWavesLeadTheBeatsAfterPauses()) return false;
     pw.dpq0 = 0.0f;
     return true;
 }
@@ -413,6 +423,31 @@ void TakeAveragedPEdgeUnderNoise() {
     if (median > pw.dpq0 && static_cast<Real>(median - pw.dpq0) <= Extended(0.03)) pw.dpq0 = median;
 }
 
+// Several lead groups read the P wave each from its own leads, and under a
+// light tremor only a few leads carry a characteristic P: fewer than wanted,
+// so that the halving drops none of them.  A lead whose P wave the tremor
+// flattens has its onset read late, and its PQ stands alone below the rest
+// (0.19 s in V5 beside 0.20 and 0.22 s in I and II; 0.20 s in II beside
+// 0.21 s in aVF and V6 of another group).  Where the shortest chosen PQ
+// lies more than kLonePqGap below the next, that lead is dropped.
+void DropLoneShortPq(PqLeadMarks& marks) {
+    const PWaveState& pw = WA().pwave;
+    int16_t shortest = 0;
+    float q1 = 100.0f, q2 = 100.0f;
+    ForEachLead([&](int16_t l) {
+        if (marks[l] == 0) return;
+        const float q = pw.LeadPq[l];
+        if (q < q1) {
+            q2 = q1;
+            q1 = q;
+            shortest = l;
+        } else if (q < q2) {
+            q2 = q;
+        }
+    });
+    if (q1 > 0.0f && static_cast<Real>(q2 - q1) > Extended(kLonePqGap)) marks[shortest] = 0;
+}
+
 }  // namespace
 
 PqLeadMarks ChoosePqLeads() {
@@ -436,6 +471,7 @@ PqLeadMarks ChoosePqLeads() {
             ++count;
         }
     }
+    const int found = count;
     best = 1.0f;
     while (static_cast<float>(count - 1) >= 0.5f * static_cast<float>(wanted) && best < 100.0f) {
         best = 100.0f;
@@ -452,6 +488,7 @@ PqLeadMarks ChoosePqLeads() {
             --count;
         }
     }
+    if (WA().layout.GroupCount > 1 && found < wanted && count >= 3) DropLoneShortPq(marks);
     return marks;
 }
 

@@ -1,7 +1,9 @@
 // Steps of the PQ procedure (An_pq) that its callers and tests reach one by
 // one.  The procedure runs:
 //   - ChoosePqLeads: the leads of heaviest characteristic P, of which those
-//     with the shortest characteristic PQ are dropped;
+//     with the shortest characteristic PQ are dropped (over several lead
+//     groups with fewer such leads than wanted, a shortest PQ standing
+//     alone below the rest);
 //   - AveragePqOfLeads: dpq0 and wespq from the chosen leads;
 //   - RevisePqOfCycles: the PQ of every cycle from the chosen leads, its P
 //     weight from all leads of its group, the extra atrial waves of a long
@@ -14,11 +16,11 @@
 //     left edge of the averaged cycles' P waves lengthened to that edge;
 //   - RejectPqTooLongForRr;
 //   - in a wide-complex rhythm at 100 per minute or more, no PQ where P
-//     waves stand before fewer than two in three of its cycles (below 130
-//     per minute, or under a light tremor between the beats, the P wave on
-//     the T wave is still sought; at 130 or more, where its T wave is
-//     inverted in the inferior leads, the P wave standing on it before each
-//     QRS: FindPWaveOnInferiorlyInvertedTWave);
+//     waves stand before fewer than two in three of its cycles in every
+//     lead group (below 130 per minute, or under a light tremor between the
+//     beats, the P wave on the T wave is still sought; at 130 or more,
+//     where its T wave is inverted in the inferior leads, the P wave
+//     standing on it before each QRS: FindPWaveOnInferiorlyInvertedTWave);
 //   - under the fast-wide mark, no PQ where the P wave found is the T wave
 //     of the complex before (ClearPqOfTWaveTakenForPWave), the P wave then
 //     sought on that T wave as where none was found, one standing apart

@@ -1244,6 +1244,109 @@ TEST_F(MuscleNoiseAnswer, LeftBundleBranchBlockInThreeGroupsOfFourUnderLightNois
     }
 }
 
+// A bundle-branch block at 100 per minute, PQ 0.20 and 0.24 s, under muscle
+// noise of 0.1 mV per limb electrode (the chest electrodes at 0.6 of it),
+// stored in three lead groups of four or two of six.  Each group seeks the
+// P waves before its cycles in its own leads: the group of I, II, V1 and
+// V2 finds them before 13 of 16 cycles, while the group of III, aVR, V3
+// and V4, whose P waves the tremor drowns, finds them before 4 or 5.
+// Counted over all the groups' cycles fewer than two in three had a P
+// wave, as where the P waves of an independent atrial rhythm stand clear
+// before a complex only now and then: the PQ was cleared and the rhythm
+// read as the wide-QRS tachycardia, urgent, the first-degree block lost.
+// One group that finds the P waves before two in three of its cycles shows
+// them leading the complexes: the answer is that of the same draw without
+// noise.  Controls: the clean draws stored in the same groups, the noisy
+// draws stored in one group (a sinus rhythm, the block at PQ 0.24 s alone),
+// and a clean draw at PQ 0.16 s, which gains no block.
+TEST_F(MuscleNoiseAnswer, BundleBranchBlockAt100InLeadGroupsUnderLightNoiseKeepsItsPWaves) {
+    struct Case {
+        NoisyDraw draw;
+        LeadGroups groups;
+        bool block;
+    };
+    const auto rbbb = [](uint32_t seed, int rate) {
+        SyntheticEcgOptions o = RightBundleBranchBlock(seed);
+        o.heart_rate_bpm = 100;
+        o.pq_s = 0.24;
+        o.sample_rate = rate;
+        return o;
+    };
+    const Case cases[] = {
+        {{"LBBB, PQ 0.24, 250/s, seed 7, noise 270", LbbbAt(7, 100, 0.24, 250), LeadIUv(0.1), 0.6, 270},
+         LeadGroups::kThreeOfFour, true},
+        {{"LBBB, PQ 0.24, 500/s, seed 27, noise 470", LbbbAt(27, 100, 0.24, 500), LeadIUv(0.1), 0.6, 470},
+         LeadGroups::kThreeOfFour, true},
+        {{"LBBB, PQ 0.24, 1000/s, seed 3, noise 230", LbbbAt(3, 100, 0.24, 1000), LeadIUv(0.1), 0.6, 230},
+         LeadGroups::kThreeOfFour, true},
+        {{"LBBB, PQ 0.20, 500/s, seed 7, noise 270", LbbbAt(7, 100, 0.20, 500), LeadIUv(0.1), 0.6, 270},
+         LeadGroups::kThreeOfFour, false},
+        {{"RBBB, PQ 0.24, 500/s, seed 3, noise 230", rbbb(3, 500), LeadIUv(0.1), 0.6, 230}, LeadGroups::kTwoOfSix,
+         true},
+        {{"LBBB, PQ 0.16, 500/s, seed 3, no noise", LbbbAt(3, 100, 0.16, 500), 0, 0.6, 230},
+         LeadGroups::kThreeOfFour, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json clean = AnswerUnderNoiseStoredAs(c.draw, 0, LeadGroups::kOne, {});
+        const std::vector<std::string> block = {"-АВ-блокада I степени"};
+        ExpectLines(ConclusionLines(clean), {"-Синусовый ритм"}, {"Тахикардический ритм с широкими комплексами"});
+        ExpectLines(ConclusionLines(clean), c.block ? block : std::vector<std::string>{},
+                    c.block ? std::vector<std::string>{} : block);
+        ExpectSameAnswer(AnswerUnderNoiseStoredAs(c.draw, c.draw.uv, c.groups, {}), clean);
+        ExpectSameAnswer(AnswerUnderNoiseStoredAs(c.draw, 0, c.groups, {}), clean);
+        const ordered_json one = AnswerUnderNoiseStoredAs(c.draw, c.draw.uv, LeadGroups::kOne, {});
+        ExpectLines(ConclusionLines(one), {"-Синусовый ритм"}, {"Тахикардический ритм с широкими комплексами"});
+        ExpectLines(ConclusionLines(one), c.block ? block : std::vector<std::string>{},
+                    c.block ? std::vector<std::string>{} : block);
+    }
+}
+
+// A bundle-branch block under muscle noise of 0.05 and 0.1 mV per limb
+// electrode (the chest electrodes at 0.6 of it), stored in three lead
+// groups of four.  Only three leads carry a characteristic P, fewer than
+// the six wanted, so that the halving of the chosen leads drops none, and
+// each reads its PQ against the onsets of its own group: at PQ 0.24 s and
+// 100 per minute 0.202 s in I and 0.217 s in II beside 0.188 s in V5, or
+// 0.196 s in II beside 0.210 and 0.214 s in aVF and V6 of another group.
+// Their weighted means, 0.204 and 0.205 s, lost the first-degree block
+// that the draw stored in one group reads (at 0.21-0.22 s), and so did a
+// right bundle-branch block at PQ 0.18 s that one group reads at 0.21 s.
+// The lone short PQ, more than 0.01 s below the next, is left out: the
+// answer is that of the noisy draw stored in one group.  Control: a left
+// bundle-branch block at PQ 0.20 s, read 0.18 s in one group and 0.20 s in
+// two groups of six, where all six wanted leads carry a P, gains no block.
+TEST_F(MuscleNoiseAnswer, BundleBranchBlockInThreeGroupsOfFourUnderLightNoiseLeavesOutALoneShortPq) {
+    struct Case {
+        NoisyDraw draw;
+        LeadGroups groups;
+        bool block;
+    };
+    SyntheticEcgOptions rbbb = RightBundleBranchBlock(27);
+    rbbb.heart_rate_bpm = 60;
+    rbbb.pq_s = 0.18;
+    rbbb.sample_rate = 1000;
+    const Case cases[] = {
+        {{"LBBB, 100/min, PQ 0.24, 500/s, 0.1 mV, seed 3, noise 230", LbbbAt(3, 100, 0.24, 500), LeadIUv(0.1), 0.6,
+          230},
+         LeadGroups::kThreeOfFour, true},
+        {{"LBBB, 100/min, PQ 0.24, 500/s, 0.1 mV, seed 7, noise 270", LbbbAt(7, 100, 0.24, 500), LeadIUv(0.1), 0.6,
+          270},
+         LeadGroups::kThreeOfFour, true},
+        {{"RBBB, 60/min, PQ 0.18, 1000/s, 0.1 mV, seed 27, noise 430", rbbb, LeadIUv(0.1), 0.6, 430},
+         LeadGroups::kThreeOfFour, true},
+        {{"LBBB, 60/min, PQ 0.20, 1000/s, 0.05 mV, seed 27, noise 430", LbbbAt(27, 60, 0.20, 1000), LeadIUv(0.05),
+          0.6, 430},
+         LeadGroups::kTwoOfSix, false}};
+    const std::vector<std::string> block = {"-АВ-блокада I степени"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json one = AnswerUnderNoiseStoredAs(c.draw, c.draw.uv, LeadGroups::kOne, {});
+        ExpectLines(ConclusionLines(one), c.block ? block : std::vector<std::string>{},
+                    c.block ? std::vector<std::string>{} : block);
+        ExpectSameAnswer(AnswerUnderNoiseStoredAs(c.draw, c.draw.uv, c.groups, {}), one);
+    }
+}
+
 // A right bundle-branch block at 75 per minute under muscle noise of 0.1 mV
 // per limb electrode (LeadIUv: 141 uV in I and II, the chest electrodes
 // at 0.6 of it).  Its P waves are low throughout (0.1 to 1 mm, summed over the twelve
