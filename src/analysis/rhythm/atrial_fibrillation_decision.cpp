@@ -171,8 +171,11 @@ bool FlutterAtAWholeRatio() {
 // several leads, II, III, aVF and V1 the largest, and no sinus P wave leads
 // its complexes.  Where the atrial waves were measured in `most_leads` leads
 // or fewer, no higher than a P wave (kMostSinglePHeight), and the averaged P
-// wave stands upright in I, II and aVF at the ECG's PQ, the rhythm is the P
-// wave's.
+// wave stands upright in II and aVF at the ECG's PQ, and in I upright or
+// positive however low, without a negative part, the rhythm is the P
+// wave's.  A P wave that stands on the T wave of a fast rhythm is measured
+// low in I, where it is the smallest of the three (0.03 to 0.3 mm), while
+// the averaged wave of a flutter shows nothing in I, across its axis.
 constexpr int16_t kLeadI = 1, kLeadII = 2, kLeadAvf = 6;
 constexpr int kMostSinglePHeight = 15;  // signal units (0.15 mV), as the flutter rules below
 constexpr float kLeastUprightP = 0.3f;  // mm
@@ -190,7 +193,9 @@ bool SinusPWaveOutweighsAtrialWaves(int most_leads) {
         const float p = m.Values[lead][lead_field::kPPositive];
         return p >= kLeastUprightP && p > kUprightPOverNegative * m.Values[lead][lead_field::kPNegative];
     };
-    return upright(kLeadI) && upright(kLeadII) && upright(kLeadAvf);
+    const bool low_in_i =
+        m.Values[kLeadI][lead_field::kPPositive] > 0.0f && !(m.Values[kLeadI][lead_field::kPNegative] > 0.0f);
+    return (upright(kLeadI) || low_in_i) && upright(kLeadII) && upright(kLeadAvf);
 }
 
 // A possible flutter is read off weak P waves where the atrial-wave search

@@ -15,6 +15,7 @@
 #include "support/dissociation_recordings.h"
 #include "support/fast_wide_rhythm_recordings.h"
 #include "support/muscle_noise_draws.h"
+#include "support/process_state.h"
 #include "support/reading_cases.h"
 #include "support/regular_rhythm_recordings.h"
 #include "support/request_answers.h"
@@ -477,5 +478,94 @@ TEST_F(FlutterThroughBlockAnswer, SinusTachycardiaAt120ThroughABlockReadsNoFlutt
             o.lead_i.t = 0.10;
         }
         AnswerWithLines({name.c_str(), o, AllLeads(), {"-Синусов"}, {"Трепетание", kWideTachycardia}});
+    }
+}
+
+// Sinus tachycardia at 120 to 150 per minute through a complete left or
+// right bundle-branch block, the recording stored in three lead groups of
+// four (I, II, III, aVR; aVL, aVF, V1, V2; V3..V6), and one stored in one
+// group.  Two faults read a flutter where the same draw in one group reads
+// the sinus rhythm:
+// - left block, 120 to 125 per minute: the QRS onset fused over the limb
+//   leads alone stands 24 ms into the slow upstroke of II, and the steep
+//   foot left before the blanked complex rose from the isoline as a wave of
+//   its own; with the T wave it made two waves a beat in II, at twice the
+//   heart rate, and the rhythm read "-Трепетание предсердий (правильная
+//   форма) с проведением 2:1" (or a possible flutter beside the sinus
+//   rhythm);
+// - right block, 140 to 150 per minute, PQ 0.32 s: the P wave on the T
+//   wave is measured low in I (0.03 to 0.28 mm), so that the sinus P wave
+//   did not outweigh the small waves the atrial-wave search measured in III
+//   alone, and the rhythm read "-Трепетание предсердий (правильная форма)";
+//   at 1000 per second this came about in one group as well.
+// Each reads the sinus rhythm with its block, no flutter, as in one group.
+TEST_F(FlutterThroughBlockAnswer, SinusTachycardiaThroughABlockInLeadGroupsReadsNoFlutter) {
+    struct Case {
+        bool left;
+        double rate, pq_s;
+        int sample_rate;
+        uint32_t seed;
+        LeadGroups groups;
+    };
+    constexpr LeadGroups kFour = LeadGroups::kThreeOfFour;
+    const Case cases[] = {
+        {true, 120, 0.20, 250, 101, kFour},   {true, 120, 0.20, 1000, 11, kFour},
+        {true, 125, 0.18, 500, 101, kFour},   {true, 125, 0.18, 1000, 29, kFour},
+        {false, 150, 0.32, 250, 101, kFour},  {false, 145, 0.32, 500, 29, kFour},
+        {false, 140, 0.32, 1000, 11, kFour},  {false, 145, 0.32, 1000, 29, LeadGroups::kOne},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.left ? "left" : "right") + " block, " +
+                                 std::to_string(static_cast<int>(c.rate)) + " per minute, PQ " +
+                                 std::to_string(c.pq_s).substr(0, 4) + " s, " + std::to_string(c.sample_rate) +
+                                 " per second, seed " + std::to_string(c.seed) +
+                                 (c.groups == kFour ? ", three lead groups of four" : ", one group");
+        SCOPED_TRACE(name);
+        SyntheticEcgOptions o = c.left ? LeftBundleBranchBlock(c.seed) : RightBundleBranchBlock(c.seed);
+        o.heart_rate_bpm = c.rate;
+        o.pq_s = c.pq_s;
+        o.sample_rate = c.sample_rate;
+        for (const LeadGroups groups : {c.groups, LeadGroups::kOne}) {
+            ResetProcessState();
+            const ordered_json doc = AnswerToEdf(EdfInGroups(o, groups));
+            ExpectLines(ConclusionLines(doc),
+                        {"-Синусовый ритм",
+                         c.left ? "-Полная блокада левой ножки пучка Гиса" : "блокада правой ножки пучка Гиса"},
+                        {"Трепетание", kWideTachycardia});
+            EXPECT_EQ(doc["decision"]["cito"], "false");
+        }
+    }
+}
+
+// Flutter at 260 to 300 per minute conducted 2:1 or 3:1 through a complete
+// left or right bundle-branch block, stored in three lead groups of four:
+// the flutter wave's fast limb rises from the sawtooth's trough, no
+// isoline, and the blanked complexes keep their start.  Each reads the
+// flutter.
+TEST_F(FlutterThroughBlockAnswer, FlutterThroughABlockInLeadGroupsReadsFlutter) {
+    struct Case {
+        bool left;
+        int ratio;
+        double rate, av_s;
+        int sample_rate;
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {true, 2, 280, 0.24, 500, 11},  {false, 2, 300, 0.24, 250, 48},
+        {true, 2, 260, 0.20, 1000, 11}, {false, 2, 260, 0.28, 500, 48},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.left ? "left" : "right") + " block, " + std::to_string(c.ratio) +
+                                 ":1, " + std::to_string(static_cast<int>(c.rate)) + " per minute, " +
+                                 std::to_string(c.sample_rate) + " per second, seed " + std::to_string(c.seed);
+        SCOPED_TRACE(name);
+        SyntheticEcgOptions o = WithScaledFlutter(c.left ? LeftBundleBranchBlock(c.seed) : RightBundleBranchBlock(c.seed),
+                                                  c.ratio, 1.0, c.av_s);
+        o.atrial.flutter_rate_per_min = c.rate;
+        o.sample_rate = c.sample_rate;
+        ResetProcessState();
+        const ordered_json doc = AnswerToEdf(EdfInGroups(o, LeadGroups::kThreeOfFour));
+        ExpectLines(ConclusionLines(doc), {"-Трепетание предсердий"}, {"Синусов"});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
