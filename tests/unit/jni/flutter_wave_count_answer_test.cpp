@@ -374,9 +374,10 @@ TEST_F(FlutterWaveCountAnswers, FlutterTwoToOneThroughTwoLeadsIsNoWideQrsTachyca
 // wide QRS complexes (urgent).  The edges of a complex stand its width
 // apart and the rest of the RR after, so their peak intervals alternate;
 // these waves follow one another at one interval, and read the flutter
-// with its ratio.  The same hearts in twelve leads and in two groups of six
-// read the flutter too; ventricular tachycardias through II and V1 or I and
-// II, whose complexes are as wide as half their RR, keep the wide
+// with its ratio.  The same hearts through I and II, in twelve leads, in
+// two groups of six and in three groups of four read the flutter too;
+// ventricular tachycardias at 180 to 220 per minute through II and V1 or I
+// and II, whose complexes span about half their RR, keep the wide
 // complexes, urgent.
 TEST_F(FlutterWaveCountAnswers, FlutterTwoToOneThroughTwoLeadsMarchingAtOneIntervalIsNoEdgesOfWideComplexes) {
     struct Case {
@@ -397,11 +398,13 @@ TEST_F(FlutterWaveCountAnswers, FlutterTwoToOneThroughTwoLeadsMarchingAtOneInter
         SyntheticEcgOptions o = FlutterRecording(c.sample_rate, c.rate, {2}, 0.3 * 60.0 / c.rate);
         o.atrial.flutter_mv = kLargeFlutterWaves;
         o.seed = c.seed;
-        const ordered_json doc = AnswerWithLines({c.name, o, {2, 7}, {flutter}, must_not});
-        EXPECT_EQ(doc["decision"]["cito"], "false");
-        EXPECT_LT(std::stod(doc["mainParameters"]["qrs"]["value"].get<std::string>()), 0.12);
-        ExpectAtrialRateNear(doc, flutter, c.rate);
-        for (const LeadGroups groups : {LeadGroups::kOne, LeadGroups::kTwoOfSix}) {
+        for (const std::vector<int>& leads : {std::vector<int>{2, 7}, std::vector<int>{1, 2}}) {
+            const ordered_json doc = AnswerWithLines({c.name, o, leads, {flutter}, must_not});
+            EXPECT_EQ(doc["decision"]["cito"], "false");
+            EXPECT_LT(std::stod(doc["mainParameters"]["qrs"]["value"].get<std::string>()), 0.12);
+            ExpectAtrialRateNear(doc, flutter, c.rate);
+        }
+        for (const LeadGroups groups : {LeadGroups::kOne, LeadGroups::kTwoOfSix, LeadGroups::kThreeOfFour}) {
             ResetProcessState();
             const ordered_json twelve = AnswerToEdf(EdfInGroups(o, groups));
             ExpectLines(ConclusionLines(twelve), {flutter}, must_not);
