@@ -351,9 +351,10 @@ bool AtOneInterval(const IntervalSteps& s) {
 // peak intervals of successive classified waves within kAlternationShare
 // of the typical interval on the mean, a pair to every second cycle at the
 // least) march as flutter waves do, even where the wave between the
-// complexes is taken in by its neighbour in half the cycles (a complex
-// fused with the wave on its tail, which cuts the left side of the next
-// one): they are no edges.
+// complexes stays unclassified in half the cycles (a complex fused with
+// the wave on its tail leaves the signal high after it, and the next wave
+// rises too little from there to match the typical one): they are no
+// edges.
 inline constexpr int32_t kWidestNarrowQrs = 30;     // samples (0.12 s)
 inline constexpr int32_t kEdgeMargin = 4;           // samples (16 ms)
 inline constexpr double kTwoABeatTolerance = 0.15;  // of the mean RR

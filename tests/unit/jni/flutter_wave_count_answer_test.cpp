@@ -366,15 +366,15 @@ TEST_F(FlutterWaveCountAnswers, FlutterTwoToOneThroughTwoLeadsIsNoWideQrsTachyca
 // waves, a wave starting 0.3 of the flutter interval before the R apex.
 // V1 shows the waves marching at the flutter interval, two a beat, most of
 // them typical; but the complexes, fused with the wave on their tail, are
-// 0.13 to 0.14 s wide, and of every second beat the classified wave that
-// stands between the complexes is taken in by the wave whose left side the
-// complex cut, so that fewer than half the beats hold a wave clear of the
-// complexes: the waves were taken for the edges of wide complexes, V1 was
-// left without atrial waves, and the recording read as a tachycardia with
-// wide QRS complexes (urgent).  The edges of a complex stand its width
-// apart and the rest of the RR after, so their peak intervals alternate;
-// these waves follow one another at one interval, and read the flutter
-// with its ratio.  The same hearts through I and II, in twelve leads, in
+// 0.13 to 0.14 s wide, and in every second beat the wave between the
+// complexes rises too little from the level the complex leaves to match
+// the typical wave, so that fewer than half the beats hold a classified
+// wave clear of the complexes: the waves were taken for the edges of wide
+// complexes, V1 was left without atrial waves, and the recording read as a
+// tachycardia with wide QRS complexes (urgent).  The edges of a complex
+// stand its width apart and the rest of the RR after, so their peak
+// intervals alternate; these waves follow one another at one interval, and
+// read the flutter with its ratio.  The same hearts through I and II, in twelve leads, in
 // two groups of six and in three groups of four read the flutter too;
 // ventricular tachycardias at 180 to 220 per minute through II and V1 or I
 // and II, whose complexes span about half their RR, keep the wide
