@@ -24,9 +24,10 @@
 //   regular rhythm: reject low waves of irregular span and width (waves
 //     cut by the blanked complexes may show their regularity by their peak
 //     interval instead), waves at two a beat that stand at the bounds
-//     of wide complexes (the complexes' own edges), and waves at two a beat
-//     none of them typical whose peak intervals alternate (a P wave and
-//     the fall into an inverted T wave), then
+//     of wide complexes and whose peak intervals alternate (the
+//     complexes' own edges), and waves at two a beat none of them typical
+//     whose peak intervals alternate (a P wave and the fall into an
+//     inverted T wave), then
 //     accept unless quiet stretches appear between consecutive waves after
 //     many T waves (1.9 x quiet pairs above the cycle count);
 //   irregular rhythm: accept when some RR window holds more than two waves
@@ -300,6 +301,36 @@ bool SomeWindowRegular(int16_t group, int16_t lead, int32_t count) {
     return false;
 }
 
+// The mean step between successive peak intervals, a share of the typical
+// interval, above which waves at two a beat alternate.
+constexpr double kAlternationShare = 0.08;
+
+// The steps between the peak intervals of successive classified waves:
+// their sum, and the number of pairs of such waves.
+struct IntervalSteps {
+    int32_t sum = 0;
+    int32_t pairs = 0;
+};
+
+IntervalSteps ClassifiedIntervalSteps(int32_t count) {
+    const AtrialWaveLists& w = WA().atrial_lists;
+    IntervalSteps s;
+    for (int32_t j = 1; j < count; ++j) {
+        const int32_t a = w.WavePeakInterval[j];
+        const int32_t b = w.WavePeakInterval[j + 1];
+        if (w.WaveClass[j] == 0 || w.WaveClass[j + 1] == 0 || a <= 0 || b <= 0) continue;
+        s.sum += std::abs(b - a);
+        ++s.pairs;
+    }
+    return s;
+}
+
+// Whether the steps stay within kAlternationShare of the typical interval
+// on the mean: the waves follow one another at one interval.
+bool AtOneInterval(const IntervalSteps& s) {
+    return s.sum <= static_cast<long double>(s.pairs) * WA().atrial_lists.TypicalPeakInterval * kAlternationShare;
+}
+
 // Waves at two a beat between wide complexes that are the complexes' own
 // edges.  In a fast rhythm of wide complexes (the beat pass's mark: 130 per
 // minute or more, a fused QRS of 0.12 s or more) what the blanking leaves of
@@ -314,7 +345,16 @@ bool SomeWindowRegular(int16_t group, int16_t lead, int32_t count) {
 // kEdgeMargin samples outside every fused complex, the waves are the
 // complexes' edges (a flutter conducted so that its waves meet the
 // complexes' bounds is left to the sawtooth of the stretch between them,
-// flutter_through_block.cpp).
+// flutter_through_block.cpp).  The edges of a complex stand its width apart
+// and the rest of the RR after, so that their peak intervals alternate.
+// Waves that follow one another at one interval (the steps between the
+// peak intervals of successive classified waves within kAlternationShare
+// of the typical interval on the mean, a pair to every second cycle at the
+// least) march as flutter waves do, even where the wave between the
+// complexes stays unclassified in half the cycles (a complex fused with
+// the wave on its tail leaves the signal high after it, and the next wave
+// rises too little from there to match the typical one): they are no
+// edges.
 inline constexpr int32_t kWidestNarrowQrs = 30;     // samples (0.12 s)
 inline constexpr int32_t kEdgeMargin = 4;           // samples (16 ms)
 inline constexpr double kTwoABeatTolerance = 0.15;  // of the mean RR
@@ -328,6 +368,8 @@ bool EdgesOfWideComplexes(int16_t group, int32_t count) {
     if (std::abs(2 * w.TypicalPeakInterval - mean_rr) > static_cast<long double>(mean_rr) * kTwoABeatTolerance)
         return false;
     if (MedianFusedQrsWidth(group) < kWidestNarrowQrs) return false;
+    const IntervalSteps steps = ClassifiedIntervalSteps(count);
+    if (2 * steps.pairs >= cycles && AtOneInterval(steps)) return false;
     int32_t clear = 0;
     for (int32_t j = 1; j <= count; ++j) {
         if (w.WaveClass[j] == 0) continue;
@@ -342,10 +384,6 @@ bool EdgesOfWideComplexes(int16_t group, int32_t count) {
     }
     return 2 * clear < cycles;
 }
-
-// The mean step between successive peak intervals, a share of the typical
-// interval, above which waves at two a beat alternate.
-constexpr double kAlternationShare = 0.08;
 
 // Waves at two a beat of which none is typical and whose peak intervals
 // alternate.  In a sinus tachycardia whose T waves are inverted the wave
@@ -367,16 +405,8 @@ bool AlternatingUntypicalPair(int32_t count, int32_t typical) {
     if (typical > 0 || mean_rr <= 0 || w.TypicalPeakInterval <= 0) return false;
     if (std::abs(2 * w.TypicalPeakInterval - mean_rr) > static_cast<long double>(mean_rr) * kTwoABeatTolerance)
         return false;
-    int32_t steps = 0;
-    int32_t pairs = 0;
-    for (int32_t j = 1; j < count; ++j) {
-        const int32_t a = w.WavePeakInterval[j];
-        const int32_t b = w.WavePeakInterval[j + 1];
-        if (w.WaveClass[j] == 0 || w.WaveClass[j + 1] == 0 || a <= 0 || b <= 0) continue;
-        steps += std::abs(b - a);
-        ++pairs;
-    }
-    return pairs > 0 && steps > static_cast<long double>(pairs) * w.TypicalPeakInterval * kAlternationShare;
+    const IntervalSteps steps = ClassifiedIntervalSteps(count);
+    return steps.pairs > 0 && !AtOneInterval(steps);
 }
 
 }  // namespace

@@ -362,6 +362,69 @@ TEST_F(FlutterWaveCountAnswers, FlutterTwoToOneThroughTwoLeadsIsNoWideQrsTachyca
     }
 }
 
+// Flutter conducted 2:1 at 270 to 300 per minute through II and V1, large
+// waves, a wave starting 0.3 of the flutter interval before the R apex.
+// V1 shows the waves marching at the flutter interval, two a beat, most of
+// them typical; but the complexes, fused with the wave on their tail, are
+// 0.13 to 0.14 s wide, and in every second beat the wave between the
+// complexes rises too little from the level the complex leaves to match
+// the typical wave, so that fewer than half the beats hold a classified
+// wave clear of the complexes: the waves were taken for the edges of wide
+// complexes, V1 was left without atrial waves, and the recording read as a
+// tachycardia with wide QRS complexes (urgent).  The edges of a complex
+// stand its width apart and the rest of the RR after, so their peak
+// intervals alternate; these waves follow one another at one interval, and
+// read the flutter with its ratio.  The same hearts through I and II, in twelve leads, in
+// two groups of six and in three groups of four read the flutter too;
+// ventricular tachycardias at 180 to 220 per minute through II and V1 or I
+// and II, whose complexes span about half their RR, keep the wide
+// complexes, urgent.
+TEST_F(FlutterWaveCountAnswers, FlutterTwoToOneThroughTwoLeadsMarchingAtOneIntervalIsNoEdgesOfWideComplexes) {
+    struct Case {
+        const char* name;
+        int sample_rate;
+        uint32_t seed;
+        double rate;
+    };
+    const Case cases[] = {
+        {"270 per minute, 250 per second", 250, 2, 270},  {"280 per minute, 250 per second", 250, 3, 280},
+        {"300 per minute, 250 per second", 250, 2, 300},  {"300 per minute, 500 per second", 500, 1, 300},
+        {"280 per minute, 1000 per second", 1000, 1, 280}, {"300 per minute, 1000 per second", 1000, 3, 300},
+    };
+    const std::string flutter = "-Трепетание предсердий (правильная форма) с проведением 2:1 (ЧПС ";
+    const std::vector<std::string> must_not = {kWide, "повреждение", "Синусов", "АВ-блокада"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = FlutterRecording(c.sample_rate, c.rate, {2}, 0.3 * 60.0 / c.rate);
+        o.atrial.flutter_mv = kLargeFlutterWaves;
+        o.seed = c.seed;
+        for (const std::vector<int>& leads : {std::vector<int>{2, 7}, std::vector<int>{1, 2}}) {
+            const ordered_json doc = AnswerWithLines({c.name, o, leads, {flutter}, must_not});
+            EXPECT_EQ(doc["decision"]["cito"], "false");
+            EXPECT_LT(std::stod(doc["mainParameters"]["qrs"]["value"].get<std::string>()), 0.12);
+            ExpectAtrialRateNear(doc, flutter, c.rate);
+        }
+        for (const LeadGroups groups : {LeadGroups::kOne, LeadGroups::kTwoOfSix, LeadGroups::kThreeOfFour}) {
+            ResetProcessState();
+            const ordered_json twelve = AnswerToEdf(EdfInGroups(o, groups));
+            ExpectLines(ConclusionLines(twelve), {flutter}, must_not);
+            EXPECT_EQ(twelve["decision"]["cito"], "false");
+        }
+    }
+    for (const int sample_rate : {250, 500, 1000}) {
+        for (const int bpm : {180, 200, 220}) {
+            for (const std::vector<int>& leads : {std::vector<int>{2, 7}, std::vector<int>{1, 2}}) {
+                SCOPED_TRACE(std::to_string(bpm) + " per minute at " + std::to_string(sample_rate));
+                SyntheticEcgOptions o = VentricularTachycardiaAt(bpm);
+                o.sample_rate = sample_rate;
+                const ordered_json doc =
+                    AnswerWithLines({"ventricular tachycardia", o, leads, {kWide}, {"Трепетание"}});
+                EXPECT_EQ(doc["decision"]["cito"], "true");
+            }
+        }
+    }
+}
+
 // A sinus recording of a man of 50 at 72 per minute, 500 samples per second,
 // 20 microvolts of noise.
 SyntheticEcgOptions SinusOfAComparison(uint32_t seed) {
