@@ -94,10 +94,16 @@ float OnsetSlope(int lead, int from, int to) {
 // cleared, so that the lead's cycles are delineated as in twelve leads.  At
 // 130 per minute or faster the window spans the whole interval, from the T
 // wave of the beat before running into the complex to the complex's own,
-// and the marks keep the lead's cycles out of the delineation.
+// and the marks keep the lead's cycles out of the delineation.  In a fast
+// irregular rhythm the T wave reaches into the window only after the
+// shorter intervals, and the lead is marked at half its beats to three in
+// four: in a group of three leads or more, at a group mean RR of 115 samples
+// or less, a lead marked at half its beats or more shows the rhythm's waves.
+// A group of two leads keeps the share of three in four.
 constexpr int16_t kLongestRrOfRunningTWaves = 115;  // samples: 130 per minute
 constexpr int kFewestRhythmSteps = 8;              // marked beats of the lead at least
 constexpr uint8_t kLeadClassMarked = 5;            // classes 5 and up: a step, swing or slope mark
+constexpr int kFewestLeadsForHalfMarked = 3;       // leads of a group that reads the half share
 
 bool StepsOfTheRhythm(int16_t group, int lead) {
     const WorkArea& wa = WA();
@@ -105,7 +111,11 @@ bool StepsOfTheRhythm(int16_t group, int lead) {
     int marked = 0;
     for (int c = 2; c <= n; ++c)
         if (wa.lead_complexes.LeadCycleClass[lead][c] >= kLeadClassMarked) ++marked;
-    return marked >= kFewestRhythmSteps && 4 * marked >= 3 * (n - 1);
+    if (marked < kFewestRhythmSteps) return false;
+    if (wa.layout.ChannelsPerGroup >= kFewestLeadsForHalfMarked &&
+        wa.beatpass.GroupMeanRrInterval[group] <= kLongestRrOfRunningTWaves)
+        return 2 * marked >= n - 1;
+    return 4 * marked >= 3 * (n - 1);
 }
 
 }  // namespace
