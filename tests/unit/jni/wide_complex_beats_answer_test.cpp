@@ -183,3 +183,36 @@ TEST_F(WideComplexBeatsAnswer, FastFibrillationWithBroadLbbbClaimsNoPathway) {
         ExpectOneBeatPerComplex(Answer(o, AllLeads()));
     }
 }
+
+// The same fibrillation at a mean of 170 and 200 per minute stored in three
+// groups of four, whose third group holds aVL, aVF, V5 and V6.  The step
+// mark of the detection, read over the complex widened by 0.16 s, catches
+// the large discordant T wave of the beat before in V5 and V6 after the
+// shorter intervals only: at 52-70 % of the beats, short of the three in
+// four that tell the rhythm's own waves, so the two leads' marks set apart
+// nearly every beat of the group (18 of 27).  Before: V5's averaged cycle
+// flat, "Трудно разобраться с отв.V5", or too few normal beats left
+// ("Мало нормальных комплексов"), no reading.  The draws recorded in one
+// group read as they did.
+TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbInGroupsOfFourKeepsItsBeats) {
+    struct Draw {
+        uint32_t seed;
+        double mean_bpm;
+        int sample_rate;
+        LeadGroups groups;
+    };
+    const Draw draws[] = {
+        {6, 170.0, 250, LeadGroups::kThreeOfFour}, {7, 170.0, 250, LeadGroups::kThreeOfFour},
+        {4, 200.0, 250, LeadGroups::kThreeOfFour}, {8, 200.0, 500, LeadGroups::kThreeOfFour},
+        {6, 170.0, 250, LeadGroups::kOne},         {8, 200.0, 500, LeadGroups::kOne},
+    };
+    for (const Draw& d : draws) {
+        SCOPED_TRACE("seed " + std::to_string(d.seed) + " at " + std::to_string(d.mean_bpm) + ", " +
+                     std::to_string(d.sample_rate) + "/s, " +
+                     (d.groups == LeadGroups::kOne ? "one group" : "three groups of four"));
+        ResetProcessState();
+        SyntheticEcgOptions o = FastFibrillationWithBlock(BundleBranchBlock::kLeft, d.seed, d.mean_bpm, 0.24, 0.55);
+        o.sample_rate = d.sample_rate;
+        ExpectOneBeatPerComplex(AnswerToEdf(EdfInGroups(o, d.groups)));
+    }
+}
