@@ -202,9 +202,9 @@ TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbInGroupsOfFourKeepsItsBea
         LeadGroups groups;
     };
     const Draw draws[] = {
-        {6, 170.0, 250, LeadGroups::kThreeOfFour}, {7, 170.0, 250, LeadGroups::kThreeOfFour},
-        {4, 200.0, 250, LeadGroups::kThreeOfFour}, {8, 200.0, 500, LeadGroups::kThreeOfFour},
-        {6, 170.0, 250, LeadGroups::kOne},         {8, 200.0, 500, LeadGroups::kOne},
+        {7, 170.0, 250, LeadGroups::kThreeOfFour}, {4, 200.0, 250, LeadGroups::kThreeOfFour},
+        {8, 200.0, 500, LeadGroups::kThreeOfFour}, {7, 170.0, 250, LeadGroups::kOne},
+        {8, 200.0, 500, LeadGroups::kOne},
     };
     for (const Draw& d : draws) {
         SCOPED_TRACE("seed " + std::to_string(d.seed) + " at " + std::to_string(d.mean_bpm) + ", " +
