@@ -19,7 +19,8 @@
 //   6. mode 0 with a candidate: an early wave is a blocked atrial
 //      extrasystole, any other one Mobitz type II; none under muscle noise
 //      over the complexes where the ECG keeps no PQ (the P waves not
-//      measured), off the lattice of atria that beat on their own;
+//      measured), off the lattice of atria that beat on their own, nor
+//      where the cycle is a detection set aside under that noise;
 //   7. mode 0 without one: a pause much longer than its neighbouring
 //      intervals is sinoatrial block;
 //   8. mode 1 with a candidate: the cycle is counted unless an extra wave
@@ -343,6 +344,15 @@ bool WaveBesideUnmeasuredPWaves(int g, int32_t h) {
            !OnDissociatedAtrialLattice(g, h);
 }
 
+// Whether the long cycle ends at a detection set aside (excluded) under
+// muscle noise over the complexes (no fast rhythm of wide complexes): such
+// a detection is a noise peak or a complex the noise cut, so the interval
+// before it is no pause of the heart measured from beat to beat, and no
+// wave in it was left unconducted.
+bool PauseClosedByNoisePeak(int g, int c) {
+    return MuscleNoiseOverComplexes() && !FastWideRhythm() && WA().cycles.CycleStatus[g][c] == kExcluded;
+}
+
 // Mode 0 with a candidate wave h: a wave that came early after the previous
 // P wave is a blocked atrial extrasystole, any other Mobitz type II.
 void ClassBlockedWave(int g, int c, int32_t h) {
@@ -465,7 +475,7 @@ void FindBlockedPWave(int16_t group, int16_t cycle, uint8_t mode, int16_t& count
 
     if (mode == 0) {
         if (h > 0) {
-            if (!WaveBesideUnmeasuredPWaves(g, h)) ClassBlockedWave(g, c, h);
+            if (!WaveBesideUnmeasuredPWaves(g, h) && !PauseClosedByNoisePeak(g, c)) ClassBlockedWave(g, c, h);
         } else {
             CheckSinoatrialBlock(g, c);
         }
