@@ -74,16 +74,6 @@ bool StrongPCycle(int g, int c) {
     return wa.cycles.CycleStatus[g][c] < 2 && wa.pwave.PWaveWeight[g][c] > 3.0f * wa.params.LeadShareFactor;
 }
 
-// A cycle whose P wave was taken from an earlier wave (a hump on the T wave
-// before it or an extra wave in the T-P stretch) no higher than the noise
-// the group's leads carry together: under muscle noise over the complexes
-// such a wave is a noise excursion, not an atrial wave at its own PQ.
-bool EarlierWaveWithinNoise(int g, int c) {
-    const WorkArea& wa = WA();
-    if (wa.pwave.CyclePFromHump[g][c] != kPFromEarlierWave) return false;
-    return wa.pwave.PWaveWeight[g][c] <= GroupNoiseSum(ToInt16(g));
-}
-
 // A wave taken for a cycle's P wave this close to halfway between two P
 // waves conducted at the averaged PQ stands where 2:1 conduction leaves
 // its unconducted P wave, samples (0.08 s).

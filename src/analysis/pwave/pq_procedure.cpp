@@ -15,6 +15,7 @@
 #include "analysis/pwave/characteristic_p_steps.h"
 #include "analysis/pwave/pq_procedure.h"
 #include "analysis/pwave/pwave.h"
+#include "analysis/waves/twave.h"
 #include "analysis/work_area.h"
 #include "base/checked.h"
 #include "base/conclusion_store.h"
@@ -71,6 +72,14 @@ bool StrongCandidate(int g, int c) {
            static_cast<Real>(pw.CyclePq[g][c]) > Extended(0.06);
 }
 
+// A strong candidate that reads a PQ of its own for the PQ range: above
+// half the second largest weight `m2`, its P wave no noise excursion taken
+// in the T-P stretch (two such excursions of the noise over a light tremor
+// would stand beyond the second extremes and read a varying PQ).
+bool RangeCandidate(int g, int c, float m2) {
+    return StrongCandidate(g, c) && WA().pwave.PWaveWeight[g][c] > 0.5f * m2 && !EarlierWaveWithinNoise(g, c);
+}
+
 // Final weight of the cycles whose PQ lies within 0.05 s of dpq0; returns
 // the second largest cycle weight and counts the cycles within 0.02 s with a
 // weight above 1.4.
@@ -113,7 +122,7 @@ void RangeInsideGroupOutliers(float m2, float& low, float& high) {
     std::vector<float> pqs;
     for (int g = 1; g <= wa.layout.GroupCount; ++g)
         for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c)
-            if (StrongCandidate(g, c) && pw.PWaveWeight[g][c] > 0.5f * m2) pqs.push_back(pw.CyclePq[g][c]);
+            if (RangeCandidate(g, c, m2)) pqs.push_back(pw.CyclePq[g][c]);
     if (pqs.size() < k) {
         low = high = 0.0f;
         return;
@@ -133,7 +142,7 @@ void FormPqRange(float m2) {
     if (!(static_cast<Real>(m2) > Extended(0.8))) return;
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
         for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
-            if (!StrongCandidate(g, c) || !(pw.PWaveWeight[g][c] > 0.5f * m2)) continue;
+            if (!RangeCandidate(g, c, m2)) continue;
             const float q = pw.CyclePq[g][c];
             if (q > pw.LargestCyclePq) {
                 pw.Pqma2 = pw.LargestCyclePq;
@@ -449,6 +458,12 @@ void DropLoneShortPq(PqLeadMarks& marks) {
 }
 
 }  // namespace
+
+bool EarlierWaveWithinNoise(int g, int c) {
+    const WorkArea& wa = WA();
+    if (wa.pwave.CyclePFromHump[g][c] != kPFromEarlierWave) return false;
+    return wa.pwave.PWaveWeight[g][c] <= GroupNoiseSum(ToInt16(g));
+}
 
 PqLeadMarks ChoosePqLeads() {
     const PWaveState& pw = WA().pwave;

@@ -49,6 +49,13 @@ namespace ecg {
 // mm.
 inline constexpr int16_t kPFromEarlierWave = 2;
 
+// A cycle whose P wave was taken from an earlier wave (a hump on the T wave
+// before it or an extra wave in the T-P stretch) no higher than the noise
+// the group's leads carry together: under muscle noise such a wave is a
+// noise excursion, not an atrial wave at its own PQ.  Leads that carry no
+// noise make no wave one.
+bool EarlierWaveWithinNoise(int g, int c);
+
 // 1 for each lead chosen for the PQ.
 using PqLeadMarks = PerLead<uint8_t>;
 

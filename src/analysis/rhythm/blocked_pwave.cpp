@@ -17,7 +17,10 @@
 //      before its QRS that it cannot have been conducted to it (strong, or
 //      on the lattice of a dissociated atrial rhythm);
 //   6. mode 0 with a candidate: an early wave is a blocked atrial
-//      extrasystole, any other one Mobitz type II;
+//      extrasystole, any other one Mobitz type II; none under muscle noise
+//      over the complexes where the ECG keeps no PQ (the P waves not
+//      measured), off the lattice of atria that beat on their own, nor
+//      where the cycle is a detection set aside under that noise;
 //   7. mode 0 without one: a pause much longer than its neighbouring
 //      intervals is sinoatrial block;
 //   8. mode 1 with a candidate: the cycle is counted unless an extra wave
@@ -328,6 +331,28 @@ bool NoiseHumpWithoutPWaves(int g, int c, int32_t h) {
     return !OnDissociatedAtrialLattice(g, h);
 }
 
+// Whether the candidate h names no blocked wave because the P waves are not
+// measured: under muscle noise over the complexes (no fast rhythm of wide
+// complexes) where the ECG keeps no PQ, the hump or wave before a long
+// cycle is as likely the noise's as the atria's, and no P wave conducted
+// at a PQ stands beside it to leave it unconducted.  A wave on the lattice
+// of atria that beat on their own is kept: their P waves are measured
+// there.
+bool WaveBesideUnmeasuredPWaves(int g, int32_t h) {
+    const WorkArea& wa = WA();
+    return MuscleNoiseOverComplexes() && !FastWideRhythm() && wa.pwave.dpq0 == 0.0f &&
+           !OnDissociatedAtrialLattice(g, h);
+}
+
+// Whether the long cycle ends at a detection set aside (excluded) under
+// muscle noise over the complexes (no fast rhythm of wide complexes): such
+// a detection is a noise peak or a complex the noise cut, so the interval
+// before it is no pause of the heart measured from beat to beat, and no
+// wave in it was left unconducted.
+bool PauseClosedByNoisePeak(int g, int c) {
+    return MuscleNoiseOverComplexes() && !FastWideRhythm() && WA().cycles.CycleStatus[g][c] == kExcluded;
+}
+
 // Mode 0 with a candidate wave h: a wave that came early after the previous
 // P wave is a blocked atrial extrasystole, any other Mobitz type II.
 void ClassBlockedWave(int g, int c, int32_t h) {
@@ -449,10 +474,11 @@ void FindBlockedPWave(int16_t group, int16_t cycle, uint8_t mode, int16_t& count
     if (other) h = OtherCandidate(g, c, other_height);
 
     if (mode == 0) {
-        if (h > 0)
-            ClassBlockedWave(g, c, h);
-        else
+        if (h > 0) {
+            if (!WaveBesideUnmeasuredPWaves(g, h) && !PauseClosedByNoisePeak(g, c)) ClassBlockedWave(g, c, h);
+        } else {
             CheckSinoatrialBlock(g, c);
+        }
     } else {
         const int16_t before = counter;
         if (h > 0) {

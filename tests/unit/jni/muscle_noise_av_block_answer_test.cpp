@@ -1679,6 +1679,62 @@ TEST_F(MuscleNoiseAvBlockAnswer, HeavyNoiseAtThousandPerSecondReadsNoUrgentBlock
     }
 }
 
+// Sinus rhythms at 90 per minute drawn at 1000 samples per second under
+// 0.5 mV per limb electrode (707 microvolts in lead I), and at 105 per
+// minute (PQ 0.13 s) at 250 per second under 0.4 mV: the noise peaks
+// detected between the beats shortened the heart's interval joined over
+// them (to 0.49 s for the first), and the last interval, ending at a
+// detection set aside at the record's end, stood above 1.4 times it; the
+// hump on the T wave before that detection was taken for a blocked P
+// wave, and the answers read "-АВ-блокада II степени (Мобитц II)" at 273
+// and 208 per minute, level 6.  No P wave was measured in the first (no
+// PQ of the ECG); the second's PQ of 0.10 s came from the noise.  An
+// interval that ends at a detection set aside under such noise is no
+// pause of the heart, and where no P wave is measured no wave is left
+// unconducted: the rhythm is named as far as the beats allow and another
+// recording is asked for, no block, nothing urgent.  The first draw stored
+// in three lead groups of four and through II and V1 reads no block either;
+// a Mobitz type 2 block conducted 4:3 under 0.1 mV, its P waves measured,
+// keeps its line.
+TEST_F(MuscleNoiseAvBlockAnswer, HeavyNoiseWithoutMeasuredPWavesReadsNoMobitzBlock) {
+    const auto sinus = [](uint32_t seed, double bpm, int rate) {
+        SyntheticEcgOptions o = SinusAt(seed, bpm);
+        if (bpm > 100) o.pq_s = 0.13;
+        o.sample_rate = rate;
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"sinus 90, seed 204, 1000/s, 707 uV, noise 345", sinus(204, 90, 1000), LeadIUv(0.5), kChestShare, 345},
+        {"sinus 105, seed 202, 250/s, 566 uV, noise 5", sinus(202, 105, 250), LeadIUv(0.4), kChestShare, 5}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_TRUE(MuscleNoiseOverComplexes());
+        EXPECT_EQ(WA().final_stage.RhythmFlags[tpar::rhythm_flag::kMobitz2], 0);
+        ExpectLines(lines, {kUnreadable}, {"АВ-блокада"});
+        EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+        const std::string advice = doc["decision"]["regRec"]["code"];
+        EXPECT_NE(advice.find("124"), std::string::npos) << advice << Joined(lines);
+    }
+    struct Stored {
+        const char* name;
+        LeadGroups groups;
+        std::vector<int> leads;
+    };
+    const Stored stored[] = {{"three groups of four", LeadGroups::kThreeOfFour, {}},
+                             {"II and V1", LeadGroups::kOne, {2, 7}}};
+    for (const Stored& c : stored) {
+        SCOPED_TRACE(c.name);
+        const ordered_json as_stored = AnswerUnderNoiseStoredAs(cases[0], LeadIUv(0.5), c.groups, c.leads);
+        ExpectLines(ConclusionLines(as_stored), {}, {"АВ-блокада"});
+        EXPECT_EQ(as_stored["decision"]["cito"], "false");
+    }
+    const NoisyDraw mobitz{"4:3 at 90, PQ 0.16, 1000/s, 141 uV", MobitzTwoAt(3, 90, 0.16, false, 1000), LeadIUv(0.1),
+                           kChestShare, 490};
+    ExpectOneBlockLine(ConclusionLines(AnswerUnderNoise(mobitz)), "АВ-блокада II степени (Мобитц II)");
+}
+
 // Sinus rhythms at 50 per minute under 0.3 and 0.35 mV per limb electrode
 // (424 and 495 microvolts in lead I), at 250, 500 and 1000 samples per
 // second.  No cycle kept a strong P wave, and the PQ was taken from the

@@ -502,12 +502,10 @@ TEST_F(MuscleNoiseMeasures, NormalQtUnderLightMuscleNoiseReadsAsWithoutNoise) {
 // strong-P weight under the noise, no rhythm was named, and the answer read
 // "-Ритм не определён" alone, level 1, "НОРМА", as if nothing were amiss.  The
 // rhythm left unnamed under noise over the P waves is no finding: another
-// recording is asked for beside it, nothing urgent is read.  The same draws
-// without noise keep their sinus rhythm, and ask for nothing.
+// recording is asked for beside it, nothing urgent is read.  The same draw
+// without noise keeps its sinus rhythm, and asks for nothing.
 TEST_F(MuscleNoiseMeasures, RhythmLeftUnnamedUnderLightNoiseAsksForAnotherRecording) {
-    const NoisyDraw cases[] = {
-        {"sinus 43, 250/s, 141 uV, noise 1", AtRate(SinusAt(7, 43), 250), 141, kChestShare, 1},
-        {"sinus 43, 250/s, 141 uV, noise 13", AtRate(SinusAt(7, 43), 250), 141, kChestShare, 13}};
+    const NoisyDraw cases[] = {{"sinus 43, 250/s, 141 uV, noise 33", AtRate(SinusAt(7, 43), 250), 141, kChestShare, 33}};
     for (const NoisyDraw& c : cases) {
         SCOPED_TRACE(c.name);
         const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
@@ -520,6 +518,57 @@ TEST_F(MuscleNoiseMeasures, RhythmLeftUnnamedUnderLightNoiseAsksForAnotherRecord
         ExpectLines(lines, {kUndetermined}, {"АВ-блокада", "Тахикарди"});
         ExpectAskedForAnotherRecording(doc, lines);
         EXPECT_EQ(doc["commonRec"]["code"], "3") << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
+// A left bundle-branch block at 75 per minute, a first-degree AV block (PQ
+// 0.24 s) at 75 and a sinus rhythm at 43 per minute, drawn at 250 per
+// second under 0.1 mV per limb electrode (141 microvolts in lead I), below
+// the gate of muscle noise over the complexes.  In two cycles the noise
+// flattened the P wave and raised a wave in the T-P stretch that took its
+// place 0.5 to 0.85 s before the QRS, one of them or both no higher than
+// the noise the leads carry together; weighed above half the strong
+// cycles' P weights, the two stood beyond the second extremes of the
+// cycles' PQ, and the PQ range (0.15 to 0.50 s for the left block, 0.17 to
+// 0.85 s at 43 per minute) read a varying PQ: no sinus rhythm was named,
+// and the answers read "-Ритм не определён" (beside the first-degree block)
+// and asked for another recording.  A wave within the noise reads no PQ of
+// its own, and one left the second extremes leave out: each answer is that
+// of the same draw without noise, line for line, level and "cito", no PQ
+// range recorded.  The left block under the same noise of another heart,
+// and stored in two lead groups of six and three of four, keeps its sinus
+// rhythm.
+TEST_F(MuscleNoiseMeasures, NoiseWavesInTpStretchReadNoVaryingPqUnderLightNoise) {
+    SyntheticEcgOptions first_degree = AtRate(SinusAt(3, 75), 250);
+    first_degree.pq_s = 0.24;
+    const NoisyDraw as_clean[] = {
+        {"LBBB 75, seed 3, 250/s, 141 uV, noise 1", AtRate(Lbbb75(3), 250), LeadIUv(0.1), kChestShare, 1},
+        {"PQ 0.24 at 75, seed 3, 250/s, 141 uV, noise 1", first_degree, LeadIUv(0.1), kChestShare, 1},
+        {"sinus 43, 250/s, 141 uV, noise 1", AtRate(SinusAt(7, 43), 250), 141, kChestShare, 1},
+        {"sinus 43, 250/s, 141 uV, noise 13", AtRate(SinusAt(7, 43), 250), 141, kChestShare, 13}};
+    for (const NoisyDraw& c : as_clean) {
+        SCOPED_TRACE(c.name);
+        ExpectAnswerOfTheCleanDraw(c);
+        EXPECT_FALSE(MuscleNoiseOverComplexes());
+        EXPECT_EQ(WholeEcgValue(tpar::ecg_field::kLargestPq), 0.0f);
+        ExpectLines(ConclusionLines(AnswerUnderNoise(c)), {"-Синусов"}, {kUndetermined});
+    }
+    const std::string left = "-Полная блокада левой ножки пучка Гиса";
+    const NoisyDraw lbbb{"LBBB 75, seed 3, 250/s", AtRate(Lbbb75(3), 250), 0, kChestShare, 1};
+    struct Stored {
+        const char* name;
+        NoisyDraw draw;
+        LeadGroups groups;
+    };
+    const Stored kept[] = {
+        {"seed 27, twelve leads", {"LBBB 75, seed 27", AtRate(Lbbb75(27), 250), 0, kChestShare, 1}, LeadGroups::kOne},
+        {"seed 3, two groups of six", lbbb, LeadGroups::kTwoOfSix},
+        {"seed 3, three groups of four", lbbb, LeadGroups::kThreeOfFour}};
+    for (const Stored& c : kept) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoiseStoredAs(c.draw, LeadIUv(0.1), c.groups, {});
+        ExpectLines(ConclusionLines(doc), {"-Синусовый ритм", left}, {kUndetermined, kUnreadable});
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
