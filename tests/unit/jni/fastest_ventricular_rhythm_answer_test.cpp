@@ -1308,3 +1308,20 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaWithASmallReference
     ExpectLines(ConclusionLines(doc), {"Мало нормальных"}, {"Фибрилляция", "Трепетание", "Синусов", kWide, "ритм с ЧСС"});
     EXPECT_EQ(doc["decision"]["cito"], "false");
 }
+
+// A polymorphic ventricular tachycardia at 250 per minute turning once in 8
+// beats at 250 per second (seed 5): every fourth complex passes the null of
+// both leading leads of the detection, and the leads that see it find it at
+// lobes of their own, two of them within the tolerance of any one, one
+// short of the quorum.  The merged cycles kept their step of 60 samples,
+// but those complexes opened no cycle: one beat in four was missing, the
+// intervals kept no one step, and the recording was refused ("Мало
+// нормальных комплексов, ЭКГ не подлежит анализу").  In a group of all
+// twelve leads a complex one lead short of the quorum sees in the middle of
+// a gap of two fast steps opens its cycle; the rhythm reads the wide-QRS
+// tachycardia line, urgent, at its rate.  The same draw at 500 per second
+// and the draw of seed 1 keep their reading.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaSeenShortOfTheQuorumAtTheNullReadsTheWideQrsLine) {
+    const PolymorphicCase cases[] = {{250, 8, 5, 250}, {500, 8, 5, 250}, {250, 8, 1, 250}};
+    ExpectPolymorphicTachycardiaRead(cases);
+}
