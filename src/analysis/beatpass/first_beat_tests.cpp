@@ -6,7 +6,9 @@
 // Each round:
 //   1. the reference beats of the group's leads are chosen again;
 //   2. the leading lead L is the first of the group by R and S size;
-//   3. a reference beat of L below 18 units refuses the ECG;
+//   3. a reference beat of L below 18 units refuses the ECG, unless the
+//      beats come at 130 per minute or faster and three in four of L's
+//      beats reach 18 units (SmallReferenceAtTheNull);
 //   4. ratio A = first interval / group mean, ratio B = first interval /
 //      second interval (1 when there is no second interval), both single
 //      precision;
@@ -41,6 +43,9 @@ constexpr int16_t kWideQrs = 19;
 constexpr int16_t kVeryWideQrs = 38;
 constexpr float kWidthFactor = 1.25f;      // of the lead's reference width
 constexpr int16_t kShortFirstInterval = 130;  // samples
+// The longest group mean RR of a fast rhythm, samples at 250 per second
+// (130 per minute).
+constexpr int16_t kLongestFastMeanRr = 115;
 
 // Ratios of the first interval, kept in single precision; the quotient is
 // formed in double precision.  A group mean of 0 gives the IEEE quotient
@@ -76,6 +81,26 @@ int SuspiciousLeads(int16_t group) {
     return q;
 }
 
+// The reference beat of the leading lead is small only where the lead's
+// complex passes its null: the beats come at 130 per minute or faster and
+// three in four of the lead's beats reach kMinReferenceAmplitude.  The
+// reference is taken among the lead's narrower beats, and where the complex
+// of a polymorphic ventricular tachycardia turns its axis from beat to
+// beat, the narrow beats of the strongest lead are those passing its null
+// (0.04 to 0.22 mV against 1 to 2 mV in most beats at 240 to 300 per
+// minute); a recording too small to read has small beats throughout.
+bool SmallReferenceAtTheNull(int16_t group, int16_t lead) {
+    const WorkArea& wa = WA();
+    const int16_t mean_rr = wa.beatpass.GroupMeanRrInterval[group];
+    if (mean_rr <= 0 || mean_rr > kLongestFastMeanRr) return false;
+    const int count = wa.cycles.CycleCount[group];
+    int reaching = 0;
+    for (int c = 1; c <= count; ++c)
+        if (wa.lead_complexes.BeatAmplitude[lead][c] >= kMinReferenceAmplitude) ++reaching;
+    // Three in four: 4 * reaching >= 3 * count.
+    return count > 0 && 4 * reaching >= 3 * count;
+}
+
 void Refuse(RefusalCheck check, int16_t group) {
     RefuseAnalysis(check, group);
     ConclWriteLn(ONEECG, Phrase(kPhraseFewNormalComplexes));
@@ -90,7 +115,7 @@ void TestFirstBeats(int16_t group) {
     for (;;) {
         OrderLeadBeats(group);
         const int16_t lead = wa.ranking.LeadOrderByHS0[group][1];
-        if (wa.refs.RefBeatAmplitude[lead] < kMinReferenceAmplitude) {
+        if (wa.refs.RefBeatAmplitude[lead] < kMinReferenceAmplitude && !SmallReferenceAtTheNull(group, lead)) {
             Refuse(RefusalCheck::kLowQrsAmplitude, group);
             return;
         }

@@ -374,6 +374,25 @@ int32_t FastMergedStep() {
     return kStepShareOf * near >= kStepShareNum * static_cast<std::ptrdiff_t>(intervals.size()) ? median : 0;
 }
 
+// Whether the complex stands where the leading leads missed a beat of a
+// fast rhythm: the merged cycles keep a fast step (FastMergedStep), the
+// gap between the cycles on either side of the complex lies within a third
+// of a step of two steps, and the complex within a quarter of a step of
+// the gap's middle.
+bool InGapOfTwoFastSteps(int32_t peak) {
+    const WorkArea& wa = WA();
+    int last = 0, next = 0;
+    for (int c = 1; c <= kMaxCycles; ++c) {
+        const int32_t pos = wa.cycles.CyclePosition[c];
+        if (pos > 0 && pos < peak) last = c;
+        if (pos > peak && next == 0) next = c;
+    }
+    if (last == 0 || next == 0) return false;
+    const int32_t step = FastMergedStep();
+    const int32_t from = wa.cycles.CyclePosition[last], to = wa.cycles.CyclePosition[next];
+    return step > 0 && 3 * std::abs(to - from - 2 * step) <= step && 2 * std::abs(2 * peak - from - to) <= step;
+}
+
 // Whether the complex lies in a gap longer than 1.7 mean intervals (by the
 // intervals as first merged, read at the current cycle numbers).  Where the
 // leading leads of a fast rhythm miss its complex in runs (a complex that
@@ -389,18 +408,14 @@ int32_t FastMergedStep() {
 // complex before or after the gap stands near its edge).
 bool InLongGap(int32_t peak, bool seen_elsewhere) {
     const WorkArea& wa = WA();
-    int last = 0, next = 0;
+    int last = 0;
     for (int c = 1; c <= kMaxCycles; ++c) {
         const int32_t pos = wa.cycles.CyclePosition[c];
         if (pos > 0 && pos < peak) last = c;
-        if (pos > peak && next == 0) next = c;
     }
     if (last == 0) return false;
     if (wa.detect.CycleIntervals[last] > kLongGap * wa.cycles.MeanRrInterval) return true;
-    if (next == 0 || !seen_elsewhere) return false;
-    const int32_t step = FastMergedStep();
-    const int32_t from = wa.cycles.CyclePosition[last], to = wa.cycles.CyclePosition[next];
-    return step > 0 && 3 * std::abs(to - from - 2 * step) <= step && 2 * std::abs(2 * peak - from - to) <= step;
+    return seen_elsewhere && InGapOfTwoFastSteps(peak);
 }
 
 // A new cycle at cur, numbered in time order.
@@ -522,7 +537,13 @@ bool OtherLeadShowsComplex(int other, const OwnBeatForm& other_own, int lead, in
 
 // Complexes of the leading ranks that no cycle took.  One that
 // enough other leads see opens a cycle; with just enough, or when it is a
-// complex of A, it needs a gap that is too long.  In a group of two leads a
+// complex of A, it needs a gap that is too long.  In a group of all twelve
+// leads (kWholeGroup), so does one that one lead fewer sees where it
+// stands in a gap of two fast steps
+// (InGapOfTwoFastSteps): where a complex that turns its axis from beat to
+// beat passes the null of both leading leads, the leads that see it find
+// it at lobes of their own, and fewer of them than the quorum stand within
+// the tolerance of any one of them.  In a group of two leads a
 // complex of A or B opens a cycle by itself where it looks like that lead's
 // own beats, or where the other lead shows it though its detection missed it.
 void AddOrphanCycles(int group, const LeadingLeads& ll) {
@@ -547,6 +568,8 @@ void AddOrphanCycles(int group, const LeadingLeads& ll) {
             }
             if (!open && ((L == ll.A && (votes > 0 || wa.layout.LayoutLeadCount < 12)) || votes == quorum))
                 open = InLongGap(wa.lead_complexes.LeadMainPeak[L][j], votes > 0);
+            if (!open && wa.layout.ChannelsPerGroup >= kWholeGroup && votes >= quorum - 1 && votes > 0)
+                open = InGapOfTwoFastSteps(wa.lead_complexes.LeadMainPeak[L][j]);
             if (open && wa.cycles.CycleCount[group] < kMaxCycles)
                 InsertCycle(group, OrphanCyclePosition(group, ll.placed, L, j));
         }

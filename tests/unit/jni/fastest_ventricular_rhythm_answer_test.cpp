@@ -1282,3 +1282,46 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaMissingEveryFourthC
                                        {{500, 8, 2}, kThroughIIAndV5},
                                        {{250, 8, 1}, kThroughIIAndV5}});
 }
+
+// A polymorphic ventricular tachycardia at 250 to 300 per minute turning
+// once in 8 beats at 250 per second: the strongest lead of the detection
+// (II) measures its complex 1 to 2 mV in most beats and 0.04 to 0.22 mV in
+// the beats that pass its null, and its reference beat, taken among its
+// narrower beats, was one of those (0.16 mV).  The leading lead's small
+// reference refused the recording before any beat was fused ("Мало
+// нормальных комплексов, ЭКГ не подлежит анализу").  Where the beats come
+// at 130 per minute or faster and three in four of the lead's beats reach
+// the limit, the small reference is the complex at the null; the rhythm
+// reads the wide-QRS tachycardia line, urgent, at its rate.  Ventricular
+// fibrillation through II and V5 whose reference in V5 is as small stays
+// refused, and reads no rhythm.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaWithASmallReferenceAtTheNullReadsTheWideQrsLine) {
+    const PolymorphicCase cases[] = {{250, 8, 3, 250}, {250, 8, 4, 260}, {250, 8, 3, 300}, {250, 8, 1, 250}};
+    ExpectPolymorphicTachycardiaRead(cases);
+
+    EdfFile f = VentricularFibrillationFile(250, 8);
+    KeepLeads(f, {2, 11});
+    ResetProcessState();
+    const ordered_json doc = AnswerToEdf(BuildEdf(f));
+    EXPECT_EQ(WA().run.AbortFlag, 1);
+    EXPECT_EQ(doc["commonRec"]["code"], "0");
+    ExpectLines(ConclusionLines(doc), {"Мало нормальных"}, {"Фибрилляция", "Трепетание", "Синусов", kWide, "ритм с ЧСС"});
+    EXPECT_EQ(doc["decision"]["cito"], "false");
+}
+
+// A polymorphic ventricular tachycardia at 250 per minute turning once in 8
+// beats at 250 per second (seed 5): every fourth complex passes the null of
+// both leading leads of the detection, and the leads that see it find it at
+// lobes of their own, two of them within the tolerance of any one, one
+// short of the quorum.  The merged cycles kept their step of 60 samples,
+// but those complexes opened no cycle: one beat in four was missing, the
+// intervals kept no one step, and the recording was refused ("Мало
+// нормальных комплексов, ЭКГ не подлежит анализу").  In a group of all
+// twelve leads a complex one lead short of the quorum sees in the middle of
+// a gap of two fast steps opens its cycle; the rhythm reads the wide-QRS
+// tachycardia line, urgent, at its rate.  The same draw at 500 per second
+// and the draw of seed 1 keep their reading.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaSeenShortOfTheQuorumAtTheNullReadsTheWideQrsLine) {
+    const PolymorphicCase cases[] = {{250, 8, 5, 250}, {500, 8, 5, 250}, {250, 8, 1, 250}};
+    ExpectPolymorphicTachycardiaRead(cases);
+}
