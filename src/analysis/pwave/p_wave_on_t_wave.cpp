@@ -1516,12 +1516,4 @@ bool FastRhythmOnInferiorlyInvertedTWave() {
     return RegularCyclesShowInferiorlyInvertedTWave();
 }
 
-void FindPWaveOnInferiorlyInvertedTWave() {
-    const WorkArea& wa = WA();
-    if (wa.layout.LeadCount != kStretchLeads || wa.layout.ChannelsPerGroup * wa.layout.GroupCount != kStretchLeads ||
-        !RegularCyclesShowInferiorlyInvertedTWave())
-        return;
-    FindPWaveOnTWave();
-}
-
 }  // namespace ecg
