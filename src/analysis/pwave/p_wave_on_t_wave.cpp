@@ -1145,6 +1145,33 @@ void TakePWaveUnderComplexBefore(const Stretch& x, std::size_t at, std::size_t t
     KeepNoStElevationUnderP(k_max);
 }
 
+// PWaveSummitAtEarliestEnd in the stretch `x` to the leads' earliest ends
+// (`k_max` samples), its summit sought up to `beyond` samples past that
+// end: true when it is the P wave, which is then taken.
+bool SummitAtEarliestEnd(const Stretch& x, int k_max, int beyond) {
+    const auto& ii = x[kLeadII];
+    int apex = 0;
+    for (int k = k_max - kLeastSummitInside + 1; k <= k_max + beyond; ++k)
+        if (apex == 0 || ii[static_cast<std::size_t>(k)] > ii[static_cast<std::size_t>(apex)]) apex = k;
+    const std::size_t at = static_cast<std::size_t>(apex);
+    for (std::size_t k = at - kPeakShoulder; k < at; ++k)
+        if (ii[k] > ii[at]) return false;
+    double past = ii[at];
+    for (std::size_t k = at; k <= static_cast<std::size_t>(std::max(apex, k_max) + kBumpReach); ++k)
+        past = std::min(past, ii[k]);
+    std::size_t trough = at;
+    for (std::size_t k = at - kHumpHalfWidth; k < at; ++k)
+        if (ii[k] < ii[trough]) trough = k;
+    if (trough == at - kHumpHalfWidth || ii[at] < kLeastUpright || x[kLeadAvf][at] < kLeastUpright ||
+        ii[at] - past < 2.0 * kLeastUpright || ii[at] - ii[trough] < kLeastUpright ||
+        ii[at] - ii[at - kBumpReach] < kLeastUpright ||
+        x[kLeadAvf][at] - x[kLeadAvf][trough] <= -kLeastUpright ||
+        x[kLeadI][at] - x[kLeadI][trough] <= -kLeastUpright || ii[at] - ii[trough] >= kTallestPMm * kUnitsPerMm)
+        return false;
+    TakePWaveUnderComplexBefore(x, at, trough, k_max);
+    return true;
+}
+
 // At 150 per minute a PQ near the RR interval puts the P wave's summit at
 // the very end of the stretch to the leads' earliest ends, where the
 // complex before ends: II climbs from its trough on the T wave's
@@ -1160,28 +1187,20 @@ void TakePWaveUnderComplexBefore(const Stretch& x, std::size_t at, std::size_t t
 // stretch's end keeps rising under the complex, and a retrograde P wave is
 // inverted in II and aVF: neither is taken.  The P wave is taken as in
 // PWaveRisingUnderComplexBefore, its onset at the stretch's earlier end.
+// Lead groups are aligned each on its own QRS onsets, which place II's
+// summit a sample or two further from the QRS than the onset fused over
+// all twelve leads does, and aVF, of another group, a sample or two off
+// II: where the stretch as averaged shows no such summit, the groups are
+// moved to meet on the T wave (GroupShifts) and the summit is sought up to
+// kLargestShift samples past the stretch's end.
 bool PWaveSummitAtEarliestEnd(const std::vector<std::vector<int>>& cycles, int k_max) {
-    const Stretch x = AveragedOnsetStretch(cycles, k_max + kBumpReach, 0);
-    const auto& ii = x[kLeadII];
-    int apex = 0;
-    for (int k = k_max - kLeastSummitInside + 1; k <= k_max; ++k)
-        if (apex == 0 || ii[static_cast<std::size_t>(k)] > ii[static_cast<std::size_t>(apex)]) apex = k;
-    const std::size_t at = static_cast<std::size_t>(apex);
-    for (std::size_t k = at - kPeakShoulder; k < at; ++k)
-        if (ii[k] > ii[at]) return false;
-    double past = ii[at];
-    for (std::size_t k = at; k <= static_cast<std::size_t>(k_max + kBumpReach); ++k) past = std::min(past, ii[k]);
-    std::size_t trough = at;
-    for (std::size_t k = at - kHumpHalfWidth; k < at; ++k)
-        if (ii[k] < ii[trough]) trough = k;
-    if (trough == at - kHumpHalfWidth || ii[at] < kLeastUpright || x[kLeadAvf][at] < kLeastUpright ||
-        ii[at] - past < 2.0 * kLeastUpright || ii[at] - ii[trough] < kLeastUpright ||
-        ii[at] - ii[at - kBumpReach] < kLeastUpright ||
-        x[kLeadAvf][at] - x[kLeadAvf][trough] <= -kLeastUpright ||
-        x[kLeadI][at] - x[kLeadI][trough] <= -kLeastUpright || ii[at] - ii[trough] >= kTallestPMm * kUnitsPerMm)
-        return false;
-    TakePWaveUnderComplexBefore(x, at, trough, k_max);
-    return true;
+    if (SummitAtEarliestEnd(AveragedOnsetStretch(cycles, k_max + kBumpReach, 0), k_max, 0)) return true;
+    const int groups = WA().layout.GroupCount;
+    if (groups < 2) return false;
+    const int length = k_max + kLargestShift + kBumpReach;
+    const Stretch wide = AveragedOnsetStretch(cycles, length, kLargestShift);
+    return SummitAtEarliestEnd(ShiftedStretch(wide, GroupShifts(wide, k_max), groups, length, kLargestShift), k_max,
+                               kLargestShift);
 }
 
 // Of wide complexes at 130 per minute or more a PQ near the RR interval
