@@ -700,7 +700,10 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAt130To150PerMinuteIsNoWide
 // right after the complex before; the broad R of a left bundle-branch block
 // in V3-V6 runs into its T wave and leaves most cycles of that group
 // without a fused end (150 per minute, PQ 0.32 s), so that too few of its
-// cycles counted as regular.  Each read the wide-QRS tachycardia, urgent;
+// cycles counted as regular; and there, each group aligned on its own QRS
+// onsets, the P wave's summit in II stands a sample or two past the
+// stretch's earlier end and aVF, of another group, a sample or two off it,
+// so that no summit at that end was read.  Each read the wide-QRS tachycardia, urgent;
 // each reads the sinus rhythm with its block, not urgent.  Superior-axis
 // ventricular tachycardias at 150 per minute with dissociated P waves, and
 // one conducted back to the atria, stored so, keep the wide-QRS line,
@@ -721,7 +724,8 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockReadWholeOrInLeadGroupsIsNo
                  {false, 130, 0.14, 250, 101, kOne},   {true, 150, 0.12, 250, 101, kTwo},
                  {false, 130, 0.14, 500, 101, kTwo},   {false, 150, 0.24, 500, 101, kTwo},
                  {false, 140, 0.28, 250, 105, kTwo},   {true, 150, 0.32, 1000, 109, kThree},
-                 {false, 130, 0.16, 250, 106, kThree}, {true, 140, 0.14, 250, 101, kThree}};
+                 {false, 130, 0.16, 250, 106, kThree}, {true, 140, 0.14, 250, 101, kThree},
+                 {true, 150, 0.32, 250, 101, kTwo},    {true, 150, 0.32, 250, 103, kThree}};
     std::vector<std::string> names;
     for (const auto& d : draws)
         names.push_back(std::string(d.left ? "left" : "right") + " bundle-branch block, " +
