@@ -288,21 +288,14 @@ bool RegularCycles(int g, int width_divisor, std::vector<int>& cycles, int& stre
     return EnoughRegularCycles(cycles, n) && stretch >= kShortestStretch;
 }
 
-// The regular cycles of lead group `g` (as RegularCycles) and the stretch
-// they all hold where each complex before is taken to end no later than the
-// median, over the group's complexes, of the earliest of their leads' own
-// ends after the fused onset.  A P wave starting right where the wide
-// complex before ends draws the fused end out over it in every cycle, and
-// the median and lower-quartile fused widths then end past it too; the
-// leads whose own P wave is small end at the complex's end.
-bool RegularCyclesToEarliestLeadEnd(int g, std::vector<int>& cycles, int& stretch) {
-    RegularCyclesOfGroup(g, kStretchMargin, cycles, stretch);
+// The median, over the complexes of lead group `g`, of the earliest of
+// their leads' own ends after the fused onset, samples from that onset; 0
+// where no complex has one.
+int EarliestLeadWidth(int g) {
     const WorkArea& wa = WA();
-    const int n = wa.cycles.CycleCount[g];
     const auto& onset = wa.beatpass.FusedQrsOnset[g];
-    const auto& end = wa.beatpass.FusedQrsEnd[g];
     std::vector<int> widths;
-    for (int c = 1; c <= n; ++c) {
+    for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
         int32_t earliest = 0;
         for (int slot = 1; slot <= wa.layout.ChannelsPerGroup; ++slot) {
             const int32_t e = wa.lead_complexes.LeadQrsEnd[LeadOfSlot(g, slot)][c];
@@ -310,16 +303,61 @@ bool RegularCyclesToEarliestLeadEnd(int g, std::vector<int>& cycles, int& stretc
         }
         if (onset[c] > 0 && earliest > onset[c]) widths.push_back(SubInt32(earliest, onset[c]));
     }
-    if (widths.empty()) return false;
+    if (widths.empty()) return 0;
     const auto typical = widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2);
     std::nth_element(widths.begin(), typical, widths.end());
+    return *typical;
+}
+
+// The regular cycles of lead group `g` (as RegularCycles) and the stretch
+// they all hold where each complex before is taken to end no later than the
+// median, over the group's complexes, of the earliest of their leads' own
+// ends after the fused onset (EarliestLeadWidth).  A P wave starting right
+// where the wide complex before ends draws the fused end out over it in
+// every cycle, and the median and lower-quartile fused widths then end past
+// it too; the leads whose own P wave is small end at the complex's end.
+// With `least_of_groups` each group takes the least of those widths over the
+// groups: they record one heart's complex, and a group of leads that all
+// carry a terminal wave (the S waves of a right bundle-branch block in aVL,
+// aVF and V4-V6) ends its complexes later than one holding a lead without
+// it.  Where too few cycles are regular, those whose complex before has no
+// fused end join them (JoinCyclesOfTheRhythm), that complex taken to end
+// the same width after its onset.
+bool RegularCyclesToEarliestLeadEnd(int g, bool least_of_groups, std::vector<int>& cycles, int& stretch) {
+    RegularCyclesOfGroup(g, kStretchMargin, cycles, stretch);
+    const WorkArea& wa = WA();
+    const int n = wa.cycles.CycleCount[g];
+    const auto& onset = wa.beatpass.FusedQrsOnset[g];
+    const auto& end = wa.beatpass.FusedQrsEnd[g];
+    int typical = EarliestLeadWidth(g);
+    if (typical == 0) return false;
+    for (int h = 1; least_of_groups && h <= wa.layout.GroupCount; ++h) {
+        const int w = EarliestLeadWidth(h);
+        if (w > 0 && w < typical) typical = w;
+    }
+    if (!EnoughRegularCycles(cycles, n)) JoinCyclesOfTheRhythm(g, typical, cycles);
     for (std::size_t i = 0; i < cycles.size(); ++i) {
         const int c = cycles[i];
-        const int room = SubInt32(onset[c], std::min(end[c - 1], onset[c - 1] + *typical)) - kStretchMargin;
+        const int32_t before =
+            end[c - 1] > onset[c - 1] ? std::min(end[c - 1], onset[c - 1] + typical) : onset[c - 1] + typical;
+        const int room = SubInt32(onset[c], before) - kStretchMargin;
         stretch = i == 0 ? room : std::min(stretch, room);
     }
-    return static_cast<int>(cycles.size()) >= kFewestCycles && 3 * static_cast<int>(cycles.size()) >= 2 * (n - 1) &&
-           stretch >= kShortestStretch;
+    return EnoughRegularCycles(cycles, n) && stretch >= kShortestStretch;
+}
+
+// Any group's complexes end earlier, by their leads' earliest ends, than
+// another's (EarliestLeadWidth).
+bool GroupsEndApart() {
+    const WorkArea& wa = WA();
+    int least = 0, most = 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        const int w = EarliestLeadWidth(g);
+        if (w == 0) continue;
+        least = least == 0 ? w : std::min(least, w);
+        most = std::max(most, w);
+    }
+    return least < most;
 }
 
 using Stretch = OnsetStretch;
@@ -1107,6 +1145,33 @@ void TakePWaveUnderComplexBefore(const Stretch& x, std::size_t at, std::size_t t
     KeepNoStElevationUnderP(k_max);
 }
 
+// PWaveSummitAtEarliestEnd in the stretch `x` to the leads' earliest ends
+// (`k_max` samples), its summit sought up to `beyond` samples past that
+// end: true when it is the P wave, which is then taken.
+bool SummitAtEarliestEnd(const Stretch& x, int k_max, int beyond) {
+    const auto& ii = x[kLeadII];
+    int apex = 0;
+    for (int k = k_max - kLeastSummitInside + 1; k <= k_max + beyond; ++k)
+        if (apex == 0 || ii[static_cast<std::size_t>(k)] > ii[static_cast<std::size_t>(apex)]) apex = k;
+    const std::size_t at = static_cast<std::size_t>(apex);
+    for (std::size_t k = at - kPeakShoulder; k < at; ++k)
+        if (ii[k] > ii[at]) return false;
+    double past = ii[at];
+    for (std::size_t k = at; k <= static_cast<std::size_t>(std::max(apex, k_max) + kBumpReach); ++k)
+        past = std::min(past, ii[k]);
+    std::size_t trough = at;
+    for (std::size_t k = at - kHumpHalfWidth; k < at; ++k)
+        if (ii[k] < ii[trough]) trough = k;
+    if (trough == at - kHumpHalfWidth || ii[at] < kLeastUpright || x[kLeadAvf][at] < kLeastUpright ||
+        ii[at] - past < 2.0 * kLeastUpright || ii[at] - ii[trough] < kLeastUpright ||
+        ii[at] - ii[at - kBumpReach] < kLeastUpright ||
+        x[kLeadAvf][at] - x[kLeadAvf][trough] <= -kLeastUpright ||
+        x[kLeadI][at] - x[kLeadI][trough] <= -kLeastUpright || ii[at] - ii[trough] >= kTallestPMm * kUnitsPerMm)
+        return false;
+    TakePWaveUnderComplexBefore(x, at, trough, k_max);
+    return true;
+}
+
 // At 150 per minute a PQ near the RR interval puts the P wave's summit at
 // the very end of the stretch to the leads' earliest ends, where the
 // complex before ends: II climbs from its trough on the T wave's
@@ -1122,28 +1187,20 @@ void TakePWaveUnderComplexBefore(const Stretch& x, std::size_t at, std::size_t t
 // stretch's end keeps rising under the complex, and a retrograde P wave is
 // inverted in II and aVF: neither is taken.  The P wave is taken as in
 // PWaveRisingUnderComplexBefore, its onset at the stretch's earlier end.
+// Lead groups are aligned each on its own QRS onsets, which place II's
+// summit a sample or two further from the QRS than the onset fused over
+// all twelve leads does, and aVF, of another group, a sample or two off
+// II: where the stretch as averaged shows no such summit, the groups are
+// moved to meet on the T wave (GroupShifts) and the summit is sought up to
+// kLargestShift samples past the stretch's end.
 bool PWaveSummitAtEarliestEnd(const std::vector<std::vector<int>>& cycles, int k_max) {
-    const Stretch x = AveragedOnsetStretch(cycles, k_max + kBumpReach, 0);
-    const auto& ii = x[kLeadII];
-    int apex = 0;
-    for (int k = k_max - kLeastSummitInside + 1; k <= k_max; ++k)
-        if (apex == 0 || ii[static_cast<std::size_t>(k)] > ii[static_cast<std::size_t>(apex)]) apex = k;
-    const std::size_t at = static_cast<std::size_t>(apex);
-    for (std::size_t k = at - kPeakShoulder; k < at; ++k)
-        if (ii[k] > ii[at]) return false;
-    double past = ii[at];
-    for (std::size_t k = at; k <= static_cast<std::size_t>(k_max + kBumpReach); ++k) past = std::min(past, ii[k]);
-    std::size_t trough = at;
-    for (std::size_t k = at - kHumpHalfWidth; k < at; ++k)
-        if (ii[k] < ii[trough]) trough = k;
-    if (trough == at - kHumpHalfWidth || ii[at] < kLeastUpright || x[kLeadAvf][at] < kLeastUpright ||
-        ii[at] - past < 2.0 * kLeastUpright || ii[at] - ii[trough] < kLeastUpright ||
-        ii[at] - ii[at - kBumpReach] < kLeastUpright ||
-        x[kLeadAvf][at] - x[kLeadAvf][trough] <= -kLeastUpright ||
-        x[kLeadI][at] - x[kLeadI][trough] <= -kLeastUpright || ii[at] - ii[trough] >= kTallestPMm * kUnitsPerMm)
-        return false;
-    TakePWaveUnderComplexBefore(x, at, trough, k_max);
-    return true;
+    if (SummitAtEarliestEnd(AveragedOnsetStretch(cycles, k_max + kBumpReach, 0), k_max, 0)) return true;
+    const int groups = WA().layout.GroupCount;
+    if (groups < 2) return false;
+    const int length = k_max + kLargestShift + kBumpReach;
+    const Stretch wide = AveragedOnsetStretch(cycles, length, kLargestShift);
+    return SummitAtEarliestEnd(ShiftedStretch(wide, GroupShifts(wide, k_max), groups, length, kLargestShift), k_max,
+                               kLargestShift);
 }
 
 // Of wide complexes at 130 per minute or more a PQ near the RR interval
@@ -1164,8 +1221,10 @@ bool PWaveSummitAtEarliestEnd(const std::vector<std::vector<int>>& cycles, int k
 // P wave is inverted in II and aVF, its T wave's summit stands far from
 // the complex's end, and its dissociated P waves average away.  Where no
 // summit inside the stretch is the P wave, one at its very end may be
-// (PWaveSummitAtEarliestEnd).
-bool PWaveRisingUnderComplexBefore() {
+// (PWaveSummitAtEarliestEnd).  The leads' earliest ends are each group's
+// own or, with `least_of_groups`, the least over the groups
+// (RegularCyclesToEarliestLeadEnd).
+bool PWaveRisingUnderComplexBefore(bool least_of_groups) {
     WorkArea& wa = WA();
     const int groups = wa.layout.GroupCount;
     if (!WideComplexesUpToMeanRr(kLongestRrAt130)) return false;
@@ -1175,13 +1234,16 @@ bool PWaveRisingUnderComplexBefore() {
         std::vector<int> fused_cycles;
         int stretch = 0, fused = 0;
         if (wa.beatpass.GroupMeanRrInterval[g] < kShortestRrAt150 ||
-            !RegularCyclesToEarliestLeadEnd(g, cycles[static_cast<std::size_t>(g)], stretch) ||
-            !RegularCycles(g, 0, fused_cycles, fused))
+            !RegularCyclesToEarliestLeadEnd(g, least_of_groups, cycles[static_cast<std::size_t>(g)], stretch))
             return false;
         k_max = g == 1 ? stretch : std::min(k_max, stretch);
-        k_fused = g == 1 ? fused : std::min(k_fused, fused);
+        // A group whose fused ends are missing in too many of its cycles
+        // (the broad R of a left bundle-branch block in aVL, aVF and V4-V6
+        // runs into its T wave) measures no fused stretch; the groups that
+        // do measure it bound the summit's search.
+        if (RegularCycles(g, 0, fused_cycles, fused)) k_fused = k_fused == 0 ? fused : std::min(k_fused, fused);
     }
-    if (k_max - kLeastSummitInside <= k_fused) return false;
+    if (k_fused == 0 || k_max - kLeastSummitInside <= k_fused) return false;
     const Stretch x = AveragedOnsetStretch(cycles, k_max, 0);
     const auto& ii = x[kLeadII];
     int apex = 0;
@@ -1283,6 +1345,31 @@ struct PWaveCutByStretch {
     int k_max;
 };
 
+// The stretch from the median of the complexes' leads' earliest ends
+// (RegularCyclesToEarliestLeadEnd, each group's own or, with
+// `least_of_groups`, the least over the groups) holds the P wave beyond the
+// `shortest` stretch already searched or at an instant where no hump was
+// judged there (`judged_apexes`): the PQ and the lead P waves then set.
+bool PWaveInStretchToEarliestEnds(bool least_of_groups, int shortest, const std::vector<int>& judged_apexes) {
+    const WorkArea& wa = WA();
+    std::vector<std::vector<int>> cycles(static_cast<std::size_t>(wa.layout.GroupCount) + 1);
+    int k_max = 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        int stretch = 0;
+        if (wa.beatpass.GroupMeanRrInterval[g] < kShortestRrAt150 ||
+            !RegularCyclesToEarliestLeadEnd(g, least_of_groups, cycles[static_cast<std::size_t>(g)], stretch))
+            return false;
+        k_max = g == 1 ? stretch : std::min(k_max, stretch);
+    }
+    bool judged = false;
+    std::vector<int> judged_here;
+    if (k_max <= shortest ||
+        !PWaveInStretch(cycles, k_max, true, judged, judged_here, judged_apexes, shortest - kApexInside))
+        return false;
+    KeepNoStElevationUnderP(k_max);
+    return true;
+}
+
 // The averaged stretches searched in turn for the P wave on the T wave:
 // true when one showed it (dpq0 and the lead P waves then set).
 bool PWaveInAveragedStretches() {
@@ -1304,7 +1391,7 @@ bool PWaveInAveragedStretches() {
     // aside and the stretch taken again from the complexes' typical end,
     // which reaches further: a P wave found there gives the PQ and the lead
     // P waves, the one kept aside only where none is.
-    if (PWaveRisingUnderComplexBefore()) return true;
+    if (PWaveRisingUnderComplexBefore(false)) return true;
     const bool tremor = TremorBetweenWideBeats();
     // The saved states are some 28 KB each: they are kept off the stack.
     std::unique_ptr<PWaveCutByStretch> before, cut;
@@ -1352,22 +1439,13 @@ bool PWaveInAveragedStretches() {
     // R' is no P wave there; a faster re-entrant tachycardia through a
     // block is not searched so).
     if (!WideComplexesUpToMeanRr(kLongestRrAt100)) return false;
-    std::vector<std::vector<int>> cycles(static_cast<std::size_t>(wa.layout.GroupCount) + 1);
-    int k_max = 0;
-    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
-        int stretch = 0;
-        if (wa.beatpass.GroupMeanRrInterval[g] < kShortestRrAt150 ||
-            !RegularCyclesToEarliestLeadEnd(g, cycles[static_cast<std::size_t>(g)], stretch))
-            return false;
-        k_max = g == 1 ? stretch : std::min(k_max, stretch);
-    }
-    bool judged = false;
-    std::vector<int> judged_here;
-    if (k_max <= shortest ||
-        !PWaveInStretch(cycles, k_max, true, judged, judged_here, judged_apexes, shortest - kApexInside))
-        return false;
-    KeepNoStElevationUnderP(k_max);
-    return true;
+    if (PWaveInStretchToEarliestEnds(false, shortest, judged_apexes)) return true;
+    // Lead groups whose complexes end apart take the earliest end of any
+    // group for all of them, and the P wave standing right after the
+    // complex before is sought again so: a group whose leads all end late
+    // cuts every group's stretch short of it.
+    return GroupsEndApart() &&
+           (PWaveRisingUnderComplexBefore(true) || PWaveInStretchToEarliestEnds(true, shortest, judged_apexes));
 }
 
 // The averaged stretches show a P wave on the T wave (PWaveInAveragedStretches),
@@ -1514,14 +1592,6 @@ bool FastRhythmOnInferiorlyInvertedTWave() {
         if (mean_rr < kShortestRrAt180 || mean_rr > kLongestRrAt100) return false;
     }
     return RegularCyclesShowInferiorlyInvertedTWave();
-}
-
-void FindPWaveOnInferiorlyInvertedTWave() {
-    const WorkArea& wa = WA();
-    if (wa.layout.LeadCount != kStretchLeads || wa.layout.ChannelsPerGroup * wa.layout.GroupCount != kStretchLeads ||
-        !RegularCyclesShowInferiorlyInvertedTWave())
-        return;
-    FindPWaveOnTWave();
 }
 
 }  // namespace ecg

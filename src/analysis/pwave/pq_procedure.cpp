@@ -566,17 +566,19 @@ void An_pq() {
         FindPWaveOnTWave();
         return;
     }
-    // Below 130 per minute a conducted P wave on the T wave before shows
-    // clear in only some cycles, as dissociated ones do: with the cycles'
-    // PQ cleared the averaged stretch is still searched, and a P wave found
-    // there stands before every part of the cycles (FindPWaveOnTWave).
-    // Under a light tremor between the beats the cycles' P waves are the
-    // noise's as often as the heart's at any rate: the stretch is searched
-    // as well.  At 130 per minute or more without the tremor it is searched
-    // only on a T wave inverted in the inferior leads.
+    // A conducted P wave on the T wave before shows clear in only some
+    // cycles, as dissociated ones do: with the cycles' PQ cleared the
+    // averaged stretch is still searched, and a P wave found there stands
+    // before every part of the cycles (FindPWaveOnTWave); dissociated P
+    // waves average away there.  Under a light tremor between the beats the
+    // cycles' P waves are the noise's as often as the heart's at any rate.
+    // At 130 per minute or more without the tremor the stretch is the only
+    // evidence taken: the humps at the end of the short T-P segments and
+    // the leads' representative values are as often those of dissociated
+    // P waves, found before a few complexes at nearly one PQ.
     const bool dissociated = ClearPqOfDissociatedPWaves();
     if (dissociated && WideComplexesUpToMeanRr(kLongestRrAt130) && !TremorBetweenWideBeats()) {
-        FindPWaveOnInferiorlyInvertedTWave();
+        FindPWaveOnTWave();
         return;
     }
     if (!dissociated) {

@@ -17,10 +17,10 @@
 //   - RejectPqTooLongForRr;
 //   - in a wide-complex rhythm at 100 per minute or more, no PQ where P
 //     waves stand before fewer than two in three of its cycles in every
-//     lead group (below 130 per minute, or under a light tremor between the
-//     beats, the P wave on the T wave is still sought; at 130 or more,
-//     where its T wave is inverted in the inferior leads, the P wave
-//     standing on it before each QRS: FindPWaveOnInferiorlyInvertedTWave);
+//     lead group, the P wave standing on the T wave before each QRS still
+//     sought in the averaged stretch (FindPWaveOnTWave; at 130 per minute
+//     or more without a light tremor between the beats, that stretch
+//     alone);
 //   - under the fast-wide mark, no PQ where the P wave found is the T wave
 //     of the complex before (ClearPqOfTWaveTakenForPWave), the P wave then
 //     sought on that T wave as where none was found, one standing apart
@@ -120,13 +120,6 @@ bool WideComplexesUpToMeanRr(int16_t longest_mean_rr);
 // inferior lead whose own P wave on that T wave is negative only takes the
 // stretch's upright one.
 void FindPWaveOnTWave();
-// FindPWaveOnTWave where the T wave of the regular cycles, averaged before
-// the QRS, is inverted in II, III and aVF and upright in I.  An upright
-// sinus P wave standing on such a T wave in every cycle is taken by the
-// per-cycle search in a few cycles only, where the T wave's return to the
-// baseline shows it apart, and those few cycles read as P waves leading
-// too few of the complexes.
-void FindPWaveOnInferiorlyInvertedTWave();
 // A rhythm at 100 to 180 per minute in every group whose regular cycles,
 // averaged before the QRS, show the T wave inverted in II, III and aVF and
 // upright in I.

@@ -685,6 +685,96 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAt130To150PerMinuteIsNoWide
                      {"Синусов", kUndetermined}});
 }
 
+// A sinus tachycardia at 130-150 per minute through a complete left or right
+// bundle-branch block, read whole or stored in two lead groups of six or
+// three of four.  At 130-140 per minute with a PQ of 0.12-0.20 s the single
+// cycles show the P wave standing on the T wave before in fewer than two in
+// three of them, at one PQ: the cycles' PQ was cleared as that of
+// dissociated P waves, and the averaged stretch before the QRS, which holds
+// the P wave before every part of the cycles, was searched only on a T wave
+// inverted in the inferior leads.  Stored in lead groups, a group of leads
+// that all carry a terminal wave (aVL, aVF and V4-V6 of a right
+// bundle-branch block at 140-150 per minute, PQ 0.24-0.28 s) ends its
+// complexes later, by their leads' earliest ends, than the group holding I,
+// II and V1, and cut every group's stretch short of the P wave standing
+// right after the complex before; the broad R of a left bundle-branch block
+// in V3-V6 runs into its T wave and leaves most cycles of that group
+// without a fused end (150 per minute, PQ 0.32 s), so that too few of its
+// cycles counted as regular; and there, each group aligned on its own QRS
+// onsets, the P wave's summit in II stands a sample or two past the
+// stretch's earlier end and aVF, of another group, a sample or two off it,
+// so that no summit at that end was read.  Each read the wide-QRS tachycardia, urgent;
+// each reads the sinus rhythm with its block, not urgent.  Superior-axis
+// ventricular tachycardias at 150 per minute with dissociated P waves, and
+// one conducted back to the atria, stored so, keep the wide-QRS line,
+// urgent.
+TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockReadWholeOrInLeadGroupsIsNoWideTachycardia) {
+    const std::string kLbbb = "-Полная блокада левой ножки пучка Гиса";
+    const std::string kRbbb = "блокада правой ножки пучка Гиса";
+    constexpr LeadGroups kOne = LeadGroups::kOne;
+    constexpr LeadGroups kTwo = LeadGroups::kTwoOfSix;
+    constexpr LeadGroups kThree = LeadGroups::kThreeOfFour;
+    const struct {
+        bool left;
+        double bpm, pq_s;
+        int rate;
+        uint32_t seed;
+        LeadGroups groups;
+    } draws[] = {{true, 130, 0.20, 1000, 106, kOne},   {true, 130, 0.20, 250, 109, kOne},
+                 {false, 130, 0.14, 250, 101, kOne},   {true, 150, 0.12, 250, 101, kTwo},
+                 {false, 130, 0.14, 500, 101, kTwo},   {false, 150, 0.24, 500, 101, kTwo},
+                 {false, 140, 0.28, 250, 105, kTwo},   {true, 150, 0.32, 1000, 109, kThree},
+                 {false, 130, 0.16, 250, 106, kThree}, {true, 140, 0.14, 250, 101, kThree},
+                 {true, 150, 0.32, 250, 101, kTwo},    {true, 150, 0.32, 250, 103, kThree}};
+    std::vector<std::string> names;
+    for (const auto& d : draws)
+        names.push_back(std::string(d.left ? "left" : "right") + " bundle-branch block, " +
+                        RateAndPqName(d.bpm, d.pq_s, d.rate, d.seed) + LayoutName(d.groups));
+    std::vector<LinesCase> cases;
+    std::vector<LeadGroups> stored;
+    for (std::size_t i = 0; i < std::size(draws); ++i) {
+        const auto& d = draws[i];
+        SyntheticEcgOptions o = d.left ? LeftBundleBranchBlock(d.seed) : RightBundleBranchBlock(d.seed);
+        o.heart_rate_bpm = d.bpm;
+        o.pq_s = d.pq_s;
+        o.sample_rate = d.rate;
+        cases.push_back({names[i].c_str(), o, AllLeads(), {"-Синусовый ритм с ЧСС ", d.left ? kLbbb : kRbbb},
+                         {"широкими комплексами", kUndetermined}});
+        stored.push_back(d.groups);
+    }
+    const struct {
+        const char* name;
+        int rate;
+        double p_bpm, first_p_s;
+        uint32_t seed;
+        LeadGroups groups;
+    } tachycardias[] = {
+        {"superior-axis ventricular tachycardia, P waves at 70 per minute, 250 per second", 250, 70, 0.3, 5, kTwo},
+        {"superior-axis ventricular tachycardia, P waves at 90 per minute, 500 per second", 500, 90, 0.5, 7, kTwo},
+        {"superior-axis ventricular tachycardia, P waves at 110 per minute, 1000 per second", 1000, 110, 0.7, 9, kTwo},
+        {"superior-axis ventricular tachycardia, P waves at 110 per minute, 250 per second", 250, 110, 0.5, 3, kThree},
+        {"superior-axis ventricular tachycardia, P waves at 70 per minute, 500 per second", 500, 70, 0.3, 2, kThree},
+        {"superior-axis ventricular tachycardia, P waves at 90 per minute, 1000 per second", 1000, 90, 0.1, 2, kThree}};
+    std::vector<std::string> none = {"Синусов", "предсерд", "WPW", kUndetermined};
+    for (const auto& t : tachycardias) {
+        SyntheticEcgOptions o = DissociatedVentricularTachycardia(150, t.p_bpm, t.rate, t.first_p_s, 0.5);
+        o.pvc.i = {0, 0, 0.90, -0.20, -0.30};
+        o.pvc.ii = {0, 0, 0.20, -1.20, 0.40};
+        o.seed = t.seed;
+        cases.push_back({t.name, o, AllLeads(), {kWide}, none, "7"});
+        stored.push_back(t.groups);
+    }
+    cases.push_back({"retrograde P waves, RP 0.22 s, 150 per minute",
+                     RetrogradeConductedTachycardia(33, 500, 150, 0.22), AllLeads(), {kWide}, none, "7"});
+    stored.push_back(kTwo);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const LinesCase& c = cases[i];
+        SCOPED_TRACE(std::string(c.name) + (i < std::size(draws) ? "" : LayoutName(stored[i])));
+        const ordered_json doc = stored[i] == kOne ? AnswerWithLines(c) : AnswerStoredInLeadGroups(c, stored[i]);
+        ExpectLevelOrNotUrgent(doc, c.level);
+    }
+}
+
 // An atrial tachycardia at 150 per minute through a complete right or left
 // bundle-branch block, its P waves of another form than the sinus one
 // (peaked and upright in II and aVF, or larger in I than in II) at a PQ of
