@@ -120,6 +120,17 @@ std::string RateAndPqName(double bpm, double pq_s, int rate, uint32_t seed) {
            std::to_string(rate) + " per second, seed " + std::to_string(seed);
 }
 
+// A sinus rhythm at `bpm` per minute through a complete left (`left`) or
+// right bundle-branch block, every P wave conducted at `pq_s`, drawn at
+// `rate` samples per second.
+SyntheticEcgOptions SinusThroughBlock(bool left, uint32_t seed, double bpm, double pq_s, int rate) {
+    SyntheticEcgOptions o = left ? LeftBundleBranchBlock(seed) : RightBundleBranchBlock(seed);
+    o.heart_rate_bpm = bpm;
+    o.pq_s = pq_s;
+    o.sample_rate = rate;
+    return o;
+}
+
 }  // namespace
 
 // A sinus tachycardia at 130-150 per minute through a complete bundle-branch
@@ -524,10 +535,7 @@ TEST_F(DissociatedPAnswer, PWaveOnTheTWaveBeforeEveryComplexMakesASinusRhythm) {
                         LayoutName(d.groups));
     for (std::size_t i = 0; i < std::size(draws); ++i) {
         const Draw& d = draws[i];
-        SyntheticEcgOptions o = d.left ? LeftBundleBranchBlock(d.seed) : RightBundleBranchBlock(d.seed);
-        o.heart_rate_bpm = d.bpm;
-        o.pq_s = d.pq_s;
-        o.sample_rate = d.rate;
+        const SyntheticEcgOptions o = SinusThroughBlock(d.left, d.seed, d.bpm, d.pq_s, d.rate);
         cases.push_back({names[i].c_str(), o, AllLeads(),
                          {"-Синусовый ритм с ЧСС ", d.left ? kLbbb : kRbbb},
                          {"широкими комплексами", kUndetermined}});
@@ -642,10 +650,7 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAt130To150PerMinuteIsNoWide
     std::vector<LeadGroups> stored;
     for (std::size_t i = 0; i < std::size(draws); ++i) {
         const Draw& d = draws[i];
-        SyntheticEcgOptions o = d.left ? LeftBundleBranchBlock(d.seed) : RightBundleBranchBlock(d.seed);
-        o.heart_rate_bpm = d.bpm;
-        o.pq_s = d.pq_s;
-        o.sample_rate = d.rate;
+        const SyntheticEcgOptions o = SinusThroughBlock(d.left, d.seed, d.bpm, d.pq_s, d.rate);
         cases.push_back({names[i].c_str(), o, AllLeads(), {"-Синусовый ритм с ЧСС ", d.left ? kLbbb : kRbbb},
                          {"широкими комплексами", kUndetermined}});
         stored.push_back(d.groups);
@@ -734,10 +739,7 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockReadWholeOrInLeadGroupsIsNo
     std::vector<LeadGroups> stored;
     for (std::size_t i = 0; i < std::size(draws); ++i) {
         const auto& d = draws[i];
-        SyntheticEcgOptions o = d.left ? LeftBundleBranchBlock(d.seed) : RightBundleBranchBlock(d.seed);
-        o.heart_rate_bpm = d.bpm;
-        o.pq_s = d.pq_s;
-        o.sample_rate = d.rate;
+        const SyntheticEcgOptions o = SinusThroughBlock(d.left, d.seed, d.bpm, d.pq_s, d.rate);
         cases.push_back({names[i].c_str(), o, AllLeads(), {"-Синусовый ритм с ЧСС ", d.left ? kLbbb : kRbbb},
                          {"широкими комплексами", kUndetermined}});
         stored.push_back(d.groups);
