@@ -18,22 +18,9 @@
 // of the first end candidate or of the right foot), the group's fused QRS
 // span is blanked instead, so that no sample outside the record is read;
 // a stretch without a start (no onset and no left foot) blanks nothing.
-//
-// The foot of the upstroke.  A lead's own onset may stand some samples
-// into the upstroke of its complex (the onset of a group of few leads,
-// wide complexes whose limb leads start slowly): the steep samples left
-// before the blanked stretch then rise from the isoline as a wave of their
-// own, and with the T wave they make two waves a beat, at twice the heart
-// rate where a flutter conducted 2:1 puts its waves.  So the start moves
-// back over at most kMostFootSamples samples that each step at least
-// kLeastFootStep units the way the complex goes, to the foot's base, where
-// kFlatSamples samples ending kFlatGap before the base stay within
-// kMostFlatRange: the isoline of the PQ segment.  A flutter wave's fast limb rises from the
-// sharp trough of the sawtooth, never from an isoline, and is kept.
 #include "analysis/waves/atrial_waves.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "analysis/cycle_geometry.h"
 #include "analysis/work_area.h"
@@ -41,16 +28,6 @@
 
 namespace ecg {
 namespace {
-
-// The foot of the upstroke: how far back the start may move (24 ms), the
-// least step of each sample passed (20 microvolts), and the isoline before
-// it: kFlatSamples samples (32 ms) ending kFlatGap samples before the
-// foot's base, within kMostFlatRange (20 microvolts).
-inline constexpr int32_t kMostFootSamples = 6;
-inline constexpr int32_t kLeastFootStep = 2;
-inline constexpr int32_t kFlatSamples = 8;
-inline constexpr int32_t kFlatGap = 3;
-inline constexpr int32_t kMostFlatRange = 2;
 
 bool SkippedLead(int16_t lead) {
     return WA().layout.LayoutLeadCount >= 6 && (lead == 4 || lead == 9 || lead == 10 || lead == 11);
@@ -69,26 +46,6 @@ BlankStretch BorrowedStretch(int16_t group, int16_t cycle) {
         }
     }
     return b;
-}
-
-// The start of the blanked stretch moved back over the foot of the
-// complex's upstroke to the first sample after its base, where the foot
-// rises from an isoline; `start` where it does not.
-int32_t FootOfUpstroke(const OneLeadSignal& x, int32_t start) {
-    if (start <= kMostFootSamples + kFlatSamples + kFlatGap + 1) return start;
-    const int32_t first = x[start - 1] - x[start - 2];
-    if (std::abs(first) < kLeastFootStep) return start;
-    const int32_t sign = first > 0 ? 1 : -1;
-    int32_t s = start - 1;
-    while (start - s < kMostFootSamples && sign * (x[s] - x[s - 1]) >= kLeastFootStep) --s;
-    if (s + 1 == start) return start;
-    int32_t lo = x[s - kFlatGap];
-    int32_t hi = lo;
-    for (int32_t k = s - kFlatGap - kFlatSamples + 1; k <= s - kFlatGap; ++k) {
-        lo = std::min<int32_t>(lo, x[k]);
-        hi = std::max<int32_t>(hi, x[k]);
-    }
-    return hi - lo > kMostFlatRange ? start : s + 1;
 }
 
 // The end of a stretch whose rules would read a missing position.
@@ -167,7 +124,6 @@ BlankStretch AtrialBlankStretch(int16_t group, int16_t lead, int16_t cycle) {
         b.start = left_foot;
     b.end = StretchEnd(lead, cycle, onset, floor);
     if (b.start == 0) return {};
-    b.start = FootOfUpstroke(x, b.start);
     if (b.end == kEndUnreadable) return fused;
     return b;
 }

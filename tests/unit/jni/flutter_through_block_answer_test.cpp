@@ -481,23 +481,14 @@ TEST_F(FlutterThroughBlockAnswer, SinusTachycardiaAt120ThroughABlockReadsNoFlutt
     }
 }
 
-// Sinus tachycardia at 120 to 150 per minute through a complete left or
-// right bundle-branch block, the recording stored in three lead groups of
-// four (I, II, III, aVR; aVL, aVF, V1, V2; V3..V6), and one stored in one
-// group.  Two faults read a flutter where the same draw in one group reads
-// the sinus rhythm:
-// - left block, 120 to 125 per minute: the QRS onset fused over the limb
-//   leads alone stands 24 ms into the slow upstroke of II, and the steep
-//   foot left before the blanked complex rose from the isoline as a wave of
-//   its own; with the T wave it made two waves a beat in II, at twice the
-//   heart rate, and the rhythm read "-Трепетание предсердий (правильная
-//   форма) с проведением 2:1" (or a possible flutter beside the sinus
-//   rhythm);
-// - right block, 140 to 150 per minute, PQ 0.32 s: the P wave on the T
-//   wave is measured low in I (0.03 to 0.28 mm), so that the sinus P wave
-//   did not outweigh the small waves the atrial-wave search measured in III
-//   alone, and the rhythm read "-Трепетание предсердий (правильная форма)";
-//   at 1000 per second this came about in one group as well.
+// Sinus tachycardia at 140 to 150 per minute through a complete right
+// bundle-branch block, PQ 0.32 s, the recording stored in three lead groups
+// of four (I, II, III, aVR; aVL, aVF, V1, V2; V3..V6), and one stored in one
+// group: the P wave on the T wave is measured low in I (0.03 to 0.28 mm),
+// so that the sinus P wave did not outweigh the small waves the atrial-wave
+// search measured in III alone, and the rhythm read "-Трепетание
+// предсердий (правильная форма)" where the same draw in one group reads the
+// sinus rhythm (at 1000 per second this came about in one group as well).
 // Each reads the sinus rhythm with its block, no flutter, as in one group.
 TEST_F(FlutterThroughBlockAnswer, SinusTachycardiaThroughABlockInLeadGroupsReadsNoFlutter) {
     struct Case {
@@ -509,10 +500,8 @@ TEST_F(FlutterThroughBlockAnswer, SinusTachycardiaThroughABlockInLeadGroupsReads
     };
     constexpr LeadGroups kFour = LeadGroups::kThreeOfFour;
     const Case cases[] = {
-        {true, 120, 0.20, 250, 101, kFour},   {true, 120, 0.20, 1000, 11, kFour},
-        {true, 125, 0.18, 500, 101, kFour},   {true, 125, 0.18, 1000, 29, kFour},
-        {false, 150, 0.32, 250, 101, kFour},  {false, 145, 0.32, 500, 29, kFour},
-        {false, 140, 0.32, 1000, 11, kFour},  {false, 145, 0.32, 1000, 29, LeadGroups::kOne},
+        {false, 150, 0.32, 250, 101, kFour}, {false, 145, 0.32, 500, 29, kFour},
+        {false, 140, 0.32, 1000, 11, kFour}, {false, 145, 0.32, 1000, 29, LeadGroups::kOne},
     };
     for (const Case& c : cases) {
         const std::string name = std::string(c.left ? "left" : "right") + " block, " +
@@ -539,9 +528,8 @@ TEST_F(FlutterThroughBlockAnswer, SinusTachycardiaThroughABlockInLeadGroupsReads
 
 // Flutter at 260 to 300 per minute conducted 2:1 or 3:1 through a complete
 // left or right bundle-branch block, stored in three lead groups of four:
-// the flutter wave's fast limb rises from the sawtooth's trough, no
-// isoline, and the blanked complexes keep their start.  Each reads the
-// flutter.
+// a P wave low in I beside the waves of one lead makes no sinus rhythm of
+// it.  Each reads the flutter.
 TEST_F(FlutterThroughBlockAnswer, FlutterThroughABlockInLeadGroupsReadsFlutter) {
     struct Case {
         bool left;

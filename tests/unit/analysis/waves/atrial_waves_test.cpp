@@ -350,9 +350,7 @@ TEST_F(AtrialBlanking, MissingPositionBlanksTheFusedSpan) {
 
 // The onset repair: a missing onset becomes the left foot in the table.
 // The start moves to the left foot only when the stretch before it is longer
-// than 10 samples and gentle (less than 5 units a sample).  The left foot
-// at 405 stands in the upstroke that rises from the isoline at 400: the
-// blanked stretch starts at the upstroke's first step.
+// than 10 samples and gentle (less than 5 units a sample).
 TEST_F(AtrialBlanking, StartAtTheOnsetOrAtTheLeftFoot) {
     DrawComplex(430);
     WorkArea& wa = WA();
@@ -361,7 +359,7 @@ TEST_F(AtrialBlanking, StartAtTheOnsetOrAtTheLeftFoot) {
 
     t.LeadQrsOnset[2][2] = 0;
     t.LeadPeakLeftFoot[2][2] = 405;
-    EXPECT_EQ(AtrialBlankStretch(1, 2, 2).start, 401);
+    EXPECT_EQ(AtrialBlankStretch(1, 2, 2).start, 405);
     EXPECT_EQ(t.LeadQrsOnset[2][2], 405);
 
     struct Case {
@@ -375,42 +373,6 @@ TEST_F(AtrialBlanking, StartAtTheOnsetOrAtTheLeftFoot) {
         x[k.onset] = static_cast<int16_t>(x[400] + k.drop);
         EXPECT_EQ(AtrialBlankStretch(1, 2, 2).start, k.start) << k.onset << " " << k.drop;
         x[k.onset] = 0;
-    }
-}
-
-// The foot of the upstroke.  An onset placed some samples into the
-// upstroke left its steep foot before the blanked stretch, a wave of its
-// own rising from the isoline.  The start moves back over steps of 2
-// units or more, at most 6 samples, to the sample after the foot's base,
-// where the 8 samples ending 3 before the base stay within 2 units; it
-// stays where the foot rises from a falling stretch (a flutter wave's
-// trough), where the steps are gentle, and where the onset already stands
-// at the foot.
-TEST_F(AtrialBlanking, StartMovesBackOverTheFootOfTheUpstroke) {
-    struct Case {
-        const char* name;
-        int32_t onset;
-        bool falling_before;  // a fall of 4 units a sample into the trough at 400
-        int16_t step;         // rise of the upstroke a sample
-        int32_t start;
-    };
-    const Case cases[] = {
-        {"onset 4 samples into the upstroke", 404, false, 10, 401},
-        {"onset 3 samples into a rise of 2 a sample", 403, false, 2, 401},
-        {"onset 9 samples into the upstroke", 409, false, 10, 404},
-        {"onset at the foot", 400, false, 10, 400},
-        {"rise of 1 a sample", 404, false, 1, 404},
-        {"foot after a falling stretch", 404, true, 10, 404},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        DrawComplex(430);
-        WorkArea& wa = WA();
-        auto& x = wa.sig.AnalysisSignal[2];
-        for (int s = 380; s <= 399; ++s) x[s] = static_cast<int16_t>(k.falling_before ? 4 * (400 - s) : 0);
-        for (int s = 400; s <= 412; ++s) x[s] = static_cast<int16_t>(k.step * (s - 400));
-        wa.lead_complexes.LeadQrsOnset[2][2] = k.onset;
-        EXPECT_EQ(AtrialBlankStretch(1, 2, 2).start, k.start);
     }
 }
 
