@@ -153,7 +153,9 @@ void FinishRates() {
             const bool unusable_start =
                 (p == kVentricular && !(e22 && s6)) ||
                 (OneOf(p, {kSupraventricular, kSupraventricularKind, kAberrant}) && !s9) || p == kExcluded;
-            const bool summed = usable_end && !unusable_start && marked;
+            // An interval the beat pass left unmeasured (no onset of one of
+            // its complexes: 0) spans no time and enters no mean.
+            const bool summed = usable_end && !unusable_start && marked && halves > 0;
             if (usable_end && !unusable_start) {
                 // Under 0.2 s on the onsets, the interval the two complexes
                 // make on their main peaks.

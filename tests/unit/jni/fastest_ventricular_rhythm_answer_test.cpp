@@ -1325,3 +1325,15 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaSeenShortOfTheQuoru
     const PolymorphicCase cases[] = {{250, 8, 5, 250}, {500, 8, 5, 250}, {250, 8, 1, 250}};
     ExpectPolymorphicTachycardiaRead(cases);
 }
+
+// A polymorphic ventricular tachycardia at 240 per minute, 1000 per second,
+// a turn of 8 beats, stored in three lead groups of four.  The intervals
+// that entered the final mean RR were all intervals the beat pass left
+// unmeasured (0, a complex without its onset): the mean came out 0, the
+// heart rate's 15000 / 0 ran out of the 32-bit range, and the request was
+// answered with the processing-error refusal document in place of a
+// reading.  An unmeasured interval spans no time and enters no mean: the
+// rhythm reads the wide-QRS tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaWithUnmeasuredIntervalsIsReadNotRefused) {
+    ExpectPolymorphicWideRhythmStored({{{1000, 8, 3}, kThreeGroupsOfFour}});
+}
