@@ -68,7 +68,8 @@ struct PWaveState {
 // P-P intervals and pacemaker migration.  The choice of the characteristic P
 // cycles clears the P marks and intervals, AnalysePPIntervals fills them;
 // AnalysePacemakerMigration clears and fills the migration values (when the
-// final stage skips it they keep the previous ECG's), FindMigrationEpisodes
+// final stage skips it they stay 0, as the per-ECG reset leaves them; no
+// value of an earlier ECG survives into them), FindMigrationEpisodes
 // turns escape complexes' marks to -1 and recomputes MigrationMarkMax.  Read
 // by the rhythm analysis, the blocked-P-wave check and the ectopy analyses.
 struct PacemakerMigration {
