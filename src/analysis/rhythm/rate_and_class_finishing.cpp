@@ -156,9 +156,10 @@ void FinishRates() {
             // An interval the beat pass left unmeasured (no onset of one of
             // its complexes: 0) spans no time and enters no mean.
             const bool summed = usable_end && !unusable_start && marked && halves > 0;
-            if (usable_end && !unusable_start) {
+            if (usable_end && !unusable_start && rr > 0) {
                 // Under 0.2 s on the onsets, the interval the two complexes
-                // make on their main peaks.
+                // make on their main peaks (an unmeasured interval is no
+                // shortest one).
                 const int16_t shortest =
                     peak_interval ? rr : std::max(rr, IntervalTheComplexesMake(ToInt16(g), ToInt16(c - 1)));
                 if (rh.RhythmShortestRr == 0 || shortest < rh.RhythmShortestRr) rh.RhythmShortestRr = shortest;
