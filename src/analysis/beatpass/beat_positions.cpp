@@ -32,11 +32,13 @@
 // best with the others falls now in the early set, now in the late one, or
 // after a short interval the early set runs back into the previous complex's
 // T wave.  Such a pair is placed again from the main peaks, where each lead
-// of a steady lead-in puts its beat at its main peak less its typical
-// lead-in and the beat stands at the middle of those points; the peaks keep
-// their distances from beat to beat whichever set begins first.  The pair
-// takes these positions only where that lengthens the shortest of the
-// intervals around it.
+// of a steady lead-in that holds both complexes puts its beats at its main
+// peaks less its typical lead-in and each beat stands at the middle of those
+// points; the peaks keep their distances from beat to beat whichever set
+// begins first, while the middle of another set of leads for each beat (a
+// lead that missed one of the two complexes) does not.  The pair takes these
+// positions only where that lengthens the shortest of the intervals around
+// it.
 //
 // In a group of four leads or fewer below 130 per minute the same two sets
 // move a beat by a whole set's distance at a normal interval: the late set
@@ -230,14 +232,16 @@ using BeatPositions = CheckedArray<int32_t, 1, kMaxCycles>;
 
 // Beat c placed from the main peaks: the middle (the later of two) of the
 // points main peak less typical lead-in over the leads of a steady lead-in
-// that have the beat, 0 where none has it.
-int32_t PeakReferredPosition(int16_t group, int c, const LeadIns& typical) {
+// that have the beat (and, with `also` > 0, beat `also` as well), 0 where
+// none has it.
+int32_t PeakReferredPosition(int16_t group, int c, const LeadIns& typical, int also = 0) {
     const WorkArea& wa = WA();
     const CandidateTables& t = wa.lead_complexes;
     std::vector<int32_t> points;
     for (int s = 1; s <= wa.layout.ChannelsPerGroup; ++s) {
         const int lead = LeadOfSlot(group, s);
         const int32_t peak = t.LeadMainPeak[lead][c];
+        if (also > 0 && t.LeadMainPeak[lead][also] <= 0) continue;
         if (typical[lead] >= 0 && peak > typical[lead]) points.push_back(peak - typical[lead]);
     }
     if (points.empty()) return 0;
@@ -288,8 +292,8 @@ void SpreadClosePairs(int16_t group, int n, const LeadIns& typical, BeatPosition
     for (int c = 2; c <= n; ++c) {
         const int32_t earlier = positions[c - 1], later = positions[c];
         if (earlier < 1 || later < 1 || later - earlier > kShortestTwoBeats) continue;
-        const int32_t new_earlier = PeakReferredPosition(group, c - 1, typical);
-        const int32_t new_later = PeakReferredPosition(group, c, typical);
+        const int32_t new_earlier = PeakReferredPosition(group, c - 1, typical, c);
+        const int32_t new_later = PeakReferredPosition(group, c, typical, c - 1);
         if (new_earlier < 1 || new_later - new_earlier < kShortestTwoBeats) continue;
         if (!PeaksKeepOneInterval(group, c, typical)) continue;
         if (ShortestAround(positions, c, n, new_earlier, new_later) <=

@@ -216,3 +216,33 @@ TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbInGroupsOfFourKeepsItsBea
         ExpectOneBeatPerComplex(AnswerToEdf(EdfInGroups(o, d.groups)));
     }
 }
+
+// The same fibrillation stored in three groups of four, in a group of I, II,
+// V1 and V2 whose QS leads V1 and V2 begin their complexes at no steady
+// distance from their peaks: two beats placed under 0.2 s apart are placed
+// again from the main peaks of the leads of a steady lead-in, and of those
+// only the leads that hold both complexes.  Where lead I held the earlier
+// complex but not the later one (seed 5 at 200 per minute: I's broad R
+// peaks 12 samples after II's), the earlier beat stood at I's point, the
+// later one at II's, 47 samples apart, and the pair kept its onsets 39
+// samples apart, an interval of 0.24 s read as 0.156 s.  Before: a fastest
+// 385 per minute in "mainParameters" and "...,528,156,444,..." in the RR
+// text, or "(возможно проведение по дополнительному пути)" at a fastest
+// 300-349 per minute, level 7, urgent, the block not named.
+TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbInGroupsOfFourPlacesPairsFromSharedPeaks) {
+    struct Draw {
+        uint32_t seed;
+        double mean_bpm;
+        int sample_rate;
+    };
+    const Draw draws[] = {{5, 200.0, 250},  {6, 170.0, 250},  {7, 150.0, 500},
+                          {2, 170.0, 500},  {10, 150.0, 1000}, {11, 200.0, 1000}};
+    for (const Draw& d : draws) {
+        SCOPED_TRACE("seed " + std::to_string(d.seed) + " at " + std::to_string(d.mean_bpm) + ", " +
+                     std::to_string(d.sample_rate) + "/s");
+        ResetProcessState();
+        SyntheticEcgOptions o = FastFibrillationWithBlock(BundleBranchBlock::kLeft, d.seed, d.mean_bpm, 0.24, 0.55);
+        o.sample_rate = d.sample_rate;
+        ExpectOneBeatPerComplex(AnswerToEdf(EdfInGroups(o, LeadGroups::kThreeOfFour)));
+    }
+}
