@@ -170,6 +170,7 @@ constexpr float kPreexcitedPq = 0.12f;     // s: a PQ shorter than this passes f
 constexpr float kSteadyPqReach = 0.01f;    // s: a cycle's PQ this close to the ECG's stands at it
 constexpr float kScatteredPqRange = 0.04f; // s: second smallest to second largest PQ of scattered P waves
 constexpr int kFewestScatteredPqs = 4;     // cycles with a PQ the range is read over
+constexpr int kFewestOwnPShare = 3;        // a group with a P onset in fewer than one in this many cycles
 
 // Lead `lead`'s own P wave (a phase of kLeastPhaseMm or more, `p` mm)
 // stands beside the P wave on the T wave.  Under a tremor between the beats
@@ -913,6 +914,35 @@ bool InferiorPTakenFromTWave(int lead, const CheckedArray<float, 1, kTparFields>
            row[lead_field::kPPositive] < kLeastPhaseMm && row[lead_field::kPNegative] >= kLeastPhaseMm;
 }
 
+// The share of its cycles in which the group of `lead` found a P onset of
+// its own is below one in kFewestOwnPShare.
+bool FewCyclesShowP(int lead) {
+    const WorkArea& wa = WA();
+    for (int g = 1; g <= wa.layout.GroupCount; ++g)
+        for (int slot = 1; slot <= wa.layout.ChannelsPerGroup; ++slot) {
+            if (LeadOfSlot(g, slot) != lead) continue;
+            const int n = wa.cycles.CycleCount[g];
+            int found = 0;
+            for (int c = 1; c <= n; ++c)
+                if (wa.points.GroupPoint1[g][c] > 0) ++found;
+            return n > 0 && kFewestOwnPShare * found < n;
+        }
+    return false;
+}
+
+// A limb lead's own P wave that is negative only (no positive phase) where
+// the stretch's P wave stands upright there (`mm`, kLeastPhaseMm or more),
+// of a lead group that found a P onset in few of its cycles
+// (FewCyclesShowP), is the few cycles' P wave: at 130 per minute and more
+// the T wave before runs into the P wave and the P wave of a single cycle
+// is found where that T wave ends, inverted, or none.  The lead takes the
+// stretch's P wave, averaged over every cycle.
+bool LimbPTakenFromFewCycles(int lead, const CheckedArray<float, 1, kTparFields>& row, double mm) {
+    return lead <= kLeadAvf && mm >= kLeastPhaseMm && row[lead_field::kPPositive] < kLeastPhaseMm &&
+           row[lead_field::kPNegative] >= kLeastPhaseMm && WideComplexesUpToMeanRr(kLongestRrAt130) &&
+           FewCyclesShowP(lead);
+}
+
 // The P heights fitted over the hump at `apex` are upright in II and aVF
 // and not inverted in I: the sinus P wave's form.
 bool UprightInferior(const Stretch& x, const Stretch& y, int apex, int k_max) {
@@ -1071,7 +1101,8 @@ bool PWaveAtApex(const CycleAverage& avg, const Stretch& x, const Stretch& y, in
         // is a wave of the complex before in that lead (the R' of a right
         // bundle-branch block running on past the end found), and the lead
         // keeps its own P wave.
-        if ((KeepsOwnPWave(lead, row[lead_field::kP], tremor) && !InferiorPTakenFromTWave(lead, row, mm, inverted_t)) ||
+        if ((KeepsOwnPWave(lead, row[lead_field::kP], tremor) && !InferiorPTakenFromTWave(lead, row, mm, inverted_t) &&
+             !LimbPTakenFromFewCycles(lead, row, mm)) ||
             std::fabs(mm) >= kTallestPMm)
             continue;
         row[lead_field::kPPositive] = mm > 0.0 ? static_cast<float>(mm) : 0.0f;

@@ -777,6 +777,41 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockReadWholeOrInLeadGroupsIsNo
     }
 }
 
+// A sinus tachycardia at 130-150 per minute through a complete bundle-branch
+// block, PQ 0.12-0.20 s, read whole or stored in lead groups: the T wave
+// before runs into the P wave, and the limb leads' group found a P onset
+// in few of its cycles (fewer than one in three), where the T wave ends.
+// Measured over those few cycles, II (and I) kept a small negative P wave
+// of their own beside the upright one the averaged stretch holds before
+// every QRS: read as no sinus P wave, the wide-QRS tachycardia, urgent, or,
+// of a right block at 150 per minute, a flutter 2:1.  The limb lead takes
+// the stretch's P wave: the sinus rhythm with its block, not urgent.
+TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockWhoseLimbLeadsFoundFewPWavesIsNoWideTachycardia) {
+    const std::string kLbbb = "-Полная блокада левой ножки пучка Гиса";
+    const std::string kRbbb = "блокада правой ножки пучка Гиса";
+    const struct {
+        bool left;
+        double bpm, pq_s;
+        int rate;
+        uint32_t seed;
+        LeadGroups groups;
+    } draws[] = {{true, 130, 0.16, 250, 102, LeadGroups::kTwoOfSix},  {true, 130, 0.20, 250, 102, LeadGroups::kTwoOfSix},
+                 {true, 130, 0.16, 500, 103, LeadGroups::kTwoOfSix},  {true, 150, 0.12, 500, 102, LeadGroups::kTwoOfSix},
+                 {true, 150, 0.16, 250, 102, LeadGroups::kTwoOfSix},  {true, 130, 0.20, 1000, 102, LeadGroups::kOne},
+                 {false, 150, 0.12, 1000, 103, LeadGroups::kTwoOfSix}, {false, 150, 0.12, 1000, 103, LeadGroups::kThreeOfFour}};
+    for (const auto& d : draws) {
+        const std::string name = std::string(d.left ? "left" : "right") + " bundle-branch block, " +
+                                 RateAndPqName(d.bpm, d.pq_s, d.rate, d.seed) + LayoutName(d.groups);
+        SCOPED_TRACE(name);
+        const LinesCase c{name.c_str(), SinusThroughBlock(d.left, d.seed, d.bpm, d.pq_s, d.rate), AllLeads(),
+                          {"-Синусовый ритм с ЧСС ", "-Синусовая тахикардия", d.left ? kLbbb : kRbbb},
+                          {"широкими комплексами", "Трепетание", kUndetermined}};
+        const ordered_json doc =
+            d.groups == LeadGroups::kOne ? AnswerWithLines(c) : AnswerStoredInLeadGroups(c, d.groups);
+        ExpectLevelOrNotUrgent(doc, nullptr);
+    }
+}
+
 // An atrial tachycardia at 150 per minute through a complete right or left
 // bundle-branch block, its P waves of another form than the sinus one
 // (peaked and upright in II and aVF, or larger in I than in II) at a PQ of
