@@ -378,11 +378,22 @@ bool IntervalsKeepOneStep(int16_t group, int32_t median) {
 // its neighbour at 0.46 to 0.52 as it passes the null of the larger one,
 // and a pair of beats with an unmeasured beat between them has turned
 // twice as far (0.31 to 0.36): a quarter of the pairs or more fell below
-// 0.5, and such draws were refused.
-bool ComplexTurns(int16_t group, int32_t span) {
-    return ComplexTurnsFromBeatToBeat(group, span, kTurningComplexCosine, false) ||
-           (IntervalsKeepOneStep(group, span) &&
-            ComplexTurnsFromBeatToBeat(group, span, kTurningNeighbourCosine, true));
+// 0.5, and such draws were refused.  At 300 per minute the detection
+// misses one complex in three and its point moves along the turning
+// complex, so that the intervals between the beats found spread from 0.6
+// to 2.5 steps about a median of 1.3 and keep no step; the waves at their
+// best alignment (`aligned_step`, where given) keep the rhythm's own step,
+// shorter than that median as complexes stand between the beats found.
+// Such a step, a fast one below the median interval, holds in place of the
+// beats' own; a ventricular fibrillation's waves align, where at all, at a
+// step no shorter than its beats' median interval.
+bool ComplexTurns(int16_t group, int32_t span, AlignedStepOfGroup aligned_step) {
+    if (ComplexTurnsFromBeatToBeat(group, span, kTurningComplexCosine, false)) return true;
+    if (!IntervalsKeepOneStep(group, span)) {
+        const int32_t step = aligned_step != nullptr ? aligned_step(group) : 0;
+        if (step <= 0 || step > kLongestFastRr || step >= span) return false;
+    }
+    return ComplexTurnsFromBeatToBeat(group, span, kTurningNeighbourCosine, true);
 }
 
 // The shares of the fused widths that show a wide complex: the share wide
@@ -724,7 +735,7 @@ bool OneComplexOfAlternatingWidths(int16_t group) {
 // slowly from beat to beat at a median interval of 115 samples or less
 // (where the complexes change, few beats are classed normal and the mean
 // of the regular intervals between them tells little of the rate).
-bool GroupIsFastAndWide(int16_t group) {
+bool GroupIsFastAndWide(int16_t group, AlignedStepOfGroup aligned_step) {
     const int16_t mean_rr = WA().beatpass.GroupMeanRrInterval[group];
     const bool repeats = mean_rr > 0 && mean_rr <= kLongestFastRr;
     const int32_t median_rr = MedianBeatInterval(group);
@@ -746,7 +757,7 @@ bool GroupIsFastAndWide(int16_t group) {
     if (repeats && OneComplexOfAlternatingWidths(group) && WaveRepeatsFromBeatToBeat(group) &&
         AveragedComplexSpan(group) >= kWideAveragedSpan)
         return true;
-    if (!turns || !ComplexTurns(group, median_rr)) return false;
+    if (!turns || !ComplexTurns(group, median_rr, aligned_step)) return false;
     if (ComplexRepeats(group)) return WidthsOfWideComplex(group, kOneComplexWidths);
     if (RecordedChannelsPerGroup() <= kFewLeadsOfATurningComplex)
         return WidthsOfWideComplex(group, kTurningComplexWidthsInFewLeads);
@@ -953,12 +964,12 @@ void MarkRepeatingComplex() {
     wa.beatresults.NoRepeatingComplex = none ? 1 : 0;
 }
 
-bool FastWideRhythmEvidence() {
+bool FastWideRhythmEvidence(AlignedStepOfGroup aligned_step) {
     const WorkArea& wa = WA();
     bool all = wa.layout.GroupCount > 0;
     bool whole = false;
     for (int16_t g = 1; g <= wa.layout.GroupCount && all; ++g) {
-        if (GroupIsFastAndWide(g))
+        if (GroupIsFastAndWide(g, aligned_step))
             whole = true;
         else
             all = wa.layout.GroupCount > 1 &&
@@ -975,7 +986,9 @@ bool NoGroupRepeatsItsComplex() {
     return true;
 }
 
-void MarkFastWideRhythm() { WA().beatresults.FastWideRhythm = FastWideRhythmEvidence() ? 1 : 0; }
+void MarkFastWideRhythm(AlignedStepOfGroup aligned_step) {
+    WA().beatresults.FastWideRhythm = FastWideRhythmEvidence(aligned_step) ? 1 : 0;
+}
 
 bool FastWideRhythm() { return WA().beatresults.FastWideRhythm != 0; }
 

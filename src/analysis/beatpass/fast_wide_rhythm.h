@@ -84,12 +84,18 @@ namespace ecg {
 // counted as measured, its wave read from that onset), and the beats are
 // more alike to the beat before them than to the one two before (complexes
 // flipping between two forms are not).
-void MarkFastWideRhythm();
+// Where `aligned_step` is given (the step a group's waves keep at their best
+// alignment, samples, 0 where none), a turning complex whose beats found
+// keep no step holds with a fast step of its waves shorter than the median
+// interval between those beats (the detection missed complexes between
+// them); the beat pass marks without it.
+using AlignedStepOfGroup = int32_t (*)(int16_t group);
+void MarkFastWideRhythm(AlignedStepOfGroup aligned_step = nullptr);
 
 // The mark's evidence over the beats found so far: what MarkFastWideRhythm
 // sets, read once the beats are fused (the refusal for too few normal
 // beats reads it before the rhythm of the groups is tested).
-bool FastWideRhythmEvidence();
+bool FastWideRhythmEvidence(AlignedStepOfGroup aligned_step = nullptr);
 
 // Clears the mark where a group's complex averaged over the beats is
 // narrow: a wide-QRS rhythm needs complexes wide in the averaged cycle, not

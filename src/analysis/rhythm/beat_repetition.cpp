@@ -894,6 +894,12 @@ int32_t AlignedWaveInterval() {
 
 bool OneIntervalOnAlignedWaves() { return AlignedWaveInterval() > 0; }
 
+int32_t GroupAlignedWaveInterval(int16_t group) {
+    int32_t sum = 0, count = 0;
+    if (!OneIntervalOnAlignedWaves(group, sum, count) || count <= 0) return 0;
+    return static_cast<int32_t>(RoundHalfEven(static_cast<double>(sum) / count));
+}
+
 int16_t DistinctPeakRate() {
     const WorkArea& wa = WA();
     if (wa.layout.GroupCount < 1 || wa.cycles.MeanRrInterval <= 0) return 0;

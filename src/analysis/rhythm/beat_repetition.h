@@ -144,6 +144,10 @@ bool OneIntervalOnAlignedWaves();
 // rhythm shows none (see OneIntervalOnAlignedWaves).
 int32_t AlignedWaveInterval();
 
+// The same interval of one lead group, read on its beats alone (0 where
+// the group shows none).
+int32_t GroupAlignedWaveInterval(int16_t group);
+
 // The intervals between the lead's main peaks of the group's beats, in
 // their order; none where a beat has no peak in the lead.  A complex
 // detected twice (the second detection's peak at or before the first's)

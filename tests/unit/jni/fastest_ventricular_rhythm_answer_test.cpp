@@ -1337,3 +1337,25 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaSeenShortOfTheQuoru
 TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaWithUnmeasuredIntervalsIsReadNotRefused) {
     ExpectPolymorphicWideRhythmStored({{{1000, 8, 3}, kThreeGroupsOfFour}});
 }
+
+// A polymorphic ventricular tachycardia at 300 per minute turning once in 8
+// beats at 250 and 1000 per second: the detection misses one complex in
+// three and its point moves along the turning complex, so that the
+// intervals between the beats found run from 31 to 129 samples about a
+// median of 63 to 65 for a step of 50, and no step was kept: no fast-wide
+// mark was set and such draws were refused ("Трудно разобраться с
+// отв.AVF").  The waves at their best alignment keep the step of 50, shorter
+// than the beats' median interval; the rhythm reads the wide-QRS
+// tachycardia line, urgent, at its rate.  A ventricular fibrillation at 500
+// per second (seed 9) whose waves align at a step longer than its beats'
+// median interval still reads no rhythm.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaAt300KeepingNoStepOnItsBeatsReadsTheWideQrsLine) {
+    const PolymorphicCase cases[] = {{250, 8, 2, 300}, {250, 8, 4, 300}, {1000, 8, 4, 300}};
+    ExpectPolymorphicTachycardiaRead(cases);
+
+    ResetProcessState();
+    const ordered_json doc = AnswerToEdf(VentricularFibrillationEdf(500, 9));
+    EXPECT_EQ(WA().beatresults.FastWideRhythm, 0);
+    ExpectLines(ConclusionLines(doc), {}, {"Фибрилляция", "Трепетание", "Синусов", kWide, "ритм с ЧСС"});
+    EXPECT_EQ(doc["decision"]["cito"], "false");
+}
