@@ -78,12 +78,12 @@ void RunInterpretation() {
     if (!Refused()) {
         StageTimer timer(RequestStage::kBeatPass);
         PrepareGroupBeats();
-        // The beats are found on the recorded leads alone; a recording of I
-        // and II then gains the limb leads it lacks.
         // A polymorphic tachycardia whose beats found keep no step, the
         // detection missing one complex in three, keeps one on its waves
         // at their best alignment.
         if (!Refused() && !FastWideRhythm()) MarkFastWideRhythm(GroupAlignedWaveInterval);
+        // The beats are found on the recorded leads alone; a recording of I
+        // and II then gains the limb leads it lacks.
         if (!Refused()) AddDerivedLimbLeads();
         // A fast rhythm of wide complexes that keep one interval is a
         // heart's rhythm, whose beats may lead the delineation where none
