@@ -12,6 +12,15 @@
 // An excluded beat is squeezed, in groups of fewer than six leads, when its
 // two intervals together are shorter than 1.2 x MeanRrInterval (0.95 x for
 // the last beat, whose second interval is the stretch to the record end).
+//
+// After the fusion a beat set apart from the normal ones whose complexes
+// are, in most leads of such a group (two or more), the very complexes of
+// the beat before it (the same main peak) is removed: where the leading leads
+// place the complexes of a wide rhythm at different extremes, the merge
+// opens two cycles for one beat, and the search of each lead around them
+// finds the same complex twice.  Two beats never share a peak, and the
+// second cycle's intervals, a few samples and the rest, are no interval of
+// the rhythm.
 #include "analysis/beatpass/beat_pass.h"
 #include "analysis/beatpass/beat_pass_operations.h"
 #include "analysis/qrs/qrs_geometry.h"
@@ -23,6 +32,9 @@ namespace {
 
 // Groups of this many leads or more never lose a beat to the removal.
 constexpr int16_t kRemovalMaxChannels = 6;
+
+// Fewest leads whose shared peaks make a beat the repeat of the one before.
+constexpr int kRepeatingLeads = 2;
 
 bool SmallGroup() { return WA().layout.ChannelsPerGroup < kRemovalMaxChannels; }
 
@@ -36,6 +48,20 @@ bool RemoveIfSqueezed(int16_t group, int16_t c) {
     if (!(last ? s < mean * 0.95 : s < mean * 1.2)) return false;
     DeleteGroupBeat(group, c);
     return true;
+}
+
+// Beat c holds, in more than half the leads of the group and in two or more,
+// the main peak of beat c - 1.
+bool RepeatsBeatBefore(int16_t group, int16_t c) {
+    const WorkArea& wa = WA();
+    const int channels = wa.layout.ChannelsPerGroup;
+    int same = 0;
+    for (int k = 1; k <= channels; ++k) {
+        const int lead = LeadOfSlot(group, k);
+        const int32_t peak = wa.lead_complexes.LeadMainPeak[lead][c];
+        if (peak > 0 && peak == wa.lead_complexes.LeadMainPeak[lead][c - 1]) ++same;
+    }
+    return same >= kRepeatingLeads && 2 * same > channels;
 }
 
 void SetMeanFromGroupMeans() {
@@ -107,6 +133,12 @@ void DeleteExcludedBeatsAfterFusion(int16_t group) {
     bool removed = false;
     // The first beat is never removed here.
     for (int16_t c = 2; c <= wa.cycles.CycleCount[group]; ++c) {
+        if (wa.cycles.CycleStatus[group][c] != kStatusNormal && RepeatsBeatBefore(group, c)) {
+            DeleteGroupBeat(group, c);
+            removed = true;
+            --c;
+            continue;
+        }
         if (wa.cycles.CycleStatus[group][c] == kStatusExcluded && RemoveIfSqueezed(group, c)) {
             removed = true;
             --c;

@@ -246,3 +246,40 @@ TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbInGroupsOfFourPlacesPairs
         ExpectOneBeatPerComplex(AnswerToEdf(EdfInGroups(o, LeadGroups::kThreeOfFour)));
     }
 }
+
+// A fibrillation with a right block stored in three groups of four: the
+// leading leads place the rSR' complexes at different extremes, the merge
+// opens two cycles for one beat, and the search of each lead around them
+// takes the same complex twice.  A beat set apart from the normal ones
+// whose main peaks, in most leads of the group, are those of the beat
+// before it is removed after the fusion.  Before: the duplicate stayed as
+// an excluded beat, its interval of 4-188 ms in the RR text
+// ("...,236,4,540,...") and a fastest 326-1500 per minute in
+// "mainParameters".
+TEST_F(WideComplexBeatsAnswer, FastFibrillationWithRbbbInGroupsOfFourKeepsNoRepeatedBeat) {
+    struct Draw {
+        uint32_t seed;
+        double mean_bpm;
+        double shortest_s;
+        int sample_rate;
+    };
+    const Draw draws[] = {{1, 130.0, 0.24, 250},  {18, 130.0, 0.24, 250},  {5, 150.0, 0.24, 500},
+                          {14, 170.0, 0.24, 500}, {10, 150.0, 0.24, 1000}, {19, 150.0, 0.24, 1000},
+                          {10, 150.0, 0.30, 250}, {4, 150.0, 0.30, 500}};
+    for (const Draw& d : draws) {
+        SCOPED_TRACE("seed " + std::to_string(d.seed) + " at " + std::to_string(d.mean_bpm) + ", shortest " +
+                     std::to_string(d.shortest_s) + ", " + std::to_string(d.sample_rate) + "/s");
+        ResetProcessState();
+        SyntheticEcgOptions o =
+            FastFibrillationWithBlock(BundleBranchBlock::kRight, d.seed, d.mean_bpm, d.shortest_s, 0.55);
+        o.sample_rate = d.sample_rate;
+        const ordered_json doc = AnswerToEdf(EdfInGroups(o, LeadGroups::kThreeOfFour));
+        ExpectLines(ConclusionLines(doc), {kFibrillation, "-Полная блокада правой ножки пучка Гиса"},
+                    {kAccessoryPathway, kUnreadable, kUndetermined, "желудочковая тахикардия"});
+        EXPECT_EQ(doc["commonRec"]["code"], "5");
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+        for (long rr : RrNumbers(doc["rrIntervals"].get<std::string>())) EXPECT_GE(rr, 200) << doc["rrIntervals"];
+        const std::string rates = doc["mainParameters"]["heartRate"]["value"];
+        for (long rate : NumbersOf(rates, '-')) EXPECT_LE(rate, 300) << rates;
+    }
+}
