@@ -712,7 +712,13 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockAt130To150PerMinuteIsNoWide
 // each reads the sinus rhythm with its block, not urgent.  Superior-axis
 // ventricular tachycardias at 150 per minute with dissociated P waves, and
 // one conducted back to the atria, stored so, keep the wide-QRS line,
-// urgent.
+// urgent.  At 130-150 per minute, PQ 0.12-0.20 s, the limb leads' group may
+// find a P onset in few of its cycles (fewer than one in three), where the
+// T wave ends: measured over those few, II (and I) kept a small negative P
+// wave of their own beside the upright one the averaged stretch holds
+// before every QRS, read as no sinus P wave (the wide-QRS tachycardia, or,
+// of a right block at 150 per minute, a flutter 2:1); the limb lead takes
+// the stretch's P wave (the last eight draws).
 TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockReadWholeOrInLeadGroupsIsNoWideTachycardia) {
     const std::string kLbbb = "-Полная блокада левой ножки пучка Гиса";
     const std::string kRbbb = "блокада правой ножки пучка Гиса";
@@ -730,7 +736,11 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockReadWholeOrInLeadGroupsIsNo
                  {false, 130, 0.14, 500, 101, kTwo},   {false, 150, 0.24, 500, 101, kTwo},
                  {false, 140, 0.28, 250, 105, kTwo},   {true, 150, 0.32, 1000, 109, kThree},
                  {false, 130, 0.16, 250, 106, kThree}, {true, 140, 0.14, 250, 101, kThree},
-                 {true, 150, 0.32, 250, 101, kTwo},    {true, 150, 0.32, 250, 103, kThree}};
+                 {true, 150, 0.32, 250, 101, kTwo},    {true, 150, 0.32, 250, 103, kThree},
+                 {true, 130, 0.16, 250, 102, kTwo},    {true, 130, 0.20, 250, 102, kTwo},
+                 {true, 130, 0.16, 500, 103, kTwo},    {true, 150, 0.12, 500, 102, kTwo},
+                 {true, 150, 0.16, 250, 102, kTwo},    {true, 130, 0.20, 1000, 102, kOne},
+                 {false, 150, 0.12, 1000, 103, kTwo},  {false, 150, 0.12, 1000, 103, kThree}};
     std::vector<std::string> names;
     for (const auto& d : draws)
         names.push_back(std::string(d.left ? "left" : "right") + " bundle-branch block, " +
@@ -741,7 +751,7 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockReadWholeOrInLeadGroupsIsNo
         const auto& d = draws[i];
         const SyntheticEcgOptions o = SinusThroughBlock(d.left, d.seed, d.bpm, d.pq_s, d.rate);
         cases.push_back({names[i].c_str(), o, AllLeads(), {"-Синусовый ритм с ЧСС ", d.left ? kLbbb : kRbbb},
-                         {"широкими комплексами", kUndetermined}});
+                         {"широкими комплексами", "Трепетание", kUndetermined}});
         stored.push_back(d.groups);
     }
     const struct {
@@ -774,41 +784,6 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockReadWholeOrInLeadGroupsIsNo
         SCOPED_TRACE(std::string(c.name) + (i < std::size(draws) ? "" : LayoutName(stored[i])));
         const ordered_json doc = stored[i] == kOne ? AnswerWithLines(c) : AnswerStoredInLeadGroups(c, stored[i]);
         ExpectLevelOrNotUrgent(doc, c.level);
-    }
-}
-
-// A sinus tachycardia at 130-150 per minute through a complete bundle-branch
-// block, PQ 0.12-0.20 s, read whole or stored in lead groups: the T wave
-// before runs into the P wave, and the limb leads' group found a P onset
-// in few of its cycles (fewer than one in three), where the T wave ends.
-// Measured over those few cycles, II (and I) kept a small negative P wave
-// of their own beside the upright one the averaged stretch holds before
-// every QRS: read as no sinus P wave, the wide-QRS tachycardia, urgent, or,
-// of a right block at 150 per minute, a flutter 2:1.  The limb lead takes
-// the stretch's P wave: the sinus rhythm with its block, not urgent.
-TEST_F(DissociatedPAnswer, SinusTachycardiaWithABlockWhoseLimbLeadsFoundFewPWavesIsNoWideTachycardia) {
-    const std::string kLbbb = "-Полная блокада левой ножки пучка Гиса";
-    const std::string kRbbb = "блокада правой ножки пучка Гиса";
-    const struct {
-        bool left;
-        double bpm, pq_s;
-        int rate;
-        uint32_t seed;
-        LeadGroups groups;
-    } draws[] = {{true, 130, 0.16, 250, 102, LeadGroups::kTwoOfSix},  {true, 130, 0.20, 250, 102, LeadGroups::kTwoOfSix},
-                 {true, 130, 0.16, 500, 103, LeadGroups::kTwoOfSix},  {true, 150, 0.12, 500, 102, LeadGroups::kTwoOfSix},
-                 {true, 150, 0.16, 250, 102, LeadGroups::kTwoOfSix},  {true, 130, 0.20, 1000, 102, LeadGroups::kOne},
-                 {false, 150, 0.12, 1000, 103, LeadGroups::kTwoOfSix}, {false, 150, 0.12, 1000, 103, LeadGroups::kThreeOfFour}};
-    for (const auto& d : draws) {
-        const std::string name = std::string(d.left ? "left" : "right") + " bundle-branch block, " +
-                                 RateAndPqName(d.bpm, d.pq_s, d.rate, d.seed) + LayoutName(d.groups);
-        SCOPED_TRACE(name);
-        const LinesCase c{name.c_str(), SinusThroughBlock(d.left, d.seed, d.bpm, d.pq_s, d.rate), AllLeads(),
-                          {"-Синусовый ритм с ЧСС ", "-Синусовая тахикардия", d.left ? kLbbb : kRbbb},
-                          {"широкими комплексами", "Трепетание", kUndetermined}};
-        const ordered_json doc =
-            d.groups == LeadGroups::kOne ? AnswerWithLines(c) : AnswerStoredInLeadGroups(c, d.groups);
-        ExpectLevelOrNotUrgent(doc, nullptr);
     }
 }
 
