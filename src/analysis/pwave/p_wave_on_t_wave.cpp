@@ -201,7 +201,19 @@ bool EnoughRegularCycles(const std::vector<int>& cycles, int n) {
 //     RR (a twentieth without it): the fused onset of a group of a few
 //     leads walks to a noise excursion a few samples early or late, which
 //     twelve leads fused together hold down, and the averaged stretch still
-//     holds the P wave that stands before every cycle.
+//     holds the P wave that stands before every cycle;
+//   - under that tremor, cycles the beat pass set apart (excluded, not
+//     ventricular) where they and the cycle before keep the interval so:
+//     in V5 and V6 of a left bundle-branch block the detection's window
+//     ends on the slope of the broad R, and the step mark this makes is
+//     read at some beats and missed at others as the noise moves the
+//     window's end.  Marked at fewer than three in four beats the marks
+//     are not taken for the rhythm's own, and the beats both leads mark
+//     are set apart: at 100 per minute the group of V3 to V6 kept 2 or 3
+//     regular cycles of 16, no stretch was averaged, and without the P
+//     wave on the T wave (a PQ of 0.30 s) the wide complexes read as the
+//     wide-QRS tachycardia.  On time, such a beat still stands after the
+//     P wave before it.
 void JoinCyclesOfTheRhythm(int g, int typical, std::vector<int>& cycles) {
     const WorkArea& wa = WA();
     const int mean_rr = wa.cycles.MeanRrInterval;
@@ -219,8 +231,11 @@ void JoinCyclesOfTheRhythm(int g, int typical, std::vector<int>& cycles) {
         // A complex before with its fused end was left out for its interval
         // alone: it joins only under the tremor.
         const bool ended = end[c - 1] > onset[c - 1];
-        if ((ended ? tremor && end[c - 1] < onset[c] : true) && wa.cycles.CycleStatus[g][c] < kExcludedCycle &&
-            wa.cycles.CycleStatus[g][c - 1] < kExcludedCycle &&
+        const auto joins = [&](int cycle) {
+            const uint8_t status = wa.cycles.CycleStatus[g][cycle];
+            return status < kExcludedCycle || (tremor && status == kExcludedCycle);
+        };
+        if ((ended ? tremor && end[c - 1] < onset[c] : true) && joins(c) && joins(c - 1) &&
             std::abs(SubInt32(onset[c], onset[c - 1]) - mean_rr) <= spread)
             joined.push_back(c);
     }

@@ -1347,6 +1347,42 @@ TEST_F(MuscleNoiseAnswer, BundleBranchBlockInThreeGroupsOfFourUnderLightNoiseLea
     }
 }
 
+// A left bundle-branch block at 100 per minute with a long PQ (0.30 s, one
+// draw 0.24 s) under muscle noise of 0.05 and 0.1 mV per limb electrode (the
+// chest electrodes at 0.6 of it), stored in three lead groups of four.  No
+// single cycle shows the P wave, which stands on the T wave before: it is
+// found in the stretch before the QRS averaged over each group's regular
+// cycles.  In V5 and V6 the noise moves the end of the detection's window
+// on the broad R, so that its step mark is read at two in three of the
+// beats instead of every one; the beats both leads mark were set apart, and
+// the group of V3 to V6 kept 2 or 3 regular cycles of 16, too few to
+// average: with no P wave and no PQ the rhythm read as the wide-QRS
+// tachycardia, urgent, the first-degree block lost.  On time, such beats
+// join the regular ones under the tremor: the answer is that of the same
+// draw without noise stored in one group, the noisy draw stored in one
+// group reading it too.
+TEST_F(MuscleNoiseAnswer, LeftBundleBranchBlockWithLongPqInThreeGroupsOfFourUnderLightNoiseKeepsItsPWave) {
+    const NoisyDraw cases[] = {
+        {"PQ 0.30, 250/s, 0.1 mV, seed 7, noise 270", LbbbAt(7, 100, 0.30, 250), LeadIUv(0.1), 0.6, 270},
+        {"PQ 0.30, 500/s, 0.1 mV, seed 3, noise 230", LbbbAt(3, 100, 0.30, 500), LeadIUv(0.1), 0.6, 230},
+        {"PQ 0.30, 500/s, 0.1 mV, seed 7, noise 270", LbbbAt(7, 100, 0.30, 500), LeadIUv(0.1), 0.6, 270},
+        {"PQ 0.30, 500/s, 0.1 mV, seed 27, noise 470", LbbbAt(27, 100, 0.30, 500), LeadIUv(0.1), 0.6, 470},
+        {"PQ 0.30, 1000/s, 0.1 mV, seed 3, noise 230", LbbbAt(3, 100, 0.30, 1000), LeadIUv(0.1), 0.6, 230},
+        {"PQ 0.30, 1000/s, 0.1 mV, seed 27, noise 470", LbbbAt(27, 100, 0.30, 1000), LeadIUv(0.1), 0.6, 470},
+        {"PQ 0.24, 250/s, 0.1 mV, seed 27, noise 470", LbbbAt(27, 100, 0.24, 250), LeadIUv(0.1), 0.6, 470}};
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoiseStoredAs(c, 0, LeadGroups::kOne, {});
+        ExpectLines(ConclusionLines(clean), {"-Синусовый ритм", "-АВ-блокада I степени", "-Полная блокада левой ножки"},
+                    {"Тахикардический ритм с широкими комплексами"});
+        EXPECT_EQ(clean["decision"]["cito"], "false");
+        const ordered_json three = AnswerUnderNoiseStoredAs(c, c.uv, LeadGroups::kThreeOfFour, {});
+        ExpectSameAnswer(three, clean);
+        EXPECT_NE(three["mainParameters"]["pq"]["value"], "");
+        ExpectSameAnswer(AnswerUnderNoiseStoredAs(c, c.uv, LeadGroups::kOne, {}), clean);
+    }
+}
+
 // A right bundle-branch block at 75 per minute under muscle noise of 0.1 mV
 // per limb electrode (LeadIUv: 141 uV in I and II, the chest electrodes
 // at 0.6 of it).  Its P waves are low throughout (0.1 to 1 mm, summed over the twelve
