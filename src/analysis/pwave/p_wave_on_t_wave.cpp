@@ -101,10 +101,11 @@
 // fitted P heights (short of a wave of the complex before, that wave's
 // lead vector cleared too; of wide complexes the residue's nearer hump and
 // other summits; short of wide complexes, its next largest peaks where the
-// largest hump is none); of wide complexes the same P wave in every part of
-// the cycles; the PQ and the lead P waves; where none is found, the
-// same from the complexes' typical end, and for wide complexes from their
-// leads' earliest ends.
+// largest hump is none; under muscle noise over the complexes, where the
+// cycles read a PQ, heights above the noise the average keeps); of wide
+// complexes the same P wave in every part of the cycles; the PQ and the
+// lead P waves; where none is found, the same from the complexes' typical
+// end, and for wide complexes from their leads' earliest ends.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -113,6 +114,7 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/least_squares.h"
 #include "analysis/measurement/measurement_operations.h"
 #include "analysis/pwave/characteristic_p_steps.h"
@@ -175,6 +177,9 @@ constexpr float kScatteredPqRange = 0.04f; // s: second smallest to second large
 constexpr int kFewestScatteredPqs = 4;     // cycles with a PQ the range is read over
 constexpr int kFewestOwnPShare = 3;        // a group with a P onset in fewer than one in this many cycles
 constexpr double kLeastGroupsCosine = 0.7; // the frontal P vectors of two lead groups: 45 degrees apart at most
+// Times the noise the averaged stretch keeps at a hump's apex that the P
+// heights fitted there reach under muscle noise over the complexes.
+constexpr double kPOverAveragedNoise = 1.5;
 
 // Lead `lead`'s own P wave (a phase of kLeastPhaseMm or more, `p` mm)
 // stands beside the P wave on the T wave.  Under a tremor between the beats
@@ -685,6 +690,53 @@ bool JudgedInShorterStretch(const CycleAverage& avg, int apex) {
 bool PWaveAtApex(const CycleAverage& avg, const Stretch& x, const Stretch& y, int apex, int k_max,
                  bool clear_on_both_sides, int searched, bool rising_under_complex = false);
 
+// Under muscle noise over the complexes (MuscleNoiseOverComplexes) the
+// stretch averaged over some fifteen cycles still keeps a share of the
+// noise, and of the single complexes' onsets walked to its excursions:
+// its residue shows humps of the noise's own at any instant, and the
+// largest of them, a P wave's size over the leads, stands some 0.2 to 0.4
+// s before the QRS of a sinus rhythm at 110 to 130 per minute, on the T
+// wave or right after the complex before, where it reads a first-degree
+// block.  The noise the average keeps at an instant is the spread of the
+// cycles' values there over the square root of their count (its size over
+// the leads); the P heights fitted at the apex (`p_heights`, their size
+// over the leads) stand above it by kPOverAveragedNoise or more for the
+// P wave to take the place of the PQ the single cycles read (dpq0): a
+// noise excursion reaches about that size, a P wave averaged from cycles
+// that each show it two to four times it.  Where the cycles read no PQ
+// (at 150 per minute the P wave of every cycle stands on the T wave
+// before) the stretch is the only evidence of the P wave and its hump is
+// judged by its form, as it is without such noise.
+bool PHeightsAboveAveragedNoise(const std::vector<std::vector<int>>& cycles, int apex,
+                                const std::vector<double>& p_heights) {
+    const WorkArea& wa = WA();
+    if (!MuscleNoiseOverComplexes() || !(wa.pwave.dpq0 > 0.0f)) return true;
+    double noise = 0.0, size = 0.0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        const auto& onset = wa.beatpass.FusedQrsOnset[g];
+        const auto& group_cycles = cycles[static_cast<std::size_t>(g)];
+        const double n = static_cast<double>(group_cycles.size());
+        if (!(n > 1.0)) continue;
+        for (int slot = 1; slot <= wa.layout.ChannelsPerGroup; ++slot) {
+            const int lead = LeadOfSlot(g, slot);
+            const auto& a = wa.sig.AnalysisSignal[lead];
+            double sum = 0.0, squares = 0.0;
+            for (const int c : group_cycles) {
+                // Each cycle from the zero of the averaged stretch, the PR
+                // segment just before its QRS onset.
+                const double base = (a[onset[c] - 1] + a[onset[c] - 2] + a[onset[c] - 3]) / 3.0;
+                const double v = a[onset[c] - apex] - base;
+                sum += v;
+                squares += v * v;
+            }
+            const double mean = sum / n;
+            noise += std::max(0.0, squares / n - mean * mean) / n;
+            size += p_heights[static_cast<std::size_t>(lead)] * p_heights[static_cast<std::size_t>(lead)];
+        }
+    }
+    return std::sqrt(size) >= kPOverAveragedNoise * std::sqrt(noise);
+}
+
 // The leads' swing between the beats (NoiseLevel) summed over the leads.
 int SwingBetweenBeats() {
     const WorkArea& wa = WA();
@@ -1144,7 +1196,7 @@ bool PWaveAtApex(const CycleAverage& avg, const Stretch& x, const Stretch& y, in
     double size = 0.0;
     for (int lead = 1; lead <= kStretchLeads; ++lead) size += y[lead][at] * y[lead][at];
     const std::vector<double> p = PHeights(x, y, apex, k_max);
-    if (p.empty() || std::sqrt(size) < kLeastUpright) return false;
+    if (p.empty() || std::sqrt(size) < kLeastUpright || !PHeightsAboveAveragedNoise(avg.cycles, apex, p)) return false;
     const bool upright = p[kLeadII] >= kLeastUpright && (p[kLeadI] >= kLeastUpright || p[kLeadAvf] >= kLeastUpright) &&
                          p[kLeadI] > -kLeastUpright;
     // The stretch itself inverted there in II, III and aVF is a retrograde

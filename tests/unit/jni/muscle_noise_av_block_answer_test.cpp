@@ -1770,3 +1770,75 @@ TEST_F(MuscleNoiseAvBlockAnswer, NoiseWavesOnTheTWaveReadNoFirstDegreeBlock) {
         EXPECT_NE(advice.find("124"), std::string::npos) << advice << Joined(lines);
     }
 }
+
+// Sinus rhythms at 110 and 130 per minute, narrow complexes, PQ 0.13 to
+// 0.18 s, under 0.2 and 0.3 mV per limb electrode (283 and 424 microvolts
+// in lead I).  The single cycles read the PQ near the drawn one, but lead
+// II's own P wave drowned in the noise, and the stretch before the QRS
+// averaged over the cycles was searched for a P wave on the T wave: its
+// largest hump, a noise excursion on the T wave or right after the complex
+// before no higher than the noise the average keeps there, took the
+// cycles' place at 0.21 to 0.40 s, and the answers read
+// "-АВ-блокада I степени".  Such a hump takes the cycles' PQ over only
+// where it stands above that noise: none reads a block, each keeps its
+// sinus rhythm, nothing urgent.  A first-degree block drawn at PQ 0.30 s
+// under the same noise, its P wave standing on the T wave above it, keeps
+// its line.
+TEST_F(MuscleNoiseAvBlockAnswer, NoiseHumpInAveragedStretchReadsNoFirstDegreeBlock) {
+    // Three hearts: the default limb leads, a vertical frontal axis, and a
+    // horizontal one of lower voltage.
+    const auto heart = [](int kind, double bpm, int rate, double pq) {
+        SyntheticEcgOptions o = SinusAt(kind == 0 ? 3 : kind == 1 ? 7 : 11, bpm);
+        if (kind == 1) {
+            o.frontal_axis_deg = 70;
+            o.frontal_p_axis_deg = 55;
+        } else if (kind == 2) {
+            o.frontal_axis_deg = 10;
+            o.frontal_p_axis_deg = 45;
+            o.qrs_voltage = 0.8;
+        }
+        o.sample_rate = rate;
+        o.pq_s = pq;
+        return o;
+    };
+    const std::string first_degree = "АВ-блокада I степени";
+    const NoisyLinesCase cases[] = {
+        {{"110, PQ 0.16, 250/s, 0.3 mV, noise 117", heart(0, 110, 250, 0.16), LeadIUv(0.3), kChestShare, 117},
+         {"Синусовый ритм"},
+         {"АВ-блокада"},
+         "false"},
+        {{"110, PQ 0.14, vertical, 250/s, 0.3 mV, noise 128", heart(1, 110, 250, 0.14), LeadIUv(0.3), kChestShare,
+          128},
+         {"Синусовый ритм"},
+         {"АВ-блокада"},
+         "false"},
+        {{"110, PQ 0.14, vertical, 1000/s, 0.3 mV, noise 124", heart(1, 110, 1000, 0.14), LeadIUv(0.3), kChestShare,
+          124},
+         {"Синусовый ритм"},
+         {"АВ-блокада"},
+         "false"},
+        {{"110, PQ 0.18, horizontal, 250/s, 0.3 mV, noise 137", heart(2, 110, 250, 0.18), LeadIUv(0.3), kChestShare,
+          137},
+         {"Синусовый ритм"},
+         {"АВ-блокада"},
+         "false"},
+        {{"130, PQ 0.13, 500/s, 0.3 mV, noise 135", heart(0, 130, 500, 0.13), LeadIUv(0.3), kChestShare, 135},
+         {"Синусовый ритм"},
+         {"АВ-блокада"},
+         "false"},
+        {{"130, PQ 0.15, horizontal, 250/s, 0.2 mV, noise 158", heart(2, 130, 250, 0.15), LeadIUv(0.2), kChestShare,
+          158},
+         {"Синусовый ритм"},
+         {"АВ-блокада"},
+         "false"},
+        {{"130, PQ 0.30, vertical, 1000/s, 0.3 mV, noise 142", heart(1, 130, 1000, 0.30), LeadIUv(0.3), kChestShare,
+          142},
+         {"Синусовый ритм", first_degree},
+         {},
+         "false"},
+    };
+    for (const NoisyLinesCase& c : cases) {
+        ExpectNoisyLines(c);
+        EXPECT_TRUE(MuscleNoiseOverComplexes()) << c.draw.name;
+    }
+}
