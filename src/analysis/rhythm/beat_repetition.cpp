@@ -524,6 +524,14 @@ constexpr int kSpannedTurningComplexesPerInterval = 3;
 // misses two complexes in a row where the turning complex passes through
 // its null (an interval of two and a half to three and a half steps).
 constexpr int kMostSpannedComplexes = 3;
+// Beats already marked as a fast run of alike wide complexes may span one
+// complex more: at 300 per minute, a complex turning once in 12 beats stays
+// near the null of most leads of a twelve-lead group over three beats, and
+// the detection misses all three (an interval of 216 samples among steps
+// of 50).  The mark's own evidence on the waves (GroupAlignedWaveInterval)
+// takes no such span: the undulations of a ventricular fibrillation, their
+// peaks missed as often, step so as well and are no evidence of a rhythm.
+constexpr int kMostSpannedComplexesUnderTheMark = 4;
 // The waves on either side of a missed complex have turned by two or three
 // beats from one another, and their best alignment stands up to a quarter
 // of a step off their time (139 to 144 samples for the 125 of two steps
@@ -609,9 +617,10 @@ bool StepsKeepOneClass(const std::vector<int>& rr, const std::vector<int>& compl
 // between beats whose onsets stand closer than half of it) the same
 // complex again; the median step taken with an interval of one and a
 // half to two and a half times the median counted as two equal parts, of
-// two and a half to three and a half times as three (a longer one shows
-// none); five steps or more tested, three in four of them within one
-// class width of the median step.  A span counts as its steps where each
+// two and a half to three and a half times as three, and under the mark
+// of three and a half to four and a half as four (`most_spanned`: a
+// longer one shows none); five steps or more tested, three in four of
+// them within one class width of the median step.  A span counts as its steps where each
 // of its parts falls in that class; where not, it still counts as its
 // steps in the class where it lies within a third of a step of their
 // whole number (kTurnedSpanShareDen) and the one-step intervals on their
@@ -626,7 +635,7 @@ bool StepsKeepOneClass(const std::vector<int>& rr, const std::vector<int>& compl
 // of its one-step intervals is tested.  The steps in the class measured
 // on their own (not those of a span counted off its whole number) added
 // to `sum` and counted in `count`; false where the group shows none.
-bool OneIntervalOnAlignedWaves(int g, int32_t& sum, int32_t& count) {
+bool OneIntervalOnAlignedWaves(int g, int most_spanned, int32_t& sum, int32_t& count) {
     const WorkArea& wa = WA();
     std::vector<int32_t> detected;
     for (int c = 1; c < wa.cycles.CycleCount[g]; ++c)
@@ -678,7 +687,7 @@ bool OneIntervalOnAlignedWaves(int g, int32_t& sum, int32_t& count) {
     std::vector<int> steps;
     for (int v : rr) {
         const int n = (2 * v + median) / (2 * median);
-        if (n > kMostSpannedComplexes) return false;
+        if (n > most_spanned) return false;
         complexes.push_back(std::max(n, 1));
         const int parts = complexes.back();
         for (int k = 1; k < parts; ++k) steps.push_back(v / parts);
@@ -888,7 +897,7 @@ int32_t AlignedWaveInterval() {
     if (wa.layout.GroupCount < 1) return 0;
     int32_t sum = 0, count = 0;
     for (int g = 1; g <= wa.layout.GroupCount; ++g)
-        if (!OneIntervalOnAlignedWaves(g, sum, count)) return 0;
+        if (!OneIntervalOnAlignedWaves(g, kMostSpannedComplexesUnderTheMark, sum, count)) return 0;
     return count > 0 ? static_cast<int32_t>(RoundHalfEven(static_cast<double>(sum) / count)) : 0;
 }
 
@@ -896,7 +905,7 @@ bool OneIntervalOnAlignedWaves() { return AlignedWaveInterval() > 0; }
 
 int32_t GroupAlignedWaveInterval(int16_t group) {
     int32_t sum = 0, count = 0;
-    if (!OneIntervalOnAlignedWaves(group, sum, count) || count <= 0) return 0;
+    if (!OneIntervalOnAlignedWaves(group, kMostSpannedComplexes, sum, count) || count <= 0) return 0;
     return static_cast<int32_t>(RoundHalfEven(static_cast<double>(sum) / count));
 }
 

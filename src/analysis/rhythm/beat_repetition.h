@@ -124,15 +124,17 @@ int16_t DistinctPeakRate();
 // on the next complex), each complex counted once and an
 // interval of one and a half to two and a half steps (over a complex no
 // beat was found on) counted as two, of two and a half to three and a
-// half as three, where its parts fall in the class or it lies within a
-// third of a step of its whole number of steps (the waves about the
-// missed complexes turned) while the one-step intervals keep the class,
-// left out where not (at most one interval in three), give five steps or
-// more, three in four of them in the class of the median step (or, where
-// that fails, of the median one-step interval, five or more of them, three
-// in four within half a class width of it: where the detection misses one
-// complex in four, the spans' parts, aligned late, move the median step
-// off the one-step intervals).  Each
+// half as three, of three and a half to four and a half as four (it is
+// read on beats under the fast-wide mark alone), where its parts fall in
+// the class or it lies within a third of a step of its whole number of
+// steps (the waves about the missed complexes turned) while the
+// one-step intervals keep the class, left out where not (at most one
+// interval in three), give five steps or more, three in four of them in
+// the class of the median step (or, where that fails, of the median
+// one-step interval, five or more of them, three in four within half a
+// class width of it: where the detection misses one complex in four, the
+// spans' parts, aligned late, move the median step off the one-step
+// intervals).  Each
 // lead's own peak moves within the complex from lobe to lobe as its axis
 // turns, while the whole wave keeps its time; a fibrillation's waves keep
 // no one interval.
@@ -145,7 +147,8 @@ bool OneIntervalOnAlignedWaves();
 int32_t AlignedWaveInterval();
 
 // The same interval of one lead group, read on its beats alone (0 where
-// the group shows none).
+// the group shows none), no interval spanning more than three complexes:
+// the evidence of the fast-wide mark on the waves.
 int32_t GroupAlignedWaveInterval(int16_t group);
 
 // The intervals between the lead's main peaks of the group's beats, in

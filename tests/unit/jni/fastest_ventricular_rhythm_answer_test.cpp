@@ -1138,6 +1138,21 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaAt300MissingComplex
     ExpectPolymorphicTachycardiaRead(cases);
 }
 
+// A polymorphic ventricular tachycardia at 300 and 310 per minute turning
+// once in 12 or 13 beats, whose complex stays near the null of most of the
+// twelve leads over three beats: the detection misses all three, and the
+// waves of the beats on either side stand four steps apart (216 samples
+// among steps of 50).  The beats carried the fast-wide mark, but a span of
+// four steps broke the interval their waves keep, no beat was left to lead
+// the delineation, and the ECG was refused ("Мало нормальных комплексов,
+// ЭКГ не подлежит анализу").  Beats under the mark keep their interval
+// across such a span; the rhythm reads the wide-QRS tachycardia line,
+// urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaMissingThreeComplexesInARowReadsTheWideQrsLine) {
+    const PolymorphicCase cases[] = {{250, 12, 2, 300}, {500, 12, 9, 310}, {1000, 13, 9, 310}};
+    ExpectPolymorphicTachycardiaRead(cases);
+}
+
 // A sinus tachycardia at 190 per minute whose complexes, stretched to
 // about 0.12 s, repeat from beat to beat, and whose widths, P waves fused
 // onto some complexes, spread as a turning complex's may: each beat
