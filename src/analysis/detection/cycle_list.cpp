@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "analysis/detection/detection_internal.h"
@@ -77,6 +78,9 @@ constexpr int32_t kSpanningExtremes = 30;
 // Outside the leading leads, the placement of a lead's spanning complexes is
 // fixed only where at most this share of them take the other extreme.
 constexpr long double kFewerPlacementShare = 1.0 / 3.0;
+// A complex whose smaller deflection of R and S reaches this share of the
+// larger one may be placed at either extreme (OtherExtremeNear).
+constexpr long double kBalancedShare = 0.7;
 
 // In a group of all twelve leads (kWholeGroup), a cycle that all but
 // kBroadMissing leads see is a clear beat; a cycle that at least
@@ -213,13 +217,17 @@ LeadingLeads ChooseLeadingLeads(int group, int m) {
 
 // The complex the merge chose: the extremes the leads are placed at, its
 // lead, its entry, its position and the
-// position of the same lead's next complex (0 = none).
+// position of the same lead's next complex (0 = none); and the complex of
+// the other leading lead that the merge passed over as the same wide
+// complex though it lies beyond the tolerance (lead 0 = none).
 struct Chosen {
     const PlacedExtremes* placed;
     int lead;
     int k;
     int32_t cur;
     int32_t next;
+    int partner_lead = 0;
+    int partner_k = 0;
 };
 
 // Entry i of lead l matches the chosen complex when it has no
@@ -238,6 +246,7 @@ bool Matches(int l, int i, const Chosen& ch) {
 }
 
 int FirstMatch(int l, const Chosen& ch) {
+    if (l == ch.partner_lead && WA().lead_complexes.CandidateCycle[l][ch.partner_k] == 0) return ch.partner_k;
     for (int i = 1; i <= Count(l); ++i)
         if (Matches(l, i, ch)) return i;
     return 0;
@@ -265,8 +274,45 @@ void VoteAndOpen(int group, const Chosen& ch) {
     }
 }
 
+// Whether complex k of a lead, placed at `mark`, has its other extreme
+// within the tolerance of `other` (the other leading lead's place) and an R
+// and S of about one size (the smaller at least kBalancedShare of the
+// larger): an rSR' whose S outweighs the R' by a little is placed at the S.
+bool OtherExtremeNear(int lead, int k, int32_t mark, int32_t other) {
+    const CandidateTables& t = WA().lead_complexes;
+    const int32_t peak = t.LeadMainPeak[lead][k], trough = t.LeadPeakRightFoot[lead][k];
+    const int32_t r = t.BeatHR[lead][k], s = t.BeatHS[lead][k];
+    return std::abs((mark == peak ? trough : peak) - other) < kMatchTolerance &&
+           std::min(r, s) >= kBalancedShare * std::max(r, s);
+}
+
+// Whether complex p of lead A (placed at a) and complex q of lead B (placed
+// at b) are one complex: each holds one beat (its peak and trough lie
+// closer than kSpanningExtremes), they share, from onset to end, more than
+// half the shorter one's span, and one of them is placed at the extreme
+// other than the one the other lead's place lies near (OtherExtremeNear).
+bool OneComplex(int leadA, int p, int32_t a, int leadB, int q, int32_t b) {
+    const CandidateTables& t = WA().lead_complexes;
+    for (const auto& [l, k] : {std::pair{leadA, p}, std::pair{leadB, q}})
+        if (t.LeadPeakRightFoot[l][k] - t.LeadMainPeak[l][k] >= kSpanningExtremes ||
+            t.LeadQrsEnd[l][k] <= t.LeadQrsOnset[l][k])
+            return false;
+    const int32_t shared = std::min(t.LeadQrsEnd[leadA][p], t.LeadQrsEnd[leadB][q]) -
+                           std::max(t.LeadQrsOnset[leadA][p], t.LeadQrsOnset[leadB][q]);
+    const int32_t shorter = std::min(t.LeadQrsEnd[leadA][p] - t.LeadQrsOnset[leadA][p],
+                                     t.LeadQrsEnd[leadB][q] - t.LeadQrsOnset[leadB][q]);
+    return 2 * shared > shorter && (OtherExtremeNear(leadA, p, a, b) || OtherExtremeNear(leadB, q, b, a));
+}
+
 // Merge of the complexes of A and B in time order.  A complex of
 // the other lead within the tolerance is the same beat and is passed over.
+// So is one that covers the same stretch of the signal and whose place
+// differs by the extreme one of them is placed at (OneComplex): a wide
+// complex of two lobes, an rSR' of a right bundle-branch block, is placed
+// at its R in one leading lead and at its S, after the R', in the other,
+// the two places up to the complex's width apart, and the two would open
+// two cycles for one beat.  The passed-over complex joins the chosen one's
+// cycle.
 void MergeLeadingLeads(int group, const LeadingLeads& ll) {
     WorkArea& wa = WA();
     const int nA = Count(ll.A), nB = Count(ll.B);
@@ -278,14 +324,25 @@ void MergeLeadingLeads(int group, const LeadingLeads& ll) {
         if (p <= nA) a = MergePos(ll.placed, ll.A, p);
         if (q <= nB) b = MergePos(ll.placed, ll.B, q);
         const bool chooseB = p > nA ? true : q > nB ? false : b < a;
+        const bool both = p <= nA && q <= nB;
+        const bool near = both && std::abs(a - b) < kMatchTolerance;
+        const bool one_complex = both && !near && ll.A != ll.B && OneComplex(ll.A, p, a, ll.B, q, b);
         Chosen ch{};
         if (!chooseB) {
-            if (q <= nB && std::abs(a - b) < kMatchTolerance) ++q;
             ch = {&ll.placed, ll.A, p, a, p < nA ? MergePos(ll.placed, ll.A, p + 1) : 0};
+            if (one_complex) {
+                ch.partner_lead = ll.B;
+                ch.partner_k = q;
+            }
+            if (near || one_complex) ++q;
             ++p;
         } else {
-            if (p <= nA && std::abs(a - b) < kMatchTolerance) ++p;
             ch = {&ll.placed, ll.B, q, b, q < nB ? MergePos(ll.placed, ll.B, q + 1) : 0};
+            if (one_complex) {
+                ch.partner_lead = ll.A;
+                ch.partner_k = p;
+            }
+            if (near || one_complex) ++p;
             ++q;
         }
         VoteAndOpen(group, ch);

@@ -30,8 +30,8 @@ class WideComplexBeatsAnswer : public DefaultTablesTest {};
 const std::string kFibrillation = "-Фибрилляция предсердий (тахисистолическая форма)";
 const std::string kLbbb = "-Полная блокада левой ножки пучка Гиса";
 
-void ExpectOneBeatPerComplex(const ordered_json& doc) {
-    ExpectLines(ConclusionLines(doc), {kFibrillation, kLbbb},
+void ExpectOneBeatPerComplex(const ordered_json& doc, const std::string& block = kLbbb) {
+    ExpectLines(ConclusionLines(doc), {kFibrillation, block},
                 {kAccessoryPathway, kUnreadable, kUndetermined, "желудочковая тахикардия"});
     EXPECT_EQ(doc["commonRec"]["code"], "5");
     EXPECT_EQ(doc["decision"]["cito"], "false");
@@ -281,5 +281,39 @@ TEST_F(WideComplexBeatsAnswer, FastFibrillationWithRbbbInGroupsOfFourKeepsNoRepe
         for (long rr : RrNumbers(doc["rrIntervals"].get<std::string>())) EXPECT_GE(rr, 200) << doc["rrIntervals"];
         const std::string rates = doc["mainParameters"]["heartRate"]["value"];
         for (long rate : NumbersOf(rates, '-')) EXPECT_LE(rate, 300) << rates;
+    }
+}
+
+// The same fibrillation with a right block stored in three groups of four,
+// in a group of I, II, V1 and V2: II places its complex at its R, V1 its
+// rSR' at the S after the R', 41-43 samples (at 250 per second) after II's
+// mark though the two complexes share most of their span.  Beyond the
+// tolerance of one beat, the merge of the leading leads opened a cycle at
+// each mark, every cycle holding the complexes of two of the four leads:
+// the repeated-beat removal, which needs more than half the leads, kept
+// both.  Before: "(возможно проведение по дополнительному пути)" at a
+// fastest 294-1364 per minute, level 7, urgent, the block not named; or an
+// interval of 4-152 ms in the RR text ("...,416,4,308,...") and a fastest
+// 250-15000 per minute in "mainParameters".
+TEST_F(WideComplexBeatsAnswer, FastFibrillationWithRbbbInGroupsOfFourOpensOneCyclePerComplex) {
+    struct Draw {
+        uint32_t seed;
+        double mean_bpm;
+        double shortest_s;
+        int sample_rate;
+    };
+    const Draw draws[] = {{13, 170.0, 0.24, 250}, {11, 130.0, 0.30, 250},  {3, 150.0, 0.30, 250},
+                          {10, 150.0, 0.24, 500}, {12, 170.0, 0.24, 500},  {6, 150.0, 0.24, 500},
+                          {17, 150.0, 0.30, 500}, {6, 170.0, 0.24, 1000},  {8, 200.0, 0.24, 1000},
+                          {20, 170.0, 0.30, 1000}};
+    for (const Draw& d : draws) {
+        SCOPED_TRACE("seed " + std::to_string(d.seed) + " at " + std::to_string(d.mean_bpm) + ", shortest " +
+                     std::to_string(d.shortest_s) + ", " + std::to_string(d.sample_rate) + "/s");
+        ResetProcessState();
+        SyntheticEcgOptions o =
+            FastFibrillationWithBlock(BundleBranchBlock::kRight, d.seed, d.mean_bpm, d.shortest_s, 0.55);
+        o.sample_rate = d.sample_rate;
+        ExpectOneBeatPerComplex(AnswerToEdf(EdfInGroups(o, LeadGroups::kThreeOfFour)),
+                                "-Полная блокада правой ножки пучка Гиса");
     }
 }
