@@ -171,6 +171,8 @@ constexpr float kSteadyPqReach = 0.01f;    // s: a cycle's PQ this close to the 
 constexpr float kScatteredPqRange = 0.04f; // s: second smallest to second largest PQ of scattered P waves
 constexpr int kFewestScatteredPqs = 4;     // cycles with a PQ the range is read over
 constexpr int kFewestOwnPShare = 3;        // a group with a P onset in fewer than one in this many cycles
+constexpr int kQuartersPerWidth = 4;       // a complex's width counted in quarters of the typical width
+constexpr int kRunOnQuarters = 5;          // quarters of the typical width a fused end that ran on reaches
 
 // Lead `lead`'s own P wave (a phase of kLeastPhaseMm or more, `p` mm)
 // stands beside the P wave on the T wave.  Under a tremor between the beats
@@ -188,6 +190,28 @@ bool EnoughRegularCycles(const std::vector<int>& cycles, int n) {
     return static_cast<int>(cycles.size()) >= kFewestCycles && 3 * static_cast<int>(cycles.size()) >= 2 * (n - 1);
 }
 
+// Cycle `c` of lead group `g`, set apart by the beat pass as a deviating
+// complex (kStatusVentricular), is a beat of the rhythm whose fused end ran
+// on: the complexes before and after it stand within `spread` of the mean
+// RR on either side (an extrasystole comes early and a pause follows it),
+// and its fused end is missing or stands kRunOnQuarters quarters or more of
+// the typical width (`typical`, samples) after its onset.  The beat pass
+// compares a complex's width: the wide QRS whose end runs on over the T wave
+// and the P wave after it is found wider than the others, where a
+// ventricular complex of the same width as the rest is set apart for its
+// form, which the averaged stretch does not take.
+bool DeviatingComplexOnTime(int g, int c, int typical, int spread) {
+    const WorkArea& wa = WA();
+    if (wa.cycles.CycleStatus[g][c] != kStatusVentricular || c < 2 || c >= wa.cycles.CycleCount[g]) return false;
+    const int mean_rr = wa.cycles.MeanRrInterval;
+    const auto& onset = wa.beatpass.FusedQrsOnset[g];
+    const auto& end = wa.beatpass.FusedQrsEnd[g];
+    if (onset[c - 1] <= 0 || onset[c] <= 0 || onset[c + 1] <= 0) return false;
+    if (end[c] > onset[c] && kQuartersPerWidth * SubInt32(end[c], onset[c]) < kRunOnQuarters * typical) return false;
+    return std::abs(SubInt32(onset[c], onset[c - 1]) - mean_rr) <= spread &&
+           std::abs(SubInt32(onset[c + 1], onset[c]) - mean_rr) <= spread;
+}
+
 // Where the complexes are taken to end a typical width after their onset
 // (`typical`, samples) and too few of lead group `g`'s cycles are regular,
 // more join them (`cycles`, in their order):
@@ -201,28 +225,45 @@ bool EnoughRegularCycles(const std::vector<int>& cycles, int n) {
 //     RR (a twentieth without it): the fused onset of a group of a few
 //     leads walks to a noise excursion a few samples early or late, which
 //     twelve leads fused together hold down, and the averaged stretch still
-//     holds the P wave that stands before every cycle.
+//     holds the P wave that stands before every cycle;
+//   - where those are still too few, the cycles whose complexes the beat
+//     pass set apart as deviating while they stand on time
+//     (DeviatingComplexOnTime): a group of a few leads whose fused end
+//     runs on over the T wave and the P wave after it in some beats of a
+//     sinus tachycardia through a bundle-branch block (the limb leads of a
+//     left block at 130-150 per minute) sees those complexes wider than
+//     the others, and at a tremor a third of its cycles and more, every
+//     other one at times, are set apart so.
 void JoinCyclesOfTheRhythm(int g, int typical, std::vector<int>& cycles) {
     const WorkArea& wa = WA();
+    const int n = wa.cycles.CycleCount[g];
     const int mean_rr = wa.cycles.MeanRrInterval;
     const bool tremor = TremorBetweenWideBeats();
     const int spread = tremor ? mean_rr / 10 : mean_rr / 20;
     const auto& onset = wa.beatpass.FusedQrsOnset[g];
     const auto& end = wa.beatpass.FusedQrsEnd[g];
+    const auto of_the_rhythm = [&](int c, bool deviating_on_time) {
+        return wa.cycles.CycleStatus[g][c] < kExcludedCycle ||
+               (deviating_on_time && DeviatingComplexOnTime(g, c, typical, spread));
+    };
     std::vector<int> joined;
-    for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
-        if (std::find(cycles.begin(), cycles.end(), c) != cycles.end()) {
-            joined.push_back(c);
-            continue;
+    for (const bool deviating_on_time : {false, true}) {
+        if (deviating_on_time && EnoughRegularCycles(joined, n)) break;
+        joined.clear();
+        for (int c = 2; c <= n; ++c) {
+            if (std::find(cycles.begin(), cycles.end(), c) != cycles.end()) {
+                joined.push_back(c);
+                continue;
+            }
+            if (onset[c] <= 0 || onset[c - 1] <= 0 || onset[c - 1] + typical >= onset[c]) continue;
+            // A complex before with its fused end was left out for its
+            // interval alone: it joins only under the tremor.
+            const bool ended = end[c - 1] > onset[c - 1];
+            if ((ended ? tremor && end[c - 1] < onset[c] : true) && of_the_rhythm(c, deviating_on_time) &&
+                of_the_rhythm(c - 1, deviating_on_time) &&
+                std::abs(SubInt32(onset[c], onset[c - 1]) - mean_rr) <= spread)
+                joined.push_back(c);
         }
-        if (onset[c] <= 0 || onset[c - 1] <= 0 || onset[c - 1] + typical >= onset[c]) continue;
-        // A complex before with its fused end was left out for its interval
-        // alone: it joins only under the tremor.
-        const bool ended = end[c - 1] > onset[c - 1];
-        if ((ended ? tremor && end[c - 1] < onset[c] : true) && wa.cycles.CycleStatus[g][c] < kExcludedCycle &&
-            wa.cycles.CycleStatus[g][c - 1] < kExcludedCycle &&
-            std::abs(SubInt32(onset[c], onset[c - 1]) - mean_rr) <= spread)
-            joined.push_back(c);
     }
     cycles = std::move(joined);
 }
