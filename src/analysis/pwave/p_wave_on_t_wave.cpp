@@ -180,6 +180,8 @@ constexpr double kLeastGroupsCosine = 0.7; // the frontal P vectors of two lead 
 // Times the noise the averaged stretch keeps at a hump's apex that the P
 // heights fitted there reach under muscle noise over the complexes.
 constexpr double kPOverAveragedNoise = 1.5;
+constexpr int kQuartersPerWidth = 4;       // a complex's width counted in quarters of the typical width
+constexpr int kRunOnQuarters = 5;          // quarters of the typical width a fused end that ran on reaches
 
 // Lead `lead`'s own P wave (a phase of kLeastPhaseMm or more, `p` mm)
 // stands beside the P wave on the T wave.  Under a tremor between the beats
@@ -195,6 +197,28 @@ bool KeepsOwnPWave(int lead, float p, bool tremor) {
 // average: at least kFewestCycles, two in three of the group's intervals.
 bool EnoughRegularCycles(const std::vector<int>& cycles, int n) {
     return static_cast<int>(cycles.size()) >= kFewestCycles && 3 * static_cast<int>(cycles.size()) >= 2 * (n - 1);
+}
+
+// Cycle `c` of lead group `g`, set apart by the beat pass as a deviating
+// complex (kStatusVentricular), is a beat of the rhythm whose fused end ran
+// on: the complexes before and after it stand within `spread` of the mean
+// RR on either side (an extrasystole comes early and a pause follows it),
+// and its fused end is missing or stands kRunOnQuarters quarters or more of
+// the typical width (`typical`, samples) after its onset.  The beat pass
+// compares a complex's width: the wide QRS whose end runs on over the T wave
+// and the P wave after it is found wider than the others, where a
+// ventricular complex of the same width as the rest is set apart for its
+// form, which the averaged stretch does not take.
+bool DeviatingComplexOnTime(int g, int c, int typical, int spread) {
+    const WorkArea& wa = WA();
+    if (wa.cycles.CycleStatus[g][c] != kStatusVentricular || c < 2 || c >= wa.cycles.CycleCount[g]) return false;
+    const int mean_rr = wa.cycles.MeanRrInterval;
+    const auto& onset = wa.beatpass.FusedQrsOnset[g];
+    const auto& end = wa.beatpass.FusedQrsEnd[g];
+    if (onset[c - 1] <= 0 || onset[c] <= 0 || onset[c + 1] <= 0) return false;
+    if (end[c] > onset[c] && kQuartersPerWidth * SubInt32(end[c], onset[c]) < kRunOnQuarters * typical) return false;
+    return std::abs(SubInt32(onset[c], onset[c - 1]) - mean_rr) <= spread &&
+           std::abs(SubInt32(onset[c + 1], onset[c]) - mean_rr) <= spread;
 }
 
 // Where the complexes are taken to end a typical width after their onset
@@ -222,31 +246,46 @@ bool EnoughRegularCycles(const std::vector<int>& cycles, int n) {
 //     regular cycles of 16, no stretch was averaged, and without the P
 //     wave on the T wave (a PQ of 0.30 s) the wide complexes read as the
 //     wide-QRS tachycardia.  On time, such a beat still stands after the
-//     P wave before it.
+//     P wave before it;
+//   - where those are still too few, the cycles whose complexes the beat
+//     pass set apart as deviating while they stand on time
+//     (DeviatingComplexOnTime): a group of a few leads whose fused end
+//     runs on over the T wave and the P wave after it in some beats of a
+//     sinus tachycardia through a bundle-branch block (the limb leads of a
+//     left block at 130-150 per minute) sees those complexes wider than
+//     the others, and at a tremor a third of its cycles and more, every
+//     other one at times, are set apart so.
 void JoinCyclesOfTheRhythm(int g, int typical, std::vector<int>& cycles) {
     const WorkArea& wa = WA();
+    const int n = wa.cycles.CycleCount[g];
     const int mean_rr = wa.cycles.MeanRrInterval;
     const bool tremor = TremorBetweenWideBeats();
     const int spread = tremor ? mean_rr / 10 : mean_rr / 20;
     const auto& onset = wa.beatpass.FusedQrsOnset[g];
     const auto& end = wa.beatpass.FusedQrsEnd[g];
+    const auto of_the_rhythm = [&](int c, bool deviating_on_time) {
+        const uint8_t status = wa.cycles.CycleStatus[g][c];
+        return status < kExcludedCycle || (tremor && status == kExcludedCycle) ||
+               (deviating_on_time && DeviatingComplexOnTime(g, c, typical, spread));
+    };
     std::vector<int> joined;
-    for (int c = 2; c <= wa.cycles.CycleCount[g]; ++c) {
-        if (std::find(cycles.begin(), cycles.end(), c) != cycles.end()) {
-            joined.push_back(c);
-            continue;
+    for (const bool deviating_on_time : {false, true}) {
+        if (deviating_on_time && EnoughRegularCycles(joined, n)) break;
+        joined.clear();
+        for (int c = 2; c <= n; ++c) {
+            if (std::find(cycles.begin(), cycles.end(), c) != cycles.end()) {
+                joined.push_back(c);
+                continue;
+            }
+            if (onset[c] <= 0 || onset[c - 1] <= 0 || onset[c - 1] + typical >= onset[c]) continue;
+            // A complex before with its fused end was left out for its
+            // interval alone: it joins only under the tremor.
+            const bool ended = end[c - 1] > onset[c - 1];
+            if ((ended ? tremor && end[c - 1] < onset[c] : true) && of_the_rhythm(c, deviating_on_time) &&
+                of_the_rhythm(c - 1, deviating_on_time) &&
+                std::abs(SubInt32(onset[c], onset[c - 1]) - mean_rr) <= spread)
+                joined.push_back(c);
         }
-        if (onset[c] <= 0 || onset[c - 1] <= 0 || onset[c - 1] + typical >= onset[c]) continue;
-        // A complex before with its fused end was left out for its interval
-        // alone: it joins only under the tremor.
-        const bool ended = end[c - 1] > onset[c - 1];
-        const auto joins = [&](int cycle) {
-            const uint8_t status = wa.cycles.CycleStatus[g][cycle];
-            return status < kExcludedCycle || (tremor && status == kExcludedCycle);
-        };
-        if ((ended ? tremor && end[c - 1] < onset[c] : true) && joins(c) && joins(c - 1) &&
-            std::abs(SubInt32(onset[c], onset[c - 1]) - mean_rr) <= spread)
-            joined.push_back(c);
     }
     cycles = std::move(joined);
 }

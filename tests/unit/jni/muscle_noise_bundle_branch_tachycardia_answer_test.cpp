@@ -19,6 +19,7 @@
 
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
+#include "support/dissociation_recordings.h"
 #include "support/fast_wide_rhythm_recordings.h"
 #include "support/muscle_noise_draws.h"
 #include "support/reading_cases.h"
@@ -405,6 +406,76 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LongPqUnderTremorInLeadGroupsAndThrou
             EXPECT_EQ(lines, ConclusionLines(twelve)) << Joined(lines);
             EXPECT_EQ(doc["commonRec"]["code"], twelve["commonRec"]["code"]);
         }
+    }
+}
+
+// A sinus tachycardia at 130-150 per minute through a complete left or
+// right bundle-branch block, stored in three groups of four leads, under a
+// tremor of 0.05 or 0.1 mV at each limb electrode.  In a group of a few
+// leads the fused end of some complexes runs on over the T wave and the P
+// wave after it: the beat pass sets those complexes apart as deviating, a
+// third of the group's cycles and more, and with the cycles whose interval
+// the noise moved, too few were left regular to average.  The P wave on the
+// T wave before was not sought and the rhythm read as the wide-QRS
+// tachycardia, urgent.  Deviating complexes that stand on time and whose
+// fused end ran on join the averaged stretch: the rhythm reads sinus with
+// its block, not urgent.  A ventricular tachycardia at 150 per minute
+// conducted back to the atria (its P waves inverted in II, III and aVF), a
+// complex of the same width set apart among its beats, and one with
+// dissociated P waves of a superior axis, stored so under the same tremor,
+// keep the wide-QRS line, urgent.
+TEST_F(MuscleNoiseBundleBranchTachycardia, DeviatingComplexesOnTimeInThreeGroupsReadSinusRhythm) {
+    struct BlockCase {
+        const char* name;
+        Form form;
+        uint32_t heart;
+        double bpm, pq, mv;
+        uint32_t muscle_seed;
+        int rate;
+    };
+    const BlockCase cases[] = {
+        {"LBBB 130, PQ 0.16, 0.05 mV, noise 23, 250/s", Form::kLeftBlock, 103, 130, 0.16, 0.05, 23, 250},
+        {"LBBB 140, PQ 0.20, 0.1 mV, noise 23, 500/s", Form::kLeftBlock, 103, 140, 0.20, 0.1, 23, 500},
+        {"LBBB 140, PQ 0.24, 0.1 mV, noise 5, 1000/s", Form::kLeftBlock, 101, 140, 0.24, 0.1, 5, 1000},
+        {"LBBB 150, PQ 0.12, 0.05 mV, noise 5, 500/s", Form::kLeftBlock, 101, 150, 0.12, 0.05, 5, 500},
+        {"LBBB 150, PQ 0.32, 0.1 mV, noise 5, 1000/s", Form::kLeftBlock, 101, 150, 0.32, 0.1, 5, 1000},
+        {"RBBB 130, PQ 0.32, 0.1 mV, noise 23, 500/s", Form::kRightBlock, 103, 130, 0.32, 0.1, 23, 500},
+        {"RBBB 150, PQ 0.12, 0.05 mV, noise 5, 500/s", Form::kRightBlock, 101, 150, 0.12, 0.05, 5, 500},
+        {"RBBB 150, PQ 0.24, 0.05 mV, noise 23, 250/s", Form::kRightBlock, 103, 150, 0.24, 0.05, 23, 250},
+    };
+    const std::string wide_qrs = "-Тахикардический ритм с широкими комплексами QRS";
+    for (const BlockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = SinusThrough(c.form, c.heart, c.bpm, c.pq);
+        o.sample_rate = c.rate;
+        const NoisyDraw draw{c.name, o, LeadIUv(c.mv), kChestShare, c.muscle_seed};
+        const ordered_json doc = AnswerUnderNoiseStoredAs(draw, draw.uv, LeadGroups::kThreeOfFour, {});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().rfind("-Синусовый ритм с ЧСС", 0), 0u) << Joined(lines);
+        ExpectLines(lines,
+                    {c.form == Form::kLeftBlock ? "-Полная блокада левой ножки пучка Гиса"
+                                                : "-Полная блокада правой ножки пучка Гиса"},
+                    {wide_qrs});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+    SyntheticEcgOptions superior = DissociatedVentricularTachycardia(150, 70, 250, 0.3, 0.5);
+    superior.pvc.i = {0, 0, 0.90, -0.20, -0.30};
+    superior.pvc.ii = {0, 0, 0.20, -1.20, 0.40};
+    superior.seed = 720;
+    const NoisyDraw tachycardias[] = {
+        {"retrograde P waves, RP 0.16 s, 150 per minute, 250/s", RetrogradeConductedTachycardia(564, 250, 150, 0.16),
+         LeadIUv(0.05), kChestShare, 11},
+        {"superior-axis ventricular tachycardia, P waves at 70 per minute, 250/s", superior, LeadIUv(0.05),
+         kChestShare, 11},
+    };
+    for (const NoisyDraw& draw : tachycardias) {
+        SCOPED_TRACE(draw.name);
+        const ordered_json doc = AnswerUnderNoiseStoredAs(draw, draw.uv, LeadGroups::kThreeOfFour, {});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().rfind(wide_qrs, 0), 0u) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "true");
     }
 }
 
