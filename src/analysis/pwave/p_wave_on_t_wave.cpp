@@ -265,8 +265,9 @@ void JoinCyclesOfTheRhythm(int g, int typical, std::vector<int>& cycles) {
     const auto& end = wa.beatpass.FusedQrsEnd[g];
     const auto of_the_rhythm = [&](int c, bool deviating_on_time) {
         const uint8_t status = wa.cycles.CycleStatus[g][c];
-        return status < kExcludedCycle || (tremor && status == kExcludedCycle) ||
-               (deviating_on_time && DeviatingComplexOnTime(g, c, typical, spread));
+        return status < kExcludedCycle ||
+               (deviating_on_time && ((tremor && status == kExcludedCycle) ||
+                                      DeviatingComplexOnTime(g, c, typical, spread)));
     };
     std::vector<int> joined;
     for (const bool deviating_on_time : {false, true}) {
