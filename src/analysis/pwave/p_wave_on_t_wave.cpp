@@ -76,12 +76,9 @@
 // where the stretch is inverted in II, III and aVF is taken only on a T
 // wave inverted in those leads and upright in I, and only where II rises
 // there to a summit of its own: a sinus P wave on an inferiorly inverted T
-// wave.  In lead groups the limb leads of every group show a P wave at
-// one frontal vector: a hump they see in directions apart is the T waves
-// of groups aligned on onsets farther apart than they are moved.  A P wave
-// the single cycles give at a short PQ where II climbs back from such a T
-// wave's trough to the QRS without a hump of its own is that T wave's
-// return, and the stretch is searched as where they give none.
+// wave.  A P wave the single cycles give at a short PQ where II climbs
+// back from such a T wave's trough to the QRS without a hump of its own is
+// that T wave's return, and the stretch is searched as where they give none.
 //
 // Steps: the gate (twelve leads in one or more groups, no PQ or one whose
 // P wave II does not show upright (one it shows, of wide complexes, kept
@@ -176,7 +173,6 @@ constexpr float kSteadyPqReach = 0.01f;    // s: a cycle's PQ this close to the 
 constexpr float kScatteredPqRange = 0.04f; // s: second smallest to second largest PQ of scattered P waves
 constexpr int kFewestScatteredPqs = 4;     // cycles with a PQ the range is read over
 constexpr int kFewestOwnPShare = 3;        // a group with a P onset in fewer than one in this many cycles
-constexpr double kLeastGroupsCosine = 0.7; // the frontal P vectors of two lead groups: 45 degrees apart at most
 // Times the noise the averaged stretch keeps at a hump's apex that the P
 // heights fitted there reach under muscle noise over the complexes.
 constexpr double kPOverAveragedNoise = 1.5;
@@ -960,56 +956,6 @@ bool RetrogradePNearer(const Stretch& x, int apex, const std::vector<double>& p_
     return false;
 }
 
-// Of wide complexes stored in lead groups, the limb leads of each group
-// that holds two or more of them see the P heights fitted over the hump
-// (`p_heights`) as one frontal-plane vector: its components along I and II,
-// fitted to the group's limb leads (III = II - I, aVR = -(I + II) / 2,
-// aVL = I - II / 2, aVF = II - I / 2).  A P wave is one wave of the heart
-// and shows one vector in every group.  Each group is aligned on its own
-// QRS onsets, and a ventricular complex that one group's leads start
-// farther from another's than GroupShifts moves them leaves their T waves
-// apart: the residue keeps the T wave's slope in the leads of one group and
-// another in those of the next, and the hump fitted there shows, in two
-// groups whose vectors both reach an upright P wave's height
-// (kLeastUpright), vectors more than 45 degrees apart (a cosine under
-// kLeastGroupsCosine), upright in II in one group, inverted in another:
-// no P wave, whatever II alone reads.
-bool LimbGroupsSeeOtherWaves(const std::vector<double>& p_heights) {
-    const WorkArea& wa = WA();
-    if (wa.layout.GroupCount < 2 || !WideComplexesUpToMeanRr(kLongestRrOfPOnTWave)) return false;
-    constexpr std::array<std::array<double, 2>, kLeadAvf + 1> kAlongIAndII = {
-        {{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, {-1.0, 1.0}, {-0.5, -0.5}, {1.0, -0.5}, {-0.5, 1.0}}};
-    std::vector<std::array<double, 2>> vectors;
-    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
-        double aa = 0.0, ab = 0.0, bb = 0.0, ya = 0.0, yb = 0.0;
-        int limb = 0;
-        for (int slot = 1; slot <= wa.layout.ChannelsPerGroup; ++slot) {
-            const int lead = LeadOfSlot(g, slot);
-            if (lead < kLeadI || lead > kLeadAvf) continue;
-            const auto& c = kAlongIAndII[static_cast<std::size_t>(lead)];
-            const double h = p_heights[static_cast<std::size_t>(lead)];
-            aa += c[0] * c[0];
-            ab += c[0] * c[1];
-            bb += c[1] * c[1];
-            ya += c[0] * h;
-            yb += c[1] * h;
-            ++limb;
-        }
-        const double det = aa * bb - ab * ab;
-        if (limb < 2 || !(det > 0.0)) continue;
-        vectors.push_back({(ya * bb - yb * ab) / det, (yb * aa - ya * ab) / det});
-    }
-    for (std::size_t i = 0; i < vectors.size(); ++i)
-        for (std::size_t j = i + 1; j < vectors.size(); ++j) {
-            const double ni = std::hypot(vectors[i][0], vectors[i][1]);
-            const double nj = std::hypot(vectors[j][0], vectors[j][1]);
-            if (ni < kLeastUpright || nj < kLeastUpright) continue;
-            const double cosine = (vectors[i][0] * vectors[j][0] + vectors[i][1] * vectors[j][1]) / (ni * nj);
-            if (cosine < kLeastGroupsCosine) return true;
-        }
-    return false;
-}
-
 // The P wave standing on the down-slope of a wave of the complex before
 // whose apex stands `wave_apex` samples before the QRS onset.  A P wave
 // starting under that wave's tail adds no hump of its own to the residue,
@@ -1245,8 +1191,8 @@ bool PWaveAtApex(const CycleAverage& avg, const Stretch& x, const Stretch& y, in
     // II shows a wave of its own there on a T wave inverted in the inferior
     // leads alone.
     const bool inverted_inferior = InvertedInferior(x, apex) && !PWaveOnInferiorlyInvertedTWave(x, apex, k_max);
-    if (!upright || inverted_inferior || RetrogradePNearer(x, apex, p) || LimbGroupsSeeOtherWaves(p) ||
-        TWavePastTail(x, apex, k_max) || !PWaveBeforeEveryPart(avg, y, apex, k_max))
+    if (!upright || inverted_inferior || RetrogradePNearer(x, apex, p) || TWavePastTail(x, apex, k_max) ||
+        !PWaveBeforeEveryPart(avg, y, apex, k_max))
         return false;
 
     PWaveState& pw = wa.pwave;

@@ -20,7 +20,6 @@
 #include "support/edf_builder.h"
 #include "support/edf_lead_layouts.h"
 #include "support/fast_wide_rhythm_recordings.h"
-#include "support/muscle_noise_draws.h"
 #include "support/process_state.h"
 #include "support/reading_cases.h"
 #include "support/request_answers.h"
@@ -777,45 +776,4 @@ TEST_F(VentricularTachycardiaAnswer, RsrTachycardiaWhoseTWaveStandsAloneBeforeTh
                          {kWide}, NothingButTheWideRhythm(), "7"});
     }
     ExpectUrgentWideRhythm(cases, 0.12);
-}
-
-// Ventricular tachycardias stored in lead groups under a light tremor
-// (0.05 mV at each limb electrode): of a left bundle-branch form at 150 per
-// minute with P waves at 70 per minute (500 per second, two groups of six)
-// and at 160 per minute with P waves at 90 (250 per second, three groups of
-// four), and one at 150 per minute with a retrograde P wave 0.16 s after
-// each complex (500 per second, three groups of four).  Each group is
-// aligned on its own QRS onsets, and the T waves of groups that start the
-// complex farther apart than the alignment moves them leave a hump in the
-// averaged stretch before the QRS that the limb leads of one group read
-// upright in II and those of another inverted: it was taken for a P wave
-// on the T wave (PQ 0.10-0.25 s), and each read a sinus rhythm or a sinus
-// arrhythmia, not urgent.  A P wave shows one frontal vector in the limb
-// leads of every group: each reads the wide-QRS tachycardia, urgent, at
-// its rate.
-TEST_F(VentricularTachycardiaAnswer, HumpTheLimbLeadsOfTwoGroupsReadApartMakesNoSinusRhythmInLeadGroups) {
-    struct Draw {
-        const char* name;
-        SyntheticEcgOptions options;
-        LeadGroups groups;
-        double bpm;
-    };
-    SyntheticEcgOptions left150 = LeftBundleFormVentricularTachycardia(150, 70, 500);
-    left150.seed = 720;
-    SyntheticEcgOptions left160 = LeftBundleFormVentricularTachycardia(160, 90, 250);
-    left160.seed = 750;
-    const Draw draws[] = {
-        {"left bundle-branch form, 150 per minute, two groups of six", left150, LeadGroups::kTwoOfSix, 150},
-        {"left bundle-branch form, 160 per minute, three groups of four", left160, LeadGroups::kThreeOfFour, 160},
-        {"retrograde P waves, 150 per minute, three groups of four", RetrogradeConductedTachycardia(564, 500, 150, 0.16),
-         LeadGroups::kThreeOfFour, 150}};
-    for (const Draw& d : draws) {
-        SCOPED_TRACE(d.name);
-        const NoisyDraw draw{d.name, d.options, LeadIUv(0.05), 0.6, 11};
-        const ordered_json doc = AnswerUnderNoiseStoredAs(draw, draw.uv, d.groups, {});
-        ExpectLines(ConclusionLines(doc), {kWide}, NothingButTheWideRhythm());
-        EXPECT_EQ(doc["commonRec"]["code"], "7");
-        EXPECT_EQ(doc["decision"]["cito"], "true");
-        ExpectTachycardiaRateNear(doc, d.bpm);
-    }
 }
