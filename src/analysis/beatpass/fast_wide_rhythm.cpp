@@ -795,6 +795,32 @@ bool OneComplexInFewLeads(int16_t group) {
            ComplexRepeats(group) && WaveRepeatsFromBeatToBeat(group);
 }
 
+// The group's beats come at 130 per minute or more, but half of them or
+// more have no fused onset: their widths tell nothing of the complex, wide
+// or narrow.  A beat's onset is fused only where a leading lead of the
+// group gives a reference onset less than 30 samples before its apex; in
+// the group holding I, II and III of a ventricular tachycardia at 150 per
+// minute stored in lead groups, the onset walks of the leading leads run
+// back over the preceding T wave to 35 samples and more before the apex in
+// most beats, and 1 to 7 beats in 23 are measured, while the other groups
+// measure every beat 0.16 to 0.18 s wide.  Such a group leaves the widths
+// to the other groups of the recording.  Beats whose onset is fused and
+// whose end is not (no leading lead ending within 50 samples of its apex)
+// are no such beats: a sinus tachycardia through a bundle-branch block at
+// 140 and 150 per minute under a tremor of 0.05 to 0.1 mV loses the ends of
+// most beats in V3 to V6, and its widths are not left to the other groups.
+bool OnsetsUnmeasured(int16_t group) {
+    const WorkArea& wa = WA();
+    const int16_t mean_rr = wa.beatpass.GroupMeanRrInterval[group];
+    if (mean_rr <= 0 || mean_rr > kLongestFastRr) return false;
+    const int32_t count = wa.cycles.CycleCount[group];
+    int32_t without_onset = 0;
+    for (int16_t c = 1; c <= count; ++c)
+        if (wa.beatpass.FusedQrsOnset[group][c] <= 0) ++without_onset;
+    // Half or more: 2 * without_onset >= count.
+    return count > 0 && 2 * without_onset >= count;
+}
+
 // One complex repeats among the group's beats: for some measured beat, at
 // least one measured beat in three (itself counted) shows its complex.  A
 // heart's beats do so whatever else stands among them: a sinus rhythm with
@@ -973,7 +999,8 @@ bool FastWideRhythmEvidence(AlignedStepOfGroup aligned_step) {
             whole = true;
         else
             all = wa.layout.GroupCount > 1 &&
-                  (OneComplexCutShort(g) || OneComplexOfAlternatingWidths(g) || OneComplexInFewLeads(g));
+                  (OneComplexCutShort(g) || OneComplexOfAlternatingWidths(g) || OneComplexInFewLeads(g) ||
+                   OnsetsUnmeasured(g));
     }
     return all && whole;
 }

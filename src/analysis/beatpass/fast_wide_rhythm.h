@@ -35,7 +35,8 @@ namespace ecg {
 // beats or more whose fused end takes the next complex's onset, their median
 // width 0.12 s or more; or, in a group of four recorded leads or fewer whose
 // complex and wave both repeat, three in four of the widths and their median
-// 0.10 s or more, however they spread), and at least three in four of those
+// 0.10 s or more, however they spread; or, in a group half of whose beats or
+// more have no fused onset, whatever their widths), and at least three in four of those
 // widths lie from a fifth below the median to a half above it (or, the
 // widths of beats whose fused end takes the next complex's onset counted
 // with them, the T wave they crossed lengthening them past it), or so about

@@ -777,3 +777,47 @@ TEST_F(VentricularTachycardiaAnswer, RsrTachycardiaWhoseTWaveStandsAloneBeforeTh
     }
     ExpectUrgentWideRhythm(cases, 0.12);
 }
+
+// Ventricular tachycardias at 150 per minute stored in lead groups, with
+// P waves at 90 per minute (seed 740) or a retrograde P wave 0.16 or 0.22 s
+// after each complex, clean or under a light tremor (0.05 mV at each limb
+// electrode), at 250 to 1000 samples per second.  In the group holding I,
+// II and III the onset walks of the leading leads ran back over the
+// preceding T wave in most beats, no reference onset was found and only 1
+// to 7 beats in 23 were measured; that group failed the widths of a wide
+// complex while the other groups measured every beat 0.16 to 0.18 s wide,
+// and the tachycardia, its intervals read beat by beat, read as atrial
+// fibrillation ("-Фибрилляция предсердий (тахисистолическая форма) с ЧСС
+// 101 - 151 - 211 уд/мин." and the like), urgent or not.  A group that
+// measures too few onsets leaves the widths to the other groups: each
+// reads the wide-QRS tachycardia, urgent, at its rate.
+TEST_F(VentricularTachycardiaAnswer, GroupWithoutFusedOnsetsLeavesTheWideRhythmToTheOtherGroups) {
+    struct Draw {
+        const char* name;
+        SyntheticEcgOptions options;
+        LeadGroups groups;
+        double mv;
+    };
+    SyntheticEcgOptions plain250 = DissociatedVentricularTachycardia(150, 90, 250, 0.3, 0.5);
+    plain250.seed = 740;
+    SyntheticEcgOptions plain1000 = DissociatedVentricularTachycardia(150, 90, 1000, 0.3, 0.5);
+    plain1000.seed = 740;
+    const Draw draws[] = {
+        {"P waves at 90, 250 per second, tremor, two groups of six", plain250, LeadGroups::kTwoOfSix, 0.05},
+        {"retrograde P 0.22 s, 500 per second, tremor, two groups of six",
+         RetrogradeConductedTachycardia(33, 500, 150, 0.22), LeadGroups::kTwoOfSix, 0.05},
+        {"retrograde P 0.16 s, 250 per second, clean, three groups of four",
+         RetrogradeConductedTachycardia(33, 250, 150, 0.16), LeadGroups::kThreeOfFour, 0},
+        {"retrograde P 0.22 s, 500 per second, clean, three groups of four",
+         RetrogradeConductedTachycardia(564, 500, 150, 0.22), LeadGroups::kThreeOfFour, 0},
+        {"P waves at 90, 1000 per second, tremor, three groups of four", plain1000, LeadGroups::kThreeOfFour, 0.05}};
+    for (const Draw& d : draws) {
+        SCOPED_TRACE(d.name);
+        const NoisyDraw draw{d.name, d.options, d.mv > 0 ? LeadIUv(d.mv) : 0, 0.6, 11};
+        const ordered_json doc = AnswerUnderNoiseStoredAs(draw, draw.uv, d.groups, {});
+        ExpectLines(ConclusionLines(doc), {kWide}, NothingButTheWideRhythm());
+        EXPECT_EQ(doc["commonRec"]["code"], "7");
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+        ExpectTachycardiaRateNear(doc, 150);
+    }
+}
