@@ -20,6 +20,7 @@
 #include "support/edf_builder.h"
 #include "support/edf_lead_layouts.h"
 #include "support/fast_wide_rhythm_recordings.h"
+#include "support/muscle_noise_draws.h"
 #include "support/process_state.h"
 #include "support/reading_cases.h"
 #include "support/request_answers.h"
