@@ -419,11 +419,50 @@ void WithholdFibrillationFromPWavesUnderNoise() {
         if (PqLengthensOverWeakPWaves(g)) Flag(kFibrillation) = 0;
 }
 
+// Where the leads were recorded in groups, each group's leads cover a part
+// of the record only, and the atrial-wave search of the limb group sees
+// few cycles: muscle noise of 0.1 mV per limb electrode, which reaches a
+// limb lead from two electrodes, raises waves of up to 0.2 mV there at any
+// rate, in a lead or two of that group (II, III, aVF), while the chest
+// leads show none.  A flutter's waves stand in V1 as well, and its
+// averaged wave in II and aVF is the flutter wave, not an upright P wave
+// at the PQ.  Where the atrial waves were measured in one or two limb
+// leads only, no higher than kMostLimbNoiseWaveHeight, and the averaged P
+// wave stands upright in II and aVF at the ECG's PQ without a negative
+// part in I (low there or lost in the noise, across a sinus P wave's
+// axis), the rhythm is the P wave's.
+constexpr int16_t kLastLimbLead = 6;  // aVF
+constexpr int kMostLimbNoiseWaveLeads = 2;
+constexpr int kMostLimbNoiseWaveHeight = 20;  // signal units (0.2 mV)
+
+bool SinusPWaveOutweighsLimbGroupWaves() {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount <= 1 || !(wa.pwave.dpq0 > 0.0f)) return false;
+    if (wa.atrial.AtrialAmplitudeMax > kMostLimbNoiseWaveHeight) return false;
+    int leads = 0;
+    for (int16_t lead = 1; lead <= kLeadCount; ++lead) {
+        if (wa.atrial.AtrialWaveAmplitude[lead] <= 0) continue;
+        if (lead > kLastLimbLead) return false;
+        ++leads;
+    }
+    if (leads < 1 || leads > kMostLimbNoiseWaveLeads) return false;
+    const Tpar& m = wa.meas.Measurements;
+    const auto upright = [&m](int16_t lead) {
+        const float p = m.Values[lead][lead_field::kPPositive];
+        return p >= kLeastUprightP && p > kUprightPOverNegative * m.Values[lead][lead_field::kPNegative];
+    };
+    return !(m.Values[kLeadI][lead_field::kPNegative] > 0.0f) && upright(kLeadII) && upright(kLeadAvf);
+}
+
 // No flutter is read where the atrial waves stand in one lead only, beside
-// a P wave of sinus form (SinusPWaveOutweighsAtrialWaves).
+// a P wave of sinus form (SinusPWaveOutweighsAtrialWaves), nor any flutter
+// where the noise waves of a limb group stand beside it
+// (SinusPWaveOutweighsLimbGroupWaves).
 void WithholdFlutterFromSinusPWaves() {
+    const bool limb_group_noise = SinusPWaveOutweighsLimbGroupWaves();
+    if (limb_group_noise) Flag(kPossibleFlutter) = 0;
     if (!FlagSet(kFlutterRegular) && !FlagSet(kFlutterIrregular)) return;
-    if (!SinusPWaveOutweighsAtrialWaves(1)) return;
+    if (!limb_group_noise && !SinusPWaveOutweighsAtrialWaves(1)) return;
     Flag(kFlutterRegular) = 0;
     Flag(kFlutterIrregular) = 0;
 }

@@ -1401,6 +1401,64 @@ TEST_F(MuscleNoiseAnswer, RightBundleBranchBlockUnderLightMuscleNoiseGainsNoFlut
     }
 }
 
+// A sinus rhythm with a narrow QRS or a right bundle-branch block at 80 and
+// 100 per minute under muscle noise of 0.1 mV per limb electrode (the chest
+// electrodes at 0.6 of it), stored in three lead groups of four.  The limb
+// group's leads cover a third of the record, and its atrial-wave search
+// measured the tremor's waves (0.05 to 0.16 mV, at 263 to 441 per minute)
+// in one or two of II, III and aVF, none in the chest leads: read as a
+// regular flutter, level 5, the PQ and a first-degree block lost, or as a
+// possible flutter beside the sinus rhythm.  The averaged P wave stands
+// upright in II and aVF at the PQ, with no negative part in I: the rhythm
+// is the P wave's, as in the same draw without noise, with its first-degree
+// block where that reads one.  Controls: a flutter conducted 2:1, 3:1 or
+// 4:1, stored in the same groups under the same noise, reads the flutter.
+TEST_F(MuscleNoiseAnswer, SinusInThreeGroupsOfFourUnderLightNoiseGainsNoFlutter) {
+    const auto at = [](SyntheticEcgOptions o, double bpm, double pq_s, int rate) {
+        o.heart_rate_bpm = bpm;
+        o.pq_s = pq_s;
+        o.sample_rate = rate;
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"narrow, 100/min, PQ 0.16, 250/s, seed 7, noise 270", at(PlainRecording(7), 100, 0.16, 250), LeadIUv(0.1),
+         0.6, 270},
+        {"RBBB, 80/min, PQ 0.24, 1000/s, seed 27, noise 450", at(RightBundleBranchBlock(27), 80, 0.24, 1000),
+         LeadIUv(0.1), 0.6, 450},
+        {"narrow, 80/min, PQ 0.30, 1000/s, seed 3, noise 210", at(PlainRecording(3), 80, 0.30, 1000), LeadIUv(0.1),
+         0.6, 210},
+        {"narrow, 100/min, PQ 0.24, 1000/s, seed 27, noise 470", at(PlainRecording(27), 100, 0.24, 1000),
+         LeadIUv(0.1), 0.6, 470}};
+    const std::string block = "-АВ-блокада I степени";
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> clean = ConclusionLines(AnswerUnderNoiseStoredAs(c, 0, LeadGroups::kOne, {}));
+        ASSERT_FALSE(clean.empty());
+        ExpectLines(clean, {"-Синусовый ритм"}, {"Трепетание"});
+        const ordered_json three = AnswerUnderNoiseStoredAs(c, c.uv, LeadGroups::kThreeOfFour, {});
+        const std::vector<std::string> lines = ConclusionLines(three);
+        ASSERT_FALSE(lines.empty()) << Joined(lines);
+        EXPECT_EQ(lines.front(), clean.front()) << Joined(lines);
+        ExpectLines(lines, {}, {"Трепетание"});
+        ExpectLines(lines, Holds(clean, block) ? std::vector<std::string>{block} : std::vector<std::string>{},
+                    Holds(clean, block) ? std::vector<std::string>{} : std::vector<std::string>{block});
+        EXPECT_NE(three["mainParameters"]["pq"]["value"], "");
+        EXPECT_EQ(three["decision"]["cito"], "false");
+    }
+    const NoisyDraw flutter[] = {
+        {"flutter 2:1, 250/s, seed 7, noise 172", AtRate(WithFlutter(PlainRecording(7), 2), 250), LeadIUv(0.1), 0.6,
+         172},
+        {"flutter 3:1, 1000/s, seed 27, noise 373", AtRate(WithFlutter(PlainRecording(27), 3), 1000), LeadIUv(0.1),
+         0.6, 373},
+        {"flutter 4:1, 500/s, seed 3, noise 134", AtRate(WithFlutter(PlainRecording(3), 4), 500), LeadIUv(0.1), 0.6,
+         134}};
+    for (const NoisyDraw& c : flutter) {
+        SCOPED_TRACE(c.name);
+        const ordered_json three = AnswerUnderNoiseStoredAs(c, c.uv, LeadGroups::kThreeOfFour, {});
+        ExpectLines(ConclusionLines(three), {"Трепетание предсердий"}, {"-Синусовый ритм"});
+    }
+}
+
 // A left bundle-branch block under 0.2 mV of muscle noise: the tremor of
 // single beats dips before the R onset of lead I and reads as a Q of 0.4 to
 // 2 mm where the averaged cycle has none; their medoid or mean (0.6 to
