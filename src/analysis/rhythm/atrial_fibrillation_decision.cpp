@@ -431,7 +431,6 @@ void WithholdFibrillationFromPWavesUnderNoise() {
 // wave stands upright in II and aVF at the ECG's PQ without a negative
 // part in I (low there or lost in the noise, across a sinus P wave's
 // axis), the rhythm is the P wave's.
-constexpr int16_t kLastLimbLead = 6;  // aVF
 constexpr int kMostLimbNoiseWaveLeads = 2;
 constexpr int kMostLimbNoiseWaveHeight = 20;  // signal units (0.2 mV)
 
@@ -442,7 +441,7 @@ bool SinusPWaveOutweighsLimbGroupWaves() {
     int leads = 0;
     for (int16_t lead = 1; lead <= kLeadCount; ++lead) {
         if (wa.atrial.AtrialWaveAmplitude[lead] <= 0) continue;
-        if (lead > kLastLimbLead) return false;
+        if (lead > kLeadAvf) return false;
         ++leads;
     }
     if (leads < 1 || leads > kMostLimbNoiseWaveLeads) return false;
