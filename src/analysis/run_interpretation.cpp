@@ -135,9 +135,14 @@ void RunInterpretation() {
         // A recording of fewer than twelve leads is refused only where none
         // of its leads shows complexes to measure, and one stored in lead
         // groups where a group of them shows none to measure: the answer
-        // says so where the check itself wrote no line.
+        // says so where the check itself wrote no line.  So does any
+        // recording left with too few normal beats: under heavy muscle
+        // tremor noise peaks found between the heart's complexes split its
+        // intervals and the beats are set apart, and a refusal without a
+        // line would not say that the complexes found could not be read.
+        const RefusalCheck check = wa.refusal.Refused.Check;
         const bool in_parts = wa.layout.LeadCount < kLeadCount || wa.layout.GroupCount > 1;
-        if (in_parts && RefusesWithoutLine(wa.refusal.Refused.Check))
+        if ((in_parts || check == RefusalCheck::kFewNormalBeats) && RefusesWithoutLine(check))
             ConclWriteLn(ONEECG, Phrase(kPhraseFewNormalComplexes));
         ConclWriteMarker(ONEECG, concl_marker::kStatus);
         ConclWriteLn(ONEECG, Phrase(kPhraseRefusal));

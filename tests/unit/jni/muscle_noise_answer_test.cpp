@@ -1621,3 +1621,40 @@ TEST_F(MuscleNoiseAnswer, HeavyMuscleNoiseSplittingSinusIntervalsKeepsNoFastStep
                 EXPECT_TRUE(MuscleNoiseOverComplexes());
             }
 }
+
+// Sinus rhythms at 60 to 90 per minute under muscle noise of 0.3 to 0.5 mV
+// per limb electrode (the chest electrodes at 0.6 of it): noise peaks found
+// between the complexes split the sinus intervals, and so few beats were
+// left normal that the recording was refused by a check that writes no line
+// of its own (level 0, no line: the answer did not say why).  The refusal
+// says that the complexes found cannot be read, and reads no rhythm.
+TEST_F(MuscleNoiseAnswer, SinusRefusedUnderHeavyMuscleNoiseSaysWhy) {
+    const auto sinus = [](uint32_t seed, double bpm, int rate, double pq, double axis, double p_axis,
+                          double qrs_voltage) {
+        SyntheticEcgOptions o = AtRate(SinusAt(seed, bpm), rate);
+        o.pq_s = pq;
+        if (axis != 0) {
+            o.frontal_axis_deg = axis;
+            o.frontal_p_axis_deg = p_axis;
+        }
+        if (qrs_voltage != 0) o.qrs_voltage = qrs_voltage;
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"sinus 60, 250/s, 0.3 mV", sinus(3, 60, 250, 0.16, 0, 0, 0), LeadIUv(0.3), 0.6, 65},
+        {"sinus 60, 500/s, 0.3 mV", sinus(3, 60, 500, 0.16, 0, 0, 0), LeadIUv(0.3), 0.6, 67},
+        {"sinus 60, axis 70, 1000/s, 0.4 mV", sinus(7, 60, 1000, 0.14, 70, 55, 0), LeadIUv(0.4), 0.6, 71},
+        {"sinus 60, axis 10, 250/s, 0.4 mV", sinus(11, 60, 250, 0.18, 10, 45, 0.8), LeadIUv(0.4), 0.6, 87},
+        {"sinus 90, axis 70, 500/s, 0.5 mV", sinus(7, 90, 500, 0.14, 70, 55, 0), LeadIUv(0.5), 0.6, 106},
+    };
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_EQ(doc["commonRec"]["code"], "0") << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["text"], "Отказ ");
+        EXPECT_EQ(lines, std::vector<std::string>{"Мало нормальных комплексов, ЭКГ не подлежит анализу"})
+            << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
