@@ -47,6 +47,12 @@
 // stands off the peaks by more than 20 ms from where the group's beats
 // usually begin, its leads' main peaks where they usually stand, is placed
 // at that usual distance before its peaks (KeepOnsetsAtThePeaks).
+//
+// In such a group at any rate, a beat that one or more leads miss is placed
+// from the main peaks of the leads that hold it, each at its usual distance
+// from the group's positions: without a late lead the consensus onset falls
+// in the early set and the beat stands some 40 to 70 ms before its place
+// (PlaceBeatsMissedByALead).
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -364,6 +370,63 @@ void KeepOnsetsAtThePeaks(int16_t group, int n, const LeadIns& typical, BeatPosi
     }
 }
 
+// Places again from the main peaks each beat that one or more leads of the
+// group miss.  The leads of a wide complex (a left bundle-branch block)
+// begin it at two distances from their main peaks, and the consensus onset
+// of a beat found in all of them stands in the late set; where a late lead
+// misses one complex, the onset that agrees best with the remaining leads
+// falls in the early set and the beat moves some 40 to 70 ms earlier: the
+// interval before it reads that much short (fibrillation read at 300 per
+// minute and more) and the one after it long.  Each lead whose main peaks
+// stand at a steady distance from the group's positions (three in four of
+// its beats within kLongerLeadIn of the median) places the beat at its main
+// peak less that distance; where more than half of those points of the
+// leads that hold the beat lie within kLongerLeadIn of their middle and the
+// middle stands off the consensus onset by more than kLongerLeadIn, still
+// between the beats around it, the beat takes the middle.  A beat found in
+// all the leads keeps its onset.
+void PlaceBeatsMissedByALead(int16_t group, int n, BeatPositions& positions) {
+    const WorkArea& wa = WA();
+    const CandidateTables& t = wa.lead_complexes;
+    constexpr int32_t kNoPlace = std::numeric_limits<int32_t>::min();
+    LeadIns place;
+    for (int s = 1; s <= wa.layout.ChannelsPerGroup; ++s) {
+        const int lead = LeadOfSlot(group, s);
+        std::vector<int32_t> places;
+        for (int c = 1; c <= n; ++c)
+            if (t.LeadMainPeak[lead][c] > 0 && positions[c] > 0) places.push_back(t.LeadMainPeak[lead][c] - positions[c]);
+        place[lead] = kNoPlace;
+        if (places.empty()) continue;
+        const int32_t median = Median(places);
+        const auto steady = std::count_if(places.begin(), places.end(), [median](int32_t offset) {
+            return std::abs(offset - median) <= kLongerLeadIn;
+        });
+        if (4 * steady >= 3 * static_cast<std::ptrdiff_t>(places.size())) place[lead] = median;
+    }
+    for (int c = 1; c <= n; ++c) {
+        if (positions[c] < 1) continue;
+        bool missed = false;
+        std::vector<int32_t> points;
+        for (int s = 1; s <= wa.layout.ChannelsPerGroup; ++s) {
+            const int lead = LeadOfSlot(group, s);
+            if (place[lead] == kNoPlace) continue;
+            const int32_t peak = t.LeadMainPeak[lead][c];
+            if (peak <= 0) missed = true;
+            else points.push_back(peak - place[lead]);
+        }
+        if (!missed || points.size() < 2) continue;
+        const int32_t middle = Median(points);
+        const auto agreeing = std::count_if(points.begin(), points.end(), [middle](int32_t point) {
+            return std::abs(point - middle) <= kLongerLeadIn;
+        });
+        if (2 * agreeing <= static_cast<std::ptrdiff_t>(points.size())) continue;
+        if (std::abs(middle - positions[c]) <= kLongerLeadIn) continue;
+        if (c > 1 && positions[c - 1] > 0 && middle <= positions[c - 1]) continue;
+        if (c < n && positions[c + 1] > 0 && middle >= positions[c + 1]) continue;
+        positions[c] = middle;
+    }
+}
+
 }  // namespace
 
 void SetBeatPositionsAndIntervals(int16_t group) {
@@ -384,7 +447,10 @@ void SetBeatPositionsAndIntervals(int16_t group) {
         positions[c] = single ? SingleLeadPosition(leading, c, kind) : GroupPosition(group, c, typical);
     if (!single) {
         SpreadClosePairs(group, n, typical, positions);
-        if (wa.layout.ChannelsPerGroup <= kFewLeads) KeepOnsetsAtThePeaks(group, n, typical, positions);
+        if (wa.layout.ChannelsPerGroup <= kFewLeads) {
+            KeepOnsetsAtThePeaks(group, n, typical, positions);
+            PlaceBeatsMissedByALead(group, n, positions);
+        }
     }
 
     int32_t previous = kRecordEdgeMargin;

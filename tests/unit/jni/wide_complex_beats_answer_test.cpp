@@ -247,6 +247,37 @@ TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbInGroupsOfFourPlacesPairs
     }
 }
 
+// The same fibrillation in three groups of four, where one of a group's
+// late leads (the slowly rising first deflection) misses a complex: the
+// onset that agreed best with the remaining leads lay in the early set and
+// the beat stood 10-17 samples before its place, an interval of 0.256 s
+// read as 0.2 s and the next one that much long.  Before: "(возможно
+// проведение по дополнительному пути)" at a fastest 278-312 per minute,
+// level 7, urgent, the block not named; or a fastest 341 per minute in
+// "mainParameters".
+TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbInGroupsOfFourPlacesBeatsALeadMissesFromItsPeaks) {
+    struct Draw {
+        uint32_t seed;
+        double mean_bpm;
+        double shortest_s;
+        int sample_rate;
+    };
+    const Draw draws[] = {{20, 150.0, 0.24, 250},
+                          {18, 170.0, 0.24, 250},
+                          {15, 200.0, 0.24, 250},
+                          {20, 150.0, 0.24, 1000},
+                          {10, 170.0, 0.30, 1000}};
+    for (const Draw& d : draws) {
+        SCOPED_TRACE("seed " + std::to_string(d.seed) + " at " + std::to_string(d.mean_bpm) + ", shortest " +
+                     std::to_string(d.shortest_s) + " s, " + std::to_string(d.sample_rate) + "/s");
+        ResetProcessState();
+        SyntheticEcgOptions o =
+            FastFibrillationWithBlock(BundleBranchBlock::kLeft, d.seed, d.mean_bpm, d.shortest_s, 0.55);
+        o.sample_rate = d.sample_rate;
+        ExpectOneBeatPerComplex(AnswerToEdf(EdfInGroups(o, LeadGroups::kThreeOfFour)));
+    }
+}
+
 // A fibrillation with a right block stored in three groups of four: the
 // leading leads place the rSR' complexes at different extremes, the merge
 // opens two cycles for one beat, and the search of each lead around them
