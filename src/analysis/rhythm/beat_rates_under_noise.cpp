@@ -28,7 +28,7 @@
 // complexes turn their axis from beat to beat, few of them are classed
 // normal, and the mean of the regular intervals between those reads a half
 // or three quarters of the rate its beats make; the waves of neighbouring
-// beats at their best alignment keep its interval (AlignedWaveInterval).
+// beats at their best alignment keep its interval (AlignedWaveRateInterval).
 // Intervals are samples at 250 per second.
 #include "analysis/rhythm/beat_rates_under_noise.h"
 
@@ -279,7 +279,7 @@ void TakeRatesOfTurningComplexes() {
     if (wa.layout.GroupCount < 1 || !FastWideRhythm()) return;
     if (IsDissociatedClass(wa.meas.Measurements.EcgCodes[tpar::ecg_code::kRhythmClass])) return;
     if (OneIntervalOnDistinctPeaks()) return;
-    const int32_t rr = AlignedWaveInterval();
+    const int32_t rr = AlignedWaveRateInterval();
     if (rr > 0) TakeOneRate(ToInt16(RoundHalfEven(kSamplesPerMinute / rr)));
 }
 

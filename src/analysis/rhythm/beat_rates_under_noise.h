@@ -61,10 +61,12 @@ void TakeRatesOfDistinctPeaks();
 // (a polymorphic ventricular tachycardia), outside the classes whose atria
 // do not drive the ventricles: where no recorded lead's main peaks repeat
 // one interval and the waves of neighbouring beats at their best alignment
-// do (AlignedWaveInterval), the rhythm has that interval's rate.  Few of its
-// beats are classed normal, and the rates of the final stage, formed from
-// the regular intervals between them, read a half or three quarters of the
-// rate the beats make.  Run where the rates under noise are taken.
+// do (AlignedWaveInterval), the rhythm has the rate of its one-step
+// intervals in that class (AlignedWaveRateInterval: a span over a missed
+// complex aligns some samples late).  Few of its beats are classed normal,
+// and the rates of the final stage, formed from the regular intervals
+// between them, read a half or three quarters of the rate the beats make.
+// Run where the rates under noise are taken.
 void TakeRatesOfTurningComplexes();
 
 // The heart rate, the lowest and the highest rate (beat-pass results and

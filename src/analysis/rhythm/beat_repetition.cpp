@@ -552,20 +552,36 @@ constexpr double kAlignedComplexCosine = 0.7;
 // a fibrillation match closely and leave none out.
 constexpr int kUnlikeIntervalsPerInterval = 2;
 
+// The steps in the class measured on their own, summed and counted: all
+// of them, and the one-step intervals among them.  The waves on either side
+// of a missed complex have turned by two beats or more from one another,
+// and their best alignment stands some samples late even where each part
+// of the span falls in the class (116 samples for the 100 of two steps at
+// 300 per minute, 126 for the 111 of two steps at 270): the spans drew the
+// mean of the steps up by a twentieth, a rate of 278 to 288 read for a
+// tachycardia at 300.  The waves of neighbouring beats keep the step.
+struct AlignedSteps {
+    int32_t sum = 0;
+    int32_t count = 0;
+    int32_t one_step_sum = 0;
+    int32_t one_step_count = 0;
+};
+
 // The class test of OneIntervalOnAlignedWaves at the step `step`: rr the
 // intervals between neighbouring waves, complexes the complexes each spans,
 // unlike whether its waves matched below kAlignedComplexCosine.  The steps
-// in the class measured on their own added to `sum` and counted in `count`
-// where the test holds.
+// in the class measured on their own added to `steps` where the test
+// holds.
 bool StepsKeepOneClass(const std::vector<int>& rr, const std::vector<int>& complexes, const std::vector<bool>& unlike,
-                       int step, int32_t& sum, int32_t& count) {
+                       int step, AlignedSteps& steps) {
     const auto in_step_class = [step](int v) { return std::abs(v - step) <= ClassWidth(step); };
     // Every one-step interval is tested but one outside the class between
     // unlike waves, which is left out; a span counts as its steps in the
     // class where each of its parts falls in it, or where it lies near
     // their whole number (the waves about it turned), and is left out
     // where neither.
-    int32_t tested = 0, in_class = 0, in_class_sum = 0, measured = 0, one_step_tested = 0, one_step_in_class = 0;
+    int32_t tested = 0, in_class = 0, in_class_sum = 0, measured = 0, one_step_tested = 0, one_step_in_class = 0,
+            one_step_sum = 0;
     std::size_t left_out = 0, unlike_left_out = 0, turned = 0;
     for (std::size_t i = 0; i < rr.size(); ++i) {
         const int v = rr[i];
@@ -582,6 +598,7 @@ bool StepsKeepOneClass(const std::vector<int>& rr, const std::vector<int>& compl
             ++one_step_in_class;
             ++measured;
             in_class_sum += v;
+            one_step_sum += v;
             continue;
         }
         bool parts_in_class = true;
@@ -605,8 +622,10 @@ bool StepsKeepOneClass(const std::vector<int>& rr, const std::vector<int>& compl
     if (tested < kMinRepeatIntervals || 4 * in_class < 3 * tested) return false;
     if (turned > 0 && (one_step_tested < kMinRepeatIntervals || 4 * one_step_in_class < 3 * one_step_tested))
         return false;
-    sum += in_class_sum;
-    count += measured;
+    steps.sum += in_class_sum;
+    steps.count += measured;
+    steps.one_step_sum += one_step_sum;
+    steps.one_step_count += one_step_in_class;
     return true;
 }
 
@@ -634,8 +653,8 @@ bool StepsKeepOneClass(const std::vector<int>& rr, const std::vector<int>& compl
 // of a fibrillation's complexes match closely at every interval, and each
 // of its one-step intervals is tested.  The steps in the class measured
 // on their own (not those of a span counted off its whole number) added
-// to `sum` and counted in `count`; false where the group shows none.
-bool OneIntervalOnAlignedWaves(int g, int most_spanned, int32_t& sum, int32_t& count) {
+// to `measured`; false where the group shows none.
+bool OneIntervalOnAlignedWaves(int g, int most_spanned, AlignedSteps& measured) {
     const WorkArea& wa = WA();
     std::vector<int32_t> detected;
     for (int c = 1; c < wa.cycles.CycleCount[g]; ++c)
@@ -695,7 +714,7 @@ bool OneIntervalOnAlignedWaves(int g, int most_spanned, int32_t& sum, int32_t& c
     }
     std::vector<int> sorted_steps = steps;
     std::sort(sorted_steps.begin(), sorted_steps.end());
-    if (StepsKeepOneClass(rr, complexes, unlike, sorted_steps[sorted_steps.size() / 2], sum, count)) return true;
+    if (StepsKeepOneClass(rr, complexes, unlike, sorted_steps[sorted_steps.size() / 2], measured)) return true;
     // Where a complex is missed as often as one is found between (one in
     // four, in a turn of 8 beats), the parts of the spans, aligned some
     // samples late (70 or 71 samples each among steps of 63), are as many
@@ -713,7 +732,7 @@ bool OneIntervalOnAlignedWaves(int g, int most_spanned, int32_t& sum, int32_t& c
         return 2 * std::abs(v - one_step_median) <= ClassWidth(one_step_median);
     });
     if (4 * close < 3 * static_cast<std::ptrdiff_t>(one_step.size())) return false;
-    return StepsKeepOneClass(rr, complexes, unlike, one_step_median, sum, count);
+    return StepsKeepOneClass(rr, complexes, unlike, one_step_median, measured);
 }
 
 // Groups of beats closed by pauses: an interval longer than this share of
@@ -890,23 +909,40 @@ bool EveryGroupShowsGroupsClosedByPauses(bool (*shape)(const std::vector<int>&))
     return true;
 }
 
+// The steps of every lead group under the mark; false where a group shows
+// none.
+bool AlignedStepsOfAllGroups(AlignedSteps& steps) {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 1) return false;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g)
+        if (!OneIntervalOnAlignedWaves(g, kMostSpannedComplexesUnderTheMark, steps)) return false;
+    return true;
+}
+
+int32_t MeanStep(int32_t sum, int32_t count) {
+    return count > 0 ? static_cast<int32_t>(RoundHalfEven(static_cast<double>(sum) / count)) : 0;
+}
+
 }  // namespace
 
 int32_t AlignedWaveInterval() {
-    const WorkArea& wa = WA();
-    if (wa.layout.GroupCount < 1) return 0;
-    int32_t sum = 0, count = 0;
-    for (int g = 1; g <= wa.layout.GroupCount; ++g)
-        if (!OneIntervalOnAlignedWaves(g, kMostSpannedComplexesUnderTheMark, sum, count)) return 0;
-    return count > 0 ? static_cast<int32_t>(RoundHalfEven(static_cast<double>(sum) / count)) : 0;
+    AlignedSteps steps;
+    return AlignedStepsOfAllGroups(steps) ? MeanStep(steps.sum, steps.count) : 0;
+}
+
+int32_t AlignedWaveRateInterval() {
+    AlignedSteps steps;
+    if (!AlignedStepsOfAllGroups(steps) || steps.count <= 0) return 0;
+    return steps.one_step_count > 0 ? MeanStep(steps.one_step_sum, steps.one_step_count)
+                                    : MeanStep(steps.sum, steps.count);
 }
 
 bool OneIntervalOnAlignedWaves() { return AlignedWaveInterval() > 0; }
 
 int32_t GroupAlignedWaveInterval(int16_t group) {
-    int32_t sum = 0, count = 0;
-    if (!OneIntervalOnAlignedWaves(group, kMostSpannedComplexes, sum, count) || count <= 0) return 0;
-    return static_cast<int32_t>(RoundHalfEven(static_cast<double>(sum) / count));
+    AlignedSteps steps;
+    if (!OneIntervalOnAlignedWaves(group, kMostSpannedComplexes, steps) || steps.count <= 0) return 0;
+    return MeanStep(steps.sum, steps.count);
 }
 
 int16_t DistinctPeakRate() {

@@ -146,6 +146,12 @@ bool OneIntervalOnAlignedWaves();
 // rhythm shows none (see OneIntervalOnAlignedWaves).
 int32_t AlignedWaveInterval();
 
+// The interval whose rate such a rhythm reads, samples at 250 per second:
+// the mean of the one-step intervals in that class, the waves of
+// neighbouring beats (a span's waves turned from one another align some
+// samples late); AlignedWaveInterval where none is; 0 where that is 0.
+int32_t AlignedWaveRateInterval();
+
 // The same interval of one lead group, read on its beats alone (0 where
 // the group shows none), no interval spanning more than three complexes:
 // the evidence of the fast-wide mark on the waves.

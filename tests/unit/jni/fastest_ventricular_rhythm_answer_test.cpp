@@ -71,17 +71,17 @@ std::vector<long> WideRhythmRates(const std::vector<std::string>& lines) {
     return rates;
 }
 
-// The wide-QRS line's rate text of `doc`: its mean rate within 6 % of the
-// drawn `bpm`, no rate above 350 per minute.
-void ExpectRatesOfTheDrawnRhythm(const ordered_json& doc, double bpm) {
+// The wide-QRS line's rate text of `doc`: its mean rate within `share` (6 %
+// unless told) of the drawn `bpm`, no rate above 350 per minute.
+void ExpectRatesOfTheDrawnRhythm(const ordered_json& doc, double bpm, double share = 0.06) {
     const std::vector<long> rates = WideRhythmRates(ConclusionLines(doc));
     if (rates.empty()) {
         ADD_FAILURE() << "no rate text";
         return;
     }
     const long mean = rates[rates.size() / 2];
-    EXPECT_GE(mean, 0.94 * bpm);
-    EXPECT_LE(mean, 1.06 * bpm);
+    EXPECT_GE(mean, (1.0 - share) * bpm);
+    EXPECT_LE(mean, (1.0 + share) * bpm);
     for (const long rate : rates) EXPECT_LE(rate, 350);
 }
 
@@ -130,9 +130,10 @@ struct PolymorphicCase {
 };
 
 // Each draw carries the fast-wide mark, runs to its end and reads the
-// wide-QRS tachycardia line alone, urgent, at the drawn rate.
+// wide-QRS tachycardia line alone, urgent, at the drawn rate (within
+// `share`, 6 % unless told).
 template <std::size_t N>
-void ExpectPolymorphicTachycardiaRead(const PolymorphicCase (&cases)[N]) {
+void ExpectPolymorphicTachycardiaRead(const PolymorphicCase (&cases)[N], double share = 0.06) {
     for (const PolymorphicCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.bpm) + " per minute at " + std::to_string(c.sample_rate) +
                      " per second, a turn of " + std::to_string(c.beats_per_turn) + " beats, seed " +
@@ -145,7 +146,7 @@ void ExpectPolymorphicTachycardiaRead(const PolymorphicCase (&cases)[N]) {
         EXPECT_EQ(WA().run.AbortFlag, 0);
         EXPECT_EQ(doc["commonRec"]["code"], "7");
         EXPECT_EQ(doc["decision"]["cito"], "true");
-        ExpectRatesOfTheDrawnRhythm(doc, c.bpm);
+        ExpectRatesOfTheDrawnRhythm(doc, c.bpm, share);
     }
 }
 
@@ -1373,4 +1374,21 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaAt300KeepingNoStepO
     EXPECT_EQ(WA().beatresults.FastWideRhythm, 0);
     ExpectLines(ConclusionLines(doc), {}, {"Фибрилляция", "Трепетание", "Синусов", kWide, "ритм с ЧСС"});
     EXPECT_EQ(doc["decision"]["cito"], "false");
+}
+
+// A polymorphic ventricular tachycardia at 255 to 310 per minute whose
+// detection misses the complexes near the null of the leads as it turns:
+// the waves on either side of a missed complex have turned by two beats or
+// more, and their best alignment stands some samples late even where each
+// part of the span falls in the class of the step (116 samples for the
+// 100 of two steps at 300 per minute, 216 for the 200 of four).  Summed
+// with the one-step intervals, the spans drew the mean step up by a
+// twentieth: "... с ЧСС 278 уд/мин." for a tachycardia at 300, 259 at
+// 270, 242 at 255, 288 at 310.  The rate is the one-step intervals' in the
+// class, the waves of neighbouring beats; the rhythm reads the wide-QRS
+// tachycardia line, urgent, at its rate within 4 %.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaMissingComplexesReadsTheRateOfItsNeighbouringBeats) {
+    const PolymorphicCase cases[] = {{250, 10, 4, 300}, {500, 9, 5, 300},  {250, 9, 1, 270},
+                                     {1000, 8, 1, 255}, {500, 12, 8, 310}, {1000, 11, 9, 310}};
+    ExpectPolymorphicTachycardiaRead(cases, 0.04);
 }
