@@ -1257,11 +1257,12 @@ void KeepNoStElevationUnderP(int k_max) {
 }
 
 // The P wave rising under the complex before, its summit at `at` samples
-// before the QRS onset in the stretch `x` of `k_max` samples and the trough
-// of II nearer the QRS at `trough`, taken: its onset where II, past the
-// summit, falls to the baseline (the PR segment's level), at most the
-// stretch's earlier end; the limb leads without a P wave of their own
-// take its height over that trough.
+// before the QRS onset in the stretch `x` of `k_max` samples and the point
+// of II its heights are read over at `trough` (the trough nearer the QRS,
+// or on the T wave's down-slope the P wave's foot), taken: its onset where
+// II, past the summit, falls to the baseline (the PR segment's level), at
+// most the stretch's earlier end; the limb leads without a P wave of their
+// own take its height over that point.
 void TakePWaveUnderComplexBefore(const Stretch& x, std::size_t at, std::size_t trough, int k_max) {
     WorkArea& wa = WA();
     const auto& ii = x[kLeadII];
@@ -1341,6 +1342,19 @@ bool PWaveSummitAtEarliestEnd(const std::vector<std::vector<int>>& cycles, int k
                                kLargestShift);
 }
 
+// The highest sample of `ii` from `first` to `last` that no sample within
+// kPeakShoulder either side (up to `k_max`) exceeds, 0 where none is.
+int SummitOfItsOwn(const std::vector<double>& ii, int first, int last, int k_max) {
+    int apex = 0;
+    for (int k = first; k <= last; ++k) {
+        bool summit = true;
+        for (int j = k - kPeakShoulder; j <= std::min(k + kPeakShoulder, k_max) && summit; ++j)
+            summit = ii[static_cast<std::size_t>(j)] <= ii[static_cast<std::size_t>(k)];
+        if (summit && (apex == 0 || ii[static_cast<std::size_t>(k)] > ii[static_cast<std::size_t>(apex)])) apex = k;
+    }
+    return apex;
+}
+
 // Of wide complexes at 130 per minute or more a PQ near the RR interval
 // puts the P wave's onset under the end of the complex before: its apex
 // stands just past that complex's fused end, the ST level read there is
@@ -1355,7 +1369,14 @@ bool PWaveSummitAtEarliestEnd(const std::vector<std::vector<int>>& cycles, int k
 // outweigh it in the residue.  Its onset lies under the complex, where II
 // past the summit falls to the baseline (at most the stretch's earlier
 // end), and the limb leads without a P wave of their own take its height
-// over the trough nearer the QRS.  A ventricular tachycardia's retrograde
+// over the trough nearer the QRS.  Where II still climbs towards the QRS
+// at the search's nearer bound, the T wave's down-slope out of the stretch
+// to the fused ends stands higher than the P wave (a PQ of 0.32 s at 130
+// per minute through a right bundle-branch block): the P wave is then the
+// highest summit of II of its own beyond it, over which the T wave's slope
+// leaves II only a shallow dip nearer the QRS, so II need only dip there
+// and aVF not fall, and the heights are read over the P wave's foot
+// towards the complex before.  A ventricular tachycardia's retrograde
 // P wave is inverted in II and aVF, its T wave's summit stands far from
 // the complex's end, and its dissociated P waves average away.  Where no
 // summit inside the stretch is the P wave, one at its very end may be
@@ -1384,9 +1405,13 @@ bool PWaveRisingUnderComplexBefore(bool least_of_groups) {
     if (k_fused == 0 || k_max - kLeastSummitInside <= k_fused) return false;
     const Stretch x = AveragedOnsetStretch(cycles, k_max, 0);
     const auto& ii = x[kLeadII];
+    const int first = std::max(k_fused, kHumpHalfWidth) + 1, last = k_max - kLeastSummitInside;
     int apex = 0;
-    for (int k = std::max(k_fused, kHumpHalfWidth) + 1; k <= k_max - kLeastSummitInside; ++k)
+    for (int k = first; k <= last; ++k)
         if (apex == 0 || ii[static_cast<std::size_t>(k)] > ii[static_cast<std::size_t>(apex)]) apex = k;
+    const bool on_t_slope =
+        apex == first && ii[static_cast<std::size_t>(first - 1)] >= ii[static_cast<std::size_t>(first)];
+    if (on_t_slope) apex = SummitOfItsOwn(ii, first + kPeakShoulder, last, k_max);
     if (apex == 0) return PWaveSummitAtEarliestEnd(cycles, k_max);
     const std::size_t at = static_cast<std::size_t>(apex);
     // The trough of II nearer the QRS, and each lead's rise to the summit
@@ -1394,23 +1419,40 @@ bool PWaveRisingUnderComplexBefore(bool least_of_groups) {
     std::size_t trough = at;
     for (std::size_t k = at - kHumpHalfWidth; k < at; ++k)
         if (ii[k] < ii[trough]) trough = k;
-    const auto rise_on_both_sides = [&](int lead) {
+    const auto fall_towards_complex = [&](int lead) {
         const auto& v = x[lead];
         double towards_complex = v[at];
         for (std::size_t k = at; k <= static_cast<std::size_t>(k_max); ++k)
             towards_complex = std::min(towards_complex, v[k]);
-        return std::min(v[at] - v[trough], v[at] - towards_complex);
+        return v[at] - towards_complex;
     };
+    const auto rise_over_trough = [&](int lead) { return x[lead][at] - x[lead][trough]; };
     for (std::size_t k = at - kPeakShoulder; k <= at + kPeakShoulder; ++k)
         if (k <= static_cast<std::size_t>(k_max) && ii[k] > ii[at]) return PWaveSummitAtEarliestEnd(cycles, k_max);
     // The P wave stands above the baseline in II and aVF, and II dips
     // between it and the T wave nearer the QRS: a summit that is the
     // baseline reached after an inverted T wave has no trough of its own.
-    if (trough == at - kHumpHalfWidth || ii[at] < kLeastUpright || x[kLeadAvf][at] < kLeastUpright ||
-        rise_on_both_sides(kLeadII) < kLeastUpright || rise_on_both_sides(kLeadAvf) < kLeastUpright ||
+    // On the T wave's down-slope the P wave's own summit rises less over
+    // the dip nearer the QRS: II dips there at all, aVF does not fall.  Its
+    // heights are read over its foot, II's least value towards the complex
+    // before, which stands on the baseline: II falling below it there runs
+    // into a wave of that complex (the S wave or a late R' running on past
+    // its end found), under which the P wave's onset is not read here.
+    std::size_t base = trough;
+    if (on_t_slope) {
+        base = at;
+        for (std::size_t k = at; k <= static_cast<std::size_t>(k_max); ++k)
+            if (ii[k] < ii[base]) base = k;
+    }
+    const bool no_dip = on_t_slope ? !(rise_over_trough(kLeadII) > 0.0) || rise_over_trough(kLeadAvf) < 0.0 ||
+                                         ii[base] <= -kLeastUpright
+                                   : rise_over_trough(kLeadII) < kLeastUpright ||
+                                         rise_over_trough(kLeadAvf) < kLeastUpright;
+    if (trough == at - kHumpHalfWidth || ii[at] < kLeastUpright || x[kLeadAvf][at] < kLeastUpright || no_dip ||
+        fall_towards_complex(kLeadII) < kLeastUpright || fall_towards_complex(kLeadAvf) < kLeastUpright ||
         x[kLeadI][at] - x[kLeadI][trough] <= -kLeastUpright || ii[at] - ii[trough] >= kTallestPMm * kUnitsPerMm)
         return PWaveSummitAtEarliestEnd(cycles, k_max);
-    TakePWaveUnderComplexBefore(x, at, trough, k_max);
+    TakePWaveUnderComplexBefore(x, at, base, k_max);
     return true;
 }
 

@@ -479,6 +479,45 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, DeviatingComplexesOnTimeInThreeGroups
     }
 }
 
+// A sinus tachycardia at 130 per minute through a complete right
+// bundle-branch block with a PQ of 0.32 s, stored in three groups of four
+// leads, clean or under a tremor of 0.05 mV at each limb electrode.  The P
+// wave starts right after the complex before, on its ST segment, upright in
+// II, III and aVF, and the T wave's down-slope runs higher than it out of
+// the stretch to the complexes' fused ends: the P wave was taken on that
+// slope at a PQ of 0.19-0.20 s, and the ST level, read on the real P
+// wave's rise, was an acute inferior injury, urgent.  The P wave is its own
+// summit beyond that slope: the rhythm reads sinus with its long PQ and the
+// block, no injury, not urgent.
+TEST_F(MuscleNoiseBundleBranchTachycardia, PWaveOnTheStSegmentInThreeGroupsIsNoInjury) {
+    struct StCase {
+        const char* name;
+        uint32_t heart;
+        double mv;
+        uint32_t muscle_seed;
+        int rate;
+    };
+    const StCase cases[] = {
+        {"clean, 250/s", 102, 0.0, 11, 250},
+        {"0.05 mV, noise 5, 250/s", 101, 0.05, 5, 250},
+        {"clean, 500/s", 102, 0.0, 11, 500},
+        {"0.05 mV, noise 11, 1000/s", 102, 0.05, 11, 1000},
+    };
+    for (const StCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = SinusThrough(Form::kRightBlock, c.heart, 130, 0.32);
+        o.sample_rate = c.rate;
+        const NoisyDraw draw{c.name, o, c.mv > 0 ? LeadIUv(c.mv) : 0, kChestShare, c.muscle_seed};
+        const ordered_json doc = AnswerUnderNoiseStoredAs(draw, draw.uv, LeadGroups::kThreeOfFour, {});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().rfind("-Синусовый ритм с ЧСС", 0), 0u) << Joined(lines);
+        ExpectLines(lines, {"-Полная блокада правой ножки пучка Гиса"},
+                    {"Острое повреждение", "-Тахикардический ритм с широкими комплексами QRS"});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
 // A ventricular tachycardia of a superior axis at 130 per minute with
 // dissociated P waves at 0.55 to 0.6 of its rate, under a tremor of 0.05 mV
 // at each limb electrode, stays the wide-QRS tachycardia it reads without
