@@ -419,7 +419,14 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LongPqUnderTremorInLeadGroupsAndThrou
 // T wave before was not sought and the rhythm read as the wide-QRS
 // tachycardia, urgent.  Deviating complexes that stand on time and whose
 // fused end ran on join the averaged stretch: the rhythm reads sinus with
-// its block, not urgent.  A ventricular tachycardia at 150 per minute
+// its block, not urgent.  At 130 per minute through a right block with a
+// PQ of 0.32 s, clean too, the P wave starts right after the complex
+// before, on its ST segment, upright in II, III and aVF, and the T wave's
+// down-slope runs higher than it out of the stretch to the complexes'
+// fused ends: the P wave was taken on that slope at a PQ of 0.19-0.20 s,
+// and the ST level, read on the real P wave's rise, was an acute inferior
+// injury, urgent.  The P wave is its own summit beyond that slope: no
+// injury is read.  A ventricular tachycardia at 150 per minute
 // conducted back to the atria (its P waves inverted in II, III and aVF), a
 // complex of the same width set apart among its beats, and one with
 // dissociated P waves of a superior axis, stored so under the same tremor,
@@ -442,6 +449,10 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, DeviatingComplexesOnTimeInThreeGroups
         {"RBBB 130, PQ 0.32, 0.1 mV, noise 23, 500/s", Form::kRightBlock, 103, 130, 0.32, 0.1, 23, 500},
         {"RBBB 150, PQ 0.12, 0.05 mV, noise 5, 500/s", Form::kRightBlock, 101, 150, 0.12, 0.05, 5, 500},
         {"RBBB 150, PQ 0.24, 0.05 mV, noise 23, 250/s", Form::kRightBlock, 103, 150, 0.24, 0.05, 23, 250},
+        {"RBBB 130, PQ 0.32, clean, 250/s", Form::kRightBlock, 102, 130, 0.32, 0.0, 11, 250},
+        {"RBBB 130, PQ 0.32, 0.05 mV, noise 5, 250/s", Form::kRightBlock, 101, 130, 0.32, 0.05, 5, 250},
+        {"RBBB 130, PQ 0.32, clean, 500/s", Form::kRightBlock, 102, 130, 0.32, 0.0, 11, 500},
+        {"RBBB 130, PQ 0.32, 0.05 mV, noise 11, 1000/s", Form::kRightBlock, 102, 130, 0.32, 0.05, 11, 1000},
     };
     const std::string wide_qrs = "-Тахикардический ритм с широкими комплексами QRS";
     for (const BlockCase& c : cases) {
@@ -456,7 +467,7 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, DeviatingComplexesOnTimeInThreeGroups
         ExpectLines(lines,
                     {c.form == Form::kLeftBlock ? "-Полная блокада левой ножки пучка Гиса"
                                                 : "-Полная блокада правой ножки пучка Гиса"},
-                    {wide_qrs});
+                    {wide_qrs, "Острое повреждение"});
         EXPECT_EQ(doc["decision"]["cito"], "false");
     }
     SyntheticEcgOptions superior = DissociatedVentricularTachycardia(150, 70, 250, 0.3, 0.5);
@@ -476,45 +487,6 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, DeviatingComplexesOnTimeInThreeGroups
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front().rfind(wide_qrs, 0), 0u) << Joined(lines);
         EXPECT_EQ(doc["decision"]["cito"], "true");
-    }
-}
-
-// A sinus tachycardia at 130 per minute through a complete right
-// bundle-branch block with a PQ of 0.32 s, stored in three groups of four
-// leads, clean or under a tremor of 0.05 mV at each limb electrode.  The P
-// wave starts right after the complex before, on its ST segment, upright in
-// II, III and aVF, and the T wave's down-slope runs higher than it out of
-// the stretch to the complexes' fused ends: the P wave was taken on that
-// slope at a PQ of 0.19-0.20 s, and the ST level, read on the real P
-// wave's rise, was an acute inferior injury, urgent.  The P wave is its own
-// summit beyond that slope: the rhythm reads sinus with its long PQ and the
-// block, no injury, not urgent.
-TEST_F(MuscleNoiseBundleBranchTachycardia, PWaveOnTheStSegmentInThreeGroupsIsNoInjury) {
-    struct StCase {
-        const char* name;
-        uint32_t heart;
-        double mv;
-        uint32_t muscle_seed;
-        int rate;
-    };
-    const StCase cases[] = {
-        {"clean, 250/s", 102, 0.0, 11, 250},
-        {"0.05 mV, noise 5, 250/s", 101, 0.05, 5, 250},
-        {"clean, 500/s", 102, 0.0, 11, 500},
-        {"0.05 mV, noise 11, 1000/s", 102, 0.05, 11, 1000},
-    };
-    for (const StCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        SyntheticEcgOptions o = SinusThrough(Form::kRightBlock, c.heart, 130, 0.32);
-        o.sample_rate = c.rate;
-        const NoisyDraw draw{c.name, o, c.mv > 0 ? LeadIUv(c.mv) : 0, kChestShare, c.muscle_seed};
-        const ordered_json doc = AnswerUnderNoiseStoredAs(draw, draw.uv, LeadGroups::kThreeOfFour, {});
-        const std::vector<std::string> lines = ConclusionLines(doc);
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.front().rfind("-Синусовый ритм с ЧСС", 0), 0u) << Joined(lines);
-        ExpectLines(lines, {"-Полная блокада правой ножки пучка Гиса"},
-                    {"Острое повреждение", "-Тахикардический ритм с широкими комплексами QRS"});
-        EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
 
