@@ -742,11 +742,20 @@ bool PWaveAtApex(const CycleAverage& avg, const Stretch& x, const Stretch& y, in
 // that each show it two to four times it.  Where the cycles read no PQ
 // (at 150 per minute the P wave of every cycle stands on the T wave
 // before) the stretch is the only evidence of the P wave and its hump is
-// judged by its form, as it is without such noise.
+// judged by its form, as it is without such noise; but for a fast rhythm
+// of wide complexes under a tremor between its beats (TremorBetweenBeats,
+// from about 0.1 mV per limb electrode): at 140 per minute without P waves
+// the residue of the averaged stretch there shows a hump of the noise's
+// form on the T wave before, 0.3 to 0.9 times the averaged noise, read as
+// a sinus P wave at a PQ of 0.14 to 0.19 s, and the tachycardia was read
+// as a sinus one.  Its hump stands the same test.
 bool PHeightsAboveAveragedNoise(const std::vector<std::vector<int>>& cycles, int apex,
                                 const std::vector<double>& p_heights) {
     const WorkArea& wa = WA();
-    if (!MuscleNoiseOverComplexes() || !(wa.pwave.dpq0 > 0.0f)) return true;
+    const bool cycles_read_pq = wa.pwave.dpq0 > 0.0f;
+    const bool noisy_cycles_pq = MuscleNoiseOverComplexes() && cycles_read_pq;
+    const bool tremor_over_wide_beats = !cycles_read_pq && FastWideRhythm() && TremorBetweenBeats();
+    if (!noisy_cycles_pq && !tremor_over_wide_beats) return true;
     double noise = 0.0, size = 0.0;
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
         const auto& onset = wa.beatpass.FusedQrsOnset[g];

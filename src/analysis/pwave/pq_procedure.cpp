@@ -317,7 +317,13 @@ bool ReviewWeakPEvidence(int agreeing) {
 }
 
 // With no PQ left: the PQ from the humps at the end of the T waves of the
-// first group, when most regular cycles show one.
+// first group, when most regular cycles show one.  Under a tremor between
+// the beats of a fast rhythm of wide complexes (TremorBetweenBeats) humps
+// no higher on average than the noise of the group's leads together are
+// the noise's: at 140 per minute without P waves the T wave's own slight
+// hump before the next complex, shown by a third of the clean cycles,
+// shows in two thirds of them under 0.1 mV per limb electrode, 1.4 mm high
+// against a noise of 2 to 4 mm, and read a sinus P wave at a PQ of 0.12 s.
 void EstimateFromTpHumps() {
     WorkArea& wa = WA();
     PWaveState& pw = wa.pwave;
@@ -342,6 +348,7 @@ void EstimateFromTpHumps() {
     h /= static_cast<float>(humps);
     e /= static_cast<float>(humps);
     q /= static_cast<float>(humps);
+    if (FastWideRhythm() && TremorBetweenBeats() && h <= GroupNoiseSum(1)) return;
     if (h > 0.5f && e > 50.0f) {
         pw.dpq0 = static_cast<float>(static_cast<double>(q) / 250.0);
         pw.wespq = h;

@@ -335,6 +335,41 @@ TEST_F(MuscleNoiseAnswer, VentricularTachycardiaUnderLightMuscleNoiseReadsAsWith
     }
 }
 
+// A monomorphic ventricular tachycardia at 140 per minute, without and with
+// dissociated P waves, under a tremor of 0.1 to 0.2 mV per limb electrode
+// reads as the same draw without noise: the wide-QRS tachycardia, level 7,
+// urgent.  Before each complex the stretch averaged over the cycles showed
+// a hump of the noise's own on the T wave before, under the averaged noise
+// at that instant, or a third of the T waves' slight end hump showed in two
+// thirds of the cycles, no higher than the noise of the leads; taken for a
+// sinus P wave at a PQ of 0.12 to 0.19 s, they read a sinus tachycardia
+// (level 4, not urgent, with an intraventricular conduction disturbance).
+TEST_F(MuscleNoiseAnswer, VentricularTachycardiaAt140ReadsNoSinusPWaveOffTheTremor) {
+    const auto plain = [](int rate, uint32_t heart) { return VentricularTachycardiaWithoutPWaves(140, rate, heart); };
+    SyntheticEcgOptions dissociated = VentricularTachycardiaAt(140);
+    dissociated.seed = 7;
+    dissociated.sample_rate = 250;
+    const NoisyDraw cases[] = {
+        {"VT 140, 250/s, heart 21, 0.1 mV, noise 8", plain(250, 21), LeadIUv(0.1), 0.6, 8},
+        {"VT 140, 1000/s, heart 7, 0.15 mV, noise 2", plain(1000, 7), LeadIUv(0.15), 0.6, 2},
+        {"VT 140, 250/s, heart 27, 0.2 mV, noise 3", plain(250, 27), LeadIUv(0.2), 0.6, 3},
+        {"VT 140 with P waves, 250/s, heart 7, 0.2 mV, noise 2", dissociated, LeadIUv(0.2), 0.6, 2}};
+    const std::string wide = "-Тахикардический ритм с широкими комплексами QRS (желудочковая тахикардия не исключена) с ЧСС ";
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ordered_json clean = AnswerUnderNoise(NoisyDraw{c.name, c.options, 0, c.chest_share, c.muscle_seed});
+        const std::vector<std::string> clean_lines = ConclusionLines(clean);
+        ASSERT_EQ(clean_lines.size(), 1u) << Joined(clean_lines);
+        EXPECT_EQ(clean_lines.front().rfind(wide, 0), 0u) << Joined(clean_lines);
+        EXPECT_EQ(clean["decision"]["cito"], "true");
+        const ordered_json doc = AnswerUnderNoise(c);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        EXPECT_EQ(lines, clean_lines) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], clean["decision"]["cito"]) << Joined(lines);
+    }
+}
+
 // A monomorphic ventricular tachycardia of a left bundle-branch form at 200
 // per minute (a deep S in V1-V4, a broad R in I, II, V5 and V6), its sinus
 // P waves at 75 or 90 per minute conducting none of the complexes, reads
