@@ -178,6 +178,7 @@ constexpr int kFewestOwnPShare = 3;        // a group with a P onset in fewer th
 constexpr double kPOverAveragedNoise = 1.5;
 constexpr int kQuartersPerWidth = 4;       // a complex's width counted in quarters of the typical width
 constexpr int kRunOnQuarters = 5;          // quarters of the typical width a fused end that ran on reaches
+constexpr int kSameBeatReach = 6;          // samples apart the fused onsets of one beat stand in two lead groups
 
 // Lead `lead`'s own P wave (a phase of kLeastPhaseMm or more, `p` mm)
 // stands beside the P wave on the T wave.  Under a tremor between the beats
@@ -195,6 +196,33 @@ bool EnoughRegularCycles(const std::vector<int>& cycles, int n) {
     return static_cast<int>(cycles.size()) >= kFewestCycles && 3 * static_cast<int>(cycles.size()) >= 2 * (n - 1);
 }
 
+// The complex of cycle `c` of lead group `g` stands, within kSameBeatReach
+// samples of its fused onset, at a complex of every other lead group, and
+// the beat pass keeps each of those (status below kExcludedCycle).  A
+// ventricular complex changes its form in every lead; a complex set apart
+// in the few leads of one group alone, while the others record the same
+// beat as one of the rhythm, was set apart for what those leads' fused end
+// made of it.  Groups recorded one after another hold no beat at its
+// instant, and the complex stays set apart.
+bool KeptInOtherGroups(int g, int c) {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 2) return false;
+    const int32_t at = wa.beatpass.FusedQrsOnset[g][c];
+    for (int h = 1; h <= wa.layout.GroupCount; ++h) {
+        if (h == g) continue;
+        bool kept = false;
+        for (int d = 1; d <= wa.cycles.CycleCount[h]; ++d) {
+            const int32_t o = wa.beatpass.FusedQrsOnset[h][d];
+            if (o > 0 && std::abs(SubInt32(o, at)) <= kSameBeatReach) {
+                kept = wa.cycles.CycleStatus[h][d] < kExcludedCycle;
+                break;
+            }
+        }
+        if (!kept) return false;
+    }
+    return true;
+}
+
 // Cycle `c` of lead group `g`, set apart by the beat pass as a deviating
 // complex (kStatusVentricular), is a beat of the rhythm whose fused end ran
 // on: the complexes before and after it stand within `spread` of the mean
@@ -204,7 +232,12 @@ bool EnoughRegularCycles(const std::vector<int>& cycles, int n) {
 // compares a complex's width: the wide QRS whose end runs on over the T wave
 // and the P wave after it is found wider than the others, where a
 // ventricular complex of the same width as the rest is set apart for its
-// form, which the averaged stretch does not take.
+// form, which the averaged stretch does not take.  A complex of the usual
+// width joins too where the other lead groups keep the same beat
+// (KeptInOtherGroups): in V3-V6 of a left bundle-branch block under a
+// tremor the fused end is found at only some beats, and the beat pass sets
+// apart those whose end it found, of the usual width, every other one at
+// times, while the other groups keep every beat.
 bool DeviatingComplexOnTime(int g, int c, int typical, int spread) {
     const WorkArea& wa = WA();
     if (wa.cycles.CycleStatus[g][c] != kStatusVentricular || c < 2 || c >= wa.cycles.CycleCount[g]) return false;
@@ -212,7 +245,9 @@ bool DeviatingComplexOnTime(int g, int c, int typical, int spread) {
     const auto& onset = wa.beatpass.FusedQrsOnset[g];
     const auto& end = wa.beatpass.FusedQrsEnd[g];
     if (onset[c - 1] <= 0 || onset[c] <= 0 || onset[c + 1] <= 0) return false;
-    if (end[c] > onset[c] && kQuartersPerWidth * SubInt32(end[c], onset[c]) < kRunOnQuarters * typical) return false;
+    if (end[c] > onset[c] && kQuartersPerWidth * SubInt32(end[c], onset[c]) < kRunOnQuarters * typical &&
+        !KeptInOtherGroups(g, c))
+        return false;
     return std::abs(SubInt32(onset[c], onset[c - 1]) - mean_rr) <= spread &&
            std::abs(SubInt32(onset[c + 1], onset[c]) - mean_rr) <= spread;
 }
@@ -276,9 +311,16 @@ void JoinCyclesOfTheRhythm(int g, int typical, std::vector<int>& cycles) {
             }
             if (onset[c] <= 0 || onset[c - 1] <= 0 || onset[c - 1] + typical >= onset[c]) continue;
             // A complex before with its fused end was left out for its
-            // interval alone: it joins only under the tremor.
+            // interval alone: it joins only under the tremor.  Where it or
+            // the complex after was set apart as deviating, on time, it
+            // joins without the tremor too (its end is taken no later than
+            // the typical width after its onset): in I, II, III and aVR of a
+            // right bundle-branch block at 150 per minute the fused end of
+            // some complexes runs on over the T wave, and those complexes
+            // and the ones after them are the cycles missing.
             const bool ended = end[c - 1] > onset[c - 1];
-            if ((ended ? tremor && end[c - 1] < onset[c] : true) && of_the_rhythm(c, deviating_on_time) &&
+            if ((ended ? (tremor || deviating_on_time) && end[c - 1] < onset[c] : true) &&
+                of_the_rhythm(c, deviating_on_time) &&
                 of_the_rhythm(c - 1, deviating_on_time) &&
                 std::abs(SubInt32(onset[c], onset[c - 1]) - mean_rr) <= spread)
                 joined.push_back(c);

@@ -419,7 +419,12 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LongPqUnderTremorInLeadGroupsAndThrou
 // T wave before was not sought and the rhythm read as the wide-QRS
 // tachycardia, urgent.  Deviating complexes that stand on time and whose
 // fused end ran on join the averaged stretch: the rhythm reads sinus with
-// its block, not urgent.  At 130 per minute through a right block with a
+// its block, not urgent.  In V3-V6 of a left block under the tremor the
+// beat pass sets apart complexes of the usual width too, while the other
+// groups keep the same beats: they join as well.  Clean, through a right
+// block at 130 or 150 per minute, the complexes set apart in I, II, III
+// and aVR have a fused end that ran on, and they and the cycles after them
+// join without the tremor.  At 130 per minute through a right block with a
 // PQ of 0.32 s, clean too, the P wave starts right after the complex
 // before, on its ST segment, upright in II, III and aVF, and the T wave's
 // down-slope runs higher than it out of the stretch to the complexes'
@@ -453,6 +458,11 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, DeviatingComplexesOnTimeInThreeGroups
         {"RBBB 130, PQ 0.32, 0.05 mV, noise 5, 250/s", Form::kRightBlock, 101, 130, 0.32, 0.05, 5, 250},
         {"RBBB 130, PQ 0.32, clean, 500/s", Form::kRightBlock, 102, 130, 0.32, 0.0, 11, 500},
         {"RBBB 130, PQ 0.32, 0.05 mV, noise 11, 1000/s", Form::kRightBlock, 102, 130, 0.32, 0.05, 11, 1000},
+        {"LBBB 130, PQ 0.20, 0.1 mV, noise 5, 1000/s", Form::kLeftBlock, 101, 130, 0.20, 0.1, 5, 1000},
+        {"LBBB 140, PQ 0.16, 0.1 mV, noise 5, 500/s", Form::kLeftBlock, 101, 140, 0.16, 0.1, 5, 500},
+        {"LBBB 150, PQ 0.24, 0.1 mV, noise 11, 500/s", Form::kLeftBlock, 102, 150, 0.24, 0.1, 11, 500},
+        {"RBBB 130, PQ 0.32, clean, 500/s, heart 103", Form::kRightBlock, 103, 130, 0.32, 0.0, 23, 500},
+        {"RBBB 150, PQ 0.24, clean, 250/s, heart 101", Form::kRightBlock, 101, 150, 0.24, 0.0, 5, 250},
     };
     const std::string wide_qrs = "-Тахикардический ритм с широкими комплексами QRS";
     for (const BlockCase& c : cases) {
