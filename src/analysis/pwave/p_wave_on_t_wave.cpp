@@ -136,6 +136,12 @@ constexpr int kApexInside = 8;             // samples the apex stays inside the 
 constexpr int kLeastSummitInside = 3;      // samples a summit near that end stands inside it
 constexpr int16_t kShortestRrAt180 = 83;   // samples: the mean RR of a narrow-complex rhythm at 180 per minute
 constexpr int16_t kShortestRrAt150 = 100;  // samples: the mean RR at 150 per minute
+// Samples: the mean RR a lead group measures of wide complexes at 130 per
+// minute where another group measures kLongestRrAt130.  Their RR is 115.4
+// samples, and the onsets of wide complexes stand a sample or two early or
+// late from beat to beat: one group may measure 116 (129 per minute) where
+// the others measure 115.
+constexpr int16_t kLongestMeasuredRrAt130 = 116;
 constexpr int kStReach = 20;               // samples (80 ms) after the QRS end within which the ST level is read
 constexpr int kHumpHalfWidth = 20;         // samples either side within which the hump falls to half
 constexpr int kPeakShoulder = 3;           // samples either side of the largest hump that are its own
@@ -1382,11 +1388,16 @@ int SummitOfItsOwn(const std::vector<double>& ii, int first, int last, int k_max
 // summit inside the stretch is the P wave, one at its very end may be
 // (PWaveSummitAtEarliestEnd).  The leads' earliest ends are each group's
 // own or, with `least_of_groups`, the least over the groups
-// (RegularCyclesToEarliestLeadEnd).
+// (RegularCyclesToEarliestLeadEnd).  The groups record one heart's rhythm:
+// at 130 per minute or more in one group, the others' mean RR may stand a
+// sample longer (kLongestMeasuredRrAt130).
 bool PWaveRisingUnderComplexBefore(bool least_of_groups) {
     WorkArea& wa = WA();
     const int groups = wa.layout.GroupCount;
-    if (!WideComplexesUpToMeanRr(kLongestRrAt130)) return false;
+    if (!WideComplexesUpToMeanRr(kLongestMeasuredRrAt130)) return false;
+    bool at_130 = false;
+    for (int g = 1; g <= groups; ++g) at_130 = at_130 || wa.beatpass.GroupMeanRrInterval[g] <= kLongestRrAt130;
+    if (!at_130) return false;
     std::vector<std::vector<int>> cycles(static_cast<std::size_t>(groups) + 1);
     int k_max = 0, k_fused = 0;
     for (int g = 1; g <= groups; ++g) {

@@ -426,11 +426,14 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LongPqUnderTremorInLeadGroupsAndThrou
 // fused ends: the P wave was taken on that slope at a PQ of 0.19-0.20 s,
 // and the ST level, read on the real P wave's rise, was an acute inferior
 // injury, urgent.  The P wave is its own summit beyond that slope: no
-// injury is read.  A ventricular tachycardia at 150 per minute
-// conducted back to the atria (its P waves inverted in II, III and aVF), a
-// complex of the same width set apart among its beats, and one with
-// dissociated P waves of a superior axis, stored so under the same tremor,
-// keep the wide-QRS line, urgent.
+// injury is read, also where the limb leads' group measures the mean RR a
+// sample longer than the others (116 samples, 129 per minute), the onsets
+// of its first and last complexes a sample or two apart from theirs.  A
+// ventricular tachycardia at 150 per minute conducted back to the atria
+// (its P waves inverted in II, III and aVF), a complex of the same width
+// set apart among its beats, and one with dissociated P waves of a
+// superior axis, stored so under the same tremor, keep the wide-QRS line,
+// urgent.
 TEST_F(MuscleNoiseBundleBranchTachycardia, DeviatingComplexesOnTimeInThreeGroupsReadSinusRhythm) {
     struct BlockCase {
         const char* name;
@@ -453,6 +456,8 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, DeviatingComplexesOnTimeInThreeGroups
         {"RBBB 130, PQ 0.32, 0.05 mV, noise 5, 250/s", Form::kRightBlock, 101, 130, 0.32, 0.05, 5, 250},
         {"RBBB 130, PQ 0.32, clean, 500/s", Form::kRightBlock, 102, 130, 0.32, 0.0, 11, 500},
         {"RBBB 130, PQ 0.32, 0.05 mV, noise 11, 1000/s", Form::kRightBlock, 102, 130, 0.32, 0.05, 11, 1000},
+        {"RBBB 130, PQ 0.32, 0.05 mV, noise 23, 500/s", Form::kRightBlock, 103, 130, 0.32, 0.05, 23, 500},
+        {"RBBB 130, PQ 0.32, 0.05 mV, noise 5, 1000/s", Form::kRightBlock, 101, 130, 0.32, 0.05, 5, 1000},
     };
     const std::string wide_qrs = "-Тахикардический ритм с широкими комплексами QRS";
     for (const BlockCase& c : cases) {
