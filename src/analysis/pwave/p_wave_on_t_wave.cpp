@@ -1420,8 +1420,14 @@ bool PWaveRisingUnderComplexBefore(bool least_of_groups) {
     int apex = 0;
     for (int k = first; k <= last; ++k)
         if (apex == 0 || ii[static_cast<std::size_t>(k)] > ii[static_cast<std::size_t>(apex)]) apex = k;
+    // The T wave's down-slope runs in from the stretch to the fused ends:
+    // II's largest value is the search's nearer bound or, under noise, a
+    // wiggle just past it that the slope nearer the QRS outreaches.
+    bool outreached = apex == first;
+    for (int k = apex - kPeakShoulder; k < first; ++k)
+        outreached = outreached || ii[static_cast<std::size_t>(k)] > ii[static_cast<std::size_t>(apex)];
     const bool on_t_slope =
-        apex == first && ii[static_cast<std::size_t>(first - 1)] >= ii[static_cast<std::size_t>(first)];
+        outreached && ii[static_cast<std::size_t>(first - 1)] >= ii[static_cast<std::size_t>(first)];
     if (on_t_slope) apex = SummitOfItsOwn(ii, first + kPeakShoulder, last, k_max);
     if (apex == 0) return PWaveSummitAtEarliestEnd(cycles, k_max);
     const std::size_t at = static_cast<std::size_t>(apex);

@@ -495,6 +495,48 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, DeviatingComplexesOnTimeInThreeGroups
     }
 }
 
+// A sinus tachycardia at 130 per minute through a complete right
+// bundle-branch block with a PQ of 0.32 s, stored in one group of twelve
+// leads or in two groups of six, under a tremor at each limb electrode.
+// The P wave starts right after the complex before, on its ST segment, and
+// the T wave's down-slope runs in from the stretch to the complexes' fused
+// ends: where the noise leaves a wiggle of II just past that stretch's end,
+// outreached by the slope nearer the QRS, a hump at a PQ of 0.08 s was
+// taken and the ST level, read on the real P wave's rise, was an acute
+// inferior injury, urgent, or no P wave was found and the complexes read as
+// the wide-QRS tachycardia; so too where the limb leads' group measured the
+// mean RR a sample longer than the chest leads' (116 samples).  The P wave
+// is its own summit beyond that slope: the rhythm reads sinus with its
+// first-degree block and the block, not urgent.
+TEST_F(MuscleNoiseBundleBranchTachycardia, PWaveOnTheStSegmentInOneOrTwoGroupsReadsSinusRhythm) {
+    struct StCase {
+        const char* name;
+        LeadGroups groups;
+        uint32_t heart;
+        double mv;
+        uint32_t muscle_seed;
+        int rate;
+    };
+    const StCase cases[] = {
+        {"one group, 0.1 mV, noise 5, 250/s", LeadGroups::kOne, 101, 0.1, 5, 250},
+        {"two groups, 0.05 mV, noise 5, 500/s", LeadGroups::kTwoOfSix, 101, 0.05, 5, 500},
+        {"two groups, 0.1 mV, noise 11, 500/s", LeadGroups::kTwoOfSix, 102, 0.1, 11, 500},
+    };
+    for (const StCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = SinusThrough(Form::kRightBlock, c.heart, 130, 0.32);
+        o.sample_rate = c.rate;
+        const NoisyDraw draw{c.name, o, LeadIUv(c.mv), kChestShare, c.muscle_seed};
+        const ordered_json doc = AnswerUnderNoiseStoredAs(draw, draw.uv, c.groups, {});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().rfind("-Синусовый ритм с ЧСС", 0), 0u) << Joined(lines);
+        ExpectLines(lines, {"-АВ-блокада I степени", "-Полная блокада правой ножки пучка Гиса"},
+                    {"Острое повреждение", "-Тахикардический ритм с широкими комплексами QRS"});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
 // A ventricular tachycardia of a superior axis at 130 per minute with
 // dissociated P waves at 0.55 to 0.6 of its rate, under a tremor of 0.05 mV
 // at each limb electrode, stays the wide-QRS tachycardia it reads without
