@@ -136,6 +136,12 @@ constexpr int kApexInside = 8;             // samples the apex stays inside the 
 constexpr int kLeastSummitInside = 3;      // samples a summit near that end stands inside it
 constexpr int16_t kShortestRrAt180 = 83;   // samples: the mean RR of a narrow-complex rhythm at 180 per minute
 constexpr int16_t kShortestRrAt150 = 100;  // samples: the mean RR at 150 per minute
+// Samples: the mean RR a lead group measures of wide complexes at 130 per
+// minute where another group measures kLongestRrAt130.  Their RR is 115.4
+// samples, and the onsets of wide complexes stand a sample or two early or
+// late from beat to beat: one group may measure 116 (129 per minute) where
+// the others measure 115.
+constexpr int16_t kLongestMeasuredRrAt130 = 116;
 constexpr int kStReach = 20;               // samples (80 ms) after the QRS end within which the ST level is read
 constexpr int kHumpHalfWidth = 20;         // samples either side within which the hump falls to half
 constexpr int kPeakShoulder = 3;           // samples either side of the largest hump that are its own
@@ -1433,11 +1439,16 @@ int SummitOfItsOwn(const std::vector<double>& ii, int first, int last, int k_max
 // summit inside the stretch is the P wave, one at its very end may be
 // (PWaveSummitAtEarliestEnd).  The leads' earliest ends are each group's
 // own or, with `least_of_groups`, the least over the groups
-// (RegularCyclesToEarliestLeadEnd).
+// (RegularCyclesToEarliestLeadEnd).  The groups record one heart's rhythm:
+// at 130 per minute or more in one group, the others' mean RR may stand a
+// sample longer (kLongestMeasuredRrAt130).
 bool PWaveRisingUnderComplexBefore(bool least_of_groups) {
     WorkArea& wa = WA();
     const int groups = wa.layout.GroupCount;
-    if (!WideComplexesUpToMeanRr(kLongestRrAt130)) return false;
+    if (!WideComplexesUpToMeanRr(kLongestMeasuredRrAt130)) return false;
+    bool at_130 = false;
+    for (int g = 1; g <= groups; ++g) at_130 = at_130 || wa.beatpass.GroupMeanRrInterval[g] <= kLongestRrAt130;
+    if (!at_130) return false;
     std::vector<std::vector<int>> cycles(static_cast<std::size_t>(groups) + 1);
     int k_max = 0, k_fused = 0;
     for (int g = 1; g <= groups; ++g) {
@@ -1460,8 +1471,14 @@ bool PWaveRisingUnderComplexBefore(bool least_of_groups) {
     int apex = 0;
     for (int k = first; k <= last; ++k)
         if (apex == 0 || ii[static_cast<std::size_t>(k)] > ii[static_cast<std::size_t>(apex)]) apex = k;
+    // The T wave's down-slope runs in from the stretch to the fused ends:
+    // II's largest value is the search's nearer bound or, under noise, a
+    // wiggle just past it that the slope nearer the QRS outreaches.
+    bool outreached = apex == first;
+    for (int k = apex - kPeakShoulder; k < first; ++k)
+        outreached = outreached || ii[static_cast<std::size_t>(k)] > ii[static_cast<std::size_t>(apex)];
     const bool on_t_slope =
-        apex == first && ii[static_cast<std::size_t>(first - 1)] >= ii[static_cast<std::size_t>(first)];
+        outreached && ii[static_cast<std::size_t>(first - 1)] >= ii[static_cast<std::size_t>(first)];
     if (on_t_slope) apex = SummitOfItsOwn(ii, first + kPeakShoulder, last, k_max);
     if (apex == 0) return PWaveSummitAtEarliestEnd(cycles, k_max);
     const std::size_t at = static_cast<std::size_t>(apex);

@@ -431,11 +431,14 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, LongPqUnderTremorInLeadGroupsAndThrou
 // fused ends: the P wave was taken on that slope at a PQ of 0.19-0.20 s,
 // and the ST level, read on the real P wave's rise, was an acute inferior
 // injury, urgent.  The P wave is its own summit beyond that slope: no
-// injury is read.  A ventricular tachycardia at 150 per minute
-// conducted back to the atria (its P waves inverted in II, III and aVF), a
-// complex of the same width set apart among its beats, and one with
-// dissociated P waves of a superior axis, stored so under the same tremor,
-// keep the wide-QRS line, urgent.
+// injury is read, also where the limb leads' group measures the mean RR a
+// sample longer than the others (116 samples, 129 per minute), the onsets
+// of its first and last complexes a sample or two apart from theirs.  A
+// ventricular tachycardia at 150 per minute conducted back to the atria
+// (its P waves inverted in II, III and aVF), a complex of the same width
+// set apart among its beats, and one with dissociated P waves of a
+// superior axis, stored so under the same tremor, keep the wide-QRS line,
+// urgent.
 TEST_F(MuscleNoiseBundleBranchTachycardia, DeviatingComplexesOnTimeInThreeGroupsReadSinusRhythm) {
     struct BlockCase {
         const char* name;
@@ -463,6 +466,8 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, DeviatingComplexesOnTimeInThreeGroups
         {"LBBB 150, PQ 0.24, 0.1 mV, noise 11, 500/s", Form::kLeftBlock, 102, 150, 0.24, 0.1, 11, 500},
         {"RBBB 130, PQ 0.32, clean, 500/s, heart 103", Form::kRightBlock, 103, 130, 0.32, 0.0, 23, 500},
         {"RBBB 150, PQ 0.24, clean, 250/s, heart 101", Form::kRightBlock, 101, 150, 0.24, 0.0, 5, 250},
+        {"RBBB 130, PQ 0.32, 0.05 mV, noise 23, 500/s", Form::kRightBlock, 103, 130, 0.32, 0.05, 23, 500},
+        {"RBBB 130, PQ 0.32, 0.05 mV, noise 5, 1000/s", Form::kRightBlock, 101, 130, 0.32, 0.05, 5, 1000},
     };
     const std::string wide_qrs = "-Тахикардический ритм с широкими комплексами QRS";
     for (const BlockCase& c : cases) {
@@ -497,6 +502,48 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, DeviatingComplexesOnTimeInThreeGroups
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front().rfind(wide_qrs, 0), 0u) << Joined(lines);
         EXPECT_EQ(doc["decision"]["cito"], "true");
+    }
+}
+
+// A sinus tachycardia at 130 per minute through a complete right
+// bundle-branch block with a PQ of 0.32 s, stored in one group of twelve
+// leads or in two groups of six, under a tremor at each limb electrode.
+// The P wave starts right after the complex before, on its ST segment, and
+// the T wave's down-slope runs in from the stretch to the complexes' fused
+// ends: where the noise leaves a wiggle of II just past that stretch's end,
+// outreached by the slope nearer the QRS, a hump at a PQ of 0.08 s was
+// taken and the ST level, read on the real P wave's rise, was an acute
+// inferior injury, urgent, or no P wave was found and the complexes read as
+// the wide-QRS tachycardia; so too where the limb leads' group measured the
+// mean RR a sample longer than the chest leads' (116 samples).  The P wave
+// is its own summit beyond that slope: the rhythm reads sinus with its
+// first-degree block and the block, not urgent.
+TEST_F(MuscleNoiseBundleBranchTachycardia, PWaveOnTheStSegmentInOneOrTwoGroupsReadsSinusRhythm) {
+    struct StCase {
+        const char* name;
+        LeadGroups groups;
+        uint32_t heart;
+        double mv;
+        uint32_t muscle_seed;
+        int rate;
+    };
+    const StCase cases[] = {
+        {"one group, 0.1 mV, noise 5, 250/s", LeadGroups::kOne, 101, 0.1, 5, 250},
+        {"two groups, 0.05 mV, noise 5, 500/s", LeadGroups::kTwoOfSix, 101, 0.05, 5, 500},
+        {"two groups, 0.1 mV, noise 11, 500/s", LeadGroups::kTwoOfSix, 102, 0.1, 11, 500},
+    };
+    for (const StCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = SinusThrough(Form::kRightBlock, c.heart, 130, 0.32);
+        o.sample_rate = c.rate;
+        const NoisyDraw draw{c.name, o, LeadIUv(c.mv), kChestShare, c.muscle_seed};
+        const ordered_json doc = AnswerUnderNoiseStoredAs(draw, draw.uv, c.groups, {});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().rfind("-Синусовый ритм с ЧСС", 0), 0u) << Joined(lines);
+        ExpectLines(lines, {"-АВ-блокада I степени", "-Полная блокада правой ножки пучка Гиса"},
+                    {"Острое повреждение", "-Тахикардический ритм с широкими комплексами QRS"});
+        EXPECT_EQ(doc["decision"]["cito"], "false");
     }
 }
 
