@@ -6,9 +6,23 @@
 // whose shape measures lie closest to those of all other regularly timed
 // beats there (a medoid).  Its measures become the lead's references, which
 // every later complex is graded against.
+//
+// Where the group's detections hold a regular chain among extra detections
+// (peaks of skeletal-muscle noise found between the beats of a regular
+// rhythm), only the beats of the chain serve as reference.  The noise widens
+// the heart's complexes beat by beat, while the peaks it raises between them
+// are narrow and small: they gather at the narrow end of the list, and the
+// choice there, which favours the lowest R wave, would settle on such a
+// peak, a fraction of the heart's complex in size.  Graded against it, every
+// beat of the heart would deviate in amplitude and heights in several leads
+// and be classed of ventricular kind, leaving too few normal beats to read
+// the recording.  The chain's beats keep one interval from the first
+// detection to the last; the peaks between them keep none.
 #include <cstdlib>
+#include <vector>
 
 #include "analysis/beatpass/beat_pass_operations.h"
+#include "analysis/beatpass/regular_chain.h"
 #include "analysis/work_area.h"
 #include "base/rounding.h"
 
@@ -78,6 +92,28 @@ bool IsLeftOut(int16_t group, int16_t lead, int x) {
            (first < Extended(0.94) && second > Extended(1.06));
 }
 
+// The cycles of the group's regular chain among extra detections
+// (RegularChainAmongExtras over the group's RR intervals), flagged 1; none
+// flagged where the detections hold no such chain (every detection on one
+// interval, or no interval kept between the first and the last).
+using CycleFlags = CheckedArray<uint8_t, 1, kMaxCycles>;
+
+CycleFlags BeatsOfTheRegularChain(int16_t group) {
+    const WorkArea& wa = WA();
+    std::vector<int> intervals;
+    for (int c = 1; c < wa.cycles.CycleCount[group]; ++c) intervals.push_back(wa.beatpass.CycleRrIntervals[group][c]);
+    CycleFlags on;
+    // The chain's indices count the detections from 0, the group's first cycle.
+    for (const int i : RegularChainAmongExtras(intervals)) on[i + 1] = 1;
+    return on;
+}
+
+bool AnyFlagged(int16_t group, const CycleFlags& flags) {
+    for (int c = 1; c <= WA().cycles.CycleCount[group]; ++c)
+        if (flags[c] != 0) return true;
+    return false;
+}
+
 // The shape measures of one beat of a lead that the distance compares.
 struct BeatShape {
     int16_t width = 0, peak_width40 = 0, trough_width40 = 0, hr = 0, hs = 0;
@@ -99,9 +135,11 @@ int32_t ShapeDistance(const BeatShape& j, const BeatShape& m, long long hr0) {
 }
 
 // One pass over the list positions from..to: the cycle of
-// the chosen beat, 0 when every beat there is left out.  The measures of
-// the usable beats are read once; the sums run in the same order.
-int ChooseInPositions(int16_t group, int16_t lead, int from, int to) {
+// the chosen beat, 0 when every beat there is left out.  A beat off the
+// group's regular chain (`chain`, where it flags any) is left out too.  The
+// measures of the usable beats are read once; the sums run in the same
+// order.
+int ChooseInPositions(int16_t group, int16_t lead, int from, int to, const CycleFlags& chain, bool chained) {
     WorkArea& wa = WA();
     wa.refs.RefBeatAmplitude[lead] = 0;
     wa.refs.RefBeatScore[lead] = 0;
@@ -112,7 +150,7 @@ int ChooseInPositions(int16_t group, int16_t lead, int from, int to) {
     CheckedArray<BeatShape, 1, kMaxCycles> shape;
     for (int pos = from; pos <= to; ++pos) {
         const int x = wa.lead_complexes.LeadBeatOrder[lead][pos];
-        usable[pos] = IsLeftOut(group, lead, x) ? 0 : 1;
+        usable[pos] = IsLeftOut(group, lead, x) || (chained && chain[x] == 0) ? 0 : 1;
         if (usable[pos]) shape[pos] = ShapeOf(lead, x);
     }
     const long long hr0 = wa.refs.HR0[lead];
@@ -165,8 +203,9 @@ void TakeReferenceValues(int16_t lead, int b) {
     r.HS0[lead] = t.BeatHS[lead][b];
 }
 
-// The reference beat of one lead.
-void ChooseReferenceBeat(int16_t group, int16_t lead) {
+// The reference beat of one lead; `chain` flags the beats of the group's
+// regular chain among extra detections (none where it holds none).
+void ChooseReferenceBeat(int16_t group, int16_t lead, const CycleFlags& chain) {
     WorkArea& wa = WA();
     const bool single = wa.layout.ChannelsPerGroup == 1;
     int16_t& count = wa.lead_complexes.LeadCandidateCount[lead];
@@ -182,8 +221,9 @@ void ChooseReferenceBeat(int16_t group, int16_t lead) {
     } else {
         start = RoundHalfEven(static_cast<double>(count * kMultiChannelStart));
     }
-    int b = ChooseInPositions(group, lead, start, count);
-    if (b == 0) b = ChooseInPositions(group, lead, 1, count);
+    const bool chained = AnyFlagged(group, chain);
+    int b = ChooseInPositions(group, lead, start, count, chain, chained);
+    if (b == 0) b = ChooseInPositions(group, lead, 1, count, chain, chained);
     if (b == 0) {
         wa.refs.HR0[lead] = kNoReference;
         wa.refs.HS0[lead] = kNoReference;
@@ -247,7 +287,8 @@ void OrderLeadBeats(int16_t group) {
         for (int pos = 1; pos <= wa.cycles.CycleCount[group]; ++pos) wa.lead_complexes.LeadBeatOrder[lead][pos] = 0;
     }
     for (int k = 1; k <= channels; ++k) ListEligibleBeats(group, LeadOfSlot(group, k));
-    for (int k = 1; k <= channels; ++k) ChooseReferenceBeat(group, LeadOfSlot(group, k));
+    const CycleFlags chain = BeatsOfTheRegularChain(group);
+    for (int k = 1; k <= channels; ++k) ChooseReferenceBeat(group, LeadOfSlot(group, k), chain);
     SetGroupReferenceWidth(group);
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/beatpass/regular_chain.h"
+
 namespace ecg {
 
 enum class BeatRepetition {
@@ -162,24 +164,6 @@ int32_t GroupAlignedWaveInterval(int16_t group);
 // detected twice (the second detection's peak at or before the first's)
 // gives an interval of 0 or less.
 std::vector<int> LeadPeakIntervals(int g, int16_t lead);
-
-// The detections of the regular chain among extra detections (see
-// RegularBeatsAmongExtraDetections) in one series of intervals between
-// successive detections: their indices 0..n in time order (0 the detection
-// the series starts from), empty where no such chain holds.
-std::vector<int> RegularChainAmongExtras(const std::vector<int>& intervals);
-
-// The same chain whose first and last detections may stand up to
-// `edge_steps` steps and a tenth of a step from the series' first and last
-// ones.
-std::vector<int> RegularChainReaching(const std::vector<int>& intervals, int edge_steps);
-
-// The longest chain of detections, in one series of intervals between
-// successive detections, that steps at `step` samples (within a tenth of
-// it) from a detection within one step of the series' start to one within
-// one step of its end: its indices 0..n in time order, empty where it holds
-// fewer than five steps or every detection.
-std::vector<int> ChainAtStep(const std::vector<int>& intervals, int step);
 
 // Whether a series of intervals, five or more, repeats one value: its
 // intervals fall into one class (see BeatRepetition::kOneInterval).

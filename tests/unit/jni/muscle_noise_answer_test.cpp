@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "analysis/beatpass/beat_pass_operations.h"
 #include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/rhythm/beat_repetition.h"
 #include "analysis/rhythm/rhythm_analysis.h"
@@ -1657,30 +1658,36 @@ TEST_F(MuscleNoiseAnswer, HeavyMuscleNoiseSplittingSinusIntervalsKeepsNoFastStep
             }
 }
 
-// Sinus rhythms at 60 to 90 per minute under muscle noise of 0.3 to 0.5 mV
-// per limb electrode (the chest electrodes at 0.6 of it): noise peaks found
-// between the complexes split the sinus intervals, and so few beats were
-// left normal that the recording was refused by a check that writes no line
-// of its own (level 0, no line: the answer did not say why).  The refusal
-// says that the complexes found cannot be read, and reads no rhythm.
+namespace {
+
+// A sinus rhythm at `bpm` drawn from `seed` at `rate` samples per second
+// with a PQ of `pq` seconds; where `axis` is not 0 the QRS and P axes are
+// `axis` and `p_axis` degrees, and where `qrs_voltage` is not 0 the QRS is
+// scaled by it.
+SyntheticEcgOptions SinusDrawn(uint32_t seed, double bpm, int rate, double pq, double axis, double p_axis,
+                               double qrs_voltage) {
+    SyntheticEcgOptions o = AtRate(SinusAt(seed, bpm), rate);
+    o.pq_s = pq;
+    if (axis != 0) {
+        o.frontal_axis_deg = axis;
+        o.frontal_p_axis_deg = p_axis;
+    }
+    if (qrs_voltage != 0) o.qrs_voltage = qrs_voltage;
+    return o;
+}
+
+}  // namespace
+
+// Sinus rhythms at 60 and 90 per minute under muscle noise of 0.4 and
+// 0.5 mV per limb electrode (the chest electrodes at 0.6 of it): noise peaks
+// found between the complexes split the sinus intervals, and so few beats
+// were left normal that the recording was refused by a check that writes no
+// line of its own (level 0, no line: the answer did not say why).  The
+// refusal says that the complexes found cannot be read, and reads no rhythm.
 TEST_F(MuscleNoiseAnswer, SinusRefusedUnderHeavyMuscleNoiseSaysWhy) {
-    const auto sinus = [](uint32_t seed, double bpm, int rate, double pq, double axis, double p_axis,
-                          double qrs_voltage) {
-        SyntheticEcgOptions o = AtRate(SinusAt(seed, bpm), rate);
-        o.pq_s = pq;
-        if (axis != 0) {
-            o.frontal_axis_deg = axis;
-            o.frontal_p_axis_deg = p_axis;
-        }
-        if (qrs_voltage != 0) o.qrs_voltage = qrs_voltage;
-        return o;
-    };
     const NoisyDraw cases[] = {
-        {"sinus 60, 250/s, 0.3 mV", sinus(3, 60, 250, 0.16, 0, 0, 0), LeadIUv(0.3), 0.6, 65},
-        {"sinus 60, 500/s, 0.3 mV", sinus(3, 60, 500, 0.16, 0, 0, 0), LeadIUv(0.3), 0.6, 67},
-        {"sinus 60, axis 70, 1000/s, 0.4 mV", sinus(7, 60, 1000, 0.14, 70, 55, 0), LeadIUv(0.4), 0.6, 71},
-        {"sinus 60, axis 10, 250/s, 0.4 mV", sinus(11, 60, 250, 0.18, 10, 45, 0.8), LeadIUv(0.4), 0.6, 87},
-        {"sinus 90, axis 70, 500/s, 0.5 mV", sinus(7, 90, 500, 0.14, 70, 55, 0), LeadIUv(0.5), 0.6, 106},
+        {"sinus 60, axis 10, 250/s, 0.4 mV", SinusDrawn(11, 60, 250, 0.18, 10, 45, 0.8), LeadIUv(0.4), 0.6, 87},
+        {"sinus 90, axis 70, 500/s, 0.5 mV", SinusDrawn(7, 90, 500, 0.14, 70, 55, 0), LeadIUv(0.5), 0.6, 106},
     };
     for (const NoisyDraw& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1691,5 +1698,55 @@ TEST_F(MuscleNoiseAnswer, SinusRefusedUnderHeavyMuscleNoiseSaysWhy) {
         EXPECT_EQ(lines, std::vector<std::string>{"Мало нормальных комплексов, ЭКГ не подлежит анализу"})
             << Joined(lines);
         EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
+// Sinus rhythms at 60 to 110 per minute (narrow QRS, PQ 0.14 to 0.18 s)
+// under muscle noise of 0.3 to 0.5 mV per limb electrode (the chest
+// electrodes at 0.6 of it) read the sinus rhythm at its rate and ask for
+// another recording: nothing urgent, no refusal.  The noise peaks found
+// between the complexes, narrow and small beside the complexes the noise
+// widens, gathered at the narrow end of each lead's list of beats, where
+// the lead's reference beat is chosen; chosen as the reference of several
+// leads, a peak set every beat of the heart apart as a deviating complex of
+// ventricular kind, and too few normal beats were left (level 0, "Мало
+// нормальных комплексов").  The heart's beats step at one interval from the
+// first detection to the last with the peaks between them left out; the
+// reference is one of those beats, and they stay normal.
+TEST_F(MuscleNoiseAnswer, SinusUnderHeavyMuscleNoiseKeepsItsBeatsNormal) {
+    struct Case {
+        NoisyDraw draw;
+        long bpm;
+    };
+    const Case cases[] = {
+        {{"sinus 60, 250/s, 0.3 mV", SinusDrawn(3, 60, 250, 0.16, 0, 0, 0), LeadIUv(0.3), 0.6, 65}, 60},
+        {{"sinus 60, 500/s, 0.3 mV", SinusDrawn(3, 60, 500, 0.16, 0, 0, 0), LeadIUv(0.3), 0.6, 67}, 60},
+        {{"sinus 60, axis 70, 1000/s, 0.4 mV", SinusDrawn(7, 60, 1000, 0.14, 70, 55, 0), LeadIUv(0.4), 0.6, 71}, 60},
+        {{"sinus 75, axis 70, 250/s, 0.4 mV", SinusDrawn(7, 75, 250, 0.14, 70, 55, 0), LeadIUv(0.4), 0.6, 89}, 75},
+        {{"sinus 75, 1000/s, 0.4 mV", SinusDrawn(3, 75, 1000, 0.16, 0, 0, 0), LeadIUv(0.4), 0.6, 79}, 75},
+        {{"sinus 75, axis 10, 500/s, 0.4 mV", SinusDrawn(11, 75, 500, 0.18, 10, 45, 0.8), LeadIUv(0.4), 0.6, 96}, 75},
+        {{"sinus 90, 250/s, 0.4 mV", SinusDrawn(3, 90, 250, 0.16, 0, 0, 0), LeadIUv(0.4), 0.6, 95}, 90},
+        {{"sinus 90, axis 10, 500/s, 0.4 mV", SinusDrawn(11, 90, 500, 0.18, 10, 45, 0.8), LeadIUv(0.4), 0.6, 118},
+         90},
+        {{"sinus 110, 1000/s, 0.5 mV", SinusDrawn(3, 110, 1000, 0.16, 0, 0, 0), LeadIUv(0.5), 0.6, 112}, 110},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draw.name);
+        const ordered_json doc = AnswerUnderNoise(c.draw);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ExpectLines(lines, {"-Синусовый ритм с ЧСС "},
+                    {"Мало нормальных", "Тахикардический ритм", "АВ-блокада", "Фибрилляция", "Эпизод",
+                     "экстрасистол"});
+        const std::string level = doc["commonRec"]["code"];
+        EXPECT_TRUE(level != "0" && level != "1" && level != "2") << level << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "false") << Joined(lines);
+        EXPECT_EQ(doc["decision"]["regRec"]["code"], "124");
+        const std::string rate = doc["mainParameters"]["heartRate"]["value"];
+        EXPECT_NEAR(std::stol(rate), c.bpm, 0.05 * c.bpm) << rate;
+        // The beats drawn in the 10 s record, nearly all of them kept normal.
+        int normal = 0;
+        for (int cycle = 1; cycle <= WA().cycles.CycleCount[1]; ++cycle)
+            if (WA().cycles.CycleStatus[1][cycle] == kStatusNormal) ++normal;
+        EXPECT_GE(4 * normal, 3 * (c.bpm / 6)) << normal;
     }
 }
