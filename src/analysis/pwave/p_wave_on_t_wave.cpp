@@ -1760,6 +1760,25 @@ bool CyclePqsScatter() {
     return pqs[pqs.size() - 2] - pqs[1] >= kScatteredPqRange;
 }
 
+// A rhythm of narrow complexes at 100 to 180 per minute in every group whose
+// cycles agree on no PQ (dpq0 0) though lead II shows a P phase: under a
+// light tremor a noise hump in the T-P stretch of the averaged cycle gives
+// II a phase of 0.4-0.5 mm where its own P wave stands on the T wave before
+// (a sinus tachycardia at 150 per minute), and the cycles, each reading the
+// T wave's slope or a noise hump, scatter over 0.08-0.26 s.  No cycle shows
+// a P wave that leads the complexes: the averaged stretch is searched as
+// where II shows none.
+bool FastNarrowRhythmWithoutCyclePq() {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount <= 0 || wa.pwave.dpq0 > 0.0f || WideComplexesUpToMeanRr(kLongestRrOfPOnTWave))
+        return false;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        const int16_t mean_rr = wa.beatpass.GroupMeanRrInterval[g];
+        if (mean_rr < kShortestRrAt180 || mean_rr > kLongestRrAt100) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // The leads' swing between the beats (NoiseLevel, 10-microvolt units)
@@ -1781,9 +1800,14 @@ void FindPWaveOnTWave() {
         return;
     const bool wide = WideComplexesUpToMeanRr(kLongestRrOfPOnTWave);
     const bool t_return = ShortPqIsReturnOfInvertedTWave();
-    if (!(wide || FastRhythmWithoutPInII() || t_return)) return;
+    const bool cycles_without_pq = FastNarrowRhythmWithoutCyclePq();
+    if (!(wide || FastRhythmWithoutPInII() || t_return || cycles_without_pq)) return;
     // A PQ of the cycles whose P wave II shows upright stands; one without
-    // it reads no atrial rhythm, and the stretch may show the P wave.  Of
+    // it reads no atrial rhythm, and the stretch may show the P wave, as it
+    // may for narrow complexes whose cycles agree on no PQ
+    // (FastNarrowRhythmWithoutCyclePq).  Where the stretch shows it after
+    // cycles that read none, their PQ range is that of the T wave's slope
+    // and the noise humps they read, not of the P wave: it is cleared.  Of
     // wide complexes a PQ of the cycles that scatter about it
     // (CyclePqsScatter) stands only where the stretch shows a P wave
     // before the QRS too: dissociated P waves, found before some complexes
@@ -1811,6 +1835,7 @@ void FindPWaveOnTWave() {
     const bool upright_ii = wa.meas.Measurements.Values[kLeadII][lead_field::kPPositive] >= kLeastPhaseMm;
     const bool tremor = TremorBetweenWideBeats();
     const bool spread_on_t_wave = wide && row0[ecg_field::kSmallestPq] > 0.0f;
+    const bool cycles_read_no_p = FastRhythmWithoutPInII() || cycles_without_pq;
     const bool onset_at_t_end =
         wide && wa.pwave.dpq0 > 0.0f && wa.pwave.dpq0 < kPreexcitedPq && POnsetsAtTEndBefore();
     if (wa.pwave.dpq0 > 0.0f && upright_ii && !tremor && !spread_on_t_wave && !t_return && !onset_at_t_end) {
@@ -1821,9 +1846,10 @@ void FindPWaveOnTWave() {
         if (onset_at_t_end && !tremor && CyclePqsScatter()) wa.pwave.dpq0 = 0.0f;
         return;
     }
-    if (!(tremor || spread_on_t_wave || onset_at_t_end)) return;
+    if (!(tremor || spread_on_t_wave || onset_at_t_end || cycles_read_no_p)) return;
     // The spread of the cycles' PQs is the noise's under the tremor, the T
-    // wave's without it (their onsets the T end's): the averaged stretch
+    // wave's without it (their onsets the T end's), and of cycles that read
+    // no P wave the spread of what they read instead: the averaged stretch
     // shows one P wave before every part of the cycles.
     if (tremor) wa.pwave.PWaveOnTWaveUnderTremor = 1;
     row0[ecg_field::kSmallestPq] = 0.0f;

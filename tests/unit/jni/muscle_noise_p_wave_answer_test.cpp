@@ -169,3 +169,24 @@ TEST_F(MuscleNoisePWave, NarrowAveragedPStandsForNoWidePOfTheEcg) {
     };
     for (const Draw& d : cases) ExpectAnswerWithoutNoise(d);
 }
+
+// Sinus tachycardia at 150 per minute (PQ 0.17 s, narrow complexes), whose
+// P wave stands on the T wave before: no single cycle shows it, and the
+// averaged stretch between the complexes gives the PQ.  Under 0.05 and 0.1
+// mV per limb electrode the cycles read the T wave's slope or a noise hump
+// instead, at 0.06 to 0.28 s: their spread stood beside the stretch's PQ as
+// a varying PQ, and no rhythm was named ("-Ритм не определён"), or a noise
+// hump gave lead II a P phase of its own, the stretch was not searched and
+// the rhythm read junctional with a long QTc (level 5).  Each answer is the
+// clean draw's, line for line, level and "cito".
+TEST_F(MuscleNoisePWave, SinusTachycardiaWithPOnTWaveUnderLightNoiseReadsAsWithout) {
+    const Draw cases[] = {
+        {"sinus 150, 250/s, 0.05 mV, noise 4", AtRate(SinusAt(44, 150), 250), 0.05, 4},
+        {"sinus 150, 500/s, 0.05 mV, noise 1", AtRate(SinusAt(3, 150), 500), 0.05, 1},
+        {"sinus 150, 500/s, 0.05 mV, noise 2", AtRate(SinusAt(7, 150), 500), 0.05, 2},
+        {"sinus 150, 1000/s, 0.1 mV, noise 3", AtRate(SinusAt(27, 150), 1000), 0.1, 3},
+        {"sinus 150, 500/s, 0.05 mV, noise 6", AtRate(SinusAt(11, 150), 500), 0.05, 6},
+        {"sinus 150, 500/s, 0.1 mV, noise 7", AtRate(SinusAt(14, 150), 500), 0.1, 7},
+    };
+    for (const Draw& d : cases) ExpectAnswerWithoutNoise(d);
+}
