@@ -99,7 +99,8 @@
 // lead vector cleared too; of wide complexes the residue's nearer hump and
 // other summits; short of wide complexes, its next largest peaks where the
 // largest hump is none; under muscle noise over the complexes, where the
-// cycles read a PQ, heights above the noise the average keeps); of wide
+// cycles read a PQ, or over wide complexes whose cycles are placed on
+// their complexes, heights above the noise the average keeps); of wide
 // complexes the same P wave in every part of the cycles; the PQ and the
 // lead P waves; where none is found, the same from the complexes' typical
 // end, and for wide complexes from their leads' earliest ends.
@@ -115,6 +116,7 @@
 #include "analysis/least_squares.h"
 #include "analysis/measurement/measurement_operations.h"
 #include "analysis/pwave/characteristic_p_steps.h"
+#include "analysis/pwave/onsets_placed_on_complexes.h"
 #include "analysis/pwave/onset_stretch.h"
 #include "analysis/pwave/pq_procedure.h"
 #include "analysis/work_area.h"
@@ -796,14 +798,25 @@ bool PWaveAtApex(const CycleAverage& avg, const Stretch& x, const Stretch& y, in
 // the residue of the averaged stretch there shows a hump of the noise's
 // form on the T wave before, 0.3 to 0.9 times the averaged noise, read as
 // a sinus P wave at a PQ of 0.14 to 0.19 s, and the tachycardia was read
-// as a sinus one.  Its hump stands the same test.
+// as a sinus one.  Its hump stands the same test.  Where the complexes are
+// wide under muscle noise over them (WideComplexesUnderMuscleNoise), their
+// cycles placed on their complexes, the P wave of a sinus tachycardia
+// through a bundle-branch block stands three to six times above the noise
+// the average keeps, in its residue (`residue`, the part the T wave does
+// not share, its size over the leads) as in its fitted heights, while a
+// ventricular tachycardia's stretch shows humps of the noise's size, and
+// where its dissociated P waves stand at 0.6 of its rate, a hump whose
+// fitted heights reach three times the noise mostly along the T wave's
+// lead vector, its residue of the noise's size: there both stand above the
+// noise by kPOverAveragedNoise or more for a P wave to be taken.
 bool PHeightsAboveAveragedNoise(const std::vector<std::vector<int>>& cycles, int apex,
-                                const std::vector<double>& p_heights) {
+                                const std::vector<double>& p_heights, double residue) {
     const WorkArea& wa = WA();
     const bool cycles_read_pq = wa.pwave.dpq0 > 0.0f;
     const bool noisy_cycles_pq = MuscleNoiseOverComplexes() && cycles_read_pq;
     const bool tremor_over_wide_beats = !cycles_read_pq && FastWideRhythm() && TremorBetweenBeats();
-    if (!noisy_cycles_pq && !tremor_over_wide_beats) return true;
+    const bool placed_wide_beats = !cycles_read_pq && MuscleNoiseOverComplexes() && WideComplexesUnderMuscleNoise();
+    if (!noisy_cycles_pq && !tremor_over_wide_beats && !placed_wide_beats) return true;
     double noise = 0.0, size = 0.0;
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
         const auto& onset = wa.beatpass.FusedQrsOnset[g];
@@ -827,7 +840,8 @@ bool PHeightsAboveAveragedNoise(const std::vector<std::vector<int>>& cycles, int
             size += p_heights[static_cast<std::size_t>(lead)] * p_heights[static_cast<std::size_t>(lead)];
         }
     }
-    return std::sqrt(size) >= kPOverAveragedNoise * std::sqrt(noise);
+    const double least = kPOverAveragedNoise * std::sqrt(noise);
+    return std::sqrt(size) >= least && (!placed_wide_beats || residue >= least);
 }
 
 // The leads' swing between the beats (NoiseLevel) summed over the leads.
@@ -1239,7 +1253,8 @@ bool PWaveAtApex(const CycleAverage& avg, const Stretch& x, const Stretch& y, in
     double size = 0.0;
     for (int lead = 1; lead <= kStretchLeads; ++lead) size += y[lead][at] * y[lead][at];
     const std::vector<double> p = PHeights(x, y, apex, k_max);
-    if (p.empty() || std::sqrt(size) < kLeastUpright || !PHeightsAboveAveragedNoise(avg.cycles, apex, p)) return false;
+    if (p.empty() || std::sqrt(size) < kLeastUpright || !PHeightsAboveAveragedNoise(avg.cycles, apex, p, std::sqrt(size)))
+        return false;
     const bool upright = p[kLeadII] >= kLeastUpright && (p[kLeadI] >= kLeastUpright || p[kLeadAvf] >= kLeastUpright) &&
                          p[kLeadI] > -kLeastUpright;
     // The stretch itself inverted there in II, III and aVF is a retrograde
@@ -1639,7 +1654,17 @@ bool PWaveInAveragedStretches() {
     // aside and the stretch taken again from the complexes' typical end,
     // which reaches further: a P wave found there gives the PQ and the lead
     // P waves, the one kept aside only where none is.
+    //
+    // Under muscle noise over wide complexes the fused onsets walk up to
+    // some 0.07 s from beat to beat: the stretches are averaged over the
+    // cycles placed on their complexes (OnsetsPlacedOnComplexes), and a P
+    // wave found there stands above the noise the average keeps
+    // (PHeightsAboveAveragedNoise).  The P wave rising under the complex
+    // before and the search over the earliest ends of lead groups that end
+    // apart read II's summits without that test, and keep the beat pass's
+    // onsets.
     if (PWaveRisingUnderComplexBefore(false)) return true;
+    OnsetsPlacedOnComplexes placed;
     const bool tremor = TremorBetweenWideBeats();
     // The saved states are some 28 KB each: they are kept off the stack.
     std::unique_ptr<PWaveCutByStretch> before, cut;
@@ -1688,6 +1713,7 @@ bool PWaveInAveragedStretches() {
     // block is not searched so).
     if (!WideComplexesUpToMeanRr(kLongestRrAt100)) return false;
     if (PWaveInStretchToEarliestEnds(false, shortest, judged_apexes)) return true;
+    placed.Restore();
     // Lead groups whose complexes end apart take the earliest end of any
     // group for all of them, and the P wave standing right after the
     // complex before is sought again so: a group whose leads all end late

@@ -581,4 +581,72 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, DissociatedPWavesUnderLightTremorKeep
         }
     }
 }
+
+// A sinus tachycardia at 140 per minute (PQ 0.165 s) through a complete left
+// or right bundle-branch block under muscle noise of 0.15 or 0.2 mV at each
+// limb electrode: the fused QRS onsets walked up to 0.07 s from beat to
+// beat with the noise's excursions, too few intervals stayed regular to
+// average the stretch before the QRS, or the P wave on the T wave before
+// was smeared into humps that differed between the parts of the cycles.
+// With no P wave found, the fast wide complexes read the wide-QRS
+// tachycardia line, urgent.  The cycles placed on their complexes show the
+// P wave three to six times above the noise their average keeps: the
+// answer is the clean draw's, line for line, level and "cito".  A
+// ventricular tachycardia under the same noise, without P waves or with
+// dissociated ones (at 78 per minute, or at 90 beside a left bundle-branch
+// form at 150), shows humps no larger than that noise there, and keeps its
+// wide-QRS line, urgent (the first two read a sinus rhythm before).
+TEST_F(MuscleNoiseBundleBranchTachycardia, HeavierTremorReadsSinusRhythmOnCyclesPlacedOnTheirComplexes) {
+    const Case cases[] = {
+        {"LBBB 140, 0.2 mV, noise 4, heart 44", Form::kLeftBlock, 44, 140, 0, 0.2, 4},
+        {"LBBB 140, 0.2 mV, noise 6, heart 11", Form::kLeftBlock, 11, 140, 0, 0.2, 6},
+        {"LBBB 140, 0.2 mV, noise 5, heart 5, 500/s", Form::kLeftBlock, 5, 140, 0, 0.2, 5, 500},
+        {"LBBB 140, 0.2 mV, noise 3, heart 27, 1000/s", Form::kLeftBlock, 27, 140, 0, 0.2, 3, 1000},
+        {"RBBB 140, 0.15 mV, noise 4, heart 44", Form::kRightBlock, 44, 140, 0, 0.15, 4},
+        {"RBBB 140, 0.2 mV, noise 1, heart 3, 500/s", Form::kRightBlock, 3, 140, 0, 0.2, 1, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = SinusThrough(c.form, c.heart, c.bpm, c.pq);
+        o.sample_rate = c.rate;
+        const ordered_json clean = AnswerUnderNoise({c.name, o, 0, kChestShare, c.muscle_seed});
+        const std::vector<std::string> clean_lines = ConclusionLines(clean);
+        ASSERT_FALSE(clean_lines.empty());
+        EXPECT_EQ(clean_lines.front(), "-Синусовый ритм с ЧСС 140 уд/мин.") << Joined(clean_lines);
+        const ordered_json doc = AnswerUnderNoise({c.name, o, LeadIUv(c.mv), kChestShare, c.muscle_seed});
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        // Beside the clean draw's lines the noise may ask for another
+        // recording (the QT it leaves unmeasured).
+        std::vector<std::string> read = lines;
+        std::erase(read, "-Запись непригодна для анализа, повторите регистрацию ЭКГ");
+        EXPECT_EQ(read, clean_lines) << Joined(lines);
+        EXPECT_EQ(doc["commonRec"]["code"], clean["commonRec"]["code"]);
+        EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+    // The tachycardias' hearts drawn from `heart`.
+    const auto drawn = [](SyntheticEcgOptions o, uint32_t heart) {
+        o.seed = heart;
+        o.sample_rate = 250;
+        return o;
+    };
+    const NoisyDraw tachycardias[] = {
+        {"P waves at 78 per minute, 0.2 mV, noise 2, heart 7", drawn(VentricularTachycardiaAt(140), 7), LeadIUv(0.2),
+         kChestShare, 2},
+        {"no P waves, 0.2 mV, noise 3, heart 27", VentricularTachycardiaWithoutPWaves(140, 250, 27), LeadIUv(0.2),
+         kChestShare, 3},
+        {"P waves at 78 per minute, 0.2 mV, noise 5, heart 5", drawn(VentricularTachycardiaAt(140), 5), LeadIUv(0.2),
+         kChestShare, 5},
+        {"left bundle-branch form at 150, P waves at 90 per minute, 0.2 mV, noise 2, heart 7",
+         drawn(LeftBundleFormVentricularTachycardia(150, 90, 250), 7), LeadIUv(0.2), kChestShare, 2},
+    };
+    const std::string wide_qrs = "-Тахикардический ритм с широкими комплексами QRS";
+    for (const NoisyDraw& draw : tachycardias) {
+        SCOPED_TRACE(draw.name);
+        const ordered_json doc = AnswerUnderNoise(draw);
+        const std::vector<std::string> lines = ConclusionLines(doc);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().rfind(wide_qrs, 0), 0u) << Joined(lines);
+        EXPECT_EQ(doc["decision"]["cito"], "true");
+    }
+}
 }  // namespace bundle_branch_tremor
