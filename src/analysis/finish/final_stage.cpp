@@ -35,10 +35,11 @@
 //  24. the corrections of single-channel recordings;
 //  25. low amplitudes and the heart-rate category;
 //  26. in verification mode, the amplitude limits;
-//  27. the beat labels.
+//  27. the beat labels;
 //  28. the measurements left unmeasured that noise peaks or muscle noise
 //      over the complexes make, and the PQ of a fast wide rhythm's
-//      retrograde P waves.
+//      retrograde P waves;
+//  29. no pre-excitation code in a flutter.
 // Steps 12 (but the averaged cycles delineated again) to 22 read the
 // recorded leads of a group grown by derived limb leads.
 // AbortFlag is looked at after steps 6, 10 and the characteristic P cycles
@@ -325,6 +326,21 @@ void LeaveRetrogradePqUnmeasured() {
     row0[ecg_field::kLargestPq] = 0.0f;
 }
 
+// In a flutter read the wave standing just before each complex is a
+// flutter wave, and no P wave leads the complexes: a lead whose onset walk
+// found a small wave before the QRS in most cycles found that wave, no
+// delta wave.  Flutter conducted 2:1 at 290 and 300 per minute through I
+// and II marks it so in III and aVF, and where the P-wave search settles
+// on a flutter wave 0.07 to 0.08 s before the QRS (a layout of recorded
+// leads keeps that PQ in a flutter), the two read a pre-excitation
+// pattern.  The leads keep no pre-excitation code in a flutter.
+void LeaveFlutterWavesOutOfPreExcitation() {
+    Tpar& m = WA().meas.Measurements;
+    const int16_t rhythm = m.EcgCodes[ecg_code::kRhythmClass];
+    if (rhythm != rhythm_flag::kFlutterRegular && rhythm != rhythm_flag::kFlutterIrregular) return;
+    for (int16_t lead = 1; lead <= kLeadCount; ++lead) m.LeadCodes[lead][lead_code::kPreExcitation] = 0;
+}
+
 // Verification mode: the lead rows take the cycle-0 records as they stand.
 void CopyCycleZeroRecords() {
     WorkArea& wa = WA();
@@ -459,6 +475,7 @@ void FinishAnalysis() {
     LeaveWidthUnderNoiseUnmeasured();
     LeavePqSpreadUnderNoiseUnmeasured();
     LeaveRetrogradePqUnmeasured();
+    LeaveFlutterWavesOutOfPreExcitation();
 }
 
 }  // namespace ecg

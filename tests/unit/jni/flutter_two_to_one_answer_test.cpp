@@ -10,6 +10,7 @@
 
 #include "support/default_set_recordings.h"
 #include "support/default_tables_test.h"
+#include "support/flutter_recordings.h"
 #include "support/reading_cases.h"
 #include "support/regular_rhythm_recordings.h"
 
@@ -89,5 +90,34 @@ TEST_F(FlutterTwoToOneAnswer, BeatsOfOneIntervalReadTheRegularFormWithItsRatio) 
         const ordered_json doc = AnswerWithLines(c);
         EXPECT_EQ(doc["commonRec"]["code"], "5");
         EXPECT_EQ(doc["decision"]["cito"], "false");
+    }
+}
+
+// Flutter conducted 2:1 at 290 and 300 per minute through I and II, a wave
+// starting 0.45 or 0.5 of a flutter cycle before each R apex.  The onset
+// walk of III, aVF and II finds the wave standing before the complex in
+// most cycles, and the P-wave search may settle on a flutter wave 0.07 to
+// 0.08 s before the QRS, a PQ the recorded leads keep in a flutter: the
+// answer added "-Феномен WPW" to the flutter.  A flutter wave is no delta
+// wave.
+TEST_F(FlutterTwoToOneAnswer, WaveBeforeTheComplexThroughIAndIIReadsNoPreExcitation) {
+    struct Case {
+        const char* name;
+        int sample_rate;
+        double rate, share;
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {"290 per minute at 250 per second, wave 0.45 of a cycle before the R apex", 250, 290, 0.45, 1},
+        {"290 per minute at 500 per second, wave 0.45 of a cycle before the R apex", 500, 290, 0.45, 2},
+        {"290 per minute at 500 per second, wave 0.5 of a cycle before the R apex", 500, 290, 0.50, 1},
+        {"300 per minute at 250 per second, wave 0.45 of a cycle before the R apex", 250, 300, 0.45, 1},
+        {"300 per minute at 1000 per second, wave 0.45 of a cycle before the R apex", 1000, 300, 0.45, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticEcgOptions o = FlutterRecording(c.sample_rate, c.rate, {2}, c.share * 60.0 / c.rate);
+        o.seed = c.seed;
+        AnswerWithLines({c.name, o, {1, 2}, {"Трепетание предсердий"}, {"WPW"}});
     }
 }
