@@ -1356,6 +1356,30 @@ void TakePWaveUnderComplexBefore(const Stretch& x, std::size_t at, std::size_t t
     KeepNoStElevationUnderP(k_max);
 }
 
+// The samples by which the fused QRS onsets of lead group `g` stand after
+// those of the first group at the same beats (the nearest within a quarter
+// of the mean RR), their mean rounded; 0 where fewer than kFewestCycles
+// beats meet.
+int GroupOnsetLag(int g) {
+    const WorkArea& wa = WA();
+    const auto& first = wa.beatpass.FusedQrsOnset[1];
+    const auto& own = wa.beatpass.FusedQrsOnset[g];
+    const int reach = wa.cycles.MeanRrInterval / 4;
+    int sum = 0, beats = 0;
+    for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
+        if (own[c] <= 0) continue;
+        for (int d = 1; d <= wa.cycles.CycleCount[1]; ++d) {
+            const int lag = first[d] > 0 ? SubInt32(own[c], first[d]) : reach + 1;
+            if (std::abs(lag) <= reach) {
+                sum += lag;
+                ++beats;
+                break;
+            }
+        }
+    }
+    return beats >= kFewestCycles ? RoundHalfEven(static_cast<double>(sum) / beats) : 0;
+}
+
 // PWaveSummitAtEarliestEnd in the stretch `x` to the leads' earliest ends
 // (`k_max` samples), its summit sought up to `beyond` samples past that
 // end: true when it is the P wave, which is then taken.
@@ -1403,15 +1427,36 @@ bool SummitAtEarliestEnd(const Stretch& x, int k_max, int beyond) {
 // all twelve leads does, and aVF, of another group, a sample or two off
 // II: where the stretch as averaged shows no such summit, the groups are
 // moved to meet on the T wave (GroupShifts) and the summit is sought up to
-// kLargestShift samples past the stretch's end.
+// kLargestShift samples past the stretch's end.  The group of II may place
+// its onsets several samples after another group's at every beat (the
+// group of I, II, V1 and V2 of a left bundle-branch block at 130-150 per
+// minute, 3 to 7 samples after the others): II's summit then stands that
+// much further from its own onsets than the stretch, bounded by the
+// groups' shortest, reaches, and it is sought that much further again
+// (GroupOnsetLag).
 bool PWaveSummitAtEarliestEnd(const std::vector<std::vector<int>>& cycles, int k_max) {
     if (SummitAtEarliestEnd(AveragedOnsetStretch(cycles, k_max + kBumpReach, 0), k_max, 0)) return true;
     const int groups = WA().layout.GroupCount;
     if (groups < 2) return false;
     const int length = k_max + kLargestShift + kBumpReach;
     const Stretch wide = AveragedOnsetStretch(cycles, length, kLargestShift);
-    return SummitAtEarliestEnd(ShiftedStretch(wide, GroupShifts(wide, k_max), groups, length, kLargestShift), k_max,
-                               kLargestShift);
+    if (SummitAtEarliestEnd(ShiftedStretch(wide, GroupShifts(wide, k_max), groups, length, kLargestShift), k_max,
+                            kLargestShift))
+        return true;
+    const WorkArea& wa = WA();
+    int group_of_ii = 0;
+    for (int g = 1; g <= groups; ++g)
+        for (int slot = 1; slot <= wa.layout.ChannelsPerGroup; ++slot)
+            if (LeadOfSlot(g, slot) == kLeadII) group_of_ii = g;
+    int late = 0;
+    for (int g = 1; g <= groups && group_of_ii > 0; ++g)
+        late = std::max(late, GroupOnsetLag(group_of_ii) - GroupOnsetLag(g));
+    if (late == 0) return false;
+    const int beyond = kLargestShift + late;
+    const int longer = k_max + beyond + kBumpReach;
+    const Stretch wider = AveragedOnsetStretch(cycles, longer, kLargestShift);
+    return SummitAtEarliestEnd(ShiftedStretch(wider, GroupShifts(wider, k_max), groups, longer, kLargestShift), k_max,
+                               beyond);
 }
 
 // The highest sample of `ii` from `first` to `last` that no sample within

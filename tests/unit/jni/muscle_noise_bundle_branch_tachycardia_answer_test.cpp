@@ -468,6 +468,10 @@ TEST_F(MuscleNoiseBundleBranchTachycardia, DeviatingComplexesOnTimeInThreeGroups
         {"RBBB 150, PQ 0.24, clean, 250/s, heart 101", Form::kRightBlock, 101, 150, 0.24, 0.0, 5, 250},
         {"RBBB 130, PQ 0.32, 0.05 mV, noise 23, 500/s", Form::kRightBlock, 103, 130, 0.32, 0.05, 23, 500},
         {"RBBB 130, PQ 0.32, 0.05 mV, noise 5, 1000/s", Form::kRightBlock, 101, 130, 0.32, 0.05, 5, 1000},
+        {"LBBB 150, PQ 0.32, clean, 250/s, heart 101", Form::kLeftBlock, 101, 150, 0.32, 0.0, 5, 250},
+        {"LBBB 150, PQ 0.32, clean, 1000/s, heart 101", Form::kLeftBlock, 101, 150, 0.32, 0.0, 5, 1000},
+        {"LBBB 150, PQ 0.32, 0.05 mV, noise 23, 250/s", Form::kLeftBlock, 103, 150, 0.32, 0.05, 23, 250},
+        {"LBBB 140, PQ 0.32, 0.05 mV, noise 11, 500/s", Form::kLeftBlock, 102, 140, 0.32, 0.05, 11, 500},
     };
     const std::string wide_qrs = "-Тахикардический ритм с широкими комплексами QRS";
     for (const BlockCase& c : cases) {
