@@ -210,11 +210,12 @@ SyntheticEcgOptions LeftVentricularHypertrophy(uint32_t seed, int rate) {
 // two cycles of eleven read their PQ 0.04 s short, beyond the second
 // extremes' reach, and their spread stood as a varying PQ, so that no
 // rhythm was named ("-Ритм не определён") and another recording was asked
-// for.  Each answer is the clean draw's, line for line, level and "cito".
+// for (at 43 per minute the rhythm left unnamed read level 1).  Each answer is the clean draw's, line for line, level and "cito".
 TEST_F(MuscleNoisePWave, PWavesWithinTheNoiseReadNoVaryingPq) {
     const Draw cases[] = {
         {"LVH, 1000/s, noise 7", LeftVentricularHypertrophy(14, 1000), 0.1, 7},
         {"LVH, 250/s, noise 9", LeftVentricularHypertrophy(27, 250), 0.1, 9},
+        {"sinus 43, 250/s, noise 33", AtRate(SinusAt(7, 43), 250), 0.1, 33},
     };
     for (const Draw& d : cases) ExpectAnswerWithoutNoise(d);
 }
