@@ -187,9 +187,13 @@ bool TakeSummaryOrAveraged(const LeadContext& l, Row& f) {
     // Under broadband noise both ST deviations are noisy, and the smaller of
     // two noisy measures of one deviation falls short of it: where both
     // stand on one side of the baseline, the lead keeps their mean, unless
-    // muscle noise over the complexes sets them further apart than the noise
-    // left in the average allows (StMeasuresAgreeUnderNoise), or the mean
-    // stands within the single cycles' scatter (MeanStClearOfCycleScatter).
+    // they stand further apart than the noise left in the average allows
+    // (StMeasuresAgreeUnderNoise: they then measure two points, as in V2 and
+    // V3 under a deep S, where the averaged cycle reads the ST 0.3 mm below
+    // the summary without noise, and their mean under 0.1 mV per limb
+    // electrode read an anteroseptal depression of 0.5 mm), or, under muscle
+    // noise over the complexes, the mean stands within the single cycles'
+    // scatter (MeanStClearOfCycleScatter).
     const float averaged_st = f[lead_field::kSt];
     if (std::fabs(f[lead_field::kSt]) > std::fabs(z[cycle_field::kSt]))
         for (int k : {lead_field::kStT, lead_field::kSt, lead_field::kTPositive, lead_field::kTNegative,
@@ -199,9 +203,9 @@ bool TakeSummaryOrAveraged(const LeadContext& l, Row& f) {
     // the mean would be taken.
     if (wa.noise.NoiseLevel[l.lead] >= kBroadbandNoiseLevel && averaged_st * z[cycle_field::kSt] > 0.0f) {
         const float mean = 0.5f * (averaged_st + z[cycle_field::kSt]);
-        const bool unsure = (MuscleNoiseOverComplexes() || TremorBetweenBeats()) && !FastWideRhythm() &&
-                            (!StMeasuresAgreeUnderNoise(l, averaged_st, z[cycle_field::kSt]) ||
-                             !MeanStClearOfCycleScatter(l, mean, z[cycle_field::kSt]));
+        const bool tremor = (MuscleNoiseOverComplexes() || TremorBetweenBeats()) && !FastWideRhythm();
+        const bool unsure = (tremor && !MeanStClearOfCycleScatter(l, mean, z[cycle_field::kSt])) ||
+                            (!FastWideRhythm() && !StMeasuresAgreeUnderNoise(l, averaged_st, z[cycle_field::kSt]));
         if (!unsure) f[lead_field::kSt] = mean;
     }
     const float averaged_p = f[lead_field::kPDuration];

@@ -140,9 +140,11 @@ void FormPqRange(float m2) {
     PWaveState& pw = wa.pwave;
     pw.LargestCyclePq = pw.Pqma2 = pw.SmallestCyclePq = pw.Pqmi2 = 0.0f;
     if (!(static_cast<Real>(m2) > Extended(0.8))) return;
+    bool above_noise = false;
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
         for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
             if (!RangeCandidate(g, c, m2)) continue;
+            if (pw.PWaveWeight[g][c] > GroupNoiseSum(ToInt16(g))) above_noise = true;
             const float q = pw.CyclePq[g][c];
             if (q > pw.LargestCyclePq) {
                 pw.Pqma2 = pw.LargestCyclePq;
@@ -158,6 +160,12 @@ void FormPqRange(float m2) {
             }
         }
     }
+    // P waves that all stand within the noise the leads carry together (a
+    // sinus P wave of 0.1 to 0.15 mV under 0.1 mV of muscle noise) have
+    // their onsets moved by the noise's humps: two cycles of eleven read
+    // 0.04 s early on one side leave the second extremes a spread that no
+    // conduction made.  Such readings give the ECG no PQ range.
+    if (!above_noise) return;
     float low = pw.Pqmi2, high = pw.Pqma2;
     if (wa.layout.GroupCount > 1) RangeInsideGroupOutliers(m2, low, high);
     if (static_cast<Real>(high - low) > Extended(0.04)) {

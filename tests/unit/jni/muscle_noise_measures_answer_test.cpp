@@ -55,6 +55,14 @@ SyntheticEcgOptions Rbbb75(uint32_t seed) {
     return o;
 }
 
+// Left ventricular hypertrophy by voltage: S in V1 of 1.6 mV, R in V5 of 2.4 mV.
+SyntheticEcgOptions VoltageHypertrophy(uint32_t seed) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    o.chest[0].s = -1.6;
+    o.chest[4].r = 2.4;
+    return o;
+}
+
 // Sinus rhythm at 60 per minute whose T waves stand late: a QT and QTc of
 // 0.56 s.
 SyntheticEcgOptions LongQt60(uint32_t seed) {
@@ -496,16 +504,19 @@ TEST_F(MuscleNoiseMeasures, NormalQtUnderLightMuscleNoiseReadsAsWithoutNoise) {
     }
 }
 
-// Sinus rhythm at 43 per minute at 250 per second under 141 microvolts in
-// lead I (0.1 mV per limb electrode), below the gate of muscle noise over
-// the complexes: the P waves of all cycles but a few stood below the
-// strong-P weight under the noise, no rhythm was named, and the answer read
-// "-Ритм не определён" alone, level 1, "НОРМА", as if nothing were amiss.  The
-// rhythm left unnamed under noise over the P waves is no finding: another
-// recording is asked for beside it, nothing urgent is read.  The same draw
-// without noise keeps its sinus rhythm, and asks for nothing.
+// Left ventricular hypertrophy at 72 per minute at 250 per second under
+// 0.1 mV per limb electrode, below the gate of muscle noise over the
+// complexes: two cycles took their P waves from waves in the T-P stretch,
+// 0.46 and 0.48 s before the QRS, and no rhythm was named.  (A sinus rhythm
+// at 43 per minute under the same noise, whose P waves all stood within the
+// noise, read "-Ритм не определён" alone, level 1, "НОРМА", as if nothing
+// were amiss; it now reads its sinus rhythm.)  The rhythm left unnamed
+// under noise over the P waves is no finding: another recording is asked
+// for beside it, nothing urgent is read.  The same draw without noise keeps
+// its sinus rhythm, and asks for nothing.
 TEST_F(MuscleNoiseMeasures, RhythmLeftUnnamedUnderLightNoiseAsksForAnotherRecording) {
-    const NoisyDraw cases[] = {{"sinus 43, 250/s, 141 uV, noise 33", AtRate(SinusAt(7, 43), 250), 141, kChestShare, 33}};
+    const NoisyDraw cases[] = {
+        {"LVH 72, 250/s, 0.1 mV, noise 13", AtRate(VoltageHypertrophy(14), 250), LeadIUv(0.1), kChestShare, 13}};
     for (const NoisyDraw& c : cases) {
         SCOPED_TRACE(c.name);
         const ordered_json clean = AnswerUnderNoise({c.name, c.options, 0, kChestShare, 1});
@@ -956,13 +967,6 @@ SyntheticEcgOptions AnteriorSt(uint32_t seed, double mv) {
     return o;
 }
 
-// Left ventricular hypertrophy by voltage: S in V1 of 1.6 mV, R in V5 of 2.4 mV.
-SyntheticEcgOptions VoltageHypertrophy(uint32_t seed) {
-    SyntheticEcgOptions o = PlainRecording(seed);
-    o.chest[0].s = -1.6;
-    o.chest[4].r = 2.4;
-    return o;
-}
 
 }  // namespace
 

@@ -190,3 +190,32 @@ TEST_F(MuscleNoisePWave, SinusTachycardiaWithPOnTWaveUnderLightNoiseReadsAsWitho
     };
     for (const Draw& d : cases) ExpectAnswerWithoutNoise(d);
 }
+
+namespace {
+
+// Left ventricular hypertrophy at 72 per minute: S of V1 1.6 mV, R of V5
+// 2.4 mV, sinus P waves of 0.1 to 0.15 mV.
+SyntheticEcgOptions LeftVentricularHypertrophy(uint32_t seed, int rate) {
+    SyntheticEcgOptions o = PlainRecording(seed);
+    o.chest[0].s = -1.6;
+    o.chest[4].r = 2.4;
+    o.sample_rate = rate;
+    return o;
+}
+
+}  // namespace
+
+// Under 0.1 mV per limb electrode every cycle's P wave stands within the
+// noise the leads carry together, and the noise's humps move single onsets:
+// two cycles of eleven read their PQ 0.04 s short, beyond the second
+// extremes' reach, and their spread stood as a varying PQ, so that no
+// rhythm was named ("-Ритм не определён") and another recording was asked
+// for (at 43 per minute the rhythm left unnamed read level 1).  Each answer is the clean draw's, line for line, level and "cito".
+TEST_F(MuscleNoisePWave, PWavesWithinTheNoiseReadNoVaryingPq) {
+    const Draw cases[] = {
+        {"LVH, 1000/s, noise 7", LeftVentricularHypertrophy(14, 1000), 0.1, 7},
+        {"LVH, 250/s, noise 9", LeftVentricularHypertrophy(27, 250), 0.1, 9},
+        {"sinus 43, 250/s, noise 33", AtRate(SinusAt(7, 43), 250), 0.1, 33},
+    };
+    for (const Draw& d : cases) ExpectAnswerWithoutNoise(d);
+}

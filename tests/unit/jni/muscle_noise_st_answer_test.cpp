@@ -341,3 +341,43 @@ TEST_F(MuscleNoiseStAnswer, BlockedPWaveOnTheSegmentReadsNoInjury) {
             EXPECT_LT(WA().meas.Measurements.Values[lead][tpar::lead_field::kSt], 0.5f) << "lead " << lead;
     }
 }
+
+namespace {
+
+// Sinus rhythm at 60 per minute, the T wave 0.17 s late (QTc 0.56 s), deep
+// S waves in V2 and V3 and no ST deviation.
+SyntheticEcgOptions LongQtAt60(uint32_t seed, int sample_rate) {
+    SyntheticEcgOptions o = SinusAt(seed, 60);
+    o.t_delay_s = 0.17;
+    o.sample_rate = sample_rate;
+    return o;
+}
+
+}  // namespace
+
+// In V2 and V3 the averaged cycle reads the ST 0.3 mm below the summary
+// without noise; under 0.1 mV per limb electrode both went deeper, and the
+// mean of the two, -0.5 mm in both leads, read an anteroseptal ST
+// depression beside the long QT.  Each answer is the clean draw's, line for
+// line, level and "cito".
+TEST_F(MuscleNoiseStAnswer, LightNoiseReadsNoAnteroseptalDepressionUnderDeepS) {
+    struct Case {
+        uint32_t seed;
+        int sample_rate;
+        uint32_t muscle_seed;
+    };
+    const Case cases[] = {{5, 250, 5}, {44, 1000, 4}, {44, 250, 9}, {3, 1000, 13}, {5, 1000, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("heart " + std::to_string(c.seed) + ", " + std::to_string(c.sample_rate) + " per second, noise " +
+                     std::to_string(c.muscle_seed));
+        const ordered_json clean = AnswerUnderNoise({"clean", LongQtAt60(c.seed, c.sample_rate), 0, 0.6, 1});
+        const std::vector<std::string> clean_lines = ConclusionLines(clean);
+        ExpectLines(clean_lines, {"-Удлинение интервала QT"}, {"Депрессия сегмента ST"});
+        const ordered_json noisy =
+            AnswerUnderNoise({"noisy", LongQtAt60(c.seed, c.sample_rate), LeadIUv(0.1), 0.6, c.muscle_seed});
+        const std::vector<std::string> lines = ConclusionLines(noisy);
+        EXPECT_EQ(lines, clean_lines) << Joined(lines);
+        EXPECT_EQ(noisy["commonRec"]["code"], clean["commonRec"]["code"]);
+        EXPECT_EQ(noisy["decision"]["cito"], clean["decision"]["cito"]);
+    }
+}
