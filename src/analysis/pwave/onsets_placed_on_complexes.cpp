@@ -30,21 +30,6 @@ constexpr int kFewestPlacedCycles = 5;
 
 using Window = std::vector<double>;
 
-// The group's median fused width, samples; 0 where no complex has one.
-int MedianFusedWidth(int g) {
-    const WorkArea& wa = WA();
-    std::vector<int> widths;
-    for (int c = 1; c <= wa.cycles.CycleCount[g]; ++c) {
-        const int32_t onset = wa.beatpass.FusedQrsOnset[g][c];
-        const int32_t end = wa.beatpass.FusedQrsEnd[g][c];
-        if (onset > 0 && end > onset) widths.push_back(SubInt32(end, onset));
-    }
-    if (widths.empty()) return 0;
-    const auto mid = widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2);
-    std::nth_element(widths.begin(), mid, widths.end());
-    return *mid;
-}
-
 // Lead `lead`'s window of `length` samples from `start`, less its mean;
 // false where a sample is missing.
 bool WindowLessMean(int16_t lead, int32_t start, int length, Window& out) {
@@ -65,7 +50,7 @@ bool WindowLessMean(int16_t lead, int32_t start, int length, Window& out) {
 // place) on the group's mean complex.
 void PlaceGroup(int g, CheckedArray<int32_t, 1, kMaxCycles>& onset) {
     const WorkArea& wa = WA();
-    const int width = MedianFusedWidth(g);
+    const int width = MedianFusedQrsWidth(ToInt16(g));
     if (width <= 0) return;
     const int length = kLeadIn + width + kOverrun;
     const int channels = wa.layout.ChannelsPerGroup;

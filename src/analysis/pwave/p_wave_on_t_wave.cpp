@@ -815,7 +815,7 @@ bool PHeightsAboveAveragedNoise(const std::vector<std::vector<int>>& cycles, int
     const bool cycles_read_pq = wa.pwave.dpq0 > 0.0f;
     const bool noisy_cycles_pq = MuscleNoiseOverComplexes() && cycles_read_pq;
     const bool tremor_over_wide_beats = !cycles_read_pq && FastWideRhythm() && TremorBetweenBeats();
-    const bool placed_wide_beats = !cycles_read_pq && MuscleNoiseOverComplexes() && WideComplexesUnderMuscleNoise();
+    const bool placed_wide_beats = !cycles_read_pq && WideComplexesUnderMuscleNoise();
     if (!noisy_cycles_pq && !tremor_over_wide_beats && !placed_wide_beats) return true;
     double noise = 0.0, size = 0.0;
     for (int g = 1; g <= wa.layout.GroupCount; ++g) {
