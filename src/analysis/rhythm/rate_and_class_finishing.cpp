@@ -5,9 +5,10 @@
 //      from them the heart rate, the highest and the lowest rate (both the
 //      heart rate where the beats repeat one interval; under muscle noise
 //      on their main peaks, see beat_rates_under_noise.h); in a fast
-//      rhythm of wide complexes and under broadband noise the intervals
-//      between normal beats are read on the main peaks of the group's
-//      leads (IntervalsOnPeaks);
+//      rhythm of wide complexes, under broadband noise and between the wide
+//      complexes of a strictly regular rhythm the intervals between normal
+//      beats are read on the main peaks of the group's leads
+//      (IntervalsOnPeaks);
 //   6. the arrhythmia class from the spread of the usable intervals;
 //   7. possible flutter from T-wave humps halfway between the P waves of a
 //      fast rhythm;
@@ -60,10 +61,24 @@ bool OneOf(uint8_t s, std::initializer_list<uint8_t> set) {
 // spread far beyond what the noise moves, and the extremes of its range,
 // single intervals, are moved as much on the peaks, by the waves over the
 // complexes, as on the onsets.
+//
+// Wide complexes (a median fused width of 0.12 s and more, as of a
+// bundle-branch block) whose main peaks repeat one interval are read on
+// the peaks as well, at any rate, noise or not: the leads of such a complex
+// begin it at two distances from their main peaks, and the consensus onset
+// of a beat falls now in the early set of leads, now in the late one, some
+// 30 ms apart (intervals of 0.43 to 0.52 s about a steady 0.48 s), so that
+// the first and last onsets of the run put a strictly regular rhythm a beat
+// per minute off, while a light tremor, which reads the intervals on the
+// peaks, gives its rate.
+constexpr int32_t kWideGroupQrs = 30;  // samples: 0.12 s
+
 bool IntervalsOnPeaks(int g, bool fibrillation) {
     const WorkArea& wa = WA();
     if (fibrillation) return false;
     if (FastWideRhythm()) return true;
+    if (MedianFusedQrsWidth(ToInt16(g)) >= kWideGroupQrs && JudgeBeatRepetition() == BeatRepetition::kOneInterval)
+        return true;
     for (int k = 1; k <= wa.layout.ChannelsPerGroup; ++k)
         if (wa.noise.NoiseLevel[LeadOfSlot(g, k)] >= kBroadbandNoiseLevel) return true;
     return false;

@@ -281,6 +281,38 @@ TEST_F(MuscleNoiseRateAnswer, LightNoiseKeepsTheRateOfTheLine) {
     }
 }
 
+// A left bundle-branch block at 125 per minute: the leads of its wide
+// complex begin it at two distances from their main peaks, and the
+// consensus onset of a beat fell now in the early set, now in the late one,
+// so that the clean draw read 124 or 126 per minute off its first and last
+// onsets while light noise (0.05 to 0.1 mV), whose intervals are read on
+// the main peaks, read 125.  The beats repeat one interval on their peaks:
+// the clean draw reads its drawn rate, and the noisy one its lines.
+TEST_F(MuscleNoiseRateAnswer, BundleBranchBlockReadsItsRateOnThePeaks) {
+    auto lbbb125 = [](uint32_t seed, int rate) {
+        SyntheticEcgOptions o = LeftBundleBranchBlock(seed);
+        o.heart_rate_bpm = 125;
+        o.sample_rate = rate;
+        return o;
+    };
+    const NoisyDraw cases[] = {
+        {"250/s, 0.05 mV, noise 4 (clean 124)", lbbb125(44, 250), LeadIUv(0.05), 0.6, 4},
+        {"500/s, 0.1 mV, noise 5 (clean 124)", lbbb125(5, 500), LeadIUv(0.1), 0.6, 5},
+        {"1000/s, 0.05 mV, noise 2 (clean 124)", lbbb125(7, 1000), LeadIUv(0.05), 0.6, 2},
+        {"1000/s, 0.1 mV, noise 8 (clean 126)", lbbb125(21, 1000), LeadIUv(0.1), 0.6, 8},
+    };
+    for (const NoisyDraw& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoisyDraw clean = c;
+        clean.uv = 0;
+        const ordered_json doc = AnswerUnderNoise(clean);
+        ExpectLines(ConclusionLines(doc),
+                    {"-Синусовый ритм с ЧСС 125 уд/мин.", "-Полная блокада левой ножки пучка Гиса"}, {kArrhythmia});
+        EXPECT_EQ(HeartRateValues(doc), std::vector<long>{125}) << doc["mainParameters"]["heartRate"];
+        ExpectAnswerOfTheCleanDraw(c);
+    }
+}
+
 // Atrial flutter at 300 per minute conducted 2:1, 3:1 and 4:1 (with a right
 // bundle-branch block) under light muscle noise of 0.05 to 0.1 mV keeps the
 // atrial rate it reads without the noise, 300 per minute.  The rate was that
