@@ -1493,9 +1493,12 @@ int SummitOfItsOwn(const std::vector<double>& ii, int first, int last, int k_max
 // highest summit of II of its own beyond it, over which the T wave's slope
 // leaves II only a shallow dip nearer the QRS, so II need only dip there
 // and aVF not fall, and the heights are read over the P wave's foot
-// towards the complex before.  A ventricular tachycardia's retrograde
-// P wave is inverted in II and aVF, its T wave's summit stands far from
-// the complex's end, and its dissociated P waves average away.  Where no
+// towards the complex before.  Fused ends that stop at the P wave's own
+// summit, short of that slope, leave the slope past the dip: II climbing
+// there above the summit is read the same way.  A ventricular
+// tachycardia's retrograde P wave is inverted in II and aVF, its T wave's
+// summit stands far from the complex's end, and its dissociated P waves
+// average away.  Where no
 // summit inside the stretch is the P wave, one at its very end may be
 // (PWaveSummitAtEarliestEnd).  The leads' earliest ends are each group's
 // own or, with `least_of_groups`, the least over the groups
@@ -1566,16 +1569,27 @@ bool PWaveRisingUnderComplexBefore(bool least_of_groups) {
     // before, which stands on the baseline: II falling below it there runs
     // into a wave of that complex (the S wave or a late R' running on past
     // its end found), under which the P wave's onset is not read here.
+    // Fused ends that stop short of the T wave's slope start the search on
+    // the P wave's own summit, and the slope then lies past the dip nearer
+    // the QRS: where II and aVF rise less than kLeastUpright over that dip,
+    // II climbing past it, within kHumpHalfWidth samples, kLeastUpright or
+    // more above the summit is that slope, standing higher than the P wave,
+    // and the summit is read as on it.
+    bool on_slope = on_t_slope;
+    if (!on_slope && (rise_over_trough(kLeadII) < kLeastUpright || rise_over_trough(kLeadAvf) < kLeastUpright))
+        for (std::size_t k = trough > static_cast<std::size_t>(kHumpHalfWidth) ? trough - kHumpHalfWidth : 0;
+             k < trough && !on_slope; ++k)
+            on_slope = ii[k] - ii[at] >= kLeastUpright;
     std::size_t base = trough;
-    if (on_t_slope) {
+    if (on_slope) {
         base = at;
         for (std::size_t k = at; k <= static_cast<std::size_t>(k_max); ++k)
             if (ii[k] < ii[base]) base = k;
     }
-    const bool no_dip = on_t_slope ? !(rise_over_trough(kLeadII) > 0.0) || rise_over_trough(kLeadAvf) < 0.0 ||
-                                         ii[base] <= -kLeastUpright
-                                   : rise_over_trough(kLeadII) < kLeastUpright ||
-                                         rise_over_trough(kLeadAvf) < kLeastUpright;
+    const bool no_dip = on_slope ? !(rise_over_trough(kLeadII) > 0.0) || rise_over_trough(kLeadAvf) < 0.0 ||
+                                       ii[base] <= -kLeastUpright
+                                 : rise_over_trough(kLeadII) < kLeastUpright ||
+                                       rise_over_trough(kLeadAvf) < kLeastUpright;
     if (trough == at - kHumpHalfWidth || ii[at] < kLeastUpright || x[kLeadAvf][at] < kLeastUpright || no_dip ||
         fall_towards_complex(kLeadII) < kLeastUpright || fall_towards_complex(kLeadAvf) < kLeastUpright ||
         x[kLeadI][at] - x[kLeadI][trough] <= -kLeastUpright || ii[at] - ii[trough] >= kTallestPMm * kUnitsPerMm)

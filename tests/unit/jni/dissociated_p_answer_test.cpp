@@ -466,25 +466,33 @@ TEST_F(DissociatedPAnswer, SinusTachycardiaWhosePWaveFollowsRightOnTheComplexIsN
 // bundle-branch block with a first-degree AV block (PQ 0.30-0.32 s): each P
 // wave, upright in the inferior leads, starts where the complex before ends,
 // and the ST level read there is the P wave's rise.  Each reads the sinus
-// rhythm with its block, no acute injury, not urgent.
+// rhythm with its block, no acute injury, not urgent.  Stored in three lead
+// groups of four, the complexes' fused ends may stop at the P wave's own
+// summit, short of the T wave's slope beyond it, which leaves II only a
+// shallow dip between the two: the P wave is still the one before every
+// complex, and its ST level is not read as raised.
 TEST_F(DissociatedPAnswer, SinusTachycardiaWhosePWaveStandsOnTheStSegmentReadsNoAcuteInjury) {
     struct Draw {
         double bpm, pq_s;
         int rate;
         uint32_t seed;
+        LeadGroups groups = LeadGroups::kOne;
     };
-    const Draw draws[] = {{140, 0.30, 250, 701}, {140, 0.32, 250, 700}, {130, 0.30, 250, 700}, {130, 0.32, 500, 701}};
+    constexpr LeadGroups kThree = LeadGroups::kThreeOfFour;
+    const Draw draws[] = {{140, 0.30, 250, 701}, {140, 0.32, 250, 700},         {130, 0.30, 250, 700},
+                          {130, 0.32, 500, 701}, {130, 0.32, 500, 101, kThree}, {130, 0.32, 500, 104, kThree}};
     for (const Draw& d : draws) {
         SyntheticEcgOptions o = RightBundleBranchBlock(d.seed);
         o.heart_rate_bpm = d.bpm;
         o.pq_s = d.pq_s;
         o.sample_rate = d.rate;
-        const std::string name = RateAndPqName(d.bpm, d.pq_s, d.rate, d.seed);
+        const std::string name = RateAndPqName(d.bpm, d.pq_s, d.rate, d.seed) + LayoutName(d.groups);
         const LinesCase c = {name.c_str(), o, AllLeads(),
                              {"-Синусовый ритм с ЧСС ", "-Полная блокада правой ножки пучка Гиса"},
                              {"Острое повреждение", "широкими комплексами", kUndetermined}};
         SCOPED_TRACE(c.name);
-        ExpectLevelOrNotUrgent(AnswerWithLines(c), nullptr);
+        ExpectLevelOrNotUrgent(
+            d.groups == LeadGroups::kOne ? AnswerWithLines(c) : AnswerStoredInLeadGroups(c, d.groups), nullptr);
     }
 }
 
