@@ -375,3 +375,19 @@ TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbInGroupsOfFourMeasuresV6O
         ExpectLines(ConclusionLines(doc), {}, {"-Неспецифическое нарушение внутрижелудочковой проводимости"});
     }
 }
+
+// The fibrillation with a left block at 200 per minute (RR 0.24-0.55 s) in
+// one group of twelve leads at 500 per second: two beats placed 48 samples
+// apart, the earlier at the late set's onset, the later at the early set's,
+// were placed again from the main peaks, where the middle of the leads'
+// points fell in the late set for the one beat and in the early set for the
+// other, 50 samples apart, while eight of the eleven leads of a steady
+// lead-in held their peaks 59 samples apart.  Before: "...,524,192,296,..."
+// in the RR text, an interval of 0.24 s read as 0.192 s.
+TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbInTwelveLeadsPlacesAPairAtItsPeaksInterval) {
+    ResetProcessState();
+    SyntheticEcgOptions o = FastFibrillationWithBlock(BundleBranchBlock::kLeft, 4, 200.0, 0.24, 0.55);
+    o.sample_rate = 500;
+    const ordered_json doc = AnswerToEdf(EdfInGroups(o, LeadGroups::kOne));
+    ExpectOneBeatPerComplex(doc);
+}
