@@ -36,7 +36,10 @@
 // peaks less its typical lead-in and each beat stands at the middle of those
 // points; the peaks keep their distances from beat to beat whichever set
 // begins first, while the middle of another set of leads for each beat (a
-// lead that missed one of the two complexes) does not.  The pair takes these
+// lead that missed one of the two complexes) does not.  Where the middles
+// of the two beats still stand off the interval at which most of those
+// leads hold their peaks (each middle in another set), the later beat
+// stands that interval after the earlier one.  The pair takes these
 // positions only where that lengthens the shortest of the intervals around
 // it.
 //
@@ -256,12 +259,13 @@ int32_t PeakReferredPosition(int16_t group, int c, const LeadIns& typical, int a
     return *middle;
 }
 
-// Whether the leads of a steady lead-in see beats c - 1 and c as two
-// complexes of the heart: more than half of those that have both main peaks
-// hold them within kLongerLeadIn of the middle of their intervals.  Every
-// lead sees the two complexes of a heart one interval apart; the close peaks
-// of noise stand at no common distance.
-bool PeaksKeepOneInterval(int16_t group, int c, const LeadIns& typical) {
+// The interval at which the leads of a steady lead-in see beats c - 1 and c
+// as two complexes of the heart, 0 where they see none: more than half of
+// those that have both main peaks hold them within kLongerLeadIn of the
+// middle of their intervals, which is returned.  Every lead sees the two
+// complexes of a heart one interval apart; the close peaks of noise stand at
+// no common distance.
+int32_t IntervalThePeaksKeep(int16_t group, int c, const LeadIns& typical) {
     const WorkArea& wa = WA();
     const CandidateTables& t = wa.lead_complexes;
     std::vector<int32_t> intervals;
@@ -270,14 +274,14 @@ bool PeaksKeepOneInterval(int16_t group, int c, const LeadIns& typical) {
         const int32_t earlier = t.LeadMainPeak[lead][c - 1], later = t.LeadMainPeak[lead][c];
         if (typical[lead] >= 0 && earlier > 0 && later > earlier) intervals.push_back(later - earlier);
     }
-    if (intervals.empty()) return false;
+    if (intervals.empty()) return 0;
     const auto middle = intervals.begin() + static_cast<std::ptrdiff_t>(intervals.size() / 2);
     std::nth_element(intervals.begin(), middle, intervals.end());
     const int32_t median = *middle;
     const auto agreeing = std::count_if(intervals.begin(), intervals.end(), [median](int32_t interval) {
         return std::abs(interval - median) <= kLongerLeadIn;
     });
-    return 2 * agreeing > static_cast<std::ptrdiff_t>(intervals.size());
+    return 2 * agreeing > static_cast<std::ptrdiff_t>(intervals.size()) ? median : 0;
 }
 
 // The shortest of the intervals from beat c - 2 to beat c + 1 with beats
@@ -299,9 +303,18 @@ void SpreadClosePairs(int16_t group, int n, const LeadIns& typical, BeatPosition
         const int32_t earlier = positions[c - 1], later = positions[c];
         if (earlier < 1 || later < 1 || later - earlier > kShortestTwoBeats) continue;
         const int32_t new_earlier = PeakReferredPosition(group, c - 1, typical, c);
-        const int32_t new_later = PeakReferredPosition(group, c, typical, c - 1);
-        if (new_earlier < 1 || new_later - new_earlier < kShortestTwoBeats) continue;
-        if (!PeaksKeepOneInterval(group, c, typical)) continue;
+        int32_t new_later = PeakReferredPosition(group, c, typical, c - 1);
+        const int32_t kept = IntervalThePeaksKeep(group, c, typical);
+        if (new_earlier < 1 || kept == 0) continue;
+        // The middle of the points of each beat may fall in the early set of
+        // leads for one beat and in the late set for the other (twelve leads
+        // of a steady lead-in that split five to four): the pair stays 0.2 s
+        // apart or closer though most leads hold their peaks one interval of
+        // 0.24 s apart.  Where the two middles stand further apart or closer
+        // than the peaks' interval allows, the later beat stands that
+        // interval after the earlier one.
+        if (std::abs(new_later - new_earlier - kept) > kLongerLeadIn) new_later = new_earlier + kept;
+        if (new_later - new_earlier < kShortestTwoBeats) continue;
         if (ShortestAround(positions, c, n, new_earlier, new_later) <=
             ShortestAround(positions, c, n, earlier, later) + kLongerLeadIn)
             continue;

@@ -4,10 +4,11 @@
 // For each lead and measured field the representative value is that of the
 // candidate cycle whose value lies closest to the values of all comparable
 // cycles (the smallest sum of absolute differences), or the mean of the two
-// closest.  Cycles next to a premature beat or in a short interval do not
-// take part where the field depends on the rhythm (P wave, ST-T).  In
-// verification mode, with test signals, every field but the QRS amplitude
-// of field 6 is the plain mean.
+// closest.  Candidates are cycles delineated in the lead; while wide cycles
+// are set apart, undelineated ones are compared as well.  Cycles next to a
+// premature beat or in a short interval do not take part where the field
+// depends on the rhythm (P wave, ST-T).  In verification mode, with test
+// signals, every field but the QRS amplitude of field 6 is the plain mean.
 //
 // The point offsets come from the cycle whose group point the other cycles
 // confirm best (ReconcilePointAcrossCycles); they place the expected points
@@ -160,7 +161,14 @@ void ClosestCycles(const Group& grp, int16_t lead, int k, int normal_cycles, Clo
     int16_t best = 0, second = 0;
     float best_sum = 0.0f, second_sum = 0.0f;
     for (int16_t c = 1; c <= count; ++c) {
-        if (!grp.Comparable(lead, c, k, candidate_interval_test) || !grp.Typical(c)) continue;
+        // A cycle left undelineated in the lead carries no measures (all 0):
+        // it may be compared while wide cycles are set apart, but never gives
+        // the lead its value.  At 130 per minute and faster the step marks of
+        // a block's discordant T waves keep most cycles of V5 and V6 out of
+        // the delineation, and their zeros outnumbered the measured cycles.
+        if (!grp.Comparable(lead, c, k, candidate_interval_test) || !grp.Typical(c) ||
+            t.DelineationFailed[lead][c] != kDelineated)
+            continue;
         const float d = t_positive ? DifferenceSum(b, true, m[c][k], m[c][cycle_field::kTNegative], m[c][cycle_field::kSt])
                                    : DifferenceSum(b, false, m[c][k], 0.0f, 0.0f);
         if (best == 0 || d <= static_cast<double>(best_sum) + kSumTolerance) {

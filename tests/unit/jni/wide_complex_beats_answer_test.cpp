@@ -348,3 +348,46 @@ TEST_F(WideComplexBeatsAnswer, FastFibrillationWithRbbbInGroupsOfFourOpensOneCyc
                                 "-Полная блокада правой ножки пучка Гиса");
     }
 }
+
+// The fibrillation with a left block at 130 and 150 per minute (RR
+// 0.30-0.55 s) in three groups of four, a group of aVL, aVF, V5 and V6: at
+// 130 per minute and faster the step marks of the discordant T waves keep
+// most cycles of V5 and V6 out of the delineation, and with the group's
+// wide cycles set apart those undelineated cycles, whose measures are all
+// zero, still stood among the candidates of V6's representative values and
+// outnumbered its delineated ones: V6 took a QRS of 0 and an R-peak time of
+// 0 and the block's lateral criteria failed.  The representative value of
+// a lead is taken from its delineated cycles.  Before: "-Неспецифическое
+// нарушение внутрижелудочковой проводимости" in place of the block.
+TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbInGroupsOfFourMeasuresV6OnItsDelineatedCycles) {
+    struct Draw {
+        uint32_t seed;
+        double mean_bpm;
+    };
+    const Draw draws[] = {{14, 130.0}, {1, 150.0}};
+    for (const Draw& d : draws) {
+        SCOPED_TRACE("seed " + std::to_string(d.seed) + " at " + std::to_string(d.mean_bpm));
+        ResetProcessState();
+        SyntheticEcgOptions o = FastFibrillationWithBlock(BundleBranchBlock::kLeft, d.seed, d.mean_bpm, 0.30, 0.55);
+        o.sample_rate = 500;
+        const ordered_json doc = AnswerToEdf(EdfInGroups(o, LeadGroups::kThreeOfFour));
+        ExpectOneBeatPerComplex(doc);
+        ExpectLines(ConclusionLines(doc), {}, {"-Неспецифическое нарушение внутрижелудочковой проводимости"});
+    }
+}
+
+// The fibrillation with a left block at 200 per minute (RR 0.24-0.55 s) in
+// one group of twelve leads at 500 per second: two beats placed 48 samples
+// apart, the earlier at the late set's onset, the later at the early set's,
+// were placed again from the main peaks, where the middle of the leads'
+// points fell in the late set for the one beat and in the early set for the
+// other, 50 samples apart, while eight of the eleven leads of a steady
+// lead-in held their peaks 59 samples apart.  Before: "...,524,192,296,..."
+// in the RR text, an interval of 0.24 s read as 0.192 s.
+TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbInTwelveLeadsPlacesAPairAtItsPeaksInterval) {
+    ResetProcessState();
+    SyntheticEcgOptions o = FastFibrillationWithBlock(BundleBranchBlock::kLeft, 4, 200.0, 0.24, 0.55);
+    o.sample_rate = 500;
+    const ordered_json doc = AnswerToEdf(EdfInGroups(o, LeadGroups::kOne));
+    ExpectOneBeatPerComplex(doc);
+}
