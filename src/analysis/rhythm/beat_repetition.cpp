@@ -618,6 +618,52 @@ bool StepsKeepOneClass(const std::vector<int>& rr, const std::vector<int>& compl
     return true;
 }
 
+// The complexes each interval spans counted off `base`: one below one and
+// a half times it, two below two and a half, and so on; false where one
+// spans more than `most_spanned`.
+bool CountSpannedComplexes(const std::vector<int>& rr, int base, int most_spanned, std::vector<int>& complexes) {
+    complexes.clear();
+    for (int v : rr) {
+        const int n = (2 * v + base) / (2 * base);
+        if (n > most_spanned) return false;
+        complexes.push_back(std::max(n, 1));
+    }
+    return true;
+}
+
+// The class test of OneIntervalOnAlignedWaves on intervals whose spanned
+// complexes are counted: at the median step, a span taken as its equal
+// parts, else at the median one-step interval.
+bool StepsKeepOneClassOfCount(const std::vector<int>& rr, const std::vector<int>& complexes,
+                              const std::vector<bool>& unlike, AlignedSteps& measured) {
+    std::vector<int> steps;
+    for (std::size_t i = 0; i < rr.size(); ++i) {
+        const int v = rr[i], parts = complexes[i];
+        for (int k = 1; k < parts; ++k) steps.push_back(v / parts);
+        steps.push_back(v - (parts - 1) * (v / parts));
+    }
+    std::sort(steps.begin(), steps.end());
+    if (StepsKeepOneClass(rr, complexes, unlike, steps[steps.size() / 2], measured)) return true;
+    // Where a complex is missed as often as one is found between (one in
+    // four, in a turn of 8 beats), the parts of the spans, aligned some
+    // samples late (70 or 71 samples each among steps of 63), are as many
+    // as the one-step intervals and move the median step off them.  One-step
+    // intervals, five or more, three in four of them within half a class
+    // width of their median, give the step then; a fibrillation's spread
+    // over the class and more.
+    std::vector<int> one_step;
+    for (std::size_t i = 0; i < rr.size(); ++i)
+        if (complexes[i] == 1) one_step.push_back(rr[i]);
+    if (static_cast<int>(one_step.size()) < kMinRepeatIntervals) return false;
+    std::sort(one_step.begin(), one_step.end());
+    const int one_step_median = one_step[one_step.size() / 2];
+    const auto close = std::count_if(one_step.begin(), one_step.end(), [one_step_median](int v) {
+        return 2 * std::abs(v - one_step_median) <= ClassWidth(one_step_median);
+    });
+    if (4 * close < 3 * static_cast<std::ptrdiff_t>(one_step.size())) return false;
+    return StepsKeepOneClass(rr, complexes, unlike, one_step_median, measured);
+}
+
 // The group's beats, each complex counted once, step at one interval by
 // their waves: the intervals between neighbours at the best alignment of
 // their waves (AlignedInterval over the median interval between the
@@ -689,39 +735,41 @@ bool OneIntervalOnAlignedWaves(int g, int most_spanned, AlignedSteps& measured) 
     std::vector<int> sorted = rr;
     std::sort(sorted.begin(), sorted.end());
     const int median = sorted[sorted.size() / 2];
-    // The complexes each interval spans: one below one and a half times
-    // the median, two below two and a half, and so on.
     std::vector<int> complexes;
-    std::vector<int> steps;
-    for (int v : rr) {
-        const int n = (2 * v + median) / (2 * median);
-        if (n > most_spanned) return false;
-        complexes.push_back(std::max(n, 1));
-        const int parts = complexes.back();
-        for (int k = 1; k < parts; ++k) steps.push_back(v / parts);
-        steps.push_back(v - (parts - 1) * (v / parts));
-    }
-    std::vector<int> sorted_steps = steps;
-    std::sort(sorted_steps.begin(), sorted_steps.end());
-    if (StepsKeepOneClass(rr, complexes, unlike, sorted_steps[sorted_steps.size() / 2], measured)) return true;
-    // Where a complex is missed as often as one is found between (one in
-    // four, in a turn of 8 beats), the parts of the spans, aligned some
-    // samples late (70 or 71 samples each among steps of 63), are as many
-    // as the one-step intervals and move the median step off them.  One-step
-    // intervals, five or more, three in four of them within half a class
-    // width of their median, give the step then; a fibrillation's spread
-    // over the class and more.
-    std::vector<int> one_step;
+    if (!CountSpannedComplexes(rr, median, most_spanned, complexes)) return false;
+    if (StepsKeepOneClassOfCount(rr, complexes, unlike, measured)) return true;
+    // Where the detection misses nearly one complex in two (at 310 per
+    // minute, the complexes filling the interval, one in two is found),
+    // the one-step intervals are no more than the spans of two and three,
+    // and the median interval stands between one step and two (65 samples
+    // among steps of 48 and spans of 97 and 145): counted off it, a span of
+    // two is one complex and the class test fails.  The lower quartile of
+    // the intervals is a one-step interval then.  Counted off it, the
+    // intervals between waves that match as one complex give the step (the
+    // median of their one-step ones, five or more), and nine in ten of
+    // them, half the intervals or more, lie within a class width of their
+    // whole number of steps; the turned waves about a long span, matched a
+    // third of a step off their time, are left out as above.  The
+    // undulations of a fibrillation match as closely at intervals that
+    // fall between the steps.
+    const int lower_quartile = sorted[sorted.size() / 4];
+    if (median - lower_quartile <= ClassWidth(lower_quartile) ||
+        !CountSpannedComplexes(rr, lower_quartile, most_spanned, complexes))
+        return false;
+    std::vector<int> alike_one_step;
     for (std::size_t i = 0; i < rr.size(); ++i)
-        if (complexes[i] == 1) one_step.push_back(rr[i]);
-    if (static_cast<int>(one_step.size()) < kMinRepeatIntervals) return false;
-    std::sort(one_step.begin(), one_step.end());
-    const int one_step_median = one_step[one_step.size() / 2];
-    const auto close = std::count_if(one_step.begin(), one_step.end(), [one_step_median](int v) {
-        return 2 * std::abs(v - one_step_median) <= ClassWidth(one_step_median);
-    });
-    if (4 * close < 3 * static_cast<std::ptrdiff_t>(one_step.size())) return false;
-    return StepsKeepOneClass(rr, complexes, unlike, one_step_median, measured);
+        if (complexes[i] == 1 && !unlike[i]) alike_one_step.push_back(rr[i]);
+    if (static_cast<int>(alike_one_step.size()) < kMinRepeatIntervals) return false;
+    std::sort(alike_one_step.begin(), alike_one_step.end());
+    const int step = alike_one_step[alike_one_step.size() / 2];
+    std::size_t alike = 0, on_steps = 0;
+    for (std::size_t i = 0; i < rr.size(); ++i) {
+        if (unlike[i]) continue;
+        ++alike;
+        if (std::abs(rr[i] - complexes[i] * step) <= ClassWidth(step)) ++on_steps;
+    }
+    if (2 * alike < rr.size() || 10 * on_steps < 9 * alike) return false;
+    return StepsKeepOneClass(rr, complexes, unlike, step, measured);
 }
 
 // Groups of beats closed by pauses: an interval longer than this share of

@@ -136,7 +136,13 @@ int16_t DistinctPeakRate();
 // one-step interval, five or more of them, three in four within half a
 // class width of it: where the detection misses one complex in four, the
 // spans' parts, aligned late, move the median step off the one-step
-// intervals).  Each
+// intervals); where the median interval lies more than a class width above
+// the lower quartile of the intervals (the detection finding about one
+// complex in two, the median stands between one step and two), the spans
+// counted off that quartile, at the step of the median one-step interval
+// between waves that match as one complex, where nine in ten of the
+// intervals between such waves, half the intervals or more, lie within a
+// class width of a whole number of steps.  Each
 // lead's own peak moves within the complex from lobe to lobe as its axis
 // turns, while the whole wave keeps its time; a fibrillation's waves keep
 // no one interval.

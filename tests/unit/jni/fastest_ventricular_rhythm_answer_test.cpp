@@ -616,6 +616,26 @@ TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaWithoutNormalBeatsL
     ExpectPolymorphicTachycardiaRead(cases);
 }
 
+// A polymorphic ventricular tachycardia at 310 per minute, its complexes
+// filling the interval: the detection finds about one complex in two, and
+// the intervals between the beats' waves at their best alignment are one
+// step (48 or 49 samples) as often as two or three (97, 145), some turned
+// waves aligned a third of a step late (65, 114, 162).  Their median stood
+// between one step and two, the spans of two counted as one complex each,
+// no step was kept, and such draws were refused ("Мало нормальных
+// комплексов, ЭКГ не подлежит анализу", the undulating sizes taken for a
+// fibrillation of the ventricles), read as atrial fibrillation over an
+// accessory pathway, or refused for a flat averaged cycle ("Трудно
+// разобраться с отв.V5").  Counted off the lower quartile of the
+// intervals, a one-step interval, the intervals between waves that match as
+// one complex lie at whole numbers of steps and the waves keep the step:
+// the rhythm reads the wide-QRS tachycardia line, urgent, at its rate.
+TEST_F(FastestVentricularRhythmAnswer, PolymorphicTachycardiaAt310FoundOneComplexInTwoKeepsItsStep) {
+    const PolymorphicCase cases[] = {{250, 11, 10, 310}, {250, 13, 7, 310}, {250, 14, 8, 310},
+                                     {500, 11, 10, 310}, {500, 13, 8, 310}, {1000, 13, 6, 310}};
+    ExpectPolymorphicTachycardiaRead(cases);
+}
+
 namespace {
 
 // The recording's twelve signals stored in two lead groups of six, or
