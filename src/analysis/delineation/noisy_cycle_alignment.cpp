@@ -19,11 +19,22 @@
 //      again, kAlignmentPasses times in all;
 //   4. the smear test: the shifts stand only where the template they give
 //      holds clearly more energy than the one at the leading lead's points
-//      (kSmearedEnergyGain); otherwise that point aligned the cycles well;
+//      (kSmearedEnergyGain); otherwise that point (or the start below)
+//      aligned the cycles well;
 //   5. the shifts taken less their median, so that the anchor of the
 //      averaged cycle stays where the leading lead's point places it.
+//
+// Where the group is aligned on its Q troughs, a cycle whose trough taken
+// for the Q lies after its R peak while most cycles' lie before it is no
+// cycle the leading lead's point placed: the walk down a complex split by
+// the noise into a small first hump and the R took the S trough for the
+// trough between them.  Such a cycle starts where its R peak lies as the
+// other cycles' R peaks lie from their positions, the start standing for
+// the leading lead's point in every step above; its shift is sought within
+// kMaxShift of that start.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "analysis/beatpass/fast_wide_rhythm.h"
 #include "analysis/delineation/delineation.h"
@@ -52,13 +63,52 @@ constexpr int kLeastAlignableCycles = 3;
 // nearly their own size, and then the point stands.
 constexpr double kSmearedEnergyGain = 1.5;
 
+// The alignment point of a group aligned on its Q troughs, and the R peak.
+constexpr int16_t kQTroughPoint = 7;
+constexpr int kRPeakPoint = 9;
+
 using QrsWindowSamples = CheckedArray<double, 0, kMaxQrsWindow - 1>;
 using QrsTemplates = CheckedArray<QrsWindowSamples, 1, kLeadCount>;
 using AlignableCycleList = CheckedArray<int16_t, 1, kMaxCycles>;
+// [cycle]: the shift a cycle's search starts from, samples (0 but for the
+// cycles whose Q trough lies on the other side of the R peak).
+using StartShifts = CheckedArray<int, 1, kMaxCycles>;
 
 struct QrsWindow {
     int first = 0, length = 0;  // first: offset from the aligned position
 };
+
+// The start of every normal, referenced cycle of a group aligned on its Q
+// troughs whose trough lies after its R peak in the leading lead while
+// more than half of the cycles with both points have it before: the shift
+// that lays its R peak at the median distance of the others' R peaks from
+// their aligned positions.  0 for every other cycle.
+void StartCyclesWithTheirTroughAfterR(int16_t group, StartShifts& start) {
+    const WorkArea& wa = WA();
+    start.Fill(0);
+    if (wa.selection.AlignPoint[group] != kQTroughPoint) return;
+    const auto& points = wa.points.LeadCyclePoints[wa.selection.LeadingLead[group]];
+    std::vector<int32_t> r_offsets;
+    int after = 0;
+    for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
+        if (wa.cycles.CycleStatus[group][c] != 0 || wa.points.CycleReference[group][c] <= 0) continue;
+        const int32_t q = points[c][kQTroughPoint], r = points[c][kRPeakPoint];
+        if (q <= 0 || r <= 0) continue;
+        if (r > q)
+            r_offsets.push_back(SubInt32(r, AlignedPosition(group, c)));
+        else
+            ++after;
+    }
+    if (after == 0 || static_cast<int>(r_offsets.size()) <= after) return;
+    const auto mid = r_offsets.begin() + static_cast<std::ptrdiff_t>(r_offsets.size() / 2);
+    std::nth_element(r_offsets.begin(), mid, r_offsets.end());
+    for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c) {
+        if (wa.cycles.CycleStatus[group][c] != 0 || wa.points.CycleReference[group][c] <= 0) continue;
+        const int32_t q = points[c][kQTroughPoint], r = points[c][kRPeakPoint];
+        if (q <= 0 || r <= 0 || r > q) continue;
+        start[c] = SubInt32(SubInt32(r, *mid), AlignedPosition(group, c));
+    }
+}
 
 // The cycles of the group whose every shifted window lies inside the
 // record: the normal, referenced ones.
@@ -122,9 +172,9 @@ double TemplateEnergy(const QrsTemplates& templ, const CheckedArray<int, 1, kLea
 }
 
 // The shift of cycle c from its present position, within what keeps its
-// whole shift inside kMaxShift, whose windows differ least from the
-// templates.
-int BestShift(int16_t group, int16_t c, const QrsWindow& w, const QrsTemplates& templ,
+// whole shift inside kMaxShift of its start, whose windows differ least
+// from the templates.
+int BestShift(int16_t group, int16_t c, int start, const QrsWindow& w, const QrsTemplates& templ,
               const CheckedArray<int, 1, kLeadCount>& counted) {
     const int16_t k = WA().layout.ChannelsPerGroup;
     const int present = WA().selection.AlignShiftUnderNoise[group][c];
@@ -132,7 +182,7 @@ int BestShift(int16_t group, int16_t c, const QrsWindow& w, const QrsTemplates& 
     QrsWindowSamples stretch;
     double best = -1.0;
     int best_shift = 0;
-    for (int s = -kMaxShift - present; s <= kMaxShift - present; ++s) {
+    for (int s = start - kMaxShift - present; s <= start + kMaxShift - present; ++s) {
         double d = 0.0;
         for (int16_t j = 1; j <= k; ++j) {
             if (counted[j] == 0 || !WindowLessMean(LeadOfSlot(group, j), at + s + w.first, w.length, stretch)) continue;
@@ -156,6 +206,9 @@ void AlignCyclesOnTheirQrs(int16_t group) {
     TypicalCycleSelection& sel = wa.selection;
     sel.AlignShiftUnderNoise[group].Fill(0);
     if (!MuscleNoiseOverComplexes() || FastWideRhythm() || sel.LeadingLead[group] == 0) return;
+    StartShifts start;
+    StartCyclesWithTheirTroughAfterR(group, start);
+    for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c) sel.AlignShiftUnderNoise[group][c] = ToInt16(start[c]);
     QrsWindow w;
     w.first = -kQrsWindowLeadIn;
     const int qrs_end = sel.Point13Offset < 0 ? -sel.Point13Offset : kWindowQrsEnd;
@@ -171,7 +224,7 @@ void AlignCyclesOnTheirQrs(int16_t group) {
     for (int pass = 0; pass < kAlignmentPasses; ++pass) {
         MakeQrsTemplates(group, w, cycles, n, templ, counted);
         if (pass == 0) at_points = TemplateEnergy(templ, counted, w.length);
-        for (int m = 1; m <= n; ++m) shift[m] = BestShift(group, cycles[m], w, templ, counted);
+        for (int m = 1; m <= n; ++m) shift[m] = BestShift(group, cycles[m], start[cycles[m]], w, templ, counted);
         for (int m = 1; m <= n; ++m)
             sel.AlignShiftUnderNoise[group][cycles[m]] =
                 ToInt16(sel.AlignShiftUnderNoise[group][cycles[m]] + shift[m]);
@@ -179,23 +232,17 @@ void AlignCyclesOnTheirQrs(int16_t group) {
 
     MakeQrsTemplates(group, w, cycles, n, templ, counted);
     if (!(TemplateEnergy(templ, counted, w.length) > kSmearedEnergyGain * at_points)) {
-        sel.AlignShiftUnderNoise[group].Fill(0);
+        for (int16_t c = 1; c <= wa.cycles.CycleCount[group]; ++c)
+            sel.AlignShiftUnderNoise[group][c] = ToInt16(start[c]);
         return;
     }
 
-    // The shifts less their median: the least shift that as many cycles as
-    // half of them, rounded up, reach or stay below (every whole shift lies
-    // within kMaxShift).
-    int median = kMaxShift;
-    for (int v = -kMaxShift; v <= kMaxShift; ++v) {
-        int below = 0;
-        for (int m = 1; m <= n; ++m)
-            if (sel.AlignShiftUnderNoise[group][cycles[m]] <= v) ++below;
-        if (2 * below >= n) {
-            median = v;
-            break;
-        }
-    }
+    // The shifts less their median, the lower middle one where the count
+    // is even.
+    std::vector<int> shifts;
+    for (int m = 1; m <= n; ++m) shifts.push_back(sel.AlignShiftUnderNoise[group][cycles[m]]);
+    std::sort(shifts.begin(), shifts.end());
+    const int median = shifts[(shifts.size() - 1) / 2];
     for (int m = 1; m <= n; ++m)
         sel.AlignShiftUnderNoise[group][cycles[m]] = ToInt16(sel.AlignShiftUnderNoise[group][cycles[m]] - median);
 }

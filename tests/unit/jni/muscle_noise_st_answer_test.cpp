@@ -138,6 +138,41 @@ TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheInferiorInjury) {
     }
 }
 
+// The same injury in the sinus rhythm of other hearts under noise of 0.15
+// and 0.2 mV per limb electrode, drawn at 250 per second.  II leads the
+// alignment on its Q troughs; in one or two cycles the walk down a complex
+// the noise split into a small first hump and the R took the S trough, 7
+// to 9 samples after the R peak, for the trough between them.  Laid over
+// the others on that trough those cycles came 17 to 18 samples late,
+// beyond what the realignment of the whole QRS reaches: in the first draw
+// II's averaged QRS split into two humps of half the size, its isoline
+// stood on the first, and the ST read -0.2 mm against the summary's +1.1
+// mm.  The answers lost the injury (level 3, no "cito").  Started where
+// their R peaks lie as the other cycles', the averaged cycle keeps the
+// elevation: the injury, the level of the same draw without noise and
+// "cito".
+TEST_F(MuscleNoiseStAnswer, NoiseKeepsTheInjuryWhereACycleTakesItsSTroughForItsQ) {
+    struct Case {
+        uint32_t heart_seed;
+        double mv;  // per limb electrode
+        uint32_t muscle_seed;
+    };
+    const Case cases[] = {{44, 0.2, 4}, {49, 0.2, 2}, {3, 0.15, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("heart " + std::to_string(c.heart_seed) + ", " + std::to_string(c.mv) + " mV, noise " +
+                     std::to_string(c.muscle_seed));
+        SyntheticEcgOptions o = SinusAt(c.heart_seed, 75);
+        o.lead_ii.st = 0.12;
+        o.sample_rate = 250;
+        const ordered_json clean = AnswerUnderNoise({"clean", o, 0, 0.6, c.muscle_seed});
+        ASSERT_TRUE(Holds(ConclusionLines(clean), kInferiorInjury)) << Joined(ConclusionLines(clean));
+        const ordered_json noisy = AnswerUnderNoise({"noisy", o, LeadIUv(c.mv), 0.6, c.muscle_seed});
+        ExpectLines(ConclusionLines(noisy), {kInferiorInjury}, {kEarlyRepolarisation, "НОРМА"});
+        EXPECT_EQ(noisy["commonRec"]["code"], clean["commonRec"]["code"]);
+        EXPECT_EQ(noisy["decision"]["cito"], "true");
+    }
+}
+
 // The controls: the early-repolarisation pattern, clean and under the same
 // noise (its averaged cycles' S waves of 0 to 0.03 mV among them), is read
 // as that pattern alone, no injury and no "cito".  The noise smoothing
