@@ -1818,6 +1818,30 @@ bool POnsetsAtTEndBefore() {
     return cycles > 0 && 3 * at_t_end >= 2 * cycles;
 }
 
+// Of two or more lead groups one alone finds P onsets: every other group
+// finds one in fewer than one in kFewestOwnPShare of its cycles.  Onsets
+// found at the T ends before the complexes (POnsetsAtTEndBefore) stand, at
+// a regular rate, at one distance before every QRS, and their PQs do not
+// scatter; where the other groups, reading the same beats, find none and
+// the averaged stretch shows no P wave, that distance is the few leads' T
+// end, not a P wave leading the complexes (a ventricular tachycardia of a
+// left bundle-branch form at 200-220 per minute, its P waves dissociated,
+// whose limb-lead group placed its onsets on the end of the T wave before
+// them and read a sinus rhythm at a PQ of 0.08 s).
+bool POnsetsOfOneGroupOnly() {
+    const WorkArea& wa = WA();
+    if (wa.layout.GroupCount < 2) return false;
+    int showing = 0;
+    for (int g = 1; g <= wa.layout.GroupCount; ++g) {
+        const int n = wa.cycles.CycleCount[g];
+        int found = 0;
+        for (int c = 1; c <= n; ++c)
+            if (wa.points.GroupPoint1[g][c] > 0) ++found;
+        if (n > 0 && kFewestOwnPShare * found >= n) ++showing;
+    }
+    return showing <= 1;
+}
+
 // The cycles' PQs scatter about the ECG's: at most half of the cycles that
 // are not excluded hold a P wave within kSteadyPqReach of dpq0, and the PQs
 // of those with one range over kScatteredPqRange or more from the second
@@ -1913,7 +1937,8 @@ void FindPWaveOnTWave() {
     // the T end's distance from the QRS: the stretch is searched too, and a P
     // wave it shows gives the PQ from its own onset.  Where it shows none
     // and, without a tremor, the cycles' PQs scatter about the ECG's
-    // (CyclePqsScatter), the PQ is the distance of the T ends and of
+    // (CyclePqsScatter) or the onsets are one lead group's alone
+    // (POnsetsOfOneGroupOnly), the PQ is the distance of the T ends and of
     // dissociated P waves from the QRS, no P wave's that leads the
     // complexes: the ECG has no PQ (dpq0 0).
     auto& row0 = wa.meas.Measurements.Values[0];
@@ -1928,7 +1953,7 @@ void FindPWaveOnTWave() {
         return;
     }
     if (!PWaveInAveragedStretches()) {
-        if (onset_at_t_end && !tremor && CyclePqsScatter()) wa.pwave.dpq0 = 0.0f;
+        if (onset_at_t_end && !tremor && (CyclePqsScatter() || POnsetsOfOneGroupOnly())) wa.pwave.dpq0 = 0.0f;
         return;
     }
     if (!(tremor || spread_on_t_wave || onset_at_t_end || cycles_read_no_p)) return;

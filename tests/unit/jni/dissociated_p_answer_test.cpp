@@ -1433,6 +1433,38 @@ TEST_F(DissociatedPAnswer, SuperiorAxisTachycardiaWithScatteredCyclePqsIsNotSinu
     }
 }
 
+// Ventricular tachycardias of a left bundle-branch form at 200 to 220 per
+// minute beside sinus P waves at 80 to 100 per minute, stored in three
+// lead groups of four, at 250, 500 and 1000 samples per second.  The group
+// of the limb leads placed its cycles' P onsets at the end of the T wave
+// before each complex, at one PQ of some 0.08 s at the regular rate, while
+// the other groups found a P onset in hardly any cycle and the averaged
+// stretch showed no P wave: that PQ stood and read "-Синусовый ритм с ЧСС
+// 200 уд/мин. / -Синусовая тахикардия / ...", level 4 to 6, no cito.  Each
+// reads the wide-QRS tachycardia line, urgent, with no sinus or atrial
+// rhythm.
+TEST_F(DissociatedPAnswer, WideTachycardiaWhosePOnsetsOneLeadGroupAloneFindsIsNotSinus) {
+    std::vector<std::string> none = {"Синусов", "предсерд", "WPW", kUndetermined};
+    none.insert(none.end(), kComplexFindings.begin(), kComplexFindings.end());
+    struct Draw {
+        double bpm, p_bpm;
+        int rate;
+        uint32_t seed;
+    };
+    const Draw draws[] = {{200, 90, 500, 790}, {210, 100, 500, 1}, {220, 90, 250, 2}, {220, 80, 1000, 1}};
+    for (const Draw& d : draws) {
+        SyntheticEcgOptions o = LeftBundleFormVentricularTachycardia(d.bpm, d.p_bpm, d.rate);
+        o.seed = d.seed;
+        const std::string name = std::to_string(static_cast<int>(d.bpm)) + " per minute, P waves at " +
+                                 std::to_string(static_cast<int>(d.p_bpm)) + ", " + std::to_string(d.rate) +
+                                 " per second, seed " + std::to_string(d.seed) +
+                                 LayoutName(LeadGroups::kThreeOfFour);
+        const LinesCase c = {name.c_str(), o, AllLeads(), {kWide}, none, "7"};
+        SCOPED_TRACE(c.name);
+        ExpectLevel(AnswerStoredInLeadGroups(c, LeadGroups::kThreeOfFour), c.level);
+    }
+}
+
 // A sinus tachycardia at 100 to 150 per minute through a complete left or
 // right bundle-branch block, or with complexes drawn 0.115-0.12 s wide
 // (measured 0.09-0.10 s), at PQs of 0.12 to 0.32 s and 250, 500 and 1000
