@@ -22,11 +22,11 @@ constexpr int32_t kWideGroupQrs = 30;
 
 }  // namespace
 
-int16_t IntervalTheComplexesMake(int16_t group, int16_t c) {
+int16_t IntervalTheComplexesMake(int16_t group, int16_t c, bool at_any_length) {
     const WorkArea& wa = WA();
     const int16_t onsets = wa.beatpass.CycleRrIntervals[group][c];
-    if (onsets <= 0 || onsets >= kShortestTwoBeatsOnOnsets || c < 1 || c >= wa.cycles.CycleCount[group] ||
-        MedianFusedQrsWidth(group) < kWideGroupQrs)
+    if (onsets <= 0 || (onsets >= kShortestTwoBeatsOnOnsets && !at_any_length) || c < 1 ||
+        c >= wa.cycles.CycleCount[group] || MedianFusedQrsWidth(group) < kWideGroupQrs)
         return onsets;
     const int channels = wa.layout.ChannelsPerGroup;
     std::vector<int32_t> spans;

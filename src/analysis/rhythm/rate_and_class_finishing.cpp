@@ -172,11 +172,13 @@ void FinishRates() {
             // its complexes: 0) spans no time and enters no mean.
             const bool summed = usable_end && !unusable_start && marked && halves > 0;
             if (usable_end && !unusable_start && rr > 0) {
-                // Under 0.2 s on the onsets, the interval the two complexes
-                // make on their main peaks (an unmeasured interval is no
-                // shortest one).
+                // Under 0.2 s on the onsets, and at any length under a
+                // fibrillation, the interval the two complexes make on their
+                // main peaks (an unmeasured interval is no shortest one).
                 const int16_t shortest =
-                    peak_interval ? rr : std::max(rr, IntervalTheComplexesMake(ToInt16(g), ToInt16(c - 1)));
+                    peak_interval ? rr
+                                  : std::max(rr, IntervalTheComplexesMake(ToInt16(g), ToInt16(c - 1),
+                                                                          cls == kFibrillation));
                 if (rh.RhythmShortestRr == 0 || shortest < rh.RhythmShortestRr) rh.RhythmShortestRr = shortest;
             }
             if (summed && peak_interval) {

@@ -391,3 +391,70 @@ TEST_F(WideComplexBeatsAnswer, FastFibrillationWithLbbbInTwelveLeadsPlacesAPairA
     const ordered_json doc = AnswerToEdf(EdfInGroups(o, LeadGroups::kOne));
     ExpectOneBeatPerComplex(doc);
 }
+
+namespace {
+
+// The fastest rate the drawn beats make: 60 s over the shortest RR interval
+// between two R apices drawn inside the recording.
+double DrawnFastestRate(const SyntheticEcgOptions& o) {
+    double shortest = 0.0, t = o.first_r_s;
+    const double last = o.duration_s - o.end_margin_s;
+    for (std::size_t i = 0; t < last; ++i) {
+        const double rr = o.rr_s[i % o.rr_s.size()];
+        if (t + rr < last && (shortest == 0.0 || rr < shortest)) shortest = rr;
+        t += rr;
+    }
+    return 60.0 / shortest;
+}
+
+// The numbers of the rate text "с ЧСС low - mean - high уд/мин." of the
+// fibrillation line.
+std::vector<long> RateTextNumbers(const ordered_json& doc) {
+    for (const std::string& line : ConclusionLines(doc)) {
+        const std::size_t from = line.find("ЧСС");
+        if (line.rfind(kFibrillation, 0) != 0 || from == std::string::npos) continue;
+        const std::size_t begin = from + std::string("ЧСС").size();
+        return NumbersOf(line.substr(begin, line.find("уд/мин", begin) - begin), '-');
+    }
+    return {};
+}
+
+}  // namespace
+
+// The fibrillation with a block (RR 0.24-0.55 s) in one group of twelve
+// leads and in three groups of four: before the slow upstroke of the wide
+// complex the onset walk of some leads runs on into the fibrillation waves,
+// 40 ms early, and the consensus onset of one beat of a close pair falls
+// among them while the other's does not, though every lead holds the two
+// main peaks at the drawn interval.  The fastest rate of the rate text
+// reads the interval the complexes make on their main peaks, within 5 % of
+// the fastest rate of the drawn beats.  Before:
+// "с ЧСС 106 - 155 - 288 уд/мин." over drawn beats no closer than 0.248 s
+// (242 per minute), or 283-294 per minute over 246-250.
+TEST_F(WideComplexBeatsAnswer, FastFibrillationWithBlockReadsItsFastestRateOnTheComplexes) {
+    struct Draw {
+        BundleBranchBlock block;
+        uint32_t seed;
+        double mean_bpm;
+        int sample_rate;
+        LeadGroups groups;
+    };
+    const Draw draws[] = {{BundleBranchBlock::kLeft, 11, 170.0, 500, LeadGroups::kOne},
+                          {BundleBranchBlock::kLeft, 18, 200.0, 1000, LeadGroups::kOne},
+                          {BundleBranchBlock::kRight, 2, 150.0, 250, LeadGroups::kThreeOfFour},
+                          {BundleBranchBlock::kRight, 12, 150.0, 500, LeadGroups::kThreeOfFour},
+                          {BundleBranchBlock::kRight, 5, 150.0, 1000, LeadGroups::kThreeOfFour}};
+    for (const Draw& d : draws) {
+        const bool left = d.block == BundleBranchBlock::kLeft;
+        SCOPED_TRACE(std::string(left ? "left" : "right") + " block, seed " + std::to_string(d.seed) + " at " +
+                     std::to_string(d.mean_bpm) + ", " + std::to_string(d.sample_rate) + "/s");
+        ResetProcessState();
+        SyntheticEcgOptions o = FastFibrillationWithBlock(d.block, d.seed, d.mean_bpm, 0.24, 0.55);
+        o.sample_rate = d.sample_rate;
+        const ordered_json doc = AnswerToEdf(EdfInGroups(o, d.groups));
+        ExpectOneBeatPerComplex(doc, left ? kLbbb : "-Полная блокада правой ножки пучка Гиса");
+        const std::vector<long> rates = RateTextNumbers(doc);
+        ASSERT_EQ(rates.size(), 3u) << Joined(ConclusionLines(doc));
+        EXPECT_LE(static_cast<double>(rates[2]), 1.05 * DrawnFastestRate(o)) << Joined(ConclusionLines(doc));
+    }
+}
