@@ -66,8 +66,17 @@ PWavePart PWaveCycle::Validation() {
             if (points[4] > ep1 && (points[2] == 0 || points[2] - 10 >= ep1) &&
                 (points[3] == 0 || points[3] - 10 >= ep1))
                 points[1] = NearestValued(ep1);
-            else if (points[4] - points[1] >= kInvertedReach && polarity < 0)
+            else if (points[4] - points[1] >= kInvertedReach && polarity < 0) {
+                // Under broadband noise the averaged cycle's stretch before
+                // the QRS keeps a residual dip that reads as an inverted P
+                // without an onset; its complex and ST-T are still the
+                // lead's best measure: the cycle keeps them without a P.
+                if (cycle == 0 && wa.noise.NoiseLevel[lead] >= kBroadbandNoiseLevel) {
+                    points[4] = 0;
+                    return PWavePart::kDone;
+                }
                 return PWavePart::kReject;
+            }
         }
         if (points[6] - points[1] > kLongChord && !OverlapsPreviousT() &&
             (points[5] == 0 || points[5] - points[1] > kLongP))

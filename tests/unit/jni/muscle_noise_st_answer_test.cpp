@@ -150,20 +150,29 @@ TEST_F(MuscleNoiseStAnswer, ModerateNoiseKeepsTheInferiorInjury) {
 // mm.  The answers lost the injury (level 3, no "cito").  Started where
 // their R peaks lie as the other cycles', the averaged cycle keeps the
 // elevation: the injury, the level of the same draw without noise and
-// "cito".
+// "cito".  In the last three draws (two at 500 per second) the averaged
+// cycle of II kept a residual dip of the tremor before the QRS, which read
+// as an inverted P without an onset, and the cycle failed as a whole: II
+// had no averaged J measures, the inferior group was left to each lead's
+// cycles' marks, all three read the J notch, and the injury became an
+// early-repolarisation pattern, level 3 and no "cito".  Under such noise
+// the averaged cycle keeps its complex and ST-T without a P, and the
+// answer its injury and "cito".
 TEST_F(MuscleNoiseStAnswer, NoiseKeepsTheInjuryWhereACycleTakesItsSTroughForItsQ) {
     struct Case {
+        int sample_rate;
         uint32_t heart_seed;
         double mv;  // per limb electrode
         uint32_t muscle_seed;
     };
-    const Case cases[] = {{44, 0.2, 4}, {49, 0.2, 2}, {3, 0.15, 4}};
+    const Case cases[] = {{250, 44, 0.2, 4},  {250, 49, 0.2, 2}, {250, 3, 0.15, 4},
+                          {500, 44, 0.2, 3},  {250, 23, 0.15, 3}, {500, 14, 0.2, 3}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("heart " + std::to_string(c.heart_seed) + ", " + std::to_string(c.mv) + " mV, noise " +
-                     std::to_string(c.muscle_seed));
+        SCOPED_TRACE(std::to_string(c.sample_rate) + " per second, heart " + std::to_string(c.heart_seed) + ", " +
+                     std::to_string(c.mv) + " mV, noise " + std::to_string(c.muscle_seed));
         SyntheticEcgOptions o = SinusAt(c.heart_seed, 75);
         o.lead_ii.st = 0.12;
-        o.sample_rate = 250;
+        o.sample_rate = c.sample_rate;
         const ordered_json clean = AnswerUnderNoise({"clean", o, 0, 0.6, c.muscle_seed});
         ASSERT_TRUE(Holds(ConclusionLines(clean), kInferiorInjury)) << Joined(ConclusionLines(clean));
         const ordered_json noisy = AnswerUnderNoise({"noisy", o, LeadIUv(c.mv), 0.6, c.muscle_seed});
