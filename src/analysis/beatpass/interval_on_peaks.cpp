@@ -16,9 +16,6 @@ namespace {
 // moves from one lobe of the complex to another, or to another wave, lies
 // farther off.
 constexpr int32_t kPeaksAgreeWithin = 5;
-// The median fused QRS width from which the group's complexes are wide,
-// samples (0.12 s).
-constexpr int32_t kWideGroupQrs = 30;
 
 }  // namespace
 

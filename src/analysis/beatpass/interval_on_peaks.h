@@ -40,4 +40,8 @@ int16_t IntervalTheComplexesMake(int16_t group, int16_t c, bool at_any_length = 
 // samples (0.2 s: 300 per minute).
 inline constexpr int16_t kShortestTwoBeatsOnOnsets = 50;
 
+// The median fused QRS width from which a group's complexes are wide,
+// samples (0.12 s).
+inline constexpr int32_t kWideGroupQrs = 30;
+
 }  // namespace ecg

@@ -71,7 +71,6 @@ bool OneOf(uint8_t s, std::initializer_list<uint8_t> set) {
 // the first and last onsets of the run put a strictly regular rhythm a beat
 // per minute off, while a light tremor, which reads the intervals on the
 // peaks, gives its rate.
-constexpr int32_t kWideGroupQrs = 30;  // samples: 0.12 s
 
 bool IntervalsOnPeaks(int g, bool fibrillation) {
     const WorkArea& wa = WA();
